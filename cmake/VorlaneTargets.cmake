@@ -1,0 +1,75 @@
+# Helpers shared by the project's CMake files.
+#
+# Sources are collected by folder, so adding a .cpp file to a library's
+# folder needs no CMake edit.
+
+# vorlane_library(<target> DIR <folder under src/> [EXCLUDE <subfolder>...] [DEPS <targets>...])
+function(vorlane_library target)
+  cmake_parse_arguments(ARG "" "DIR" "EXCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(root ${PROJECT_SOURCE_DIR}/src/${ARG_DIR})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.c)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${root}/${ex}/")
+  endforeach()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT sources)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+    file(WRITE ${stub} "// ${target} has no sources yet.\n")
+    set(sources ${stub})
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# vorlane_test(<target> DIR <folder under tests/> DEPS <libraries>...)
+# One GoogleTest executable per library; each test case is registered with ctest.
+function(vorlane_test target)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  set(root ${PROJECT_SOURCE_DIR}/tests/${ARG_DIR})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    VORLANE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    VORLANE_TOOLS_DIR="${PROJECT_BINARY_DIR}/tools")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "VORLANE_BACKEND=headless")
+endfunction()
+
+# vorlane_tool(<target> DIR <folder under tools/> DEPS <libraries>...)
+function(vorlane_tool target)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/${ARG_DIR}/*.cpp)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
+endfunction()
+
+# vorlane_fuzzer(<target> SOURCE <file under fuzz/> DEPS <libraries>...)
+# Registered with ctest as a short run over its corpus folder, if it has one.
+function(vorlane_fuzzer target)
+  cmake_parse_arguments(ARG "" "SOURCE;SECONDS" "DEPS" ${ARGN})
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 20)
+  endif()
+  add_executable(${target} ${PROJECT_SOURCE_DIR}/fuzz/${ARG_SOURCE})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${PROJECT_BINARY_DIR}/fuzz-corpus/${target})
+  file(MAKE_DIRECTORY ${corpus})
+  set(seeds ${PROJECT_SOURCE_DIR}/fuzz/corpus/${target})
+  if(EXISTS ${seeds})
+    set(seed_arg ${seeds})
+  else()
+    set(seed_arg "")
+  endif()
+  add_test(NAME fuzz.${target}
+    COMMAND ${target} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${corpus} ${seed_arg})
+  set_tests_properties(fuzz.${target} PROPERTIES ENVIRONMENT "VORLANE_BACKEND=headless" LABELS fuzz)
+endfunction()

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game in Release, packs the sample
+# content and starts it.  Without a display it runs under Xvfb for a few
+# seconds and leaves a screenshot of what it showed in build/release/screenshot.png.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/install-deps.sh
+
+jobs=${VORLANE_JOBS:-$(nproc)}
+export CCACHE_BASEDIR="$root"
+build=${VORLANE_RELEASE_BUILD:-build/release}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLANE_TESTS=OFF
+cmake --build "$build" -j "$jobs"
+
+cd "$build"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec ./vorlane "$@"
+fi
+
+echo "No display: running under Xvfb; the screenshot goes to $build/screenshot.png"
+exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$root/scripts/xvfb-session.sh" "$PWD" "$@"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every library and test with AddressSanitizer
+# and UndefinedBehaviorSanitizer, runs ctest, then builds the fuzz targets with
+# clang and runs each one briefly.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/install-deps.sh
+
+jobs=${VORLANE_JOBS:-$(nproc)}
+export CCACHE_BASEDIR="$root"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export VORLANE_BACKEND=headless
+
+build=${VORLANE_TEST_BUILD:-build/test}
+cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DVORLANE_SANITIZE=ON -DVORLANE_WERROR=ON -DVORLANE_TESTS=ON
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
+
+fuzzbuild=${VORLANE_FUZZ_BUILD:-build/fuzz}
+cmake -S . -B "$fuzzbuild" -G Ninja \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DVORLANE_SANITIZE=ON -DVORLANE_WERROR=ON -DVORLANE_FUZZ=ON \
+  -DVORLANE_TESTS=OFF -DVORLANE_GAME=OFF
+cmake --build "$fuzzbuild" -j "$jobs"
+ctest --test-dir "$fuzzbuild" --output-on-failure -j "$jobs" -L fuzz
