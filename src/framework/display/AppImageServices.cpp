@@ -1,0 +1,54 @@
+#include "framework/display/AppImageServices.h"
+
+#include <atomic>
+
+#include "framework/display/NativeDisplay.h"
+
+namespace Kivo {
+
+namespace {
+
+std::atomic<AppImageServices*> gApp{nullptr};
+
+AppImageServices& DefaultApp() {
+  static AppImageServices app;
+  return app;
+}
+
+NativeDisplay& DefaultDisplay() {
+  static NativeDisplay display = [] {
+    NativeDisplay d;
+    d.SetPixelFormat(32, 0xFF0000, 0xFF00, 0xFF);
+    return d;
+  }();
+  return display;
+}
+
+}  // namespace
+
+AppImageServices::AppImageServices() {
+  for (int i = 0; i < 512; ++i) addClampTable_[i] = static_cast<uint8_t>(i < 256 ? i : 255);
+}
+
+AppImageServices::~AppImageServices() {
+  AppImageServices* self = this;
+  gApp.compare_exchange_strong(self, nullptr);
+}
+
+void AppImageServices::AddMemoryImage(MemoryImage*) {}
+void AppImageServices::RemoveMemoryImage(MemoryImage* image) { Remove3DData(image); }
+void AppImageServices::Remove3DData(MemoryImage*) {}
+bool AppImageServices::Is3DAccelerated() const { return false; }
+void AppImageServices::ReleaseLinkedImage(Image*) {}
+NativeDisplay* AppImageServices::GetNativeDisplay() { return &DefaultDisplay(); }
+bool AppImageServices::ReadTextureBits(MemoryImage*, uint32_t*) { return false; }
+void AppImageServices::SetSharedImagesNeedCleanup() {}
+
+AppImageServices* GetAppImageServices() {
+  AppImageServices* app = gApp.load();
+  return app ? app : &DefaultApp();
+}
+
+void SetAppImageServices(AppImageServices* app) { gApp.store(app); }
+
+}  // namespace Kivo

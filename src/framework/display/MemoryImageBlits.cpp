@@ -1,0 +1,229 @@
+// Blits of memory images at an integer position: normal (plain, grey,
+// colour and run-length roads) and additive, each also mirrored.
+#include <algorithm>
+
+#include "framework/display/AppImageServices.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/display/PixelBlend.h"
+
+namespace Kivo {
+
+namespace {
+
+// The clipped blit window: destination origin, source origin and size.
+struct BlitWindow {
+  int dx = 0, dy = 0;  // destination pixel of the window's top-left
+  int sx = 0, sy = 0;  // source pixel of the window's top-left
+  int w = 0, h = 0;
+};
+
+// Clips the blit of srcRect at (x, y) to the destination and to the source
+// image, so that no pixel outside either is touched.
+bool ClipBlit(int x, int y, const Rect& srcRect, int destW, int destH, int srcW, int srcH,
+              BlitWindow& out) {
+  const Rect win = Rect(x, y, srcRect.width, srcRect.height).Intersection(Rect(0, 0, destW, destH));
+  if (win.width <= 0 || win.height <= 0) return false;
+  long long sx = static_cast<long long>(srcRect.x) + win.x - x;
+  long long sy = static_cast<long long>(srcRect.y) + win.y - y;
+  long long dx = win.x, dy = win.y, w = win.width, h = win.height;
+  if (sx < 0) { dx -= sx; w += sx; sx = 0; }
+  if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+  if (sx + w > srcW) w = srcW - sx;
+  if (sy + h > srcH) h = srcH - sy;
+  if (w <= 0 || h <= 0) return false;
+  out = BlitWindow{static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(sx),
+                   static_cast<int>(sy), static_cast<int>(w), static_cast<int>(h)};
+  return true;
+}
+
+// Source pixel access: the 32-bit bits, or palette entries by index.
+struct BitsSource {
+  const uint32_t* bits;
+  uint32_t operator()(std::size_t i) const { return bits[i]; }
+};
+struct PaletteSource {
+  const uint32_t* palette;
+  const uint8_t* indices;
+  uint32_t operator()(std::size_t i) const { return palette[indices[i]]; }
+};
+
+// Runs op(sourcePixel, destinationPixel&) over the window; the destination
+// moves left when mirrored, the source always moves right.
+template <typename Source, typename Op>
+void ForEachPixel(const Source& src, int srcW, uint32_t* dest, int destW, const BlitWindow& win,
+                  bool mirror, Op op) {
+  const std::ptrdiff_t step = mirror ? -1 : 1;
+  for (int r = 0; r < win.h; ++r) {
+    const std::size_t si = static_cast<std::size_t>(win.sy + r) * static_cast<std::size_t>(srcW) +
+                           static_cast<std::size_t>(win.sx);
+    uint32_t* d = dest + static_cast<std::ptrdiff_t>(win.dy + r) * destW + win.dx + (mirror ? win.w - 1 : 0);
+    for (int c = 0; c < win.w; ++c, d += step) op(src(si + static_cast<std::size_t>(c)), *d);
+  }
+}
+
+template <typename Source>
+void NormalRoads(const Source& src, MemoryImage& srcImg, uint32_t* dest, int destW, const BlitWindow& win,
+                 bool mirror, const Color& color, bool runLength) {
+  const int srcW = srcImg.width;
+  if (runLength) {
+    const uint8_t* rl = srcImg.GetRLAlphaData();
+    const std::ptrdiff_t step = mirror ? -1 : 1;
+    for (int r = 0; r < win.h; ++r) {
+      std::size_t si = static_cast<std::size_t>(win.sy + r) * static_cast<std::size_t>(srcW) +
+                       static_cast<std::size_t>(win.sx);
+      uint32_t* d = dest + static_cast<std::ptrdiff_t>(win.dy + r) * destW + win.dx + (mirror ? win.w - 1 : 0);
+      int remaining = win.w;
+      while (remaining > 0) {
+        const uint32_t first = src(si);
+        int run = rl[si];
+        if (run < 1) run = 1;
+        if (run > remaining) run = remaining;
+        const uint32_t a = first >> 24;
+        if (a == 255) {
+          for (int i = 0; i < run; ++i, d += step) *d = src(si + static_cast<std::size_t>(i));
+        } else if (a == 0) {
+          d += step * run;
+        } else {
+          for (int i = 0; i < run; ++i, d += step) {
+            const uint32_t sp = src(si + static_cast<std::size_t>(i));
+            *d = pixel::OpaqueBlend(sp, sp >> 24, *d);
+          }
+        }
+        si += static_cast<std::size_t>(run);
+        remaining -= run;
+      }
+    }
+    return;
+  }
+  if (color == Color::White) {
+    ForEachPixel(src, srcW, dest, destW, win, mirror, [](uint32_t sp, uint32_t& d) {
+      const uint32_t s = sp >> 24;
+      if (s != 0) d = pixel::BlitBlend(sp, s, d);
+    });
+    return;
+  }
+  const uint32_t ca = static_cast<uint32_t>(color.alpha) & 0xFF;
+  auto weights = [](uint32_t s, uint32_t d, uint32_t& n, uint32_t& ws, uint32_t& wd) {
+    const uint32_t da = d >> 24;
+    n = da + (255 - da) * s / 255;
+    ws = s * 255 / n;
+    wd = 256 - ws;
+  };
+  if (color.red == color.green && color.green == color.blue) {
+    const uint32_t c = static_cast<uint32_t>(color.red) & 0xFF;
+    ForEachPixel(src, srcW, dest, destW, win, mirror, [&](uint32_t sp, uint32_t& d) {
+      const uint32_t s = (sp >> 24) * ca / 255;
+      if (s == 0) return;
+      uint32_t n, ws, wd;
+      weights(s, d, n, ws, wd);
+      const uint32_t rb = ((((d & 0x00FF00FFu) * wd) >> 8) +
+                           (((((sp & 0x00FF00FFu) * c) >> 8) & 0x00FF00FFu) * ws >> 8)) & 0x00FF00FFu;
+      const uint32_t g = ((((d & 0x0000FF00u) * wd) >> 8) + (((sp & 0x0000FF00u) * c * ws) >> 16)) & 0x0000FF00u;
+      d = (n << 24) | rb | g;
+    });
+    return;
+  }
+  const uint32_t cr = static_cast<uint32_t>(color.red) & 0xFF, cg = static_cast<uint32_t>(color.green) & 0xFF,
+                 cb = static_cast<uint32_t>(color.blue) & 0xFF;
+  ForEachPixel(src, srcW, dest, destW, win, mirror, [&](uint32_t sp, uint32_t& d) {
+    const uint32_t s = (sp >> 24) * ca / 255;
+    if (s == 0) return;
+    uint32_t n, ws, wd;
+    weights(s, d, n, ws, wd);
+    const uint32_t blue = ((((d & 0xFF) * wd) >> 8) + (((sp & 0xFF) * ws * cb) >> 16)) & 0xFF;
+    const uint32_t green = ((((d & 0x0000FF00u) * wd) >> 8) + (((sp & 0x0000FF00u) * ws * cg) >> 16)) & 0x0000FF00u;
+    const uint32_t red = ((((d & 0x00FF0000u) * wd) >> 8) + (((((sp & 0x00FF0000u) * ws) >> 8) * cr) >> 8)) & 0x00FF0000u;
+    d = (n << 24) | red | green | blue;
+  });
+}
+
+template <typename Source>
+void AdditiveRoads(const Source& src, const MemoryImage& srcImg, uint32_t* dest, int destW,
+                   const BlitWindow& win, bool mirror, const Color& color, const uint8_t* T) {
+  const int srcW = srcImg.width;
+  auto write = [T](uint32_t& d, uint32_t ar, uint32_t ag, uint32_t ab) {
+    d = (d & 0xFF000000u) | static_cast<uint32_t>(T[((d >> 16) & 0xFF) + ar]) << 16 |
+        static_cast<uint32_t>(T[((d >> 8) & 0xFF) + ag]) << 8 | T[(d & 0xFF) + ab];
+  };
+  const bool alpha = srcImg.hasAlpha;
+  if (color == Color::White) {
+    if (alpha) {
+      ForEachPixel(src, srcW, dest, destW, win, mirror, [&](uint32_t sp, uint32_t& d) {
+        const uint32_t s = sp >> 24;
+        write(d, (((sp >> 16) & 0xFF) * s) >> 8, (((sp >> 8) & 0xFF) * s) >> 8, ((sp & 0xFF) * s) >> 8);
+      });
+    } else {
+      ForEachPixel(src, srcW, dest, destW, win, mirror, [&](uint32_t sp, uint32_t& d) {
+        write(d, (sp >> 16) & 0xFF, (sp >> 8) & 0xFF, sp & 0xFF);
+      });
+    }
+    return;
+  }
+  auto weighted = [&](int c) { return static_cast<uint32_t>(std::clamp(c * color.alpha / 255, 0, 255)); };
+  const uint32_t mr = weighted(color.red), mg = weighted(color.green), mb = weighted(color.blue);
+  if (alpha) {
+    ForEachPixel(src, srcW, dest, destW, win, mirror, [&](uint32_t sp, uint32_t& d) {
+      const uint32_t s = sp >> 24;
+      write(d, (((sp >> 16) & 0xFF) * mr * s) >> 16, (((sp >> 8) & 0xFF) * mg * s) >> 16,
+            ((((sp & 0xFF) * mb) >> 8) * s) >> 8);
+    });
+  } else {
+    ForEachPixel(src, srcW, dest, destW, win, mirror, [&](uint32_t sp, uint32_t& d) {
+      write(d, (((sp >> 16) & 0xFF) * mr) >> 8, (((sp >> 8) & 0xFF) * mg) >> 8, ((sp & 0xFF) * mb) >> 8);
+    });
+  }
+}
+
+}  // namespace
+
+void MemoryImage::Blt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
+  if (drawMode != 0 && drawMode != 1) return;
+  Rect s = srcRect;
+  src = ResolveSource(src, s);
+  if (src == nullptr) return;
+  if (drawMode == 0) BlitCoreNormal(src, x, y, s, color, false);
+  else BlitCoreAdditive(src, x, y, s, color, false);
+}
+
+void MemoryImage::BltMirror(Image* src, int x, int y, const Rect& srcRect, const Color& color,
+                            int drawMode) {
+  if (drawMode != 0 && drawMode != 1) return;
+  Rect s = srcRect;
+  src = ResolveSource(src, s);
+  if (src == nullptr) return;
+  if (drawMode == 0) BlitCoreNormal(src, x, y, s, color, true);
+  else BlitCoreAdditive(src, x, y, s, color, true);
+}
+
+void MemoryImage::BlitCoreNormal(Image* src, int x, int y, const Rect& srcRect, const Color& color,
+                                 bool mirror) {
+  auto* s = dynamic_cast<MemoryImage*>(src);
+  if (s == nullptr) return;
+  BlitWindow win;
+  if (!ClipBlit(x, y, srcRect, width, height, s->width, s->height, win)) return;
+  const bool runLength = !hasAlpha && !hasTrans && color == Color::White;
+  uint32_t* dest = GetBits();
+  if (s->palette != nullptr && s->colorIndices != nullptr)
+    NormalRoads(PaletteSource{s->palette, s->colorIndices}, *s, dest, width, win, mirror, color, runLength);
+  else
+    NormalRoads(BitsSource{s->GetBits()}, *s, dest, width, win, mirror, color, runLength);
+  BitsChanged();
+}
+
+void MemoryImage::BlitCoreAdditive(Image* src, int x, int y, const Rect& srcRect, const Color& color,
+                                   bool mirror) {
+  auto* s = dynamic_cast<MemoryImage*>(src);
+  if (s == nullptr) return;
+  BlitWindow win;
+  if (ClipBlit(x, y, srcRect, width, height, s->width, s->height, win)) {
+    uint32_t* dest = GetBits();
+    const uint8_t* T = app->AddClampTable();
+    if (s->palette != nullptr && s->colorIndices != nullptr)
+      AdditiveRoads(PaletteSource{s->palette, s->colorIndices}, *s, dest, width, win, mirror, color, T);
+    else
+      AdditiveRoads(BitsSource{s->GetBits()}, *s, dest, width, win, mirror, color, T);
+  }
+  BitsChanged();
+}
+
+}  // namespace Kivo
