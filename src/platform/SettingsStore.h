@@ -7,12 +7,17 @@
 // value names are compared without regard to case, and one trailing "\" or
 // "/" of a key is ignored.  A value name that contains "\" names a value of a
 // sub key: "Test3D\RuntimeError" is the value RuntimeError of the key
-// <key>\Test3D.  An empty key makes every operation fail.
+// <key>\Test3D.  The empty value name is the key's default value.  An empty
+// key makes every operation fail.
 //
-// Each key is one text file in the store's folder, named after the key; a
+// Each key is one text file in the store's folder, named after the key (its
+// upper-case form, bytes other than A-Z, 0-9, '_' and '-' written as '%' and
+// two hex digits, then ".txt": "SOFTWARE%5CTARVIK.txt"); a
 // write replaces that file atomically (temporary file, sync, rename), so a
 // crash leaves either the old or the new values.  One lock serialises the
 // operations of all stores of the process.
+
+#include "platform/SettingsText.h"
 
 #include <cstdint>
 #include <string>
@@ -71,11 +76,7 @@ public:
     static void SetInterruptBeforeReplaceForTesting(bool on);
 
 private:
-    struct Value {
-        std::string name;
-        std::uint32_t type = 0;
-        std::string bytes;
-    };
+    using Value = SettingsValue;
     struct Location {
         std::string file; // the key's file
         std::string name; // the value name within that key

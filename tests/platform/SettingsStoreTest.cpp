@@ -1,4 +1,5 @@
 #include "platform/SettingsStore.h"
+#include "platform/SettingsText.h"
 
 #include "ScratchFolder.h"
 
@@ -140,9 +141,14 @@ TEST_F(SettingsStoreTest, KeysSubKeysAndTheEmptyKey)
     EXPECT_EQ(text, "failed");
     EXPECT_FALSE(store.ReadString(kKey, "RuntimeError", text));
 
+    // The empty name is the key's default value.
+    EXPECT_TRUE(store.WriteString("Software\\Tarvik\\CommonParam\\AppPos", "", "10; 20"));
+    EXPECT_TRUE(SettingsStore(folder).ReadString("Software\\Tarvik\\CommonParam\\AppPos", "", text));
+    EXPECT_EQ(text, "10; 20");
+
     std::vector<FindData> files;
     ASSERT_TRUE(FindFiles(folder + "/*.txt", files));
-    EXPECT_EQ(files.size(), 2u); // one file per key
+    EXPECT_EQ(files.size(), 3u); // one file per key
 }
 
 TEST_F(SettingsStoreTest, DeleteValue)
@@ -217,4 +223,26 @@ TEST(SettingsStore, LivesUnderTheConfigurationFolder)
     EXPECT_EQ(store.Folder(), dir / "config/vorlane/registry");
     EXPECT_TRUE(store.WriteNumber(kKey, "A", 1));
     EXPECT_TRUE(IsFolder(dir / "config/vorlane/registry"));
+}
+
+TEST(SettingsText, AnyNamesAndBytesRoundTrip)
+{
+    std::string every;
+    for (int b = 0; b < 256; ++b)
+        every += static_cast<char>(b);
+    const std::vector<SettingsValue> values = {
+        {"MusicVolume", 4, std::string("\x55\0\0\0", 4)},
+        {"Short number", 4, std::string("\x05\0", 2)},
+        {";not a comment=", 1, every},
+        {"\xC8\xEC\xFF", 1, ""},
+        {"", 1, "default value"},
+        {"Blob", 3, every},
+        {"Other type", 7, "a=b%c\r\n"},
+    };
+    const std::string text = FormatSettingsText(values);
+    EXPECT_EQ(ParseSettingsText(text), values);
+    EXPECT_NE(text.find("MusicVolume=dword:85\n"), std::string::npos);
+    // Files edited on Windows keep working.
+    EXPECT_EQ(ParseSettingsText("A=dword:1\r\nB=sz:x\r\n"),
+              (std::vector<SettingsValue>{{"A", 4, std::string("\1\0\0\0", 4)}, {"B", 1, "x"}}));
 }
