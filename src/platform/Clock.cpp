@@ -48,6 +48,7 @@ void Sleep(std::uint32_t ms)
 {
     if (gManual.load()) {
         AdvanceManualClock(ms);
+        sched_yield(); // a thread that sleeps in a loop still lets the others run
         return;
     }
     if (ms == 0) {
