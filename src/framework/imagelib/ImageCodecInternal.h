@@ -7,7 +7,7 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +44,7 @@ private:
     std::vector<uint8_t>& mOut;
 };
 
-// A plain disk file created with "wb"; closed when destroyed.
+// A plain disk file, created or cut to length 0; closed when destroyed.
 class DiskFileSink final : public ByteSink {
 public:
     explicit DiskFileSink(const std::string& fileName);
@@ -52,14 +52,14 @@ public:
     DiskFileSink(const DiskFileSink&) = delete;
     DiskFileSink& operator=(const DiskFileSink&) = delete;
 
-    bool IsOpen() const { return mFile != nullptr; }
+    bool IsOpen() const { return mImpl != nullptr; }
     bool Write(const void* data, size_t count) override;
-    bool Flush() override;
-    // Closes the file; false when the last bytes could not be written.
+    // Closes the file; false when it was not open or closing failed.
     bool Close();
 
 private:
-    std::FILE* mFile = nullptr;
+    struct Impl;
+    std::unique_ptr<Impl> mImpl;
 };
 
 bool EncodePNG(const Image* image, ByteSink& sink);

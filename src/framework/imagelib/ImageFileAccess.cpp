@@ -1,61 +1,62 @@
-// Files the image library reads and writes.
+// Files the image library reads and writes.  Reading goes through one open
+// function so that names inside the loaded pak archives can be served first;
+// until archives are wired in, it opens the disk file through the platform
+// layer (both separators, names matched without regard to case).
 
 #include "framework/imagelib/ImageCodecInternal.h"
 #include "framework/imagelib/ImageSource.h"
-#include "platform/CodePage.h"
+#include "platform/File.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <utility>
 
 namespace Kivo::ImageLib {
 
 namespace {
 
-// Narrow paths are windows-1251 with either separator; the host wants UTF-8.
-std::string HostPath(const std::string& path)
-{
-    std::string host = platform::Cp1251ToUtf8(path);
-    std::replace(host.begin(), host.end(), '\\', '/');
-    return host;
-}
-
-class StdioImageSource final : public ImageSource {
+class DiskImageSource final : public ImageSource {
 public:
-    explicit StdioImageSource(std::FILE* file) : mFile(file)
-    {
-        if (std::fseek(mFile, 0, SEEK_END) == 0)
-            mSize = std::max<int64_t>(0, std::ftell(mFile));
-        std::fseek(mFile, 0, SEEK_SET);
-    }
-    ~StdioImageSource() override { std::fclose(mFile); }
-    StdioImageSource(const StdioImageSource&) = delete;
-    StdioImageSource& operator=(const StdioImageSource&) = delete;
+    explicit DiskImageSource(platform::File file) : mFile(std::move(file)), mSize(std::max<int64_t>(0, mFile.Size())) {}
 
-    size_t Read(void* buffer, size_t count) override { return std::fread(buffer, 1, count, mFile); }
+    size_t Read(void* buffer, size_t count) override
+    {
+        const int64_t n = mFile.Read(buffer, count);
+        if (n <= 0)
+            return 0;
+        mPosition += n;
+        return size_t(n);
+    }
     bool Seek(int64_t position) override
     {
-        return position >= 0 && position <= mSize && std::fseek(mFile, long(position), SEEK_SET) == 0;
+        if (position < 0 || position > mSize || mFile.Seek(position, platform::SeekOrigin::Begin) != position)
+            return false;
+        mPosition = position;
+        return true;
     }
-    int64_t Tell() const override { return std::ftell(mFile); }
+    int64_t Tell() const override { return mPosition; }
     int64_t Size() const override { return mSize; }
 
 private:
-    std::FILE* mFile;
-    int64_t mSize = 0;
+    platform::File mFile;
+    int64_t mSize;
+    int64_t mPosition = 0;
 };
 
 } // namespace
 
 std::unique_ptr<ImageSource> OpenImageFile(const std::string& fileName)
 {
-    std::FILE* file = std::fopen(HostPath(fileName).c_str(), "rb");
-    if (file == nullptr)
+    platform::File file;
+    if (!file.Open(fileName, platform::OpenMode::ReadExisting))
         return nullptr;
-    return std::make_unique<StdioImageSource>(file);
+    return std::make_unique<DiskImageSource>(std::move(file));
 }
 
 namespace detail {
+
+struct DiskFileSink::Impl {
+    platform::File file;
+};
 
 bool VectorSink::Write(const void* data, size_t count)
 {
@@ -64,7 +65,11 @@ bool VectorSink::Write(const void* data, size_t count)
     return true;
 }
 
-DiskFileSink::DiskFileSink(const std::string& fileName) : mFile(std::fopen(HostPath(fileName).c_str(), "wb")) {}
+DiskFileSink::DiskFileSink(const std::string& fileName) : mImpl(std::make_unique<Impl>())
+{
+    if (!mImpl->file.Open(fileName, platform::OpenMode::WriteCreateAlways))
+        mImpl.reset();
+}
 
 DiskFileSink::~DiskFileSink()
 {
@@ -73,20 +78,15 @@ DiskFileSink::~DiskFileSink()
 
 bool DiskFileSink::Write(const void* data, size_t count)
 {
-    return mFile != nullptr && std::fwrite(data, 1, count, mFile) == count;
-}
-
-bool DiskFileSink::Flush()
-{
-    return mFile != nullptr && std::fflush(mFile) == 0;
+    return mImpl && mImpl->file.Write(data, count) == int64_t(count);
 }
 
 bool DiskFileSink::Close()
 {
-    if (mFile == nullptr)
+    if (!mImpl)
         return false;
-    const bool ok = std::fclose(mFile) == 0;
-    mFile = nullptr;
+    const bool ok = mImpl->file.Close();
+    mImpl.reset();
     return ok;
 }
 
