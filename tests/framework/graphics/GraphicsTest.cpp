@@ -226,3 +226,44 @@ TEST_F(GraphicsTest, ClipRectIntersectsTranslatedRectangles) {
 
 }  // namespace
 }  // namespace Kivo
+
+#include "framework/graphics/Transform2D.h"
+
+namespace Kivo {
+namespace {
+
+TEST(GraphicsTransformTest, SimpleTransformsUseBlitsAndComplexOnesTheMatrix) {
+  testing::RecordingImage dest(200, 100);
+  testing::RecordingImage wide(20, 10);
+  testing::NamedImage name(&wide, "wide");
+  Graphics g(&dest);
+  Transform2D move;
+  move.Translate(5, 0);
+  g.DrawImageTransform(&wide, move, 50, 50);  // trunc(50 + 5 - 10 + 0.5) = 45
+  g.DrawImageTransformHW(&wide, move, 50, 50);
+  Transform2D mirror;
+  mirror.Scale(-1, 2);
+  g.DrawImageTransform(&wide, mirror, 50, 50);
+  Transform2D flip;
+  flip.Scale(-1, 1);
+  g.DrawImageTransform(&wide, flip, 50, 50);
+  Transform2D turn;
+  turn.RotateRad(0.5f);
+  g.DrawImageTransform(&wide, turn, 50, 50);
+  Transform2D complex;
+  complex.Scale(2, 3);
+  complex.RotateRad(0.25f);
+  g.DrawImageTransform(&wide, complex, 50, 50);
+  EXPECT_EQ(dest.calls,
+            (std::vector<std::string>{
+                "Blt wide 45,45 (0,0,20,10) FFFFFFFF m0",
+                "BltF wide 45.5,45.5 (0,0,20,10) clip(0,0,200,100) FFFFFFFF m0",
+                "StretchBltMirror wide (40,40,20,20) (0,0,20,10) clip(0,0,200,100) FFFFFFFF m0",
+                "BltMirror wide 40,45 (0,0,20,10) FFFFFFFF m0",
+                "BltRotated wide 40,45 a0.5 c10,5 (0,0,20,10) clip(0,0,200,100) FFFFFFFF m0",
+                "BltMatrix wide 50,50 (0,0,20,10) clip(0,0,200,100) FFFFFFFF m0 linear",
+            }));
+}
+
+}  // namespace
+}  // namespace Kivo
