@@ -1,0 +1,7 @@
+#include "framework/widgets/WidgetAppServices.h"
+
+namespace Kivo {
+
+WidgetAppServices* gWidgetApp = nullptr;
+
+}  // namespace Kivo

@@ -1,0 +1,346 @@
+#include "framework/widgets/WidgetContainer.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+
+namespace Kivo {
+
+bool RectIntersects(const Rect& a, const Rect& b) {
+  const long long ax = a.x, ay = a.y, bx = b.x, by = b.y;
+  return ax < bx + b.width && ay < by + b.height && bx < ax + a.width && by < ay + a.height;
+}
+
+Rect RectUnion(const Rect& a, const Rect& b) {
+  const long long left = std::min(a.x, b.x);
+  const long long top = std::min(a.y, b.y);
+  const long long right = std::max<long long>(static_cast<long long>(a.x) + a.width,
+                                              static_cast<long long>(b.x) + b.width);
+  const long long bottom = std::max<long long>(static_cast<long long>(a.y) + a.height,
+                                               static_cast<long long>(b.y) + b.height);
+  return Rect(static_cast<int>(left), static_cast<int>(top), ClampToInt(right - left),
+              ClampToInt(bottom - top));
+}
+
+WidgetContainer::WidgetContainer() : mUpdateIterator(mWidgets.end()) {}
+
+WidgetContainer::~WidgetContainer() = default;
+
+Rect WidgetContainer::GetRect() { return Rect(mX, mY, mWidth, mHeight); }
+
+bool WidgetContainer::Intersects(WidgetContainer* other) {
+  return RectIntersects(GetRect(), other->GetRect());
+}
+
+WidgetContainer::WidgetList::iterator WidgetContainer::Find(Widget* widget) {
+  return std::find(mWidgets.begin(), mWidgets.end(), widget);
+}
+
+void WidgetContainer::InsertWidgetHelper(WidgetList::iterator start, Widget* widget) {
+  const int32_t key = widget->mZOrder;
+  auto p = start;
+  // Forward: the first child whose key is not smaller, unless a smaller key
+  // stands right before it.
+  while (p != mWidgets.end()) {
+    if ((*p)->mZOrder >= key) {
+      if (p == mWidgets.begin() || (*std::prev(p))->mZOrder <= key) {
+        mWidgets.insert(p, widget);
+        return;
+      }
+      break;
+    }
+    ++p;
+  }
+  // Backward: after the last child whose key is not larger.
+  for (;;) {
+    if (p == mWidgets.begin()) {
+      mWidgets.insert(mWidgets.begin(), widget);
+      return;
+    }
+    --p;
+    if (key >= (*p)->mZOrder) break;
+  }
+  mWidgets.insert(std::next(p), widget);
+}
+
+void WidgetContainer::AddWidget(Widget* widget) {
+  if (widget == nullptr || Find(widget) != mWidgets.end()) return;
+  InsertWidgetHelper(mWidgets.end(), widget);
+  widget->mWidgetManager = mWidgetManager;
+  widget->mParent = this;
+  if (mWidgetManager != nullptr) {
+    widget->AddedToManager(mWidgetManager);
+    widget->MarkDirtyFull();
+    mWidgetManager->RecheckMouse();
+  }
+  MarkDirty();
+}
+
+void WidgetContainer::DetachFromManager(Widget* widget) {
+  WidgetManager* manager = widget->mWidgetManager;
+  if (manager == nullptr) return;
+  for (Widget* child : widget->mWidgets) DetachFromManager(child);
+  manager->DisableWidget(widget);
+  for (WidgetManager::PreModalInfo& info : manager->mPreModalInfoList) {
+    if (info.prevBaseModalWidget == widget) info.prevBaseModalWidget = nullptr;
+    if (info.prevFocusWidget == widget) info.prevFocusWidget = nullptr;
+  }
+  widget->RemovedFromManager(manager);
+  widget->MarkDirtyFull_Child(widget);
+  widget->mWidgetManager = nullptr;
+}
+
+void WidgetContainer::RemoveWidget(Widget* widget) {
+  auto it = Find(widget);
+  if (it == mWidgets.end()) return;
+  DetachFromManager(widget);
+  widget->mParent = nullptr;
+  // The detaching above may have reordered the list; look the child up again.
+  it = Find(widget);
+  if (it == mWidgets.end()) return;
+  if (it == mUpdateIterator) {
+    ++mUpdateIterator;
+    mUpdateIteratorModified = true;
+  }
+  mWidgets.erase(it);
+}
+
+bool WidgetContainer::HasWidget(Widget* widget) { return Find(widget) != mWidgets.end(); }
+
+void WidgetContainer::DisableWidget(Widget*) {}
+
+void WidgetContainer::RemoveAllWidgets(bool deleteWidgets, bool recursive) {
+  while (!mWidgets.empty()) {
+    Widget* child = mWidgets.front();
+    RemoveWidget(child);
+    if (recursive) child->RemoveAllWidgets(deleteWidgets, recursive);
+    if (deleteWidgets) delete child;
+  }
+}
+
+void WidgetContainer::SetFocus(Widget*) {}
+
+bool WidgetContainer::IsBelowHelper(Widget* a, Widget* b, bool* found) {
+  for (Widget* child : mWidgets) {
+    if (child == a) {
+      *found = true;
+      return true;
+    }
+    if (child == b) {
+      *found = true;
+      return false;
+    }
+    const bool below = child->IsBelowHelper(a, b, found);
+    if (*found) return below;
+  }
+  return false;
+}
+
+bool WidgetContainer::IsBelow(Widget* a, Widget* b) {
+  bool found = false;
+  return IsBelowHelper(a, b, &found);
+}
+
+void WidgetContainer::MarkAllDirty() {
+  MarkDirty();
+  for (Widget* child : mWidgets) {
+    child->mDirty = true;
+    child->MarkAllDirty();
+  }
+}
+
+WidgetContainer::WidgetList::iterator WidgetContainer::EraseForMove(WidgetList::iterator it) {
+  if (it == mUpdateIterator) {
+    ++mUpdateIterator;
+    mUpdateIteratorModified = true;
+  }
+  return mWidgets.erase(it);
+}
+
+void WidgetContainer::BringToFront(Widget* child) {
+  auto it = Find(child);
+  if (it == mWidgets.end()) return;
+  EraseForMove(it);
+  InsertWidgetHelper(mWidgets.end(), child);
+  child->ZOrderChanged();
+}
+
+void WidgetContainer::BringToBack(Widget* child) {
+  auto it = Find(child);
+  if (it == mWidgets.end()) return;
+  EraseForMove(it);
+  InsertWidgetHelper(mWidgets.begin(), child);
+  child->ZOrderChanged();
+}
+
+void WidgetContainer::PutBehind(Widget* child, Widget* reference) {
+  auto it = Find(child);
+  if (it == mWidgets.end()) return;
+  EraseForMove(it);
+  InsertWidgetHelper(Find(reference), child);
+  child->ZOrderChanged();
+}
+
+void WidgetContainer::PutInFront(Widget* child, Widget* reference) {
+  auto it = Find(child);
+  if (it == mWidgets.end()) return;
+  EraseForMove(it);
+  auto ref = Find(reference);
+  if (ref != mWidgets.end()) ++ref;
+  InsertWidgetHelper(ref, child);
+  child->ZOrderChanged();
+}
+
+IntPoint WidgetContainer::GetAbsPos() {
+  if (mParent == nullptr) return IntPoint{mX, mY};
+  IntPoint p = mParent->GetAbsPos();
+  return IntPoint{p.x + mX, p.y + mY};
+}
+
+void WidgetContainer::MarkDirty() {
+  if (mParent != nullptr)
+    mParent->MarkDirty_Child(static_cast<Widget*>(this));
+  else
+    mDirty = true;
+}
+
+void WidgetContainer::MarkDirtyFull() {
+  if (mParent != nullptr)
+    mParent->MarkDirtyFull_Child(static_cast<Widget*>(this));
+  else
+    mDirty = true;
+}
+
+void WidgetContainer::MarkDirty_Child(Widget* child) {
+  if (child->mDirty) return;
+  MarkDirty();
+  child->mDirty = true;
+  if (mParent != nullptr) return;
+  if (child->mTranslucent) {
+    MarkDirtyFull_Child(child);
+    return;
+  }
+  auto it = Find(child);
+  if (it == mWidgets.end()) return;
+  for (++it; it != mWidgets.end(); ++it) {
+    Widget* above = *it;
+    if (above->mVisible && above->Intersects(child)) MarkDirty_Child(above);
+  }
+}
+
+void WidgetContainer::MarkDirtyFull_Child(Widget* child) {
+  MarkDirtyFull();
+  child->mDirty = true;
+  if (mParent != nullptr) return;
+  auto pos = Find(child);
+  if (pos == mWidgets.end()) return;
+
+  const Rect area = child->GetRect().Intersection(Rect(0, 0, mWidth, mHeight));
+  const int right = area.x + area.width - 1;
+  const int bottom = area.y + area.height - 1;
+  // Downward to the first opaque widget that covers the child.
+  for (auto it = pos; it != mWidgets.begin();) {
+    --it;
+    Widget* below = *it;
+    if (!below->mVisible) continue;
+    if (!below->mHasTransparencies && !below->mTranslucent && below->Contains(area.x, area.y) &&
+        below->Contains(right, bottom)) {
+      below->MarkDirty();
+      break;
+    }
+    if (below->Intersects(child)) MarkDirty_Child(below);
+  }
+  // Upward from the child itself.
+  for (auto it = pos; it != mWidgets.end(); ++it) {
+    Widget* above = *it;
+    if (above->mVisible && above->Intersects(child)) MarkDirty_Child(above);
+  }
+}
+
+void WidgetContainer::AddedToManager(WidgetManager* manager) {
+  for (Widget* child : mWidgets) {
+    child->mWidgetManager = manager;
+    child->AddedToManager(manager);
+  }
+  MarkDirty();
+}
+
+void WidgetContainer::RemovedFromManager(WidgetManager* manager) {
+  for (Widget* child : mWidgets) {
+    manager->DisableWidget(child);
+    child->RemovedFromManager(manager);
+    child->mWidgetManager = nullptr;
+  }
+  if (manager->mPopupWidget == this) manager->mPopupWidget = nullptr;
+}
+
+void WidgetContainer::Update() { ++mUpdateCnt; }
+
+void WidgetContainer::UpdateAll(WidgetFlagsState& state) {
+  const uint32_t savedFlags = state.flags;
+  const uint32_t savedBelowModal = state.belowModalFlags;
+  state.flags = mWidgetFlagsMod.Apply(state.flags);
+  state.belowModalFlags = mWidgetFlagsMod.Apply(state.belowModalFlags);
+
+  const uint32_t flags = state.Current();
+  if (flags & WIDGETFLAGS_MARK_DIRTY) MarkDirty();
+
+  WidgetManager* manager = mWidgetManager;
+  if (manager != nullptr) {
+    if ((flags & WIDGETFLAGS_UPDATE) &&
+        mLastWMUpdateCount != static_cast<uint32_t>(manager->mUpdateCnt)) {
+      mLastWMUpdateCount = static_cast<uint32_t>(manager->mUpdateCnt);
+      Update();
+    }
+    mUpdateIterator = mWidgets.begin();
+    while (mUpdateIterator != mWidgets.end()) {
+      mUpdateIteratorModified = false;
+      Widget* child = *mUpdateIterator;
+      if (child == manager->mBaseModalWidget) state.isAboveModal = true;
+      child->UpdateAll(state);
+      if (!mUpdateIteratorModified) ++mUpdateIterator;
+    }
+    mUpdateIteratorModified = false;
+  }
+
+  state.flags = savedFlags;
+  state.belowModalFlags = savedBelowModal;
+}
+
+void WidgetContainer::UpdateF(float) {}
+
+void WidgetContainer::UpdateAllF(WidgetFlagsState& state, float fraction) {
+  const uint32_t savedFlags = state.flags;
+  const uint32_t savedBelowModal = state.belowModalFlags;
+  state.flags = mWidgetFlagsMod.Apply(state.flags);
+  state.belowModalFlags = mWidgetFlagsMod.Apply(state.belowModalFlags);
+
+  if (state.Current() & WIDGETFLAGS_UPDATE) UpdateF(fraction);
+
+  mUpdateIterator = mWidgets.begin();
+  while (mUpdateIterator != mWidgets.end()) {
+    mUpdateIteratorModified = false;
+    Widget* child = *mUpdateIterator;
+    if (mWidgetManager != nullptr && child == mWidgetManager->mBaseModalWidget)
+      state.isAboveModal = true;
+    child->UpdateAllF(state, fraction);
+    if (!mUpdateIteratorModified) ++mUpdateIterator;
+  }
+  mUpdateIteratorModified = false;
+
+  state.flags = savedFlags;
+  state.belowModalFlags = savedBelowModal;
+}
+
+void WidgetContainer::Draw(Graphics*) {}
+
+void WidgetContainer::SysColorChangedAll() {
+  SysColorChanged();
+  for (Widget* child : mWidgets) child->SysColorChangedAll();
+}
+
+void WidgetContainer::SysColorChanged() {}
+
+}  // namespace Kivo

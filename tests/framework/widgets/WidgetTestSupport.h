@@ -1,0 +1,119 @@
+#pragma once
+
+// Test doubles for the widget tree: an application that records what the
+// widgets ask of it, and a widget that logs every notification.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetAppServices.h"
+#include "framework/widgets/WidgetManager.h"
+
+namespace Kivo::test {
+
+class FakeWidgetApp : public WidgetAppServices {
+ public:
+  FakeWidgetApp() { gWidgetApp = this; }
+  ~FakeWidgetApp() override {
+    if (gWidgetApp == this) gWidgetApp = nullptr;
+  }
+
+  void SetCursor(int cursorNum) override { cursors.push_back(cursorNum); }
+  void CopyToClipboard(const std::string& text) override { clipboardNarrow = text; }
+  std::u16string GetClipboardUnicode() override { return clipboardUnicode; }
+  DialogListener* GetDialogListener() override { return dialogListener; }
+  bool UpdateAppStep() override {
+    ++updateSteps;
+    if (onUpdateStep) onUpdateStep();
+    return running;
+  }
+  bool KillDialogById(int dialogId) override {
+    killedDialogs.push_back(dialogId);
+    return true;
+  }
+  bool Is3DAccelerated() override { return accelerated; }
+  Font* CreateSysFont(const std::string& faceName, int pointSize, int charSet, bool, bool,
+                      bool) override {
+    fontRequests.push_back(faceName + " " + std::to_string(pointSize) + " " +
+                           std::to_string(charSet));
+    return fontFactory ? fontFactory() : nullptr;
+  }
+
+  int LastCursor() const { return cursors.empty() ? -1 : cursors.back(); }
+
+  std::vector<int> cursors;
+  std::string clipboardNarrow;
+  std::u16string clipboardUnicode;
+  DialogListener* dialogListener = nullptr;
+  int updateSteps = 0;
+  bool running = true;
+  std::function<void()> onUpdateStep;
+  std::vector<int> killedDialogs;
+  bool accelerated = false;
+  std::vector<std::string> fontRequests;
+  std::function<Font*()> fontFactory;
+};
+
+// A widget that writes "name:event" lines to a shared log.
+class LogWidget : public Widget {
+ public:
+  LogWidget(std::string name, std::vector<std::string>* log, int x, int y, int w, int h)
+      : mName(std::move(name)), mLog(log) {
+    mX = x;
+    mY = y;
+    mWidth = w;
+    mHeight = h;
+  }
+
+  void Update() override {
+    Widget::Update();
+    ++updates;
+    if (onUpdate) onUpdate();
+  }
+  void OnMouseEnter() override { Log("enter"); }
+  void OnMouseLeave() override { Log("leave"); }
+  void OnMouseMove(int x, int y) override { Log("move " + Pos(x, y)); }
+  void OnMouseDown(int x, int y, int button, int clicks) override {
+    Log("down " + Pos(x, y) + " b" + std::to_string(button) + " c" + std::to_string(clicks));
+  }
+  void OnMouseUp(int x, int y, int button, int clicks) override {
+    Log("up " + Pos(x, y) + " b" + std::to_string(button) + " c" + std::to_string(clicks));
+  }
+  void OnMouseDrag(int x, int y) override { Log("drag " + Pos(x, y)); }
+  void OnMouseWheel(int delta) override { Log("wheel " + std::to_string(delta)); }
+  void GotFocus() override {
+    Widget::GotFocus();
+    Log("gotfocus");
+  }
+  void LostFocus() override {
+    Widget::LostFocus();
+    Log("lostfocus");
+  }
+  void KeyChar(char16_t c) override { Log("char " + std::to_string(static_cast<int>(c))); }
+  void KeyDown(int key) override {
+    Log("keydown " + std::to_string(key));
+    Widget::KeyDown(key);
+  }
+  void KeyUp(int key) override { Log("keyup " + std::to_string(key)); }
+  bool IsPointVisible(int x, int y) override {
+    return !pointVisible || pointVisible(x, y);
+  }
+
+  int updates = 0;
+  std::function<void()> onUpdate;
+  std::function<bool(int, int)> pointVisible;
+
+ private:
+  static std::string Pos(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+  void Log(const std::string& what) {
+    if (mLog != nullptr) mLog->push_back(mName + ":" + what);
+  }
+
+  std::string mName;
+  std::vector<std::string>* mLog;
+};
+
+}  // namespace Kivo::test
