@@ -1,5 +1,13 @@
 #include "framework/widgets/Widget.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "framework/display/Image.h"
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
+
 #include "framework/widgets/WidgetAppServices.h"
 #include "framework/widgets/WidgetManager.h"
 
@@ -135,6 +143,70 @@ void Widget::OnMouseDrag(int, int) {}
 void Widget::OnMouseWheel(int) {}
 
 bool Widget::IsPointVisible(int, int) { return true; }
+
+Rect Widget::DrawCenteredLine(Graphics* g, int y, const std::u16string& text, const Color& color,
+                              const Color& shadowColor, int shadowDx, int shadowDy) {
+  Font* font = g->GetFont();
+  const int width = font != nullptr ? font->StringWidth(text) : 0;
+  const int x = (mWidth - width) / 2;
+  g->SetColor(shadowColor);
+  g->DrawString(text, x + shadowDx, y + shadowDy);
+  g->SetColor(color);
+  g->DrawString(text, x, y);
+  const int ascent = font != nullptr ? font->GetAscent() : 0;
+  const int height = font != nullptr ? font->GetHeight() : 0;
+  return Rect(x + std::min(shadowDx, 0), y + std::min(shadowDy, 0) - ascent,
+              width + std::abs(shadowDx), height + std::abs(shadowDy));
+}
+
+Rect Widget::DrawCenteredLinePlain(Graphics* g, int y, const std::u16string& text) {
+  Font* font = g->GetFont();
+  const int width = font != nullptr ? font->StringWidth(text) : 0;
+  const int x = (mWidth - width) / 2;
+  g->DrawString(text, x, y);
+  const int ascent = font != nullptr ? font->GetAscent() : 0;
+  const int height = font != nullptr ? font->GetHeight() : 0;
+  return Rect(x, y - ascent, width, height);
+}
+
+int Widget::DrawTextSpan(Graphics* g, const std::u16string& text, int x, int y, int width,
+                         int justification, bool draw, int first, int count) {
+  const bool colorCodes = g->writeColoredString;
+  g->writeColoredString = true;
+  const int result =
+      g->DrawTextLine(text, x, y, width, justification, draw, first, count, 0xFFFFFFFFu);
+  g->writeColoredString = colorCodes;
+  return result;
+}
+
+int Widget::DrawWrappedText(Graphics* g, const Rect& rect, const std::u16string& text,
+                            int lineSpacing, int justification) {
+  const bool colorCodes = g->writeColoredString;
+  g->writeColoredString = true;
+  const int result = g->DrawTextWrapped(rect, text, lineSpacing, justification);
+  g->writeColoredString = colorCodes;
+  return result;
+}
+
+int Widget::WrappedTextHeight(Graphics* g, int width, const std::u16string& text,
+                              int lineSpacing) {
+  return g->GetWrappedTextHeight(width, text, lineSpacing);
+}
+
+int Widget::DrawDigitStripNumber(Graphics* g, int number, int x, int y, Image* strip,
+                                 int spacing) {
+  const std::string digits = std::to_string(std::max(number, 0));
+  if (strip == nullptr) return static_cast<int>(digits.size());
+  const int cell = strip->GetWidth() / 10;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    const int digit = digits[i] - '0';
+    const int cellX = x + static_cast<int>(i) * (spacing + cell);
+    Graphics cellG(*g);
+    cellG.ClipRect(cellX, y, cell, strip->GetHeight());
+    cellG.DrawImage(strip, cellX - cell * digit, y);
+  }
+  return static_cast<int>(digits.size());
+}
 
 int Widget::CountDigits(int number) {
   int count = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 
@@ -335,6 +336,41 @@ void WidgetContainer::UpdateAllF(WidgetFlagsState& state, float fraction) {
 }
 
 void WidgetContainer::Draw(Graphics*) {}
+
+void WidgetContainer::DrawAll(WidgetFlagsState& state, Graphics* g) {
+  WidgetManager* manager = mWidgetManager;
+  if (manager != nullptr && manager->mMinDeferredOverlayPriority < mPriority)
+    manager->DrawOverlays(mPriority);
+
+  const uint32_t savedFlags = state.flags;
+  const uint32_t savedBelowModal = state.belowModalFlags;
+  state.flags = mWidgetFlagsMod.Apply(state.flags);
+  state.belowModalFlags = mWidgetFlagsMod.Apply(state.belowModalFlags);
+  const uint32_t flags = state.Current();
+
+  if (mClip && (flags & WIDGETFLAGS_CLIP)) g->ClipRect(0, 0, mWidth, mHeight);
+
+  if (mWidgets.empty()) {
+    if (flags & WIDGETFLAGS_DRAW) Draw(g);
+  } else {
+    if (flags & WIDGETFLAGS_DRAW) {
+      g->PushState();
+      Draw(g);
+      g->PopState();
+    }
+    for (Widget* child : mWidgets) {
+      if (!child->mVisible) continue;
+      if (manager != nullptr && child == manager->mBaseModalWidget) state.isAboveModal = true;
+      Graphics childG(*g);
+      childG.Translate(child->mX, child->mY);
+      child->DrawAll(state, &childG);
+      child->mDirty = false;
+    }
+  }
+
+  state.flags = savedFlags;
+  state.belowModalFlags = savedBelowModal;
+}
 
 void WidgetContainer::SysColorChangedAll() {
   SysColorChanged();

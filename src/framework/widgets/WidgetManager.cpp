@@ -1,6 +1,8 @@
 #include "framework/widgets/WidgetManager.h"
 
+#include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetAppServices.h"
 
 namespace Kivo {
 
@@ -382,6 +384,85 @@ bool WidgetManager::UpdateFrameF(float fraction) {
 void WidgetManager::AddOverlay(Widget* widget, int priority) {
   mDeferredOverlayWidgets.push_back(DeferredOverlay{widget, priority});
   if (priority < mMinDeferredOverlayPriority) mMinDeferredOverlayPriority = priority;
+}
+
+bool WidgetManager::DrawDirtyWidgets() {
+  WidgetFlagsState state;
+  InitFlagsState(state);
+  int dirtyCount = 0;
+  for (Widget* widget : mWidgets)
+    if (widget->mDirty) ++dirtyCount;
+  // The manager's own mark stands for "something below is dirty".
+  mDirty = false;
+
+  mDeferredOverlayWidgets.clear();
+  mMinDeferredOverlayPriority = INT_MAX;
+
+  Graphics g(mImage);
+  mCurG = &g;
+  bool drewStuff = false;
+  if (dirtyCount > 0) {
+    const bool accelerated = mApp != nullptr && mApp->Is3DAccelerated();
+    Graphics screenG(g);
+    screenG.Translate(-mMouseDestRect.x, -mMouseDestRect.y);
+    for (auto it = mWidgets.begin(); it != mWidgets.end();) {
+      Widget* widget = *it++;
+      if (widget == mBaseModalWidget) state.isAboveModal = true;
+      if (!widget->mDirty || !widget->mVisible) continue;
+      Graphics widgetG(screenG);
+      widgetG.Translate(widget->mX, widget->mY);
+      widgetG.SetFastStretch(!accelerated);
+      widgetG.SetLinearFilter(accelerated);
+      widget->DrawAll(state, &widgetG);
+      widget->mDirty = false;
+      drewStuff = true;
+    }
+  }
+  DrawOverlays(INT_MAX);
+  mCurG = nullptr;
+  return drewStuff;
+}
+
+void WidgetManager::DrawWidgetsTo(Graphics* g) {
+  WidgetFlagsState state;
+  InitFlagsState(state);
+  mCurG = g;
+  for (auto it = mWidgets.begin(); it != mWidgets.end();) {
+    Widget* widget = *it++;
+    if (widget == mBaseModalWidget) state.isAboveModal = true;
+    if (!widget->mVisible) continue;
+    Graphics widgetG(*g);
+    widgetG.SetFastStretch(true);
+    widgetG.Translate(widget->mX, widget->mY);
+    widget->DrawAll(state, &widgetG);
+  }
+  mCurG = nullptr;
+}
+
+void WidgetManager::DrawOverlays(int limit) {
+  if (mCurG == nullptr) return;
+  while (!mDeferredOverlayWidgets.empty()) {
+    const int priority = mMinDeferredOverlayPriority;
+    int nextLowest = INT_MAX;
+    for (auto it = mDeferredOverlayWidgets.begin(); it != mDeferredOverlayWidgets.end();) {
+      if (it->priority == priority) {
+        Widget* widget = it->widget;
+        it = mDeferredOverlayWidgets.erase(it);
+        Graphics overlayG(*mCurG);
+        overlayG.Translate(-mMouseDestRect.x, -mMouseDestRect.y);
+        overlayG.Translate(widget->mX, widget->mY);
+        overlayG.SetFastStretch(!overlayG.GetLinearFilter());
+        widget->DrawOverlay(&overlayG, priority);
+      } else {
+        if (it->priority < nextLowest) nextLowest = it->priority;
+        ++it;
+      }
+    }
+    mMinDeferredOverlayPriority = nextLowest;
+    if (mDeferredOverlayWidgets.empty()) break;
+    if (nextLowest >= limit) break;
+  }
+  if (mDeferredOverlayWidgets.empty()) mMinDeferredOverlayPriority = INT_MAX;
 }
 
 }  // namespace Kivo
