@@ -1,0 +1,64 @@
+#pragma once
+
+// Profiling scopes.  A ScopeProfiler on the stack measures the time until it
+// is destroyed under its name; scopes entered inside it become its children.
+// Each thread keeps its own tree.  The report "profile.log" lists the trees
+// with percentages, times, counts and averages, the profiler's own cost taken
+// out of the enclosing scopes.
+//
+//     void GameScreen::on_calculate()
+//     {
+//         vanto::ScopeProfiler scope("GameScreen::on_calculate()");
+//         ...
+//     }
+//
+// Names must be static texts: a scope's node is found by the address of its
+// name, not by its characters.
+
+#include <cstdint>
+#include <iosfwd>
+
+namespace vanto {
+
+struct ProfileNode;
+struct ProfileThread;
+
+class ScopeProfiler {
+public:
+    // `keep`: always reported (and the enclosing scopes with it);
+    // `top_level`: listed directly under "all" wherever it is entered.
+    explicit ScopeProfiler(const char* name, bool keep = false, bool top_level = false);
+    ~ScopeProfiler();
+    ScopeProfiler(const ScopeProfiler&) = delete;
+    ScopeProfiler& operator=(const ScopeProfiler&) = delete;
+
+private:
+    friend struct ProfileAccess;
+
+    ProfileNode* node_ = nullptr;
+    ScopeProfiler* outer_ = nullptr;
+    std::uint64_t start_ = 0;
+    const char* name_;
+    bool entered_ = false;
+    ProfileThread* thread_ = nullptr;
+};
+
+// Writes "profile.log" in the current folder (CR LF line ends); nodes below
+// `threshold` percent are left out unless kept.
+void write_profile_report(float threshold);
+void write_profile_report(float threshold, std::ostream& out);
+
+// Clears the numbers of every thread's tree; running scopes count once from
+// now on.
+void reset_profile();
+
+std::uint64_t profile_ticks();
+std::uint64_t profile_ticks_per_second();
+
+// Replaces the time source (tests); a null `now` restores the real one.
+void set_profile_clock(std::uint64_t (*now)(), std::uint64_t ticks_per_second);
+
+// Forgets every tree and the calibration (tests; no scope may be running).
+void discard_profile();
+
+} // namespace vanto

@@ -1,0 +1,145 @@
+#include "vanto/log/LogFileBuf.h"
+
+#include "vanto/util/SearchPath.h"
+
+#include "platform/DebugOutput.h"
+
+#include <cstring>
+
+namespace vanto {
+
+LogFileBuf::LogFileBuf()
+    : mirror_to_debugger_(platform::DebuggerAttached()),
+      debugger_output_(&platform::WriteDebugOutput)
+{
+}
+
+LogFileBuf::~LogFileBuf()
+{
+    file_.close();
+}
+
+void LogFileBuf::set_file(std::string_view name, int mode)
+{
+    if (name.empty()) {
+        file_name_.clear();
+        mode_ = 0;
+        return;
+    }
+    file_name_.assign(name);
+    mode_ = mode;
+}
+
+void LogFileBuf::set_debugger_output(std::function<void(std::string_view)> output)
+{
+    debugger_output_ = std::move(output);
+    mirror_to_debugger_ = true;
+}
+
+void LogFileBuf::begin_message(const char* channel, int severity, std::int32_t level)
+{
+    const bool waiting = pptr() != pbase();
+    if (waiting && (severity != message_severity_ || !has_channel_ || channel == nullptr ||
+                    message_channel_ != channel))
+        flush_text(traits_type::eof());
+    has_channel_ = channel != nullptr;
+    message_channel_ = channel ? channel : "";
+    message_severity_ = severity;
+    message_level_ = level;
+    prefix_.clear();
+    if (channel != nullptr) {
+        prefix_ += '[';
+        prefix_ += channel;
+        prefix_ += "] ";
+    }
+    if (severity == log_error)
+        prefix_ += "error: ";
+    else if (severity == log_warning)
+        prefix_ += "warning: ";
+    prefix_pending_ = true;
+    at_line_start_ = false;
+}
+
+LogFileBuf::int_type LogFileBuf::overflow(int_type c)
+{
+    if (!(mode_ & file_out))
+        return traits_type::eof();
+    if (!buffer_) {
+        buffer_ = std::make_unique<char[]>(kBufferSize);
+        setp(buffer_.get(), buffer_.get() + kBufferSize - 2);
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    if (!flush_text(c))
+        return traits_type::eof();
+    return traits_type::not_eof(c);
+}
+
+int LogFileBuf::sync()
+{
+    return flush_text(traits_type::eof()) ? 0 : -1;
+}
+
+bool LogFileBuf::flush_text(int_type c)
+{
+    if (!buffer_)
+        return true;
+    char* end = pptr();
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+        *end++ = traits_type::to_char_type(c);
+    if (end == pbase())
+        return true;
+    *end = '\0';
+    const std::string_view text(pbase(), static_cast<std::size_t>(end - pbase()));
+
+    if (!file_.is_open() && !file_name_.empty()) {
+        // The file layer's own reports must not come back in here.
+        const LogSuppressScope quiet;
+        std::string opened;
+        const bool ok = open_in_search_path(
+            [this, &opened](const std::string& name, int mode) {
+                if (!file_.open(name, mode))
+                    return false;
+                opened = name;
+                return true;
+            },
+            file_name_, mode_);
+        if (ok)
+            opened_name_ = opened;
+        else
+            file_name_.clear();
+    }
+
+    std::string out;
+    out.reserve(text.size() + prefix_.size() * 2);
+    const std::string indent(prefix_.size(), ' ');
+    if (prefix_pending_) {
+        out += prefix_;
+        prefix_pending_ = false;
+    } else if (at_line_start_) {
+        out += indent;
+        at_line_start_ = false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '\n' && i + 1 < text.size())
+            out += indent;
+    }
+    at_line_start_ = text.back() == '\n';
+
+    bool ok = false;
+    if (mirror_to_debugger_) {
+        if (message_severity_ == log_error || message_severity_ == log_warning)
+            debugger_output_(out);
+        ok = true;
+    }
+    if (file_.is_open() && file_.write(out.data(), static_cast<std::int64_t>(out.size())) > 0)
+        ok = true;
+    setp(buffer_.get(), buffer_.get() + kBufferSize - 2);
+    return ok;
+}
+
+} // namespace vanto

@@ -1,0 +1,32 @@
+#pragma once
+
+// Small text services: case and trailing numbers.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vanto {
+
+// Lower-case copy in windows-1251 (Latin and Cyrillic letters).
+std::string to_lower(std::string_view text);
+inline std::string to_lower_copy(std::string_view text)
+{
+    return to_lower(text);
+}
+
+// Last position of `c`, or npos.
+inline std::size_t string_rfind_char(std::string_view text, char c)
+{
+    return text.rfind(c);
+}
+
+// True when the text ends in decimal digits with at least one other character
+// before them; the digits' value goes to `value` when given.
+bool parse_trailing_number(std::string_view text, int* value = nullptr);
+
+// Removes trailing digits (and one "_" right before them) when at least one
+// other character comes before them.
+void strip_trailing_number(std::string& text);
+
+} // namespace vanto
