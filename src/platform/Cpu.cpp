@@ -1,9 +1,5 @@
 #include "platform/Cpu.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <thread>
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #include <x86intrin.h>
@@ -48,28 +44,6 @@ std::uint64_t ReadTimeStampCounter()
 #else
     return 0;
 #endif
-}
-
-bool RunOnProcessor(int index, const std::function<void()>& work)
-{
-    if (index < 0 || index >= CPU_SETSIZE)
-        return false;
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || !CPU_ISSET(index, &allowed))
-        return false;
-    bool ran = false;
-    std::thread worker([&] {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(index, &one);
-        if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) != 0)
-            return;
-        work();
-        ran = true;
-    });
-    worker.join();
-    return ran;
 }
 
 } // namespace platform

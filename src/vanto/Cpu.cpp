@@ -1,8 +1,9 @@
 #include "vanto/Cpu.h"
 
+#include "platform/Clock.h"
 #include "platform/Cpu.h"
+#include "platform/Thread.h"
 
-#include <chrono>
 #include <cstring>
 #include <string_view>
 
@@ -28,20 +29,41 @@ bool same(const ProcessorInfo::Registers& a, const ProcessorInfo::Registers& b)
 
 std::uint64_t counter_now()
 {
-    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return platform::PerformanceCounter();
 }
 
-constexpr std::uint64_t kCounterFrequency =
-    std::chrono::steady_clock::period::den / std::chrono::steady_clock::period::num;
+struct ProbeJob {
+    ProcessorInfo* info;
+    int processor;
+    int flags;
+    void (*probe)(ProcessorInfo&, int);
+};
 
 } // namespace
 
 ProcessorInfo::ProcessorInfo(int processor, int flags)
 {
-    if (processor < 0)
+    if (processor < 0) {
         probe(flags);
-    else
-        platform::RunOnProcessor(processor, [this, flags] { probe(flags); });
+        return;
+    }
+    if (processor >= 64)
+        return;
+    ProbeJob job{this, processor, flags, [](ProcessorInfo& info, int f) { info.probe(f); }};
+    platform::Thread thread;
+    const bool started = thread.Start(
+        [](void* argument) {
+            auto* j = static_cast<ProbeJob*>(argument);
+            // The measured rate belongs to this one processor; without it
+            // nothing is probed.
+            if (!platform::SetCurrentThreadAffinity(std::uint64_t{1} << j->processor))
+                return;
+            platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
+            j->probe(*j->info, j->flags);
+        },
+        &job);
+    if (started)
+        thread.Join();
 }
 
 const ProcessorInfo& ProcessorInfo::instance()
@@ -165,7 +187,7 @@ void ProcessorInfo::measure_rate()
             rate_ = kAssumedRate;
             return;
         }
-        sum += static_cast<unsigned __int128>(t1 - t0) * kCounterFrequency / (c1 - c0);
+        sum += static_cast<unsigned __int128>(t1 - t0) * platform::PerformanceFrequency() / (c1 - c0);
     }
     rate_ = static_cast<std::uint64_t>(sum / 20);
 }

@@ -3,10 +3,10 @@
 #include "vanto/Cpu.h"
 #include "vanto/util/CriticalSection.h"
 
+#include "platform/Clock.h"
 #include "platform/Cpu.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -38,9 +38,9 @@ namespace {
 
 const char kMeasureName[] = "one_profile_time_measure";
 
-std::uint64_t steady_now()
+std::uint64_t counter_now()
 {
-    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return platform::PerformanceCounter();
 }
 
 std::uint64_t tsc_now()
@@ -66,10 +66,12 @@ void install_default_clock()
     if (cpu.has(ProcessorInfo::feature_tsc) && cpu.rate() != 0) {
         c.per_second = cpu.rate();
         c.now = &tsc_now;
+    } else if (platform::PerformanceFrequency() != 0) {
+        c.per_second = platform::PerformanceFrequency();
+        c.now = &counter_now;
     } else {
-        using period = std::chrono::steady_clock::period;
-        c.per_second = static_cast<std::uint64_t>(period::den / period::num);
-        c.now = &steady_now;
+        c.per_second = 1000;
+        c.now = [] { return static_cast<std::uint64_t>(platform::TickCount()); };
     }
 }
 

@@ -18,7 +18,7 @@
 namespace vanto {
 
 // Severity indices; a set of severities is a bit set of 1 << index.
-enum LogSeverity : int { log_error = 0, log_warning = 1, log_info = 2 };
+enum LogSeverityIndex : int { log_error = 0, log_warning = 1, log_info = 2 };
 enum LogSeverityBits : int { log_error_bit = 1, log_warning_bit = 2, log_info_bit = 4, log_all_bits = 7 };
 
 struct LogLevels {

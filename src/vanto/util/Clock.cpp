@@ -1,18 +1,20 @@
 #include "vanto/util/Clock.h"
 
-#include <chrono>
+#include "platform/Clock.h"
 
 namespace vanto {
 
 std::uint64_t clock_ticks()
 {
-    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return platform::PerformanceCounter();
 }
 
 std::uint64_t clock_ticks_per_second()
 {
-    using period = std::chrono::steady_clock::period;
-    static const std::uint64_t rate = static_cast<std::uint64_t>(period::den / period::num);
+    static const std::uint64_t rate = [] {
+        const std::uint64_t f = platform::PerformanceFrequency();
+        return f != 0 ? f : std::uint64_t{1000};
+    }();
     return rate;
 }
 
