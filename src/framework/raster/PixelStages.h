@@ -1,0 +1,249 @@
+// Per-pixel stages of the generated fillers: texture samplers, the
+// destination writes for each pixel format, and the textured and Gouraud
+// stages assembled from them at compile time.
+//
+// Colour arithmetic truncates: a channel times a factor of 0 to 255 is
+// (channel * factor) >> 8. Colours are 0x00RRGGBB words, straight unless a
+// stage says premultiplied (the bilinear sample carries its texels' alpha).
+#pragma once
+
+#include "framework/raster/ScanlineWalk.h"
+#include "framework/raster/TriangleFiller.h"
+
+#include <cstdint>
+
+namespace Kivo::raster {
+
+enum class Dest { Argb, Xrgb, Rgb565, Rgb555 };
+enum class Sampler { Nearest, Bilinear };
+enum class Modulate { None, Tint, Vertex, VertexTint };
+
+// An interpolated 8.16 channel, held to 0 .. 255.99 so that stepping a few
+// units past a vertex whose channel is 0 or 255 cannot wrap to the far end.
+inline uint32_t ClampChannel(uint32_t value)
+{
+    if (static_cast<int32_t>(value) < 0)
+        return 0;
+    return value > 0xFFFFFFu ? 0xFFFFFFu : value;
+}
+
+inline uint32_t Texel(const RasterTexture& tex, uint32_t index)
+{
+    return index < tex.texelCount ? tex.bits[index] : 0u;
+}
+
+// Point sample: column u >> 16 and row v >> 16 as unsigned values.
+inline uint32_t SampleNearest(const RasterTexture& tex, uint32_t u, uint32_t v)
+{
+    return Texel(tex, tex.width * (v >> 16) + (u >> 16));
+}
+
+// Bilinear alpha sample, premultiplied: the four texels around the point half
+// a texel up and left of (u, v), each weighted by its bilinear weight and its
+// own alpha. Indices are not clamped to the row.
+inline uint32_t SampleBilinear(const RasterTexture& tex, uint32_t u, uint32_t v)
+{
+    const uint32_t us = u - 0x8000u;
+    const uint32_t vs = v - 0x8000u;
+    const int32_t column = static_cast<int32_t>(us) >> 16;
+    const int32_t row = static_cast<int32_t>(vs) >> 16;
+    const uint32_t i = static_cast<uint32_t>(row) * tex.width + static_cast<uint32_t>(column);
+    const uint32_t t00 = Texel(tex, i);
+    const uint32_t t10 = Texel(tex, i + 1);
+    const uint32_t t01 = Texel(tex, i + tex.width);
+    const uint32_t t11 = Texel(tex, i + tex.width + 1);
+    const uint32_t fu = (us & 0xFFFEu) + 1;
+    const uint32_t fv = (vs & 0xFFFEu) + 1;
+    const uint32_t w00 = ((0x10000u - fu) * (0x10000u - fv)) >> 16;
+    const uint32_t w10 = (fu * (0x10000u - fv)) >> 16;
+    const uint32_t w01 = ((0x10000u - fu) * fv) >> 16;
+    const uint32_t w11 = (fu * fv) >> 16;
+    const uint32_t k00 = ((t00 >> 24) * w00) >> 16;
+    const uint32_t k10 = ((t10 >> 24) * w10) >> 16;
+    const uint32_t k01 = ((t01 >> 24) * w01) >> 16;
+    const uint32_t k11 = ((t11 >> 24) * w11) >> 16;
+    const uint32_t alpha = (k00 + k10 + k01 + k11) & 0xFFu;
+    const uint32_t red = (((t00 & 0xFF0000u) * k00 + (t10 & 0xFF0000u) * k10 + (t01 & 0xFF0000u) * k01 +
+                           (t11 & 0xFF0000u) * k11) >> 8) & 0xFF0000u;
+    const uint32_t green = (((t00 & 0xFF00u) * k00 + (t10 & 0xFF00u) * k10 + (t01 & 0xFF00u) * k01 +
+                             (t11 & 0xFF00u) * k11) >> 8) & 0xFF00u;
+    const uint32_t blue = (((t00 & 0xFFu) * k00 + (t10 & 0xFFu) * k10 + (t01 & 0xFFu) * k01 +
+                            (t11 & 0xFFu) * k11) >> 8) & 0xFFu;
+    return alpha << 24 | red | green | blue;
+}
+
+// Each channel of c times its factor, >> 8, on the masked fields.
+inline uint32_t ScaleChannels(uint32_t c, uint32_t fr, uint32_t fg, uint32_t fb)
+{
+    return ((((c & 0xFF0000u) * fr) >> 8) & 0xFF0000u) | ((((c & 0xFF00u) * fg) >> 8) & 0xFF00u) |
+           ((((c & 0xFFu) * fb) >> 8) & 0xFFu);
+}
+
+inline uint32_t ScaleAll(uint32_t c, uint32_t f)
+{
+    return ((((c & 0xFF00FFu) * f) >> 8) & 0xFF00FFu) | ((((c & 0xFF00u) * f) >> 8) & 0xFF00u);
+}
+
+template <Dest D> struct DestTraits;
+
+template <> struct DestTraits<Dest::Argb> {
+    using Pixel = uint32_t;
+
+    static void Opaque(Pixel* p, uint32_t c) { *p = c | 0xFF000000u; }
+
+    // Source over a destination that keeps its alpha: the result is the
+    // composite of both, divided back to a straight colour.
+    static void BlendTerms(Pixel* p, uint32_t sr, uint32_t sg, uint32_t sb, uint32_t a)
+    {
+        const uint32_t d = *p;
+        const uint32_t da = d >> 24;
+        const uint32_t t = ((256 - a) * (256 - da)) >> 8;
+        const uint32_t n = 256 - t;
+        if (n == 0) {
+            *p = 0;
+            return;
+        }
+        const uint32_t inv = 256 - a;
+        auto channel = [&](uint32_t s, uint32_t dc) {
+            const uint32_t x = s + ((dc * da) >> 8) * inv;
+            const uint32_t q = x / n;
+            return q > 255 ? 255u : q;
+        };
+        const uint32_t r = channel(sr, (d >> 16) & 0xFF);
+        const uint32_t g = channel(sg, (d >> 8) & 0xFF);
+        const uint32_t b = channel(sb, d & 0xFF);
+        *p = (n - 1) << 24 | r << 16 | g << 8 | b;
+    }
+
+    template <bool Premultiplied> static void Blend(Pixel* p, uint32_t c, uint32_t a)
+    {
+        const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        if constexpr (Premultiplied)
+            BlendTerms(p, r * 256, g * 256, b * 256, a);
+        else
+            BlendTerms(p, ((r * a) >> 8) * 256, ((g * a) >> 8) * 256, ((b * a) >> 8) * 256, a);
+    }
+
+    // Untextured blend from 8.16 channels: red keeps 16 bits of fraction,
+    // green 8 and blue none.
+    static void BlendGouraud(Pixel* p, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+    {
+        BlendTerms(p, ((r * a) >> 24) * 256, (((g >> 8) * a) >> 16) * 256, (((b >> 16) * a) >> 8) * 256, a);
+    }
+};
+
+template <> struct DestTraits<Dest::Xrgb> {
+    using Pixel = uint32_t;
+
+    static void Opaque(Pixel* p, uint32_t c) { *p = c | 0xFF000000u; }
+
+    template <bool Premultiplied> static void Blend(Pixel* p, uint32_t c, uint32_t a)
+    {
+        const uint32_t source = Premultiplied ? (c & 0xFFFFFFu) : ScaleAll(c, a);
+        *p = (source + ScaleAll(*p, 255 - a)) | 0xFF000000u;
+    }
+
+    static void BlendGouraud(Pixel* p, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+    {
+        Blend<false>(p, (r & 0xFF0000u) | ((g >> 8) & 0xFF00u) | (b >> 16), a);
+    }
+};
+
+template <uint32_t RedShift, uint32_t RedMask, uint32_t GreenShift, uint32_t GreenMask, uint32_t RbMask>
+struct Dest16 {
+    using Pixel = uint16_t;
+
+    static uint32_t Pack(uint32_t c)
+    {
+        return ((c >> RedShift) & RedMask) | ((c >> GreenShift) & GreenMask) | ((c >> 3) & 0x1Fu);
+    }
+
+    static void Opaque(Pixel* p, uint32_t c) { *p = static_cast<Pixel>(Pack(c)); }
+
+    template <bool Premultiplied> static void Blend(Pixel* p, uint32_t c, uint32_t a)
+    {
+        const uint32_t source = Pack(Premultiplied ? c : ScaleAll(c, a));
+        const uint32_t d = *p;
+        const uint32_t q = (255 - a) >> 3;
+        const uint32_t dest = ((((d & RbMask) * q) >> 5) & RbMask) | ((((d & GreenMask) * q) >> 5) & GreenMask);
+        *p = static_cast<Pixel>(source + dest);
+    }
+
+    static void BlendGouraud(Pixel* p, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+    {
+        Blend<false>(p, (r & 0xFF0000u) | ((g >> 8) & 0xFF00u) | (b >> 16), a);
+    }
+};
+
+template <> struct DestTraits<Dest::Rgb565> : Dest16<8, 0xF800u, 5, 0x07E0u, 0xF81Fu> {};
+template <> struct DestTraits<Dest::Rgb555> : Dest16<9, 0x7C00u, 6, 0x03E0u, 0x7C1Fu> {};
+
+// Textured stage: sample, base alpha, modulation by tint and/or vertex
+// colours, then an opaque write (alpha 240 or more) or a blend.
+template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage {
+    using Traits = DestTraits<D>;
+    using Pixel = typename Traits::Pixel;
+    static constexpr bool kBilinear = S == Sampler::Bilinear;
+    static constexpr unsigned kMask =
+        kAttrTexture | ((M == Modulate::Vertex || M == Modulate::VertexTint) ? kAttrColour : 0u);
+
+    const RasterTexture* texture;
+    const RasterTint* tint;
+
+    void operator()(Pixel* p, const uint32_t* at) const
+    {
+        const uint32_t s = kBilinear ? SampleBilinear(*texture, at[4], at[5]) : SampleNearest(*texture, at[4], at[5]);
+        uint32_t a = TextureAlpha ? s >> 24 : 255u;
+        if (TextureAlpha && a <= 8)
+            return;
+        uint32_t c = s & 0xFFFFFFu;
+        if constexpr (M != Modulate::None) {
+            uint32_t ma, mr, mg, mb;
+            if constexpr (M == Modulate::Tint) {
+                ma = tint->a;
+                mr = tint->r;
+                mg = tint->g;
+                mb = tint->b;
+            } else if constexpr (M == Modulate::Vertex) {
+                ma = ClampChannel(at[0]) >> 16;
+                mr = ClampChannel(at[1]) >> 16;
+                mg = ClampChannel(at[2]) >> 16;
+                mb = ClampChannel(at[3]) >> 16;
+            } else {
+                ma = (tint->a * ClampChannel(at[0])) >> 24;
+                mr = (tint->r * ClampChannel(at[1])) >> 24;
+                mg = (tint->g * ClampChannel(at[2])) >> 24;
+                mb = (tint->b * ClampChannel(at[3])) >> 24;
+            }
+            a = (a * ma) >> 8;
+            c = ScaleChannels(c, mr, mg, mb);
+            if constexpr (kBilinear)
+                c = ScaleAll(c, ma);
+        }
+        if (a >= 240)
+            Traits::Opaque(p, c);
+        else
+            Traits::template Blend<kBilinear>(p, c, a);
+    }
+};
+
+// Untextured stage with vertex colours (8.16 channels).
+template <Dest D> struct GouraudStage {
+    using Traits = DestTraits<D>;
+    using Pixel = typename Traits::Pixel;
+    static constexpr unsigned kMask = kAttrColour;
+
+    void operator()(Pixel* p, const uint32_t* at) const
+    {
+        const uint32_t a = ClampChannel(at[0]);
+        const uint32_t r = ClampChannel(at[1]);
+        const uint32_t g = ClampChannel(at[2]);
+        const uint32_t b = ClampChannel(at[3]);
+        if (a > 0xF00000u)
+            Traits::Opaque(p, (r & 0xFF0000u) | ((g >> 8) & 0xFF00u) | (b >> 16));
+        else if (a > 0x80000u)
+            Traits::BlendGouraud(p, r, g, b, a >> 16);
+    }
+};
+
+} // namespace Kivo::raster

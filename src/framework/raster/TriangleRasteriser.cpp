@@ -1,0 +1,140 @@
+#include "framework/raster/TriangleRasteriser.h"
+
+#include "framework/raster/RasterClipper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace Kivo {
+
+namespace {
+
+// Largest coordinate whose 16.16 form fits a signed 32-bit value.
+constexpr int64_t kMaxCoordinate = 32767;
+
+// Truncates toward zero; values beyond the int32 range saturate, NaN is 0.
+int32_t ToFixed(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+uint32_t Channel(int value) { return static_cast<uint32_t>(std::clamp(value, 0, 255)); }
+
+int BytesPerPixel(int format) { return (format == kRasterRgb565 || format == kRasterRgb555) ? 2 : 4; }
+
+} // namespace
+
+void TriangleRasteriser::DrawTriangles(const RasterVertex* vertices, int count, const RasterSource* texture,
+                                       const RasterColor& tint, int drawMode, const RasterRect& clip,
+                                       const RasterTarget& dest, bool filter, bool vertexColours)
+{
+    if (drawMode != 0)
+        return;
+    if (!vertices || count < 3 || !dest.bits || dest.width <= 0 || dest.height <= 0)
+        return;
+    if (static_cast<int64_t>(dest.pitch) < static_cast<int64_t>(dest.width) * BytesPerPixel(dest.format))
+        return;
+
+    // The clip box, held to the destination and to the fixed-point range.
+    const int64_t x0 = std::max<int64_t>(clip.x, 0);
+    const int64_t y0 = std::max<int64_t>(clip.y, 0);
+    const int64_t x1 = std::min<int64_t>({int64_t{clip.x} + clip.width, dest.width, kMaxCoordinate});
+    const int64_t y1 = std::min<int64_t>({int64_t{clip.y} + clip.height, dest.height, kMaxCoordinate});
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const float left = static_cast<float>(x0);
+    const float top = static_cast<float>(y0);
+    const float right = static_cast<float>(x1 - 1);
+    const float bottom = static_cast<float>(y1 - 1);
+
+    RasterTint tintRecord;
+    tintRecord.a = Channel(tint.alpha);
+    tintRecord.r = Channel(tint.red);
+    tintRecord.g = Channel(tint.green);
+    tintRecord.b = Channel(tint.blue);
+    const bool tintNotWhite = tint.red != 255 || tint.green != 255 || tint.blue != 255 || tint.alpha != 255;
+
+    RasterTexture textureRecord;
+    const bool textured = texture != nullptr;
+    if (textured) {
+        if (!texture->bits || texture->width <= 0 || texture->height <= 0)
+            return;
+        const uint64_t texels = static_cast<uint64_t>(texture->width) * static_cast<uint64_t>(texture->height);
+        if (texels > std::numeric_limits<uint32_t>::max())
+            return;
+        textureRecord.bits = texture->bits;
+        textureRecord.width = static_cast<uint32_t>(texture->width);
+        textureRecord.height = static_cast<uint32_t>(texture->height);
+        textureRecord.texelCount = static_cast<uint32_t>(texels);
+    }
+    const bool textureAlpha = textured && (texture->hasAlpha || texture->hasTrans || filter);
+    const double uScale = textured ? texture->width * 65536.0 : 0.0;
+    const double vScale = textured ? texture->height * 65536.0 : 0.0;
+
+    raster::ClipPool pool;
+    const RasterVertex* polygon[raster::kClipListSize];
+    FixedVertex fixed[raster::kClipListSize];
+
+    for (int i = 0; i + 3 <= count; ++i) {
+        const RasterVertex* triangle[3] = {&vertices[i], &vertices[i + (i % 2 ? 2 : 1)],
+                                           &vertices[i + (i % 2 ? 1 : 2)]};
+        bool finite = true;
+        for (const RasterVertex* v : triangle)
+            finite = finite && std::isfinite(v->x) && std::isfinite(v->y);
+        if (!finite)
+            continue;
+
+        const int n = raster::ClipPolygon(polygon, triangle, left, right, top, bottom, pool);
+        if (n < 3)
+            continue;
+
+        bool usable = true;
+        for (int k = 0; k < n && usable; ++k) {
+            const RasterVertex& w = *polygon[k];
+            if (!std::isfinite(w.x) || !std::isfinite(w.y)) {
+                usable = false;
+                break;
+            }
+            // Rounding in the crossing can leave a vertex an ulp beyond its
+            // plane; the fillers rely on every vertex lying in the box.
+            const float x = std::clamp(w.x, left, right);
+            const float y = std::clamp(w.y, top, bottom);
+            FixedVertex& f = fixed[k];
+            f.x = static_cast<int32_t>(x * 65536.0);
+            f.y = static_cast<int32_t>(y * 65536.0);
+            if (vertexColours) {
+                f.a = static_cast<int32_t>(((w.color >> 24) & 0xFF) << 16);
+                f.r = static_cast<int32_t>(((w.color >> 16) & 0xFF) << 16);
+                f.g = static_cast<int32_t>(((w.color >> 8) & 0xFF) << 16);
+                f.b = static_cast<int32_t>((w.color & 0xFF) << 16);
+            }
+            if (textured) {
+                f.u = ToFixed(static_cast<double>(w.u) * uScale);
+                f.v = ToFixed(static_cast<double>(w.v) * vScale);
+            }
+        }
+        if (!usable)
+            continue;
+
+        // A fan from the polygon's first vertex; the records are reused.
+        FixedVertex fan[3] = {fixed[0], fixed[1], fixed[2]};
+        Dispatch(textured, textureAlpha, vertexColours, tintNotWhite, fan, dest.bits, dest.pitch, &textureRecord,
+                 &tintRecord, dest.format, filter);
+        for (int m = 2; m <= n - 2; ++m) {
+            fan[1] = fixed[m];
+            fan[2] = fixed[m + 1];
+            Dispatch(textured, textureAlpha, vertexColours, tintNotWhite, fan, dest.bits, dest.pitch,
+                     &textureRecord, &tintRecord, dest.format, filter);
+        }
+    }
+}
+
+} // namespace Kivo

@@ -1,0 +1,99 @@
+// The software triangle rasteriser: draws strips of textured or coloured
+// triangles into 32-bit and 16-bit pixel memory.
+//
+// DrawTriangles takes float vertices, clips each triangle of the strip to the
+// clip rectangle (and to the destination), converts the polygon to fixed
+// point and hands each triangle of its fan to Dispatch, which calls one of
+// 128 fillers chosen by the drawing flags and the destination's format.
+#pragma once
+
+#include "framework/raster/TriangleFiller.h"
+
+#include <cstdint>
+
+namespace Kivo {
+
+// An input vertex: position in destination pixels (pixel centres on whole
+// numbers), texture coordinate 0 to 1 across the texture, and a packed
+// 0xAARRGGBB colour used when vertex colours are on.
+struct RasterVertex {
+    float x = 0;
+    float y = 0;
+    float u = 0;
+    float v = 0;
+    uint32_t color = 0xFFFFFFFFu;
+};
+
+// The destination: pixel (0, 0), row pitch in bytes, size in pixels and one
+// of the kRaster* pixel-format codes (any other code is drawn as 0x8888).
+struct RasterTarget {
+    void* bits = nullptr;
+    uint32_t pitch = 0;
+    int width = 0;
+    int height = 0;
+    int format = kRasterArgb8888;
+};
+
+// A texture: straight-alpha 0xAARRGGBB texels, width * height of them, and
+// whether any is partly transparent (hasAlpha) or fully transparent (hasTrans).
+struct RasterSource {
+    const uint32_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;
+    bool hasTrans = false;
+};
+
+// Clip rectangle in destination pixels; the region drawn is the closed box
+// from (x, y) to (x + width - 1, y + height - 1), whose last column and row
+// are never written because fillers exclude right and bottom edges.
+struct RasterRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The drawing colour, channels 0 to 255 (opaque white draws untinted).
+struct RasterColor {
+    int red = 255;
+    int green = 255;
+    int blue = 255;
+    int alpha = 255;
+};
+
+class TriangleRasteriser {
+public:
+    // Writes all 128 filler-table entries. Called once at start-up; calling
+    // it again changes nothing. Until then every triangle draws nothing.
+    static void FillTable();
+
+    // The filler at a table index (0 to 127), or null before FillTable.
+    static TriangleFiller TableEntry(int index);
+
+    // Table index of a triangle: block of the format * 32 + flag bits.
+    static int TableIndex(bool textured, bool textureAlpha, bool vertexColours, bool tintNotWhite, int format,
+                          bool filter);
+
+    // Calls the filler for the flags and format with the triangle, when the
+    // table entry is set.
+    static void Dispatch(bool textured, bool textureAlpha, bool vertexColours, bool tintNotWhite,
+                         const FixedVertex* vertices, void* destBits, uint32_t destPitch,
+                         const RasterTexture* texture, const RasterTint* tint, int format, bool filter);
+
+    // Draws the vertices as a triangle strip: (0, 1, 2), (1, 3, 2), (2, 3, 4)...
+    // Only draw mode 0 draws. texture may be null (untextured). A triangle
+    // with a coordinate that is not finite is skipped.
+    static void DrawTriangles(const RasterVertex* vertices, int count, const RasterSource* texture,
+                              const RasterColor& tint, int drawMode, const RasterRect& clip,
+                              const RasterTarget& dest, bool filter, bool vertexColours);
+
+    // The fillers that write nothing (untextured without vertex colours):
+    // one for the 32-bit blocks and one for the 16-bit blocks.
+    static void FillEmpty(const FixedVertex* vertices, void* destBits, uint32_t destPitch,
+                          const RasterTexture* texture, const RasterTint* tint);
+    static void FillEmpty16(const FixedVertex* vertices, void* destBits, uint32_t destPitch,
+                            const RasterTexture* texture, const RasterTint* tint);
+};
+
+} // namespace Kivo

@@ -1,0 +1,300 @@
+// The rasteriser's entry: strips, clipping, flags, draw modes and bad input.
+#include "RasterTestSupport.h"
+
+#include "framework/raster/RasterClipper.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using namespace raster_test;
+using Kivo::RasterColor;
+using Kivo::RasterRect;
+using Kivo::RasterSource;
+using Kivo::RasterVertex;
+using Kivo::TriangleRasteriser;
+
+RasterVertex V(float x, float y, uint32_t color = 0xFFFFFFFF, float u = 0, float v = 0)
+{
+    RasterVertex r;
+    r.x = x;
+    r.y = y;
+    r.u = u;
+    r.v = v;
+    r.color = color;
+    return r;
+}
+
+const RasterColor kWhite{};
+
+class DrawTriangles : public ::testing::Test {
+protected:
+    void SetUp() override { TriangleRasteriser::FillTable(); }
+
+    static void Draw(Canvas& canvas, const std::vector<RasterVertex>& v, const RasterSource* texture = nullptr,
+                     RasterColor tint = kWhite, int drawMode = 0, bool filter = false, bool vertexColours = true,
+                     RasterRect clip = {0, 0, 1000, 1000})
+    {
+        TriangleRasteriser::DrawTriangles(v.data(), static_cast<int>(v.size()), texture, tint, drawMode, clip,
+                                          canvas.Target(), filter, vertexColours);
+    }
+};
+
+constexpr uint32_t kHalf = 0x80FFFFFFu;
+
+TEST_F(DrawTriangles, StripOfFourCoversTheQuadOnce)
+{
+    Canvas canvas(12, 12, Kivo::kRasterXrgb888, 0xFF000000);
+    // P Q R S: triangles (P, Q, R) and (Q, S, R).
+    Draw(canvas, {V(1, 1, kHalf), V(9, 1, kHalf), V(1, 7, kHalf), V(9, 7, kHalf)});
+    EXPECT_EQ(canvas.CountEqual(0xFF7F7F7F), 8 * 6);
+    EXPECT_EQ(canvas.CountEqual(0xFF000000), 144 - 48);
+}
+
+TEST_F(DrawTriangles, FewerThanThreeVerticesDrawNothing)
+{
+    Canvas canvas(8, 8, Kivo::kRasterXrgb888, 0);
+    Draw(canvas, {V(0, 0), V(7, 0)});
+    EXPECT_EQ(canvas.CountEqual(0), 64);
+}
+
+TEST_F(DrawTriangles, ClipBoxExcludesItsLastColumnAndRow)
+{
+    Canvas canvas(12, 12, Kivo::kRasterXrgb888, 0);
+    Draw(canvas, {V(-5, -5), V(30, -5), V(-5, 30)}, nullptr, kWhite, 0, false, true, RasterRect{2, 3, 5, 4});
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool inside = x >= 2 && x <= 5 && y >= 3 && y <= 5;
+            EXPECT_EQ(canvas.At(x, y), inside ? 0xFFFFFFFFu : 0u) << x << "," << y;
+        }
+}
+
+TEST_F(DrawTriangles, ClipIsHeldToTheDestination)
+{
+    Canvas canvas(10, 6, Kivo::kRasterRgb565, 0);
+    Draw(canvas, {V(-100, -100), V(500, -100), V(-100, 500)}, nullptr, kWhite, 0, false, true,
+         RasterRect{-50, -50, 1000, 1000});
+    EXPECT_TRUE(canvas.GuardIntact());
+    EXPECT_EQ(canvas.CountEqual(0xFFFF), 9 * 5);
+}
+
+TEST_F(DrawTriangles, NonFiniteVerticesSkipOnlyTheirTriangles)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {nan, inf, -inf}) {
+        Canvas canvas(12, 12, Kivo::kRasterXrgb888, 0);
+        // Triangles (0,1,2) and (1,3,2) hold the bad vertex; (2,3,4) is fine.
+        Draw(canvas, {V(1, 1), V(bad, 1), V(1, 9), V(9, 9), V(9, 1)});
+        EXPECT_TRUE(canvas.GuardIntact());
+        const auto onlyGood = canvas.CountEqual(0xFFFFFFFF);
+        Canvas reference(12, 12, Kivo::kRasterXrgb888, 0);
+        Draw(reference, {V(1, 9), V(9, 9), V(9, 1)});
+        EXPECT_EQ(onlyGood, reference.CountEqual(0xFFFFFFFF));
+        EXPECT_GT(onlyGood, 0);
+        Canvas yOnly(12, 12, Kivo::kRasterXrgb888, 0);
+        Draw(yOnly, {V(1, bad), V(9, 1), V(1, 9)});
+        EXPECT_EQ(yOnly.CountEqual(0), 144);
+    }
+}
+
+TEST_F(DrawTriangles, HugeCoordinatesAreClippedNotWrapped)
+{
+    Canvas canvas(8, 8, Kivo::kRasterArgb8888, 0);
+    Draw(canvas, {V(-1e4f, -1e4f), V(1e4f, -1e4f), V(-1e4f, 1e4f), V(1e4f, 1e4f)});
+    EXPECT_TRUE(canvas.GuardIntact());
+    EXPECT_EQ(canvas.CountEqual(0xFFFFFFFF), 7 * 7);
+    // At the far end of the float range the crossings lose all precision;
+    // whatever they give, nothing lands outside the clip.
+    Canvas extreme(8, 8, Kivo::kRasterArgb8888, 0);
+    Draw(extreme, {V(-3e38f, -3e38f), V(3e38f, -3e38f), V(-3e38f, 3e38f), V(3e38f, 3e38f)});
+    EXPECT_TRUE(extreme.GuardIntact());
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(extreme.At(7, k), 0u);
+        EXPECT_EQ(extreme.At(k, 7), 0u);
+    }
+}
+
+TEST_F(DrawTriangles, TextureCoordinatesBeyondRangeDoNotOverflow)
+{
+    std::vector<uint32_t> texels(16, 0xFFFFFFFF);
+    RasterSource texture{texels.data(), 4, 4, false, false};
+    Canvas canvas(8, 8, Kivo::kRasterXrgb888, 0);
+    Draw(canvas, {V(0, 0, 0, 1e20f, -1e20f), V(8, 0, 0, -1e20f, 1e20f), V(0, 8, 0, NAN, INFINITY)}, &texture,
+         kWhite, 0, true, false);
+    EXPECT_TRUE(canvas.GuardIntact());
+}
+
+TEST_F(DrawTriangles, OnlyNormalDrawModeDraws)
+{
+    for (int mode : {1, 2, 3, -1}) {
+        Canvas canvas(8, 8, Kivo::kRasterXrgb888, 0);
+        Draw(canvas, {V(0, 0), V(8, 0), V(0, 8)}, nullptr, kWhite, mode);
+        EXPECT_EQ(canvas.CountEqual(0), 64) << mode;
+    }
+}
+
+TEST_F(DrawTriangles, UntexturedWithoutVertexColoursDrawsNothing)
+{
+    for (int format : {0x8888, 0x888, 0x565, 0x555}) {
+        Canvas canvas(8, 8, format, 0);
+        Draw(canvas, {V(0, 0), V(8, 0), V(0, 8)}, nullptr, RasterColor{10, 20, 30, 200}, 0, true, false);
+        EXPECT_EQ(canvas.CountEqual(0), 64) << format;
+    }
+}
+
+TEST_F(DrawTriangles, TintBitSetByAnyChannelBelowWhite)
+{
+    std::vector<uint32_t> texels(16, 0xFFFFFFFF);
+    RasterSource texture{texels.data(), 4, 4, false, false};
+    auto draw = [&](RasterColor tint) {
+        Canvas canvas(8, 8, Kivo::kRasterXrgb888, 0);
+        Draw(canvas, {V(0, 0, 0, 0, 0), V(8, 0, 0, 1, 0), V(0, 8, 0, 0, 1)}, &texture, tint, 0, false, false);
+        return canvas.At(1, 1);
+    };
+    EXPECT_EQ(draw(kWhite), 0xFFFFFFFFu);
+    EXPECT_EQ(draw(RasterColor{255, 255, 255, 254}), 0xFFFEFEFEu);
+}
+
+// A filtered draw of an opaque texture still takes the texture-alpha path:
+// the sample above the first texel row fades onto the destination instead of
+// being written opaque.
+TEST_F(DrawTriangles, FilteringAlwaysBlendsByTheFilteredAlpha)
+{
+    std::vector<uint32_t> texels(16, 0xFFFFFFFF);
+    RasterSource texture{texels.data(), 4, 4, false, false};
+    Canvas canvas(4, 4, Kivo::kRasterXrgb888, 0xFFFF0000);
+    Draw(canvas, {V(0, 0, 0, 0, 0), V(8, 0, 0, 2, 0), V(0, 8, 0, 0, 2)}, &texture, kWhite, 0, true, false);
+    const uint32_t top = canvas.At(1, 0);
+    EXPECT_GT((top >> 16) & 0xFF, 0xC0u); // the red destination shows through
+    EXPECT_LT(top & 0xFF, 0xA0u);
+}
+
+TEST_F(DrawTriangles, UnknownFormatDrawsAsArgb)
+{
+    for (int format : {0, 0x8888, 1234}) {
+        Canvas canvas(8, 8, format, 0);
+        Draw(canvas, {V(0, 0, kHalf), V(8, 0, kHalf), V(0, 8, kHalf)});
+        EXPECT_EQ(canvas.At(1, 1), 0x7FFEFEFEu) << format;
+    }
+}
+
+// A clipped triangle drawn as a fan: a tint or vertex colour applied to the
+// shared first vertex must not build up from one fan triangle to the next.
+TEST_F(DrawTriangles, FanTrianglesSeeTheSameFirstVertex)
+{
+    std::vector<uint32_t> texels(16, 0xFFFFFFFF);
+    RasterSource texture{texels.data(), 4, 4, true, false};
+    for (int format : {0x8888, 0x888, 0x565, 0x555}) {
+        for (const RasterSource* tex : std::vector<const RasterSource*>{nullptr, &texture}) {
+            Canvas canvas(16, 16, format, 0);
+            const uint32_t c = 0xFFC08040;
+            // Cut by all four sides of the clip: a polygon of up to seven vertices.
+            Draw(canvas, {V(7, -6, c, 0.5f, 0.5f), V(22, 9, c, 0.5f, 0.5f), V(-3, 14, c, 0.5f, 0.5f)}, tex,
+                 RasterColor{200, 160, 255, 230}, 0, false, true, RasterRect{2, 2, 11, 11});
+            uint32_t first = 0;
+            int drawn = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const uint32_t p = canvas.At(x, y);
+                    if (p == 0)
+                        continue;
+                    if (drawn++ == 0)
+                        first = p;
+                    EXPECT_EQ(p, first) << format << " at " << x << "," << y;
+                }
+            EXPECT_GT(drawn, 40) << format;
+        }
+    }
+}
+
+TEST_F(DrawTriangles, BadTargetsDrawNothing)
+{
+    Canvas canvas(8, 8, Kivo::kRasterXrgb888, 0);
+    Kivo::RasterTarget narrowPitch = canvas.Target();
+    narrowPitch.pitch = 8 * 4 - 1;
+    const RasterVertex v[3] = {V(0, 0), V(8, 0), V(0, 8)};
+    TriangleRasteriser::DrawTriangles(v, 3, nullptr, kWhite, 0, RasterRect{0, 0, 8, 8}, narrowPitch, false, true);
+    Kivo::RasterTarget noBits = canvas.Target();
+    noBits.bits = nullptr;
+    TriangleRasteriser::DrawTriangles(v, 3, nullptr, kWhite, 0, RasterRect{0, 0, 8, 8}, noBits, false, true);
+    RasterSource noTexels{nullptr, 4, 4, false, false};
+    TriangleRasteriser::DrawTriangles(v, 3, &noTexels, kWhite, 0, RasterRect{0, 0, 8, 8}, canvas.Target(), false,
+                                      true);
+    EXPECT_EQ(canvas.CountEqual(0), 64);
+}
+
+// --- The clipper -----------------------------------------------------------
+
+TEST(RasterClipper, CornerOutsideOneSideMakesAQuadrilateral)
+{
+    const RasterVertex a = V(-2, 2), b = V(6, 2), c = V(2, 6);
+    const RasterVertex* in[3] = {&a, &b, &c};
+    const RasterVertex* out[Kivo::raster::kClipListSize];
+    Kivo::raster::ClipPool pool;
+    EXPECT_EQ(Kivo::raster::ClipPolygon(out, in, 0, 9, 0, 9, pool), 4);
+}
+
+TEST(RasterClipper, CutByAllFourSidesMakesAHeptagon)
+{
+    const RasterVertex a = V(4.5f, -4), b = V(14, 6), c = V(-4, 10);
+    const RasterVertex* in[3] = {&a, &b, &c};
+    const RasterVertex* out[Kivo::raster::kClipListSize];
+    Kivo::raster::ClipPool pool;
+    const int n = Kivo::raster::ClipPolygon(out, in, 0, 9, 0, 9, pool);
+    EXPECT_EQ(n, 7);
+    for (int k = 0; k < n; ++k) {
+        // Within rounding of the planes (the entry clamps the last ulp).
+        EXPECT_GE(out[k]->x, -1e-4f);
+        EXPECT_LE(out[k]->x, 9.0001f);
+        EXPECT_GE(out[k]->y, -1e-4f);
+        EXPECT_LE(out[k]->y, 9.0001f);
+    }
+}
+
+TEST(RasterClipper, VertexOnTheClipLineStaysAndOutsideTrianglesVanish)
+{
+    const RasterVertex a = V(0, 0), b = V(9, 0), c = V(0, 9);
+    const RasterVertex* in[3] = {&a, &b, &c};
+    const RasterVertex* out[Kivo::raster::kClipListSize];
+    Kivo::raster::ClipPool pool;
+    ASSERT_EQ(Kivo::raster::ClipPolygon(out, in, 0, 9, 0, 9, pool), 3);
+    EXPECT_EQ(out[0], &a);
+    EXPECT_EQ(out[1], &b);
+    EXPECT_EQ(out[2], &c);
+    const RasterVertex d = V(20, 20), e = V(30, 20), f = V(20, 30);
+    const RasterVertex* far[3] = {&d, &e, &f};
+    EXPECT_EQ(Kivo::raster::ClipPolygon(out, far, 0, 9, 0, 9, pool), 0);
+}
+
+TEST(RasterClipper, SharedEdgeCrossesTheClipAtOnePoint)
+{
+    const RasterVertex inside = V(3.3f, 4.7f, 0xFF102030, 0.1f, 0.7f);
+    const RasterVertex outside = V(-7.9f, 1.3f, 0x80FFEEDD, 0.9f, 0.2f);
+    RasterVertex one, two;
+    Kivo::raster::IntersectX(one, inside, outside, 0.f);
+    Kivo::raster::IntersectX(two, inside, outside, 0.f);
+    EXPECT_EQ(one.y, two.y);
+    // Both triangles walk the edge in opposite directions; the crossing is the same.
+    const RasterVertex p = V(1, 1), q = V(8, 1);
+    const RasterVertex* first[3] = {&inside, &outside, &p};
+    const RasterVertex* second[3] = {&outside, &inside, &q};
+    const RasterVertex* out1[Kivo::raster::kClipListSize];
+    const RasterVertex* out2[Kivo::raster::kClipListSize];
+    Kivo::raster::ClipPool pool1, pool2;
+    const int n1 = Kivo::raster::ClipPolygon(out1, first, 0, 9, 0, 9, pool1);
+    const int n2 = Kivo::raster::ClipPolygon(out2, second, 0, 9, 0, 9, pool2);
+    int matches = 0;
+    for (int i = 0; i < n1; ++i)
+        for (int j = 0; j < n2; ++j)
+            if (std::fabs(out1[i]->x) < 1e-3f && out1[i]->x == out2[j]->x && out1[i]->y == out2[j]->y &&
+                out1[i]->u == out2[j]->u && out1[i]->v == out2[j]->v && out1[i]->color == out2[j]->color)
+                ++matches;
+    EXPECT_GE(matches, 1);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// The filler table and the dispatcher: every entry filled, shared entries
+// sharing one filler, indices formed from the flags and the format, and every
+// entry reached through Dispatch writing only inside its triangle.
+#include "RasterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace raster_test;
+using Kivo::TriangleRasteriser;
+
+class FillerTable : public ::testing::Test {
+protected:
+    void SetUp() override { TriangleRasteriser::FillTable(); }
+};
+
+TEST_F(FillerTable, EveryEntryIsFilledAndOutOfRangeIsNull)
+{
+    for (int i = 0; i < Kivo::kRasterTableSize; ++i)
+        EXPECT_NE(TriangleRasteriser::TableEntry(i), nullptr) << i;
+    EXPECT_EQ(TriangleRasteriser::TableEntry(-1), nullptr);
+    EXPECT_EQ(TriangleRasteriser::TableEntry(128), nullptr);
+}
+
+TEST_F(FillerTable, FillingAgainChangesNothing)
+{
+    Kivo::TriangleFiller before[128];
+    for (int i = 0; i < 128; ++i)
+        before[i] = TriangleRasteriser::TableEntry(i);
+    TriangleRasteriser::FillTable();
+    for (int i = 0; i < 128; ++i)
+        EXPECT_EQ(TriangleRasteriser::TableEntry(i), before[i]);
+}
+
+TEST_F(FillerTable, EntriesShareFillersWhereFlagsMakeNoDifference)
+{
+    auto entry = [](int i) { return TriangleRasteriser::TableEntry(i); };
+    for (int block = 0; block < 4; ++block) {
+        const int base = block * 32;
+        for (int f : {1, 2, 3, 8, 9, 10, 11})
+            EXPECT_EQ(entry(base + f), entry(base)) << base + f;
+        for (int f : {5, 12, 13})
+            EXPECT_EQ(entry(base + f), entry(base + 4)) << base + f;
+        for (int f : {7, 14, 15})
+            EXPECT_EQ(entry(base + f), entry(base + 6)) << base + f;
+        EXPECT_NE(entry(base + 4), entry(base + 6));
+        EXPECT_NE(entry(base), entry(base + 4));
+        // Textured rows are each their own filler within a block.
+        std::set<Kivo::TriangleFiller> textured;
+        for (int f = 16; f < 32; ++f)
+            textured.insert(entry(base + f));
+        EXPECT_EQ(textured.size(), 16u) << block;
+    }
+    // The 32-bit blocks share the empty filler and the two plain texture copies.
+    EXPECT_EQ(entry(32), entry(0));
+    EXPECT_EQ(entry(48), entry(16));
+    EXPECT_EQ(entry(49), entry(17));
+    EXPECT_NE(entry(50), entry(18));
+    EXPECT_NE(entry(36), entry(4));
+    // The 16-bit blocks share one empty filler, distinct from the 32-bit one.
+    EXPECT_EQ(entry(96), entry(64));
+    EXPECT_EQ(entry(64), &TriangleRasteriser::FillEmpty16);
+    EXPECT_EQ(entry(0), &TriangleRasteriser::FillEmpty);
+    EXPECT_NE(entry(80), entry(112));
+}
+
+struct IndexCase {
+    bool textured, textureAlpha, vertexColours, tint;
+    int format;
+    bool filter;
+    int index;
+};
+
+TEST_F(FillerTable, IndexFromFlagsAndFormat)
+{
+    const IndexCase cases[] = {
+        {true, true, true, true, 0x565, true, 95},     // everything on 565
+        {false, false, true, true, 0x555, false, 102}, // Gouraud x tint on 555
+        {false, false, true, true, 0x555, true, 103},
+        {false, false, false, false, 0x8888, false, 0},
+        {false, false, false, false, 0, false, 0}, // unknown codes are 0x8888
+        {true, false, false, false, 0x888, false, 48},
+        {true, true, false, false, 0x565, true, 89},
+        {true, false, false, false, 1234, false, 16},
+    };
+    for (const IndexCase& c : cases)
+        EXPECT_EQ(TriangleRasteriser::TableIndex(c.textured, c.textureAlpha, c.vertexColours, c.tint, c.format,
+                                                 c.filter),
+                  c.index);
+}
+
+// Each of the 128 entries, reached through Dispatch, draws the same as the
+// entry called directly, leaves its vertex records unchanged, writes only
+// inside the vertices' box and, on 555 and 888, writes bit 15 clear and the
+// top byte 0xFF.
+TEST_F(FillerTable, EveryEntryThroughDispatchStaysInsideItsTriangle)
+{
+    std::vector<uint32_t> texels(64);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0x01000000u * static_cast<uint32_t>((i * 37) % 256) + 0x00102030u * static_cast<uint32_t>(i % 7);
+    Kivo::RasterTexture texture;
+    texture.bits = texels.data();
+    texture.width = 8;
+    texture.height = 8;
+    texture.texelCount = 64;
+    const Kivo::RasterTint tint = Tint(200, 180, 90, 40);
+    const Kivo::FixedVertex vertices[3] = {Vertex(2.25, 1.5, 0xC0FF8000, 0, 0),
+                                           Vertex(13.5, 6.75, 0x40FFFFFF, 8 << 16, 3 << 16),
+                                           Vertex(4.5, 12.25, 0xFF00FF80, 2 << 16, 8 << 16)};
+    for (int index = 0; index < 128; ++index) {
+        const int format = FormatOfBlock(index / 32);
+        const uint32_t background = Is16(format) ? 0xFFFFu : 0x00FFFFFFu;
+        Canvas viaDispatch(16, 16, format, background);
+        Canvas direct(16, 16, format, background);
+        Kivo::FixedVertex copy[3] = {vertices[0], vertices[1], vertices[2]};
+        DispatchIndex(index, copy, viaDispatch, texture, tint);
+        TriangleRasteriser::TableEntry(index)(vertices, direct.Bits(), direct.Pitch(), &texture, &tint);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(copy[k].x, vertices[k].x);
+            EXPECT_EQ(copy[k].a, vertices[k].a);
+            EXPECT_EQ(copy[k].u, vertices[k].u);
+        }
+        EXPECT_TRUE(viaDispatch.GuardIntact()) << index;
+        int written = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const uint32_t p = viaDispatch.At(x, y);
+                ASSERT_EQ(p, direct.At(x, y)) << index;
+                if (p == background)
+                    continue;
+                ++written;
+                EXPECT_TRUE(x >= 2 && x <= 14 && y >= 2 && y <= 12) << index << " at " << x << "," << y;
+                if (format == Kivo::kRasterRgb555) {
+                    EXPECT_EQ(p & 0x8000u, 0u) << index;
+                }
+                if (format == Kivo::kRasterXrgb888) {
+                    EXPECT_EQ(p >> 24, 0xFFu) << index;
+                }
+            }
+        const int flags = index % 32;
+        const bool drawsNothing = !(flags & Kivo::kRasterTextured) && !(flags & Kivo::kRasterVertexColours);
+        if (drawsNothing) {
+            EXPECT_EQ(written, 0) << index;
+        } else {
+            EXPECT_GT(written, 0) << index;
+        }
+    }
+}
+
+} // namespace
