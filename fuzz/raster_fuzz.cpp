@@ -70,8 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         v.color = in.Get<uint32_t>();
         // Keep many positions near the canvas so triangles really draw.
         if (flags & 32) {
-            v.x = static_cast<float>(static_cast<int>(v.x) % 128) * 0.75f - 16;
-            v.y = static_cast<float>(static_cast<int>(v.y) % 128) * 0.75f - 16;
+            uint32_t bx, by;
+            std::memcpy(&bx, &v.x, 4);
+            std::memcpy(&by, &v.y, 4);
+            v.x = static_cast<float>(bx % 509) * 0.1875f - 16;
+            v.y = static_cast<float>(by % 509) * 0.1875f - 16;
         }
     }
 
