@@ -1,0 +1,153 @@
+#pragma once
+
+// The reading side of the object streams.  Every length or count read from a
+// stream is checked against the bytes the medium still holds before anything
+// is allocated for it; where the medium cannot tell, memory grows only as
+// bytes actually arrive.
+
+#include "vanto/io/Stream.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <ios>
+#include <memory>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace vanto {
+class AbstractFactory;
+class PtrRefs;
+}
+
+namespace vanto::io {
+
+class Object;
+class Registry1;
+
+// Base of the short-lived factories that make the counter of a shared
+// reference the first time a reading stream meets it.
+class SharedCounterFactory;
+
+class IStream : public virtual Stream {
+public:
+    IStream();
+    // Over a plain stream buffer (no named buffer).
+    explicit IStream(std::streambuf* buffer, Registry* registry = nullptr);
+    ~IStream() override;
+
+    bool prepare_read();
+    std::size_t read(void* bytes, std::size_t n);
+    std::size_t read_some(void* bytes, std::size_t n);
+    bool read_u8(std::uint8_t& value) { return read_value_bytes(&value, 1); }
+    bool read_u32(std::uint32_t& value);
+    bool read_u64(std::uint64_t& value);
+
+    void read_string(std::string& text);
+    void read_wstring(std::u16string& text);
+    void read_strings(std::vector<std::string>& sequence);
+    void read_string_set(std::set<std::string>& set);
+
+    pos_type tellg();
+    pos_type seekg(pos_type position);
+    pos_type seekg(pos_type offset, std::ios_base::seekdir origin);
+
+    void read_header();
+    std::int32_t header_length() const { return header_length_; }
+
+    bool skip(std::uint32_t length);
+    bool skip_object();
+
+    // One object entry; the caller owns the object it gets.  A factory, when
+    // given, makes the object instead of the one the stream names.
+    Object* read_object(AbstractFactory* factory = nullptr);
+    // One raw reference; storage from the factory's create_obj (which holds
+    // `capacity` bytes) or from the current Allocator.  An entry longer than
+    // its storage is rejected.
+    void* read_shared_value(AbstractFactory* factory = nullptr, std::size_t capacity = 0);
+
+    // Bytes the medium still holds; -1 when it cannot tell.
+    std::int64_t bytes_left();
+    // Reads a count word (with the 0xFFFFFFFE escape when asked) and checks
+    // that `count` elements of at least `min_bytes` each can still be there;
+    // sets fail_bit otherwise.  False when nothing should be read.
+    bool read_count(std::uint32_t& count, bool escape, std::uint32_t min_bytes);
+
+    // Shared references (see SharedRefs.h).  Reads the object and its counter
+    // and checks that they belong together; the object is null on failure.
+    enum class Claim { reference, pointer };
+    struct SharedParts {
+        Object* object = nullptr;
+        PtrRefs* counter = nullptr;
+        std::shared_ptr<Object> shared;  // for Claim::pointer
+    };
+    SharedParts read_shared_parts(SharedCounterFactory& counters, Claim claim);
+
+    // Deepest nesting of object entries accepted.
+    static constexpr int max_depth = 1000;
+
+    IStream& operator>>(bool& v);
+    IStream& operator>>(char& v) { return get_byte(v); }
+    IStream& operator>>(signed char& v) { return get_byte(v); }
+    IStream& operator>>(unsigned char& v) { return get_byte(v); }
+    IStream& operator>>(std::int16_t& v) { return get_value(v); }
+    IStream& operator>>(std::uint16_t& v) { return get_value(v); }
+    IStream& operator>>(char16_t& v) { return get_value(v); }
+    IStream& operator>>(std::int32_t& v) { return get_value(v); }
+    IStream& operator>>(std::uint32_t& v) { read_u32(v); return *this; }
+    IStream& operator>>(std::int64_t& v) { return get_value(v); }
+    IStream& operator>>(std::uint64_t& v) { read_u64(v); return *this; }
+    IStream& operator>>(float& v) { return get_value(v); }
+    IStream& operator>>(double& v) { return get_value(v); }
+    IStream& operator>>(std::string& v) { read_string(v); return *this; }
+    IStream& operator>>(std::u16string& v) { read_wstring(v); return *this; }
+    IStream& operator>>(std::vector<std::string>& v) { read_strings(v); return *this; }
+    IStream& operator>>(std::set<std::string>& v) { read_string_set(v); return *this; }
+
+    // Any other fixed-size value; left as it was when the read fails.
+    template <class T>
+    IStream& get_value(T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        unsigned char bytes[sizeof(T)];
+        if (read_value_bytes(bytes, sizeof(T))) {
+            if constexpr (std::is_arithmetic_v<T> && std::endian::native == std::endian::big)
+                std::reverse(bytes, bytes + sizeof(T));
+            std::memcpy(&value, bytes, sizeof(T));
+        }
+        return *this;
+    }
+
+private:
+    template <class T>
+    IStream& get_byte(T& v)
+    {
+        std::uint8_t b;
+        if (read_u8(b))
+            v = static_cast<T>(b);
+        return *this;
+    }
+    bool read_value_bytes(void* bytes, std::size_t n);
+    std::size_t get(void* bytes, std::size_t n);
+    // Reads n bytes into text (appended), growing it only as bytes arrive.
+    void read_into(std::string& text, std::uint64_t n);
+
+    struct ObjectRead {
+        Object* object = nullptr;
+        void* raw = nullptr;
+        AbstractFactory* factory = nullptr;
+        std::uint32_t reference = 0;
+        bool fresh = false;
+    };
+    ObjectRead read_object_entry(AbstractFactory* factory);
+    bool claimed(const Object* object);
+    void drop_fresh(const ObjectRead& r);
+
+    std::unique_ptr<Registry1> legacy_registry_;
+    std::int32_t header_length_ = 0;
+    int depth_ = 0;
+};
+
+} // namespace vanto::io

@@ -1,0 +1,230 @@
+#include "vanto/io/Registry.h"
+
+#include "vanto/ErrorInfo.h"
+#include "vanto/Exception.h"
+#include "vanto/Factory.h"
+#include "vanto/LogSink.h"
+#include "vanto/io/InputStream.h"
+#include "vanto/io/OutputStream.h"
+
+namespace vanto::io {
+
+namespace {
+
+void io_log(LogSeverity severity, const std::string& text)
+{
+    log_sink("vanto.io", severity, 0, text);
+}
+
+} // namespace
+
+void BasicRegistry::reset()
+{
+    clear();
+    clear_factories();
+}
+
+void BasicRegistry::clear()
+{
+    references_read_.clear();
+    objects_written_.clear();
+    next_word_ = 2;
+}
+
+void BasicRegistry::clear_factories()
+{
+    factories_by_id_.clear();
+    names_written_.clear();
+}
+
+bool BasicRegistry::write_ref(OStream& stream, const void* object, const std::string& name, bool untracked)
+{
+    std::uint32_t word = 0;
+    bool known = false;
+    if (object == nullptr) {
+        untracked = false;
+    } else if (untracked) {
+        word = 1;
+    } else {
+        auto it = objects_written_.find(object);
+        known = it != objects_written_.end();
+        word = known ? it->second : next_word_;
+        if (!known && word < 2) {  // the identity words ran out
+            stream.setstate(Stream::fail_bit);
+            return false;
+        }
+    }
+    stream.write_u32(word);
+    if (!stream.good())
+        return false;
+    if (!untracked && (object == nullptr || known))
+        return false;
+    if (!write_factory(stream, name))
+        return false;
+    if (!untracked) {
+        objects_written_.emplace(object, word);
+        ++next_word_;
+    }
+    return true;
+}
+
+bool BasicRegistry::read_ref(IStream& stream, RefResult& result, std::uint32_t& reference)
+{
+    reference = 0;
+    std::uint32_t word = 0;
+    stream.read_u32(word);
+    if (!stream.good() || word == 0)
+        return false;
+    reference = word;
+    if (word != 1) {
+        auto it = references_read_.find(word);
+        if (it != references_read_.end()) {
+            result.object = it->second.object;
+            result.kind = it->second.kind;
+            return false;
+        }
+    }
+    const bool warn = result.factory == nullptr;
+    AbstractFactory* read = read_factory(stream, warn);
+    if (warn)
+        result.factory = read;
+    return true;
+}
+
+void BasicRegistry::bind(void* object, std::uint32_t reference, RefKind kind)
+{
+    if (reference != 1)
+        references_read_[reference] = Bound{object, kind};
+}
+
+void BasicRegistry::forget(std::uint32_t reference)
+{
+    if (reference != 1)
+        references_read_.erase(reference);
+}
+
+bool BasicRegistry::skip(IStream& stream)
+{
+    std::uint32_t word = 0;
+    stream.read_u32(word);
+    if (!stream.good() || word == 0)
+        return false;
+    if (word != 1 && references_read_.count(word) != 0)
+        return true;
+    read_factory(stream, false);
+    return true;
+}
+
+AbstractFactory* BasicRegistry::read_name(IStream& stream, std::uint32_t length, bool warn)
+{
+    if (length == 0 || length > max_name_length) {
+        io_log(LogSeverity::error, "Invalid factory name length (" + std::to_string(length) + ").");
+        InvalidFactoryNameLengthError detail(length);
+        stream.setstate(Stream::fail_bit, &detail);
+        return nullptr;
+    }
+    char name[max_name_length + 1];
+    if (stream.read(name, length) != length) {
+        io_log(LogSeverity::error, "Reading factory name failed.");
+        return nullptr;
+    }
+    name[length] = '\0';
+    const std::string text(name, length);
+    AbstractFactory* factory = find_factory(text);
+    factories_by_id_.push_back(factory);
+    if (factory == nullptr && warn)
+        io_log(LogSeverity::warning, "`" + text + "' factory not found.");
+    return factory;
+}
+
+AbstractFactory* BasicRegistry::factory_by_id(IStream& stream, std::uint32_t id)
+{
+    const auto count = static_cast<std::uint32_t>(factories_by_id_.size());
+    if (id >= 1 && id <= count)
+        return factories_by_id_[id - 1];
+    io_log(LogSeverity::error, "Invalid factory id (" + std::to_string(id) + ") while loading object. There are " +
+                                   std::to_string(count) + " factories loaded at the time.");
+    InvalidFactoryIdError detail(id, count);
+    stream.setstate(Stream::fail_bit, &detail);
+    return nullptr;
+}
+
+void BasicRegistry::remember_name(const std::string& name)
+{
+    names_written_.emplace(name, static_cast<std::uint32_t>(names_written_.size()) + 1);
+}
+
+bool Registry2::write_factory(OStream& stream, const std::string& name)
+{
+    auto it = names_written_.find(name);
+    if (it != names_written_.end()) {
+        if (stream.write_u32(it->second))
+            return true;
+        io_log(LogSeverity::error, "Failed to write factory id.");
+        return false;
+    }
+    if (name.empty())
+        raise(SourceLocation{"Registry2", 45, "vanto::io::Registry2::write_factory"},
+              Exception("Invalid attempt to store empty factory name."));
+    if (stream.write_u32(0) && stream.write_u32(static_cast<std::uint32_t>(name.size())) &&
+        stream.write(name.data(), name.size())) {
+        remember_name(name);
+        return true;
+    }
+    io_log(LogSeverity::error, "Failed to write factory name.");
+    return false;
+}
+
+AbstractFactory* Registry2::read_factory(IStream& stream, bool warn)
+{
+    std::uint32_t word = 0;
+    stream.read_u32(word);
+    if (!stream.good())
+        return nullptr;
+    if (word != 0)
+        return factory_by_id(stream, word);
+    std::uint32_t length = 0;
+    if (!stream.read_u32(length)) {
+        io_log(LogSeverity::error, "Failed to read factory name length.");
+        return nullptr;
+    }
+    return read_name(stream, length, warn);
+}
+
+bool Registry1::write_factory(OStream& stream, const std::string& name)
+{
+    auto it = names_written_.find(name);
+    if (it != names_written_.end()) {
+        if (stream.write_u32(0) && stream.write_u32(it->second))
+            return true;
+        io_log(LogSeverity::error, "Failed to write factory id.");
+        return false;
+    }
+    if (name.empty())
+        raise(SourceLocation{"Registry1", 43, "vanto::io::Registry1::write_factory"},
+              Failure("Invalid attempt to store empty factory name."));
+    if (stream.write_u32(static_cast<std::uint32_t>(name.size())) && stream.write(name.data(), name.size())) {
+        remember_name(name);
+        return true;
+    }
+    io_log(LogSeverity::error, "Failed to write factory name.");
+    return false;
+}
+
+AbstractFactory* Registry1::read_factory(IStream& stream, bool warn)
+{
+    std::uint32_t word = 0;
+    stream.read_u32(word);
+    if (!stream.good())
+        return nullptr;
+    if (word != 0)
+        return read_name(stream, word, warn);
+    std::uint32_t id = 0;
+    if (!stream.read_u32(id)) {
+        io_log(LogSeverity::error, "Failed to read factory id.");
+        return nullptr;
+    }
+    return factory_by_id(stream, id);
+}
+
+} // namespace vanto::io

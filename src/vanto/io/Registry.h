@@ -1,0 +1,104 @@
+#pragma once
+
+// Per-stream tables for object references: each object is written once per
+// stream with its factory reference, and afterwards by its reference word.
+// Registry2 is the encoding of every stream with a header, Registry1 that of
+// legacy streams without one.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vanto {
+class AbstractFactory;
+}
+
+namespace vanto::io {
+
+class OStream;
+class IStream;
+
+// What a reference word was bound to on reading: an object entry or a raw value.
+enum class RefKind : std::uint8_t { object, value };
+
+struct RefResult {
+    void* object = nullptr;              // the object (or value storage) found
+    RefKind kind = RefKind::object;      // what it was bound as
+    AbstractFactory* factory = nullptr;  // the factory read for a new entry
+};
+
+class Registry {
+public:
+    Registry() = default;
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+    virtual ~Registry() = default;
+
+    virtual void reset() = 0;
+    virtual void clear() = 0;
+    virtual void clear_factories() = 0;
+    // Writes the reference word; true when a factory reference and body must follow.
+    virtual bool write_ref(OStream& stream, const void* object, const std::string& name, bool untracked) = 0;
+    // Reads a reference word; true when a body follows.
+    virtual bool read_ref(IStream& stream, RefResult& result, std::uint32_t& reference) = 0;
+    virtual void bind(void* object, std::uint32_t reference, RefKind kind) = 0;
+    virtual void forget(std::uint32_t reference) = 0;
+    virtual bool skip(IStream& stream) = 0;
+};
+
+struct Fnv1Hash {
+    std::size_t operator()(const std::string& text) const noexcept
+    {
+        std::uint32_t hash = 2166136261u;
+        for (unsigned char c : text)
+            hash = (hash * 16777619u) ^ c;
+        return hash;
+    }
+};
+
+class BasicRegistry : public Registry {
+public:
+    void reset() override;
+    void clear() override;
+    void clear_factories() override;
+    bool write_ref(OStream& stream, const void* object, const std::string& name, bool untracked) override;
+    bool read_ref(IStream& stream, RefResult& result, std::uint32_t& reference) override;
+    void bind(void* object, std::uint32_t reference, RefKind kind) override;
+    void forget(std::uint32_t reference) override;
+    bool skip(IStream& stream) override;
+
+    virtual bool write_factory(OStream& stream, const std::string& name) = 0;
+    virtual AbstractFactory* read_factory(IStream& stream, bool warn) = 0;
+
+    static constexpr std::uint32_t max_name_length = 4096;
+
+protected:
+    AbstractFactory* read_name(IStream& stream, std::uint32_t length, bool warn);
+    AbstractFactory* factory_by_id(IStream& stream, std::uint32_t id);
+    void remember_name(const std::string& name);
+
+    struct Bound {
+        void* object;
+        RefKind kind;
+    };
+    std::unordered_map<std::uint32_t, Bound> references_read_;
+    std::vector<AbstractFactory*> factories_by_id_;
+    std::unordered_map<const void*, std::uint32_t> objects_written_;
+    std::unordered_map<std::string, std::uint32_t, Fnv1Hash> names_written_;
+    std::uint32_t next_word_ = 2;
+};
+
+class Registry1 : public BasicRegistry {
+public:
+    bool write_factory(OStream& stream, const std::string& name) override;
+    AbstractFactory* read_factory(IStream& stream, bool warn) override;
+};
+
+class Registry2 : public BasicRegistry {
+public:
+    bool write_factory(OStream& stream, const std::string& name) override;
+    AbstractFactory* read_factory(IStream& stream, bool warn) override;
+};
+
+} // namespace vanto::io

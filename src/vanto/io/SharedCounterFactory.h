@@ -1,0 +1,72 @@
+#pragma once
+
+// The unnamed, short-lived factory with which a reading stream makes the
+// counter block of a shared reference the first time it meets that counter.
+// Its storage is the block's use count, the 4 bytes the stream fills.
+
+#include "vanto/Factory.h"
+#include "vanto/PtrRefs.h"
+
+#include <utility>
+
+namespace vanto::io {
+
+class Object;
+
+class SharedCounterFactory : public AbstractFactory {
+public:
+    static constexpr std::size_t storage_size = sizeof(std::int32_t);
+
+    // Takes the object read before the counter; false when it is not of the
+    // reader's class.
+    virtual bool accept(Object* object) = 0;
+    // A counter block (counts 0 and 0) for the accepted object.
+    virtual PtrRefs* make_block() = 0;
+
+    void* create_obj() override
+    {
+        created_ = make_block();
+        return &created_->use_count;
+    }
+    // Gives back storage of a counter that could not be read.  Only the block
+    // goes: the object is the reader's to deal with.
+    void delete_obj(void* storage) override
+    {
+        if (created_ != nullptr && storage == &created_->use_count) {
+            created_->destroy();
+            created_ = nullptr;
+        }
+    }
+    void* uninitialized_copy(void*, const void*) override { factory_cannot_copy(); }
+
+    // The block made by the last create_obj that is still alive.
+    PtrRefs* take_created() { return std::exchange(created_, nullptr); }
+
+private:
+    PtrRefs* created_ = nullptr;
+};
+
+template <class T>
+class RefsIoFactory : public SharedCounterFactory {
+    using Block = PtrRefsImpl<T*, CheckedDeleter<T>>;
+
+public:
+    bool accept(Object* object) override
+    {
+        if (object == nullptr) {
+            object_ = nullptr;
+            return true;
+        }
+        object_ = dynamic_cast<T*>(object);
+        return object_ != nullptr;
+    }
+    PtrRefs* make_block() override { return new Block(0, 0, object_); }
+    void* allocate() override { return ::operator new(sizeof(Block), std::nothrow); }
+
+    T* object() const { return object_; }
+
+private:
+    T* object_ = nullptr;
+};
+
+} // namespace vanto::io

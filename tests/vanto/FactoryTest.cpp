@@ -1,0 +1,128 @@
+#include "StreamFixtures.h"
+
+#include "vanto/NameId.h"
+
+#include <gtest/gtest.h>
+
+using namespace stream_fixtures;
+
+namespace {
+
+struct Probe : vanto::AbstractFactory {
+    explicit Probe(std::string name) : AbstractFactory(std::move(name)) {}
+    void* allocate() override { return nullptr; }
+    void delete_obj(void*) override {}
+    void* create_obj() override { return nullptr; }
+    void* uninitialized_copy(void*, const void*) override { return nullptr; }
+};
+
+} // namespace
+
+TEST(FactoryRegistry, NewestFactoryOfANameIsFoundUntilItGoes)
+{
+    auto first = std::make_unique<Probe>("class t::Twice");
+    auto second = std::make_unique<Probe>("class t::Twice");
+    EXPECT_EQ(find_factory("class t::Twice"), second.get());
+    second.reset();
+    EXPECT_EQ(find_factory("class t::Twice"), first.get());
+    first.reset();
+    EXPECT_EQ(find_factory("class t::Twice"), nullptr);
+}
+
+TEST(FactoryRegistry, LongNamespaceWordsAreShortenedOnce)
+{
+    Probe g("class g::Image");
+    Probe d3d("class d3d::a::d3d::Mesh");
+    Probe math("class math::sg::win::V");
+    EXPECT_EQ(find_factory("class graphics::Image"), &g);
+    EXPECT_EQ(find_factory("class direct3d::a::direct3d::Mesh"), &d3d);
+    EXPECT_EQ(find_factory("class mathematics::scene_graph::windows::V"), &math);
+    EXPECT_EQ(find_factory("class g::Missing"), nullptr);
+    EXPECT_EQ(find_factory("class nothing::Here"), nullptr);
+    Probe long_form("class graphics::Only");
+    EXPECT_EQ(find_factory("class g::Only"), nullptr);  // never lengthened
+}
+
+TEST(FactoryRegistry, TypedFactoryUsesTheRunTimeTypeName)
+{
+    EXPECT_EQ(leaf_factory.name(), "class stream_fixtures::Leaf");
+    EXPECT_EQ(find_factory("class stream_fixtures::Leaf"), &leaf_factory);
+    EXPECT_EQ(leaf_factory.uninitialized_copy(nullptr, nullptr), nullptr);
+    void* made = leaf_factory.create_obj();
+    leaf_factory.delete_obj(made);
+    leaf_factory.delete_obj(nullptr);
+    vanto::io::RefsIoFactory<Leaf> counters;
+    try {
+        counters.uninitialized_copy(nullptr, nullptr);
+        FAIL();
+    } catch (const vanto::FactoryExc& e) {
+        EXPECT_STREQ(e.what(), "Factory<v::Factory::uninitialized_copy(): The factory does not support this method.> not found");
+    }
+}
+
+TEST(PtrRefs, CountsOwnTheObjectAndTheBlock)
+{
+    const int before = Counted::live();
+    {
+        PtrRefsHandle<Leaf> a(new Leaf);
+        PtrRefsHandle<Leaf> b = a, c = a;
+        EXPECT_EQ(a.use_count(), 3);
+        EXPECT_EQ(b.reset(), 2);
+        EXPECT_EQ(c.reset(), 1);
+        EXPECT_EQ(Counted::live(), before + 1);
+        EXPECT_EQ(a.reset(), 0);
+        EXPECT_EQ(Counted::live(), before);
+        EXPECT_EQ(a.reset(), 0);
+    }
+    PtrRefsHandle<Leaf> a(new Leaf);
+    PtrRefsHandle<Leaf> other(new Leaf);
+    PtrRefs* kept = a.refs();
+    a.take(a.get(), other.refs());
+    EXPECT_EQ(a.refs(), kept);  // the same object keeps its counter
+    a.take(nullptr);
+    EXPECT_FALSE(a);
+    EXPECT_EQ(Counted::live(), before + 1);
+}
+
+TEST(PtrRefs, CountGuardRestoresTheCountAfterAnException)
+{
+    PtrRefsHandle<Leaf> a(new Leaf);
+    PtrRefsHandle<Leaf> copies[4] = {a, a, a, a};
+    try {
+        PtrRefsCountGuard guard(a.refs());
+        EXPECT_EQ(a.use_count(), 0);
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(a.use_count(), 5);
+    PtrRefsCountGuard none(nullptr);
+}
+
+TEST(NameId, IdsCountUpInOrderOfFirstUseAndTravelByName)
+{
+    const std::uint32_t start = NameId::count();
+    NameId first("name_id_test_first");
+    NameId second("name_id_test_second");
+    NameId again("name_id_test_first");
+    EXPECT_EQ(first.id(), start);
+    EXPECT_EQ(second.id(), start + 1);
+    EXPECT_EQ(again, first);
+    EXPECT_NE(first, second);
+    EXPECT_LT(first, second);  // order of interning, not of the names
+    NameId zzz("name_id_test_zzz"), aaa("name_id_test_aaa");
+    EXPECT_LT(zzz, aaa);
+    EXPECT_EQ(NameId::count(), start + 4);
+    EXPECT_EQ(second.name(), "name_id_test_second");
+    NameId empty("");
+    EXPECT_EQ(empty.name(), "");
+
+    const std::string bytes = written([&](OStream& os) { os << second; });
+    EXPECT_EQ(bytes, header() + le32(0) + str("name_id_test_second"));
+    // The reader ignores the first word and interns names it has never seen.
+    IMemoryStream is(header() + le32(77) + str("name_id_test_unseen") + le32(0) + str("name_id_test_second"));
+    NameId unseen, known;
+    is >> unseen >> known;
+    EXPECT_EQ(unseen.name(), "name_id_test_unseen");
+    EXPECT_EQ(unseen.id(), NameId::count() - 1);
+    EXPECT_EQ(known, second);
+}

@@ -1,0 +1,311 @@
+#include "StreamFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace stream_fixtures;
+
+namespace {
+
+const std::string kNode = "class stream_fixtures::Node";
+const std::string kRefNode = "class stream_fixtures::RefNode";
+
+std::shared_ptr<Node> make_node(const std::string& name)
+{
+    auto n = std::make_shared<Node>();
+    n->name = name;
+    return n;
+}
+
+// A counter's raw reference on its first occurrence: word, factory "long" (new
+// or by id), length 4, the count 0.
+std::string first_counter(std::uint32_t word, bool long_known, std::uint32_t long_id = 0)
+{
+    return le32(word) + (long_known ? le32(long_id) : le32(0) + str("long")) + le32(4) + le32(0);
+}
+
+// Takes the first `room` bytes and refuses the rest.
+class LimitedBuf : public std::streambuf {
+public:
+    explicit LimitedBuf(std::size_t room) : room_(room) {}
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override
+    {
+        const std::size_t put = std::min(room_, static_cast<std::size_t>(n));
+        room_ -= put;
+        return static_cast<std::streamsize>(put);
+    }
+
+private:
+    std::size_t room_;
+};
+
+} // namespace
+
+TEST(SharedReferences, NullPointerIsTwoZeroWords)
+{
+    const std::string bytes = written([](OStream& os) { os << std::shared_ptr<Node>() << PtrRefsHandle<RefNode>(); });
+    EXPECT_EQ(bytes, header() + le32(0) + le32(0) + le32(0) + le32(0));
+    IMemoryStream is(bytes);
+    auto p = make_node("x");
+    PtrRefsHandle<RefNode> h(new RefNode);
+    is >> p >> h;
+    EXPECT_FALSE(p);
+    EXPECT_FALSE(h);
+    EXPECT_TRUE(is.good());
+}
+
+TEST(SharedReferences, TwoPointersToOneObjectWriteOneBodyAndOneCounter)
+{
+    auto node = make_node("a");
+    std::shared_ptr<Node> again = node;
+    const std::string bytes = written([&](OStream& os) { os << node << again; });
+    const std::string body = le32(2) + str("a") + le32(0) + le32(0) + le32(0) + le32(0) + le32(0) + le32(0);
+    EXPECT_EQ(bytes, header() + le32(2) + le32(0) + str(kNode) + le32(static_cast<std::uint32_t>(body.size())) +
+                         body + first_counter(3, false) + le32(2) + le32(3));
+
+    std::shared_ptr<Node> x, y;
+    {
+        IMemoryStream is(bytes);
+        is >> x >> y;
+        EXPECT_TRUE(is.good());
+    }
+    EXPECT_EQ(x, y);
+    EXPECT_EQ(x.use_count(), 2);
+    EXPECT_EQ(x->name, "a");
+}
+
+TEST(SharedReferences, WritingLeavesTheUseCountAndStoresZero)
+{
+    PtrRefsHandle<RefNode> a(new RefNode);
+    PtrRefsHandle<RefNode> b = a, c = a;
+    ASSERT_EQ(a.use_count(), 3);
+    const std::string bytes = written([&](OStream& os) { os << a; });
+    EXPECT_EQ(a.use_count(), 3);
+    EXPECT_EQ(bytes.substr(bytes.size() - 4), le32(0));
+
+    // Also when the counter's write fails under the mask.
+    LimitedBuf full(bytes.size() - 21 - 4 - 2);  // unframed, two bytes short
+    OStream os(&full);
+    os.set_flags(0);
+    EXPECT_THROW(os << a, Failure);
+    EXPECT_EQ(a.use_count(), 3);
+}
+
+TEST(SharedReferences, ReferencesThatSharedACounterShareOneAgain)
+{
+    const int before = Counted::live();
+    {
+        PtrRefsHandle<RefNode> a(new RefNode);
+        a->value = 11;
+        PtrRefsHandle<RefNode> b = a;
+        const std::string bytes = written([&](OStream& os) { os << a << b; });
+        a.reset();
+        b.reset();
+        PtrRefsHandle<RefNode> x, y;
+        {
+            IMemoryStream is(bytes);
+            is >> x >> y;
+            EXPECT_EQ(x.refs(), y.refs());
+            EXPECT_EQ(x.use_count(), 2);
+        }
+        EXPECT_EQ(x.get(), y.get());
+        EXPECT_EQ(x.use_count(), 2);
+        EXPECT_EQ(x->value, 11u);
+    }
+    EXPECT_EQ(Counted::live(), before);
+}
+
+TEST(SharedReferences, ExpiredWeakPointerIsWrittenAsNull)
+{
+    std::weak_ptr<Node> weak;
+    {
+        auto n = make_node("gone");
+        weak = n;
+    }
+    const std::string bytes = written([&](OStream& os) { os << weak; });
+    EXPECT_EQ(bytes, header() + le32(0) + le32(0));
+    IMemoryStream is(bytes);
+    std::weak_ptr<Node> back = make_node("x");
+    is >> back;
+    EXPECT_TRUE(back.expired());
+}
+
+TEST(SharedReferences, GraphWithSharingWeakPointersContainersAndACycleSurvives)
+{
+    const int before = Counted::live();
+    std::string bytes;
+    {
+        auto root = make_node("root");
+        auto a = make_node("a");
+        auto b = make_node("b");
+        root->child = a;
+        a->child = b;
+        b->parent = a;  // weak back edge
+        a->parent = root;
+        root->peers = {a, b, a};
+        root->by_name = {{"a", a}, {"b", b}};
+        b->peers = {root};  // a weak cycle to the root
+        bytes = written([&](OStream& os) { os << root; });
+    }
+    EXPECT_EQ(Counted::live(), before);
+
+    std::shared_ptr<Node> root;
+    {
+        IMemoryStream is(bytes);
+        is >> root;
+        EXPECT_TRUE(is.good());
+        EXPECT_EQ(is.tellg(), static_cast<pos_type>(bytes.size()));
+    }
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(root->child);
+    auto a = root->child;
+    ASSERT_TRUE(a->child);
+    auto b = a->child;
+    EXPECT_EQ(root->name, "root");
+    EXPECT_EQ(a->name, "a");
+    EXPECT_EQ(b->name, "b");
+    EXPECT_EQ(b->parent.lock(), a);
+    EXPECT_EQ(a->parent.lock(), root);
+    ASSERT_EQ(root->peers.size(), 3u);
+    EXPECT_EQ(root->peers[0].lock(), a);
+    EXPECT_EQ(root->peers[1].lock(), b);
+    EXPECT_EQ(root->peers[2].lock(), a);
+    EXPECT_EQ(root->by_name.at("a").lock(), a);
+    EXPECT_EQ(root->by_name.at("b").lock(), b);
+    ASSERT_EQ(b->peers.size(), 1u);
+    EXPECT_EQ(b->peers[0].lock(), root);
+    // Only the owners hold the objects once the stream is gone.
+    EXPECT_EQ(b.use_count(), 2);  // a->child and the local
+    a.reset();
+    b.reset();
+    root.reset();
+    EXPECT_EQ(Counted::live(), before);
+}
+
+TEST(SharedReferences, SharedReferenceCycleReadsBackAsACycle)
+{
+    const int before = Counted::live();
+    std::string bytes;
+    {
+        PtrRefsHandle<RefNode> a(new RefNode), b(new RefNode);
+        a->value = 1;
+        b->value = 2;
+        a->next = b;
+        b->next = a;
+        bytes = written([&](OStream& os) { os << a; });
+        a->next.reset();  // break the cycle
+    }
+    ASSERT_EQ(Counted::live(), before);
+    PtrRefsHandle<RefNode> a;
+    {
+        IMemoryStream is(bytes);
+        is >> a;
+    }
+    ASSERT_TRUE(a && a->next);
+    EXPECT_EQ(a->next->next.get(), a.get());
+    EXPECT_EQ(a->next->value, 2u);
+    EXPECT_EQ(a.use_count(), 2);
+    a->next->next.reset();
+    a.reset();
+    EXPECT_EQ(Counted::live(), before);
+}
+
+TEST(SharedReferences, CountEscapesInContainers)
+{
+    // A vector count of FE FF FF FF is followed by the real count; a map takes
+    // it as a count and fails for want of bytes.
+    auto n = make_node("n");
+    const std::string element = written([&](OStream& os) { os << n; }).substr(21);
+    {
+        IMemoryStream is(header() + le32(0xFFFFFFFE) + le32(1) + element);
+        std::vector<std::weak_ptr<Node>> items;
+        is >> items;
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].lock()->name, "n");
+    }
+    IMemoryStream is(header() + le32(0xFFFFFFFE) + str("k") + element, true, 0);
+    std::map<std::string, std::weak_ptr<Node>> by_name;
+    is >> by_name;
+    EXPECT_TRUE(by_name.empty());
+    EXPECT_NE(is.state() & Stream::fail_bit, 0u);
+}
+
+TEST(SharedReferences, HugeContainerCountsFailBeforeAllocating)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"vector count", le32(0x7FFFFFFF)},
+        {"vector escaped count", le32(0xFFFFFFFE) + le32(0xFFFFFFF0)},
+        {"map count", le32(0xFFFFFFF0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IMemoryStream is(header() + c.body + std::string(64, '\0'));
+        std::vector<std::weak_ptr<Node>> items;
+        std::map<std::string, std::weak_ptr<Node>> by_name;
+        if (std::string(c.name) == "map count")
+            EXPECT_THROW(is >> by_name, Failure);
+        else
+            EXPECT_THROW(is >> items, Failure);
+    }
+}
+
+TEST(SharedReferences, CounterLongerThanItsStorageIsRejected)
+{
+    const std::string leaf = "class stream_fixtures::RefNode";
+    const std::string object = le32(2) + le32(0) + str(leaf) + le32(16) + le32(1) + le32(0) + le32(0) + le32(0);
+    const std::string good = header() + object + le32(3) + le32(0) + str("long") + le32(4) + le32(0);
+    const std::string longer = header() + object + le32(3) + le32(0) + str("long") + le32(8) + le32(0) + le32(0);
+    const int before = Counted::live();
+    {
+        IMemoryStream is(good);
+        PtrRefsHandle<RefNode> h;
+        is >> h;
+        EXPECT_TRUE(h);
+        EXPECT_EQ(h.use_count(), 1);
+    }
+    {
+        IMemoryStream is(longer);
+        PtrRefsHandle<RefNode> h;
+        EXPECT_THROW(is >> h, Failure);
+        EXPECT_FALSE(h);
+    }
+    EXPECT_EQ(Counted::live(), before);
+}
+
+TEST(SharedReferences, MismatchedCountersAndClassesAreRejected)
+{
+    // One object given two different counters, and a counter given to a
+    // second object: either would free an object twice.
+    const std::string obj2 = le32(2) + le32(0) + str(kRefNode) + le32(16) + le32(1) + le32(0) + le32(0) + le32(0);
+    const std::string obj4 = le32(4) + le32(1) + le32(16) + le32(1) + le32(0) + le32(0) + le32(0);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"one object, second counter", header() + obj2 + first_counter(3, false) + le32(2) + first_counter(5, true, 2)},
+        {"one counter, second object", header() + obj2 + first_counter(3, false) + obj4 + le32(3)},
+        {"counter word names the object", header() + obj2 + le32(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = Counted::live();
+        {
+            IMemoryStream is(c.bytes);
+            PtrRefsHandle<RefNode> first, second;
+            EXPECT_THROW(is >> first >> second, Failure);
+        }
+        EXPECT_EQ(Counted::live(), before);
+    }
+    // An object of another class than the reader's.
+    auto n = make_node("n");
+    const std::string bytes = written([&](OStream& os) { os << n; });
+    IMemoryStream is(bytes);
+    PtrRefsHandle<RefNode> wrong;
+    EXPECT_THROW(is >> wrong, Failure);
+}

@@ -1,0 +1,216 @@
+#include "StreamFixtures.h"
+
+#include "vanto/io/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace stream_fixtures;
+
+namespace {
+
+struct HeaderCase {
+    const char* name;
+    std::string bytes;
+    bool throws;
+    bool legacy;
+    bool framed;
+    std::int32_t header_length;
+};
+
+std::string sig(std::size_t n)
+{
+    return std::string("vanto::io::Stream").substr(0, n);
+}
+
+// An output buffer that cannot report positions.
+class UnseekableBuf : public std::streambuf {
+public:
+    std::string data;
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        data.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(StreamHeader, ReadingTellsHeaderFromLegacyStreams)
+{
+    const HeaderCase cases[] = {
+        {"header with flags 2", header(2) + le32(7), false, false, true, 21},
+        {"flags word 3 ignores bit 0", header(3) + le32(7), false, false, true, 21},
+        {"flags word 0 frames nothing", header(0) + le32(7), false, false, false, 21},
+        {"three-byte file", "abc", false, true, false, 0},
+        {"empty file", "", false, true, false, 0},
+        {"signature start then 5 bytes", sig(4) + "12345", false, true, false, 0},
+        {"signature start then 12 bytes", sig(4) + "123456789012", false, true, false, 0},
+        {"other text of 30 bytes", std::string(30, 'z'), false, true, false, 0},
+        {"exactly the first 4 signature bytes", sig(4), true, false, false, 0},
+        {"signature without flags word", sig(17), true, false, false, 0},
+        {"signature with 2 bytes of flags", sig(17) + "\x02", true, false, false, 0},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.throws) {
+            EXPECT_THROW(IMemoryStream(c.bytes), Failure);
+            continue;
+        }
+        IMemoryStream is(c.bytes);
+        EXPECT_TRUE(is.good());
+        EXPECT_EQ(is.state(), 0u);
+        EXPECT_EQ(is.frames_objects(), c.framed);
+        EXPECT_EQ(is.header_length(), c.header_length);
+        EXPECT_EQ(dynamic_cast<Registry1*>(is.registry()) != nullptr, c.legacy);
+        if (c.legacy) {
+            EXPECT_EQ(is.tellg(), 0);
+        }
+    }
+}
+
+TEST(StreamHeader, WrittenHeaderAndSeekingPastIt)
+{
+    OMemoryStream os;
+    os << 0x11223344u;
+    const std::string bytes = os.take();
+    EXPECT_EQ(bytes, header(2) + le32(0x11223344u));
+
+    IMemoryStream is(bytes);
+    std::uint32_t v = 0;
+    is >> v;
+    EXPECT_EQ(is.seekg(0, std::ios_base::beg), 21);
+    is >> v;
+    EXPECT_EQ(v, 0x11223344u);
+}
+
+TEST(StreamHeader, UnseekableOutputWritesFlagsZeroAndFramesNothing)
+{
+    UnseekableBuf buffer;
+    OStream os(&buffer);
+    os.write_header();
+    EXPECT_EQ(buffer.data, header(0));
+    EXPECT_FALSE(os.frames_objects());
+    Leaf leaf;
+    leaf.value = 5;
+    os.write_object(&leaf);
+    const std::string name = "class stream_fixtures::Leaf";
+    EXPECT_EQ(buffer.data, header(0) + le32(2) + le32(0) + str(name) + le32(1) + le32(5));
+}
+
+TEST(StreamValues, EncodingsAreFixedWidthLittleEndian)
+{
+    const std::string bytes = written([](OStream& os) {
+        os << true << 'A' << std::int16_t(-2) << std::uint32_t(0x01020304) << std::int32_t(-1)
+           << std::uint64_t(0x0102030405060708ull) << 1.0f << std::string("ab") << std::u16string(u"Ж");
+    });
+    const std::string expected = header() + "\x01" "A" "\xFE\xFF" "\x04\x03\x02\x01" "\xFF\xFF\xFF\xFF"
+                                 "\x08\x07\x06\x05\x04\x03\x02\x01" + le32(0x3F800000) + str("ab") +
+                                 le32(1) + "\x16\x04";
+    EXPECT_EQ(bytes, expected);
+
+    IMemoryStream is(bytes);
+    bool b = false;
+    char c = 0;
+    std::int16_t s = 0;
+    std::uint32_t u = 0;
+    std::int32_t i = 0;
+    std::uint64_t q = 0;
+    float f = 0;
+    std::string text;
+    std::u16string wide;
+    is >> b >> c >> s >> u >> i >> q >> f >> text >> wide;
+    EXPECT_TRUE(is.good());
+    EXPECT_TRUE(b);
+    EXPECT_EQ(c, 'A');
+    EXPECT_EQ(s, -2);
+    EXPECT_EQ(u, 0x01020304u);
+    EXPECT_EQ(i, -1);
+    EXPECT_EQ(q, 0x0102030405060708ull);
+    EXPECT_EQ(f, 1.0f);
+    EXPECT_EQ(text, "ab");
+    EXPECT_EQ(wide, u"Ж");
+}
+
+TEST(StreamValues, StringAndSequenceWords)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> expected;
+        std::uint32_t state;
+    };
+    const Case cases[] = {
+        {"FF FF FF FF string reads empty", le32(0xFFFFFFFF) + le32(9), {""}, 0},
+        {"FE FF FF FF count then the real count", le32(0xFFFFFFFE) + le32(2) + str("a") + str("bc"), {"a", "bc"}, 0},
+        {"count 0", le32(0), {}, 0},
+        {"string longer than the stream", le32(1) + le32(1000) + "abc", {}, Stream::eof_bit | Stream::fail_bit},
+        {"huge count fails before allocating", le32(0xFFFFFFF0), {}, Stream::fail_bit},
+        {"FE FF FF FF then a huge count", le32(0xFFFFFFFE) + le32(0x7FFFFFFF), {}, Stream::fail_bit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IMemoryStream is(header() + c.body, true, 0);
+        if (c.expected.size() == 1 && c.expected[0].empty()) {
+            std::string s = "x";
+            is >> s;
+            EXPECT_EQ(s, "");
+            EXPECT_EQ(is.tellg(), 25);
+            continue;
+        }
+        std::vector<std::string> seq;
+        is >> seq;
+        if (c.state == 0) {
+            EXPECT_EQ(seq, c.expected);
+        }
+        EXPECT_EQ(is.state(), c.state);
+    }
+}
+
+TEST(StreamValues, HugeLengthWordsAllocateNothingAndThrowUnderTheMask)
+{
+    IMemoryStream strings(header() + le32(0xFFFFFFF0) + "abc");
+    std::string s;
+    EXPECT_THROW(strings >> s, Failure);
+    IMemoryStream wide(header() + le32(0x7FFFFFFF) + "ab");
+    std::u16string w;
+    EXPECT_THROW(wide >> w, Failure);
+    IMemoryStream set(header() + le32(0x40000000));
+    std::set<std::string> names;
+    EXPECT_THROW(set >> names, Failure);
+}
+
+TEST(StreamState, EofBitStopsWritesQuietlyAndMakesReadsFail)
+{
+    OMemoryStream os;
+    os.clear(Stream::eof_bit);
+    EXPECT_NO_THROW(os << 5u);
+    EXPECT_EQ(os.data(), header());
+
+    IMemoryStream is(header() + le32(5));
+    is.clear(Stream::eof_bit);
+    std::uint32_t v = 0;
+    EXPECT_THROW(is >> v, Failure);
+    EXPECT_EQ(v, 0u);
+}
+
+TEST(StreamState, ShortReadSetsEofAndFailAndNamesTheBuffer)
+{
+    IMemoryStream is(header() + "\x01\x02", true, 0);
+    std::uint32_t v = 7;
+    is >> v;
+    EXPECT_EQ(v, 7u);
+    EXPECT_EQ(is.state(), Stream::eof_bit | Stream::fail_bit);
+    try {
+        is.exceptions(Stream::default_exceptions);
+        FAIL();
+    } catch (const Failure& e) {
+        EXPECT_STREQ(e.what(), "i/o error");
+    }
+    IStream unattached;
+    EXPECT_THROW(unattached >> v, Failure);
+    EXPECT_NE(unattached.state() & Stream::bad_bit, 0u);
+}
