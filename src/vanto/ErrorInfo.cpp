@@ -1,8 +1,8 @@
 #include "vanto/ErrorInfo.h"
 
-#include <cerrno>
+#include "platform/SystemError.h"
+
 #include <cstring>
-#include <system_error>
 
 namespace vanto {
 
@@ -60,7 +60,7 @@ SystemErrorInfo::SystemErrorInfo(std::uint32_t code)
 
 void SystemErrorInfo::capture(std::uint32_t value)
 {
-    code = value != 0 ? value : static_cast<std::uint32_t>(errno);
+    code = value != 0 ? value : static_cast<std::uint32_t>(platform::LastSystemError());
 }
 
 std::size_t SystemErrorInfo::describe(char* buffer, std::size_t size) const
@@ -68,7 +68,7 @@ std::size_t SystemErrorInfo::describe(char* buffer, std::size_t size) const
     if (buffer == nullptr || size == 0)
         return 0;
     buffer[0] = '\0';
-    std::string message = code != 0 ? std::generic_category().message(static_cast<int>(code)) : std::string();
+    std::string message = code != 0 ? platform::SystemErrorText(static_cast<int>(code)) : std::string();
     if (message.size() > 4095)
         message.resize(4095);
     while (!message.empty() && (message.back() == '\r' || message.back() == '\n'))
