@@ -4,7 +4,6 @@
 // on the "exception" channel before throwing it.
 
 #include <exception>
-#include <source_location>
 #include <string>
 
 namespace vanto {
@@ -41,9 +40,11 @@ struct SourceLocation {
     int line = 0;
     const char* function = "";
 
-    static SourceLocation current(std::source_location here = std::source_location::current()) noexcept
+    // The caller's place.
+    static SourceLocation current(const char* file = __builtin_FILE(), int line = __builtin_LINE(),
+                                  const char* function = __builtin_FUNCTION()) noexcept
     {
-        return {here.file_name(), static_cast<int>(here.line()), here.function_name()};
+        return {file, line, function};
     }
 };
 
