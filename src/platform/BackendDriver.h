@@ -1,0 +1,82 @@
+#pragma once
+
+// What a backend provides, for the layer's own files and the backends only.
+// The public classes forward here.
+
+#include "platform/Cursor.h"
+#include "platform/Events.h"
+#include "platform/Geometry.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform::detail {
+
+class WindowDriver
+{
+public:
+    virtual ~WindowDriver() = default;
+    virtual void SetTitle(std::u16string_view title) = 0;
+    virtual bool SetIcon(const std::uint32_t* pixels, int width, int height, int pitchBytes) = 0;
+    virtual void SetClientSize(Size size) = 0;
+    virtual Size ClientSize() const = 0;
+    virtual void SetPosition(Point outerTopLeft) = 0;
+    virtual Point Position() const = 0;
+    virtual Rect FrameExtents() const = 0;
+    virtual bool SetFullScreen(bool fullScreen) = 0;
+    virtual bool IsFullScreen() const = 0;
+    virtual void Show(bool activate) = 0;
+    virtual void Hide() = 0;
+    virtual bool IsShown() const = 0;
+    virtual bool IsFocused() const = 0;
+    virtual bool IsMinimized() const = 0;
+    virtual void Minimize() = 0;
+    virtual void Restore() = 0;
+    virtual void Raise() = 0;
+    // Screen position of the client area's top-left corner.
+    virtual Point ClientOrigin() const = 0;
+    virtual bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) = 0;
+};
+
+class BackendDriver
+{
+public:
+    virtual ~BackendDriver() = default;
+
+    virtual std::unique_ptr<WindowDriver> CreateWindow(const WindowConfig& config, WindowId id) = 0;
+
+    // Turns what the host has pending into events; main thread.
+    virtual void PumpEvents() = 0;
+    // Sleeps until the host has input or timeoutMs pass.
+    virtual void WaitForInput(std::uint32_t timeoutMs) = 0;
+
+    virtual Rect WorkArea() = 0;
+    virtual Size DesktopSize() = 0;
+
+    virtual void SetCapture(bool capture) = 0;
+    virtual Point CursorScreenPos() = 0;
+    virtual void SetCursorScreenPos(Point position) = 0;
+    virtual bool PointerInWindow() = 0;
+    virtual void ShowCursor(bool show) = 0;
+    virtual void SetCursor(const Cursor& cursor) = 0;
+
+    // Returns 0 when the box could not be shown.
+    virtual int ShowMessageBox(const MessageBoxRequest& request, int defaultAnswer) = 0;
+
+    virtual bool SetClipboardUtf8(const std::string& text) = 0;
+    virtual bool GetClipboardUtf8(std::string& text) = 0;
+
+    // Starts the browser for an address already checked; false when the
+    // launch failed.
+    virtual bool LaunchUrl(const std::string& utf8Url) = 0;
+};
+
+// The running backend's driver, or null.
+BackendDriver* CurrentDriver();
+// The running driver, starting the default backend when none runs.
+BackendDriver& Driver();
+
+} // namespace platform::detail

@@ -1,0 +1,270 @@
+#include "platform/headless/HeadlessControl.h"
+
+#include "platform/CodePage.h"
+#include "platform/InputTranslator.h"
+#include "platform/headless/HeadlessBackend.h"
+
+namespace platform::headless {
+namespace {
+
+HeadlessBackend* Backend()
+{
+    return HeadlessBackend::Running();
+}
+
+HeadlessWindow* Window()
+{
+    HeadlessBackend* backend = Backend();
+    return backend ? backend->window : nullptr;
+}
+
+// Places the pointer and tells whether the window receives mouse messages
+// there: inside the client area, or anywhere while captured or a button is
+// held.
+bool PlacePointer(HeadlessWindow& window, Point client)
+{
+    const Point origin = window.ClientOrigin();
+    window.backend.cursorScreen = Point{origin.x + client.x, origin.y + client.y};
+    const bool inside = client.x >= 0 && client.y >= 0 && client.x < window.client.width &&
+                        client.y < window.client.height;
+    return inside || window.backend.captured ||
+           (detail::Input().MouseFlags() & (MouseFlagLeft | MouseFlagRight | MouseFlagMiddle)) != 0;
+}
+
+Frame MakeFrame(Size size, const std::vector<std::uint32_t>& pixels)
+{
+    Frame frame;
+    frame.width = size.width;
+    frame.height = size.height;
+    frame.pixels = pixels;
+    return frame;
+}
+
+} // namespace
+
+bool IsRunning()
+{
+    return Backend() != nullptr;
+}
+
+void InjectMouseMove(Point client)
+{
+    if (HeadlessWindow* window = Window(); window && PlacePointer(*window, client))
+        detail::Input().MouseMove(client);
+}
+
+void InjectMouseButton(MouseButton button, bool down, Point client, int clicks)
+{
+    if (HeadlessWindow* window = Window(); window && PlacePointer(*window, client))
+        detail::Input().MouseButton(button, down, clicks, client);
+}
+
+void InjectClick(MouseButton button, Point client)
+{
+    InjectMouseButton(button, true, client, 1);
+    InjectMouseButton(button, false, client, 1);
+}
+
+void InjectDoubleClick(MouseButton button, Point client)
+{
+    InjectClick(button, client);
+    InjectMouseButton(button, true, client, 2);
+    InjectMouseButton(button, false, client, 2);
+}
+
+void InjectWheel(int steps)
+{
+    if (HeadlessWindow* window = Window())
+        detail::Input().Wheel(steps, window->backend.cursorScreen);
+}
+
+void InjectMouseLeave()
+{
+    if (HeadlessWindow* window = Window()) {
+        const Point origin = window->ClientOrigin();
+        window->backend.cursorScreen = Point{origin.x - 1000, origin.y - 1000};
+    }
+}
+
+void InjectKey(VirtualKey key, bool down, bool repeat)
+{
+    if (Window())
+        detail::Input().Key(key, down, repeat);
+}
+
+void InjectKeyCode(KeyCode code, bool down, bool repeat)
+{
+    InjectKey(VirtualKeyFromKeyCode(code), down, repeat);
+}
+
+void InjectKeyPress(VirtualKey key)
+{
+    InjectKey(key, true);
+    InjectKey(key, false);
+}
+
+void InjectText(std::string_view utf8)
+{
+    if (Window())
+        detail::Input().Text(Utf8ToWide(utf8));
+}
+
+void InjectActivate(bool active)
+{
+    if (HeadlessWindow* window = Window())
+        window->SetFocus(active);
+}
+
+void InjectClose()
+{
+    if (HeadlessWindow* window = Window())
+        window->Post(msg::Close, 0, 0);
+}
+
+void InjectEndSession()
+{
+    if (HeadlessWindow* window = Window())
+        window->Post(msg::EndSession, 1, 0);
+}
+
+void InjectPaint()
+{
+    if (HeadlessWindow* window = Window())
+        window->Post(msg::Paint, 0, 0);
+}
+
+void InjectMinimize()
+{
+    if (HeadlessWindow* window = Window())
+        window->Minimize();
+}
+
+void InjectMaximize()
+{
+    if (HeadlessWindow* window = Window())
+        window->Post(msg::Size, SizeMaximized, PackPoint(window->client.width, window->client.height));
+}
+
+void InjectRestore()
+{
+    if (HeadlessWindow* window = Window())
+        window->Restore();
+}
+
+void InjectMove(Point outerTopLeft)
+{
+    if (HeadlessWindow* window = Window())
+        window->SetPosition(outerTopLeft);
+}
+
+void InjectResize(Size client)
+{
+    if (HeadlessWindow* window = Window())
+        window->SetClientSize(client);
+}
+
+void SetDesktop(Size desktop, Rect workArea)
+{
+    if (HeadlessBackend* backend = Backend()) {
+        backend->desktop = desktop;
+        backend->workArea = workArea;
+    }
+}
+
+void SetFrameExtents(Rect frame)
+{
+    if (HeadlessBackend* backend = Backend())
+        backend->frame = frame;
+}
+
+Frame LastFrame()
+{
+    HeadlessWindow* window = Window();
+    return window ? MakeFrame(window->frameSize, window->frame) : Frame{};
+}
+
+int FramesPresented()
+{
+    HeadlessWindow* window = Window();
+    return window ? window->framesPresented : 0;
+}
+
+Frame Icon()
+{
+    HeadlessWindow* window = Window();
+    return window ? MakeFrame(window->iconSize, window->icon) : Frame{};
+}
+
+bool IsMouseCaptured()
+{
+    HeadlessBackend* backend = Backend();
+    return backend && backend->captured;
+}
+
+bool IsCursorShown()
+{
+    HeadlessBackend* backend = Backend();
+    return backend && backend->cursorShown;
+}
+
+Cursor ShownCursor()
+{
+    HeadlessBackend* backend = Backend();
+    return backend ? backend->cursor : Cursor();
+}
+
+void QueueMessageBoxAnswer(int answer)
+{
+    if (HeadlessBackend* backend = Backend())
+        backend->boxAnswers.push_back(answer);
+}
+
+std::vector<MessageBoxRequest> ShownMessageBoxes()
+{
+    HeadlessBackend* backend = Backend();
+    return backend ? backend->boxes : std::vector<MessageBoxRequest>{};
+}
+
+void SetClipboardAvailable(bool available)
+{
+    if (HeadlessBackend* backend = Backend())
+        backend->clipboardAvailable = available;
+}
+
+void SetClipboardFromOtherProgram(std::string_view utf8)
+{
+    if (HeadlessBackend* backend = Backend()) {
+        backend->clipboard = std::string(utf8);
+        backend->clipboardHasText = true;
+    }
+}
+
+std::vector<std::string> OpenedUrls()
+{
+    HeadlessBackend* backend = Backend();
+    return backend ? backend->urls : std::vector<std::string>{};
+}
+
+void SetUrlLaunchFails(bool fails)
+{
+    if (HeadlessBackend* backend = Backend())
+        backend->urlLaunchFails = fails;
+}
+
+void ResetRecords()
+{
+    if (HeadlessBackend* backend = Backend()) {
+        backend->boxAnswers.clear();
+        backend->boxes.clear();
+        backend->urls.clear();
+        backend->urlLaunchFails = false;
+        backend->clipboardAvailable = true;
+        backend->clipboardHasText = false;
+        backend->clipboard.clear();
+        backend->desktop = Size{1920, 1080};
+        backend->workArea = Rect{0, 0, 1920, 1040};
+        backend->frame = Rect{};
+    }
+}
+
+} // namespace platform::headless

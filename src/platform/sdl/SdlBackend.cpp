@@ -1,0 +1,582 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include "platform/CodePage.h"
+#include "platform/HostLog.h"
+#include "platform/InputTranslator.h"
+#include "platform/KeyCodes.h"
+#include "platform/Spawn.h"
+
+#include <SDL.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform::sdl {
+
+// The key codes the layer names are SDL's own.
+static_assert(keycode::Backspace == SDLK_BACKSPACE && keycode::Tab == SDLK_TAB && keycode::Return == SDLK_RETURN);
+static_assert(keycode::Escape == SDLK_ESCAPE && keycode::Space == SDLK_SPACE && keycode::Delete == SDLK_DELETE);
+static_assert(keycode::Quote == SDLK_QUOTE && keycode::Comma == SDLK_COMMA && keycode::Minus == SDLK_MINUS);
+static_assert(keycode::Period == SDLK_PERIOD && keycode::Slash == SDLK_SLASH && keycode::Semicolon == SDLK_SEMICOLON);
+static_assert(keycode::Equals == SDLK_EQUALS && keycode::LeftBracket == SDLK_LEFTBRACKET);
+static_assert(keycode::Backslash == SDLK_BACKSLASH && keycode::RightBracket == SDLK_RIGHTBRACKET);
+static_assert(keycode::Backquote == SDLK_BACKQUOTE && keycode::A == SDLK_a && keycode::Num0 == SDLK_0);
+static_assert(keycode::CapsLock == SDLK_CAPSLOCK && keycode::F1 == SDLK_F1 && keycode::F12 == SDLK_F12);
+static_assert(keycode::PrintScreen == SDLK_PRINTSCREEN && keycode::ScrollLock == SDLK_SCROLLLOCK);
+static_assert(keycode::Pause == SDLK_PAUSE && keycode::Insert == SDLK_INSERT && keycode::Home == SDLK_HOME);
+static_assert(keycode::PageUp == SDLK_PAGEUP && keycode::End == SDLK_END && keycode::PageDown == SDLK_PAGEDOWN);
+static_assert(keycode::Right == SDLK_RIGHT && keycode::Left == SDLK_LEFT && keycode::Down == SDLK_DOWN);
+static_assert(keycode::Up == SDLK_UP && keycode::NumLock == SDLK_NUMLOCKCLEAR && keycode::KpDivide == SDLK_KP_DIVIDE);
+static_assert(keycode::KpMultiply == SDLK_KP_MULTIPLY && keycode::KpMinus == SDLK_KP_MINUS);
+static_assert(keycode::KpPlus == SDLK_KP_PLUS && keycode::KpEnter == SDLK_KP_ENTER && keycode::Kp1 == SDLK_KP_1);
+static_assert(keycode::Kp1 + 8 == SDLK_KP_9 && keycode::Kp0 == SDLK_KP_0 && keycode::KpPeriod == SDLK_KP_PERIOD);
+static_assert(keycode::Application == SDLK_APPLICATION && keycode::LCtrl == SDLK_LCTRL);
+static_assert(keycode::LShift == SDLK_LSHIFT && keycode::LAlt == SDLK_LALT && keycode::LGui == SDLK_LGUI);
+static_assert(keycode::RCtrl == SDLK_RCTRL && keycode::RShift == SDLK_RSHIFT && keycode::RAlt == SDLK_RALT);
+static_assert(keycode::RGui == SDLK_RGUI);
+
+namespace {
+
+class SdlBackend;
+
+class SdlWindow final : public detail::WindowDriver
+{
+public:
+    SdlWindow(SdlBackend& backend, SDL_Window* window, SDL_Renderer* renderer, WindowId id, Size client);
+    ~SdlWindow() override;
+
+    void SetTitle(std::u16string_view title) override
+    {
+        SDL_SetWindowTitle(window_, WideToUtf8(title).c_str());
+    }
+    bool SetIcon(const std::uint32_t* pixels, int width, int height, int pitchBytes) override;
+    void SetClientSize(Size size) override;
+    Size ClientSize() const override { return client_; }
+    void SetPosition(Point outerTopLeft) override;
+    Point Position() const override;
+    Rect FrameExtents() const override;
+    bool SetFullScreen(bool fullScreen) override;
+    bool IsFullScreen() const override { return fullScreen_; }
+    void Show(bool activate) override;
+    void Hide() override { SDL_HideWindow(window_); }
+    bool IsShown() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+    bool IsFocused() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+    bool IsMinimized() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+    void Minimize() override { SDL_MinimizeWindow(window_); }
+    void Restore() override { SDL_RestoreWindow(window_); }
+    void Raise() override;
+    Point ClientOrigin() const override;
+    bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override;
+
+    void Translate(const SDL_WindowEvent& event);
+    SDL_Window* Handle() const { return window_; }
+    Uint32 SdlId() const { return sdlId_; }
+
+private:
+    void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+    {
+        detail::PushEvent(Event{id_, message, wParam, lParam});
+    }
+    std::intptr_t PackedClient() const { return PackPoint(client_.width, client_.height); }
+
+    SdlBackend& backend_;
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_ = nullptr;
+    Size textureSize_;
+    WindowId id_;
+    Uint32 sdlId_;
+    Size client_;
+    bool fullScreen_ = false;
+};
+
+class SdlBackend final : public detail::BackendDriver
+{
+public:
+    SdlBackend() = default;
+    ~SdlBackend() override;
+
+    std::unique_ptr<detail::WindowDriver> CreateWindow(const WindowConfig& config, WindowId id) override;
+    void PumpEvents() override;
+    void WaitForInput(std::uint32_t timeoutMs) override
+    {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+    }
+    Rect WorkArea() override;
+    Size DesktopSize() override;
+    void SetCapture(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+    Point CursorScreenPos() override
+    {
+        int x = 0;
+        int y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        return Point{x, y};
+    }
+    void SetCursorScreenPos(Point position) override { SDL_WarpMouseGlobal(position.x, position.y); }
+    bool PointerInWindow() override { return window_ && SDL_GetMouseFocus() == window_->Handle(); }
+    void ShowCursor(bool show) override
+    {
+        cursorShown_ = show;
+        ApplyCursorVisibility();
+    }
+    void SetCursor(const Cursor& cursor) override;
+    int ShowMessageBox(const MessageBoxRequest& request, int defaultAnswer) override;
+    bool SetClipboardUtf8(const std::string& text) override { return SDL_SetClipboardText(text.c_str()) == 0; }
+    bool GetClipboardUtf8(std::string& text) override;
+    bool LaunchUrl(const std::string& utf8Url) override { return detail::SpawnDetached({"xdg-open", utf8Url}); }
+
+    void Forget(SdlWindow* window)
+    {
+        if (window_ == window)
+            window_ = nullptr;
+    }
+
+private:
+    void ApplyCursorVisibility()
+    {
+        SDL_ShowCursor(cursorShown_ && !cursorNone_ ? SDL_ENABLE : SDL_DISABLE);
+    }
+    void Translate(const SDL_Event& event);
+
+    SdlWindow* window_ = nullptr;
+    bool cursorShown_ = true;
+    bool cursorNone_ = false;
+    std::map<SystemCursor, SDL_Cursor*> systemCursors_;
+    struct CustomCursor
+    {
+        std::weak_ptr<const Cursor::Data> owner;
+        SDL_Cursor* cursor;
+    };
+    std::map<const Cursor::Data*, CustomCursor> customCursors_;
+};
+
+// --- window -----------------------------------------------------------------
+
+SdlWindow::SdlWindow(SdlBackend& backend, SDL_Window* window, SDL_Renderer* renderer, WindowId id, Size client)
+    : backend_(backend), window_(window), renderer_(renderer), id_(id), sdlId_(SDL_GetWindowID(window)),
+      client_(client)
+{
+    SDL_RenderSetLogicalSize(renderer_, client_.width, client_.height);
+}
+
+SdlWindow::~SdlWindow()
+{
+    backend_.Forget(this);
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+}
+
+bool SdlWindow::SetIcon(const std::uint32_t* pixels, int width, int height, int pitchBytes)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
+                                                              pitchBytes, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return false;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
+void SdlWindow::SetClientSize(Size size)
+{
+    client_ = size;
+    SDL_RenderSetLogicalSize(renderer_, size.width, size.height);
+    if (!fullScreen_)
+        SDL_SetWindowSize(window_, size.width, size.height);
+}
+
+Rect SdlWindow::FrameExtents() const
+{
+    if (fullScreen_)
+        return Rect{};
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+        return Rect{};
+    return Rect{left, top, right, bottom};
+}
+
+void SdlWindow::SetPosition(Point outerTopLeft)
+{
+    const Rect frame = FrameExtents();
+    SDL_SetWindowPosition(window_, outerTopLeft.x + frame.left, outerTopLeft.y + frame.top);
+}
+
+Point SdlWindow::Position() const
+{
+    const Point origin = ClientOrigin();
+    const Rect frame = FrameExtents();
+    return Point{origin.x - frame.left, origin.y - frame.top};
+}
+
+Point SdlWindow::ClientOrigin() const
+{
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    return Point{x, y};
+}
+
+bool SdlWindow::SetFullScreen(bool fullScreen)
+{
+    if (fullScreen == fullScreen_)
+        return true;
+    if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        LogHostMessage(std::string("Could not change the window mode: ") + SDL_GetError());
+        return false;
+    }
+    fullScreen_ = fullScreen;
+    SDL_SetWindowAlwaysOnTop(window_, fullScreen ? SDL_TRUE : SDL_FALSE);
+    if (!fullScreen)
+        SDL_SetWindowSize(window_, client_.width, client_.height);
+    SDL_RenderSetLogicalSize(renderer_, client_.width, client_.height);
+    return true;
+}
+
+void SdlWindow::Show(bool activate)
+{
+    SDL_ShowWindow(window_);
+    if (activate)
+        SDL_RaiseWindow(window_);
+}
+
+void SdlWindow::Raise()
+{
+    if (IsMinimized())
+        SDL_RestoreWindow(window_);
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
+bool SdlWindow::Present(const std::uint32_t* pixels, int width, int height, int pitchBytes)
+{
+    if (!texture_ || textureSize_ != Size{width, height}) {
+        if (texture_)
+            SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        textureSize_ = Size{width, height};
+        if (!texture_)
+            return false;
+    }
+    if (SDL_UpdateTexture(texture_, nullptr, pixels, pitchBytes) != 0)
+        return false;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    return true;
+}
+
+void SdlWindow::Translate(const SDL_WindowEvent& event)
+{
+    switch (event.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+        Post(msg::Paint, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        if (!fullScreen_)
+            Post(msg::Move, 0, PackPoint(event.data1, event.data2));
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // In full screen the picture is scaled; the client keeps its size.
+        if (!fullScreen_ && !IsMinimized() && event.data1 > 0 && event.data2 > 0) {
+            client_ = Size{event.data1, event.data2};
+            SDL_RenderSetLogicalSize(renderer_, client_.width, client_.height);
+            Post(msg::Size, SizeRestored, PackedClient());
+        }
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        Post(msg::Size, SizeMinimized, 0);
+        break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        Post(msg::Size, SizeMaximized, PackedClient());
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        Post(msg::Size, SizeRestored, PackedClient());
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        Post(msg::ActivateApp, 1, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        Post(msg::ActivateApp, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        Post(msg::Close, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- backend ----------------------------------------------------------------
+
+SdlBackend::~SdlBackend()
+{
+    for (auto& [kind, cursor] : systemCursors_)
+        SDL_FreeCursor(cursor);
+    for (auto& [data, custom] : customCursors_)
+        SDL_FreeCursor(custom.cursor);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+std::unique_ptr<detail::WindowDriver> SdlBackend::CreateWindow(const WindowConfig& config, WindowId id)
+{
+    if (window_)
+        return nullptr;
+    const Uint32 flags = SDL_WINDOW_HIDDEN;
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    if (config.position) {
+        x = config.position->x;
+        y = config.position->y;
+    }
+    SDL_Window* window = SDL_CreateWindow(WideToUtf8(config.title).c_str(), x, y, config.clientSize.width,
+                                          config.clientSize.height, flags);
+    if (!window) {
+        LogHostMessage(std::string("Could not make the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        LogHostMessage(std::string("Could not make the renderer: ") + SDL_GetError());
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    auto result = std::make_unique<SdlWindow>(*this, window, renderer, id, config.clientSize);
+    if (config.fullScreen)
+        result->SetFullScreen(true);
+    else if (config.position)
+        result->SetPosition(*config.position);
+    window_ = result.get();
+    SDL_StartTextInput();
+    if (config.visible)
+        result->Show(true);
+    return result;
+}
+
+Rect SdlBackend::WorkArea()
+{
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0)
+        return Rect{0, 0, DesktopSize().width, DesktopSize().height};
+    return Rect{area.x, area.y, area.x + area.w, area.y + area.h};
+}
+
+Size SdlBackend::DesktopSize()
+{
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return Size{};
+    return Size{mode.w, mode.h};
+}
+
+void SdlBackend::SetCursor(const Cursor& cursor)
+{
+    SDL_Cursor* host = nullptr;
+    if (cursor.IsCustom()) {
+        // Drop the host cursors of cursors no longer held by anyone.
+        std::erase_if(customCursors_, [](auto& entry) {
+            if (!entry.second.owner.expired())
+                return false;
+            SDL_FreeCursor(entry.second.cursor);
+            return true;
+        });
+        auto it = customCursors_.find(cursor.Handle().get());
+        if (it == customCursors_.end()) {
+            const HostCursorPlanes planes = ToHostCursorPlanes(cursor.AndPlane(), cursor.XorPlane());
+            SDL_Cursor* made = SDL_CreateCursor(planes.data.data(), planes.mask.data(), CursorPlaneSide,
+                                                CursorPlaneSide, cursor.HotSpot().x, cursor.HotSpot().y);
+            if (!made)
+                return;
+            it = customCursors_.emplace(cursor.Handle().get(), CustomCursor{cursor.Handle(), made}).first;
+        }
+        host = it->second.cursor;
+        cursorNone_ = false;
+    } else {
+        cursorNone_ = cursor.Kind() == SystemCursor::None;
+        if (!cursorNone_) {
+            auto it = systemCursors_.find(cursor.Kind());
+            if (it == systemCursors_.end()) {
+                SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+                switch (cursor.Kind()) {
+                case SystemCursor::Hand: id = SDL_SYSTEM_CURSOR_HAND; break;
+                case SystemCursor::IBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+                case SystemCursor::NotAllowed: id = SDL_SYSTEM_CURSOR_NO; break;
+                case SystemCursor::SizeAll: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
+                case SystemCursor::SizeNeSw: id = SDL_SYSTEM_CURSOR_SIZENESW; break;
+                case SystemCursor::SizeNs: id = SDL_SYSTEM_CURSOR_SIZENS; break;
+                case SystemCursor::SizeNwSe: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+                case SystemCursor::SizeWe: id = SDL_SYSTEM_CURSOR_SIZEWE; break;
+                case SystemCursor::Wait: id = SDL_SYSTEM_CURSOR_WAIT; break;
+                default: break;
+                }
+                SDL_Cursor* made = SDL_CreateSystemCursor(id);
+                if (!made)
+                    return;
+                it = systemCursors_.emplace(cursor.Kind(), made).first;
+            }
+            host = it->second;
+        }
+    }
+    if (host)
+        SDL_SetCursor(host);
+    ApplyCursorVisibility();
+}
+
+int SdlBackend::ShowMessageBox(const MessageBoxRequest& request, int defaultAnswer)
+{
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    auto add = [&](int id, const char* text) {
+        Uint32 flags = 0;
+        if (id == defaultAnswer)
+            flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (id == MessageBoxCancel)
+            flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons.push_back(SDL_MessageBoxButtonData{flags, id, text});
+    };
+    switch (request.buttons) {
+    case MessageBoxButtons::Ok:
+        add(MessageBoxOk, "OK");
+        break;
+    case MessageBoxButtons::RetryCancel:
+        add(MessageBoxRetry, "Retry");
+        add(MessageBoxCancel, "Cancel");
+        break;
+    case MessageBoxButtons::AbortRetryIgnore:
+        add(MessageBoxAbort, "Abort");
+        add(MessageBoxRetry, "Retry");
+        add(MessageBoxIgnore, "Ignore");
+        break;
+    }
+    Uint32 flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    switch (request.icon) {
+    case MessageBoxIcon::Error: flags |= SDL_MESSAGEBOX_ERROR; break;
+    case MessageBoxIcon::Warning: flags |= SDL_MESSAGEBOX_WARNING; break;
+    case MessageBoxIcon::Information: flags |= SDL_MESSAGEBOX_INFORMATION; break;
+    case MessageBoxIcon::None: break;
+    }
+    const std::string text = WideToUtf8(request.text);
+    const std::string caption = WideToUtf8(request.caption);
+    SDL_MessageBoxData data{};
+    data.flags = flags;
+    data.window = window_ ? window_->Handle() : nullptr;
+    data.title = caption.c_str();
+    data.message = text.c_str();
+    data.numbuttons = static_cast<int>(buttons.size());
+    data.buttons = buttons.data();
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&data, &chosen) != 0)
+        return 0;
+    if (chosen < 0) {
+        // Closed without a button: Cancel where there is one.
+        return request.buttons == MessageBoxButtons::RetryCancel ? MessageBoxCancel : defaultAnswer;
+    }
+    return chosen;
+}
+
+bool SdlBackend::GetClipboardUtf8(std::string& text)
+{
+    if (!SDL_HasClipboardText())
+        return false;
+    char* got = SDL_GetClipboardText();
+    if (!got)
+        return false;
+    text = got;
+    SDL_free(got);
+    return true;
+}
+
+void SdlBackend::PumpEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        Translate(event);
+}
+
+void SdlBackend::Translate(const SDL_Event& event)
+{
+    if (!window_)
+        return;
+    detail::InputTranslator& input = detail::Input();
+    const Uint32 ours = window_->SdlId();
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        if (event.window.windowID == ours)
+            window_->Translate(event.window);
+        break;
+    case SDL_MOUSEMOTION:
+        if (event.motion.windowID == ours && event.motion.which != SDL_TOUCH_MOUSEID)
+            input.MouseMove(Point{event.motion.x, event.motion.y});
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (event.button.windowID != ours)
+            break;
+        MouseButton button;
+        if (event.button.button == SDL_BUTTON_LEFT)
+            button = MouseButton::Left;
+        else if (event.button.button == SDL_BUTTON_RIGHT)
+            button = MouseButton::Right;
+        else if (event.button.button == SDL_BUTTON_MIDDLE)
+            button = MouseButton::Middle;
+        else
+            break;
+        input.MouseButton(button, event.type == SDL_MOUSEBUTTONDOWN, event.button.clicks,
+                          Point{event.button.x, event.button.y});
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        if (event.wheel.windowID != ours)
+            break;
+        int steps = event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            steps = -steps;
+        input.Wheel(steps, CursorScreenPos());
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (event.key.windowID == ours) {
+            input.Key(VirtualKeyFromKeyCode(event.key.keysym.sym), event.type == SDL_KEYDOWN,
+                      event.key.repeat != 0);
+        }
+        break;
+    case SDL_TEXTINPUT:
+        if (event.text.windowID == ours)
+            input.Text(Utf8ToWide(event.text.text));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+bool Available()
+{
+    return true;
+}
+
+std::unique_ptr<detail::BackendDriver> Create()
+{
+    // The layer turns SIGTERM into the end of the session itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        LogHostMessage(std::string("SDL could not open a display: ") + SDL_GetError());
+        SDL_Quit();
+        return nullptr;
+    }
+    return std::make_unique<SdlBackend>();
+}
+
+} // namespace platform::sdl
