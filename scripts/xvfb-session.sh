@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Runs inside xvfb-run: starts the game, takes a screenshot after a few
-# seconds, then closes it.
+# Runs inside xvfb-run: starts the game for a few seconds (about 60 frames a
+# second), has it write its last frame as screenshot.png, then ends.
 set -u
 dir=$1; shift
 cd "$dir"
-./vorlane "$@" &
+frames=${VORLANE_SCREENSHOT_FRAMES:-240}
+./vorlane --frames "$frames" --screenshot screenshot.png "$@" &
 pid=$!
-sleep "${VORLANE_SCREENSHOT_DELAY:-5}"
-if kill -0 "$pid" 2>/dev/null; then
-  xwd -root -silent > screenshot.xwd 2>/dev/null && echo "screenshot: $dir/screenshot.xwd"
-  kill "$pid" 2>/dev/null
-fi
+# A game that does not end by itself is ended as a session would be
+# (SIGTERM), which still writes the screenshot.
+limit=$(( ${VORLANE_SCREENSHOT_TIMEOUT:-60} * 10 ))
+while kill -0 "$pid" 2>/dev/null && [ "$limit" -gt 0 ]; do
+  sleep 0.1
+  limit=$((limit - 1))
+done
+kill "$pid" 2>/dev/null
 wait "$pid"
+status=$?
+if [ -f screenshot.png ]; then
+  echo "screenshot: $dir/screenshot.png"
+fi
+exit "$status"

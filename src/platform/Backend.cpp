@@ -80,16 +80,19 @@ const BackendRecord* StartBackendFrom(std::span<const BackendRecord> records, st
 
     if (wanted && tryStart(*wanted))
         return wanted;
+    const BackendRecord* failed = wanted;
     for (const BackendRecord& record : records) {
         if (&record == wanted)
             continue;
         if (tryStart(record)) {
-            if (wanted) {
-                LogHostMessage("Backend \"" + std::string(wanted->name) + "\" could not start; using \"" +
+            if (failed) {
+                LogHostMessage("Backend \"" + std::string(failed->name) + "\" could not start; using \"" +
                                record.name + "\"");
             }
             return &record;
         }
+        if (!failed)
+            failed = &record;
     }
     LogHostMessage("No backend could start");
     return nullptr;

@@ -1,15 +1,14 @@
 #include "platform/BackendDriver.h"
+#include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/InputTranslator.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <signal.h>
@@ -61,9 +60,7 @@ volatile std::sig_atomic_t gEndSessionSignal = 0;
 
 std::uint32_t NowMs()
 {
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return TickCount();
 }
 
 bool PopEvent(Event& event)
@@ -202,7 +199,7 @@ bool WaitEvent(Event& event, std::uint32_t timeoutMs)
         if (detail::BackendDriver* driver = detail::CurrentDriver())
             driver->WaitForInput(slice);
         else
-            std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+            Sleep(slice);
     }
 }
 

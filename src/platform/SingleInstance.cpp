@@ -2,10 +2,10 @@
 
 #include "platform/CodePage.h"
 #include "platform/Events.h"
+#include "platform/Folders.h"
 #include "platform/InputTranslator.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -27,14 +27,6 @@ std::string FileSafe(std::u16string_view product)
             c = '_';
     }
     return name;
-}
-
-std::string RuntimeFolder()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-        return runtime;
-    return "/tmp";
 }
 
 bool MakeSocketAddress(const std::string& path, sockaddr_un& address)
@@ -91,7 +83,9 @@ std::string SingleInstance::SocketFileName(std::u16string_view product)
 SingleInstance::Result SingleInstance::Acquire(std::u16string_view product, const std::string& folder)
 {
     Release();
-    const std::string dir = folder.empty() ? RuntimeFolder() : folder;
+    std::string dir = Cp1251ToUtf8(folder.empty() ? RuntimeFolder() : folder);
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
     const std::string lockPath = dir + "/" + LockFileName(product);
     const std::string socketPath = dir + "/" + SocketFileName(product);
     const std::string notifyText = "Notify" + WideToUtf8(product);

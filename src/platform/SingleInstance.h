@@ -27,8 +27,8 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // `folder` (UTF-8) replaces the runtime folder ($XDG_RUNTIME_DIR, else
-    // /tmp) when not empty.
+    // `folder` (a windows-1251 path) replaces the runtime folder
+    // (Folders.h) when not empty.
     Result Acquire(std::u16string_view product, const std::string& folder = {});
     void Release();
     bool IsFirst() const;

@@ -1,5 +1,6 @@
 #include "HeadlessWindowFixture.h"
 
+#include "platform/Clock.h"
 #include "platform/Input.h"
 #include "platform/KeyCodes.h"
 
@@ -396,6 +397,35 @@ TEST_F(InputMessages, TimersComeWhenNothingElseIsQueued)
     EXPECT_EQ(event, E(msg::Timer, 100, 0));
     window.KillTimer(100);
     EXPECT_FALSE(PollEvent(event));
+}
+
+TEST_F(InputMessages, TimersFollowTheClockAndAnOverdueTimerGivesOneMessage)
+{
+    SetManualClock(true);
+    window.SetTimer(100, 10);
+    window.SetTimer(7, 25);
+    Event event;
+    AdvanceManualClock(9);
+    EXPECT_FALSE(PollEvent(event));
+    AdvanceManualClock(1);
+    EXPECT_EQ(DrainEvents(), (std::vector<Event>{E(msg::Timer, 100, 0)}));
+    AdvanceManualClock(500);  // both overdue by many periods
+    EXPECT_EQ(DrainEvents(), (std::vector<Event>{E(msg::Timer, 100, 0), E(msg::Timer, 7, 0)}));
+    window.SetTimer(100, 1000);  // a new period starts now
+    AdvanceManualClock(999);
+    for (const Event& e : DrainEvents())
+        EXPECT_NE(e.wParam, 100u);
+    AdvanceManualClock(1);
+    EXPECT_EQ(DrainEvents(), (std::vector<Event>{E(msg::Timer, 100, 0)}));
+
+    // Waiting lets the manual clock run up to the next timer.
+    window.KillTimer(100);
+    ASSERT_TRUE(WaitEvent(event, 1000));
+    EXPECT_EQ(event, E(msg::Timer, 7, 0));
+    window.Destroy();  // a destroyed window's timers stop
+    AdvanceManualClock(100);
+    EXPECT_FALSE(PollEvent(event));
+    SetManualClock(false);
 }
 
 TEST_F(InputMessages, AnotherWindowGetsAnotherIdAndTheOldOneNoInput)

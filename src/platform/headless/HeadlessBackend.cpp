@@ -1,10 +1,9 @@
 #include "platform/headless/HeadlessBackend.h"
 
+#include "platform/Clock.h"
 #include "platform/InputTranslator.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace platform::headless {
 namespace {
@@ -60,7 +59,8 @@ std::unique_ptr<detail::WindowDriver> HeadlessBackend::CreateWindow(const Window
 
 void HeadlessBackend::WaitForInput(std::uint32_t timeoutMs)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    // Follows the manual clock when tests drive time by hand.
+    Sleep(timeoutMs);
 }
 
 void HeadlessBackend::SetCursorScreenPos(Point position)

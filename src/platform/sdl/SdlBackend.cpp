@@ -576,6 +576,15 @@ std::unique_ptr<detail::BackendDriver> Create()
         SDL_Quit();
         return nullptr;
     }
+    // With no display SDL falls back to drawing nowhere; that is the
+    // headless backend's job, unless SDL_VIDEODRIVER asks for it.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+        LogHostMessage("SDL could not open a display");
+        SDL_Quit();
+        return nullptr;
+    }
     return std::make_unique<SdlBackend>();
 }
 
