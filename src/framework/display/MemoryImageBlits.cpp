@@ -1,6 +1,8 @@
 // Blits of memory images at an integer position: normal (plain, grey,
 // colour and run-length roads) and additive, each also mirrored.
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "framework/display/AppImageServices.h"
 #include "framework/display/MemoryImage.h"
@@ -61,38 +63,79 @@ void ForEachPixel(const Source& src, int srcW, uint32_t* dest, int destW, const 
   }
 }
 
+// Runs of opaque or transparent pixels at least this long are copied or
+// skipped whole; shorter runs and translucent runs are gathered into one span
+// and blended per pixel without branches.
+constexpr int kLongRun = 8;
+
+// The run-length road over an opaque destination.
+template <typename Source>
+void RunLengthRoad(const Source& src, MemoryImage& srcImg, uint32_t* dest, int destW, const BlitWindow& win,
+                   bool mirror) {
+  const uint8_t* rl = srcImg.GetRLAlphaData();
+  const int srcW = srcImg.width;
+  const std::ptrdiff_t step = mirror ? -1 : 1;
+  for (int r = 0; r < win.h; ++r) {
+    std::size_t si = static_cast<std::size_t>(win.sy + r) * static_cast<std::size_t>(srcW) +
+                     static_cast<std::size_t>(win.sx);
+    uint32_t* d = dest + static_cast<std::ptrdiff_t>(win.dy + r) * destW + win.dx + (mirror ? win.w - 1 : 0);
+    int remaining = win.w;
+    while (remaining > 0) {
+      int run = rl[si];
+      if (run < 1) run = 1;
+      if (run > remaining) run = remaining;
+      const uint32_t a = src(si) >> 24;
+      if (run >= kLongRun && a == 255) {
+        // Runs longer than 255 are stored as several: copy them as one.
+        while (run < remaining && (src(si + static_cast<std::size_t>(run)) >> 24) == 255) {
+          int next = rl[si + static_cast<std::size_t>(run)];
+          if (next < 1) next = 1;
+          run = std::min(run + next, remaining);
+        }
+        if constexpr (std::is_same_v<Source, BitsSource>) {
+          if (!mirror) {
+            std::memcpy(d, src.bits + si, static_cast<std::size_t>(run) * sizeof(uint32_t));
+            d += run;
+          } else {
+            for (int i = 0; i < run; ++i, d += step) *d = src(si + static_cast<std::size_t>(i));
+          }
+        } else {
+          for (int i = 0; i < run; ++i, d += step) *d = src(si + static_cast<std::size_t>(i));
+        }
+      } else if (run >= kLongRun && a == 0) {
+        d += step * run;
+      } else {
+        // Gather the following short or translucent runs into one span.
+        int span = run;
+        while (span < remaining) {
+          const std::size_t j = si + static_cast<std::size_t>(span);
+          int next = rl[j];
+          if (next < 1) next = 1;
+          if (next > remaining - span) next = remaining - span;
+          const uint32_t na = src(j) >> 24;
+          if (next >= kLongRun && (na == 0 || na == 255)) break;
+          span += next;
+        }
+        for (int i = 0; i < span; ++i, d += step) {
+          const uint32_t sp = src(si + static_cast<std::size_t>(i));
+          const uint32_t sa = sp >> 24;
+          const uint32_t blended = pixel::OpaqueBlend(sp, sa, *d);
+          *d = sa == 255 ? sp : (sa == 0 ? *d : blended);
+        }
+        run = span;
+      }
+      si += static_cast<std::size_t>(run);
+      remaining -= run;
+    }
+  }
+}
+
 template <typename Source>
 void NormalRoads(const Source& src, MemoryImage& srcImg, uint32_t* dest, int destW, const BlitWindow& win,
                  bool mirror, const Color& color, bool runLength) {
   const int srcW = srcImg.width;
   if (runLength) {
-    const uint8_t* rl = srcImg.GetRLAlphaData();
-    const std::ptrdiff_t step = mirror ? -1 : 1;
-    for (int r = 0; r < win.h; ++r) {
-      std::size_t si = static_cast<std::size_t>(win.sy + r) * static_cast<std::size_t>(srcW) +
-                       static_cast<std::size_t>(win.sx);
-      uint32_t* d = dest + static_cast<std::ptrdiff_t>(win.dy + r) * destW + win.dx + (mirror ? win.w - 1 : 0);
-      int remaining = win.w;
-      while (remaining > 0) {
-        const uint32_t first = src(si);
-        int run = rl[si];
-        if (run < 1) run = 1;
-        if (run > remaining) run = remaining;
-        const uint32_t a = first >> 24;
-        if (a == 255) {
-          for (int i = 0; i < run; ++i, d += step) *d = src(si + static_cast<std::size_t>(i));
-        } else if (a == 0) {
-          d += step * run;
-        } else {
-          for (int i = 0; i < run; ++i, d += step) {
-            const uint32_t sp = src(si + static_cast<std::size_t>(i));
-            *d = pixel::OpaqueBlend(sp, sp >> 24, *d);
-          }
-        }
-        si += static_cast<std::size_t>(run);
-        remaining -= run;
-      }
-    }
+    RunLengthRoad(src, srcImg, dest, destW, win, mirror);
     return;
   }
   if (color == Color::White) {

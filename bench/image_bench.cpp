@@ -1,0 +1,169 @@
+// Software blitters of memory images on 1024 x 768 pixels, in megapixels per
+// second (items/s), beside memcpy of the same bytes and SDL's own blitter
+// with blending on the same pixels, measured in the same run.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "framework/display/MemoryImage.h"
+
+namespace {
+
+constexpr int W = 1024, H = 768;
+
+// Source pixels: `partial` percent translucent, the rest in runs of 16 that
+// alternate opaque and transparent.
+std::vector<uint32_t> SourcePixels(int partialPercent, int w = W, int h = H) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<uint32_t> word(0, 0xFFFFFF), alpha(1, 254), pct(0, 99);
+  std::vector<uint32_t> px(static_cast<std::size_t>(w) * h);
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    uint32_t a;
+    if (static_cast<int>(pct(rng)) < partialPercent) a = alpha(rng);
+    else a = ((i / 16) % 2) ? 255 : 0;
+    px[i] = a << 24 | word(rng);
+  }
+  return px;
+}
+
+struct Images {
+  Kivo::MemoryImage src, dst;
+  Images(const std::vector<uint32_t>& srcPx, int w = W, int h = H) {
+    src.SetBits(srcPx.data(), w, h, true);
+    std::vector<uint32_t> d(static_cast<std::size_t>(W) * H, 0xFF336699u);
+    dst.SetBits(d.data(), W, H, true);  // opaque destination
+  }
+};
+
+void Report(benchmark::State& state, long long pixelsPerIteration) {
+  state.SetItemsProcessed(state.iterations() * pixelsPerIteration);
+  state.SetBytesProcessed(state.iterations() * pixelsPerIteration * 4);
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  std::vector<uint32_t> a(static_cast<std::size_t>(W) * H, 1), b(a.size());
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), a.size() * 4);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  Report(state, static_cast<long long>(W) * H);
+}
+BENCHMARK(BM_Memcpy);
+
+void BM_OpaqueCopy(benchmark::State& state) {
+  std::vector<uint32_t> px(static_cast<std::size_t>(W) * H, 0xFF804020u);
+  Images im(px);
+  for (auto _ : state) {
+    im.dst.Blt(&im.src, 0, 0, Kivo::Rect(0, 0, W, H), Kivo::Color::White, 0);
+    benchmark::ClobberMemory();
+  }
+  Report(state, static_cast<long long>(W) * H);
+}
+BENCHMARK(BM_OpaqueCopy);
+
+void BM_AlphaBlit(benchmark::State& state) {
+  Images im(SourcePixels(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    im.dst.Blt(&im.src, 0, 0, Kivo::Rect(0, 0, W, H), Kivo::Color::White, 0);
+    benchmark::ClobberMemory();
+  }
+  Report(state, static_cast<long long>(W) * H);
+}
+BENCHMARK(BM_AlphaBlit)->Arg(0)->Arg(50)->Arg(100);
+
+// The same blend over a translucent destination: the per-pixel road.
+void BM_AlphaBlitPlainRoad(benchmark::State& state) {
+  Images im(SourcePixels(static_cast<int>(state.range(0))));
+  im.dst.hasAlpha = true;
+  for (auto _ : state) {
+    im.dst.Blt(&im.src, 0, 0, Kivo::Rect(0, 0, W, H), Kivo::Color::White, 0);
+    benchmark::ClobberMemory();
+  }
+  Report(state, static_cast<long long>(W) * H);
+}
+BENCHMARK(BM_AlphaBlitPlainRoad)->Arg(0)->Arg(50)->Arg(100);
+
+void BM_SDLBlendBlit(benchmark::State& state) {
+  std::vector<uint32_t> srcPx = SourcePixels(static_cast<int>(state.range(0)));
+  std::vector<uint32_t> dstPx(static_cast<std::size_t>(W) * H, 0xFF336699u);
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(srcPx.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(dstPx.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+  for (auto _ : state) {
+    SDL_BlitSurface(src, nullptr, dst, nullptr);
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(src);
+  SDL_FreeSurface(dst);
+  Report(state, static_cast<long long>(W) * H);
+}
+BENCHMARK(BM_SDLBlendBlit)->Arg(0)->Arg(50)->Arg(100);
+
+void BM_AdditiveBlit(benchmark::State& state) {
+  Images im(SourcePixels(50));
+  for (auto _ : state) {
+    im.dst.Blt(&im.src, 0, 0, Kivo::Rect(0, 0, W, H), Kivo::Color::White, 1);
+    benchmark::ClobberMemory();
+  }
+  Report(state, static_cast<long long>(W) * H);
+}
+BENCHMARK(BM_AdditiveBlit);
+
+void BM_ColourisedBlit(benchmark::State& state) {
+  Images im(SourcePixels(50));
+  for (auto _ : state) {
+    im.dst.Blt(&im.src, 0, 0, Kivo::Rect(0, 0, W, H), Kivo::Color(255, 128, 64, 200), 0);
+    benchmark::ClobberMemory();
+  }
+  Report(state, static_cast<long long>(W) * H);
+}
+BENCHMARK(BM_ColourisedBlit);
+
+void BM_FillRect(benchmark::State& state) {
+  Images im(SourcePixels(0));
+  const Kivo::Color c(10, 20, 30, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    im.dst.FillRect(Kivo::Rect(0, 0, W, H), c, 0);
+    benchmark::ClobberMemory();
+  }
+  Report(state, static_cast<long long>(W) * H);
+}
+BENCHMARK(BM_FillRect)->Arg(255)->Arg(128);
+
+// Glyph-sized blits: 16 x 16 sources over the whole destination.
+void BM_GlyphBlits(benchmark::State& state) {
+  Images im(SourcePixels(50, 16, 16), 16, 16);
+  for (auto _ : state) {
+    for (int y = 0; y < H; y += 16)
+      for (int x = 0; x < W; x += 16) im.dst.Blt(&im.src, x, y, Kivo::Rect(0, 0, 16, 16), Kivo::Color::White, 0);
+    benchmark::ClobberMemory();
+  }
+  Report(state, static_cast<long long>(W) * H);
+}
+BENCHMARK(BM_GlyphBlits);
+
+void BM_SDLGlyphBlits(benchmark::State& state) {
+  std::vector<uint32_t> srcPx = SourcePixels(50, 16, 16);
+  std::vector<uint32_t> dstPx(static_cast<std::size_t>(W) * H, 0xFF336699u);
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(srcPx.data(), 16, 16, 32, 64, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(dstPx.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+  for (auto _ : state) {
+    for (int y = 0; y < H; y += 16)
+      for (int x = 0; x < W; x += 16) {
+        SDL_Rect r{x, y, 16, 16};
+        SDL_BlitSurface(src, nullptr, dst, &r);
+      }
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(src);
+  SDL_FreeSurface(dst);
+  Report(state, static_cast<long long>(W) * H);
+}
+BENCHMARK(BM_SDLGlyphBlits);
+
+}  // namespace
