@@ -42,12 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int width = 1 + in.Get<uint8_t>() % 64;
     const int height = 1 + in.Get<uint8_t>() % 64;
     const uint8_t flags = in.Get<uint8_t>();
-    Kivo::RasterRect clip;
+    Kivo::Rect clip;
     clip.x = in.Get<int8_t>();
     clip.y = in.Get<int8_t>();
     clip.width = in.Get<uint8_t>();
     clip.height = in.Get<uint8_t>();
-    Kivo::RasterColor tint;
+    Kivo::Color tint;
     tint.red = in.Get<uint8_t>();
     tint.green = in.Get<uint8_t>();
     tint.blue = in.Get<uint8_t>();

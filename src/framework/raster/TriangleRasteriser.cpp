@@ -1,5 +1,6 @@
 #include "framework/raster/TriangleRasteriser.h"
 
+#include "framework/display/MemoryImage.h"
 #include "framework/raster/RasterClipper.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ int BytesPerPixel(int format) { return (format == kRasterRgb565 || format == kRa
 } // namespace
 
 void TriangleRasteriser::DrawTriangles(const RasterVertex* vertices, int count, const RasterSource* texture,
-                                       const RasterColor& tint, int drawMode, const RasterRect& clip,
+                                       const Color& tint, int drawMode, const Rect& clip,
                                        const RasterTarget& dest, bool filter, bool vertexColours)
 {
     if (drawMode != 0)
@@ -135,6 +136,39 @@ void TriangleRasteriser::DrawTriangles(const RasterVertex* vertices, int count, 
                      &textureRecord, &tintRecord, dest.format, filter);
         }
     }
+}
+
+bool TriangleRasteriser::SourceOf(MemoryImage* image, RasterSource& source)
+{
+    if (!image)
+        return false;
+    image->CommitBits();
+    const uint32_t* bits = image->GetBits();
+    if (!bits || image->width <= 0 || image->height <= 0)
+        return false;
+    source.bits = bits;
+    source.width = image->width;
+    source.height = image->height;
+    source.hasAlpha = image->hasAlpha;
+    source.hasTrans = image->hasTrans;
+    return true;
+}
+
+void TriangleRasteriser::DrawTriangles(const RasterVertex* vertices, int count, MemoryImage* texture,
+                                       const Color& tint, int drawMode, const Rect& clip, const RasterTarget& dest,
+                                       bool filter, bool vertexColours)
+{
+    if (drawMode != 0)
+        return;
+    if (!texture) {
+        DrawTriangles(vertices, count, static_cast<const RasterSource*>(nullptr), tint, drawMode, clip, dest, filter,
+                      vertexColours);
+        return;
+    }
+    RasterSource source;
+    if (!SourceOf(texture, source))
+        return;
+    DrawTriangles(vertices, count, &source, tint, drawMode, clip, dest, filter, vertexColours);
 }
 
 } // namespace Kivo

@@ -7,11 +7,15 @@
 // 128 fillers chosen by the drawing flags and the destination's format.
 #pragma once
 
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Rect.h"
 #include "framework/raster/TriangleFiller.h"
 
 #include <cstdint>
 
 namespace Kivo {
+
+class MemoryImage;
 
 // An input vertex: position in destination pixels (pixel centres on whole
 // numbers), texture coordinate 0 to 1 across the texture, and a packed
@@ -44,24 +48,6 @@ struct RasterSource {
     bool hasTrans = false;
 };
 
-// Clip rectangle in destination pixels; the region drawn is the closed box
-// from (x, y) to (x + width - 1, y + height - 1), whose last column and row
-// are never written because fillers exclude right and bottom edges.
-struct RasterRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// The drawing colour, channels 0 to 255 (opaque white draws untinted).
-struct RasterColor {
-    int red = 255;
-    int green = 255;
-    int blue = 255;
-    int alpha = 255;
-};
-
 class TriangleRasteriser {
 public:
     // Writes all 128 filler-table entries. Called once at start-up; calling
@@ -82,11 +68,26 @@ public:
                          const RasterTexture* texture, const RasterTint* tint, int format, bool filter);
 
     // Draws the vertices as a triangle strip: (0, 1, 2), (1, 3, 2), (2, 3, 4)...
-    // Only draw mode 0 draws. texture may be null (untextured). A triangle
-    // with a coordinate that is not finite is skipped.
+    // Only draw mode 0 draws. texture may be null (untextured). The tint
+    // multiplies the result unless it is opaque white. The clip is the closed
+    // box from (x, y) to (x + width - 1, y + height - 1), held to the
+    // destination; its last column and row are never written, because
+    // fillers exclude right and bottom edges. A triangle with a coordinate
+    // that is not finite is skipped.
     static void DrawTriangles(const RasterVertex* vertices, int count, const RasterSource* texture,
-                              const RasterColor& tint, int drawMode, const RasterRect& clip,
-                              const RasterTarget& dest, bool filter, bool vertexColours);
+                              const Color& tint, int drawMode, const Rect& clip, const RasterTarget& dest,
+                              bool filter, bool vertexColours);
+
+    // The same with a memory image as the texture (null: untextured). The
+    // image's alpha flags are brought up to date first; an image whose bits
+    // cannot be had draws nothing.
+    static void DrawTriangles(const RasterVertex* vertices, int count, MemoryImage* texture, const Color& tint,
+                              int drawMode, const Rect& clip, const RasterTarget& dest, bool filter,
+                              bool vertexColours);
+
+    // The texture description of a memory image: brings its alpha flags up
+    // to date and takes its 32-bit bits. False when there are none.
+    static bool SourceOf(MemoryImage* image, RasterSource& source);
 
     // The fillers that write nothing (untextured without vertex colours):
     // one for the 32-bit blocks and one for the 16-bit blocks.

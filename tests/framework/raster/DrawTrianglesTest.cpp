@@ -12,8 +12,8 @@
 namespace {
 
 using namespace raster_test;
-using Kivo::RasterColor;
-using Kivo::RasterRect;
+using Kivo::Color;
+using Kivo::Rect;
 using Kivo::RasterSource;
 using Kivo::RasterVertex;
 using Kivo::TriangleRasteriser;
@@ -29,15 +29,15 @@ RasterVertex V(float x, float y, uint32_t color = 0xFFFFFFFF, float u = 0, float
     return r;
 }
 
-const RasterColor kWhite{};
+const Color kWhite = Color::White;
 
 class DrawTriangles : public ::testing::Test {
 protected:
     void SetUp() override { TriangleRasteriser::FillTable(); }
 
     static void Draw(Canvas& canvas, const std::vector<RasterVertex>& v, const RasterSource* texture = nullptr,
-                     RasterColor tint = kWhite, int drawMode = 0, bool filter = false, bool vertexColours = true,
-                     RasterRect clip = {0, 0, 1000, 1000})
+                     Color tint = kWhite, int drawMode = 0, bool filter = false, bool vertexColours = true,
+                     Rect clip = {0, 0, 1000, 1000})
     {
         TriangleRasteriser::DrawTriangles(v.data(), static_cast<int>(v.size()), texture, tint, drawMode, clip,
                                           canvas.Target(), filter, vertexColours);
@@ -65,7 +65,7 @@ TEST_F(DrawTriangles, FewerThanThreeVerticesDrawNothing)
 TEST_F(DrawTriangles, ClipBoxExcludesItsLastColumnAndRow)
 {
     Canvas canvas(12, 12, Kivo::kRasterXrgb888, 0);
-    Draw(canvas, {V(-5, -5), V(30, -5), V(-5, 30)}, nullptr, kWhite, 0, false, true, RasterRect{2, 3, 5, 4});
+    Draw(canvas, {V(-5, -5), V(30, -5), V(-5, 30)}, nullptr, kWhite, 0, false, true, Rect{2, 3, 5, 4});
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x) {
             const bool inside = x >= 2 && x <= 5 && y >= 3 && y <= 5;
@@ -77,7 +77,7 @@ TEST_F(DrawTriangles, ClipIsHeldToTheDestination)
 {
     Canvas canvas(10, 6, Kivo::kRasterRgb565, 0);
     Draw(canvas, {V(-100, -100), V(500, -100), V(-100, 500)}, nullptr, kWhite, 0, false, true,
-         RasterRect{-50, -50, 1000, 1000});
+         Rect{-50, -50, 1000, 1000});
     EXPECT_TRUE(canvas.GuardIntact());
     EXPECT_EQ(canvas.CountEqual(0xFFFF), 9 * 5);
 }
@@ -142,7 +142,7 @@ TEST_F(DrawTriangles, UntexturedWithoutVertexColoursDrawsNothing)
 {
     for (int format : {0x8888, 0x888, 0x565, 0x555}) {
         Canvas canvas(8, 8, format, 0);
-        Draw(canvas, {V(0, 0), V(8, 0), V(0, 8)}, nullptr, RasterColor{10, 20, 30, 200}, 0, true, false);
+        Draw(canvas, {V(0, 0), V(8, 0), V(0, 8)}, nullptr, Color{10, 20, 30, 200}, 0, true, false);
         EXPECT_EQ(canvas.CountEqual(0), 64) << format;
     }
 }
@@ -151,13 +151,13 @@ TEST_F(DrawTriangles, TintBitSetByAnyChannelBelowWhite)
 {
     std::vector<uint32_t> texels(16, 0xFFFFFFFF);
     RasterSource texture{texels.data(), 4, 4, false, false};
-    auto draw = [&](RasterColor tint) {
+    auto draw = [&](Color tint) {
         Canvas canvas(8, 8, Kivo::kRasterXrgb888, 0);
         Draw(canvas, {V(0, 0, 0, 0, 0), V(8, 0, 0, 1, 0), V(0, 8, 0, 0, 1)}, &texture, tint, 0, false, false);
         return canvas.At(1, 1);
     };
     EXPECT_EQ(draw(kWhite), 0xFFFFFFFFu);
-    EXPECT_EQ(draw(RasterColor{255, 255, 255, 254}), 0xFFFEFEFEu);
+    EXPECT_EQ(draw(Color{255, 255, 255, 254}), 0xFFFEFEFEu);
 }
 
 // A filtered draw of an opaque texture still takes the texture-alpha path:
@@ -195,7 +195,7 @@ TEST_F(DrawTriangles, FanTrianglesSeeTheSameFirstVertex)
             const uint32_t c = 0xFFC08040;
             // Cut by all four sides of the clip: a polygon of up to seven vertices.
             Draw(canvas, {V(7, -6, c, 0.5f, 0.5f), V(22, 9, c, 0.5f, 0.5f), V(-3, 14, c, 0.5f, 0.5f)}, tex,
-                 RasterColor{200, 160, 255, 230}, 0, false, true, RasterRect{2, 2, 11, 11});
+                 Color{200, 160, 255, 230}, 0, false, true, Rect{2, 2, 11, 11});
             uint32_t first = 0;
             int drawn = 0;
             for (int y = 0; y < 16; ++y)
@@ -218,12 +218,12 @@ TEST_F(DrawTriangles, BadTargetsDrawNothing)
     Kivo::RasterTarget narrowPitch = canvas.Target();
     narrowPitch.pitch = 8 * 4 - 1;
     const RasterVertex v[3] = {V(0, 0), V(8, 0), V(0, 8)};
-    TriangleRasteriser::DrawTriangles(v, 3, nullptr, kWhite, 0, RasterRect{0, 0, 8, 8}, narrowPitch, false, true);
+    TriangleRasteriser::DrawTriangles(v, 3, static_cast<const RasterSource*>(nullptr), kWhite, 0, Rect{0, 0, 8, 8}, narrowPitch, false, true);
     Kivo::RasterTarget noBits = canvas.Target();
     noBits.bits = nullptr;
-    TriangleRasteriser::DrawTriangles(v, 3, nullptr, kWhite, 0, RasterRect{0, 0, 8, 8}, noBits, false, true);
+    TriangleRasteriser::DrawTriangles(v, 3, static_cast<const RasterSource*>(nullptr), kWhite, 0, Rect{0, 0, 8, 8}, noBits, false, true);
     RasterSource noTexels{nullptr, 4, 4, false, false};
-    TriangleRasteriser::DrawTriangles(v, 3, &noTexels, kWhite, 0, RasterRect{0, 0, 8, 8}, canvas.Target(), false,
+    TriangleRasteriser::DrawTriangles(v, 3, &noTexels, kWhite, 0, Rect{0, 0, 8, 8}, canvas.Target(), false,
                                       true);
     EXPECT_EQ(canvas.CountEqual(0), 64);
 }
