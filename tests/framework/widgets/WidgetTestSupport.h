@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/display/Image.h"
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetAppServices.h"
 #include "framework/widgets/WidgetManager.h"
@@ -114,6 +117,79 @@ class LogWidget : public Widget {
 
   std::string mName;
   std::vector<std::string>* mLog;
+};
+
+// A font of fixed-width characters; control characters have no width. Drawn
+// text is logged with its translated baseline position and colour.
+class FakeFont : public Font {
+ public:
+  explicit FakeFont(int charWidth = 10, std::vector<std::string>* log = nullptr)
+      : mCharWidth(charWidth), mLog(log) {
+    ascent = 8;
+    ascentPadding = 1;
+    height = 12;
+    lineSpacingOffset = 2;
+  }
+
+  int StringWidth(const std::u16string& text) override {
+    int width = 0;
+    for (char16_t c : text) width += CharWidth(c);
+    return width;
+  }
+  int CharWidth(char16_t c) override { return c < 32 ? 0 : mCharWidth; }
+  void DrawString(Graphics* g, int x, int y, const std::u16string& text, const Color& color,
+                  const Rect&) override {
+    if (mLog == nullptr || text.empty()) return;
+    std::string narrow;
+    for (char16_t c : text) narrow += c < 128 ? static_cast<char>(c) : '?';
+    mLog->push_back("text '" + narrow + "' at " + std::to_string(x + static_cast<int>(g->transX)) +
+                    "," + std::to_string(y + static_cast<int>(g->transY)) + " " +
+                    ColorText(color));
+  }
+  Font* Duplicate() override { return new FakeFont(*this); }
+
+  static std::string ColorText(const Color& c) {
+    return std::to_string(c.red) + "/" + std::to_string(c.green) + "/" + std::to_string(c.blue) +
+           "/" + std::to_string(c.alpha);
+  }
+
+  int mCharWidth;
+  std::vector<std::string>* mLog;
+};
+
+// An image that logs the calls that reach it, in destination coordinates.
+class RecordingImage : public Image {
+ public:
+  RecordingImage(int w, int h, std::vector<std::string>* log, std::string name = "img")
+      : mLog(log), mName(std::move(name)) {
+    width = w;
+    height = h;
+  }
+
+  void FillRect(const Rect& r, const Color& color, int) override {
+    Log("fill " + RectText(r) + " " + FakeFont::ColorText(color));
+  }
+  void DrawRect(const Rect& r, const Color& color, int) override {
+    Log("rect " + RectText(r) + " " + FakeFont::ColorText(color));
+  }
+  void Blt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int) override {
+    auto* named = dynamic_cast<RecordingImage*>(src);
+    Log("blt " + (named != nullptr ? named->mName : std::string("?")) + " at " +
+        std::to_string(x) + "," + std::to_string(y) + " from " + RectText(srcRect) +
+        (color != Color::White ? " tint " + FakeFont::ColorText(color) : std::string()));
+  }
+
+  static std::string RectText(const Rect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
+           std::to_string(r.height);
+  }
+
+ private:
+  void Log(const std::string& line) {
+    if (mLog != nullptr) mLog->push_back(line);
+  }
+  std::vector<std::string>* mLog;
+  std::string mName;
 };
 
 }  // namespace Kivo::test

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "framework/widgets/WidgetTestSupport.h"
+
+namespace Kivo::test {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Fills its own rectangle with its colour 0; logs overlays.
+class PaintWidget : public Widget {
+ public:
+  PaintWidget(int x, int y, int w, int h, Color c, Log* log) : mLog(log) {
+    mX = x;
+    mY = y;
+    mWidth = w;
+    mHeight = h;
+    mColors.push_back(c);
+  }
+  void Draw(Graphics* g) override {
+    g->SetColor(mColors[0]);
+    g->FillRect(0, 0, mWidth, mHeight);
+  }
+  void DrawOverlay(Graphics* g) override {
+    mLog->push_back("overlay " + std::to_string(mColors[0].red) + " at " +
+                    std::to_string(static_cast<int>(g->transX)) + "," +
+                    std::to_string(static_cast<int>(g->transY)));
+  }
+  Log* mLog;
+};
+
+class DrawTest : public ::testing::Test {
+ protected:
+  DrawTest() { manager.mImage = &screen; }
+  void TearDown() override { manager.RemoveAllWidgets(false, true); }
+  PaintWidget* Add(int x, int y, int w, int h, int red) {
+    widgets.push_back(std::make_unique<PaintWidget>(x, y, w, h, Color(red, 0, 0), &log));
+    manager.AddWidget(widgets.back().get());
+    return widgets.back().get();
+  }
+  void ClearDirty() {
+    for (auto& w : widgets) w->mDirty = false;
+    manager.mDirty = false;
+  }
+
+  FakeWidgetApp app;
+  WidgetManager manager{&app};
+  Log log;
+  RecordingImage screen{800, 600, &log, "screen"};
+  std::vector<std::unique_ptr<PaintWidget>> widgets;
+};
+
+TEST_F(DrawTest, OnlyDirtyVisibleTopLevelWidgetsAreDrawn) {
+  PaintWidget* a = Add(0, 0, 10, 10, 1);
+  PaintWidget* b = Add(100, 100, 20, 20, 2);
+  ClearDirty();
+  EXPECT_FALSE(manager.DrawDirtyWidgets());
+  EXPECT_TRUE(log.empty());
+
+  b->MarkDirty();
+  EXPECT_TRUE(manager.DrawDirtyWidgets());
+  EXPECT_EQ(log, Log{"fill 100,100,20,20 2/0/0/255"});
+  EXPECT_FALSE(b->mDirty);
+  log.clear();
+
+  a->MarkDirty();
+  a->mVisible = false;
+  EXPECT_FALSE(manager.DrawDirtyWidgets());
+  EXPECT_TRUE(a->mDirty) << "a dirty hidden widget stays dirty";
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(DrawTest, ChildrenAreTranslatedAndClippedToTheirParent) {
+  PaintWidget* parent = Add(50, 40, 30, 30, 1);
+  auto child = std::make_unique<PaintWidget>(20, 25, 20, 20, Color(2, 0, 0), &log);
+  parent->AddWidget(child.get());
+  manager.DrawDirtyWidgets();
+  EXPECT_EQ(log, (Log{"fill 50,40,30,30 1/0/0/255", "fill 70,65,10,5 2/0/0/255"}));
+
+  // Without the clip switch the child draws whole.
+  log.clear();
+  parent->mClip = false;
+  parent->MarkDirty();
+  manager.DrawDirtyWidgets();
+  EXPECT_EQ(log[1], "fill 70,65,20,20 2/0/0/255");
+  parent->RemoveWidget(child.get());
+}
+
+TEST_F(DrawTest, MouseDestinationOffsetsTheScreen) {
+  Add(100, 100, 10, 10, 1);
+  manager.SetMouseRects(Rect(80, 60, 640, 480), Rect(0, 0, 800, 600));
+  manager.DrawDirtyWidgets();
+  EXPECT_EQ(log, Log{"fill 20,40,10,10 1/0/0/255"});
+}
+
+TEST_F(DrawTest, DrawFlagMaskSkipsDrawButNotChildren) {
+  PaintWidget* parent = Add(0, 0, 50, 50, 1);
+  auto child = std::make_unique<PaintWidget>(5, 5, 5, 5, Color(2, 0, 0), &log);
+  child->mWidgetFlagsMod.addFlags = WIDGETFLAGS_DRAW;
+  parent->AddWidget(child.get());
+  parent->mWidgetFlagsMod.removeFlags = WIDGETFLAGS_DRAW;
+  manager.DrawDirtyWidgets();
+  EXPECT_EQ(log, Log{"fill 5,5,5,5 2/0/0/255"});
+  parent->RemoveWidget(child.get());
+}
+
+TEST_F(DrawTest, DrawWidgetsToIgnoresDirtyFlags) {
+  PaintWidget* a = Add(0, 0, 10, 10, 1);
+  PaintWidget* b = Add(5, 5, 10, 10, 2);
+  ClearDirty();
+  b->mDirty = true;
+  Graphics g(&screen);
+  manager.DrawWidgetsTo(&g);
+  EXPECT_EQ(log, (Log{"fill 0,0,10,10 1/0/0/255", "fill 5,5,10,10 2/0/0/255"}));
+  EXPECT_FALSE(a->mDirty);
+  EXPECT_TRUE(b->mDirty);
+}
+
+TEST_F(DrawTest, OverlaysDrawInPriorityOrderBeforeHigherWidgets) {
+  PaintWidget* low = Add(0, 0, 10, 10, 1);
+  PaintWidget* high = Add(20, 0, 10, 10, 2);
+  PaintWidget* other = Add(40, 0, 10, 10, 3);
+  high->mPriority = 5;
+  Graphics g(&screen);
+  manager.mCurG = &g;
+  manager.AddOverlay(other, 9);
+  manager.AddOverlay(low, 1);
+  manager.AddOverlay(other, 1);
+  // Drawing the priority-5 widget first draws the overlays below 5.
+  WidgetFlagsState state;
+  manager.InitFlagsState(state);
+  Graphics highG(g);
+  high->DrawAll(state, &highG);
+  EXPECT_EQ(log, (Log{"overlay 1 at 0,0", "overlay 3 at 40,0", "fill 0,0,10,10 2/0/0/255"}));
+  log.clear();
+  manager.DrawOverlays(INT_MAX);
+  EXPECT_EQ(log, Log{"overlay 3 at 40,0"});
+  EXPECT_TRUE(manager.mDeferredOverlayWidgets.empty());
+  EXPECT_EQ(manager.mMinDeferredOverlayPriority, INT_MAX);
+  manager.mCurG = nullptr;
+}
+
+TEST_F(DrawTest, DigitStripDrawsEachDigitFromItsCell) {
+  RecordingImage strip(100, 12, &log, "strip");
+  Widget w;
+  Graphics g(&screen);
+  EXPECT_EQ(w.DrawDigitStripNumber(&g, 305, 5, 7, &strip, 2), 3);
+  EXPECT_EQ(log, (Log{"blt strip at 5,7 from 30,0,10,12", "blt strip at 17,7 from 0,0,10,12",
+                      "blt strip at 29,7 from 50,0,10,12"}));
+  log.clear();
+  EXPECT_EQ(w.DrawDigitStripNumber(&g, 0, 0, 0, &strip, 0), 1);
+  EXPECT_EQ(log, Log{"blt strip at 0,0 from 0,0,10,12"});
+}
+
+TEST_F(DrawTest, CenteredLines) {
+  FakeFont font(10, &log);
+  Widget w;
+  w.mWidth = 100;
+  Graphics g(&screen);
+  g.SetFont(&font);
+  const Rect plain = w.DrawCenteredLinePlain(&g, 30, u"abcd");
+  EXPECT_EQ(plain, Rect(30, 22, 40, 12));
+  log.clear();
+  const Rect shadowed =
+      w.DrawCenteredLine(&g, 30, u"abcd", Color(1, 2, 3), Color(4, 5, 6), -2, 3);
+  EXPECT_EQ(log, (Log{"text 'abcd' at 28,33 4/5/6/255", "text 'abcd' at 30,30 1/2/3/255"}));
+  EXPECT_EQ(shadowed, Rect(28, 22, 42, 15));
+}
+
+}  // namespace
+}  // namespace Kivo::test
