@@ -131,6 +131,27 @@ TEST_F(ContainerTest, WidgetMovedDuringFrameUpdatesOnce) {
   EXPECT_EQ(a->updates, 2);
 }
 
+TEST_F(ContainerTest, FractionalUpdateReachesEveryWidgetWithTheUpdateBit) {
+  struct FractionWidget : Widget {
+    void UpdateF(float fraction) override { fractions.push_back(fraction); }
+    std::vector<float> fractions;
+  };
+  FractionWidget a;
+  FractionWidget child;
+  FractionWidget skipped;
+  a.AddWidget(&child);
+  manager.AddWidget(&a);
+  manager.AddWidget(&skipped);
+  skipped.mWidgetFlagsMod.removeFlags = WIDGETFLAGS_UPDATE;
+  manager.UpdateFrameF(0.5f);
+  EXPECT_EQ(a.fractions, std::vector<float>{0.5f});
+  EXPECT_EQ(child.fractions, std::vector<float>{0.5f});
+  EXPECT_TRUE(skipped.fractions.empty());
+  manager.RemoveWidget(&a);
+  manager.RemoveWidget(&skipped);
+  a.RemoveWidget(&child);
+}
+
 TEST_F(ContainerTest, TreeOutsideManagerIsNotUpdated) {
   LogWidget* a = Make("a");
   root.AddWidget(a);

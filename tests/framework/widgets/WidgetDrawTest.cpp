@@ -111,6 +111,21 @@ TEST_F(DrawTest, DrawFlagMaskSkipsDrawButNotChildren) {
   parent->RemoveWidget(child.get());
 }
 
+TEST_F(DrawTest, ModalMasksReachWhatIsDrawnBelowTheModalWidget) {
+  Add(0, 0, 10, 10, 1);
+  PaintWidget* modal = Add(20, 0, 10, 10, 2);
+  Add(40, 0, 10, 10, 3);
+  manager.PushModal(modal, FlagMasks{0, WIDGETFLAGS_DRAW});
+  manager.MarkAllDirty();
+  manager.DrawDirtyWidgets();
+  EXPECT_EQ(log, (Log{"fill 20,0,10,10 2/0/0/255", "fill 40,0,10,10 3/0/0/255"}));
+  log.clear();
+  Graphics g(&screen);
+  manager.DrawWidgetsTo(&g);
+  EXPECT_EQ(log, (Log{"fill 20,0,10,10 2/0/0/255", "fill 40,0,10,10 3/0/0/255"}));
+  manager.PopModal(modal);
+}
+
 TEST_F(DrawTest, DrawWidgetsToIgnoresDirtyFlags) {
   PaintWidget* a = Add(0, 0, 10, 10, 1);
   PaintWidget* b = Add(5, 5, 10, 10, 2);
