@@ -48,28 +48,43 @@ inline uint32_t SampleBilinear(const RasterTexture& tex, uint32_t u, uint32_t v)
     const int32_t column = static_cast<int32_t>(us) >> 16;
     const int32_t row = static_cast<int32_t>(vs) >> 16;
     const uint32_t i = static_cast<uint32_t>(row) * tex.width + static_cast<uint32_t>(column);
-    const uint32_t t00 = Texel(tex, i);
-    const uint32_t t10 = Texel(tex, i + 1);
-    const uint32_t t01 = Texel(tex, i + tex.width);
-    const uint32_t t11 = Texel(tex, i + tex.width + 1);
+    uint32_t t00, t10, t01, t11;
+    if (i < tex.interior) {
+        const uint32_t* p = tex.bits + i;
+        t00 = p[0];
+        t10 = p[1];
+        t01 = p[tex.width];
+        t11 = p[tex.width + 1];
+    } else {
+        t00 = Texel(tex, i);
+        t10 = Texel(tex, i + 1);
+        t01 = Texel(tex, i + tex.width);
+        t11 = Texel(tex, i + tex.width + 1);
+    }
     const uint32_t fu = (us & 0xFFFEu) + 1;
     const uint32_t fv = (vs & 0xFFFEu) + 1;
-    const uint32_t w00 = ((0x10000u - fu) * (0x10000u - fv)) >> 16;
-    const uint32_t w10 = (fu * (0x10000u - fv)) >> 16;
-    const uint32_t w01 = ((0x10000u - fu) * fv) >> 16;
-    const uint32_t w11 = (fu * fv) >> 16;
+    // The four bilinear products from the one product fu * fv: each is
+    // below 2^32, so the wrapping sums give them exactly.
+    const uint32_t both = fu * fv;
+    const uint32_t w00 = (((0x10000u - fu - fv) << 16) + both) >> 16;
+    const uint32_t w10 = ((fu << 16) - both) >> 16;
+    const uint32_t w01 = ((fv << 16) - both) >> 16;
+    const uint32_t w11 = both >> 16;
     const uint32_t k00 = ((t00 >> 24) * w00) >> 16;
     const uint32_t k10 = ((t10 >> 24) * w10) >> 16;
     const uint32_t k01 = ((t01 >> 24) * w01) >> 16;
     const uint32_t k11 = ((t11 >> 24) * w11) >> 16;
     const uint32_t alpha = (k00 + k10 + k01 + k11) & 0xFFu;
-    const uint32_t red = (((t00 & 0xFF0000u) * k00 + (t10 & 0xFF0000u) * k10 + (t01 & 0xFF0000u) * k01 +
-                           (t11 & 0xFF0000u) * k11) >> 8) & 0xFF0000u;
-    const uint32_t green = (((t00 & 0xFF00u) * k00 + (t10 & 0xFF00u) * k10 + (t01 & 0xFF00u) * k01 +
-                             (t11 & 0xFF00u) * k11) >> 8) & 0xFF00u;
-    const uint32_t blue = (((t00 & 0xFFu) * k00 + (t10 & 0xFFu) * k10 + (t01 & 0xFFu) * k01 +
-                            (t11 & 0xFFu) * k11) >> 8) & 0xFFu;
-    return alpha << 24 | red | green | blue;
+    // The colour channels of a texel spread into 16-bit lanes of one 64-bit
+    // word (blue, red, green, alpha): one product per texel weighs them all,
+    // and since the four alpha weights add up to at most 254 no lane carries.
+    auto spread = [](uint32_t t) {
+        return static_cast<uint64_t>(t & 0x00FF00FFu) | static_cast<uint64_t>((t >> 8) & 0x00FF00FFu) << 32;
+    };
+    const uint64_t sum = (spread(t00) * k00 + spread(t10) * k10 + spread(t01) * k01 + spread(t11) * k11) >> 8;
+    const uint32_t redBlue = static_cast<uint32_t>(sum) & 0x00FF00FFu;
+    const uint32_t green = (static_cast<uint32_t>(sum >> 32) & 0xFFu) << 8;
+    return alpha << 24 | redBlue | green;
 }
 
 // Each channel of c times its factor, >> 8, on the masked fields.

@@ -31,6 +31,9 @@ struct RasterTexture {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t texelCount = 0;
+    // Base indices below this have their whole 2 x 2 bilinear footprint
+    // inside the texture (0: always test each texel).
+    uint32_t interior = 0;
 };
 
 // The drawing colour, each channel 0 to 255.

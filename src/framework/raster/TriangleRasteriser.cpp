@@ -75,6 +75,8 @@ void TriangleRasteriser::DrawTriangles(const RasterVertex* vertices, int count, 
         textureRecord.width = static_cast<uint32_t>(texture->width);
         textureRecord.height = static_cast<uint32_t>(texture->height);
         textureRecord.texelCount = static_cast<uint32_t>(texels);
+        const uint64_t footprint = static_cast<uint64_t>(texture->width) + 1;
+        textureRecord.interior = texels > footprint ? static_cast<uint32_t>(texels - footprint) : 0;
     }
     const bool textureAlpha = textured && (texture->hasAlpha || texture->hasTrans || filter);
     const double uScale = textured ? texture->width * 65536.0 : 0.0;

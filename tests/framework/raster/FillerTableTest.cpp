@@ -151,3 +151,39 @@ TEST_F(FillerTable, EveryEntryThroughDispatchStaysInsideItsTriangle)
 }
 
 } // namespace
+
+namespace {
+
+// The bilinear sample reads an interior footprint without testing each
+// texel; the result must match the tested reads everywhere, edges included.
+TEST_F(FillerTable, BilinearInteriorReadsMatchTestedReads)
+{
+    std::vector<uint32_t> texels(48);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<uint32_t>(i * 2654435761u) | (i % 5 == 0 ? 0xFF000000u : 0u);
+    Kivo::RasterTexture tested;
+    tested.bits = texels.data();
+    tested.width = 8;
+    tested.height = 6;
+    tested.texelCount = 48;
+    Kivo::RasterTexture interior = tested;
+    interior.interior = 48 - 9;
+    const Kivo::RasterTint tint = Tint(230, 200, 100, 50);
+    // u and v run from just outside the texture to just beyond it.
+    const Kivo::FixedVertex vertices[3] = {Vertex(0, 0, 0xFFFFFFFF, -40000, -40000),
+                                           Vertex(31, 2, 0xFFFFFFFF, 9 << 16, 0),
+                                           Vertex(3, 31, 0xFFFFFFFF, 0, 7 << 16)};
+    for (int block = 0; block < 4; ++block)
+        for (int flags = 17; flags < 32; flags += 2) {
+            const int index = block * 32 + flags;
+            Canvas a(32, 32, FormatOfBlock(block), 0x55AA55AAu);
+            Canvas b(32, 32, FormatOfBlock(block), 0x55AA55AAu);
+            DispatchIndex(index, vertices, a, tested, tint);
+            DispatchIndex(index, vertices, b, interior, tint);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                    ASSERT_EQ(a.At(x, y), b.At(x, y)) << index << " at " << x << "," << y;
+        }
+}
+
+} // namespace
