@@ -248,6 +248,28 @@ TEST_F(TransformBlits, TriangleVertexColoursOnlyWhenAnyIsSet)
     EXPECT_EQ(At(c, 1, 1), 0u);
 }
 
+// The texture's alpha flags follow its bits: once a texel turns transparent
+// and the change is reported, the same triangles blend it instead of
+// copying it opaque.
+TEST_F(TransformBlits, TextureFlagsFollowReportedChanges)
+{
+    MemoryImage texture;
+    Fill(texture, 2, 1, 0xFFFFFFFF);
+    const Kivo::TriVertex quad[6] = {Tri(0, 0, 0, 0), Tri(4, 0, 1, 0), Tri(0, 4, 0, 1),
+                                     Tri(4, 0, 1, 0), Tri(4, 4, 1, 1), Tri(0, 4, 0, 1)};
+    MemoryImage before, after;
+    Fill(before, 6, 6, 0xFF000000);
+    Fill(after, 6, 6, 0xFF000000);
+    before.DrawTrianglesTex(&texture, quad, 2, Rect(0, 0, 6, 6), Color::White, 0, 0.5f, 0.5f, false);
+    EXPECT_EQ(At(before, 3, 1), 0xFFFFFFFFu);
+    At(texture, 1, 0) = 0x00FFFFFF;
+    texture.BitsChanged();
+    after.DrawTrianglesTex(&texture, quad, 2, Rect(0, 0, 6, 6), Color::White, 0, 0.5f, 0.5f, false);
+    EXPECT_EQ(At(after, 3, 1), 0xFF000000u); // transparent texel now leaves the pixel
+    EXPECT_EQ(At(after, 1, 1), 0xFFFFFFFFu);
+    EXPECT_TRUE(texture.hasTrans);
+}
+
 // --- Stretched blits -------------------------------------------------------
 
 TEST_F(TransformBlits, NearestStretchDoublesColumnsAndHonoursTheClip)

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -226,6 +227,37 @@ TEST_F(DrawTriangles, BadTargetsDrawNothing)
     TriangleRasteriser::DrawTriangles(v, 3, &noTexels, kWhite, 0, Rect{0, 0, 8, 8}, canvas.Target(), false,
                                       true);
     EXPECT_EQ(canvas.CountEqual(0), 64);
+}
+
+// Clipping keeps its crossing vertices in the call's own storage: draws from
+// two threads at once give what each gives alone.
+TEST_F(DrawTriangles, ConcurrentDrawsDoNotShareClipState)
+{
+    auto drawAll = [](Canvas& canvas, float shift) {
+        for (int n = 0; n < 300; ++n) {
+            const float d = static_cast<float>(n % 17) + shift;
+            const std::vector<RasterVertex> v = {V(-9 + d, 3, 0xC0FF8040), V(40 - d, -7 + d, 0x80FFFFFF),
+                                                 V(5, 45 - d, 0xFF2080FF)};
+            Draw(canvas, v, nullptr, Color(200, 220, 255, 240), 0, false, true, Rect(2, 2, 28, 28));
+        }
+    };
+    Canvas referenceA(32, 32, Kivo::kRasterXrgb888, 0xFF000000);
+    Canvas referenceB(32, 32, Kivo::kRasterXrgb888, 0xFF000000);
+    drawAll(referenceA, 0.25f);
+    drawAll(referenceB, 0.75f);
+    for (int round = 0; round < 4; ++round) {
+        Canvas a(32, 32, Kivo::kRasterXrgb888, 0xFF000000);
+        Canvas b(32, 32, Kivo::kRasterXrgb888, 0xFF000000);
+        std::thread first([&] { drawAll(a, 0.25f); });
+        std::thread second([&] { drawAll(b, 0.75f); });
+        first.join();
+        second.join();
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                ASSERT_EQ(a.At(x, y), referenceA.At(x, y));
+                ASSERT_EQ(b.At(x, y), referenceB.At(x, y));
+            }
+    }
 }
 
 // --- The clipper -----------------------------------------------------------
