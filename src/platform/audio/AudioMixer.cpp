@@ -1,0 +1,126 @@
+#include "platform/audio/AudioMixer.h"
+
+#include "platform/audio/MusicChannel.h"
+#include "platform/audio/MusicDecoder.h"
+#include "platform/audio/SoundBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+float GainFromHundredthsDb(int hundredths)
+{
+    if (hundredths <= kVolumeMin)
+        return 0.0f;
+    if (hundredths >= 0)
+        return 1.0f;
+    return static_cast<float>(std::pow(10.0, hundredths / 2000.0));
+}
+
+std::shared_ptr<AudioMixer> AudioMixer::Create()
+{
+    return std::shared_ptr<AudioMixer>(new AudioMixer());
+}
+
+AudioMixer::~AudioMixer() = default;
+
+std::shared_ptr<SoundBuffer> AudioMixer::CreateBuffer(const PcmFormat& format, std::uint32_t bytes)
+{
+    if (!format.IsValid() || bytes == 0 || bytes % format.BlockAlign() != 0)
+        return nullptr;
+    auto data = std::make_shared<std::vector<std::uint8_t>>(bytes, std::uint8_t(format.bitsPerSample == 8 ? 0x80 : 0));
+    return std::shared_ptr<SoundBuffer>(new SoundBuffer(shared_from_this(), format, std::move(data)));
+}
+
+std::shared_ptr<MusicChannel> AudioMixer::CreateMusic(std::shared_ptr<const std::vector<std::uint8_t>> data)
+{
+    if (!data || data->empty())
+        return nullptr;
+    std::unique_ptr<MusicDecoder> decoder = OpenMusicDecoder(data->data(), data->size());
+    if (!decoder)
+        return nullptr;
+    return std::shared_ptr<MusicChannel>(new MusicChannel(shared_from_this(), std::move(decoder), std::move(data)));
+}
+
+void AudioMixer::AddVoice(SoundBuffer* voice)
+{
+    std::lock_guard lock(mutex_);
+    voices_.push_back(voice);
+}
+
+void AudioMixer::RemoveVoice(SoundBuffer* voice)
+{
+    std::lock_guard lock(mutex_);
+    std::erase(voices_, voice);
+}
+
+void AudioMixer::AddMusic(MusicChannel* channel)
+{
+    std::lock_guard lock(mutex_);
+    music_.push_back(channel);
+}
+
+void AudioMixer::RemoveMusic(MusicChannel* channel)
+{
+    std::lock_guard lock(mutex_);
+    std::erase(music_, channel);
+}
+
+void AudioMixer::Render(std::int16_t* out, std::size_t frames)
+{
+    std::lock_guard lock(mutex_);
+    accumulator_.assign(frames * 2, 0.0f);
+    for (SoundBuffer* voice : voices_)
+        if (voice->playing_)
+            voice->MixInto(accumulator_.data(), frames);
+    float musicGain = musicVolume_ / 100.0f;
+    for (MusicChannel* channel : music_)
+        if (channel->state_ == MusicState::Playing)
+            channel->MixInto(accumulator_.data(), frames, musicGain * channel->volume_ / 100.0f);
+    // The master gain comes after the sum, so a silent master gives silence
+    // however loud the voices are.
+    float master = masterVolume_ / 65535.0f;
+    for (std::size_t i = 0; i < frames * 2; ++i) {
+        float v = std::nearbyint(accumulator_[i] * master);
+        out[i] = static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+    }
+}
+
+void AudioMixer::SetMasterVolume(std::uint16_t volume)
+{
+    std::lock_guard lock(mutex_);
+    masterVolume_ = volume;
+}
+
+std::uint16_t AudioMixer::MasterVolume() const
+{
+    std::lock_guard lock(mutex_);
+    return masterVolume_;
+}
+
+void AudioMixer::SetMusicVolume(int volume)
+{
+    std::lock_guard lock(mutex_);
+    musicVolume_ = std::clamp(volume, 0, 100);
+}
+
+int AudioMixer::MusicVolume() const
+{
+    std::lock_guard lock(mutex_);
+    return musicVolume_;
+}
+
+std::size_t AudioMixer::VoiceCount() const
+{
+    std::lock_guard lock(mutex_);
+    return voices_.size();
+}
+
+std::size_t AudioMixer::PlayingVoiceCount() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(std::count_if(voices_.begin(), voices_.end(), [](SoundBuffer* v) { return v->playing_; }));
+}
+
+} // namespace platform

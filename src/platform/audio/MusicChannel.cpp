@@ -1,0 +1,183 @@
+#include "platform/audio/MusicChannel.h"
+
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/MusicDecoder.h"
+#include "platform/audio/PcmFormat.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+constexpr std::size_t kDecodeFrames = 4096;
+}
+
+MusicChannel::MusicChannel(std::shared_ptr<AudioMixer> mixer, std::unique_ptr<MusicDecoder> decoder,
+                           std::shared_ptr<const std::vector<std::uint8_t>> data)
+    : mixer_(std::move(mixer)), decoder_(std::move(decoder)), data_(std::move(data)),
+      channels_(decoder_->Channels()), rate_(decoder_->Rate()), lengthFrames_(decoder_->LengthFrames()),
+      step_((std::uint64_t(rate_) << 32) / kMixRate)
+{
+    mixer_->AddMusic(this);
+}
+
+MusicChannel::~MusicChannel()
+{
+    mixer_->RemoveMusic(this);
+}
+
+void MusicChannel::Play(bool restart)
+{
+    std::lock_guard lock(mixer_->mutex_);
+    if (restart)
+        SeekLocked(0);
+    state_ = MusicState::Playing;
+}
+
+void MusicChannel::Pause()
+{
+    std::lock_guard lock(mixer_->mutex_);
+    if (state_ == MusicState::Playing)
+        state_ = MusicState::Paused;
+}
+
+void MusicChannel::Stop()
+{
+    std::lock_guard lock(mixer_->mutex_);
+    state_ = MusicState::Stopped;
+}
+
+MusicState MusicChannel::State() const
+{
+    std::lock_guard lock(mixer_->mutex_);
+    return state_;
+}
+
+void MusicChannel::SetLoop(bool loop)
+{
+    std::lock_guard lock(mixer_->mutex_);
+    loop_ = loop;
+}
+
+bool MusicChannel::Loop() const
+{
+    std::lock_guard lock(mixer_->mutex_);
+    return loop_;
+}
+
+void MusicChannel::SetVolume(int volume)
+{
+    std::lock_guard lock(mixer_->mutex_);
+    volume_ = std::clamp(volume, 0, 100);
+}
+
+int MusicChannel::Volume() const
+{
+    std::lock_guard lock(mixer_->mutex_);
+    return volume_;
+}
+
+void MusicChannel::SetAmplification(int amplification)
+{
+    std::lock_guard lock(mixer_->mutex_);
+    amplification_ = std::clamp(amplification, 0, 100);
+}
+
+int MusicChannel::Amplification() const
+{
+    std::lock_guard lock(mixer_->mutex_);
+    return amplification_;
+}
+
+bool MusicChannel::SetPosition(std::uint64_t bytes)
+{
+    std::lock_guard lock(mixer_->mutex_);
+    std::uint64_t frame = bytes / (std::uint64_t(channels_) * 2);
+    if (frame > lengthFrames_)
+        return false;
+    return SeekLocked(frame);
+}
+
+std::uint64_t MusicChannel::Position() const
+{
+    std::lock_guard lock(mixer_->mutex_);
+    return frame_ * std::uint64_t(channels_) * 2;
+}
+
+std::uint64_t MusicChannel::Length() const
+{
+    return lengthFrames_ * std::uint64_t(channels_) * 2;
+}
+
+int MusicChannel::Channels() const
+{
+    return channels_;
+}
+
+std::uint32_t MusicChannel::Rate() const
+{
+    return rate_;
+}
+
+bool MusicChannel::SeekLocked(std::uint64_t frame)
+{
+    if (!decoder_->Seek(frame))
+        return false;
+    window_.clear();
+    windowStart_ = frame;
+    decodedTo_ = frame;
+    ended_ = false;
+    frame_ = frame;
+    fraction_ = 0;
+    return true;
+}
+
+bool MusicChannel::Fill(std::uint64_t frame)
+{
+    std::size_t channels = static_cast<std::size_t>(channels_);
+    std::uint64_t windowEnd = windowStart_ + window_.size() / channels;
+    if (frame + 1 < windowEnd)
+        return true;
+    // Keep only the frames from `frame` on, then decode more behind them.
+    std::uint64_t drop = std::min(frame, windowEnd) - windowStart_;
+    window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(drop * channels));
+    windowStart_ += drop;
+    while (!ended_ && frame + 1 >= windowStart_ + window_.size() / channels) {
+        std::size_t old = window_.size();
+        window_.resize(old + kDecodeFrames * channels);
+        std::size_t got = decoder_->Read(window_.data() + old, kDecodeFrames);
+        window_.resize(old + got * channels);
+        decodedTo_ += got;
+        if (got == 0)
+            ended_ = true;
+    }
+    return frame < windowStart_ + window_.size() / channels;
+}
+
+void MusicChannel::MixInto(float* accumulator, std::size_t frames, float gain)
+{
+    std::size_t channels = static_cast<std::size_t>(channels_);
+    for (std::size_t i = 0; i < frames; ++i) {
+        if (!Fill(frame_)) {
+            if (!loop_ || !SeekLocked(0) || !Fill(0)) {
+                state_ = MusicState::Stopped;
+                return;
+            }
+        }
+        std::size_t at = static_cast<std::size_t>(frame_ - windowStart_) * channels;
+        bool hasNext = at + channels < window_.size();
+        float t = static_cast<float>(fraction_) * (1.0f / 4294967296.0f);
+        for (std::size_t c = 0; c < 2; ++c) {
+            std::size_t k = channels == 2 ? c : 0;
+            float v = window_[at + k];
+            if (t != 0.0f && hasNext)
+                v += (window_[at + channels + k] - v) * t;
+            accumulator[2 * i + c] += v * gain;
+        }
+        std::uint64_t position = (frame_ << 32 | fraction_) + step_;
+        frame_ = position >> 32;
+        fraction_ = static_cast<std::uint32_t>(position);
+    }
+}
+
+} // namespace platform

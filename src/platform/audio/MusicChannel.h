@@ -1,0 +1,88 @@
+#pragma once
+// One music stream: a WAV or Ogg Vorbis file held in memory, decoded a piece
+// at a time while the mixer plays it, resampled to the mixer's rate.
+//
+// Positions are bytes of the decoded 16-bit data at the file's own rate and
+// channels (frames x channels x 2).  Every operation may be called from any
+// thread.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class AudioMixer;
+class MusicDecoder;
+
+enum class MusicState { Stopped = 0, Playing = 1, Stalled = 2, Paused = 3 };
+
+class MusicChannel {
+public:
+    ~MusicChannel();
+    MusicChannel(const MusicChannel&) = delete;
+    MusicChannel& operator=(const MusicChannel&) = delete;
+
+    // Plays from the current position, or from the start with `restart`.
+    void Play(bool restart);
+    // Pauses a playing channel; Play continues it.
+    void Pause();
+    // Stops, keeping the position.
+    void Stop();
+    MusicState State() const;
+
+    // At the end a looping channel starts over; another stops there.
+    void SetLoop(bool loop);
+    bool Loop() const;
+
+    // 0..100 (clamped), linear; 100 is the default.
+    void SetVolume(int volume);
+    int Volume() const;
+
+    // Amplification, 0..100 (clamped), default 50.  It scales tracker
+    // modules only; streams keep their level.
+    void SetAmplification(int amplification);
+    int Amplification() const;
+
+    // Moves to a decoded byte position (rounded down to a frame); false
+    // beyond the end or when the decoder cannot seek.
+    bool SetPosition(std::uint64_t bytes);
+    std::uint64_t Position() const;
+    // The decoded length in bytes.
+    std::uint64_t Length() const;
+    int Channels() const;
+    std::uint32_t Rate() const;
+
+private:
+    friend class AudioMixer;
+    MusicChannel(std::shared_ptr<AudioMixer> mixer, std::unique_ptr<MusicDecoder> decoder,
+                 std::shared_ptr<const std::vector<std::uint8_t>> data);
+    bool SeekLocked(std::uint64_t frame);
+    // Makes frames [frame, frame + 2) available in the window when the
+    // stream has them; false at the end.
+    bool Fill(std::uint64_t frame);
+    // Adds `frames` output frames scaled by `gain` (under the mixer lock).
+    void MixInto(float* accumulator, std::size_t frames, float gain);
+
+    std::shared_ptr<AudioMixer> mixer_;
+    std::unique_ptr<MusicDecoder> decoder_;
+    std::shared_ptr<const std::vector<std::uint8_t>> data_;
+    int channels_ = 2;
+    std::uint32_t rate_ = 44100;
+    std::uint64_t lengthFrames_ = 0;
+    std::uint64_t step_ = 0; // source frames per output frame, 32.32
+
+    // Guarded by the mixer's lock.
+    MusicState state_ = MusicState::Stopped;
+    bool loop_ = false;
+    int volume_ = 100;
+    int amplification_ = 50;
+    std::uint64_t frame_ = 0;   // current source frame
+    std::uint32_t fraction_ = 0; // between frame_ and frame_ + 1
+    std::vector<std::int16_t> window_; // decoded frames from windowStart_
+    std::uint64_t windowStart_ = 0;
+    std::uint64_t decodedTo_ = 0; // the decoder's next frame
+    bool ended_ = false;          // the decoder had nothing more
+};
+
+} // namespace platform
