@@ -58,6 +58,7 @@ public:
         object_ = nullptr;
     }
     P object() const { return object_; }
+    void set_object(P object) { object_ = object; }
 
 private:
     P object_;
