@@ -1,0 +1,236 @@
+#include "StreamFixtures.h"
+
+#include "platform/FileSystem.h"
+#include "platform/Folders.h"
+#include "vanto/file/File.h"
+#include "vanto/io/FileStream.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace stream_fixtures;
+using vanto::FileMode;
+
+namespace {
+
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = platform::CreateTempFolder("vanto_file_test");
+        ASSERT_FALSE(folder_.empty());
+    }
+    void TearDown() override { platform::DeleteTree(folder_); }
+
+    std::string path(const char* name) const { return folder_ + name; }
+
+    void put(const char* name, const std::string& bytes) const
+    {
+        vanto::File f;
+        ASSERT_TRUE(f.open(path(name).c_str(), FileMode::out | FileMode::trunc | FileMode::binary));
+        ASSERT_EQ(f.write(bytes.data(), static_cast<std::int32_t>(bytes.size())), static_cast<std::int32_t>(bytes.size()));
+    }
+
+    std::string get(const char* name) const
+    {
+        vanto::File f;
+        if (!f.open(path(name).c_str(), FileMode::in | FileMode::binary))
+            return "<missing>";
+        std::string bytes(static_cast<std::size_t>(f.size()), '\0');
+        f.read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        return bytes;
+    }
+
+    std::string folder_;
+};
+
+} // namespace
+
+TEST_F(FileTest, OpenModesKeepOrCutContents)
+{
+    put("f", std::string(100, 'x'));
+    {
+        vanto::File f;
+        ASSERT_TRUE(f.open(path("f").c_str(), FileMode::out));
+        EXPECT_FALSE(f.open(path("f").c_str(), FileMode::out));  // already open
+        EXPECT_EQ(f.write("0123456789", 10), 10);
+    }
+    EXPECT_EQ(get("f"), "0123456789" + std::string(90, 'x'));
+    {
+        vanto::File f;
+        ASSERT_TRUE(f.open(path("f").c_str(), FileMode::out | FileMode::trunc));
+        f.write("0123456789", 10);
+    }
+    EXPECT_EQ(get("f"), "0123456789");
+    {
+        vanto::File f;
+        ASSERT_TRUE(f.open(path("f").c_str(), FileMode::out | FileMode::app));
+        f.write("ab", 2);
+    }
+    EXPECT_EQ(get("f"), "0123456789ab");
+
+    vanto::File missing;
+    EXPECT_FALSE(missing.open(path("nothing").c_str(), FileMode::in));
+    EXPECT_FALSE(missing.is_open());
+    EXPECT_FALSE(missing.close());
+    EXPECT_FALSE(missing.open(path("f").c_str(), FileMode::in | FileMode::app));  // no such mode
+}
+
+TEST_F(FileTest, TextModeReadsTranslateLineEndsAndStopAtCtrlZ)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"CR LF becomes LF", "a\r\nb", "a\nb"},
+        {"CR before another byte stays", "a\rb", "a\rb"},
+        {"CR at the end of the file stays", "ab\r", "ab\r"},
+        {"Ctrl-Z ends the data", std::string("ab\x1A" "cd"), "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("t", c.bytes);
+        vanto::File f;
+        ASSERT_TRUE(f.open(path("t").c_str(), FileMode::in));
+        char buffer[16] = {};
+        const std::int32_t n = f.read(buffer, sizeof buffer);
+        EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), c.expected);
+        EXPECT_EQ(f.read(buffer, sizeof buffer), 0);
+    }
+    // A CR that ends one read looks at the next byte.
+    put("t", "a\r\nb");
+    vanto::File f;
+    ASSERT_TRUE(f.open(path("t").c_str(), FileMode::in));
+    char two[2];
+    EXPECT_EQ(f.read(two, 2), 1);
+    EXPECT_EQ(two[0], 'a');
+    EXPECT_EQ(f.read(two, 2), 2);
+    EXPECT_EQ(std::string(two, 2), "\nb");
+}
+
+TEST_F(FileTest, SeeksAndAttachedDescriptors)
+{
+    put("s", std::string(50, 's'));
+    vanto::File f;
+    ASSERT_TRUE(f.open(path("s").c_str(), FileMode::in | FileMode::binary));
+    EXPECT_EQ(f.size(), 50);
+    EXPECT_EQ(f.seek(-50, 2), 0);
+    EXPECT_EQ(f.seek(-51, 2), -1);
+    EXPECT_EQ(f.seek(-1, 0), -1);
+    EXPECT_EQ(f.seek(5, 3), -1);
+    EXPECT_EQ(f.seek(7, 0), 7);
+    EXPECT_EQ(f.seek(3, 1), 10);
+
+    vanto::File attached;
+    ASSERT_TRUE(attached.attach(f.descriptor(), FileMode::in | FileMode::binary));
+    EXPECT_TRUE(attached.close());
+    char c = 0;
+    EXPECT_EQ(f.read(&c, 1), 1);  // the owner's descriptor is still open
+}
+
+TEST_F(FileTest, FileBufWritesWhenFullSyncedSeekedOrClosed)
+{
+    vanto::io::FileBuf buffer;
+    ASSERT_NE(buffer.open(path("b").c_str(), FileMode::out | FileMode::trunc | FileMode::binary), nullptr);
+    const std::string chunk(4095, 'q');
+    buffer.sputn(chunk.data(), 4095);
+    EXPECT_EQ(get("b"), "");
+    buffer.sputc('q');
+    EXPECT_EQ(get("b").size(), 4096u);
+    buffer.sputn("ab", 2);
+    EXPECT_EQ(buffer.pubsync(), 0);
+    EXPECT_EQ(get("b").size(), 4098u);
+    buffer.sputn("cd", 2);
+    EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::beg), 0);
+    EXPECT_EQ(get("b").size(), 4100u);
+    EXPECT_EQ(buffer.close(), &buffer);
+    EXPECT_EQ(buffer.close(), nullptr);
+}
+
+TEST_F(FileTest, TextModeBufferSeeks)
+{
+    put("r", "a\r\nb\r\nc");
+    vanto::io::FileBuf buffer;
+    ASSERT_NE(buffer.open(path("r").c_str(), FileMode::in), nullptr);
+    EXPECT_EQ(buffer.sbumpc(), 'a');
+    // Unread "\nb\nc": 4 characters, 6 bytes on disk.
+    EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur), 1);
+    EXPECT_EQ(buffer.pubseekoff(1, std::ios_base::cur), -1);
+    EXPECT_EQ(buffer.pubseekoff(1, std::ios_base::beg), -1);
+    EXPECT_EQ(buffer.sgetc(), '\n');
+    // Put-back at the start of the get area.
+    vanto::io::FileBuf other;
+    ASSERT_NE(other.open(path("r").c_str(), FileMode::in | FileMode::binary), nullptr);
+    EXPECT_EQ(other.sgetc(), 'a');
+    EXPECT_EQ(other.sputbackc('z'), 'z');
+    EXPECT_EQ(other.sbumpc(), 'z');
+    EXPECT_EQ(other.sbumpc(), 'a');
+    EXPECT_EQ(other.pubseekoff(2, std::ios_base::cur), 3);
+    EXPECT_EQ(other.sbumpc(), 'b');
+}
+
+TEST_F(FileTest, ObjectStreamFilesRoundTrip)
+{
+    auto n = std::make_shared<Node>();
+    n->name = "saved";
+    n->peers = {n};
+    {
+        OFStream os(path("game.sav"));
+        os << n << std::string("tail");
+        os.close();
+        EXPECT_TRUE(os.good());
+    }
+    EXPECT_EQ(get("game.sav").substr(0, 21), header(2));
+    IFStream is(path("game.sav"));
+    std::shared_ptr<Node> back;
+    std::string tail;
+    is >> back >> tail;
+    EXPECT_EQ(back->name, "saved");
+    EXPECT_EQ(back->peers.at(0).lock(), back);
+    EXPECT_EQ(tail, "tail");
+    n->peers.clear();
+    back->peers.clear();
+}
+
+TEST_F(FileTest, FailedOpenNamesTheFile)
+{
+    try {
+        IFStream is(path("missing.sav"));
+        FAIL();
+    } catch (const Failure& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("missing.sav')"), std::string::npos) << what;
+    }
+    IFStream quiet(path("missing.sav"), 0, 0);
+    EXPECT_FALSE(quiet.good());
+    EXPECT_FALSE(quiet.is_open());
+}
+
+TEST_F(FileTest, FailedFinalFlushIsAFailure)
+{
+    // Without a header everything stays in the buffer; only the flush at
+    // close reaches the device, and the device is full.
+    {
+        OFStream os;
+        os.set_flags(Stream::no_header);
+        os.open("/dev/full");
+        ASSERT_TRUE(os.is_open());
+        os << 1u;
+        EXPECT_TRUE(os.good());
+        EXPECT_THROW(os.close(), Failure);
+        EXPECT_EQ(os.state() & (Stream::bad_bit | Stream::fail_bit), Stream::bad_bit | Stream::fail_bit);
+    }
+    OFStream quiet;
+    quiet.set_flags(Stream::no_header);
+    quiet.open("/dev/full", FileMode::trunc, 0);
+    quiet << 1u;
+    quiet.close();
+    EXPECT_FALSE(quiet.good());
+    // With a header the first position query already meets the full device.
+    OFStream headed("/dev/full");
+    EXPECT_THROW(headed << 1u, Failure);
+}
