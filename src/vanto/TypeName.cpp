@@ -16,8 +16,11 @@ std::string demangle(const char* mangled)
 {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    std::string name = "class ";
-    name += (status == 0 && text) ? text.get() : mangled;
+    const char* readable = (status == 0 && text) ? text.get() : mangled;
+    std::string name;
+    name.reserve(6 + std::char_traits<char>::length(readable));
+    name.append("class ", 6);
+    name.append(readable);
     return name;
 }
 

@@ -64,9 +64,8 @@ const BoostRegistry::Counter* BoostRegistry::find_counter(void* storage) const
 
 void BoostRegistry::hold(PtrRefs* block)
 {
-    held_.reserve(held_.size() + 1);
-    block->weak_add();
     held_.push_back(block);
+    block->weak_add();
 }
 
 } // namespace vanto::io::stream
