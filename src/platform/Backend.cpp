@@ -7,6 +7,7 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 namespace platform {
@@ -130,8 +131,13 @@ BackendDriver* CurrentDriver()
 
 BackendDriver& Driver()
 {
-    if (!Current().driver)
-        StartBackend();
+    {
+        // The first use may come from any thread.
+        static std::mutex starting;
+        std::lock_guard lock(starting);
+        if (!Current().driver)
+            StartBackend();
+    }
     if (!Current().driver) {
         // headless always starts; this is only reached if it could not
         // allocate, which is fatal anyway.

@@ -33,6 +33,7 @@ public:
     virtual bool IsShown() const = 0;
     virtual bool IsFocused() const = 0;
     virtual bool IsMinimized() const = 0;
+    virtual bool IsMaximized() const = 0;
     virtual void Minimize() = 0;
     virtual void Restore() = 0;
     virtual void Raise() = 0;

@@ -116,6 +116,7 @@ void Window::Hide()
 bool Window::IsShown() const { return impl_ && impl_->IsShown(); }
 bool Window::IsFocused() const { return impl_ && impl_->IsFocused(); }
 bool Window::IsMinimized() const { return impl_ && impl_->IsMinimized(); }
+bool Window::IsMaximized() const { return impl_ && impl_->IsMaximized(); }
 
 void Window::Minimize()
 {

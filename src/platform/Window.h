@@ -75,6 +75,9 @@ public:
     bool IsShown() const;
     bool IsFocused() const;
     bool IsMinimized() const;
+    // Maximised by the user (the frame's maximise button or the window
+    // manager); msg::Size with SizeMaximized tells when it happens.
+    bool IsMaximized() const;
     void Minimize();
     void Restore();
     // Restores a minimised window and brings it to the front with the focus.

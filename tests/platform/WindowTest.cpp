@@ -74,6 +74,10 @@ TEST_F(WindowState, ShowFocusMinimiseAndRaise)
     window.Raise();
     EXPECT_FALSE(window.IsMinimized());
     EXPECT_TRUE(window.IsFocused());
+    InjectMaximize();
+    EXPECT_TRUE(window.IsMaximized());
+    window.Restore();
+    EXPECT_FALSE(window.IsMaximized());
 
     const WindowId id = window.Id();
     EXPECT_EQ(DrainEvents(), (std::vector<Event>{
@@ -85,5 +89,8 @@ TEST_F(WindowState, ShowFocusMinimiseAndRaise)
                                  Event{id, msg::Size, SizeRestored, PackPoint(640, 480)},
                                  Event{id, msg::Paint, 0, 0},
                                  Event{id, msg::ActivateApp, 1, 0},
+                                 Event{id, msg::Size, SizeMaximized, PackPoint(640, 480)},
+                                 Event{id, msg::Size, SizeRestored, PackPoint(640, 480)},
+                                 Event{id, msg::Paint, 0, 0},
                              }));
 }

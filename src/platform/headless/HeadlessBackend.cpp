@@ -89,6 +89,7 @@ bool HeadlessBackend::PointerInWindow()
 
 int HeadlessBackend::ShowMessageBox(const MessageBoxRequest& request, int defaultAnswer)
 {
+    std::lock_guard lock(boxMutex);
     boxes.push_back(request);
     if (boxAnswers.empty())
         return defaultAnswer;
@@ -222,10 +223,18 @@ void HeadlessWindow::Minimize()
     SetFocus(false);
 }
 
+void HeadlessWindow::Maximize()
+{
+    minimized = false;
+    maximized = true;
+    Post(msg::Size, SizeMaximized, PackPoint(client.width, client.height));
+}
+
 void HeadlessWindow::Restore()
 {
-    if (minimized) {
+    if (minimized || maximized) {
         minimized = false;
+        maximized = false;
         PostSize();
         Post(msg::Paint, 0, 0);
     }

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ public:
     bool cursorShown = true;
     bool captured = false;
     Cursor cursor;
+    std::mutex boxMutex;  // boxes may be shown from any thread
     std::deque<int> boxAnswers;
     std::vector<MessageBoxRequest> boxes;
     bool clipboardAvailable = true;
@@ -81,9 +83,11 @@ public:
     bool IsShown() const override { return shown; }
     bool IsFocused() const override { return focused; }
     bool IsMinimized() const override { return minimized; }
+    bool IsMaximized() const override { return maximized; }
     void Minimize() override;
     void Restore() override;
     void Raise() override;
+    void Maximize();
     Point ClientOrigin() const override;
     bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override;
 
@@ -102,6 +106,7 @@ public:
     bool shown = false;
     bool focused = false;
     bool minimized = false;
+    bool maximized = false;
     std::vector<std::uint32_t> icon;
     Size iconSize;
     std::vector<std::uint32_t> frame;

@@ -142,7 +142,7 @@ void InjectMinimize()
 void InjectMaximize()
 {
     if (HeadlessWindow* window = Window())
-        window->Post(msg::Size, SizeMaximized, PackPoint(window->client.width, window->client.height));
+        window->Maximize();
 }
 
 void InjectRestore()
@@ -215,14 +215,19 @@ Cursor ShownCursor()
 
 void QueueMessageBoxAnswer(int answer)
 {
-    if (HeadlessBackend* backend = Backend())
+    if (HeadlessBackend* backend = Backend()) {
+        std::lock_guard lock(backend->boxMutex);
         backend->boxAnswers.push_back(answer);
+    }
 }
 
 std::vector<MessageBoxRequest> ShownMessageBoxes()
 {
     HeadlessBackend* backend = Backend();
-    return backend ? backend->boxes : std::vector<MessageBoxRequest>{};
+    if (!backend)
+        return {};
+    std::lock_guard lock(backend->boxMutex);
+    return backend->boxes;
 }
 
 void SetClipboardAvailable(bool available)
@@ -254,8 +259,11 @@ void SetUrlLaunchFails(bool fails)
 void ResetRecords()
 {
     if (HeadlessBackend* backend = Backend()) {
-        backend->boxAnswers.clear();
-        backend->boxes.clear();
+        {
+            std::lock_guard lock(backend->boxMutex);
+            backend->boxAnswers.clear();
+            backend->boxes.clear();
+        }
         backend->urls.clear();
         backend->urlLaunchFails = false;
         backend->clipboardAvailable = true;
