@@ -1,6 +1,7 @@
 #include "framework/display/Image.h"
 
 #include "framework/display/AppImageServices.h"
+#include "vanto/ScopeProfiler.h"
 
 namespace Kivo {
 
@@ -28,6 +29,7 @@ void Image::do_lock(Lock&, const Rect&, int) {}
 void Image::do_unlock(Lock&) {}
 
 Color Image::do_get_pixel(int x, int y) {
+  vanto::ScopeProfiler scope("Image:do_get_pixel");
   if (x < 0 || y < 0 || x >= width || y >= height) return Color(0, 0, 0, 0);
   Lock lock(this, Rect(x, y, 1, 1), Lock::ReadOnly);
   if (lock.pixels == nullptr) return Color(0, 0, 0, 0);
@@ -88,6 +90,7 @@ void Image::CopyAttributes(const Image& other) {
 }
 
 Color Image::get_pixel(int x, int y) {
+  vanto::ScopeProfiler scope("Image:get_pixel");
   Image* img = this;
   // Walk up the windows to the image that holds the pixels.
   while (img->parent != nullptr) {
