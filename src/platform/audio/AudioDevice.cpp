@@ -1,5 +1,6 @@
 #include "platform/audio/AudioDevice.h"
 
+#include "platform/Backend.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/sdl/SdlAudio.h"
 
@@ -12,6 +13,8 @@ AudioDevice::~AudioDevice() = default;
 std::shared_ptr<AudioDevice> OpenAudioDevice(std::string_view backend, std::string* why)
 {
     std::string name(backend);
+    if (name.empty())
+        name = std::string(BackendName());
     if (name.empty()) {
         const char* environment = std::getenv("VORLANE_BACKEND");
         name = environment ? environment : "";

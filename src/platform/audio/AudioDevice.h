@@ -31,8 +31,9 @@ private:
     std::shared_ptr<AudioMixer> mixer_;
 };
 
-// Opens the device of the backend named, or, for an empty name, of the one
-// that VORLANE_BACKEND names ("sdl" when it names none).  Null when the
+// Opens the device of the backend named, or, for an empty name, of the
+// running backend (Backend.h), else of the one that VORLANE_BACKEND names
+// ("sdl" when it names none).  Null when the
 // device cannot be opened; `why` (optional) then tells the reason.
 std::shared_ptr<AudioDevice> OpenAudioDevice(std::string_view backend = {}, std::string* why = nullptr);
 
