@@ -96,3 +96,41 @@ TEST(Exception, RaiseFunctionsThrowTheStandardTypes)
         EXPECT_STREQ(e.what(), "UNREACHABLE POINT REACHED");
     }
 }
+
+#include "platform/SystemError.h"
+
+TEST(Exception, SystemErrorInfoDescribesTheCode)
+{
+    SystemErrorInfo info(2);
+    EXPECT_EQ(info.to_string(), platform::SystemErrorText(2));
+    EXPECT_FALSE(info.to_string().empty());
+    char small[5];
+    EXPECT_EQ(info.describe(small, sizeof small), 4u);
+    EXPECT_EQ(info.describe(nullptr, 5), 0u);
+}
+
+namespace {
+AssertionAnswer g_answer = AssertionAnswer::ignore;
+int g_boxes = 0;
+AssertionAnswer box(const SourceLocation&, const char*)
+{
+    ++g_boxes;
+    return g_answer;
+}
+} // namespace
+
+TEST(Exception, AssertionSwitchAsksTheBoxBeforeReporting)
+{
+    const std::logic_error error("x");
+    set_assertion_box(&box);
+    EXPECT_FALSE(report_exception({}, error));  // switch off: no box
+    EXPECT_EQ(g_boxes, 0);
+    assertion_switch() = true;
+    g_answer = AssertionAnswer::retry;
+    EXPECT_TRUE(report_exception({}, error));
+    g_answer = AssertionAnswer::ignore;
+    EXPECT_FALSE(report_exception({}, error));
+    EXPECT_EQ(g_boxes, 2);
+    assertion_switch() = false;
+    set_assertion_box(nullptr);
+}

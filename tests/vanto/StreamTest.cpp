@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 
 using namespace stream_fixtures;
 
@@ -213,4 +214,56 @@ TEST(StreamState, ShortReadSetsEofAndFailAndNamesTheBuffer)
     IStream unattached;
     EXPECT_THROW(unattached >> v, Failure);
     EXPECT_NE(unattached.state() & Stream::bad_bit, 0u);
+}
+
+TEST(StreamValues, MediaOfUnknownSizeGrowOnlyAsBytesArrive)
+{
+    // A plain stream buffer cannot tell how much is left: huge length words
+    // must fail when the bytes run out, not allocate what they claim.
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"string", le32(0xFFFFFFF0) + "abc"},
+        {"wide string", le32(0x7FFFFFF0) + "ab"},
+        {"sequence", le32(0xFFFFFFF0) + str("a") + str("b")},
+        {"set", le32(0xFFFFFFF0) + str("a")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::stringbuf plain(c.body);
+        IStream is(&plain);
+        is.exceptions(0);
+        EXPECT_EQ(is.bytes_left(), -1);
+        std::string s;
+        std::u16string w;
+        std::vector<std::string> seq;
+        std::set<std::string> set;
+        const std::string name = c.name;
+        if (name == "string")
+            is >> s;
+        else if (name == "wide string")
+            is >> w;
+        else if (name == "sequence")
+            is >> seq;
+        else
+            is >> set;
+        EXPECT_NE(is.state() & Stream::fail_bit, 0u);
+        EXPECT_LE(seq.size(), 3u);
+        EXPECT_LE(set.size(), 1u);
+    }
+}
+
+TEST(StreamValues, ReferenceSkipConsumesOneEntryHead)
+{
+    // Registry::skip reads a reference word and, for a new one, its factory
+    // reference (no body).
+    const std::string bytes = header() + le32(2) + le32(0) + str("class some::Thing") + le32(0) + le32(9);
+    IMemoryStream is(bytes);
+    EXPECT_TRUE(is.use_registry().skip(is));
+    EXPECT_FALSE(is.use_registry().skip(is));  // word 0: no object
+    std::uint32_t v = 0;
+    is >> v;
+    EXPECT_EQ(v, 9u);
 }

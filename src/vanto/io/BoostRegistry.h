@@ -60,7 +60,7 @@ public:
     void hold(PtrRefs* block);
 
 private:
-    std::map<const void*, Entry> entries_;
+    std::unordered_map<const void*, Entry> entries_;
     std::unordered_map<void*, Counter> counters_;
     std::vector<PtrRefs*> held_;
 };
