@@ -1,0 +1,222 @@
+#include "platform/display/DisplayDevice.h"
+
+#include "platform/Window.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+DisplayResult DisplayDevice::Create(const DisplayDeviceConfig& config, std::shared_ptr<DisplayFaults> faults,
+                                    std::unique_ptr<DisplayDevice>& out)
+{
+    out.reset();
+    if (!faults)
+        faults = std::make_shared<DisplayFaults>();
+    const DisplayResult injected = faults->Take(DisplayOp::CreateDevice);
+    if (Failed(injected))
+        return injected;
+    out = std::make_unique<DisplayDevice>(config, std::move(faults));
+    return DisplayResult::Ok;
+}
+
+DisplayDevice::DisplayDevice(const DisplayDeviceConfig& config, std::shared_ptr<DisplayFaults> faults)
+    : config_(config), faults_(faults ? std::move(faults) : std::make_shared<DisplayFaults>()),
+      format_(config.desktopFormat), desktop_(config.desktopSize)
+{
+    if (desktop_.width <= 0 || desktop_.height <= 0)
+        desktop_ = platform::DesktopSize();
+    if (desktop_.width <= 0 || desktop_.height <= 0)
+        desktop_ = Size{1024, 768};
+}
+
+DisplayResult DisplayDevice::SetCooperativeLevel(bool exclusiveFullScreen)
+{
+    const DisplayResult injected = faults_->Take(DisplayOp::SetCooperativeLevel);
+    if (Failed(injected))
+        return injected;
+    exclusive_ = exclusiveFullScreen;
+    if (!exclusive_) {
+        mode_ = Size{0, 0};
+        format_ = config_.desktopFormat;
+    }
+    return DisplayResult::Ok;
+}
+
+DisplayResult DisplayDevice::SetDisplayMode(int width, int height, int bits)
+{
+    const DisplayResult injected = faults_->Take(DisplayOp::SetDisplayMode);
+    if (Failed(injected))
+        return injected;
+    if (!exclusive_)
+        return DisplayResult::NoExclusiveMode;
+    if (width <= 0 || height <= 0)
+        return DisplayResult::InvalidParams;
+    if (bits == 16) {
+        format_ = config_.desktopFormat.bitCount == 16 ? config_.desktopFormat : PixelFormat::R5G6B5();
+    } else if (bits == 32) {
+        format_ = config_.desktopFormat.bitCount == 32 ? config_.desktopFormat : PixelFormat::X8R8G8B8();
+    } else {
+        return DisplayResult::InvalidPixelFormat;
+    }
+    mode_ = Size{width, height};
+    return DisplayResult::Ok;
+}
+
+DisplayResult DisplayDevice::CreatePrimary(int backBuffers, SurfacePtr& out)
+{
+    out.reset();
+    const DisplayResult injected = faults_->Take(DisplayOp::CreatePrimary);
+    if (Failed(injected))
+        return injected;
+    if (format_.bitCount != 16 && format_.bitCount != 32)
+        return DisplayResult::InvalidPixelFormat;
+    if (backBuffers > 0 && !exclusive_)
+        return DisplayResult::NoExclusiveMode;
+    const Size size = exclusive_ && mode_.width > 0 ? mode_ : desktop_;
+    primary_ = std::make_shared<Surface>(size.width, size.height, format_, SurfaceKind::Primary, config_.layout,
+                                         faults_);
+    back_.reset();
+    if (backBuffers > 0)
+        back_ = std::make_shared<Surface>(size.width, size.height, format_, SurfaceKind::BackBuffer, config_.layout,
+                                          faults_);
+    out = primary_;
+    return DisplayResult::Ok;
+}
+
+DisplayResult DisplayDevice::GetBackBuffer(SurfacePtr& out)
+{
+    out.reset();
+    const DisplayResult injected = faults_->Take(DisplayOp::GetBackBuffer);
+    if (Failed(injected))
+        return injected;
+    if (!back_)
+        return DisplayResult::NotFound;
+    out = back_;
+    return DisplayResult::Ok;
+}
+
+DisplayResult DisplayDevice::CreateSurface(int width, int height, bool videoMemory, SurfacePtr& out)
+{
+    out.reset();
+    DisplayResult injected = faults_->Take(DisplayOp::CreateSurface);
+    if (Failed(injected))
+        return injected;
+    if (videoMemory) {
+        injected = faults_->Take(DisplayOp::CreateVideoSurface);
+        if (Failed(injected))
+            return injected;
+        if (!config_.videoMemory)
+            return DisplayResult::OutOfVideoMemory;
+    }
+    if (width <= 0 || height <= 0 || width > 32768 || height > 32768)
+        return DisplayResult::InvalidParams;
+    if (format_.bitCount != 16 && format_.bitCount != 32)
+        return DisplayResult::InvalidPixelFormat;
+    out = std::make_shared<Surface>(width, height, format_,
+                                    videoMemory ? SurfaceKind::OffScreenVideo : SurfaceKind::OffScreen,
+                                    config_.layout, faults_);
+    return DisplayResult::Ok;
+}
+
+DisplayResult DisplayDevice::CreateClipper()
+{
+    return faults_->Take(DisplayOp::CreateClipper);
+}
+
+DisplayResult DisplayDevice::FlipToGdiSurface()
+{
+    return DisplayResult::Ok;
+}
+
+DisplayResult DisplayDevice::Flip()
+{
+    const DisplayResult injected = faults_->Take(DisplayOp::Flip);
+    if (Failed(injected))
+        return injected;
+    if (!primary_ || !back_)
+        return DisplayResult::NotFound;
+    if (primary_->IsLost() || back_->IsLost())
+        return DisplayResult::SurfaceLost;
+    if (primary_->IsLocked() || back_->IsLocked())
+        return DisplayResult::SurfaceBusy;
+    primary_->storage_ = back_->storage_;
+    primary_->origin_ = primary_->storage_.data() + (back_->origin_ - back_->storage_.data());
+    primary_->MarkDirty();
+    ++flips_;
+    return DisplayResult::Ok;
+}
+
+DisplayResult DisplayDevice::WaitForVerticalBlank()
+{
+    ++vblankWaits_;
+    if (config_.vsync) {
+        const unsigned hz = config_.refreshRate >= 60 && config_.refreshRate <= 100 ? config_.refreshRate : 60;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 / hz));
+    }
+    return DisplayResult::Ok;
+}
+
+DisplayResult DisplayDevice::GetMonitorFrequency(unsigned& hz)
+{
+    hz = 0;
+    const DisplayResult injected = faults_->Take(DisplayOp::MonitorFrequency);
+    if (Failed(injected))
+        return injected;
+    if (config_.refreshRate == 0)
+        return DisplayResult::Unsupported;
+    hz = config_.refreshRate;
+    return DisplayResult::Ok;
+}
+
+DisplayResult DisplayDevice::GetScanLine(unsigned& line)
+{
+    line = 0;
+    return DisplayResult::Unsupported;
+}
+
+void DisplayDevice::Release()
+{
+    back_.reset();
+    primary_.reset();
+    exclusive_ = false;
+    mode_ = Size{0, 0};
+    format_ = config_.desktopFormat;
+}
+
+bool DisplayDevice::PresentPrimary(Window& window, bool force)
+{
+    if (!primary_)
+        return false;
+    if (!primary_->TakeDirty() && !force)
+        return true;
+    if (!window.IsOpen())
+        return false;
+    const Size client = window.ClientSize();
+    const Point origin = exclusive_ ? Point{0, 0} : window.ClientToScreen(Point{0, 0});
+    std::vector<std::uint32_t> whole;
+    primary_->ToXrgb(whole);
+    const int w = primary_->Width(), h = primary_->Height();
+    // The part of the primary under the client area; outside the primary is black.
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(client.width > 0 ? client.width : 0) *
+                                         static_cast<std::size_t>(client.height > 0 ? client.height : 0),
+                                     0);
+    for (int y = 0; y < client.height; ++y) {
+        const int sy = origin.y + y;
+        if (sy < 0 || sy >= h)
+            continue;
+        for (int x = 0; x < client.width; ++x) {
+            const int sx = origin.x + x;
+            if (sx < 0 || sx >= w)
+                continue;
+            frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(client.width) + static_cast<std::size_t>(x)] =
+                whole[static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sx)];
+        }
+    }
+    if (frame.empty())
+        return true;
+    return window.Present(frame.data(), client.width, client.height, client.width * 4);
+}
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+
+// Results of display-surface operations.
+
+namespace platform {
+
+enum class DisplayResult {
+    Ok = 0,
+    Generic,                  // an unspecified failure
+    InvalidParams,
+    InvalidRect,              // a rectangle outside a surface
+    InvalidPixelFormat,       // a depth other than 16 or 32 bits
+    OutOfMemory,
+    OutOfVideoMemory,
+    SurfaceBusy,              // the surface is locked
+    NotLocked,
+    SurfaceLost,
+    NoExclusiveMode,
+    Unsupported,
+    VerticalBlankInProgress,
+    NotFound,                 // no such attached surface
+    NoDevice,                 // the display device could not be made
+};
+
+inline bool Succeeded(DisplayResult result) { return result == DisplayResult::Ok; }
+inline bool Failed(DisplayResult result) { return result != DisplayResult::Ok; }
+
+// The result's name, as error texts show it.
+const char* DisplayResultName(DisplayResult result);
+
+} // namespace platform

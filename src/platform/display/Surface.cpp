@@ -1,0 +1,258 @@
+#include "platform/display/Surface.h"
+
+#include <cstring>
+
+namespace platform {
+
+const char* DisplayResultName(DisplayResult result)
+{
+    switch (result) {
+    case DisplayResult::Ok: return "OK";
+    case DisplayResult::Generic: return "ERR_GENERIC";
+    case DisplayResult::InvalidParams: return "ERR_INVALIDPARAMS";
+    case DisplayResult::InvalidRect: return "ERR_INVALIDRECT";
+    case DisplayResult::InvalidPixelFormat: return "ERR_INVALIDPIXELFORMAT";
+    case DisplayResult::OutOfMemory: return "ERR_OUTOFMEMORY";
+    case DisplayResult::OutOfVideoMemory: return "ERR_OUTOFVIDEOMEMORY";
+    case DisplayResult::SurfaceBusy: return "ERR_SURFACEBUSY";
+    case DisplayResult::NotLocked: return "ERR_NOTLOCKED";
+    case DisplayResult::SurfaceLost: return "ERR_SURFACELOST";
+    case DisplayResult::NoExclusiveMode: return "ERR_NOEXCLUSIVEMODE";
+    case DisplayResult::Unsupported: return "ERR_UNSUPPORTED";
+    case DisplayResult::VerticalBlankInProgress: return "ERR_VERTICALBLANKINPROGRESS";
+    case DisplayResult::NotFound: return "ERR_NOTFOUND";
+    case DisplayResult::NoDevice: return "ERR_NODIRECTDRAWHW";
+    }
+    return "ERR_UNKNOWN";
+}
+
+namespace {
+
+std::uint32_t ReadPixel(const std::uint8_t* p, int bytes)
+{
+    if (bytes == 2) {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void WritePixel(std::uint8_t* p, int bytes, std::uint32_t value)
+{
+    if (bytes == 2) {
+        const auto v = static_cast<std::uint16_t>(value);
+        std::memcpy(p, &v, 2);
+    } else {
+        std::memcpy(p, &value, 4);
+    }
+}
+
+int LowBit(std::uint32_t mask)
+{
+    int s = 0;
+    while (mask != 0 && (mask & 1u) == 0) {
+        mask >>= 1;
+        ++s;
+    }
+    return s;
+}
+
+int BitWidth(std::uint32_t mask)
+{
+    mask >>= LowBit(mask);
+    int n = 0;
+    while (mask & 1u) {
+        mask >>= 1;
+        ++n;
+    }
+    return n;
+}
+
+// One channel widened to 8 bits, low bits replicated.
+std::uint32_t Channel8(std::uint32_t value, std::uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    const int width = BitWidth(mask);
+    std::uint32_t c = (value & mask) >> LowBit(mask);
+    if (width >= 8)
+        return (c >> (width - 8)) & 0xFF;
+    std::uint32_t out = c << (8 - width);
+    for (int filled = width; filled < 8; filled += width)
+        out |= c << (8 - width) >> filled;
+    return out & 0xFF;
+}
+
+} // namespace
+
+Surface::Surface(int width, int height, PixelFormat format, SurfaceKind kind, SurfaceLayout layout,
+                 std::shared_ptr<DisplayFaults> faults)
+    : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height), format_(format), kind_(kind),
+      faults_(std::move(faults))
+{
+    const int bytes = format_.BytesPerPixel() > 0 ? format_.BytesPerPixel() : 1;
+    const int rowBytes = width_ * bytes + (layout.pitchPadding > 0 ? layout.pitchPadding : 0);
+    storage_.assign(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height_ > 0 ? height_ : 1), 0);
+    if (layout.bottomUp && height_ > 0) {
+        pitch_ = -rowBytes;
+        origin_ = storage_.data() + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height_ - 1);
+    } else {
+        pitch_ = rowBytes;
+        origin_ = storage_.data();
+    }
+}
+
+DisplayResult Surface::CheckUsable(DisplayOp op)
+{
+    if (faults_) {
+        const DisplayResult injected = faults_->Take(op);
+        if (Failed(injected))
+            return injected;
+    }
+    if (lost_)
+        return DisplayResult::SurfaceLost;
+    return DisplayResult::Ok;
+}
+
+DisplayResult Surface::Lock(SurfaceLock& out, unsigned flags)
+{
+    out = SurfaceLock{};
+    const DisplayResult usable = CheckUsable(DisplayOp::Lock);
+    if (Failed(usable))
+        return usable;
+    if (locked_)
+        return DisplayResult::SurfaceBusy;
+    locked_ = true;
+    if ((flags & LockReadOnly) == 0)
+        MarkDirty();
+    out.pixels = origin_;
+    out.pitch = pitch_;
+    out.width = width_;
+    out.height = height_;
+    out.format = format_;
+    return DisplayResult::Ok;
+}
+
+DisplayResult Surface::Unlock()
+{
+    if (!locked_)
+        return DisplayResult::NotLocked;
+    locked_ = false;
+    return DisplayResult::Ok;
+}
+
+bool Surface::Contains(const Rect& r) const
+{
+    return r.left >= 0 && r.top >= 0 && r.right <= width_ && r.bottom <= height_ && r.left < r.right &&
+           r.top < r.bottom;
+}
+
+DisplayResult Surface::Blt(const Rect* destRect, Surface& src, const Rect* srcRect, unsigned flags)
+{
+    DisplayResult usable = CheckUsable(DisplayOp::Blt);
+    if (Failed(usable))
+        return usable;
+    if (src.lost_)
+        return DisplayResult::SurfaceLost;
+    if (locked_ || src.locked_)
+        return DisplayResult::SurfaceBusy;
+    if (!(src.format_ == format_))
+        return DisplayResult::InvalidPixelFormat;
+    const Rect d = destRect ? *destRect : Rect{0, 0, width_, height_};
+    const Rect s = srcRect ? *srcRect : Rect{0, 0, src.width_, src.height_};
+    if (!Contains(d) || !src.Contains(s))
+        return DisplayResult::InvalidRect;
+
+    const int bytes = format_.BytesPerPixel();
+    const bool keyed = (flags & BltKeySource) != 0 && src.colorKey_.has_value();
+    const std::uint32_t keyMask = bytes == 2 ? 0xFFFFu & format_.RgbMask() : format_.RgbMask();
+    const std::uint32_t key = keyed ? (*src.colorKey_ & keyMask) : 0;
+
+    // Read through a copy when both are the same surface.
+    std::vector<std::uint8_t> copy;
+    const Surface* from = &src;
+    Surface tmp(0, 0, format_, kind_, {}, nullptr);
+    if (&src == this) {
+        tmp.width_ = width_;
+        tmp.height_ = height_;
+        tmp.pitch_ = pitch_;
+        tmp.storage_ = storage_;
+        tmp.origin_ = tmp.storage_.data() + (origin_ - storage_.data());
+        from = &tmp;
+    }
+
+    const int dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
+    for (int y = 0; y < dh; ++y) {
+        const int sy = s.top + static_cast<int>(static_cast<long long>(y) * sh / dh);
+        const std::uint8_t* srow = from->Row(sy);
+        std::uint8_t* drow = Row(d.top + y);
+        if (!keyed && dw == sw) {
+            std::memcpy(drow + static_cast<std::ptrdiff_t>(d.left) * bytes, srow + static_cast<std::ptrdiff_t>(s.left) * bytes,
+                        static_cast<std::size_t>(dw) * static_cast<std::size_t>(bytes));
+            continue;
+        }
+        for (int x = 0; x < dw; ++x) {
+            const int sx = s.left + static_cast<int>(static_cast<long long>(x) * sw / dw);
+            const std::uint32_t v = ReadPixel(srow + static_cast<std::ptrdiff_t>(sx) * bytes, bytes);
+            if (keyed && (v & keyMask) == key)
+                continue;
+            WritePixel(drow + static_cast<std::ptrdiff_t>(d.left + x) * bytes, bytes, v);
+        }
+    }
+    MarkDirty();
+    return DisplayResult::Ok;
+}
+
+DisplayResult Surface::Fill(const Rect* rect, std::uint32_t value)
+{
+    const DisplayResult usable = CheckUsable(DisplayOp::Fill);
+    if (Failed(usable))
+        return usable;
+    if (locked_)
+        return DisplayResult::SurfaceBusy;
+    const Rect r = rect ? *rect : Rect{0, 0, width_, height_};
+    if (!Contains(r))
+        return DisplayResult::InvalidRect;
+    const int bytes = format_.BytesPerPixel();
+    for (int y = r.top; y < r.bottom; ++y) {
+        std::uint8_t* row = Row(y);
+        for (int x = r.left; x < r.right; ++x)
+            WritePixel(row + static_cast<std::ptrdiff_t>(x) * bytes, bytes, value);
+    }
+    MarkDirty();
+    return DisplayResult::Ok;
+}
+
+std::uint32_t Surface::PixelAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return 0;
+    const int bytes = format_.BytesPerPixel();
+    return ReadPixel(Row(y) + static_cast<std::ptrdiff_t>(x) * bytes, bytes);
+}
+
+void Surface::SetPixelAt(int x, int y, std::uint32_t value)
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return;
+    const int bytes = format_.BytesPerPixel();
+    WritePixel(Row(y) + static_cast<std::ptrdiff_t>(x) * bytes, bytes, value);
+    MarkDirty();
+}
+
+void Surface::ToXrgb(std::vector<std::uint32_t>& out) const
+{
+    out.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            const std::uint32_t v = PixelAt(x, y);
+            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
+                (Channel8(v, format_.redMask) << 16) | (Channel8(v, format_.greenMask) << 8) |
+                Channel8(v, format_.blueMask);
+        }
+}
+
+} // namespace platform

@@ -1,0 +1,122 @@
+#pragma once
+
+// A display surface: pixels in memory in one of the display formats.
+
+#include "platform/Geometry.h"
+#include "platform/display/DisplayFaults.h"
+#include "platform/display/DisplayResult.h"
+#include "platform/display/PixelFormat.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+class Surface;
+using SurfacePtr = std::shared_ptr<Surface>;
+
+struct SurfaceLock
+{
+    void* pixels = nullptr;  // the first pixel of the top row
+    int pitch = 0;           // bytes from one row to the next; may be negative
+    int width = 0;
+    int height = 0;
+    PixelFormat format;
+};
+
+enum SurfaceLockFlags : unsigned {
+    LockWait = 1,
+    LockReadOnly = 2,
+    LockWriteOnly = 4,
+};
+
+enum SurfaceBltFlags : unsigned {
+    BltWait = 1,
+    BltKeySource = 2,       // skip source pixels equal to its colour key
+    BltArithStretchY = 4,   // accepted; stretching is always nearest
+};
+
+enum class SurfaceKind { Primary, BackBuffer, OffScreen, OffScreenVideo };
+
+struct SurfaceLayout
+{
+    int pitchPadding = 0;    // extra bytes at the end of every row
+    bool bottomUp = false;   // rows stored upwards: the pitch is negative
+};
+
+class Surface
+{
+public:
+    Surface(int width, int height, PixelFormat format, SurfaceKind kind, SurfaceLayout layout,
+            std::shared_ptr<DisplayFaults> faults);
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const PixelFormat& Format() const { return format_; }
+    int Pitch() const { return pitch_; }
+    SurfaceKind Kind() const { return kind_; }
+
+    // Whole-surface lock. A locked surface cannot be locked again, and
+    // unlocking an unlocked one fails.
+    DisplayResult Lock(SurfaceLock& out, unsigned flags = LockWait);
+    DisplayResult Unlock();
+    bool IsLocked() const { return locked_; }
+
+    // Source colour key; a 32-bit key is compared under the RGB masks.
+    void SetColorKey(std::uint32_t key) { colorKey_ = key; }
+    void ClearColorKey() { colorKey_.reset(); }
+    std::optional<std::uint32_t> ColorKey() const { return colorKey_; }
+
+    // Copies src's srcRect (whole source when null) to destRect of this
+    // surface (whole surface when null). Equal sizes copy, other sizes
+    // stretch by nearest pixel. A rectangle reaching outside either
+    // surface, an empty one, a locked surface or a different format fails;
+    // nothing is clipped.
+    DisplayResult Blt(const Rect* destRect, Surface& src, const Rect* srcRect, unsigned flags = BltWait);
+    // Fills rect (whole surface when null) with a native pixel value.
+    DisplayResult Fill(const Rect* rect, std::uint32_t value);
+
+    // A lost surface refuses locks, blits and fills until restored.
+    void SetLost(bool lost) { lost_ = lost; }
+    bool IsLost() const { return lost_; }
+
+    // Reads one native pixel (for tests and presentation); 0 outside.
+    std::uint32_t PixelAt(int x, int y) const;
+    void SetPixelAt(int x, int y, std::uint32_t value);
+
+    // Set by every write; the presenter clears it.
+    bool TakeDirty() { return dirty_.exchange(false); }
+    bool IsDirty() const { return dirty_.load(); }
+    void MarkDirty() { dirty_.store(true); }
+
+    // Converts the whole surface to X8R8G8B8 rows (pitch width * 4).
+    void ToXrgb(std::vector<std::uint32_t>& out) const;
+
+private:
+    friend class DisplayDevice;
+    std::uint8_t* Row(int y) { return origin_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
+    const std::uint8_t* Row(int y) const { return origin_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
+    bool Contains(const Rect& r) const;
+    DisplayResult CheckUsable(DisplayOp op);
+
+    int width_;
+    int height_;
+    PixelFormat format_;
+    SurfaceKind kind_;
+    int pitch_ = 0;
+    std::vector<std::uint8_t> storage_;
+    std::uint8_t* origin_ = nullptr;
+    bool locked_ = false;
+    bool lost_ = false;
+    std::optional<std::uint32_t> colorKey_;
+    std::atomic<bool> dirty_{false};
+    std::shared_ptr<DisplayFaults> faults_;
+};
+
+} // namespace platform
