@@ -1,8 +1,8 @@
 #pragma once
 
-// The one place through which the core library hands its log lines over.
-// Until the log channels exist it writes to stderr, and only when the
-// environment variable VANTO_LOG_STDERR is set (to anything but "0").
+// The one place through which the core library hands its log lines over:
+// each goes to the log channel of its name and severity (vanto/log/Channels.h),
+// so ".log.ini" decides whether it is written.
 
 #include <string_view>
 

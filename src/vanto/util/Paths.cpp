@@ -49,12 +49,9 @@ SplitPath split_path(CharRange path)
 
 bool create_directories(std::string_view path)
 {
-    std::string_view rest = path;
-    std::string built;
-    if (rest.size() >= 2 && rest[1] == ':') {
-        built.assign(rest.substr(0, 2));
-        rest.remove_prefix(2);
-    }
+    const bool has_drive = path.size() >= 2 && path[1] == ':';
+    std::string built(has_drive ? path.substr(0, 2) : std::string_view());
+    std::string_view rest = has_drive ? path.substr(2) : path;
     // Only the folder part counts: the last component names the file.
     const std::size_t last = rest.find_last_of("\\/");
     if (last == std::string_view::npos)
@@ -81,9 +78,10 @@ bool create_directories(std::string_view path)
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         if (component.empty())
             continue;
+        built.reserve(built.size() + component.size() + 1);
         if (need_separator)
-            built += '/';
-        built.append(component);
+            built.push_back('/');
+        built.append(component.data(), component.size());
         need_separator = true;
         if (component == "." || component == "..")
             continue;
