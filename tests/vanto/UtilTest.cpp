@@ -5,6 +5,7 @@
 #include "vanto/util/Paths.h"
 #include "vanto/util/SearchPath.h"
 #include "vanto/util/Text.h"
+#include "vanto/file/File.h"
 
 #include "platform/NoFollowFile.h"
 #include "platform/ScratchFolder.h"
@@ -289,4 +290,16 @@ TEST(NoFollowFile, RefusesLinksAndNonFiles)
     EXPECT_EQ(platform::EntryKindOf(scratch / "link"), platform::EntryKind::link);
     EXPECT_EQ(platform::EntryKindOf(scratch / "real"), platform::EntryKind::file);
     EXPECT_EQ(platform::EntryKindOf(scratch / "none"), platform::EntryKind::none);
+}
+
+TEST(SearchPath, TheCoreFileOpensThroughTheSearch)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE(WriteFileBytes(scratch / "dump.dmp", "old"));
+    File file;
+    ASSERT_TRUE(open_in_search_path(file, scratch / "dump.dmp", file_out | file_trunc));
+    EXPECT_EQ(file.write("new", 3), 3);
+    file.close();
+    EXPECT_EQ(ReadFileBytes(scratch / "dump.dmp"), "new");
+    EXPECT_EQ(ReadFileBytes(scratch / "dump.prev.dmp"), "old");
 }

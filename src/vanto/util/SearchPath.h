@@ -42,7 +42,7 @@ template <class FileT>
 bool open_in_search_path(FileT& file, std::string_view path, int mode)
 {
     return open_in_search_path(
-        [&file](const std::string& name, int m) { return file.open(name, m); }, path, mode);
+        [&file](const std::string& name, int m) { return file.open(name.c_str(), m); }, path, mode);
 }
 
 // The unique-name counter: base 36 (0-9, a-z), six digits.
