@@ -1,0 +1,393 @@
+#pragma once
+
+// The application object of the framework: builds the main window and the
+// display, runs the main loop in fixed steps, turns window messages into
+// widget input, draws the dirty widgets and keeps the framework's settings.
+// One instance exists per process and is reached through gApp.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "framework/display/AppImageServices.h"
+#include "framework/graphics/Rect.h"
+#include "framework/widgets/ButtonListener.h"
+#include "framework/widgets/DialogListener.h"
+#include "framework/widgets/WidgetAppServices.h"
+#include "platform/Cursor.h"
+#include "platform/Events.h"
+#include "platform/Thread.h"
+#include "platform/Window.h"
+
+namespace platform {
+class SettingsStore;
+class SingleInstance;
+}  // namespace platform
+
+namespace Kivo {
+
+class AppDisplay;
+class Dialog;
+class MusicInterface;
+class SoundManager;
+class Widget;
+class WidgetManager;
+
+class KivoAppBase : public ButtonListener,
+                    public DialogListener,
+                    public WidgetAppServices,
+                    public AppImageServices {
+ public:
+  // Number of cursors (0..12).
+  static constexpr int kNumCursors = 13;
+  // Id of the window timer that drives the URL and mouse watches.
+  static constexpr uint32_t kTimerId = 100;
+
+  // One message queued by the window procedure.
+  using DeferredMessage = platform::Event;
+
+  KivoAppBase();
+  ~KivoAppBase() override;
+  KivoAppBase(const KivoAppBase&) = delete;
+  KivoAppBase& operator=(const KivoAppBase&) = delete;
+
+  // --- Life cycle --------------------------------------------------------
+  virtual void Init();
+  virtual void Start();
+  virtual void Shutdown();
+  // Leaves the process at once with the code (tests replace it).
+  virtual void DoExit(int code);
+  virtual void NotifyOtherInstances();
+  virtual void SetToHidden();
+
+  // --- Hooks -------------------------------------------------------------
+  virtual void InitHook() {}
+  virtual void PreDisplayHook() {}
+  virtual void PostInitHook() {}
+  virtual void PreShutdownHook() {}
+  virtual void PreTerminateHook() {}
+  virtual void PreDisplayInitHook() {}
+  virtual void PostDisplayInitHook() {}
+  virtual bool ChangeDirHook(const std::string&) { return false; }
+  virtual void LoadingThreadProc() {}
+  virtual void LoadingThreadCompleted() {}
+  virtual void GotFocus() {}
+  virtual void LostFocus() {}
+  virtual void CloseRequestHook() {}
+  virtual void ModalDialogOpened() {}
+  virtual void ModalDialogClosed() {}
+
+  // --- Main loop ---------------------------------------------------------
+  virtual void MainLoop();
+  virtual bool UpdateApp();
+  virtual bool UpdateAppStep(bool* updated);
+  bool UpdateAppStep() override { return UpdateAppStep(nullptr); }
+  virtual bool Process(bool allowSleep);
+  virtual bool ProcessUnfixed();
+  virtual bool DoUpdateFrames();
+  virtual void UpdateFrames();
+  virtual void UpdateFramesF(float) {}
+  virtual bool DrawDirtyStuff();
+  virtual void Redraw(const Rect* rect = nullptr);
+  virtual void SafeDeleteWidget(Widget* widget);
+  void ProcessSafeDeleteList();
+  void ResetFrameTimer();
+  void UpdateTimeAccumulator();
+  void StartLoadingThread();
+  void WaitForLoadingThread();
+  // Drains the platform's event queue into the window procedure.
+  void PumpEvents();
+
+  // --- Window procedure and deferred messages ---------------------------
+  intptr_t WndProc(const platform::Event& event);
+  bool ProcessDeferredMessages(bool single);
+  void UpdateFocusState();
+  void ClearKeyStates();
+  virtual void BringToFront(uintptr_t wParam, intptr_t lParam);
+  virtual bool FilterCharKey(int c);
+  virtual bool IsEnabled() { return !disabled; }
+  virtual bool DebugKeyDown(int) { return false; }
+  virtual bool DebugKeyDownEx(int, bool, bool) { return false; }
+
+  // --- Message boxes ----------------------------------------------------
+  virtual void BeginPopup();
+  virtual void EndPopup();
+  virtual int MsgBoxW(const std::u16string& text, const std::u16string& caption,
+                      int buttons = 0, int icon = 0);
+  virtual int MsgBox(const std::string& text, const std::string& caption, int buttons = 0,
+                     int icon = 0);
+  virtual void PopupW(const std::u16string& text);
+  virtual void Popup(const std::string& text);
+  virtual void LogScreenSaverError(const std::string& text);
+
+  // --- Clipboard ---------------------------------------------------------
+  void CopyToClipboard(const std::string& text) override;
+  std::string GetClipboard();
+  std::u16string GetClipboardUnicode() override;
+
+  // --- Main window and display modes ------------------------------------
+  virtual void CreateMainWindow();
+  int InitDisplay();
+  virtual void SwitchScreenMode(bool wantWindowed, bool want3D, bool force);
+  virtual void SwitchScreenModeWindowed(bool wantWindowed);
+  virtual void ReapplyScreenMode();
+  void Set3DAcceleration(bool want3D, bool reinit);
+  // The display made by CreateMainWindow; the software display here.
+  virtual std::unique_ptr<AppDisplay> CreateDisplay();
+
+  // --- Cursors ------------------------------------------------------------
+  void SetCursor(int cursorNum) override;
+  int GetCursor() const { return cursorIndex; }
+  void EnableCustomCursors(bool enabled);
+  virtual void EnforceCursor();
+  void StartCursorThread();
+  // The system cursor that stands for a cursor number.
+  platform::Cursor SystemCursorFor(int cursorNum) const;
+
+  // --- Sound and music ----------------------------------------------------
+  virtual MusicInterface* CreateMusicInterface();
+  // The sound manager made by Init; none here (the program runs silently).
+  virtual std::unique_ptr<SoundManager> CreateSoundManager();
+  virtual void PlaySample(int soundId, int pan);
+  virtual void PlaySampleNoPan(int soundId);
+  virtual double GetMasterVolume();
+  virtual double GetMusicVolume() { return musicVolume; }
+  virtual double GetSfxVolume() { return sfxVolume; }
+  virtual bool IsMuted() { return muteCount > 0; }
+  virtual void SetMasterVolume(double volume);
+  virtual void SetMusicVolume(double volume);
+  virtual void SetSfxVolume(double volume);
+  virtual void Mute(bool autoMute);
+  virtual void Unmute(bool autoMute);
+
+  // --- Registry settings and captured reads ----------------------------
+  bool RegistryWrite(const std::string& valueName, uint32_t type, const void* data, uint32_t count);
+  bool RegistryWriteString(const std::string& valueName, const std::string& value);
+  bool RegistryWriteInteger(const std::string& valueName, int32_t value);
+  bool RegistryWriteBoolean(const std::string& valueName, bool value);
+  void RegistryEraseValue(const std::u16string& valueName);
+  bool RegistryRead(const std::string& valueName, uint32_t& type, void* data, uint32_t& count);
+  bool RegistryReadInteger(const std::string& valueName, int32_t& value);
+  bool RegistryReadBoolean(const std::string& valueName, bool& value);
+  virtual void WriteToRegistry();
+  virtual void ReadFromRegistry();
+  // Reads a whole file; false when it cannot be opened or read in full.
+  bool ReadFileToBuffer(const std::string& path, std::vector<uint8_t>& buffer, bool skipDemo = false);
+  // The settings store the registry operations use (for tests: another folder).
+  void SetSettingsFolder(const std::string& folder);
+  // "SOFTWARE\" + registryKey without a trailing separator.
+  std::string RegistryPath() const;
+
+  // --- Dialogs, URL, version, loading progress --------------------------
+  virtual bool OpenURL(const std::string& url, bool quitAfter = false);
+  virtual void URLOpenFailed(const std::string& url);
+  virtual void URLOpenSucceeded(const std::string& url);
+  virtual std::string GetProductVersion(const std::string& path);
+  virtual double GetLoadingThreadProgress();
+  virtual Dialog* NewDialog(int dialogId, bool isModal, const std::u16string& header,
+                            const std::u16string& lines, const std::u16string& footer,
+                            int buttonMode);
+  virtual Dialog* DoDialog(int dialogId, bool isModal, const std::u16string& header,
+                           const std::u16string& lines, const std::u16string& footer,
+                           int buttonMode);
+  virtual Dialog* GetDialog(int dialogId);
+  virtual void AddDialog(int dialogId, Dialog* dialog);
+  virtual bool KillDialog(int dialogId, bool removeWidget, bool deleteWidget);
+  virtual void AddDialogWidget(Dialog* dialog);
+  virtual bool KillDialogWidget(Dialog* dialog);
+  void OnDialogButtonPress(int dialogId, int buttonId) override;
+  void OnDialogButtonRelease(int dialogId, int buttonId) override;
+  bool KillDialogById(int dialogId) override;
+  virtual int GetDialogCount() { return static_cast<int>(dialogList.size()); }
+
+  // --- Texts ----------------------------------------------------------------
+  std::u16string GetString(const std::string& id, const std::u16string& defaultText) const;
+  void SetString(const std::string& id, const std::u16string& text);
+  bool IsScreensaverMode() const { return screensaverMode; }
+  bool Is3DAccelerationSupported() const { return true; }
+
+  // --- Widget and image services ------------------------------------------
+  DialogListener* GetDialogListener() override { return this; }
+  bool Is3DAccelerated() override;
+  bool Is3DAccelerated() const override;
+  Font* CreateSysFont(const std::string&, int, int, bool, bool, bool) override { return nullptr; }
+  NativeDisplay* GetNativeDisplay() override;
+  void AddMemoryImage(MemoryImage* image) override;
+  void RemoveMemoryImage(MemoryImage* image) override;
+  void SetSharedImagesNeedCleanup() override { sharedImagesNeedCleaning = true; }
+
+  // --- Demo capture points (filled by demo recording and playback) -------
+  // Each returns false while no demo is being played, so the real source is used.
+  virtual bool DemoReplayRegistryWrite(bool& result);
+  virtual void DemoRecordRegistryWrite(bool outcome);
+  virtual bool DemoReplayRegistryRead(bool& result, uint32_t& type, void* data, uint32_t& count);
+  virtual void DemoRecordRegistryRead(bool outcome, uint32_t type, const void* data, uint32_t count);
+  virtual bool DemoReplayFileRead(bool& result, std::vector<uint8_t>& buffer);
+  virtual void DemoRecordFileRead(bool outcome, const std::vector<uint8_t>& buffer);
+  virtual std::string PassStringThroughDemo(const std::string& text) { return text; }
+  virtual void DemoRecordLoadingComplete() {}
+  virtual void DemoRecordDisplayState() {}
+  virtual void DemoRecordMessage(const DeferredMessage&) {}
+  virtual void ReplayDueDemoMessages() {}
+
+  // --- Data -----------------------------------------------------------------
+  uint32_t randomSeed = 0;
+  std::string companyName;
+  std::string productName = "Product";
+  std::u16string windowTitle = u"KivoApp";
+  std::string registryKey;
+  std::string startDirectory;
+  int preferredX = -1;
+  int preferredY = -1;
+  int width = 640;
+  int height = 480;
+  int colorDepth = 32;
+  double musicVolume = 0.85;
+  double sfxVolume = 0.85;
+  double savedMusicVolume = 0;
+  double savedSfxVolume = 0;
+  bool silent = false;
+  bool useFmod = false;
+  bool commandLineParsed = false;
+  bool allowExtendedChars = true;
+  bool singleInstance = true;
+  uint32_t notifyMessage = 0;
+  std::unique_ptr<WidgetManager> widgetManager;
+  std::map<int, Dialog*> dialogs;
+  std::list<Dialog*> dialogList;
+  platform::ThreadId mainThreadId = 0;
+  bool hidden = false;
+  std::atomic<bool> shutdown{false};
+  bool exitToMainLoop = false;
+  bool windowedRequested = true;
+  bool windowed = true;
+  bool fullScreenForced = false;
+  bool windowedForced = false;
+  bool initialized = false;
+  uint32_t constructionTick = 0;
+  platform::Window mainWindow;
+  platform::WindowId invisibleWindow = 0;  // the host has no hidden windows
+  bool screensaverMode = false;
+  bool allowMonitorPowerOff = true;
+  std::deque<DeferredMessage> deferredMessages;
+  bool inSystemPopup = false;
+  bool fullScreenFlipping = true;
+  bool tabletPC = false;
+  std::unique_ptr<AppDisplay> display;
+  bool drawSurfaceMode = false;
+  std::unique_ptr<MusicInterface> musicInterface;
+  bool registryRead = false;
+  std::string productVersion;
+  platform::Cursor overrideCursor;
+  bool hasOverrideCursor = false;
+  bool urlPending = false;
+  bool quitAfterUrl = false;
+  std::string pendingUrl;
+  uint32_t urlOpenTick = 0;
+  uint32_t lastTimerTick = 0;
+  uint32_t timerResumeTick = 0;
+  int muteCount = 0;
+  int autoMuteCount = 0;
+  bool demoFastForwardMuted = false;
+  bool muteOnFocusLoss = true;
+  bool sharedImagesNeedCleaning = false;
+  int updatesSinceDraw = 0;
+  int frameTime = 10;
+  int stepTime = 0;
+  bool processUnfixed = false;
+  bool inDraw = false;
+  bool drawDue = true;
+  double timeAccumulator = 0;
+  uint32_t lastTimeTick = 0;
+  uint32_t lastInputTick = 0;
+  int sleepCount = 0;
+  std::atomic<int> drawCount{0};
+  int updateCount = 0;
+  int updateState = 0;
+  int updateDepth = 0;
+  double updateSpeed = 1.0;
+  bool paused = false;
+  int demoJumpTarget = 0;
+  bool demoFastForward = false;
+  bool demoSingleStep = false;
+  uint32_t lastDrawTick = 0;
+  std::atomic<uint32_t> nextDrawTick{0};
+  int updateSubState = 0;
+  int cursorImageMaxWidth = 64;
+  int cursorImageMaxHeight = 64;
+  int cursorIndex = 0;
+  std::unique_ptr<SoundManager> soundManager;
+  platform::Cursor handCursor;
+  platform::Cursor dragHandCursor;
+  std::list<std::pair<int, Widget*>> safeDeleteList;
+  bool mouseInClient = false;
+  bool running = false;
+  bool active = true;
+  bool minimized = false;
+  bool sizeMinimized = false;
+  bool disabled = false;
+  bool focusApplied = true;
+  int drawTimeTotal = 0;
+  int screenBltTime = 0;
+  bool autoStartLoadingThread = true;
+  bool loadingThreadStarted = false;
+  std::atomic<bool> loadingThreadCompleted{false};
+  bool loaded = false;
+  bool loadingBoost = false;
+  std::atomic<bool> shutdownRequested{false};
+  std::atomic<bool> cursorThreadRunning{false};
+  bool systemCursorActive = true;
+  bool customCursors = false;
+  bool forceDraw = false;
+  std::atomic<int> loadingTaskCount{0};
+  std::atomic<int> loadingTasksDone{0};
+  bool recordingDemo = false;
+  bool playingDemo = false;
+  bool demoStopped = false;
+  int demoMouseX = 0;
+  int demoMouseY = 0;
+  bool debugKeysEnabled = false;
+  bool ctrlDown = false;
+  bool altDown = false;
+  int refreshRate = 100;
+  bool waitForVSync = false;
+  bool threeDChanged = false;
+  bool prefer3D = true;
+  Rect presentationRect;
+  std::map<std::string, std::u16string> localizedStrings;
+  bool displayLost = false;
+  uint32_t lastRebuildTick = 0;
+
+ protected:
+  // The single-instance lock's folder (empty: the runtime folder).
+  std::string singleInstanceFolder;
+
+ private:
+  static void LoadingThreadEntry(void* argument);
+  static void CursorThreadEntry(void* argument);
+  void CursorThreadBody();
+  void CompleteLoading();
+  void DeliverDeferredMessage(const DeferredMessage& message);
+  void QueueMessage(const platform::Event& event);
+  intptr_t DefaultProcessing(const platform::Event& event);
+  bool LocateValue(const std::string& valueName, std::string& key, std::string& name) const;
+
+  std::unique_ptr<platform::SettingsStore> settingsStore_;
+  std::unique_ptr<platform::SingleInstance> instanceLock_;
+  platform::Thread loadingThread_;
+  platform::Thread cursorThread_;
+  uint32_t runStartTick_ = 0;
+  bool screenSaverLogStarted_ = false;
+};
+
+// The application object while one exists.
+extern KivoAppBase* gApp;
+
+}  // namespace Kivo

@@ -1,0 +1,313 @@
+#include <cmath>
+#include <cstdio>
+
+#include "framework/app/AppDisplay.h"
+#include "framework/app/KivoAppBase.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+
+namespace Kivo {
+
+namespace {
+constexpr double kMaxBacklogMs = 200.0;
+}
+
+void KivoAppBase::MainLoop() {
+  while (!shutdown) {
+    if (exitToMainLoop) exitToMainLoop = false;
+    UpdateApp();
+  }
+}
+
+bool KivoAppBase::UpdateApp() {
+  for (;;) {
+    bool updated = false;
+    if (!UpdateAppStep(&updated)) return false;
+    if (updated) return true;
+  }
+}
+
+void KivoAppBase::PumpEvents() {
+  platform::Event event;
+  while (!shutdown && platform::PollEvent(event)) WndProc(event);
+}
+
+bool KivoAppBase::UpdateAppStep(bool* updated) {
+  if (updated != nullptr) *updated = false;
+  if (exitToMainLoop) return false;
+  if (updateState == 3) updateState = 0;
+  ++updateDepth;
+  if (updateState == 0) {
+    PumpEvents();
+    ReplayDueDemoMessages();
+    if (!ProcessDeferredMessages(false)) updateState = 1;
+  } else if (updateSubState == 0) {
+    const int before = updateCount;
+    Process(false);
+    if (updated != nullptr) *updated = updateCount != before;
+  } else if (updateSubState == 2) {
+    platform::Sleep(static_cast<uint32_t>(frameTime));
+    updateState = 3;
+  } else {
+    updateSubState = 2;
+    DoUpdateFrames();
+    UpdateFramesF(1.0f);
+    DrawDirtyStuff();
+  }
+  --updateDepth;
+  return true;
+}
+
+bool KivoAppBase::Process(bool allowSleep) {
+  if (processUnfixed) {
+    ProcessUnfixed();
+    return true;
+  }
+  if (shutdownRequested) Shutdown();
+  const double stepMs = frameTime / updateSpeed;
+  stepTime = frameTime;
+
+  if (playingDemo && (updateCount < demoJumpTarget || demoFastForward)) {
+    static uint32_t catchUpClock = platform::TickCount();
+    if (!demoFastForwardMuted && !demoSingleStep) {
+      demoFastForwardMuted = true;
+      Mute(true);
+    }
+    while (updateCount < demoJumpTarget || demoFastForward) {
+      ResetFrameTimer();
+      const int before = updateCount;
+      if (DoUpdateFrames()) {
+        ProcessSafeDeleteList();
+        UpdateFramesF(1.0f);
+        ProcessSafeDeleteList();
+      }
+      if (updateCount == before) return true;
+      if (platform::TickCount() - catchUpClock > 999 || demoSingleStep) {
+        demoSingleStep = false;
+        catchUpClock = platform::TickCount();
+        DrawDirtyStuff();
+        return true;
+      }
+    }
+  }
+  if (playingDemo && demoFastForwardMuted) {
+    demoFastForwardMuted = false;
+    if (soundManager) soundManager->StopAllSounds();
+    Unmute(true);
+  }
+
+  if (!paused && updateSpeed > 0) {
+    const uint32_t start = platform::TickCount();
+    uint32_t slept = 0;
+    UpdateTimeAccumulator();
+    bool worked = false;
+    if (updateState == 1) {
+      ++updatesSinceDraw;
+      const int limit = static_cast<int>(std::ceil(updateSpeed * 10));
+      if ((updatesSinceDraw < limit || !loaded) && stepMs <= timeAccumulator) {
+        if (DoUpdateFrames()) updateState = 2;
+        drawDue = true;
+        worked = true;
+      }
+    }
+    if (updateState == 2) {
+      updateState = 3;
+      ProcessSafeDeleteList();
+      UpdateFramesF(1.0f);
+      ProcessSafeDeleteList();
+      timeAccumulator -= stepMs;
+      worked = true;
+    }
+    if (!worked) {
+      updateState = 3;
+      updatesSinceDraw = 0;
+      if (drawDue) {
+        DrawDirtyStuff();
+      } else {
+        const int wait = static_cast<int>(stepMs - timeAccumulator);
+        if (wait > 0) {
+          if (!allowSleep) return false;
+          ++sleepCount;
+          platform::Sleep(static_cast<uint32_t>(wait));
+          slept += static_cast<uint32_t>(wait);
+        }
+      }
+    }
+    if (loadingBoost) {
+      const int busy = static_cast<int>(platform::TickCount() - start - slept);
+      int pause = 2 * busy - static_cast<int>(slept);
+      if (pause > 250) pause = 250;
+      if (pause >= 0) {
+        if (!allowSleep) return false;
+        platform::Sleep(static_cast<uint32_t>(pause));
+      }
+    }
+  }
+  ProcessSafeDeleteList();
+  return true;
+}
+
+void KivoAppBase::UpdateTimeAccumulator() {
+  const uint32_t now = platform::TickCount();
+  if (lastTimeTick != 0) {
+    timeAccumulator += static_cast<double>(now - lastTimeTick);
+    if (timeAccumulator > kMaxBacklogMs) timeAccumulator = kMaxBacklogMs;
+  }
+  lastTimeTick = now;
+}
+
+void KivoAppBase::ResetFrameTimer() {
+  lastTimeTick = platform::TickCount();
+  timeAccumulator = 0;
+}
+
+bool KivoAppBase::ProcessUnfixed() {
+  if (shutdownRequested) Shutdown();
+  UpdateTimeAccumulator();
+  stepTime = static_cast<int>(timeAccumulator);
+  timeAccumulator -= stepTime;
+  if (!paused && stepTime > 0 && DoUpdateFrames()) DrawDirtyStuff();
+  ProcessSafeDeleteList();
+  updateState = 3;
+  return true;
+}
+
+void KivoAppBase::CompleteLoading() {
+  loaded = true;
+  platform::SetCurrentThreadPriority(platform::ThreadPriority::Normal);
+  loadingBoost = false;
+  LoadingThreadCompleted();
+}
+
+bool KivoAppBase::DoUpdateFrames() {
+  if (playingDemo) {
+    // Playback drives loading completion from the demo stream; until that
+    // exists the live completion is used.
+    if (loadingThreadCompleted && !loaded) CompleteLoading();
+    UpdateFrames();
+    return true;
+  }
+  if (loadingThreadCompleted && !loaded) {
+    CompleteLoading();
+    if (recordingDemo) DemoRecordLoadingComplete();
+  }
+  UpdateFrames();
+  return true;
+}
+
+void KivoAppBase::UpdateFrames() {
+  ++updateCount;
+  if (!minimized) widgetManager->UpdateFrame();
+  if (musicInterface) musicInterface->Update();
+  if (soundManager) soundManager->Flush();
+  sharedImagesNeedCleaning = false;
+}
+
+bool KivoAppBase::DrawDirtyStuff() {
+  if (displayLost) {
+    Redraw();
+    drawDue = false;
+    return false;
+  }
+  const uint32_t now = platform::TickCount();
+  inDraw = true;
+  const bool drawn = widgetManager->mImage != nullptr && widgetManager->DrawDirtyWidgets();
+  inDraw = false;
+  if ((!drawn && now - lastDrawTick < 1000 && !forceDraw) ||
+      static_cast<int32_t>(now - nextDrawTick.load()) < 0) {
+    drawDue = false;
+    return false;
+  }
+  ++drawCount;
+  drawTimeTotal += static_cast<int>(platform::TickCount() - now);
+  const uint32_t t0 = platform::TickCount();
+  lastDrawTick = t0;
+  Redraw();
+  UpdateTimeAccumulator();
+  const uint32_t t1 = platform::TickCount();
+  screenBltTime = static_cast<int>(t1 - t0);
+  if (!loadingThreadStarted || loadingThreadCompleted) {
+    nextDrawTick = t1;
+  } else {
+    const uint32_t spent = t1 - now;
+    nextDrawTick = nextDrawTick.load() + (spent > 15 ? spent : 15) + 35;
+    if (static_cast<int32_t>(t1 - nextDrawTick.load()) >= 0) nextDrawTick = t1;
+  }
+  drawDue = false;
+  forceDraw = false;
+  return true;
+}
+
+void KivoAppBase::Redraw(const Rect*) {
+  if (inDraw || shutdown || !display) return;
+  if (display->Redraw()) {
+    if (displayLost) {
+      displayLost = false;
+      lastRebuildTick = 0;
+    }
+    return;
+  }
+  displayLost = true;
+  const uint32_t tick = platform::TickCount();
+  const bool shownMinimized = mainWindow.IsOpen() && mainWindow.IsMinimized();
+  if (!(active || (tick - lastRebuildTick > 1000 && windowed)) || shownMinimized || minimized)
+    return;
+  lastRebuildTick = tick;
+  widgetManager->mImage = nullptr;
+  const int result = InitDisplay();
+  if (windowedRequested && result == AppDisplay::RESULT_INVALID_COLORDEPTH) {
+    if (active) {
+      SwitchScreenMode(false, true, false);
+      fullScreenForced = true;
+    }
+    return;
+  }
+  if (result != 0) return;
+  widgetManager->mImage = display->GetScreenImage();
+  widgetManager->MarkAllDirty();
+}
+
+void KivoAppBase::SafeDeleteWidget(Widget* widget) { safeDeleteList.emplace_back(updateDepth, widget); }
+
+void KivoAppBase::ProcessSafeDeleteList() {
+  for (auto it = safeDeleteList.begin(); it != safeDeleteList.end();) {
+    if (it->first < updateDepth) {
+      ++it;
+      continue;
+    }
+    Widget* widget = it->second;
+    it = safeDeleteList.erase(it);
+    delete widget;
+  }
+}
+
+// --- Loading thread --------------------------------------------------------
+
+void KivoAppBase::StartLoadingThread() {
+  if (loadingThreadStarted) return;
+  loadingBoost = true;
+  platform::SetCurrentThreadPriority(platform::ThreadPriority::AboveNormal);
+  loadingThreadStarted = true;
+  if (!loadingThread_.Start(&KivoAppBase::LoadingThreadEntry, this)) LoadingThreadEntry(this);
+}
+
+void KivoAppBase::LoadingThreadEntry(void* argument) {
+  auto* app = static_cast<KivoAppBase*>(argument);
+  app->LoadingThreadProc();
+  char line[64];
+  std::snprintf(line, sizeof line, "Resource Loading Time: %d\r\n",
+                static_cast<int>(platform::TickCount() - app->constructionTick));
+  platform::WriteDebugOutput(line);
+  app->loadingThreadCompleted = true;
+}
+
+void KivoAppBase::WaitForLoadingThread() {
+  while (loadingThreadStarted && !loadingThreadCompleted) platform::Sleep(20);
+  if (loadingThread_.Id() != 0) loadingThread_.Join();
+}
+
+}  // namespace Kivo

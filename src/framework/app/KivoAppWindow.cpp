@@ -1,0 +1,238 @@
+#include <chrono>
+#include <thread>
+
+#include "framework/app/AppDisplay.h"
+#include "framework/app/KivoAppBase.h"
+#include "framework/app/WindowDisplay.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "platform/Input.h"
+
+namespace Kivo {
+
+std::unique_ptr<AppDisplay> KivoAppBase::CreateDisplay() {
+  return std::make_unique<WindowDisplay>(width, height);
+}
+
+void KivoAppBase::CreateMainWindow() {
+  if (mainWindow.IsOpen()) {
+    mainWindow.Destroy();
+    widgetManager->mImage = nullptr;
+  }
+  platform::WindowConfig config;
+  config.title = windowTitle;
+  config.clientSize = platform::Size{width, height};
+  if (playingDemo || windowedRequested) {
+    const platform::Rect work = platform::WorkArea();
+    config.fullScreen = false;
+    if (preferredX != -1) {
+      // The outer size is known only once the window exists: open it, then place it.
+      if (!mainWindow.Create(config)) {
+        PopupW(GetString("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") + u"RESULT_FAIL");
+        DoExit(1);
+        return;
+      }
+      const platform::Size outer = mainWindow.OuterSize();
+      int x = preferredX;
+      int y = preferredY;
+      if (x < work.left + 4) x = work.left + 4;
+      if (y < work.top + 4) y = work.top + 4;
+      if (x + outer.width >= work.right - 4) x = work.right - outer.width - 4;
+      if (y + outer.height >= work.bottom - 4) y = work.bottom - outer.height - 4;
+      mainWindow.SetPosition(platform::Point{x, y});
+    } else {
+      if (!mainWindow.Create(config)) {
+        PopupW(GetString("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") + u"RESULT_FAIL");
+        DoExit(1);
+        return;
+      }
+      const platform::Size outer = mainWindow.OuterSize();
+      const int x = (work.Width() - outer.width) / 2 + work.left;
+      const int y = static_cast<int>((work.Height() - outer.height) * 0.382) + work.top;
+      mainWindow.SetPosition(platform::Point{x, y});
+    }
+    windowed = true;
+  } else {
+    config.fullScreen = true;
+    config.position = platform::Point{0, 0};
+    if (!mainWindow.Create(config)) {
+      PopupW(GetString("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") + u"RESULT_FAIL");
+      DoExit(1);
+      return;
+    }
+    windowed = false;
+  }
+  if (!display) {
+    display = CreateDisplay();
+    display->SetCursorImageMaxSize(cursorImageMaxWidth, cursorImageMaxHeight);
+    bool is3D = false;
+    if (RegistryReadBoolean("Is3D", is3D)) display->Set3DAccelerated(prefer3D);
+  }
+  const int result = InitDisplay();
+  if (windowedRequested && result == AppDisplay::RESULT_INVALID_COLORDEPTH) {
+    if (windowedForced) {
+      PopupW(GetString("PLEASE_SET_COLOR_DEPTH", u"Please set your desktop color depth to 16 bit."));
+      DoExit(1);
+      return;
+    }
+    fullScreenForced = true;
+    SwitchScreenModeWindowed(false);
+    return;
+  }
+  if (!windowedRequested && (result == AppDisplay::RESULT_EXCLUSIVE_FAIL ||
+                             result == AppDisplay::RESULT_DISPCHANGE_FAIL)) {
+    windowedForced = true;
+    SwitchScreenModeWindowed(true);
+  } else if (result == AppDisplay::RESULT_3D_FAIL) {
+    Set3DAcceleration(false, true);
+    return;
+  } else if (result != 0) {
+    if (display->Is3DAccelerated()) {
+      Set3DAcceleration(false, true);
+      return;
+    }
+    PopupW(GetString("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") +
+           platform::Cp1251ToWide(AppDisplay::ResultToString(result)) + u" " +
+           platform::Cp1251ToWide(display->GetErrorText()));
+    DoExit(1);
+    return;
+  }
+  active = mainWindow.IsOpen() && mainWindow.IsFocused();
+  sizeMinimized = false;
+  if (minimized) {
+    if (muteOnFocusLoss) Unmute(true);
+    minimized = false;
+    UpdateFocusState();
+  }
+  widgetManager->mImage = display->GetScreenImage();
+  widgetManager->MarkAllDirty();
+  mainWindow.SetTimer(kTimerId, static_cast<uint32_t>(frameTime));
+}
+
+int KivoAppBase::InitDisplay() {
+  PreDisplayInitHook();
+  const int result = display->Init(&mainWindow, windowed);
+  refreshRate = display->GetRefreshRate();
+  if (recordingDemo) DemoRecordDisplayState();
+  if (result != 0) return result;
+  const int dw = display->GetWidth();
+  const int dh = display->GetHeight();
+  presentationRect = Rect((width - dw) / 2, (height - dh) / 2, dw, dh);
+  widgetManager->SetMouseRects(presentationRect, Rect(0, 0, dw, dh));
+  PostDisplayInitHook();
+  return 0;
+}
+
+void KivoAppBase::SwitchScreenMode(bool wantWindowed, bool want3D, bool force) {
+  if (fullScreenForced) wantWindowed = false;
+  if (wantWindowed == windowedRequested && !force) {
+    Set3DAcceleration(want3D, true);
+    return;
+  }
+  Set3DAcceleration(want3D, false);
+  windowedRequested = wantWindowed;
+  CreateMainWindow();
+  if (!mainWindow.IsOpen()) return;
+  mainWindow.Show(!urlPending);
+  if (soundManager) soundManager->SetCooperativeWindow(nullptr, windowedRequested ? 1 : 0);
+}
+
+void KivoAppBase::SwitchScreenModeWindowed(bool wantWindowed) {
+  SwitchScreenMode(wantWindowed, Is3DAccelerated(), false);
+}
+
+void KivoAppBase::ReapplyScreenMode() { SwitchScreenMode(windowedRequested, Is3DAccelerated(), true); }
+
+void KivoAppBase::Set3DAcceleration(bool want3D, bool reinit) {
+  if (!display || want3D == display->Is3DAccelerated()) return;
+  threeDChanged = true;
+  display->Set3DAccelerated(want3D);
+  prefer3D = want3D;
+  if (!reinit) return;
+  const int result = InitDisplay();
+  if (want3D && result != 0) {
+    Set3DAcceleration(false, true);
+    return;
+  }
+  if (result != 0) {
+    PopupW(GetString("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") +
+           platform::Cp1251ToWide(AppDisplay::ResultToString(result)) + u" " +
+           platform::Cp1251ToWide(display->GetErrorText()));
+    DoExit(1);
+    return;
+  }
+  widgetManager->mImage = display->GetScreenImage();
+  widgetManager->MarkAllDirty();
+}
+
+// --- Cursors -------------------------------------------------------------------
+
+platform::Cursor KivoAppBase::SystemCursorFor(int cursorNum) const {
+  using platform::SystemCursor;
+  switch (cursorNum) {
+    case 1: return handCursor;
+    case 2: return dragHandCursor;
+    case 3: return platform::Cursor::System(SystemCursor::IBeam);
+    case 4: return platform::Cursor::System(SystemCursor::NotAllowed);
+    case 5: return platform::Cursor::System(SystemCursor::SizeAll);
+    case 6: return platform::Cursor::System(SystemCursor::SizeNeSw);
+    case 7: return platform::Cursor::System(SystemCursor::SizeNs);
+    case 8: return platform::Cursor::System(SystemCursor::SizeNwSe);
+    case 9: return platform::Cursor::System(SystemCursor::SizeWe);
+    case 10: return platform::Cursor::System(SystemCursor::Wait);
+    case 11:
+    case 12: return platform::Cursor::System(SystemCursor::None);
+    default: return platform::Cursor::System(SystemCursor::Arrow);
+  }
+}
+
+void KivoAppBase::SetCursor(int cursorNum) {
+  if (cursorNum < 0 || cursorNum >= kNumCursors) return;
+  cursorIndex = cursorNum;
+  EnforceCursor();
+}
+
+void KivoAppBase::EnableCustomCursors(bool enabled) {
+  customCursors = enabled;
+  EnforceCursor();
+}
+
+void KivoAppBase::EnforceCursor() {
+  if (!display) return;
+  if (hidden || !mouseInClient) {
+    platform::SetCursor(platform::Cursor::System(platform::SystemCursor::Arrow));
+    systemCursorActive = true;
+    return;
+  }
+  // Custom cursor images arrive with the display's software cursor; until
+  // then every number shows its system cursor.
+  platform::SetCursor(hasOverrideCursor ? overrideCursor : SystemCursorFor(cursorIndex));
+  systemCursorActive = true;
+}
+
+void KivoAppBase::StartCursorThread() {
+  if (cursorThreadRunning) return;
+  cursorThreadRunning = true;
+  platform::SetCurrentThreadPriority(platform::ThreadPriority::AboveNormal);
+  if (!cursorThread_.Start(&KivoAppBase::CursorThreadEntry, this)) cursorThreadRunning = false;
+}
+
+void KivoAppBase::CursorThreadEntry(void* argument) { static_cast<KivoAppBase*>(argument)->CursorThreadBody(); }
+
+void KivoAppBase::CursorThreadBody() {
+  platform::SetCurrentThreadPriority(platform::ThreadPriority::AboveNormal);
+  // The software cursor is drawn by the display; without one the thread only
+  // keeps its rhythm until the program ends.
+  while (!shutdown) {
+    // On the manual clock a sleep would move the program's time.
+    if (platform::IsManualClock())
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    else
+      platform::Sleep(10);
+  }
+  cursorThreadRunning = false;
+}
+
+}  // namespace Kivo

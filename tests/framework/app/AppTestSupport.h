@@ -1,0 +1,81 @@
+#pragma once
+
+// A headless application on the manual clock, with its settings and its
+// single-instance lock in a fresh temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/app/KivoAppBase.h"
+#include "platform/Backend.h"
+#include "platform/Clock.h"
+#include "platform/Events.h"
+#include "platform/FileSystem.h"
+#include "platform/Folders.h"
+#include "platform/headless/HeadlessControl.h"
+
+namespace Kivo::testing {
+
+class TestApp : public KivoAppBase {
+ public:
+  explicit TestApp(const std::string& folder) {
+    SetSettingsFolder(folder + "/settings");
+    singleInstanceFolder = folder;
+    productName = "AppTest";
+    registryKey = "Tarvik\\AppTest";
+  }
+  void DoExit(int code) override {
+    exitCode = code;
+    shutdown = true;
+  }
+  void LoadingThreadProc() override { loadingRan = true; }
+  void LoadingThreadCompleted() override { ++completions; }
+  void LostFocus() override { ++focusLosses; }
+  bool DrawDirtyStuff() override {
+    ++drawCalls;
+    return KivoAppBase::DrawDirtyStuff();
+  }
+  int drawCalls = 0;
+
+  int exitCode = -1;
+  bool loadingRan = false;
+  int completions = 0;
+  int focusLosses = 0;
+};
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetManualClock(true);
+    ASSERT_TRUE(platform::StartBackend("headless"));
+    platform::headless::ResetRecords();
+    platform::ClearEvents();
+    folder = platform::CreateTempFolder("kivo-app");
+  }
+  void TearDown() override {
+    platform::ClearEvents();
+    platform::StopBackend();
+    platform::SetManualClock(false);
+    platform::DeleteTree(folder);
+  }
+
+  // Runs framework steps without moving the clock; returns the updates run.
+  static int RunSteps(KivoAppBase& app, int steps) {
+    const int before = app.updateCount;
+    for (int i = 0; i < steps && !app.shutdown; ++i) app.UpdateAppStep(nullptr);
+    return app.updateCount - before;
+  }
+
+  // Moves the clock in 1 ms ticks, stepping the application after each.
+  static void RunFor(KivoAppBase& app, int ms) {
+    for (int i = 0; i < ms && !app.shutdown; ++i) {
+      platform::AdvanceManualClock(1);
+      for (int s = 0; s < 4; ++s) app.UpdateAppStep(nullptr);
+    }
+  }
+
+  std::string folder;
+};
+
+}  // namespace Kivo::testing

@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "AppTestSupport.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/SettingsStore.h"
+#include "platform/VirtualKeys.h"
+#include "platform/headless/HeadlessControl.h"
+
+namespace Kivo::testing {
+namespace {
+
+namespace msg = platform::msg;
+namespace hl = platform::headless;
+
+class CountingWidget : public Widget {
+ public:
+  explicit CountingWidget(int* deaths) : deaths_(deaths) {}
+  ~CountingWidget() override { ++*deaths_; }
+  void KeyDown(int key) override { keys.push_back(key); }
+  std::vector<int> keys;
+
+ private:
+  int* deaths_;
+};
+
+TEST_F(AppTest, PublishesItselfAndClearsOnDestruction) {
+  {
+    TestApp app(folder);
+    EXPECT_EQ(gApp, &app);
+    EXPECT_EQ(gWidgetApp, &app);
+    EXPECT_EQ(app.GetString("DIALOG_BUTTON_OK", u"x"), u"OK");
+    EXPECT_EQ(app.GetString("NO_SUCH_TEXT", u"fallback"), u"fallback");
+  }
+  EXPECT_EQ(gApp, nullptr);
+  EXPECT_EQ(gWidgetApp, nullptr);
+}
+
+TEST_F(AppTest, SettingsPersistAcrossTwoRuns) {
+  {
+    TestApp first(folder);
+    first.ReadFromRegistry();
+    first.musicVolume = 0.855;
+    first.sfxVolume = 0.5;
+    first.muteCount = 2;
+    first.autoMuteCount = 2;
+    first.preferredX = 120;
+    first.preferredY = -7;
+    first.waitForVSync = true;
+    first.WriteToRegistry();
+  }
+  TestApp second(folder);
+  second.muteCount = 5;
+  second.ReadFromRegistry();
+  EXPECT_DOUBLE_EQ(second.musicVolume, 0.85);
+  EXPECT_DOUBLE_EQ(second.sfxVolume, 0.5);
+  EXPECT_EQ(second.muteCount, 0);  // only automatic mutes were held
+  EXPECT_EQ(second.preferredX, 120);
+  EXPECT_EQ(second.preferredY, -7);
+  EXPECT_TRUE(second.waitForVSync);
+  // Running marks the settings in progress; an orderly end clears it.
+  int32_t inProgress = 0;
+  EXPECT_TRUE(second.RegistryReadInteger("InProgress", inProgress));
+  EXPECT_EQ(inProgress, 1);
+}
+
+TEST_F(AppTest, RegistryPathsAndSubKeys) {
+  TestApp app(folder);
+  EXPECT_EQ(app.RegistryPath(), "SOFTWARE\\Tarvik\\AppTest");
+  EXPECT_TRUE(app.RegistryWriteString("Test3D\\RuntimeError", "failed call"));
+  platform::SettingsStore store(folder + "/settings");
+  std::string text;
+  EXPECT_TRUE(store.ReadString("SOFTWARE\\Tarvik\\AppTest\\Test3D", "RuntimeError", text));
+  EXPECT_EQ(text, "failed call");
+
+  app.registryKey = "Tarvik\\AppTest\\";  // a trailing separator names the same key
+  EXPECT_TRUE(app.RegistryWriteInteger("PreferredX", 33));
+  uint32_t raw = 0;
+  EXPECT_TRUE(store.ReadNumber("SOFTWARE\\Tarvik\\AppTest", "PreferredX", raw));
+  EXPECT_EQ(raw, 33u);
+
+  int32_t number = 0;
+  EXPECT_FALSE(app.RegistryReadInteger("Test3D\\RuntimeError", number));  // not a number
+  app.RegistryEraseValue(u"PreferredX");
+  EXPECT_FALSE(app.RegistryReadInteger("PreferredX", number));
+
+  app.registryKey.clear();
+  EXPECT_FALSE(app.RegistryWriteInteger("PreferredX", 1));
+  EXPECT_FALSE(app.RegistryReadInteger("PreferredX", number));
+}
+
+TEST_F(AppTest, ReadsWholeFilesAndFailsOnMissingOnes) {
+  TestApp app(folder);
+  const std::string path = folder + "/data.bin";
+  std::string content(70000, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+  std::ofstream(path, std::ios::binary) << content;
+  std::vector<uint8_t> buffer{1, 2, 3};
+  ASSERT_TRUE(app.ReadFileToBuffer(path, buffer));
+  ASSERT_EQ(buffer.size(), content.size());
+  EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), content.begin(),
+                         [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+  EXPECT_FALSE(app.ReadFileToBuffer(folder + "/missing.bin", buffer));
+  EXPECT_EQ(buffer.size(), content.size());  // a failed read leaves the buffer alone
+}
+
+TEST_F(AppTest, StallGivesTheCappedNumberOfSteps) {
+  TestApp app(folder);
+  app.Init();
+  ASSERT_TRUE(app.mainWindow.IsOpen());
+  app.loaded = false;  // no forced draws while loading
+  RunSteps(app, 20);
+  app.ResetFrameTimer();
+  platform::AdvanceManualClock(1000);
+  EXPECT_EQ(RunSteps(app, 400), 20);
+  EXPECT_EQ(RunSteps(app, 100), 0);
+  platform::AdvanceManualClock(10);
+  EXPECT_EQ(RunSteps(app, 100), 1);
+}
+
+TEST_F(AppTest, SpeedAndPauseChangeTheStepLength) {
+  struct Case {
+    double speed;
+    bool paused;
+    int expected;
+  };
+  for (const Case& c : {Case{2.0, false, 20}, Case{1.0, false, 10}, Case{0.0, false, 0},
+                        Case{1.0, true, 0}}) {
+    TestApp app(folder);
+    app.singleInstance = false;
+    app.Init();
+    app.loaded = false;
+    app.updateSpeed = c.speed;
+    app.paused = c.paused;
+    RunSteps(app, 10);
+    app.ResetFrameTimer();
+    platform::AdvanceManualClock(100);
+    EXPECT_EQ(RunSteps(app, 400), c.expected) << c.speed;
+  }
+}
+
+TEST_F(AppTest, DrawsAtLeastOncePerSecondAndAfterTenStepsOnceLoaded) {
+  TestApp app(folder);
+  app.Init();
+  app.loaded = true;
+  RunSteps(app, 10);
+  const int framesBefore = hl::FramesPresented();
+  RunFor(app, 3000);
+  // Updates alone owe a draw; nothing dirty still presents at least once a second.
+  EXPECT_GE(hl::FramesPresented() - framesBefore, 3);
+
+  app.ResetFrameTimer();
+  platform::AdvanceManualClock(200);
+  const int draws = app.drawCalls;
+  EXPECT_EQ(RunSteps(app, 400), 20);
+  EXPECT_GE(app.drawCalls - draws, 2);  // a draw after every ten steps in a row
+}
+
+TEST_F(AppTest, SafeDeletionWaitsForItsLevel) {
+  TestApp app(folder);
+  int deaths = 0;
+  auto* inner = new CountingWidget(&deaths);
+  auto* outer = new CountingWidget(&deaths);
+  app.updateDepth = 2;
+  app.SafeDeleteWidget(inner);
+  app.updateDepth = 1;
+  app.SafeDeleteWidget(outer);
+  app.updateDepth = 2;
+  app.ProcessSafeDeleteList();
+  EXPECT_EQ(deaths, 1);  // the outer level's widget survives the inner loop
+  app.updateDepth = 1;
+  app.ProcessSafeDeleteList();
+  EXPECT_EQ(deaths, 2);
+  EXPECT_TRUE(app.safeDeleteList.empty());
+}
+
+TEST_F(AppTest, LoadingThreadRunsAndCompletesOnTheMainThread) {
+  TestApp app(folder);
+  app.Init();
+  app.StartLoadingThread();
+  app.WaitForLoadingThread();
+  EXPECT_TRUE(app.loadingRan);
+  EXPECT_FALSE(app.loaded);
+  RunSteps(app, 20);
+  platform::AdvanceManualClock(20);
+  RunSteps(app, 20);
+  EXPECT_TRUE(app.loaded);
+  EXPECT_EQ(app.completions, 1);
+  EXPECT_DOUBLE_EQ(app.GetLoadingThreadProgress(), 1.0);
+}
+
+TEST_F(AppTest, QueueCoalescesTimersAndStopsAfterClose) {
+  TestApp app(folder);
+  app.Init();
+  const platform::WindowId w = app.mainWindow.Id();
+  app.deferredMessages.clear();
+  app.WndProc({w, msg::Timer, 100, 0});
+  app.WndProc({w, msg::Timer, 100, 0});
+  app.WndProc({w, msg::DisplayChange, 0, 0});
+  app.WndProc({w, msg::Timer, 100, 0});
+  app.WndProc({w, msg::DisplayChange, 0, 0});
+  app.WndProc({w, msg::MButtonDblClk, 0, 0});
+  ASSERT_EQ(app.deferredMessages.size(), 3u);
+  app.WndProc({w, msg::Close, 0, 0});
+  app.WndProc({w, msg::KeyDown, 'A', 0});
+  ASSERT_EQ(app.deferredMessages.size(), 4u);
+  EXPECT_EQ(app.deferredMessages.back().message, msg::Close);
+  EXPECT_FALSE(app.shutdown);
+  app.ProcessDeferredMessages(false);
+  EXPECT_TRUE(app.shutdown);
+  EXPECT_TRUE(app.demoStopped);
+}
+
+TEST_F(AppTest, InjectedKeysReachTheFocusedWidget) {
+  TestApp app(folder);
+  app.Init();
+  int deaths = 0;
+  CountingWidget widget(&deaths);
+  widget.Resize(0, 0, 100, 100);
+  app.widgetManager->AddWidget(&widget);
+  app.widgetManager->SetFocus(&widget);
+  hl::InjectKeyPress(platform::VirtualKey(0x41));
+  RunSteps(app, 4);
+  ASSERT_FALSE(widget.keys.empty());
+  EXPECT_EQ(widget.keys.front(), 0x41);
+  app.widgetManager->RemoveWidget(&widget);
+}
+
+TEST_F(AppTest, AltEnterSwitchesModesAndAltF4Closes) {
+  TestApp app(folder);
+  app.Init();
+  ASSERT_TRUE(app.windowed);
+  const platform::WindowId w = app.mainWindow.Id();
+  app.WndProc({w, msg::SysKeyDown, 0x0D, platform::KeyFlagAltHeld});
+  EXPECT_EQ(app.deferredMessages.size(), 1u);
+  app.ProcessDeferredMessages(false);
+  EXPECT_FALSE(app.windowedRequested);
+  EXPECT_FALSE(app.windowed);
+  EXPECT_TRUE(app.mainWindow.IsFullScreen());
+  app.WndProc({app.mainWindow.Id(), msg::SysKeyDown, 0x0D, platform::KeyFlagAltHeld});
+  app.ProcessDeferredMessages(false);
+  EXPECT_TRUE(app.windowed);
+  EXPECT_FALSE(app.mainWindow.IsFullScreen());
+
+  EXPECT_EQ(app.WndProc({app.mainWindow.Id(), msg::SysChar, 'r', 0}), 0);
+  app.WndProc({app.mainWindow.Id(), msg::SysKeyDown, 0x73, platform::KeyFlagAltHeld});
+  RunSteps(app, 8);
+  EXPECT_TRUE(app.shutdown);
+}
+
+TEST_F(AppTest, FocusLossMutesUntilRegained) {
+  TestApp app(folder);
+  app.Init();
+  app.deferredMessages.clear();
+  const platform::WindowId w = app.mainWindow.Id();
+  app.WndProc({w, msg::ActivateApp, 0, 0});
+  app.ProcessDeferredMessages(false);
+  EXPECT_FALSE(app.active);
+  EXPECT_TRUE(app.IsMuted());
+  EXPECT_EQ(app.focusLosses, 1);
+  app.WndProc({w, msg::ActivateApp, 1, 0});
+  app.ProcessDeferredMessages(false);
+  EXPECT_FALSE(app.IsMuted());
+  EXPECT_EQ(app.autoMuteCount, 0);
+}
+
+TEST_F(AppTest, MinimisingMutesAndMaximisingGoesFullScreen) {
+  TestApp app(folder);
+  app.Init();
+  app.mainWindow.Show(true);
+  RunSteps(app, 10);
+  ASSERT_TRUE(app.active);
+  const platform::WindowId w = app.mainWindow.Id();
+  app.WndProc({w, msg::Size, platform::SizeMinimized, 0});
+  EXPECT_TRUE(app.sizeMinimized);
+  app.ProcessDeferredMessages(false);
+  EXPECT_TRUE(app.minimized);
+  EXPECT_TRUE(app.IsMuted());
+  app.WndProc({w, msg::Size, platform::SizeMaximized, 0});
+  app.ProcessDeferredMessages(false);
+  EXPECT_FALSE(app.IsMuted());
+  EXPECT_FALSE(app.windowedRequested);
+}
+
+TEST_F(AppTest, MuteNestingAndVolumes) {
+  TestApp app(folder);
+  app.Mute(false);
+  app.Mute(false);
+  app.Unmute(false);
+  EXPECT_TRUE(app.IsMuted());
+  app.Unmute(false);
+  EXPECT_FALSE(app.IsMuted());
+  app.Unmute(false);
+  EXPECT_EQ(app.muteCount, 0);
+  app.SetMasterVolume(0.3);
+  EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.3);
+}
+
+TEST_F(AppTest, OpensOnlyWebAddresses) {
+  TestApp app(folder);
+  EXPECT_FALSE(app.OpenURL("file:///etc/passwd"));
+  EXPECT_FALSE(app.OpenURL("javascript:alert(1)"));
+  EXPECT_FALSE(app.OpenURL("http://x\n--help"));
+  EXPECT_FALSE(app.urlPending);
+  EXPECT_TRUE(app.OpenURL("https://example.com/a?b=c"));
+  EXPECT_TRUE(app.urlPending);
+  EXPECT_TRUE(app.OpenURL("https://example.com/a?b=c"));  // a second click waits for the first
+  EXPECT_EQ(hl::OpenedUrls().size(), 1u);
+  hl::SetUrlLaunchFails(true);
+  EXPECT_FALSE(app.OpenURL("http://example.org/"));
+  EXPECT_FALSE(app.urlPending);
+  hl::SetUrlLaunchFails(false);
+}
+
+TEST_F(AppTest, SecondCopyIsRefusedAndRaisesTheFirst) {
+  TestApp first(folder);
+  first.Init();
+  ASSERT_FALSE(first.shutdown);
+  first.mainWindow.Minimize();
+  {
+    TestApp second(folder);
+    second.Init();
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.shutdown);
+    gApp = &first;
+  }
+  gApp = &first;
+  gWidgetApp = &first;
+  RunFor(first, 50);
+  EXPECT_FALSE(first.mainWindow.IsMinimized());
+}
+
+TEST_F(AppTest, StartRunsUntilTheWindowCloses) {
+  TestApp app(folder);
+  app.Init();
+  hl::InjectClose();
+  app.Start();
+  EXPECT_TRUE(app.shutdown);
+  EXPECT_TRUE(app.loadingRan);
+  int32_t inProgress = -1;
+  EXPECT_TRUE(app.RegistryReadInteger("InProgress", inProgress));
+  EXPECT_EQ(inProgress, 0);
+}
+
+TEST_F(AppTest, ScreenSaverModeWritesErrorsToAFile) {
+  TestApp app(folder);
+  app.screensaverMode = true;
+  const std::string old = platform::CurrentDirectory();
+  ASSERT_TRUE(platform::SetCurrentDirectory(folder));
+  std::ofstream(folder + "/ScrError.txt") << "old content\n";
+  EXPECT_EQ(app.MsgBox("first", "caption"), 1);
+  app.Popup("second");
+  platform::SetCurrentDirectory(old);
+  std::ifstream in(folder + "/ScrError.txt");
+  std::string line1, line2, line3;
+  std::getline(in, line1);
+  std::getline(in, line2);
+  EXPECT_EQ(line1.rfind("first ", 0), 0u);
+  EXPECT_EQ(line2.rfind("second ", 0), 0u);
+  EXPECT_FALSE(std::getline(in, line3));
+  EXPECT_TRUE(hl::ShownMessageBoxes().empty());
+}
+
+}  // namespace
+}  // namespace Kivo::testing
