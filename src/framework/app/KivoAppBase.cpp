@@ -4,6 +4,7 @@
 
 #include "framework/app/AppDisplay.h"
 #include "framework/app/WindowDisplay.h"
+#include "framework/pak/PakInterface.h"
 #include "framework/raster/TriangleRasteriser.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundInstance.h"
@@ -25,6 +26,71 @@ KivoAppBase* gApp = nullptr;
 namespace {
 
 std::u16string Wide(const std::string& text) { return platform::Cp1251ToWide(text); }
+
+// 32 x 32 hands as text: '#' outline (black), '.' inside (white), ' ' clear.
+constexpr const char* kPointingHand[] = {
+    "", "", "", "",
+    "          ##",
+    "         #..#",
+    "         #..#",
+    "         #..#",
+    "         #..###",
+    "         #..#..###",
+    "         #..#..#..##",
+    "      ## #..#..#..#.#",
+    "     #..##..#..#..#..#",
+    "     #...#.........#.#",
+    "      #..#...........#",
+    "      #..............#",
+    "       #.............#",
+    "       #............#",
+    "        #...........#",
+    "        #..........#",
+    "         #.........#",
+    "         ###########",
+};
+constexpr const char* kOpenHand[] = {
+    "", "", "", "",
+    "            ## ##",
+    "         ####..#..##",
+    "        #..#..#..#..#",
+    "        #..#..#..#..#",
+    "         #..#..#..#..#",
+    "         #..#..#..#..#",
+    "      ## #...........#",
+    "     #..##...........#",
+    "     #...#..........#",
+    "      #.............#",
+    "       #............#",
+    "       #...........#",
+    "        #..........#",
+    "         #........#",
+    "         ##########",
+};
+
+template <size_t N>
+platform::Cursor HandFromRows(const char* const (&rows)[N], platform::Point hotSpot) {
+  platform::CursorPlane andPlane;
+  platform::CursorPlane xorPlane;
+  andPlane.fill(0xFF);
+  xorPlane.fill(0x00);
+  for (size_t y = 0; y < N; ++y) {
+    for (size_t x = 0; rows[y][x] != 0 && x < 32; ++x) {
+      const char c = rows[y][x];
+      if (c == ' ') continue;
+      const size_t byte = y * 4 + x / 8;
+      const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+      andPlane[byte] = static_cast<uint8_t>(andPlane[byte] & ~bit);
+      if (c == '.') xorPlane[byte] = static_cast<uint8_t>(xorPlane[byte] | bit);
+    }
+  }
+  return platform::Cursor::FromPlanes(andPlane, xorPlane, hotSpot);
+}
+
+platform::Cursor MakeHandCursor(bool dragging) {
+  return dragging ? HandFromRows(kOpenHand, platform::Point{15, 10})
+                  : HandFromRows(kPointingHand, platform::Point{11, 4});
+}
 
 }  // namespace
 
@@ -89,6 +155,7 @@ void KivoAppBase::Init() {
   ReadFromRegistry();
   if (screensaverMode) singleInstance = false;
   if (!ChangeDirHook(startDirectory)) platform::SetCurrentDirectory(startDirectory);
+  if (PakInterfaceBase* pak = GetPakInterface()) pak->AddPakFile("main.pak", "");
   notifyMessage = platform::RegisterMessage(u"Notify" + Wide(productName));
   if (singleInstance &&
       instanceLock_->Acquire(Wide(productName), singleInstanceFolder) ==
@@ -97,8 +164,8 @@ void KivoAppBase::Init() {
     if (shutdown) return;
   }
   randomSeed = platform::TickCount();
-  handCursor = platform::Cursor::System(platform::SystemCursor::Hand);
-  dragHandCursor = platform::Cursor::System(platform::SystemCursor::SizeAll);
+  handCursor = MakeHandCursor(false);
+  dragHandCursor = MakeHandCursor(true);
   PreDisplayHook();
   widgetManager->SetMouseRects(Rect(0, 0, width, height), Rect(0, 0, width, height));
   CreateMainWindow();

@@ -2,7 +2,7 @@
 
 #include "framework/app/KivoAppBase.h"
 #include "platform/CodePage.h"
-#include "platform/File.h"
+#include "framework/pak/PakInterface.h"
 #include "platform/SettingsStore.h"
 
 namespace Kivo {
@@ -142,25 +142,19 @@ bool KivoAppBase::ReadFileToBuffer(const std::string& path, std::vector<uint8_t>
     bool replayed = false;
     if (DemoReplayFileRead(replayed, buffer)) return replayed;
   }
-  platform::File file;
-  bool ok = file.Open(path, platform::OpenMode::ReadExisting);
+  // Through the archives when they are loaded, else from the disk.
+  bool ok = false;
   std::vector<uint8_t> bytes;
-  if (ok) {
-    const int64_t size = file.Size();
-    ok = size >= 0;
+  if (PakFileHandle* file = PakFOpen(path, "rb")) {
+    ok = PakFSeek(file, 0, 2) == 0;
+    const int64_t size = ok ? PakFTell(file) : -1;
+    ok = ok && size >= 0 && PakFSeek(file, 0, 0) == 0;
     if (ok) {
       bytes.resize(static_cast<size_t>(size));
-      // Keep reading until the whole file is in; a short count means a failed read.
-      size_t done = 0;
-      while (ok && done < bytes.size()) {
-        const int64_t got = file.Read(bytes.data() + done, bytes.size() - done);
-        if (got <= 0)
-          ok = false;
-        else
-          done += static_cast<size_t>(got);
-      }
+      // The count read decides: a short read is a failed read.
+      ok = bytes.empty() || PakFRead(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
-    file.Close();
+    PakFClose(file);
   }
   if (ok) buffer = std::move(bytes);
   if (recordingDemo && !skipDemo) DemoRecordFileRead(ok, buffer);

@@ -365,3 +365,33 @@ TEST_F(AppTest, ScreenSaverModeWritesErrorsToAFile) {
 
 }  // namespace
 }  // namespace Kivo::testing
+
+namespace Kivo::testing {
+namespace {
+
+TEST_F(AppTest, HandCursorsAreMonochromePlanesWithTheirHotSpots) {
+  TestApp app(folder);
+  app.Init();
+  ASSERT_TRUE(app.handCursor.IsCustom());
+  EXPECT_EQ(app.handCursor.HotSpot().x, 11);
+  EXPECT_EQ(app.handCursor.HotSpot().y, 4);
+  EXPECT_EQ(app.dragHandCursor.HotSpot().x, 15);
+  EXPECT_EQ(app.dragHandCursor.HotSpot().y, 10);
+  // The hot spot of the pointing hand lies on the fingertip's outline.
+  const auto& plane = app.handCursor.AndPlane();
+  EXPECT_EQ(plane[4 * 4 + 11 / 8] & (0x80 >> (11 % 8)), 0);
+
+  app.mouseInClient = true;
+  app.SetCursor(1);
+  EXPECT_EQ(platform::GetCursor(), app.handCursor);
+  app.SetCursor(3);
+  EXPECT_EQ(platform::GetCursor().Kind(), platform::SystemCursor::IBeam);
+  app.SetCursor(13);  // out of range: ignored
+  EXPECT_EQ(app.GetCursor(), 3);
+  app.mouseInClient = false;
+  app.EnforceCursor();
+  EXPECT_EQ(platform::GetCursor().Kind(), platform::SystemCursor::Arrow);
+}
+
+}  // namespace
+}  // namespace Kivo::testing
