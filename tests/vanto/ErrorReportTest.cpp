@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/Backend.h"
+#include "platform/FileSystem.h"
+#include "platform/Folders.h"
+#include "platform/headless/HeadlessControl.h"
+#include "vanto/ErrorReport.h"
+
+namespace {
+
+namespace hl = platform::headless;
+
+class ErrorReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::StartBackend("headless"));
+    hl::ResetRecords();
+    folder = platform::CreateTempFolder("error-report");
+  }
+  void TearDown() override {
+    platform::StopBackend();
+    platform::DeleteTree(folder);
+  }
+  std::string WriteLines(const std::vector<std::string>& lines) {
+    const std::string path = folder + "/log.txt";
+    std::ofstream out(path);
+    for (const std::string& line : lines) out << line << "\n";
+    return path;
+  }
+  std::string folder;
+};
+
+TEST_F(ErrorReportTest, RecentLinesKeepTheLastNineInOrder) {
+  std::vector<std::string> twelve;
+  std::string expected;
+  for (int i = 1; i <= 12; ++i) twelve.push_back("line " + std::to_string(i));
+  for (int i = 4; i <= 12; ++i) expected += "line " + std::to_string(i) + "\n";
+  EXPECT_EQ(vanto::recent_log_lines(WriteLines(twelve)), expected);
+  EXPECT_EQ(vanto::recent_log_lines(WriteLines({"a", "b", "c"})), "a\nb\nc\n");
+  EXPECT_EQ(vanto::recent_log_lines(folder + "/missing.txt"), "");
+}
+
+TEST_F(ErrorReportTest, AnOverlongLineEndsTheReading) {
+  const std::string longLine(300, 'x');
+  const std::string text =
+      vanto::recent_log_lines(WriteLines({"1", "2", "3", "4", longLine, "6", "7"}));
+  EXPECT_EQ(text, "1\n2\n3\n4\n" + std::string(258, 'x') + "\n");
+}
+
+TEST_F(ErrorReportTest, ButtonsAndAnswers) {
+  struct Case {
+    int buttons;
+    int answer;
+    platform::MessageBoxButtons shown;
+    int result;
+  };
+  for (const Case& c : {Case{1, platform::MessageBoxOk, platform::MessageBoxButtons::Ok, 0},
+                        Case{3, platform::MessageBoxCancel, platform::MessageBoxButtons::RetryCancel, 1},
+                        Case{3, platform::MessageBoxRetry, platform::MessageBoxButtons::RetryCancel, 2},
+                        Case{7, platform::MessageBoxIgnore, platform::MessageBoxButtons::AbortRetryIgnore, 4},
+                        Case{7, platform::MessageBoxAbort, platform::MessageBoxButtons::AbortRetryIgnore, 1}}) {
+    hl::ResetRecords();
+    hl::QueueMessageBoxAnswer(c.answer);
+    EXPECT_EQ(vanto::report_error("message", "caption", c.buttons, 0, "details"), c.result);
+    const auto shown = hl::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].buttons, c.shown);
+    EXPECT_EQ(shown[0].icon, platform::MessageBoxIcon::Error);
+    EXPECT_TRUE(shown[0].topmost);
+    EXPECT_EQ(shown[0].text.rfind(u"message\n\n", 0), 0u);
+    EXPECT_EQ(shown[0].caption, u"caption");
+  }
+}
+
+TEST_F(ErrorReportTest, AssertionBoxMapsAnswersAndDetails) {
+  struct Case {
+    int answer;
+    int result;
+  };
+  for (const Case& c : {Case{platform::MessageBoxRetry, 0}, Case{platform::MessageBoxIgnore, 1},
+                        Case{platform::MessageBoxAbort, 2}}) {
+    hl::ResetRecords();
+    hl::QueueMessageBoxAnswer(c.answer);
+    EXPECT_EQ(vanto::show_assertion_message(vanto::SourceLocation{"a.cpp", 12, "f"}, "bad"), c.result);
+    const auto shown = hl::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, u"Assertion failed!");
+    EXPECT_EQ(shown[0].defaultButton, 1);
+  }
+  EXPECT_EQ(vanto::assertion_details(vanto::SourceLocation{"", 0, nullptr}).rfind("\nPress 'Abort'  to", 0),
+            0u);
+  EXPECT_EQ(vanto::assertion_details(vanto::SourceLocation{"a.cpp", 3, "g"}),
+            "File:     a.cpp\nLine:     3\nFunction: g\n\nPress 'Abort'  to stop program execution\n"
+            "Press 'Retry'  to debug program\nPress 'Ignore' to continue program execution\n");
+}
+
+}  // namespace
