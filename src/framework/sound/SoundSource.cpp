@@ -1,6 +1,8 @@
 #include "framework/sound/SoundSource.h"
 
-#include "platform/File.h"
+#include "framework/pak/PakInterface.h"
+
+#include <cstdint>
 
 #include <algorithm>
 #include <cstring>
@@ -30,29 +32,42 @@ bool MemorySoundSource::Seek(std::int64_t offset, int origin)
 
 namespace {
 
-class FileSoundSource final : public SoundSource {
+// A data file opened through the pak layer: an archive entry first, the disk
+// second.
+class PakSoundSource final : public SoundSource {
 public:
+    ~PakSoundSource() override
+    {
+        if (file_)
+            PakFClose(file_);
+    }
     bool Open(const std::string& path)
     {
-        if (!file_.Open(path, platform::OpenMode::ReadExisting))
+        file_ = PakFOpen(path, "rb");
+        if (!file_)
             return false;
-        size_ = file_.Size();
-        return size_ >= 0;
+        if (PakFSeek(file_, 0, 2) != 0)
+            return false;
+        size_ = PakFTell(file_);
+        return size_ >= 0 && PakFSeek(file_, 0, 0) == 0;
     }
     std::size_t Read(void* buffer, std::size_t bytes) override
     {
-        std::int64_t n = file_.Read(buffer, bytes);
-        return n < 0 ? 0 : static_cast<std::size_t>(n);
+        return PakFRead(buffer, 1, bytes, file_);
     }
     bool Seek(std::int64_t offset, int origin) override
     {
-        return file_.Seek(offset, static_cast<platform::SeekOrigin>(origin)) >= 0;
+        // The pak layer seeks by signed 32-bit offsets, as archive entries
+        // never pass 2 GB.
+        if (offset < INT32_MIN || offset > INT32_MAX)
+            return false;
+        return PakFSeek(file_, static_cast<std::int32_t>(offset), origin) == 0;
     }
-    std::int64_t Tell() override { return file_.Tell(); }
+    std::int64_t Tell() override { return PakFTell(file_); }
     std::int64_t Size() override { return size_; }
 
 private:
-    platform::File file_;
+    PakFileHandle* file_ = nullptr;
     std::int64_t size_ = 0;
 };
 
@@ -60,7 +75,7 @@ private:
 
 std::unique_ptr<SoundSource> OpenSoundFile(const std::string& path)
 {
-    auto source = std::make_unique<FileSoundSource>();
+    auto source = std::make_unique<PakSoundSource>();
     if (!source->Open(path))
         return nullptr;
     return source;

@@ -1,8 +1,8 @@
 #pragma once
 // The bytes of one sound file, read from memory or from a data file.
 //
-// Data files are opened here through the platform's file access; this is the
-// one place to switch to archive-aware opening.
+// Data files are opened through the pak layer, so sounds inside the loaded
+// archives are found before files on disk.
 
 #include <cstddef>
 #include <cstdint>

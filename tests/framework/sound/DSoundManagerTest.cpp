@@ -1,5 +1,7 @@
 #include "SoundTestFixture.h"
 
+#include "framework/pak/PakInterface.h"
+#include "framework/pak/PakWriter.h"
 #include "framework/sound/SoundReaders.h"
 #include "platform/FileSystem.h"
 
@@ -280,6 +282,31 @@ TEST(SilentSoundManagerTest, EveryCallWorksWithoutADevice)
     EXPECT_EQ(manager.GetMasterVolume(), 0.25);
     manager.Flush();
     manager.StopAllSounds();
+}
+
+} // namespace
+
+namespace {
+
+// Sounds are read through the pak layer: an archive entry is found before a
+// file of the same name on disk, and seeks inside the entry work.
+TEST_F(SoundManagerTest, SoundsInsideAnArchiveLoadBeforeFilesOnDisk)
+{
+    auto pak = std::make_unique<Kivo::PakInterface>();
+    ASSERT_EQ(Kivo::GetPakInterface(), pak.get());
+    WriteTone("disk.wav", 1000, 50);
+    Kivo::PakWriter writer;
+    writer.Add("snd\\packed.wav", AsString(MakeWav(WavLayout{}, Pcm16(std::vector<std::int16_t>(300, 7)))));
+    const std::string archive = writer.Build();
+    Write("sounds.pak", Bytes(archive.begin(), archive.end()));
+    ASSERT_TRUE(pak->LoadPakFile(Path("sounds.pak")));
+
+    const int packed = manager->LoadSound("snd\\packed");
+    ASSERT_GE(packed, 0);
+    EXPECT_NEAR(manager->GetSampleLength(packed), 300.0 / 44100, 1e-6);
+    EXPECT_GE(manager->LoadSound("disk"), 0);
+    EXPECT_EQ(manager->LoadSound("snd\\absent"), -1);
+    manager.reset();
 }
 
 } // namespace
