@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "AppTestSupport.h"
+#include "framework/app/AppDisplay.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/SettingsStore.h"
@@ -391,6 +392,112 @@ TEST_F(AppTest, HandCursorsAreMonochromePlanesWithTheirHotSpots) {
   app.mouseInClient = false;
   app.EnforceCursor();
   EXPECT_EQ(platform::GetCursor().Kind(), platform::SystemCursor::Arrow);
+}
+
+}  // namespace
+}  // namespace Kivo::testing
+
+namespace Kivo::testing {
+namespace {
+
+// A display whose presents can be made to fail, and whose set-up result is scripted.
+class ScriptedDisplay : public AppDisplay {
+ public:
+  int Init(platform::Window*, bool windowed) override {
+    ++inits;
+    return windowed ? initResult : fullScreenResult;
+  }
+  bool Redraw() override {
+    ++presents;
+    return presentWorks;
+  }
+  Image* GetScreenImage() override { return nullptr; }
+  int GetWidth() const override { return 640; }
+  int GetHeight() const override { return 480; }
+
+  int initResult = 0;
+  int fullScreenResult = 0;
+  bool presentWorks = true;
+  int inits = 0;
+  int presents = 0;
+};
+
+class ScriptedApp : public TestApp {
+ public:
+  using TestApp::TestApp;
+  std::unique_ptr<AppDisplay> CreateDisplay() override {
+    auto made = std::make_unique<ScriptedDisplay>();
+    scripted = made.get();
+    return made;
+  }
+  ScriptedDisplay* scripted = nullptr;
+};
+
+TEST_F(AppTest, FailedPresentRebuildsTheDisplayOnlyWhenShown) {
+  ScriptedApp app(folder);
+  app.Init();
+  ASSERT_NE(app.scripted, nullptr);
+  EXPECT_EQ(app.scripted->inits, 1);
+  app.active = true;
+  app.scripted->presentWorks = false;
+  app.Redraw();
+  EXPECT_TRUE(app.displayLost);
+  EXPECT_EQ(app.scripted->inits, 2);  // rebuilt at once while active
+  app.minimized = true;
+  app.Redraw();
+  EXPECT_EQ(app.scripted->inits, 2);  // no rebuild attempt while minimised
+  app.minimized = false;
+  app.scripted->presentWorks = true;
+  app.Redraw();
+  EXPECT_FALSE(app.displayLost);
+}
+
+TEST_F(AppTest, ColourDepthFailureSwitchesToFullScreenOnce) {
+  ScriptedApp app(folder);
+  app.Init();
+  app.scripted->initResult = AppDisplay::RESULT_INVALID_COLORDEPTH;
+  app.ReapplyScreenMode();
+  EXPECT_TRUE(app.fullScreenForced);
+  EXPECT_FALSE(app.windowedRequested);
+  EXPECT_EQ(app.exitCode, -1);
+  EXPECT_FALSE(app.windowed);
+  // Forced to full screen, every later switch stays there.
+  app.SwitchScreenModeWindowed(true);
+  EXPECT_FALSE(app.windowed);
+}
+
+TEST_F(AppTest, FullScreenFailureFallsBackToWindowed) {
+  ScriptedApp app(folder);
+  app.Init();
+  app.scripted->fullScreenResult = AppDisplay::RESULT_DISPCHANGE_FAIL;
+  app.SwitchScreenModeWindowed(false);
+  EXPECT_TRUE(app.windowedForced);
+  EXPECT_TRUE(app.windowedRequested);
+  EXPECT_TRUE(app.windowed);
+  EXPECT_EQ(app.exitCode, -1);
+}
+
+TEST_F(AppTest, WindowPlacementKeepsInsideTheWorkArea) {
+  hl::SetDesktop(platform::Size{1600, 1000}, platform::Rect{0, 0, 1600, 1000});
+  {
+    TestApp app(folder);
+    app.singleInstance = false;
+    app.preferredX = 1500;
+    app.preferredY = -50;
+    app.Init();
+    const platform::Point p = app.mainWindow.Position();
+    const platform::Size outer = app.mainWindow.OuterSize();
+    EXPECT_EQ(p.x, 1600 - outer.width - 4);
+    EXPECT_EQ(p.y, 4);
+  }
+  TestApp centred(folder);
+  centred.registryKey.clear();  // no stored position
+  centred.singleInstance = false;
+  centred.Init();
+  const platform::Point p = centred.mainWindow.Position();
+  const platform::Size outer = centred.mainWindow.OuterSize();
+  EXPECT_EQ(p.x, (1600 - outer.width) / 2);
+  EXPECT_EQ(p.y, static_cast<int>((1000 - outer.height) * 0.382));
 }
 
 }  // namespace
