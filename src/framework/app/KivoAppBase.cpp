@@ -6,6 +6,8 @@
 #include "framework/app/WindowDisplay.h"
 #include "framework/pak/PakInterface.h"
 #include "framework/raster/TriangleRasteriser.h"
+#include "framework/sound/BassMusicInterface.h"
+#include "framework/sound/DSoundManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundInstance.h"
 #include "framework/sound/SoundManager.h"
@@ -18,6 +20,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
 #include "platform/Url.h"
+#include "platform/audio/AudioDevice.h"
 
 namespace Kivo {
 
@@ -140,6 +143,7 @@ KivoAppBase::~KivoAppBase() {
   display.reset();
   musicInterface.reset();
   soundManager.reset();
+  audioDevice.reset();
   mainWindow.Destroy();
   if (loadingThread_.Id() != 0) loadingThread_.Join();
   instanceLock_.reset();
@@ -260,9 +264,17 @@ void KivoAppBase::SetString(const std::string& id, const std::u16string& text) {
 
 // --- Sound and music -----------------------------------------------------
 
-MusicInterface* KivoAppBase::CreateMusicInterface() { return new MusicInterface(); }
+MusicInterface* KivoAppBase::CreateMusicInterface() {
+  // The silent interface accepts every call and plays nothing.
+  if (silent || !audioDevice) return new MusicInterface();
+  return new BassMusicInterface(audioDevice);
+}
 
-std::unique_ptr<SoundManager> KivoAppBase::CreateSoundManager() { return nullptr; }
+std::unique_ptr<SoundManager> KivoAppBase::CreateSoundManager() {
+  if (!audioDevice) audioDevice = platform::OpenAudioDevice();
+  if (!audioDevice) return nullptr;
+  return std::make_unique<DSoundManager>(audioDevice, useFmod);
+}
 
 void KivoAppBase::PlaySample(int soundId, int pan) {
   if (!soundManager) return;

@@ -27,6 +27,7 @@
 #include "platform/Window.h"
 
 namespace platform {
+class AudioDevice;
 class SettingsStore;
 class SingleInstance;
 }  // namespace platform
@@ -153,7 +154,7 @@ class KivoAppBase : public ButtonListener,
 
   // --- Sound and music ----------------------------------------------------
   virtual MusicInterface* CreateMusicInterface();
-  // The sound manager made by Init; none here (the program runs silently).
+  // The sound manager made by Init, over the backend's audio output.
   virtual std::unique_ptr<SoundManager> CreateSoundManager();
   virtual void PlaySample(int soundId, int pan);
   virtual void PlaySampleNoPan(int soundId);
@@ -324,6 +325,8 @@ class KivoAppBase : public ButtonListener,
   int cursorImageMaxHeight = 64;
   int cursorIndex = 0;
   std::unique_ptr<SoundManager> soundManager;
+  // The output both the sound manager and the music play through (may be null).
+  std::shared_ptr<platform::AudioDevice> audioDevice;
   platform::Cursor handCursor;
   platform::Cursor dragHandCursor;
   std::list<std::pair<int, Widget*>> safeDeleteList;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <typeinfo>
 
 #include "AppTestSupport.h"
 #include "framework/app/AppDisplay.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundManager.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/SettingsStore.h"
@@ -498,6 +501,30 @@ TEST_F(AppTest, WindowPlacementKeepsInsideTheWorkArea) {
   const platform::Size outer = centred.mainWindow.OuterSize();
   EXPECT_EQ(p.x, (1600 - outer.width) / 2);
   EXPECT_EQ(p.y, static_cast<int>((1000 - outer.height) * 0.382));
+}
+
+}  // namespace
+}  // namespace Kivo::testing
+
+
+namespace Kivo::testing {
+namespace {
+
+TEST_F(AppTest, SoundAndMusicComeWithInitAndSilentModeHasQuietMusic) {
+  for (bool silent : {false, true}) {
+    TestApp app(folder);
+    app.singleInstance = false;
+    app.silent = silent;
+    app.Init();
+    ASSERT_NE(app.soundManager, nullptr);
+    ASSERT_NE(app.musicInterface, nullptr);
+    EXPECT_EQ(typeid(*app.musicInterface) == typeid(MusicInterface), silent);
+    app.Mute(false);
+    app.SetSfxVolume(0.4);
+    app.Unmute(false);
+    EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.4);
+    app.PlaySample(3, 0);  // an id never loaded plays nothing
+  }
 }
 
 }  // namespace
