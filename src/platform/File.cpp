@@ -27,6 +27,32 @@ int OpenFlags(OpenMode mode)
     return O_RDONLY;
 }
 
+// Runs `op(done)` (one host read or write of what is left) until `count`
+// bytes are moved, retrying interrupted calls.  Reads stop quietly at the end
+// of the file; a write that moves nothing is an I/O error.  On failure the
+// host's error code goes to `error`.
+template <class Op>
+std::size_t TransferLoop(Op op, std::size_t count, bool isWrite, int& error)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = op(done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        if (n == 0) {
+            if (isWrite)
+                error = EIO;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 } // namespace
 
 File::~File()
@@ -124,18 +150,11 @@ std::int64_t File::Read(void* buffer, std::size_t count)
         return -1;
     }
     auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::read(fd_, out + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(errno);
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
+    int error = 0;
+    const std::size_t done = TransferLoop([&](std::size_t at) { return ::read(fd_, out + at, count - at); }, count, false, error);
+    if (error != 0) {
+        Fail(error);
+        return -1;
     }
     return static_cast<std::int64_t>(done);
 }
@@ -147,21 +166,10 @@ std::int64_t File::Write(const void* buffer, std::size_t count)
         return 0;
     }
     auto* in = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(fd_, in + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(errno);
-            break;
-        }
-        if (n == 0) {
-            Fail(EIO);
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    int error = 0;
+    const std::size_t done = TransferLoop([&](std::size_t at) { return ::write(fd_, in + at, count - at); }, count, true, error);
+    if (error != 0)
+        Fail(error);
     return static_cast<std::int64_t>(done);
 }
 
@@ -176,18 +184,11 @@ std::int64_t File::ReadAt(std::int64_t position, void* buffer, std::size_t count
         return -1;
     }
     auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(position + static_cast<std::int64_t>(done)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(errno);
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
+    int error = 0;
+    const std::size_t done = TransferLoop([&](std::size_t at) { return ::pread(fd_, out + at, count - at, static_cast<off_t>(position + static_cast<std::int64_t>(at))); }, count, false, error);
+    if (error != 0) {
+        Fail(error);
+        return -1;
     }
     return static_cast<std::int64_t>(done);
 }
@@ -203,21 +204,10 @@ std::int64_t File::WriteAt(std::int64_t position, const void* buffer, std::size_
         return 0;
     }
     auto* in = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pwrite(fd_, in + done, count - done, static_cast<off_t>(position + static_cast<std::int64_t>(done)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(errno);
-            break;
-        }
-        if (n == 0) {
-            Fail(EIO);
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    int error = 0;
+    const std::size_t done = TransferLoop([&](std::size_t at) { return ::pwrite(fd_, in + at, count - at, static_cast<off_t>(position + static_cast<std::int64_t>(at))); }, count, true, error);
+    if (error != 0)
+        Fail(error);
     return static_cast<std::int64_t>(done);
 }
 
