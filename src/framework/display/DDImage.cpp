@@ -1,0 +1,517 @@
+#include "framework/display/DDImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "framework/display/AppImageServices.h"
+#include "framework/display/DDInterface.h"
+
+namespace Kivo {
+
+namespace {
+
+template <typename T>
+void FreeArray(T*& p) {
+  delete[] p;
+  p = nullptr;
+}
+
+AppImageServices* AppOf(DDInterface* d) {
+  return d != nullptr && d->app != nullptr ? d->app : GetAppImageServices();
+}
+
+DDInterface* GlobalDisplay() { return dynamic_cast<DDInterface*>(GetAppImageServices()->GetNativeDisplay()); }
+
+uint32_t ReadNative(const uint8_t* row, int x, int bpp) {
+  if (bpp == 16) {
+    uint16_t v;
+    std::memcpy(&v, row + static_cast<std::ptrdiff_t>(x) * 2, 2);
+    return v;
+  }
+  uint32_t v;
+  std::memcpy(&v, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
+  return v;
+}
+
+void WriteNative(uint8_t* row, int x, int bpp, uint32_t v) {
+  if (bpp == 16) {
+    const uint16_t s = static_cast<uint16_t>(v);
+    std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 2, &s, 2);
+  } else {
+    std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 4, &v, 4);
+  }
+}
+
+// Rows step by the pitch in units of the pixel size (truncating).
+uint8_t* RowOf(const platform::SurfaceLock& l, int y) {
+  const int bytes = l.format.bitCount / 8;
+  const std::ptrdiff_t units = l.pitch / bytes;
+  return static_cast<uint8_t*>(l.pixels) + static_cast<std::ptrdiff_t>(y) * units * bytes;
+}
+
+}  // namespace
+
+DDImage::DDImage(DDInterface* owner) : MemoryImage(AppOf(owner)), display(owner) {
+  if (display != nullptr) display->AddDDImage(this);
+}
+
+DDImage::DDImage() : DDImage(GlobalDisplay()) {}
+
+DDImage::~DDImage() {
+  surface.reset();
+  if (display != nullptr) display->RemoveDDImage(this);
+}
+
+bool DDImage::IsScreenIn3D() const {
+  return display != nullptr && display->is3D && display->screenImage == this;
+}
+
+bool IsScreenImageIn3D(Image* image) {
+  auto* dd = dynamic_cast<DDImage*>(image);
+  return dd != nullptr && dd->IsScreenIn3D();
+}
+
+uint32_t DDImage::ToNative(uint32_t p, const NativeDisplay& d, const platform::PixelFormat& m) {
+  return (((p >> (24 - d.redBits)) << d.redShift) & m.redMask) |
+         (((p >> (16 - d.greenBits)) << d.greenShift) & m.greenMask) |
+         (((p >> (8 - d.blueBits)) << d.blueShift) & m.blueMask);
+}
+
+uint32_t DDImage::FromNative(uint32_t v, const NativeDisplay& d, const platform::PixelFormat& m) {
+  const uint32_t r = ((v >> d.redShift) << (8 - d.redBits)) & 0xFF;
+  const uint32_t g = ((v >> d.greenShift) << (8 - d.greenBits)) & 0xFF;
+  const uint32_t b = ((v >> d.blueShift) << (8 - d.blueBits)) & 0xFF;
+  const uint32_t a = (m.bitCount == 32 && m.alphaMask == 0xFF000000u) ? (v & 0xFF000000u) : 0xFF000000u;
+  return a | r << 16 | g << 8 | b;
+}
+
+bool DDImage::FindFreeKey(const uint32_t* set, std::size_t wordCount, uint32_t& key) {
+  for (std::size_t i = 0; i < wordCount; ++i) {
+    if (set[i] == 0xFFFFFFFFu) continue;  // no free value in this word
+    for (uint32_t bit = 0; bit < 32; ++bit)
+      if ((set[i] & (1u << bit)) == 0) {
+        key = static_cast<uint32_t>(i * 32 + bit);
+        return true;
+      }
+  }
+  return false;
+}
+
+platform::Surface* DDImage::GetSurface() {
+  if (!surface) GenerateDDSurface();
+  return surface.get();
+}
+
+bool DDImage::LockSurface() {
+  if (IsScreenIn3D()) return false;
+  if (lockCount == 0) {
+    lockedDesc = platform::SurfaceLock{};
+    platform::Surface* s = GetSurface();
+    if (s == nullptr || platform::Failed(s->Lock(lockedDesc, platform::LockWait))) return false;
+  }
+  ++lockCount;
+  return true;
+}
+
+bool DDImage::UnlockSurface() {
+  if (IsScreenIn3D()) return false;
+  if (lockCount <= 0) return false;  // unbalanced: refuse instead of going negative
+  if (--lockCount == 0 && surface) surface->Unlock();
+  return true;
+}
+
+bool DDImage::GenerateDDSurface() {
+  if (surface) return true;
+  if (display == nullptr) return false;
+  CommitBits();
+  if (hasAlpha) return false;
+  surfaceWanted = true;
+  // The content comes from the 32-bit bits (made from the palette or the
+  // other forms when missing); without them there is nothing to fill in.
+  const uint32_t* src = GetBits();
+  if (src == nullptr) return false;
+
+  platform::RecursiveLockGuard guard(display->DisplayLock());
+  platform::SurfacePtr made;
+  if (platform::Failed(display->CreateSurface(width, height, videoMemory, made)) || !made) return false;
+  surface = made;
+  if (!LockSurface()) {
+    surface.reset();  // a surface without content must not count as existing
+    return false;
+  }
+  const platform::SurfaceLock& l = lockedDesc;
+  const int bpp = l.format.bitCount;
+  if (l.pixels == nullptr || (bpp != 16 && bpp != 32)) {
+    UnlockSurface();
+    surface.reset();
+    return false;
+  }
+  const NativeDisplay& d = *display;
+  const std::size_t n = PixelCount();
+  const uint32_t rgb = l.format.RgbMask();
+  std::vector<uint32_t> native(n);
+  bool haveKey = false;
+  uint32_t key = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    native[i] = ToNative(src[i], d, l.format);
+    if (!haveKey && (src[i] >> 24) < 255) {
+      haveKey = true;
+      key = bpp == 16 ? native[i] : src[i];
+    }
+  }
+  if (hasTrans) {
+    bool collides = false;
+    for (std::size_t i = 0; i < n && !collides; ++i)
+      collides = (src[i] >> 24) == 255 && (native[i] & rgb) == (key & rgb);
+    if (collides) {
+      const std::size_t values = bpp == 16 ? (std::size_t{1} << 16) : (std::size_t{1} << 24);
+      std::vector<uint32_t> used(values / 32, 0);
+      for (std::size_t i = 0; i < n; ++i)
+        if ((src[i] >> 24) > 0) {
+          const uint32_t v = bpp == 16 ? (native[i] & 0xFFFF) : (native[i] & rgb & 0xFFFFFF);
+          used[v / 32] |= 1u << (v % 32);
+        }
+      uint32_t free = 0;
+      if (FindFreeKey(used.data(), used.size(), free)) key = free;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      if ((src[i] >> 24) != 255) native[i] = key;
+    surface->SetColorKey(key);
+  }
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = RowOf(l, y);
+    for (int x = 0; x < width; ++x)
+      WriteNative(row, x, bpp, native[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]);
+  }
+  UnlockSurface();
+  return true;
+}
+
+uint32_t* DDImage::GetBits() {
+  if (bits != nullptr) return bits;
+  if (!surface) return MemoryImage::GetBits();
+  if (hardwareOnly) return nullptr;
+  if (display == nullptr || !LockSurface()) return nullptr;
+  const platform::SurfaceLock& l = lockedDesc;
+  const int bpp = l.format.bitCount;
+  if (bpp != 16 && bpp != 32) {
+    UnlockSurface();
+    return nullptr;
+  }
+  uint32_t* b = AllocateBits(width, height);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = RowOf(l, y);
+    for (int x = 0; x < width; ++x)
+      b[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+          FromNative(ReadNative(row, x, bpp), *display, l.format);
+  }
+  bits = b;
+  UnlockSurface();
+  return bits;
+}
+
+void DDImage::DeleteSurface() {
+  if (!surface) return;
+  if (bits == nullptr && palette == nullptr && textureData == nullptr) GetBits();
+  if (lockCount > 0) {
+    surface->Unlock();
+    lockCount = 0;
+  }
+  surface.reset();
+  attachedSurface = false;
+}
+
+void DDImage::DeleteAllNonSurfaceData() {
+  FreeArray(bits);
+  FreeArray(nativeAlphaData);
+  FreeArray(rlAdditiveData);
+  FreeArray(rlAlphaData);
+  FreeArray(palette);
+  FreeArray(colorIndices);
+}
+
+void DDImage::Create(int w, int h) {
+  FreeArray(bits);
+  width = w;
+  height = h;
+  BitsChanged();
+}
+
+void DDImage::BitsChanged() {
+  MemoryImage::BitsChanged();
+  if (surface && !attachedSurface) {
+    if (lockCount > 0) surface->Unlock();
+    lockCount = 0;
+    surface.reset();
+  }
+}
+
+void DDImage::CommitBits() {
+  if (!surface) MemoryImage::CommitBits();
+}
+
+void DDImage::DeleteNativeData() {
+  if (attachedSurface) return;
+  MemoryImage::DeleteNativeData();
+  DeleteSurface();
+}
+
+void DDImage::DeleteExtraBuffers() {
+  if (attachedSurface) return;
+  MemoryImage::DeleteExtraBuffers();
+  DeleteSurface();
+}
+
+void DDImage::PurgeBits() {
+  if (attachedSurface) return;
+  purgeBits = true;
+  CommitBits();
+  if (app->Is3DAccelerated()) {
+    if (surface) {
+      GetBits();
+      DeleteSurface();
+    }
+    MemoryImage::PurgeBits();
+    return;
+  }
+  if (surfaceWanted && GenerateDDSurface()) {
+    FreeArray(bits);
+    FreeArray(colorIndices);
+    FreeArray(palette);
+    return;
+  }
+  MemoryImage::PurgeBits();
+}
+
+void DDImage::SetVideoMemory(bool video) {
+  if (video == videoMemory) return;
+  videoMemory = video;
+  GetBits();
+  DeleteSurface();
+}
+
+void DDImage::GenerateSurface() { GenerateDDSurface(); }
+
+void DDImage::AttachSurface(const platform::SurfacePtr& attached) {
+  attachedSurface = true;
+  surface = attached;
+  lockCount = 0;
+  if (surface) {
+    width = surface->Width();
+    height = surface->Height();
+  }
+  hardwareOnly = false;
+}
+
+bool DDImage::UseMemoryRoad() {
+  return hasAlpha || hasTrans || (display != nullptr && display->is3D);
+}
+
+template <typename Draw>
+bool DDImage::DrawOnSurface(const Rect& wanted, Draw&& draw) {
+  if (hardwareOnly || display == nullptr) return false;
+  const Rect area = wanted.Intersection(Rect(0, 0, width, height));
+  if (area.width <= 0 || area.height <= 0) return false;
+  if (GetSurface() == nullptr || !LockSurface()) return false;
+  const platform::SurfaceLock& l = lockedDesc;
+  const int bpp = l.format.bitCount;
+  if (bpp != 16 && bpp != 32) {
+    UnlockSurface();
+    return false;
+  }
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
+  for (int y = 0; y < area.height; ++y) {
+    const uint8_t* row = RowOf(l, area.y + y);
+    for (int x = 0; x < area.width; ++x)
+      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(area.width) + static_cast<std::size_t>(x)] =
+          FromNative(ReadNative(row, area.x + x, bpp), *display, l.format);
+  }
+  MemoryImage window(app);
+  window.SetBits(pixels.data(), area.width, area.height, false);
+  window.SetImageMode(false, false);
+  draw(window, area.x, area.y);
+  const uint32_t* out = window.bits;
+  const uint32_t keep = (bpp == 32 && l.format.alphaMask == 0xFF000000u) ? 0xFF000000u : 0;
+  for (int y = 0; y < area.height; ++y) {
+    uint8_t* row = RowOf(l, area.y + y);
+    for (int x = 0; x < area.width; ++x) {
+      const uint32_t p = out[static_cast<std::size_t>(y) * static_cast<std::size_t>(area.width) + static_cast<std::size_t>(x)];
+      WriteNative(row, area.x + x, bpp, ToNative(p, *display, l.format) | (p & keep));
+    }
+  }
+  UnlockSurface();
+  DeleteAllNonSurfaceData();
+  return true;
+}
+
+void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
+  if (IsScreenIn3D()) return;  // the Direct3D road has no device here
+  CommitBits();
+  if (UseMemoryRoad()) {
+    MemoryImage::FillRect(rect, color, drawMode);
+    return;
+  }
+  if (drawMode != 0 && drawMode != 1) return;
+  DrawOnSurface(rect, [&](MemoryImage& w, int ax, int ay) {
+    w.FillRect(Rect(rect.x - ax, rect.y - ay, rect.width, rect.height), color, drawMode);
+  });
+}
+
+void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+  if (IsScreenIn3D()) return;
+  if (UseMemoryRoad()) {
+    MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
+    return;
+  }
+  if (y1 == y2) {
+    const int a = static_cast<int>(std::min(x1, x2)), b = static_cast<int>(std::max(x1, x2));
+    FillRect(Rect(a, static_cast<int>(y1), b - a + 1, static_cast<int>(y2 - y1 + 1)), color, drawMode);
+    return;
+  }
+  if (x1 == x2) {
+    const int a = static_cast<int>(std::min(y1, y2)), b = static_cast<int>(std::max(y1, y2));
+    FillRect(Rect(static_cast<int>(x1), a, 1, b - a + 1), color, drawMode);
+    return;
+  }
+  CommitBits();
+  if (drawMode != 0 && drawMode != 1) return;  // nothing drawn: the memory copies stay
+  const int left = static_cast<int>(std::min(x1, x2)), top = static_cast<int>(std::min(y1, y2));
+  const int right = static_cast<int>(std::max(x1, x2)), bottom = static_cast<int>(std::max(y1, y2));
+  DrawOnSurface(Rect(left, top, right - left + 2, bottom - top + 2), [&](MemoryImage& w, int ax, int ay) {
+    w.DrawLine(x1 - ax, y1 - ay, x2 - ax, y2 - ay, color, drawMode);
+  });
+}
+
+void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+  if (IsScreenIn3D()) return;
+  if (UseMemoryRoad()) {
+    MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
+    return;
+  }
+  if (y1 == y2 || x1 == x2) {
+    DrawLine(x1, y1, x2, y2, color, drawMode);
+    return;
+  }
+  CommitBits();
+  if (drawMode != 0) return;
+  const int left = static_cast<int>(std::min(x1, x2)), top = static_cast<int>(std::min(y1, y2));
+  const int right = static_cast<int>(std::max(x1, x2)), bottom = static_cast<int>(std::max(y1, y2));
+  DrawOnSurface(Rect(left - 1, top, right - left + 3, bottom - top + 2), [&](MemoryImage& w, int ax, int ay) {
+    w.DrawLineAA(x1 - ax, y1 - ay, x2 - ax, y2 - ay, color, 0);
+  });
+}
+
+void DDImage::FillScanLinesWithCoverage(const ScanSpan* spans, int count, const Color& color, int drawMode,
+                                        const uint8_t* coverage, int coverageLeft, int coverageTop,
+                                        int coverageWidth, int coverageHeight) {
+  if (count <= 0 || spans == nullptr) return;
+  int minX = spans[0].x, maxX = spans[0].x + spans[0].width - 1, minY = spans[0].y, maxY = spans[0].y;
+  for (int i = 1; i < count; ++i) {
+    minX = std::min(minX, spans[i].x);
+    maxX = std::max(maxX, spans[i].x + spans[i].width - 1);
+    minY = std::min(minY, spans[i].y);
+    maxY = std::max(maxY, spans[i].y);
+  }
+  // The spans are moved into the box on a copy: the caller's array stays.
+  std::vector<ScanSpan> local(spans, spans + count);
+  for (ScanSpan& s : local) {
+    s.x -= minX;
+    s.y -= minY;
+  }
+  if (IsScreenIn3D()) {
+    MemoryImage temp(app);
+    temp.Create(maxX - minX + 1, maxY - minY + 1);
+    temp.MemoryImage::FillScanLinesWithCoverage(local.data(), count, color, drawMode, coverage,
+                                                coverageLeft - minX, coverageTop - minY, coverageWidth,
+                                                coverageHeight);
+    Blt(&temp, minX, minY, Rect(0, 0, temp.width, temp.height), Color::White, drawMode);
+    return;
+  }
+  DrawOnSurface(Rect(minX, minY, maxX - minX + 1, maxY - minY + 1), [&](MemoryImage& w, int ax, int ay) {
+    // The window is the box itself, so the box-relative spans address it.
+    (void)ax;
+    (void)ay;
+    w.FillScanLinesWithCoverage(local.data(), count, color, 0, coverage, coverageLeft - minX,
+                                coverageTop - minY, coverageWidth, coverageHeight);
+  });
+}
+
+void DDImage::Blt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
+  Rect s = srcRect;
+  Image* source = ResolveSource(src, s);
+  if (source == nullptr) return;
+  // Clip the destination to the image, moving the source rectangle with it.
+  int dx = x, dy = y;
+  if (dx < 0) {
+    s.x -= dx;
+    s.width += dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    s.y -= dy;
+    s.height += dy;
+    dy = 0;
+  }
+  if (dx + s.width > width) s.width = width - dx;
+  if (dy + s.height > height) s.height = height - dy;
+  if (s.width <= 0 || s.height <= 0) return;
+  if (IsScreenIn3D()) return;
+  CommitBits();
+  if (UseMemoryRoad()) {
+    MemoryImage::Blt(source, dx, dy, s, color, drawMode);
+    return;
+  }
+  if (drawMode != 0 && drawMode != 1) return;
+  auto* dsrc = dynamic_cast<DDImage*>(source);
+  if (drawMode == 0 && dsrc != nullptr && dsrc->surface && !dsrc->hasAlpha && color == Color::White &&
+      (videoMemory || !dsrc->videoMemory) && lockCount == 0 && dsrc->lockCount == 0) {
+    platform::Surface* dest = GetSurface();
+    if (dest == nullptr) return;
+    const platform::Rect pd{dx, dy, dx + s.width, dy + s.height};
+    const platform::Rect ps{s.x, s.y, s.x + s.width, s.y + s.height};
+    const unsigned flags = platform::BltWait | (dsrc->surface->ColorKey() ? platform::BltKeySource : 0u);
+    if (platform::Succeeded(dest->Blt(&pd, *dsrc->surface, &ps, flags))) DeleteAllNonSurfaceData();
+    return;
+  }
+  DrawOnSurface(Rect(dx, dy, s.width, s.height), [&](MemoryImage& w, int ax, int ay) {
+    w.MemoryImage::Blt(source, dx - ax, dy - ay, s, color, drawMode);
+  });
+}
+
+void DDImage::BltMirror(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
+  Rect s = srcRect;
+  Image* source = ResolveSource(src, s);
+  if (source == nullptr) return;
+  int dx = x, dy = y;
+  // Mirrored: the destination's left edge shows the source's right edge.
+  if (dx < 0) {
+    s.width += dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    s.y -= dy;
+    s.height += dy;
+    dy = 0;
+  }
+  if (dx + s.width > width) {
+    const int over = dx + s.width - width;
+    s.x += over;
+    s.width -= over;
+  }
+  if (dy + s.height > height) s.height = height - dy;
+  if (s.width <= 0 || s.height <= 0) return;
+  CommitBits();
+  if (IsScreenIn3D()) return;
+  if (UseMemoryRoad()) {
+    MemoryImage::BltMirror(source, dx, dy, s, color, drawMode);
+    return;
+  }
+  if (drawMode != 0 && drawMode != 1) return;
+  DrawOnSurface(Rect(dx, dy, s.width, s.height), [&](MemoryImage& w, int ax, int ay) {
+    w.MemoryImage::BltMirror(source, dx - ax, dy - ay, s, color, drawMode);
+  });
+}
+
+}  // namespace Kivo

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/display/MemoryImage.h"
+#include "platform/display/Surface.h"
+
+namespace Kivo {
+
+class DDInterface;
+
+// An image whose content can also live in a surface of the display, in the
+// display's 16- or 32-bit format. The 32-bit bits stay while the image is
+// built or drawn by the memory routines; a drawing onto the surface frees the
+// memory-side copies, and GetBits reads the surface back when they are
+// needed again.
+class DDImage : public MemoryImage {
+ public:
+  DDInterface* display = nullptr;
+  platform::SurfacePtr surface;
+  bool attachedSurface = false;
+  bool hardwareOnly = false;
+  bool videoMemory = false;
+  bool surfaceWanted = false;
+  int lockCount = 0;
+  platform::SurfaceLock lockedDesc;  // filled by the first lock
+
+  explicit DDImage(DDInterface* owner);
+  // Bound to the display of the process-wide application (none without one).
+  DDImage();
+  DDImage(const DDImage&) = delete;
+  DDImage& operator=(const DDImage&) = delete;
+  ~DDImage() override;
+
+  bool IsScreenIn3D() const;
+  platform::Surface* GetSurface();
+  bool GenerateDDSurface();
+  void DeleteSurface();
+  void DeleteAllNonSurfaceData();
+
+  // MemoryImage operations.
+  void Create(int width, int height) override;
+  void PurgeBits() override;
+  void DeleteExtraBuffers() override;
+  void BitsChanged() override;
+  void CommitBits() override;
+  void DeleteNativeData() override;
+  uint32_t* GetBits() override;
+
+  // Drawing.
+  void FillRect(const Rect& rect, const Color& color, int drawMode) override;
+  void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
+  void DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
+  void FillScanLinesWithCoverage(const ScanSpan* spans, int count, const Color& color, int drawMode,
+                                 const uint8_t* coverage, int coverageLeft, int coverageTop,
+                                 int coverageWidth, int coverageHeight) override;
+  void Blt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
+  void BltMirror(Image* src, int x, int y, const Rect& srcRect, const Color& color,
+                 int drawMode) override;
+
+  // The operations surface images add.
+  virtual void SetVideoMemory(bool video);
+  virtual void GenerateSurface();
+  virtual bool LockSurface();
+  virtual bool UnlockSurface();
+  virtual void AttachSurface(const platform::SurfacePtr& attached);
+
+  // A 32-bit ARGB pixel in the display format, each channel keeping its top bits.
+  static uint32_t ToNative(uint32_t pixel, const NativeDisplay& format, const platform::PixelFormat& masks);
+  // A native pixel back to 32-bit ARGB; alpha kept only under a 0xFF000000 alpha mask.
+  static uint32_t FromNative(uint32_t native, const NativeDisplay& format, const platform::PixelFormat& masks);
+  // The lowest value in [0, valueCount) whose bit is clear in the set, skipping
+  // only words that are full; false when every value is taken.
+  static bool FindFreeKey(const uint32_t* set, std::size_t wordCount, uint32_t& key);
+
+ private:
+  // Draws through a memory window over the surface rectangle: the native
+  // pixels are read into 32-bit pixels, drawn by the memory routine and
+  // written back. False (nothing drawn, memory copies kept) when the surface
+  // cannot be made or locked.
+  template <typename Draw>
+  bool DrawOnSurface(const Rect& area, Draw&& draw);
+  bool UseMemoryRoad();
+};
+
+// True when the image is a DDImage that is the display's screen image in 3D mode.
+bool IsScreenImageIn3D(Image* image);
+
+}  // namespace Kivo

@@ -1,0 +1,203 @@
+#include "framework/display/AppImageServices.h"
+#include "framework/display/CursorDrawer.h"
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "platform/Clock.h"
+#include "platform/Window.h"
+
+namespace Kivo {
+
+namespace {
+
+// The longest the scan-line waits may take in one frame, in milliseconds.
+constexpr unsigned kScanLineLimitMs = 200;
+
+platform::Rect ToPlatform(const Rect& r) { return platform::Rect{r.x, r.y, r.x + r.width, r.y + r.height}; }
+
+platform::Rect Offset(platform::Rect r, platform::Point p) {
+  r.left += p.x;
+  r.right += p.x;
+  r.top += p.y;
+  r.bottom += p.y;
+  return r;
+}
+
+}  // namespace
+
+void DDInterface::SetVideoOnlyDraw(bool videoOnly) {
+  platform::RecursiveLockGuard guard(lock_);
+  videoOnlyDraw = videoOnly;
+  if (!is3D) {
+    if (!backSurface && platform::Failed(CreateSurface(width, height, true, backSurface)))
+      videoOnlyDraw = false;
+    delete screenImage;
+    screenImage = new DDImage(this);
+    screenImage->AttachSurface(videoOnlyDraw ? backSurface : drawSurface);
+    screenImage->hardwareOnly = videoOnlyDraw;
+    screenImage->videoMemory = videoOnlyDraw;
+  } else {
+    delete screenImage;
+    screenImage = new DDImage(this);
+    screenImage->width = width;
+    screenImage->height = height;
+    screenImage->hardwareOnly = true;
+    screenImage->videoMemory = true;
+  }
+  screenImage->SetImageMode(false, false);
+}
+
+void DDInterface::AddDDImage(DDImage* image) {
+  platform::RecursiveLockGuard guard(lock_);
+  imageSet.insert(image);
+}
+
+void DDInterface::RemoveDDImage(DDImage* image) {
+  platform::RecursiveLockGuard guard(lock_);
+  imageSet.erase(image);
+}
+
+bool DDInterface::ContainsImage(DDImage* image) {
+  platform::RecursiveLockGuard guard(lock_);
+  return imageSet.count(image) != 0;
+}
+
+void DDInterface::RemoveImageTextures(MemoryImage*) {
+  // No Direct3D texture pieces exist without a Direct3D device.
+}
+
+void DDInterface::ReleaseTextures() {}
+
+bool DDInterface::ScanLineBlit(const platform::Rect& dest, const platform::Rect& src) {
+  auto ticks = [this]() { return tickSource ? tickSource() : platform::TickCount(); };
+  auto scan = [this](unsigned& line) {
+    return scanLineSource ? scanLineSource(line) : device->GetScanLine(line);
+  };
+  const int h = appState->height / 2;
+  const int split = dest.top + h;
+  const int bottom = dest.top + height;
+  const int screenHeight = desktopHeight;
+
+  // First wait: the beam above the split line, then past it.
+  const unsigned start = ticks();
+  bool seenAbove = false;
+  unsigned line = 0;
+  bool ok = false;
+  for (;;) {
+    const platform::DisplayResult r = scan(line);
+    if (platform::Succeeded(r)) {
+      const int l = static_cast<int>(line);
+      if (split - l > 0 && l < screenHeight) {
+        seenAbove = true;
+      } else if (seenAbove) {
+        ok = true;
+        break;
+      }
+    } else if (r == platform::DisplayResult::VerticalBlankInProgress) {
+      if (seenAbove) {
+        ok = true;
+        break;
+      }
+    } else {
+      break;
+    }
+    if (ticks() - start >= kScanLineLimitMs) break;
+  }
+  if (!ok) {
+    if (vsyncFailures < 3) ++vsyncFailures;
+    return false;
+  }
+  vsyncFailures = 0;
+  platform::Rect dTop{dest.left, dest.top, dest.right, split};
+  platform::Rect sTop{src.left, src.top, src.right, h};
+  primarySurface->Blt(&dTop, *drawSurface, &sTop, platform::BltWait);
+
+  // Second wait, bounded like the first: the beam through the vertical
+  // blank or below the destination.
+  const unsigned last = line;
+  const unsigned secondStart = ticks();
+  for (;;) {
+    unsigned now = 0;
+    if (platform::Succeeded(scan(now))) {
+      if (now < last || bottom - static_cast<int>(now) <= 0) break;
+    }
+    if (ticks() - secondStart >= kScanLineLimitMs) break;
+  }
+  platform::Rect dBottom{dest.left, split, dest.right, bottom};
+  platform::Rect sBottom{src.left, h, src.right, src.bottom};
+  lastBlitResult_ = primarySurface->Blt(&dBottom, *drawSurface, &sBottom, platform::BltWait);
+  return true;
+}
+
+bool DDInterface::Redraw(const Rect* dirty) {
+  platform::RecursiveLockGuard guard(lock_);
+  if (!initialized) return false;
+  inRedraw = true;
+  struct Leave {
+    std::atomic<bool>& flag;
+    ~Leave() { flag = false; }
+  } leave{inRedraw};
+
+  platform::Rect dest, src;
+  unsigned flags = platform::BltWait;
+  if (dirty == nullptr || aspectHackActive) {
+    dest = ToPlatform(presentationRect);
+    src = platform::Rect{0, 0, width, height};
+  } else {
+    dest = ToPlatform(*dirty);
+    src = dest;
+  }
+  if (aspectHackActive) flags |= platform::BltArithStretchY;
+  dest = Offset(dest, ClientOrigin());
+
+  platform::SurfaceLock probe;
+  if (platform::Succeeded(drawSurface->Lock(probe, platform::LockWait | platform::LockReadOnly)))
+    drawSurface->Unlock();
+
+  platform::DisplayResult r = platform::DisplayResult::Ok;
+  if (windowed) {
+    if (!videoOnlyDraw) {
+      drawnCursorX = cursorX.load();
+      drawnCursorY = cursorY.load();
+      DrawCursor(drawSurface.get(), false);
+      bool split = false;
+      if (appState->waitForVSync) {
+        if (vsyncFailures < 3) {
+          lastBlitResult_ = platform::DisplayResult::Ok;
+          split = ScanLineBlit(dest, src);
+          if (split) r = lastBlitResult_;
+        }
+        if (!split) device->WaitForVerticalBlank();
+      }
+      if (!split) r = primarySurface->Blt(&dest, *drawSurface, &src, flags);
+      if (cursorAreaSaved) {
+        RestoreCursorArea(drawSurface.get(), false);
+        cursorAreaSaved = true;
+      }
+    } else {
+      if (appState->waitForVSync) device->WaitForVerticalBlank();
+      drawnCursorX = cursorX.load();
+      drawnCursorY = cursorY.load();
+      DrawCursor(backSurface.get(), true);
+      r = primarySurface->Blt(&dest, *backSurface, &src, flags);
+    }
+    return !SetErrorText(r, "Redraw Windowed");
+  }
+  if (appState->systemPopup || !appState->pageFlipping) {
+    r = primarySurface->Blt(nullptr, *drawSurface, nullptr, platform::BltWait);
+    return !SetErrorText(r, "Redraw FullScreen Blt");
+  }
+  if (!videoOnlyDraw) backSurface->Blt(&dest, *drawSurface, &src, flags);
+  drawnCursorX = cursorX.load();
+  drawnCursorY = cursorY.load();
+  DrawCursor(backSurface.get(), true);
+  r = device->Flip();
+  return !SetErrorText(r, "Redraw FullScreen Flip");
+}
+
+bool DDInterface::PresentToWindow() {
+  platform::RecursiveLockGuard guard(lock_);
+  if (!device || hwnd == nullptr) return false;
+  return device->PresentPrimary(*hwnd);
+}
+
+}  // namespace Kivo
