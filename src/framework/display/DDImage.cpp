@@ -76,7 +76,8 @@ bool IsScreenImageIn3D(Image* image) {
 uint32_t DDImage::ToNative(uint32_t p, const NativeDisplay& d, const platform::PixelFormat& m) {
   return (((p >> (24 - d.redBits)) << d.redShift) & m.redMask) |
          (((p >> (16 - d.greenBits)) << d.greenShift) & m.greenMask) |
-         (((p >> (8 - d.blueBits)) << d.blueShift) & m.blueMask);
+         (((p >> (8 - d.blueBits)) << d.blueShift) & m.blueMask) |
+         (m.bitCount == 32 ? (p & m.alphaMask & 0xFF000000u) : 0u);
 }
 
 uint32_t DDImage::FromNative(uint32_t v, const NativeDisplay& d, const platform::PixelFormat& m) {
@@ -333,12 +334,11 @@ bool DDImage::DrawOnSurface(const Rect& wanted, Draw&& draw) {
   window.SetImageMode(false, false);
   draw(window, area.x, area.y);
   const uint32_t* out = window.bits;
-  const uint32_t keep = (bpp == 32 && l.format.alphaMask == 0xFF000000u) ? 0xFF000000u : 0;
   for (int y = 0; y < area.height; ++y) {
     uint8_t* row = RowOf(l, area.y + y);
     for (int x = 0; x < area.width; ++x) {
       const uint32_t p = out[static_cast<std::size_t>(y) * static_cast<std::size_t>(area.width) + static_cast<std::size_t>(x)];
-      WriteNative(row, area.x + x, bpp, ToNative(p, *display, l.format) | (p & keep));
+      WriteNative(row, area.x + x, bpp, ToNative(p, *display, l.format));
     }
   }
   UnlockSurface();

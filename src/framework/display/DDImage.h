@@ -65,7 +65,8 @@ class DDImage : public MemoryImage {
   virtual bool UnlockSurface();
   virtual void AttachSurface(const platform::SurfacePtr& attached);
 
-  // A 32-bit ARGB pixel in the display format, each channel keeping its top bits.
+  // A 32-bit ARGB pixel in the display format, each channel keeping its top
+  // bits; the alpha byte is kept only on a surface with a 0xFF000000 alpha mask.
   static uint32_t ToNative(uint32_t pixel, const NativeDisplay& format, const platform::PixelFormat& masks);
   // A native pixel back to 32-bit ARGB; alpha kept only under a 0xFF000000 alpha mask.
   static uint32_t FromNative(uint32_t native, const NativeDisplay& format, const platform::PixelFormat& masks);
