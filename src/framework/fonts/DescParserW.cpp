@@ -1,27 +1,24 @@
 #include "framework/fonts/DescParserW.h"
 
 #include "framework/fonts/FontText.h"
-#include "platform/File.h"
+#include "framework/pak/PakInterface.h"
 
 namespace Kivo {
 
 namespace {
 
-bool ReadFromDisk(const std::string& path, std::string& bytes) {
-  platform::File file;
-  if (!file.Open(path, platform::OpenMode::ReadExisting)) return false;
+// The whole file through the data archives, which fall back to the disk.
+bool ReadThroughPak(const std::string& path, std::string& bytes) {
+  PakFileHandle* file = PakFOpen(path, "rb");
+  if (!file) return false;
   bytes.clear();
   char buffer[65536];
   for (;;) {
-    int64_t got = file.Read(buffer, sizeof buffer);
-    if (got < 0) {
-      file.Close();
-      return false;
-    }
+    size_t got = PakFRead(buffer, 1, sizeof buffer, file);
     if (got == 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
+    bytes.append(buffer, got);
   }
-  file.Close();
+  PakFClose(file);
   return true;
 }
 
@@ -85,7 +82,7 @@ bool IsSeparator(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c
 void SetDescriptorFileReader(DescriptorFileReader reader) { g_reader = reader; }
 
 bool ReadDescriptorFile(const std::string& path, std::string& bytes) {
-  return g_reader ? g_reader(path, bytes) : ReadFromDisk(path, bytes);
+  return g_reader ? g_reader(path, bytes) : ReadThroughPak(path, bytes);
 }
 
 DescParserW::DescParserW() = default;

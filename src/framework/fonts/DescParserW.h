@@ -10,8 +10,8 @@
 namespace Kivo {
 
 // Reads the whole of a descriptor file into bytes; false when it cannot be
-// opened. Descriptors are read through this one function so that the data
-// archives can serve them; the default reads the disk.
+// opened. The default reads through the data archives (PakFOpen), which
+// fall back to the disk.
 using DescriptorFileReader = bool (*)(const std::string& path, std::string& bytes);
 void SetDescriptorFileReader(DescriptorFileReader reader);  // null restores the default
 bool ReadDescriptorFile(const std::string& path, std::string& bytes);
@@ -55,8 +55,8 @@ class DescParserW {
   bool ResolveIntList(const DataElement* element, std::vector<int>& out);
   bool ResolveDoubleList(const DataElement* element, std::vector<double>& out);
 
-  // Binds (a copy of nothing: the table takes the value) under the upper-cased
-  // name, deleting a value bound before.
+  // Binds the value (the table takes it; null only unbinds) under the
+  // upper-cased name, deleting a value bound before.
   void SetDefine(const std::u16string& name, DataElement* value);
 
   const std::u16string& GetErrorText() const { return errorText_; }
