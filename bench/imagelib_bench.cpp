@@ -1,9 +1,12 @@
-// PNG and JPEG decoding through the image library's file readers (the file
-// layer, a byte source and the row-by-row conversion into 0xAARRGGBB words)
-// against each library's own simplest API decoding the same file from memory.
+// PNG and JPEG decoding through the image library's file readers (a file
+// inside a pak archive, the pak layer's reads, a byte source and the
+// row-by-row conversion into 0xAARRGGBB words) against each library's own
+// simplest API decoding the same file from memory.
 // The "overhead" counter is the time of the project's reader divided by the
 // time of the library's own decode, measured side by side in each iteration.
 #include "framework/imagelib/ImageLib.h"
+#include "framework/pak/PakInterface.h"
+#include "framework/pak/PakWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,16 +41,25 @@ std::unique_ptr<IL::Image> MakePicture(int size)
 }
 
 struct Fixture {
-    std::string path;
+    std::string path; // the name inside the archive
     std::vector<uint8_t> bytes;
 };
 
-Fixture WriteFixture(const std::string& name, const std::vector<uint8_t>& bytes)
+// Each fixture goes into its own archive, loaded into the process's pak
+// interface.
+Fixture AddToPak(const std::string& name, const std::vector<uint8_t>& bytes)
 {
-    Fixture f{(std::filesystem::temp_directory_path() / name).string(), bytes};
-    std::ofstream out(f.path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return f;
+    static Kivo::PakInterface pak;
+    Kivo::PakWriter writer;
+    writer.Add("bench\\" + name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::string archive = writer.Build();
+    const auto file = std::filesystem::temp_directory_path() / ("vorlane-bench-" + name + ".pak");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(archive.data(), std::streamsize(archive.size()));
+    }
+    pak.LoadPakFile(file.string());
+    return Fixture{"bench/" + name, bytes};
 }
 
 const Fixture& PngFixture(int size)
@@ -57,7 +69,7 @@ const Fixture& PngFixture(int size)
     if (it == cache.end()) {
         std::vector<uint8_t> bytes;
         IL::EncodePNGImage(MakePicture(size).get(), bytes);
-        it = cache.emplace(size, WriteFixture("vorlane-bench-" + std::to_string(size) + ".png", bytes)).first;
+        it = cache.emplace(size, AddToPak(std::to_string(size) + ".png", bytes)).first;
     }
     return it->second;
 }
@@ -69,7 +81,7 @@ const Fixture& JpegFixture(int size)
     if (it == cache.end()) {
         std::vector<uint8_t> bytes;
         IL::EncodeJPEGImage(MakePicture(size).get(), 90, bytes);
-        it = cache.emplace(size, WriteFixture("vorlane-bench-" + std::to_string(size) + ".jpg", bytes)).first;
+        it = cache.emplace(size, AddToPak(std::to_string(size) + ".jpg", bytes)).first;
     }
     return it->second;
 }

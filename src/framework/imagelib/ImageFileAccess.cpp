@@ -1,34 +1,45 @@
-// Files the image library reads and writes.  Reading goes through one open
-// function so that names inside the loaded pak archives can be served first;
-// until archives are wired in, it opens the disk file through the platform
-// layer (both separators, names matched without regard to case).
+// Files the image library reads and writes.  Readers open their files through
+// the pak layer: a name is looked up in the loaded archives first and on the
+// disk otherwise.  Writers create plain disk files through the platform layer.
 
 #include "framework/imagelib/ImageCodecInternal.h"
 #include "framework/imagelib/ImageSource.h"
+#include "framework/pak/PakInterface.h"
 #include "platform/File.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace Kivo::ImageLib {
 
 namespace {
 
-class DiskImageSource final : public ImageSource {
+constexpr int kSeekSet = 0;
+constexpr int kSeekEnd = 2;
+
+class PakImageSource final : public ImageSource {
 public:
-    explicit DiskImageSource(platform::File file) : mFile(std::move(file)), mSize(std::max<int64_t>(0, mFile.Size())) {}
+    explicit PakImageSource(PakFileHandle* file) : mFile(file)
+    {
+        if (PakFSeek(mFile, 0, kSeekEnd) == 0)
+            mSize = std::max<int64_t>(0, PakFTell(mFile));
+        PakFSeek(mFile, 0, kSeekSet);
+    }
+    ~PakImageSource() override { PakFClose(mFile); }
+    PakImageSource(const PakImageSource&) = delete;
+    PakImageSource& operator=(const PakImageSource&) = delete;
 
     size_t Read(void* buffer, size_t count) override
     {
-        const int64_t n = mFile.Read(buffer, count);
-        if (n <= 0)
-            return 0;
-        mPosition += n;
-        return size_t(n);
+        const size_t n = PakFRead(buffer, 1, count, mFile);
+        mPosition += int64_t(n);
+        return n;
     }
     bool Seek(int64_t position) override
     {
-        if (position < 0 || position > mSize || mFile.Seek(position, platform::SeekOrigin::Begin) != position)
+        if (position < 0 || position > mSize || position > std::numeric_limits<int32_t>::max() ||
+            PakFSeek(mFile, int32_t(position), kSeekSet) != 0)
             return false;
         mPosition = position;
         return true;
@@ -37,8 +48,8 @@ public:
     int64_t Size() const override { return mSize; }
 
 private:
-    platform::File mFile;
-    int64_t mSize;
+    PakFileHandle* mFile;
+    int64_t mSize = 0;
     int64_t mPosition = 0;
 };
 
@@ -46,10 +57,10 @@ private:
 
 std::unique_ptr<ImageSource> OpenImageFile(const std::string& fileName)
 {
-    platform::File file;
-    if (!file.Open(fileName, platform::OpenMode::ReadExisting))
+    PakFileHandle* file = PakFOpen(fileName, "rb");
+    if (file == nullptr)
         return nullptr;
-    return std::make_unique<DiskImageSource>(std::move(file));
+    return std::make_unique<PakImageSource>(file);
 }
 
 namespace detail {

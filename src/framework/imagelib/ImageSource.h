@@ -40,8 +40,8 @@ private:
     size_t mPos = 0;
 };
 
-// Opens fileName for reading ("rb") through the pak layer; null when it
-// cannot be opened.  The file is closed when the source is destroyed.
+// Opens fileName for reading ("rb") through the pak layer (the loaded
+// archives first, then the disk); null when it cannot be opened.  The file is closed when the source is destroyed.
 std::unique_ptr<ImageSource> OpenImageFile(const std::string& fileName);
 
 } // namespace Kivo::ImageLib
