@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "framework/app/AppDisplay.h"
+#include "framework/display/DDImage.h"
 #include "framework/display/NativeDisplay.h"
 #include "framework/graphics/Rect.h"
 #include "platform/Thread.h"
@@ -53,7 +55,7 @@ extern std::atomic<bool> gRGBOrder;
 // The display: the display device, primary surface and back buffer, the
 // draw buffer the application draws into, the software cursor's save areas
 // and the display's pixel format.
-class DDInterface : public NativeDisplay {
+class DDInterface : public NativeDisplay, public AppDisplay {
  public:
   enum Result {
     RESULT_OK = 0,
@@ -79,13 +81,24 @@ class DDInterface : public NativeDisplay {
   // 32-bit X8R8G8B8).
   void SetDeviceFactory(DeviceFactory factory) { deviceFactory_ = std::move(factory); }
 
-  int Init(platform::Window* window, bool windowed);
+  int Init(platform::Window* window, bool windowed) override;
   void Cleanup();
   platform::DisplayResult CreateSurface(int width, int height, bool videoMemory,
                                         platform::SurfacePtr& out);
   bool SetErrorText(platform::DisplayResult result, const char* call);
   static std::string ResultToString(int result);
-  DDImage* GetScreenImage() { return screenImage; }
+  DDImage* GetScreenImage() override { return screenImage; }
+
+  // The application's view of the display: the whole frame presented and
+  // shown in the window.
+  bool Redraw() override;
+  int GetWidth() const override { return width; }
+  int GetHeight() const override { return height; }
+  int GetRefreshRate() const override { return static_cast<int>(refreshRate); }
+  bool Is3DAccelerated() const override { return is3D; }
+  void Set3DAccelerated(bool on) override { appState->is3D = on; }
+  NativeDisplay* GetNativeDisplay() override { return this; }
+  std::string GetErrorText() const override { return errorText; }
   void ClearSurface(platform::Surface* s);
 
   // Presentation (DDInterfaceRedraw.cpp).

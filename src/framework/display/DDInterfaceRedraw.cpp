@@ -194,6 +194,12 @@ bool DDInterface::Redraw(const Rect* dirty) {
   return !SetErrorText(r, "Redraw FullScreen Flip");
 }
 
+bool DDInterface::Redraw() {
+  if (!Redraw(nullptr)) return false;
+  PresentToWindow();
+  return true;
+}
+
 bool DDInterface::PresentToWindow() {
   platform::RecursiveLockGuard guard(lock_);
   if (!device || hwnd == nullptr) return false;

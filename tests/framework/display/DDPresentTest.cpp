@@ -211,9 +211,11 @@ TEST(PresentingWindow, FramesReachTheWindow) {
     t.app.display = t.display;
     t.display.GetScreenImage()->FillRect(Rect(0, 0, 640, 480), Color(0, 0, 248), 0);
     t.display.GetScreenImage()->FillRect(Rect(10, 20, 5, 5), Color(248, 0, 0), 0);
-    ASSERT_TRUE(t.display.Redraw(nullptr));
+    AppDisplay& asApp = t.display;  // as the application shell sees it
+    EXPECT_EQ(asApp.GetWidth(), 640);
+    EXPECT_EQ(asApp.GetNativeDisplay(), &t.display);
     const int before = platform::headless::FramesPresented();
-    ASSERT_TRUE(t.display.PresentToWindow());
+    ASSERT_TRUE(asApp.Redraw());
     EXPECT_EQ(platform::headless::FramesPresented(), before + 1);
     const auto frame = platform::headless::LastFrame();
     ASSERT_EQ(frame.width, 640);
