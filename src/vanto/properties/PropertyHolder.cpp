@@ -54,6 +54,22 @@ PropertyHolder::~PropertyHolder()
                 ++it;
         }
     }
+    for (const auto& [weak, updater] : derived_registrations_) {
+        const std::shared_ptr<Property> p = weak.lock();
+        const std::shared_ptr<Property> target = p ? p->link() : nullptr;
+        if (!target || !target->owner())
+            continue;
+        Properties* at = target->owner();
+        const auto by_name = at->derived_updaters_.find(p->name());
+        if (by_name == at->derived_updaters_.end())
+            continue;
+        const auto by_base = by_name->second.find(p->link_holder_);
+        if (by_base == by_name->second.end())
+            continue;
+        const auto entry = by_base->second.find(p.get());
+        if (entry != by_base->second.end())
+            std::erase(entry->second.updaters, updater);
+    }
     base_.reset();
     manager_->remove_holder(this);
 }
@@ -81,8 +97,11 @@ Property* PropertyHolder::find_or_create(const std::string& name, const std::str
                 // change of that property is broadcast.
                 auto& entry = bp->owner()->derived_updaters_[name][base_.get()][created.get()];
                 entry.property = created;
-                if (updater)
+                if (updater) {
                     entry.updaters.push_back(updater);
+                    PropertyHolder* registrar = owner_ ? owner_ : this;
+                    registrar->derived_registrations_.emplace_back(created, updater);
+                }
             }
         }
         node_->add_property(created);

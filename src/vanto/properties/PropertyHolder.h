@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vanto::properties {
 
@@ -60,6 +62,10 @@ private:
     std::shared_ptr<PropertyHolder> base_;
     Properties* node_ = nullptr;
     PropertyHolder* owner_ = nullptr;
+    // Updaters this holder (or a holder it owns) left with linked
+    // properties; dropped when it goes, so that a base's later change never
+    // reaches a destroyed object.
+    std::vector<std::pair<std::weak_ptr<Property>, UpdaterPtr>> derived_registrations_;
 };
 
 } // namespace vanto::properties

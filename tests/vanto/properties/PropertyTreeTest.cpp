@@ -113,6 +113,26 @@ TEST(PropertyTree, DestroyingTheBaseRemovesStillLinkedProperties)
     EXPECT_EQ(derived.properties()->find_own("size")->value(), "12");
 }
 
+TEST(PropertyTree, DestroyedDerivedHolderGetsNoBaseChanges)
+{
+    PropertyManager m;
+    auto base = std::make_shared<PropertyHolder>(m, "base");
+    base->text("font", "arial");
+    int calls = 0;
+    {
+        PropertyHolder derived(m, "derived");
+        derived.set_base(base);
+        derived.text("font", "x", make_property_value_updater<const std::string&>([&](const std::string&) { ++calls; }));
+        EXPECT_EQ(calls, 1);
+    }
+    // The linked property stays in its node; the updater of the destroyed
+    // holder (and the object it wrote to) is no longer called.
+    ASSERT_NE(m.find("derived")->find_own("font"), nullptr);
+    base->properties()->find_own("font")->set_value("times");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(m.find("derived")->find_own("font")->value(), "times");
+}
+
 TEST(PropertyTree, BroadcastReachesUpdatersThroughNodeLinksAndListeners)
 {
     PropertyManager m;

@@ -1,0 +1,82 @@
+// The XML document: reading, paths, escaping and the two encodings.
+
+#include "vanto/quobel/xml/Document.h"
+
+#include "platform/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace vanto::quobel::xml;
+using platform_test::ReadFileBytes;
+using platform_test::ScratchFolder;
+using platform_test::WriteFileBytes;
+
+namespace {
+struct DocumentFiles : ::testing::Test {
+    ScratchFolder dir;
+    std::string path = dir / "doc/texts.xml";
+};
+} // namespace
+
+TEST_F(DocumentFiles, Utf8WithMarkIsWrittenBackAsUtf8)
+{
+    WriteFileBytes(path, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<t v=\"\xD0\x9F\"/>");
+    Document doc(path);
+    ASSERT_EQ(doc.encoding(), Document::utf_8);
+    std::u16string v;
+    ASSERT_TRUE(get_attribute(doc, "t", "v", v));
+    EXPECT_EQ(v, u"\u041F");
+    ASSERT_TRUE(doc.save(path));
+    EXPECT_EQ(ReadFileBytes(path),
+              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n\r\n<t\r\n  v=\"\xD0\x9F\"\r\n/>");
+}
+
+TEST_F(DocumentFiles, OtherFilesAreWrittenAsWindows1251)
+{
+    WriteFileBytes(path, "<t v=\"\xCF\"/>");
+    Document doc(path);
+    ASSERT_EQ(doc.encoding(), Document::windows_1251);
+    ASSERT_TRUE(doc.save(path));
+    EXPECT_EQ(ReadFileBytes(path), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n<t\r\n  v=\"\xCF\"\r\n/>");
+}
+
+TEST_F(DocumentFiles, WrittenDocumentReadsBackAsWritten)
+{
+    Document doc;
+    set_attribute_path(doc, "a\\b", "v", u"x & y \"q\" <t> 'a'\nline");
+    set_attribute_path(doc, "a/b", "v", u"ignored");
+    create_node_path(doc, "a/b")->set_text(u"body & more");
+    create_node_path(doc, "a//b/c");
+    ASSERT_TRUE(doc.save(path));
+    const std::string text = ReadFileBytes(path);
+    EXPECT_NE(text.find("x &amp; y &quot;q&quot; &lt;t&gt; &apos;a&apos;&cr;line"), std::string::npos);
+    // Children come first, then the text on its own line.
+    EXPECT_NE(text.find("    <c/>\r\n    body &amp; more\r\n  </b>"), std::string::npos);
+    Document back(path);
+    std::u16string v;
+    ASSERT_TRUE(get_attribute(back, "a/b", "v", v));
+    EXPECT_EQ(v, u"x & y \"q\" <t> 'a'\nline");
+    ASSERT_NE(find_node(back, "a\\b"), nullptr);
+    EXPECT_EQ(find_node(back, "a/b")->text(), u"body & more");
+    EXPECT_NE(find_node(back, "a/b/c"), nullptr);
+}
+
+TEST_F(DocumentFiles, PathsReachTheFirstOfSameNamedSiblings)
+{
+    WriteFileBytes(path, "<r><s n=\"1\"/><s n=\"2\"/></r>");
+    Document doc(path);
+    std::u16string n;
+    ASSERT_TRUE(get_attribute(doc, "r/s", "n", n));
+    EXPECT_EQ(n, u"1");
+    EXPECT_FALSE(get_attribute(doc, "r/missing", "n", n));
+    EXPECT_FALSE(get_attribute(doc, "r/s", "missing", n));
+    EXPECT_EQ(doc.nodes().size(), 1u);
+}
+
+TEST_F(DocumentFiles, MissingFileAnswersFalseAndLeavesItEmpty)
+{
+    Document doc;
+    EXPECT_FALSE(doc.load(dir / "none.xml"));
+    EXPECT_FALSE(doc.load(""));
+    EXPECT_TRUE(doc.nodes().empty());
+}
