@@ -31,7 +31,8 @@ inline void PutBe32(Bytes& b, std::uint32_t v)
 
 inline void PutText(Bytes& b, const std::string& s)
 {
-    b.insert(b.end(), s.begin(), s.end());
+    for (char c : s)
+        b.push_back(std::uint8_t(c));
 }
 
 // 16-bit samples as little-endian bytes.
