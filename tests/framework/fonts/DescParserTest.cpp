@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FontScratch.h"
 #include "framework/fonts/DescParserW.h"
 #include "platform/CodePage.h"
 
@@ -116,7 +117,7 @@ TEST(DescParserTest, LoadFileReadsTheDiskAndFailsQuietlyWhenMissing) {
   RecordingParser parser;
   EXPECT_FALSE(parser.LoadFile("/nonexistent/font.txt"));
   EXPECT_TRUE(parser.errors.empty());
-  std::string path = ::testing::TempDir() + "desc_parser_file.txt";
+  std::string path = ::testing::FontScratchDir() + "desc_parser_file.txt";
   {
     std::ofstream out(path, std::ios::binary);
     out << "A 1;\nB 2";

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "FontScratch.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/fonts/FontBuilder.h"
 #include "framework/fonts/FontData.h"
@@ -33,7 +34,7 @@ struct Canvas {
 };
 
 struct BuiltFiles {
-  std::string base = ::testing::TempDir() + "/built_font";
+  std::string base = ::testing::FontScratchDir() + "/built_font";
   ~BuiltFiles() {
     std::remove((base + ".png").c_str());
     std::remove((base + ".txt").c_str());

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "FontScratch.h"
 #include "framework/fonts/FontData.h"
 #include "framework/fonts/FontTestHost.h"
 
@@ -218,7 +219,7 @@ TEST(FontDataTest, PerCharacterEntriesAfterABadOneStillApply) {
 
 // Writes a metrics file and returns its path.
 std::string WriteMetrics(const std::string& name, const std::string& text) {
-  std::string path = ::testing::TempDir() + name;
+  std::string path = ::testing::FontScratchDir() + name;
   std::ofstream out(path, std::ios::binary);
   out << text;
   return path;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FontScratch.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/fonts/FontData.h"
 #include "framework/fonts/FontTestHost.h"
@@ -21,7 +22,7 @@ using testing::FontTestHost;
 class ImageFontTest : public ::testing::Test {
  protected:
   FontTestHost host;
-  std::string dir = ::testing::TempDir();
+  std::string dir = ::testing::FontScratchDir();
   std::vector<std::string> written;
 
   void SetUp() override { host.AddImage(dir + "/glyphs.png", 40, 10); }
