@@ -73,19 +73,6 @@ bool DDInterface::SetErrorText(platform::DisplayResult result, const char* call)
   return true;
 }
 
-std::string DDInterface::ResultToString(int result) {
-  switch (result) {
-    case RESULT_OK: return "RESULT_OK";
-    case RESULT_FAIL: return "RESULT_FAIL";
-    case RESULT_DD_CREATE_FAIL: return "RESULT_DD_CREATE_FAIL";
-    case RESULT_SURFACE_FAIL: return "RESULT_SURFACE_FAIL";
-    case RESULT_EXCLUSIVE_FAIL: return "RESULT_EXCLUSIVE_FAIL";
-    case RESULT_DISPCHANGE_FAIL: return "RESULT_DISPCHANGE_FAIL";
-    case RESULT_INVALID_COLORDEPTH: return "RESULT_INVALID_COLORDEPTH";
-    default: return "RESULT_UNKNOWN";
-  }
-}
-
 platform::DisplayResult DDInterface::CreateSurface(int w, int h, bool videoMemory,
                                                    platform::SurfacePtr& out) {
   platform::RecursiveLockGuard guard(lock_);
@@ -302,7 +289,7 @@ int DDInterface::Init(platform::Window* window, bool windowedMode) {
     // No Direct3D device exists on this platform yet: the 3D set-up fails
     // and the application falls back to 2D.
     errorText = "3D init error: no Direct3D device";
-    return RESULT_UNKNOWN;
+    return RESULT_3D_FAIL;
   }
   initialized = true;
   return RESULT_OK;

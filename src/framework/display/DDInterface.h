@@ -57,16 +57,7 @@ extern std::atomic<bool> gRGBOrder;
 // and the display's pixel format.
 class DDInterface : public NativeDisplay, public AppDisplay {
  public:
-  enum Result {
-    RESULT_OK = 0,
-    RESULT_FAIL = 1,
-    RESULT_DD_CREATE_FAIL = 2,
-    RESULT_SURFACE_FAIL = 3,
-    RESULT_EXCLUSIVE_FAIL = 4,
-    RESULT_DISPCHANGE_FAIL = 5,
-    RESULT_INVALID_COLORDEPTH = 6,
-    RESULT_UNKNOWN = 7,
-  };
+  // Init results are AppDisplay::Result; 7 is the failed 3D set-up.
 
   using DeviceFactory =
       std::function<platform::DisplayResult(std::unique_ptr<platform::DisplayDevice>& out)>;
@@ -86,7 +77,7 @@ class DDInterface : public NativeDisplay, public AppDisplay {
   platform::DisplayResult CreateSurface(int width, int height, bool videoMemory,
                                         platform::SurfacePtr& out);
   bool SetErrorText(platform::DisplayResult result, const char* call);
-  static std::string ResultToString(int result);
+  static std::string ResultToString(int result) { return AppDisplay::ResultToString(result); }
   DDImage* GetScreenImage() override { return screenImage; }
 
   // The application's view of the display: the whole frame presented and
