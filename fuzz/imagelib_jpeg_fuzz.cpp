@@ -1,27 +1,9 @@
-// Arbitrary bytes through the JPEG reader: it must never read or write out of
-// bounds, and any image it returns must be whole and within the size limit.
-#include "framework/imagelib/ImageLib.h"
-#include "framework/imagelib/ImageSource.h"
-
-#include <cstdint>
-#include <cstdlib>
-#include <memory>
+// Arbitrary bytes through the JPEG reader.
+#include "ImageReaderFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    namespace IL = Kivo::ImageLib;
-    IL::MemoryImageSource source(data, size);
-    std::unique_ptr<IL::Image> image(IL::ReadJPEGImage(source));
-    if (!image)
-        return 0;
-    if (image->mWidth < 0 || image->mHeight < 0 || image->mWidth > IL::kMaxImageSide ||
-        image->mHeight > IL::kMaxImageSide)
-        std::abort();
-    const size_t count = size_t(image->mWidth) * size_t(image->mHeight);
-    uint32_t sum = 0;
-    for (size_t i = 0; i < count; ++i)
-        sum += image->mBits[i];
-    volatile uint32_t sink = sum;
-    (void)sink;
-    return 0;
+    return FuzzImageReader(data, size, [](Kivo::ImageLib::ImageSource& source) {
+        return Kivo::ImageLib::ReadJPEGImage(source);
+    });
 }
