@@ -1,4 +1,6 @@
 #include "framework/app/KivoAppBase.h"
+#include "framework/fonts/FontHost.h"
+#include "framework/fonts/SysFont.h"
 
 #include <cstdio>
 
@@ -447,5 +449,10 @@ NativeDisplay* KivoAppBase::GetNativeDisplay() {
 void KivoAppBase::AddMemoryImage(MemoryImage*) {}
 
 void KivoAppBase::RemoveMemoryImage(MemoryImage* image) { Remove3DData(image); }
+
+Font* KivoAppBase::CreateSysFont(const std::string& face, int pointSize, int charSet, bool bold,
+                                 bool italic, bool underline) {
+  return new SysFont(GetFontHost(), face, pointSize, charSet, bold, italic, underline);
+}
 
 }  // namespace Kivo

@@ -218,7 +218,9 @@ class KivoAppBase : public ButtonListener,
   DialogListener* GetDialogListener() override { return this; }
   bool Is3DAccelerated() override;
   bool Is3DAccelerated() const override;
-  Font* CreateSysFont(const std::string&, int, int, bool, bool, bool) override { return nullptr; }
+  // A system font through the platform text rasteriser; the caller owns it.
+  Font* CreateSysFont(const std::string& face, int pointSize, int charSet, bool bold, bool italic,
+                      bool underline) override;
   NativeDisplay* GetNativeDisplay() override;
   void AddMemoryImage(MemoryImage* image) override;
   void RemoveMemoryImage(MemoryImage* image) override;
