@@ -53,44 +53,44 @@ std::u16string WStringPrintfV(const char16_t* format, va_list args)
             continue;
         }
         // One conversion: flags, width, precision, length, type.
-        std::string spec = "%";
+        std::string conversion = "%";
         ++p;
         if (*p == u'%') {
             out += u'%';
             continue;
         }
         while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0')
-            spec += static_cast<char>(*p++);
+            conversion += static_cast<char>(*p++);
         int width = -1;
-        bool left = spec.find('-') != std::string::npos;
+        bool left = conversion.find('-') != std::string::npos;
         if (*p == u'*') {
             width = va_arg(ap, int);
             if (width < 0) {
                 left = true;
                 width = -width;
-                spec += '-';
+                conversion += '-';
             }
-            spec += std::to_string(width);
+            conversion += std::to_string(width);
             ++p;
         } else {
             while (*p >= u'0' && *p <= u'9') {
                 width = (width < 0 ? 0 : width * 10) + (*p - u'0');
-                spec += static_cast<char>(*p++);
+                conversion += static_cast<char>(*p++);
             }
         }
         int precision = -1;
         if (*p == u'.') {
-            spec += '.';
+            conversion += '.';
             ++p;
             precision = 0;
             if (*p == u'*') {
                 precision = va_arg(ap, int);
-                spec += std::to_string(precision < 0 ? 0 : precision);
+                conversion += std::to_string(precision < 0 ? 0 : precision);
                 ++p;
             } else {
                 while (*p >= u'0' && *p <= u'9') {
                     precision = precision * 10 + (*p - u'0');
-                    spec += static_cast<char>(*p++);
+                    conversion += static_cast<char>(*p++);
                 }
             }
         }
@@ -154,8 +154,8 @@ std::u16string WStringPrintfV(const char16_t* format, va_list args)
             (void)va_arg(ap, int*); // never written
             break;
         default: {
-            spec += length;
-            spec += static_cast<char>(type);
+            conversion += length;
+            conversion += static_cast<char>(type);
             char buffer[512];
             int n = -1;
             switch (type) {
@@ -166,11 +166,11 @@ std::u16string WStringPrintfV(const char16_t* format, va_list args)
             case u'X':
             case u'o':
                 if (length == "ll" || length == "q" || length == "j")
-                    n = std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(ap, long long));
+                    n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(ap, long long));
                 else if (length == "l" || length == "z" || length == "t")
-                    n = std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(ap, long));
+                    n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(ap, long));
                 else
-                    n = std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(ap, int));
+                    n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(ap, int));
                 break;
             case u'e':
             case u'E':
@@ -181,16 +181,16 @@ std::u16string WStringPrintfV(const char16_t* format, va_list args)
             case u'a':
             case u'A':
                 if (length == "L")
-                    n = std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(ap, long double));
+                    n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(ap, long double));
                 else
-                    n = std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(ap, double));
+                    n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(ap, double));
                 break;
             case u'p':
                 n = std::snprintf(buffer, sizeof buffer, "%p", va_arg(ap, void*));
                 break;
             default:
                 // Unknown conversion: written as it stands.
-                for (char c : spec)
+                for (char c : conversion)
                     out += static_cast<char16_t>(c);
                 continue;
             }

@@ -27,7 +27,7 @@ Bytes TgaOf(int w, int h, uint32_t colour)
 
 Bytes GifOf(int w, int h, uint32_t rgb)
 {
-    GifSpec s;
+    GifLayout s;
     s.width = w;
     s.height = h;
     s.globalTable = {rgb, 0};

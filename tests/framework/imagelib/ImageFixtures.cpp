@@ -107,49 +107,49 @@ void PutTable(Bytes& b, const std::vector<uint32_t>& table)
 
 } // namespace
 
-Bytes MakeGif(const GifSpec& spec)
+Bytes MakeGif(const GifLayout& layout)
 {
     Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
-    PutWord(b, spec.width);
-    PutWord(b, spec.height);
-    b.push_back(spec.globalTable.empty() ? 0 : uint8_t(0x80 | TableBits(spec.globalTable.size())));
+    PutWord(b, layout.width);
+    PutWord(b, layout.height);
+    b.push_back(layout.globalTable.empty() ? 0 : uint8_t(0x80 | TableBits(layout.globalTable.size())));
     b.push_back(0);
     b.push_back(0);
-    if (!spec.globalTable.empty())
-        PutTable(b, spec.globalTable);
-    if (spec.withComment) {
+    if (!layout.globalTable.empty())
+        PutTable(b, layout.globalTable);
+    if (layout.withComment) {
         const char text[] = "made by the tests";
         b.insert(b.end(), {0x21, 0xFE, uint8_t(sizeof text - 1)});
         b.insert(b.end(), text, text + sizeof text - 1);
         b.push_back(0);
     }
-    if (spec.transparentIndex >= 0)
-        b.insert(b.end(), {0x21, 0xF9, 4, 1, 0, 0, uint8_t(spec.transparentIndex), 0});
+    if (layout.transparentIndex >= 0)
+        b.insert(b.end(), {0x21, 0xF9, 4, 1, 0, 0, uint8_t(layout.transparentIndex), 0});
     b.push_back(',');
     PutWord(b, 0);
     PutWord(b, 0);
-    PutWord(b, spec.width);
-    PutWord(b, spec.height);
-    uint8_t flags = spec.interlaced ? 0x40 : 0;
-    if (!spec.localTable.empty())
-        flags |= uint8_t(0x80 | TableBits(spec.localTable.size()));
+    PutWord(b, layout.width);
+    PutWord(b, layout.height);
+    uint8_t flags = layout.interlaced ? 0x40 : 0;
+    if (!layout.localTable.empty())
+        flags |= uint8_t(0x80 | TableBits(layout.localTable.size()));
     b.push_back(flags);
-    if (!spec.localTable.empty())
-        PutTable(b, spec.localTable);
+    if (!layout.localTable.empty())
+        PutTable(b, layout.localTable);
 
     std::vector<uint8_t> ordered;
-    if (spec.interlaced) {
+    if (layout.interlaced) {
         const int start[4] = {0, 4, 2, 1};
         const int step[4] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass)
-            for (int y = start[pass]; y < spec.height; y += step[pass])
-                ordered.insert(ordered.end(), spec.indices.begin() + y * spec.width,
-                               spec.indices.begin() + (y + 1) * spec.width);
+            for (int y = start[pass]; y < layout.height; y += step[pass])
+                ordered.insert(ordered.end(), layout.indices.begin() + y * layout.width,
+                               layout.indices.begin() + (y + 1) * layout.width);
     } else {
-        ordered = spec.indices;
+        ordered = layout.indices;
     }
-    b.push_back(uint8_t(spec.minCodeSize));
-    const Bytes data = Lzw(ordered, spec.minCodeSize);
+    b.push_back(uint8_t(layout.minCodeSize));
+    const Bytes data = Lzw(ordered, layout.minCodeSize);
     for (size_t pos = 0; pos < data.size(); pos += 255) {
         const size_t n = std::min<size_t>(255, data.size() - pos);
         b.push_back(uint8_t(n));
@@ -201,41 +201,41 @@ int Channels(int colorType)
 
 } // namespace
 
-Bytes MakePng(const PngSpec& spec, SampleFn sample)
+Bytes MakePng(const PngLayout& layout, SampleFn sample)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, PngAppend, PngNoFlush);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (uint32_t c : spec.palette)
+    for (uint32_t c : layout.palette)
         palette.push_back({png_byte(c >> 16), png_byte(c >> 8), png_byte(c)});
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
+    if (!layout.paletteAlpha.empty())
+        png_set_tRNS(png, info, layout.paletteAlpha.data(), int(layout.paletteAlpha.size()), nullptr);
     png_write_info(png, info);
 
     // Rows packed to the file's depth (16-bit samples big-endian).
-    const int channels = Channels(spec.colorType);
-    const size_t rowBytes = (size_t(spec.width) * channels * spec.bitDepth + 7) / 8;
-    std::vector<Bytes> rows(size_t(spec.height), Bytes(rowBytes, 0));
-    for (int y = 0; y < spec.height; ++y) {
+    const int channels = Channels(layout.colorType);
+    const size_t rowBytes = (size_t(layout.width) * channels * layout.bitDepth + 7) / 8;
+    std::vector<Bytes> rows(size_t(layout.height), Bytes(rowBytes, 0));
+    for (int y = 0; y < layout.height; ++y) {
         size_t bit = 0;
-        for (int x = 0; x < spec.width; ++x)
-            for (int c = 0; c < channels; ++c, bit += size_t(spec.bitDepth)) {
+        for (int x = 0; x < layout.width; ++x)
+            for (int c = 0; c < channels; ++c, bit += size_t(layout.bitDepth)) {
                 const unsigned v = sample(x, y, c);
                 Bytes& row = rows[size_t(y)];
-                if (spec.bitDepth == 16) {
+                if (layout.bitDepth == 16) {
                     row[bit / 8] = uint8_t(v >> 8);
                     row[bit / 8 + 1] = uint8_t(v);
-                } else if (spec.bitDepth == 8) {
+                } else if (layout.bitDepth == 8) {
                     row[bit / 8] = uint8_t(v);
                 } else {
-                    row[bit / 8] |= uint8_t(v << (8 - spec.bitDepth - bit % 8));
+                    row[bit / 8] |= uint8_t(v << (8 - layout.bitDepth - bit % 8));
                 }
             }
     }

@@ -16,7 +16,7 @@ namespace imagefixtures {
 
 using Bytes = std::vector<uint8_t>;
 
-struct GifSpec {
+struct GifLayout {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> globalTable;   // 0xRRGGBB entries; empty: no table
@@ -29,14 +29,14 @@ struct GifSpec {
 };
 
 // A whole GIF file with properly LZW-compressed data.
-Bytes MakeGif(const GifSpec& spec);
+Bytes MakeGif(const GifLayout& layout);
 
 // The 18-byte header and the rows of a TGA file, bottom row first.
 Bytes MakeTga(int width, int height, int depth, const std::vector<uint32_t>& topDownPixels);
 
 // PNG straight from libpng: colour type and bit depth as libpng names them;
 // sample(x, y, channel) gives each sample value.
-struct PngSpec {
+struct PngLayout {
     int width = 0;
     int height = 0;
     int colorType = 0;
@@ -46,7 +46,7 @@ struct PngSpec {
     std::vector<uint8_t> paletteAlpha;   // tRNS for palette images
 };
 using SampleFn = unsigned (*)(int x, int y, int channel);
-Bytes MakePng(const PngSpec& spec, SampleFn sample);
+Bytes MakePng(const PngLayout& layout, SampleFn sample);
 
 // A one-component (grey) JPEG from libjpeg.
 Bytes MakeGreyJpeg(int width, int height, SampleFn sample);

@@ -88,14 +88,14 @@ uint32_t Opaque(uint32_t rgb)
     return 0xFF000000u | rgb;
 }
 
-void ExpectGifPixels(const IL::Image& image, const GifSpec& spec, const std::vector<uint32_t>& table)
+void ExpectGifPixels(const IL::Image& image, const GifLayout& layout, const std::vector<uint32_t>& table)
 {
-    ASSERT_EQ(image.mWidth, spec.width);
-    ASSERT_EQ(image.mHeight, spec.height);
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) {
-            const int index = spec.indices[size_t(y * spec.width + x)];
-            const uint32_t want = index == spec.transparentIndex ? 0u
+    ASSERT_EQ(image.mWidth, layout.width);
+    ASSERT_EQ(image.mHeight, layout.height);
+    for (int y = 0; y < layout.height; ++y)
+        for (int x = 0; x < layout.width; ++x) {
+            const int index = layout.indices[size_t(y * layout.width + x)];
+            const uint32_t want = index == layout.transparentIndex ? 0u
                                   : size_t(index) < table.size() ? Opaque(table[size_t(index)])
                                                                  : 0u;
             ASSERT_EQ(Px(image, x, y), want) << "pixel " << x << "," << y;
@@ -124,11 +124,11 @@ TEST(GifReader, DecodesCompressedImages)
 {
     struct Case {
         const char* name;
-        GifSpec spec;
+        GifLayout layout;
     };
     std::vector<Case> cases;
     {
-        GifSpec s;
+        GifLayout s;
         s.width = 40;
         s.height = 30;
         s.globalTable = kFourColours;
@@ -137,7 +137,7 @@ TEST(GifReader, DecodesCompressedImages)
         cases.push_back({"plain with comment", s});
     }
     {
-        GifSpec s;
+        GifLayout s;
         s.width = 200;
         s.height = 150;
         s.minCodeSize = 8;
@@ -148,7 +148,7 @@ TEST(GifReader, DecodesCompressedImages)
         cases.push_back({"table fills and clears", s});
     }
     {
-        GifSpec s;
+        GifLayout s;
         s.width = 64;
         s.height = 64;
         s.globalTable = kFourColours;
@@ -156,7 +156,7 @@ TEST(GifReader, DecodesCompressedImages)
         cases.push_back({"one long run", s});
     }
     for (int height : {1, 2, 3, 5, 9, 17}) {
-        GifSpec s;
+        GifLayout s;
         s.width = 5;
         s.height = height;
         s.interlaced = true;
@@ -165,7 +165,7 @@ TEST(GifReader, DecodesCompressedImages)
         cases.push_back({"interlaced", s});
     }
     {
-        GifSpec s;
+        GifLayout s;
         s.width = 12;
         s.height = 4;
         s.globalTable = {0x111111, 0x222222};
@@ -174,16 +174,16 @@ TEST(GifReader, DecodesCompressedImages)
         cases.push_back({"local table wins", s});
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " height " + std::to_string(c.spec.height));
-        const auto image = Decode(IL::ReadGIFImage, MakeGif(c.spec));
+        SCOPED_TRACE(std::string(c.name) + " height " + std::to_string(c.layout.height));
+        const auto image = Decode(IL::ReadGIFImage, MakeGif(c.layout));
         ASSERT_TRUE(image);
-        ExpectGifPixels(*image, c.spec, c.spec.localTable.empty() ? c.spec.globalTable : c.spec.localTable);
+        ExpectGifPixels(*image, c.layout, c.layout.localTable.empty() ? c.layout.globalTable : c.layout.localTable);
     }
 }
 
 TEST(GifReader, TransparentIndexGivesZero)
 {
-    GifSpec s;
+    GifLayout s;
     s.width = 8;
     s.height = 8;
     s.globalTable = kFourColours;
@@ -198,7 +198,7 @@ TEST(GifReader, TransparentIndexGivesZero)
 TEST(GifReader, MissingTableEntriesAreTransparentBlack)
 {
     // Indices 0-3 against a table of two entries, and against no table.
-    GifSpec small;
+    GifLayout small;
     small.width = 8;
     small.height = 2;
     small.globalTable = {0xABCDEF, 0x123456};
@@ -207,7 +207,7 @@ TEST(GifReader, MissingTableEntriesAreTransparentBlack)
     ASSERT_TRUE(image);
     ExpectGifPixels(*image, small, small.globalTable);
 
-    GifSpec none = small;
+    GifLayout none = small;
     none.globalTable.clear();
     image = Decode(IL::ReadGIFImage, MakeGif(none));
     ASSERT_TRUE(image);
@@ -215,7 +215,7 @@ TEST(GifReader, MissingTableEntriesAreTransparentBlack)
         EXPECT_EQ(image->mBits[i], 0u);
 
     // Code size 8 lets every index up to 255 through a four-entry table.
-    GifSpec wide;
+    GifLayout wide;
     wide.width = 16;
     wide.height = 16;
     wide.minCodeSize = 8;
@@ -229,7 +229,7 @@ TEST(GifReader, MissingTableEntriesAreTransparentBlack)
 
 TEST(GifReader, DataEndingEarlyKeepsTheRowsDecoded)
 {
-    GifSpec s;
+    GifLayout s;
     s.width = 60;
     s.height = 60;
     s.minCodeSize = 4;
@@ -259,7 +259,7 @@ TEST(GifReader, DataEndingEarlyKeepsTheRowsDecoded)
 
 TEST(GifReader, RefusedFiles)
 {
-    GifSpec s;
+    GifLayout s;
     s.width = 4;
     s.height = 4;
     s.globalTable = kFourColours;
@@ -268,16 +268,16 @@ TEST(GifReader, RefusedFiles)
 
     Bytes badSignature = good;
     badSignature[4] = '8';
-    GifSpec zero = s;
+    GifLayout zero = s;
     zero.height = 0;
     zero.indices.clear();
-    GifSpec bigCode = s;
+    GifLayout bigCode = s;
     bigCode.minCodeSize = 12;
-    GifSpec huge = s;
+    GifLayout huge = s;
     huge.width = 16000;
     huge.height = 16000;
     huge.indices.assign(16, 0);
-    GifSpec tooWide = s;
+    GifLayout tooWide = s;
     tooWide.width = 16385;
     tooWide.height = 1;
     tooWide.indices.assign(4, 0);
@@ -331,7 +331,7 @@ TEST(PngReader, ColourTypesAndDepthsBecomeBgraWords)
 {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngLayout layout;
         SampleFn sample;
         uint32_t (*want)(int x, int y);
     };
@@ -360,12 +360,12 @@ TEST(PngReader, ColourTypesAndDepthsBecomeBgraWords)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto image = Decode(IL::ReadPNGImage, MakePng(c.spec, c.sample));
+        const auto image = Decode(IL::ReadPNGImage, MakePng(c.layout, c.sample));
         ASSERT_TRUE(image);
-        ASSERT_EQ(image->mWidth, c.spec.width);
-        ASSERT_EQ(image->mHeight, c.spec.height);
-        for (int y = 0; y < c.spec.height; ++y)
-            for (int x = 0; x < c.spec.width; ++x)
+        ASSERT_EQ(image->mWidth, c.layout.width);
+        ASSERT_EQ(image->mHeight, c.layout.height);
+        for (int y = 0; y < c.layout.height; ++y)
+            for (int x = 0; x < c.layout.width; ++x)
                 ASSERT_EQ(Px(*image, x, y), c.want(x, y)) << "pixel " << x << "," << y;
     }
 }
