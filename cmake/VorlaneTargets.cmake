@@ -70,6 +70,6 @@ function(vorlane_fuzzer target)
     set(seed_arg "")
   endif()
   add_test(NAME fuzz.${target}
-    COMMAND ${target} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${corpus} ${seed_arg})
+    COMMAND ${target} -max_total_time=${ARG_SECONDS} -seed=${VORLANE_FUZZ_SEED} -rss_limit_mb=2048 -timeout=10 ${corpus} ${seed_arg})
   set_tests_properties(fuzz.${target} PROPERTIES ENVIRONMENT "VORLANE_BACKEND=headless" LABELS fuzz)
 endfunction()

@@ -71,6 +71,10 @@ Image* Decode(CodecState& st, ImageSource& source)
     png_infop info = st.info;
     png_set_read_fn(png, &source, PngRead);
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    // Only the pixels, the palette and its transparency matter here. Every
+    // other chunk is skipped unread: libpng would otherwise reserve a damaged
+    // chunk length whole, even after it has warned that it is too large.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);
