@@ -74,6 +74,39 @@ class DDImage : public MemoryImage {
   // only words that are full; false when every value is taken.
   static bool FindFreeKey(const uint32_t* set, std::size_t wordCount, uint32_t& key);
 
+  // Scaled, turned and transformed drawing (DDImageTransformBlits.cpp).
+  void BltRotated(Image* src, float x, float y, const Rect& srcRect, const Rect& clipRect,
+                  const Color& color, int drawMode, double angle, float centerX,
+                  float centerY) override;
+  void StretchBlt(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
+                  const Color& color, int drawMode, bool fastStretch) override;
+  void StretchBltMirror(Image* src, const Rect& destRect, const Rect& srcRect,
+                        const Rect& clipRect, const Color& color, int drawMode,
+                        bool fastStretch) override;
+  void BltMatrix(Image* src, float x, float y, const Matrix3& matrix, const Rect& clipRect,
+                 const Color& color, int drawMode, const Rect& srcRect, bool linearFilter) override;
+  void DrawTrianglesTex(Image* texture, const TriVertex* vertices, int triangleCount,
+                        const Rect& clipRect, const Color& color, int drawMode, float transX,
+                        float transY, bool linearFilter) override;
+  void DrawTrianglesTexUT(Image* texture, const TriVertex* vertices, int vertexCount,
+                          int triangleCount, const Rect& clipRect, const Color& color,
+                          int drawMode, float transX, float transY, bool linearFilter) override;
+  bool Palletize() override;
+
+  // Where a sub-image's texture coordinates 0..1 fall in its parent's: the
+  // image to sample (the parent) and u' = u * scaleU + offsetU, likewise v.
+  struct TextureMapping {
+    Image* image = nullptr;
+    float offsetU = 0;
+    float offsetV = 0;
+    float scaleU = 1;
+    float scaleV = 1;
+  };
+  static TextureMapping MapTexture(Image* image);
+  // The mapping of a drawing context's mask image, worked out afresh on every
+  // call; the context itself is left as it is.
+  static TextureMapping MapMask(const Graphics* graphics);
+
  private:
   // Draws through a memory window over the surface rectangle: the native
   // pixels are read into 32-bit pixels, drawn by the memory routine and
@@ -82,6 +115,8 @@ class DDImage : public MemoryImage {
   template <typename Draw>
   bool DrawOnSurface(const Rect& area, Draw&& draw);
   bool UseMemoryRoad();
+  void StretchScaled(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
+                     const Color& color, int drawMode, bool fastStretch, bool mirror);
 };
 
 // True when the image is a DDImage that is the display's screen image in 3D mode.

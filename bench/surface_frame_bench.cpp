@@ -1,0 +1,153 @@
+// A synthetic 1024 x 768 frame drawn onto a display surface image: a
+// background, 200 sprites of 64 x 64, 2,000 glyph-sized blits and 5 rotated
+// sprites, each part alone and the whole frame. Beside the time per frame,
+// "step_share" gives the time as a share of the 10 ms framework step (1.0 is
+// the whole step). The argument chooses the surface format: 32 for
+// X8R8G8B8, 16 for R5G6B5.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "framework/display/AppImageServices.h"
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "framework/display/NativeDisplay.h"
+#include "platform/display/DisplayDevice.h"
+
+namespace {
+
+constexpr int W = 1024, H = 768;
+constexpr double kStepSeconds = 0.010;
+
+class BenchApp : public Kivo::AppImageServices {
+ public:
+  Kivo::NativeDisplay format;
+  Kivo::NativeDisplay* GetNativeDisplay() override { return &format; }
+};
+
+// An opaque disc with a soft edge on a transparent ground.
+std::vector<uint32_t> Sprite(int size, uint32_t colour) {
+  std::vector<uint32_t> px(static_cast<std::size_t>(size) * size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const double r = std::hypot(x - size / 2 + 0.5, y - size / 2 + 0.5);
+      const double edge = std::fmin(std::fmax((size * 0.45 - r) / 3.0, 0.0), 1.0);
+      px[static_cast<std::size_t>(y * size + x)] = static_cast<uint32_t>(edge * 255) << 24 | (colour & 0xFFFFFF);
+    }
+  return px;
+}
+
+struct Frame {
+  BenchApp app;
+  Kivo::DisplayAppState state;
+  std::shared_ptr<platform::DisplayFaults> faults = std::make_shared<platform::DisplayFaults>();
+  platform::DisplayDeviceConfig config;
+  std::unique_ptr<Kivo::DDInterface> display;
+  std::unique_ptr<Kivo::DDImage> target, background;
+  std::unique_ptr<Kivo::MemoryImage> sprite, glyph;
+  struct Place {
+    int x, y;
+  };
+  std::vector<Place> sprites, glyphs;
+
+  explicit Frame(int bits) {
+    config.desktopFormat = bits == 16 ? platform::PixelFormat::R5G6B5() : platform::PixelFormat::X8R8G8B8();
+    config.desktopSize = platform::Size{W, H};
+    config.refreshRate = 60;
+    state.width = W;
+    state.height = H;
+    display = std::make_unique<Kivo::DDInterface>(&app, &state);
+    display->SetDeviceFactory([this](std::unique_ptr<platform::DisplayDevice>& out) {
+      return platform::DisplayDevice::Create(config, faults, out);
+    });
+    display->Init(nullptr, true);
+    app.format = *display;
+
+    std::vector<uint32_t> bg(static_cast<std::size_t>(W) * H);
+    for (std::size_t i = 0; i < bg.size(); ++i) bg[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x9E3779u & 0xFFFFFF);
+    target = std::make_unique<Kivo::DDImage>(display.get());
+    target->SetBits(bg.data(), W, H, true);
+    target->GenerateDDSurface();
+    background = std::make_unique<Kivo::DDImage>(display.get());
+    background->SetBits(bg.data(), W, H, true);
+    background->GenerateDDSurface();
+
+    sprite = std::make_unique<Kivo::MemoryImage>(&app);
+    const auto s = Sprite(64, 0xC08040);
+    sprite->SetBits(s.data(), 64, 64, true);
+    glyph = std::make_unique<Kivo::MemoryImage>(&app);
+    const auto g = Sprite(12, 0xFFFFFF);
+    glyph->SetBits(g.data(), 12, 12, true);
+
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> px(-32, W - 32), py(-32, H - 32), gx(0, W - 12), gy(0, H - 12);
+    for (int i = 0; i < 200; ++i) sprites.push_back({px(rng), py(rng)});
+    for (int i = 0; i < 2000; ++i) glyphs.push_back({gx(rng), gy(rng)});
+  }
+
+  void Background() {
+    target->Blt(background.get(), 0, 0, Kivo::Rect(0, 0, W, H), Kivo::Color::White, 0);
+  }
+  void Sprites() {
+    for (const Place& p : sprites) target->Blt(sprite.get(), p.x, p.y, Kivo::Rect(0, 0, 64, 64), Kivo::Color::White, 0);
+  }
+  void Glyphs() {
+    const Kivo::Color ink(250, 240, 200);
+    for (const Place& p : glyphs) target->Blt(glyph.get(), p.x, p.y, Kivo::Rect(0, 0, 12, 12), ink, 0);
+  }
+  void Rotated() {
+    const Kivo::Rect clip(0, 0, W, H);
+    for (int i = 0; i < 5; ++i)
+      target->BltRotated(sprite.get(), 100.0f + 180.0f * i, 300.0f, Kivo::Rect(0, 0, 64, 64), clip, Kivo::Color::White,
+                         0, 0.3 + i, 32.0f, 32.0f);
+  }
+  // Not part of the frame: 200 sprites scaled up by half.
+  void Stretched() {
+    const Kivo::Rect clip(0, 0, W, H);
+    for (const Place& p : sprites)
+      target->StretchBlt(sprite.get(), Kivo::Rect(p.x, p.y, 96, 96), Kivo::Rect(0, 0, 64, 64), clip,
+                         Kivo::Color::White, 0, true);
+  }
+};
+
+template <typename Draw>
+void RunFrame(benchmark::State& state, Draw draw) {
+  Frame frame(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    draw(frame);
+    benchmark::ClobberMemory();
+  }
+  state.counters["step_share"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kStepSeconds,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_SurfaceFrame(benchmark::State& state) {
+  RunFrame(state, [](Frame& f) {
+    f.Background();
+    f.Sprites();
+    f.Glyphs();
+    f.Rotated();
+  });
+}
+BENCHMARK(BM_SurfaceFrame)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_SurfaceBackground(benchmark::State& state) { RunFrame(state, [](Frame& f) { f.Background(); }); }
+BENCHMARK(BM_SurfaceBackground)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_SurfaceSprites(benchmark::State& state) { RunFrame(state, [](Frame& f) { f.Sprites(); }); }
+BENCHMARK(BM_SurfaceSprites)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_SurfaceGlyphs(benchmark::State& state) { RunFrame(state, [](Frame& f) { f.Glyphs(); }); }
+BENCHMARK(BM_SurfaceGlyphs)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_SurfaceRotated(benchmark::State& state) { RunFrame(state, [](Frame& f) { f.Rotated(); }); }
+BENCHMARK(BM_SurfaceRotated)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_SurfaceStretched(benchmark::State& state) { RunFrame(state, [](Frame& f) { f.Stretched(); }); }
+BENCHMARK(BM_SurfaceStretched)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,539 @@
+// Stretched, rotated, matrix and triangle drawing on surface images: the
+// surface road against the memory routines in every surface format, the
+// memory road for images with alpha, transparency or a 3D display, and what
+// is kept when nothing can be drawn.
+#include "framework/display/DDImage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Matrix3.h"
+#include "framework/raster/TriangleRasteriser.h"
+#include "framework/support/DisplayFixture.h"
+#include "framework/support/RecordingImage.h"
+
+namespace Kivo::testing {
+namespace {
+
+using platform::DisplayOp;
+using platform::DisplayResult;
+using platform::PixelFormat;
+
+constexpr int kW = 16, kH = 12;
+const Rect kAll(0, 0, kW, kH);
+
+std::vector<uint32_t> Background() {
+  std::vector<uint32_t> bg(static_cast<std::size_t>(kW * kH));
+  for (std::size_t i = 0; i < bg.size(); ++i) bg[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x2B3C4Du & 0xFFFFFF);
+  return bg;
+}
+
+// The images the operations draw from, bound to one display's application.
+struct Sources {
+  MemoryImage small;   // 6 x 4: opaque, translucent and transparent pixels
+  MemoryImage large;   // 12 x 8 gradient, opaque
+  MemoryImage sheet;   // 8 x 4, the parent of a sub-image
+  MemoryImage window;  // the right half of the sheet
+
+  explicit Sources(AppImageServices* app) : small(app), large(app), sheet(app), window(app) {
+    std::vector<uint32_t> s{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0x80FF8000, 0x00000000,
+                            0xFF808080, 0xC0102030, 0xFF204060, 0xFFF0E0D0, 0x40FFFFFF, 0xFF000000,
+                            0xFF336699, 0xFF996633, 0x00FFFFFF, 0xFF123456, 0xFF654321, 0xE0ABCDEF,
+                            0xFFFEDCBA, 0xFF0F0F0F, 0xFFF0F0F0, 0x9955AA55, 0xFF111111, 0xFFEEEEEE};
+    small.SetBits(s.data(), 6, 4, true);
+    std::vector<uint32_t> l(96);
+    for (int i = 0; i < 96; ++i)
+      l[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<uint32_t>((i % 12) * 20) << 16 |
+                                       static_cast<uint32_t>((i / 12) * 30) << 8 | static_cast<uint32_t>(i * 7 & 0xFF);
+    large.SetBits(l.data(), 12, 8, true);
+    std::vector<uint32_t> h(32);
+    for (int i = 0; i < 32; ++i) h[static_cast<std::size_t>(i)] = (i % 8 < 4) ? 0xFF0000FFu : 0xFF00C000u | static_cast<uint32_t>(i * 5);
+    h[13] = 0x80FF0000;
+    sheet.SetBits(h.data(), 8, 4, true);
+    window.SetParentRect(&sheet, Rect(4, 0, 4, 4));
+  }
+};
+
+Matrix3 Affine(float a, float b, float c, float d) {
+  Matrix3 m;
+  m.m[0][0] = a;
+  m.m[0][1] = b;
+  m.m[1][0] = c;
+  m.m[1][1] = d;
+  return m;
+}
+
+std::vector<TriVertex> Triangles() {
+  auto v = [](float x, float y, float u, float w, uint32_t colour) {
+    TriVertex t;
+    t.x = x;
+    t.y = y;
+    t.u = u;
+    t.v = w;
+    t.color = colour;
+    return t;
+  };
+  return {v(1.5f, 1.25f, 0, 0, 0), v(13.5f, 2.75f, 1, 0, 0), v(3.25f, 10.5f, 0, 1, 0),
+          v(13.5f, 2.75f, 1, 0, 0xFFFF8040u), v(15.75f, 11.5f, 1, 1, 0x80FFFFFFu), v(3.25f, 10.5f, 0, 1, 0)};
+}
+
+struct Operation {
+  const char* name;
+  std::function<void(Image&, Sources&)> draw;
+};
+
+// Operations the memory images draw the same way.
+std::vector<Operation> SharedOperations() {
+  const Color tint(200, 100, 50, 180);
+  return {
+      {"fast stretch up, partly outside",
+       [](Image& d, Sources& s) { d.StretchBlt(&s.small, Rect(-2, 3, 11, 10), Rect(0, 0, 6, 4), kAll, Color::White, 0, true); }},
+      {"fast stretch down, clipped",
+       [](Image& d, Sources& s) { d.StretchBlt(&s.large, Rect(3, 1, 7, 5), Rect(1, 0, 11, 8), Rect(4, 0, 9, 5), Color::White, 0, true); }},
+      {"filtered stretch up",
+       [](Image& d, Sources& s) { d.StretchBlt(&s.small, Rect(1, 1, 13, 9), Rect(0, 0, 6, 4), kAll, Color::White, 0, false); }},
+      {"filtered stretch down, partly outside",
+       [](Image& d, Sources& s) { d.StretchBlt(&s.large, Rect(9, 7, 9, 6), Rect(0, 0, 12, 8), Rect(0, 0, 30, 30), Color::White, 0, false); }},
+      {"rotated",
+       [](Image& d, Sources& s) { d.BltRotated(&s.small, 4.5f, 3.25f, Rect(0, 0, 6, 4), kAll, Color::White, 0, 0.7, 3.0f, 2.0f); }},
+      {"rotated tinted, clipped",
+       [tint](Image& d, Sources& s) { d.BltRotated(&s.large, 2.0f, 1.5f, Rect(0, 0, 12, 8), Rect(3, 2, 10, 8), tint, 0, -2.1, 6.0f, 4.0f); }},
+      {"rotated additive",
+       [](Image& d, Sources& s) { d.BltRotated(&s.small, 6.0f, 4.0f, Rect(0, 0, 6, 4), kAll, Color::White, 1, 1.2, 1.5f, 2.5f); }},
+      {"float position, partly outside",
+       [](Image& d, Sources& s) { d.BltF(&s.large, 9.5f, 6.0f, Rect(0, 0, 12, 8), kAll, Color::White, 0); }},
+      {"matrix",
+       [](Image& d, Sources& s) { d.BltMatrix(&s.small, 8.0f, 6.0f, Affine(1.5f, -1.0f, 1.0f, 1.5f), kAll, Color::White, 0, Rect(0, 0, 6, 4), false); }},
+      {"matrix filtered, tinted",
+       [tint](Image& d, Sources& s) { d.BltMatrix(&s.large, 7.25f, 5.5f, Affine(0.75f, 0.5f, -0.5f, 0.75f), Rect(1, 1, 13, 10), tint, 0, Rect(0, 0, 12, 8), true); }},
+      {"triangles from a sub-image",
+       [](Image& d, Sources& s) {
+         const auto v = Triangles();
+         d.DrawTrianglesTex(&s.window, v.data(), 2, kAll, Color::White, 0, 0.5f, -0.25f, false);
+       }},
+      {"triangles untextured",
+       [tint](Image& d, Sources&) {
+         auto v = Triangles();
+         for (auto& p : v) p.color = p.color == 0 ? 0xFF20C040u : p.color;
+         d.DrawTrianglesTex(nullptr, v.data(), 2, Rect(2, 0, 12, 12), tint, 0, 0, 0, true);
+       }},
+  };
+}
+
+// Copies a background through the surface format and back, so that the
+// memory reference starts from what the surface can hold.
+std::vector<uint32_t> Representable(TestDisplay& t, std::vector<uint32_t> px) {
+  DDImage probe(&t.display);
+  probe.SetBits(px.data(), kW, kH, true);
+  EXPECT_TRUE(probe.GenerateDDSurface());
+  probe.DeleteAllNonSurfaceData();
+  const uint32_t* back = probe.GetBits();
+  return std::vector<uint32_t>(back, back + kW * kH);
+}
+
+struct FormatCase {
+  const char* name;
+  PixelFormat format;
+  friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SurfaceRoad : public ::testing::TestWithParam<FormatCase> {
+ protected:
+  void SetUp() override { TriangleRasteriser::FillTable(); }
+};
+
+TEST_P(SurfaceRoad, AgreesWithTheMemoryRoutines) {
+  TestDisplay t(GetParam().format, 8);
+  ASSERT_EQ(t.Init(true), 0);
+  Sources src(&t.app);
+  const std::vector<uint32_t> base = Representable(t, Background());
+  for (const Operation& op : SharedOperations()) {
+    SCOPED_TRACE(op.name);
+    MemoryImage ref(&t.app);
+    ref.SetBits(base.data(), kW, kH, false);
+    ref.SetImageMode(false, false);
+    op.draw(ref, src);
+
+    DDImage img(&t.display);
+    img.SetBits(base.data(), kW, kH, true);
+    ASSERT_TRUE(img.GenerateDDSurface());
+    op.draw(img, src);
+    EXPECT_EQ(img.bits, nullptr);  // drawn on the surface: the memory copies are gone
+    ASSERT_NE(img.surface, nullptr);
+    const PixelFormat f = img.surface->Format();
+    int changed = 0;
+    for (int i = 0; i < kW * kH; ++i) {
+      const uint32_t expected = DDImage::ToNative(ref.bits[i], t.display, f) & f.RgbMask();
+      const uint32_t got = img.surface->PixelAt(i % kW, i / kW) & f.RgbMask();
+      EXPECT_EQ(got, expected) << "pixel " << i % kW << "," << i / kW;
+      changed += ref.bits[i] != base[static_cast<std::size_t>(i)];
+    }
+    EXPECT_GT(changed, 0);  // the case draws something
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SurfaceRoad,
+                         ::testing::Values(FormatCase{"X8R8G8B8", PixelFormat::X8R8G8B8()},
+                                           FormatCase{"R5G6B5", PixelFormat::R5G6B5()},
+                                           FormatCase{"X1R5G5B5", PixelFormat::X1R5G5B5()},
+                                           FormatCase{"X8B8G8R8", PixelFormat::X8B8G8R8()},
+                                           FormatCase{"B5G6R5", PixelFormat::B5G6R5()},
+                                           FormatCase{"A8R8G8B8", PixelFormat::A8R8G8B8()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Images with translucent or transparent pixels, and every image while the
+// display runs in 3D, are drawn on their bits by the memory routines and get
+// no surface (a colour-keyed one would lose the transparent pixels).
+enum class MemoryReason { Translucent, Transparent, Display3D };
+void PrintTo(MemoryReason r, std::ostream* os) {
+  *os << (r == MemoryReason::Translucent ? "translucent" : r == MemoryReason::Transparent ? "transparent" : "3D");
+}
+
+class MemoryRoad : public ::testing::TestWithParam<MemoryReason> {
+ protected:
+  void SetUp() override { TriangleRasteriser::FillTable(); }
+};
+
+TEST_P(MemoryRoad, DrawsTheBitsAndMakesNoSurface) {
+  TestDisplay t;
+  t.state.is3D = GetParam() == MemoryReason::Display3D;
+  t.Init(true);
+  t.app.display = t.display;
+  Sources src(&t.app);
+  std::vector<uint32_t> base = Background();
+  if (GetParam() == MemoryReason::Translucent) base[20] = 0x80102030;
+  if (GetParam() == MemoryReason::Transparent) {
+    base[20] = 0x00000000;
+    base[100] = 0x00FFFFFF;
+  }
+  for (const Operation& op : SharedOperations()) {
+    SCOPED_TRACE(op.name);
+    MemoryImage ref(&t.app);
+    ref.SetBits(base.data(), kW, kH, true);
+    op.draw(ref, src);
+    DDImage img(&t.display);
+    img.SetBits(base.data(), kW, kH, true);
+    op.draw(img, src);
+    EXPECT_EQ(img.surface, nullptr);
+    ASSERT_NE(img.bits, nullptr);
+    for (int i = 0; i < kW * kH; ++i) EXPECT_EQ(img.bits[i], ref.bits[i]) << "pixel " << i % kW << "," << i / kW;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, MemoryRoad,
+                         ::testing::Values(MemoryReason::Translucent, MemoryReason::Transparent,
+                                           MemoryReason::Display3D));
+
+// Every operation, including the ones the memory images lack.
+std::vector<Operation> AllOperations() {
+  std::vector<Operation> ops = SharedOperations();
+  ops.push_back({"mirrored stretch", [](Image& d, Sources& s) {
+                   d.StretchBltMirror(&s.small, Rect(2, 2, 9, 7), Rect(0, 0, 6, 4), kAll, Color::White, 0, true);
+                 }});
+  ops.push_back({"tinted fast stretch", [](Image& d, Sources& s) {
+                   d.StretchBlt(&s.small, Rect(2, 2, 9, 7), Rect(0, 0, 6, 4), kAll, Color(90, 200, 40, 200), 0, true);
+                 }});
+  ops.push_back({"additive filtered stretch", [](Image& d, Sources& s) {
+                   d.StretchBlt(&s.small, Rect(2, 2, 9, 7), Rect(0, 0, 6, 4), kAll, Color::White, 1, false);
+                 }});
+  return ops;
+}
+
+class SurfaceFixture : public ::testing::Test {
+ protected:
+  TestDisplay t{PixelFormat::R5G6B5()};
+  void SetUp() override {
+    TriangleRasteriser::FillTable();
+    ASSERT_EQ(t.Init(true), 0);
+  }
+  // An opaque image on a surface whose bits also hold a picture the surface
+  // does not: they are still wanted when nothing is drawn.
+  std::unique_ptr<DDImage> WithPrivateBits() {
+    auto img = std::make_unique<DDImage>(&t.display);
+    const std::vector<uint32_t> base = Background();
+    img->SetBits(base.data(), kW, kH, true);
+    EXPECT_TRUE(img->GenerateDDSurface());
+    img->bits[0] = 0xFF00FF00;
+    return img;
+  }
+};
+
+TEST_F(SurfaceFixture, FailedLockDrawsNothingAndKeepsTheMemoryCopies) {
+  Sources src(&t.app);
+  for (const Operation& op : AllOperations()) {
+    SCOPED_TRACE(op.name);
+    auto img = WithPrivateBits();
+    const uint32_t before = img->surface->PixelAt(5, 5);
+    t.faults->Inject(DisplayOp::Lock, DisplayResult::SurfaceLost, 1);
+    op.draw(*img, src);
+    t.faults->Clear();
+    ASSERT_NE(img->bits, nullptr);
+    EXPECT_EQ(img->bits[0], 0xFF00FF00u);
+    EXPECT_EQ(img->surface->PixelAt(5, 5), before);
+    EXPECT_EQ(img->lockCount, 0);
+  }
+}
+
+TEST_F(SurfaceFixture, DrawingWhollyOutsideChangesNothing) {
+  Sources src(&t.app);
+  const Rect far(40, 30, 6, 4);
+  const auto v = Triangles();
+  const std::vector<std::function<void(Image&)>> draws = {
+      [&](Image& d) { d.StretchBlt(&src.small, far, Rect(0, 0, 6, 4), kAll, Color::White, 0, true); },
+      [&](Image& d) { d.StretchBlt(&src.small, Rect(-20, 2, 8, 8), Rect(0, 0, 6, 4), kAll, Color::White, 0, false); },
+      [&](Image& d) { d.StretchBltMirror(&src.small, far, Rect(0, 0, 6, 4), kAll, Color::White, 0, true); },
+      [&](Image& d) { d.StretchBlt(&src.small, Rect(0, 0, 8, 8), Rect(0, 0, 6, 4), Rect(20, 20, 5, 5), Color::White, 0, true); },
+      [&](Image& d) { d.BltRotated(&src.small, 30.0f, -20.0f, Rect(0, 0, 6, 4), kAll, Color::White, 0, 0.5, 3, 2); },
+      [&](Image& d) { d.BltMatrix(&src.small, -30.0f, 6.0f, Matrix3(), kAll, Color::White, 0, Rect(0, 0, 6, 4), false); },
+      [&](Image& d) { d.DrawTrianglesTex(&src.small, v.data(), 2, kAll, Color::White, 0, 100.0f, 0, false); },
+  };
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto img = WithPrivateBits();
+    draws[i](*img);
+    ASSERT_NE(img->bits, nullptr);
+    EXPECT_EQ(img->bits[0], 0xFF00FF00u);
+  }
+}
+
+TEST_F(SurfaceFixture, UnreadableSourcesAreNotDrawnFrom) {
+  // A plain image has no pixels to read; a surface image on a surface that
+  // cannot be read back yields none either.
+  RecordingImage plain(6, 4);
+  std::vector<uint32_t> px(24, 0xFFFFFFFF);
+  DDImage locked(&t.display);
+  locked.SetBits(px.data(), 6, 4, true);
+  ASSERT_TRUE(locked.GenerateDDSurface());
+  locked.DeleteAllNonSurfaceData();
+  locked.hardwareOnly = true;
+  for (Image* source : {static_cast<Image*>(&plain), static_cast<Image*>(&locked)}) {
+    const std::vector<std::function<void(Image&)>> draws = {
+        [&](Image& d) { d.StretchBlt(source, Rect(1, 1, 9, 7), Rect(0, 0, 6, 4), kAll, Color::White, 0, false); },
+        [&](Image& d) { d.StretchBlt(source, Rect(1, 1, 9, 7), Rect(0, 0, 6, 4), kAll, Color(1, 2, 3), 0, true); },
+        [&](Image& d) { d.StretchBltMirror(source, Rect(1, 1, 9, 7), Rect(0, 0, 6, 4), kAll, Color::White, 0, true); },
+        [&](Image& d) { d.BltRotated(source, 3.0f, 2.0f, Rect(0, 0, 6, 4), kAll, Color::White, 0, 0.4, 3, 2); },
+        [&](Image& d) { d.BltMatrix(source, 8.0f, 6.0f, Matrix3(), kAll, Color::White, 0, Rect(0, 0, 6, 4), false); },
+    };
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+      SCOPED_TRACE(i);
+      auto img = WithPrivateBits();
+      draws[i](*img);
+      ASSERT_NE(img->bits, nullptr);
+      EXPECT_EQ(img->bits[0], 0xFF00FF00u);
+    }
+  }
+  EXPECT_EQ(locked.bits, nullptr);
+}
+
+// The mirrored, tinted and additive stretches are drawn at their size and
+// then blitted: at a scale of one they are exactly the blit, on both roads.
+TEST_F(SurfaceFixture, UnscaledStretchesAreTheBlit) {
+  Sources src(&t.app);
+  struct Case {
+    bool mirror;
+    Color color;
+    int mode;
+    bool fast;
+  };
+  const Case cases[] = {{true, Color::White, 0, true},           {true, Color(250, 120, 30, 160), 0, false},
+                        {true, Color::White, 1, true},           {false, Color(40, 220, 90, 255), 0, true},
+                        {false, Color(128, 128, 128, 200), 0, true}, {false, Color::White, 1, true},
+                        {false, Color(200, 60, 250, 100), 1, true}};
+  std::vector<uint32_t> base = Background();
+  for (const bool memoryRoad : {false, true}) {
+    if (memoryRoad) base[7] = 0x00000000;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "memory " << memoryRoad << " mirror " << c.mirror << " mode " << c.mode
+                                        << " colour " << c.color.ToInt());
+      DDImage stretched(&t.display), blitted(&t.display);
+      for (DDImage* d : {&stretched, &blitted}) d->SetBits(base.data(), kW, kH, true);
+      const Rect dest(-2, 3, 6, 4);  // partly outside on the left
+      if (c.mirror) {
+        stretched.StretchBltMirror(&src.small, dest, Rect(0, 0, 6, 4), kAll, c.color, c.mode, c.fast);
+        blitted.BltMirror(&src.small, dest.x, dest.y, Rect(0, 0, 6, 4), c.color, c.mode);
+      } else {
+        stretched.StretchBlt(&src.small, dest, Rect(0, 0, 6, 4), kAll, c.color, c.mode, c.fast);
+        blitted.Blt(&src.small, dest.x, dest.y, Rect(0, 0, 6, 4), c.color, c.mode);
+      }
+      EXPECT_EQ(stretched.surface == nullptr, memoryRoad);
+      const std::vector<uint32_t> before = memoryRoad ? base : Representable(t, base);
+      const uint32_t* a = stretched.GetBits();
+      const uint32_t* b = blitted.GetBits();
+      ASSERT_TRUE(a != nullptr && b != nullptr);
+      int changed = 0;
+      for (int i = 0; i < kW * kH; ++i) {
+        EXPECT_EQ(a[i], b[i]) << "pixel " << i % kW << "," << i / kW;
+        changed += a[i] != before[static_cast<std::size_t>(i)];
+      }
+      EXPECT_GT(changed, 0);
+    }
+  }
+}
+
+TEST_F(SurfaceFixture, PointSampledStretchesPickSourcePixelsByStep) {
+  // Distinct 5-6-5 colours, so every surface pixel names its source pixel.
+  std::vector<uint32_t> row(10);
+  // Red 24 i + 4 lands in 5-bit step 3 i whether copied or blended (24 i + 3).
+  for (int i = 0; i < 10; ++i) row[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<uint32_t>(i * 24 + 4) << 16;
+  MemoryImage line(&t.app);
+  line.SetBits(row.data(), 10, 1, true);
+  auto sampled = [&](DDImage& img, int x) { return (img.surface->PixelAt(x, 0) >> 11) * 8 / 24; };
+  auto fresh = [&] {
+    auto img = std::make_unique<DDImage>(&t.display);
+    std::vector<uint32_t> black(static_cast<std::size_t>(kW), 0xFF000000);
+    img->SetBits(black.data(), kW, 1, true);
+    EXPECT_TRUE(img->GenerateDDSurface());
+    return img;
+  };
+  struct Case {
+    bool mirror;
+    Rect dest, src, clip;
+    std::vector<uint32_t> columns;  // source column at each destination pixel from dest.x
+  };
+  const Case cases[] = {
+      {false, Rect(0, 0, 3, 1), Rect(0, 0, 10, 1), kAll, {0, 3, 6}},
+      {false, Rect(2, 0, 6, 1), Rect(1, 0, 3, 1), kAll, {1, 1, 2, 2, 3, 3}},
+      {true, Rect(0, 0, 3, 1), Rect(0, 0, 3, 1), kAll, {2, 1, 0}},
+      {true, Rect(1, 0, 6, 1), Rect(4, 0, 3, 1), kAll, {6, 6, 5, 5, 4, 4}},
+      // Cut on the right: the mirrored form drops the cut part from the
+      // source's left end, the plain one from its right end.
+      {true, Rect(0, 0, 4, 1), Rect(0, 0, 4, 1), Rect(0, 0, 3, 1), {3, 2, 1}},
+      {false, Rect(0, 0, 4, 1), Rect(0, 0, 4, 1), Rect(0, 0, 3, 1), {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mirror " << c.mirror << " width " << c.dest.width);
+    auto img = fresh();
+    if (c.mirror)
+      img->StretchBltMirror(&line, c.dest, c.src, c.clip, Color::White, 0, true);
+    else
+      img->StretchBlt(&line, c.dest, c.src, c.clip, Color::White, 0, true);
+    for (std::size_t k = 0; k < c.columns.size(); ++k)
+      EXPECT_EQ(sampled(*img, c.dest.x + static_cast<int>(k)), c.columns[k]) << "at " << k;
+  }
+}
+
+TEST_F(SurfaceFixture, SurfaceToSurfaceStretchUsesTheBlitter) {
+  std::vector<uint32_t> px{0xFFF80000, 0x00000000, 0xFF0000F8, 0xFF00FC00};
+  DDImage sprite(&t.display);
+  sprite.SetBits(px.data(), 2, 2, true);  // one transparent pixel: colour-keyed
+  ASSERT_TRUE(sprite.GenerateDDSurface());
+
+  auto img = WithPrivateBits();
+  const uint32_t under = img->surface->PixelAt(3, 1);
+  img->StretchBlt(&sprite, Rect(1, 1, 4, 4), Rect(0, 0, 2, 2), kAll, Color::White, 0, true);
+  EXPECT_EQ(img->bits, nullptr);
+  EXPECT_EQ(img->surface->PixelAt(1, 1), 0xF800u);  // copied, not blended
+  EXPECT_EQ(img->surface->PixelAt(2, 2), 0xF800u);
+  EXPECT_EQ(img->surface->PixelAt(3, 1), under);    // the key keeps the old pixel
+  EXPECT_EQ(img->surface->PixelAt(4, 4), 0x07E0u);
+
+  // A failing blit draws nothing and keeps the memory copies; a tinted
+  // stretch does not need the blitter.
+  for (const Color& c : {Color::White, Color(255, 255, 255, 254)}) {
+    auto other = WithPrivateBits();
+    const uint32_t old = other->surface->PixelAt(1, 1);
+    t.faults->Inject(DisplayOp::Blt, DisplayResult::SurfaceBusy, 1);
+    other->StretchBlt(&sprite, Rect(1, 1, 4, 4), Rect(0, 0, 2, 2), kAll, c, 0, true);
+    t.faults->Clear();
+    const bool tinted = !(c == Color::White);
+    EXPECT_EQ(other->bits == nullptr, tinted);
+    EXPECT_EQ(other->surface->PixelAt(1, 1) != old, tinted);
+  }
+
+  // An outer lock is given back to the caller after the blit.
+  auto held = WithPrivateBits();
+  ASSERT_TRUE(held->LockSurface());
+  held->StretchBlt(&sprite, Rect(1, 1, 4, 4), Rect(0, 0, 2, 2), kAll, Color::White, 0, true);
+  EXPECT_TRUE(held->surface->IsLocked());
+  EXPECT_EQ(held->lockCount, 1);
+  EXPECT_TRUE(held->UnlockSurface());
+  EXPECT_EQ(held->surface->PixelAt(1, 1), 0xF800u);
+}
+
+TEST_F(SurfaceFixture, MaskMappingIsWorkedOutPerCallAndLeavesTheContext) {
+  MemoryImage parent(&t.app), mask(&t.app);
+  parent.SetBits(nullptr, 128, 64, true);
+  mask.SetParentRect(&parent, Rect(32, 0, 32, 32));
+  auto img = WithPrivateBits();
+  Graphics g(img.get());
+  g.SetMaskImage(&mask);
+  img->SetCurrentGraphics(&g);
+  const auto v = Triangles();
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    img->DrawTrianglesTex(&mask, v.data(), 2, kAll, Color::White, 0, 0, 0, false);
+    img->DrawTrianglesTexUT(&mask, v.data(), 6, 2, kAll, Color::White, 0, 0, 0, false);
+    EXPECT_EQ(g.GetMaskImage(), &mask);
+    const DDImage::TextureMapping m = DDImage::MapMask(&g);
+    EXPECT_EQ(m.image, &parent);
+    EXPECT_FLOAT_EQ(m.offsetU, 0.25f);
+    EXPECT_FLOAT_EQ(m.offsetV, 0.0f);
+    EXPECT_FLOAT_EQ(m.scaleU, 0.25f);
+    EXPECT_FLOAT_EQ(m.scaleV, 0.5f);
+  }
+  const DDImage::TextureMapping whole = DDImage::MapTexture(&parent);
+  EXPECT_EQ(whole.image, &parent);
+  EXPECT_EQ(whole.offsetU, 0.0f);
+  EXPECT_EQ(whole.scaleV, 1.0f);
+  EXPECT_EQ(DDImage::MapMask(nullptr).image, nullptr);
+}
+
+TEST_F(SurfaceFixture, UntransformedTrianglesOnlyMarkTheirTexture) {
+  Sources src(&t.app);
+  auto img = WithPrivateBits();
+  const auto v = Triangles();
+  src.sheet.drawn = 0;
+  img->DrawTrianglesTexUT(&src.window, v.data(), 6, 2, kAll, Color::White, 0, 0, 0, false);
+  EXPECT_EQ(src.sheet.drawn, 1);
+  ASSERT_NE(img->bits, nullptr);
+  EXPECT_EQ(img->bits[0], 0xFF00FF00u);
+}
+
+TEST_F(SurfaceFixture, RotatedBlitSkipsHardwareOnlyImages) {
+  Sources src(&t.app);
+  auto img = WithPrivateBits();
+  img->hardwareOnly = true;
+  img->BltRotated(&src.small, 2.0f, 2.0f, Rect(0, 0, 6, 4), kAll, Color::White, 0, 0.3, 3, 2);
+  ASSERT_NE(img->bits, nullptr);
+  EXPECT_EQ(img->bits[0], 0xFF00FF00u);
+  EXPECT_EQ(src.small.drawn, 1);
+}
+
+TEST(DDImagePalette, SurfaceImageRoundTripsThroughThePaletteForm) {
+  TestDisplay t(PixelFormat::X1R5G5B5());
+  ASSERT_EQ(t.Init(true), 0);
+  std::vector<uint32_t> px{0xFF102030, 0xFFF0E0D0, 0xFF102030, 0xFF00FF00, 0xFF808080, 0xFFF0E0D0};
+  DDImage img(&t.display);
+  img.SetBits(px.data(), 3, 2, true);
+  ASSERT_TRUE(img.GenerateDDSurface());
+  img.DeleteAllNonSurfaceData();  // the surface is the only copy
+  std::vector<uint32_t> shown(6);
+  for (int i = 0; i < 6; ++i) shown[static_cast<std::size_t>(i)] = DDImage::FromNative(img.surface->PixelAt(i % 3, i / 3), t.display, img.surface->Format());
+
+  ASSERT_TRUE(img.Palletize());
+  EXPECT_EQ(img.surface, nullptr);
+  ASSERT_NE(img.palette, nullptr);
+  EXPECT_EQ(img.bits, nullptr);
+  EXPECT_TRUE(img.Palletize());  // already in palette form
+  ASSERT_NE(img.palette, nullptr);
+  ASSERT_TRUE(img.GenerateDDSurface());  // made again from the palette form
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(DDImage::FromNative(img.surface->PixelAt(i % 3, i / 3), t.display, img.surface->Format()),
+              shown[static_cast<std::size_t>(i)]);
+
+  std::vector<uint32_t> many(300);
+  for (int i = 0; i < 300; ++i) many[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<uint32_t>(i * 8);
+  DDImage rich(&t.display);
+  rich.SetBits(many.data(), 300, 1, true);
+  ASSERT_TRUE(rich.GenerateDDSurface());
+  EXPECT_FALSE(rich.Palletize());
+  EXPECT_NE(rich.surface, nullptr);
+}
+
+}  // namespace
+}  // namespace Kivo::testing
