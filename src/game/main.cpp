@@ -2,7 +2,6 @@
 // window, main loop, widgets) until the window is closed, or for
 // --frames N presented frames, and can leave the last frame as a PNG
 // (--screenshot FILE).  For now the window holds a button and a dialog.
-#include "framework/app/AppDisplay.h"
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/widgets/ButtonWidget.h"
@@ -133,6 +132,9 @@ int main(int argc, char** argv)
         app.registryKey = "Tarvik\\Vorlane";
         app.width = kWidth;
         app.height = kHeight;
+        app.cursorImageMaxWidth = 128;
+        app.cursorImageMaxHeight = 128;
+        app.prefer3D = false;  // the 2D road
         app.Init();
         app.Start();
         if (!options.screenshot.empty()) {

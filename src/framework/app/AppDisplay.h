@@ -2,8 +2,8 @@
 
 // What the application asks of its display: set-up for the main window,
 // presenting the screen image, and the few flags the shell reads. The
-// display class implements it; WindowDisplay is the plain software display
-// that presents through the platform window.
+// display class (DDInterface) implements it; tests stand other displays in
+// its place to script set-up results.
 
 #include <string>
 

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "framework/app/AppDisplay.h"
-#include "framework/app/WindowDisplay.h"
+#include "framework/display/CursorDrawer.h"
+#include "framework/display/DDImage.h"
+#include "framework/imagelib/ImageLinkCache.h"
 #include "framework/pak/PakInterface.h"
 #include "framework/raster/TriangleRasteriser.h"
 #include "framework/sound/BassMusicInterface.h"
@@ -103,6 +105,9 @@ KivoAppBase::KivoAppBase() {
   gApp = this;
   gWidgetApp = this;
   SetAppImageServices(this);
+  SetFontHost(this);
+  // Textures and sub-images of image links are display images.
+  ImageLinkCache::Instance().SetImageFactory([this]() -> MemoryImage* { return new DDImage(GetDDInterface()); });
   TriangleRasteriser::FillTable();
   constructionTick = platform::TickCount();
   lastDrawTick = platform::TickCount();
@@ -128,6 +133,7 @@ KivoAppBase::KivoAppBase() {
 }
 
 KivoAppBase::~KivoAppBase() {
+  for (auto& drawer : cursorDrawers) drawer.reset();
   Shutdown();
   WaitForLoadingThread();
   if (cursorThread_.Id() != 0) cursorThread_.Join();
@@ -142,6 +148,19 @@ KivoAppBase::~KivoAppBase() {
   updateDepth = 0;
   ProcessSafeDeleteList();
   widgetManager.reset();
+  {
+    platform::RecursiveLockGuard guard(ImageLock());
+    for (auto& entry : sharedImages) {
+      delete entry.second->image;
+      entry.second->image = nullptr;
+    }
+    sharedImages.clear();
+  }
+  // The display goes last among the images' owners: its own images leave
+  // the registry as it is taken down.
+  if (DDInterface* dd = GetDDInterface()) {
+    dd->SetCursorDrawer(nullptr);
+  }
   display.reset();
   musicInterface.reset();
   soundManager.reset();
@@ -150,6 +169,8 @@ KivoAppBase::~KivoAppBase() {
   if (loadingThread_.Id() != 0) loadingThread_.Join();
   instanceLock_.reset();
   if (gWidgetApp == this) gWidgetApp = nullptr;
+  ImageLinkCache::Instance().SetImageFactory(nullptr);
+  if (GetFontHost() == this) SetFontHost(nullptr);
   SetAppImageServices(nullptr);
   if (gApp == this) gApp = nullptr;
 }
@@ -443,12 +464,10 @@ bool KivoAppBase::Is3DAccelerated() const { return display && display->Is3DAccel
 
 NativeDisplay* KivoAppBase::GetNativeDisplay() {
   NativeDisplay* native = display ? display->GetNativeDisplay() : nullptr;
-  return native != nullptr ? native : AppImageServices::GetNativeDisplay();
+  // A display that was never set up has no pixel format yet.
+  if (native != nullptr && native->rgbBits != 0) return native;
+  return AppImageServices::GetNativeDisplay();
 }
-
-void KivoAppBase::AddMemoryImage(MemoryImage*) {}
-
-void KivoAppBase::RemoveMemoryImage(MemoryImage* image) { Remove3DData(image); }
 
 Font* KivoAppBase::CreateSysFont(const std::string& face, int pointSize, int charSet, bool bold,
                                  bool italic, bool underline) {

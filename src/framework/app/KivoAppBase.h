@@ -10,6 +10,7 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@
 #include <vector>
 
 #include "framework/display/AppImageServices.h"
+#include "framework/display/DDInterface.h"
+#include "framework/display/SharedImageRef.h"
+#include "framework/fonts/FontHost.h"
 #include "framework/graphics/Rect.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/DialogListener.h"
@@ -35,7 +39,12 @@ class SingleInstance;
 namespace Kivo {
 
 class AppDisplay;
+class BaseCursorDrawer;
+class DDImage;
+class DDInterface;
 class Dialog;
+class Image;
+class MemoryImage;
 class MusicInterface;
 class SoundManager;
 class Widget;
@@ -44,12 +53,27 @@ class WidgetManager;
 class KivoAppBase : public ButtonListener,
                     public DialogListener,
                     public WidgetAppServices,
-                    public AppImageServices {
+                    public AppImageServices,
+                    public FontHost {
  public:
   // Number of cursors (0..12).
   static constexpr int kNumCursors = 13;
   // Id of the window timer that drives the URL and mouse watches.
   static constexpr uint32_t kTimerId = 100;
+
+  // Window messages the host does not send by itself, with their classic
+  // numbers: the cursor question (asked before every mouse move over the
+  // window), a press on the window frame and the system commands.
+  static constexpr uint32_t kMsgDestroy = 0x0002;
+  static constexpr uint32_t kMsgQueryOpen = 0x0013;
+  static constexpr uint32_t kMsgEraseBackground = 0x0014;
+  static constexpr uint32_t kMsgSysColorChange = 0x0015;
+  static constexpr uint32_t kMsgSetCursor = 0x0020;
+  static constexpr uint32_t kMsgNcLButtonDown = 0x00A1;
+  static constexpr uint32_t kMsgSysCommand = 0x0112;
+  // First parameters of kMsgSysCommand (the low four bits are the system's).
+  static constexpr uintptr_t kScScreenSave = 0xF140;
+  static constexpr uintptr_t kScMonitorPower = 0xF170;
 
   // One message queued by the window procedure.
   using DeferredMessage = platform::Event;
@@ -125,7 +149,6 @@ class KivoAppBase : public ButtonListener,
   virtual int MsgBox(const std::string& text, const std::string& caption, int buttons = 0,
                      int icon = 0);
   virtual void PopupW(const std::u16string& text);
-  virtual void Popup(const std::string& text);
   virtual void LogScreenSaverError(const std::string& text);
 
   // --- Clipboard ---------------------------------------------------------
@@ -140,15 +163,27 @@ class KivoAppBase : public ButtonListener,
   virtual void SwitchScreenModeWindowed(bool wantWindowed);
   virtual void ReapplyScreenMode();
   void Set3DAcceleration(bool want3D, bool reinit);
-  // The display made by CreateMainWindow; the software display here.
+  virtual void SetDrawSurfaceMode(bool mode);
+  // The display made by CreateMainWindow: a DDInterface over the host's
+  // display device, reading displayState.
   virtual std::unique_ptr<AppDisplay> CreateDisplay();
+  // The display as a DDInterface; null before it is made or when a derived
+  // application made another kind.
+  DDInterface* GetDDInterface() const;
 
   // --- Cursors ------------------------------------------------------------
   void SetCursor(int cursorNum) override;
   int GetCursor() const { return cursorIndex; }
   void EnableCustomCursors(bool enabled);
+  // A software cursor image (not owned) or drawer for a cursor number 0..12.
+  void SetCursorImage(int cursorNum, Image* image);
+  void SetCursorDrawer(int cursorNum, std::shared_ptr<BaseCursorDrawer> drawer);
   virtual void EnforceCursor();
   void StartCursorThread();
+  // One pass of the cursor thread: follows the latest pointer position,
+  // moving the display's software cursor at once when no frame is due.
+  // lastDrawn is the position this thread last drew.
+  void CursorThreadStep(int& lastDrawnX, int& lastDrawnY);
   // The system cursor that stands for a cursor number.
   platform::Cursor SystemCursorFor(int cursorNum) const;
 
@@ -222,9 +257,33 @@ class KivoAppBase : public ButtonListener,
   Font* CreateSysFont(const std::string& face, int pointSize, int charSet, bool bold, bool italic,
                       bool underline) override;
   NativeDisplay* GetNativeDisplay() override;
+
+  // --- Application image services ---------------------------------------
   void AddMemoryImage(MemoryImage* image) override;
   void RemoveMemoryImage(MemoryImage* image) override;
+  void Remove3DData(MemoryImage* image) override;
+  void ReleaseLinkedImage(Image* parent) override;
   void SetSharedImagesNeedCleanup() override { sharedImagesNeedCleaning = true; }
+  virtual void PurgeAllImages();
+  virtual void DeleteAllNativeImageData();
+  virtual void DeleteAllExtraImageData();
+  // A new image loaded from a file (or an image link), owned by the caller;
+  // null when nothing loads.
+  virtual DDImage* GetImage(const std::string& path, bool commitBits = true);
+  DDImage* CopyImage(MemoryImage* image) override;
+  DDImage* CopyImageRect(MemoryImage* image, const Rect& rect);
+  // The shared image of a path and variant (letter case ignored); created
+  // tells whether this call made the record. A path starting with '!' gets an
+  // empty image for the caller to fill.
+  SharedImageRef GetSharedImage(const std::string& path, const std::string& variant = {},
+                                bool* created = nullptr) override;
+  // Deletes the shared images nothing refers to any more.
+  void CleanSharedImages();
+  // A new empty display image, owned by the caller.
+  MemoryImage* CreateMemoryImage() override;
+  void Popup(const std::string& text) override;
+  // How many memory images are registered now.
+  size_t MemoryImageCount();
 
   // --- Demo capture points (filled by demo recording and playback) -------
   // Each returns false while no demo is being played, so the real source is used.
@@ -279,15 +338,21 @@ class KivoAppBase : public ButtonListener,
   platform::WindowId invisibleWindow = 0;  // the host has no hidden windows
   bool screensaverMode = false;
   bool allowMonitorPowerOff = true;
+  // When the last monitor power-off command came (read by the screen-saver filter).
+  uint32_t lastMonitorPowerOffTick = 0;
   std::deque<DeferredMessage> deferredMessages;
   bool inSystemPopup = false;
   bool fullScreenFlipping = true;
   bool tabletPC = false;
   std::unique_ptr<AppDisplay> display;
+  // What the display reads of the application; synchronised from the fields
+  // here before every set-up and present.
+  DisplayAppState displayState;
   bool drawSurfaceMode = false;
   std::unique_ptr<MusicInterface> musicInterface;
   bool registryRead = false;
   std::string productVersion;
+  std::shared_ptr<BaseCursorDrawer> cursorDrawers[kNumCursors];
   platform::Cursor overrideCursor;
   bool hasOverrideCursor = false;
   bool urlPending = false;
@@ -300,7 +365,10 @@ class KivoAppBase : public ButtonListener,
   int autoMuteCount = 0;
   bool demoFastForwardMuted = false;
   bool muteOnFocusLoss = true;
-  bool sharedImagesNeedCleaning = false;
+  std::set<MemoryImage*> memoryImages;
+  // Key: upper-cased path and variant.
+  std::map<std::pair<std::string, std::string>, std::unique_ptr<SharedImage>> sharedImages;
+  std::atomic<bool> sharedImagesNeedCleaning{false};
   int updatesSinceDraw = 0;
   int frameTime = 10;
   int stepTime = 0;
@@ -354,10 +422,17 @@ class KivoAppBase : public ButtonListener,
   std::atomic<int> loadingTaskCount{0};
   std::atomic<int> loadingTasksDone{0};
   bool recordingDemo = false;
-  bool playingDemo = false;
+  std::atomic<bool> playingDemo{false};
   bool demoStopped = false;
-  int demoMouseX = 0;
-  int demoMouseY = 0;
+  std::atomic<int> demoMouseX{0};
+  std::atomic<int> demoMouseY{0};
+  // The pointer in screen-image coordinates as the main thread last saw it;
+  // the cursor thread follows it (the host's pointer query is main-thread only).
+  std::atomic<int> pointerX{0};
+  std::atomic<int> pointerY{0};
+  // The real pointer is over the client area (demo playback shows it as
+  // the not-allowed cursor there).
+  std::atomic<bool> pointerInClient{false};
   bool debugKeysEnabled = false;
   bool ctrlDown = false;
   bool altDown = false;
@@ -379,6 +454,11 @@ class KivoAppBase : public ButtonListener,
   static void CursorThreadEntry(void* argument);
   void CursorThreadBody();
   void CompleteLoading();
+  void SyncDisplayState();
+  void SamplePointer();
+  platform::RecursiveMutex& ImageLock();
+  void InstallScreenImage();
+  void ShowDisplayFailure(int result);
   void DeliverDeferredMessage(const DeferredMessage& message);
   void QueueMessage(const platform::Event& event);
   intptr_t DefaultProcessing(const platform::Event& event);
@@ -388,6 +468,7 @@ class KivoAppBase : public ButtonListener,
   std::unique_ptr<platform::SingleInstance> instanceLock_;
   platform::Thread loadingThread_;
   platform::Thread cursorThread_;
+  platform::RecursiveMutex imageLock_;
   uint32_t runStartTick_ = 0;
   bool screenSaverLogStarted_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include "framework/app/AppDisplay.h"
 #include "framework/app/KivoAppBase.h"
+#include "framework/display/DDInterface.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/Widget.h"
@@ -33,7 +34,17 @@ bool KivoAppBase::UpdateApp() {
 
 void KivoAppBase::PumpEvents() {
   platform::Event event;
-  while (!shutdown && platform::PollEvent(event)) WndProc(event);
+  while (!shutdown && platform::PollEvent(event)) {
+    // The host applies cursors itself and never asks which one to show:
+    // the question comes before every mouse move over the window, as it
+    // would from the system.
+    if (event.message == platform::msg::MouseMove && event.window == mainWindow.Id())
+      WndProc(platform::Event{event.window, kMsgSetCursor, event.window, 1});
+    WndProc(event);
+  }
+  SamplePointer();
+  // The cursor thread draws on the front buffer; the window shows it here.
+  if (DDInterface* dd = GetDDInterface(); dd != nullptr && !inDraw) dd->PresentToWindow();
 }
 
 bool KivoAppBase::UpdateAppStep(bool* updated) {
@@ -204,7 +215,7 @@ void KivoAppBase::UpdateFrames() {
   if (!minimized) widgetManager->UpdateFrame();
   if (musicInterface) musicInterface->Update();
   if (soundManager) soundManager->Flush();
-  sharedImagesNeedCleaning = false;
+  CleanSharedImages();
 }
 
 bool KivoAppBase::DrawDirtyStuff() {
@@ -244,6 +255,7 @@ bool KivoAppBase::DrawDirtyStuff() {
 
 void KivoAppBase::Redraw(const Rect*) {
   if (inDraw || shutdown || !display) return;
+  SyncDisplayState();
   if (display->Redraw()) {
     if (displayLost) {
       displayLost = false;
@@ -267,8 +279,7 @@ void KivoAppBase::Redraw(const Rect*) {
     return;
   }
   if (result != 0) return;
-  widgetManager->mImage = display->GetScreenImage();
-  widgetManager->MarkAllDirty();
+  InstallScreenImage();
 }
 
 void KivoAppBase::SafeDeleteWidget(Widget* widget) { safeDeleteList.emplace_back(updateDepth, widget); }

@@ -4,6 +4,7 @@
 
 #include "framework/app/AppDisplay.h"
 #include "framework/app/KivoAppBase.h"
+#include "framework/display/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
@@ -36,6 +37,7 @@ intptr_t KivoAppBase::WndProc(const platform::Event& event) {
   namespace msg = platform::msg;
   switch (event.message) {
     case msg::Move:
+    case kMsgSysColorChange:
     case msg::DisplayChange:
     case msg::KeyDown:
     case msg::KeyUp:
@@ -81,6 +83,38 @@ intptr_t KivoAppBase::WndProc(const platform::Event& event) {
     case msg::SysChar:
       if (FilterCharKey(static_cast<int>(event.wParam))) return 0;
       return DefaultProcessing(event);
+    case kMsgDestroy: {
+      char line[48];
+      std::snprintf(line, sizeof line, "DESTROYED HWND: %d\r\n", static_cast<int>(event.window));
+      platform::WriteDebugOutput(line);
+      return DefaultProcessing(event);
+    }
+    case kMsgQueryOpen:
+      // A minimised window stays minimised while the application is disabled.
+      if (!IsEnabled()) return 0;
+      return DefaultProcessing(event);
+    case kMsgEraseBackground:
+      return 1;
+    case kMsgSetCursor:
+      if (!hidden) EnforceCursor();
+      return 1;
+    case kMsgNcLButtonDown: {
+      // The frame drag has ended when the default handling returns; its
+      // time is not caught up.
+      const intptr_t result = DefaultProcessing(event);
+      ResetFrameTimer();
+      return result;
+    }
+    case kMsgSysCommand: {
+      const uintptr_t command = event.wParam & 0xFFF0;
+      if (command == kScMonitorPower) {
+        lastMonitorPowerOffTick = platform::TickCount();
+        if (!allowMonitorPowerOff || !loaded) return 0;
+      } else if (command == kScScreenSave) {
+        if (!loaded || !windowed) return 0;
+      }
+      return DefaultProcessing(event);
+    }
     default:
       return DefaultProcessing(event);
   }
@@ -297,7 +331,11 @@ void KivoAppBase::ClearKeyStates() {
 // --- Message boxes ---------------------------------------------------------
 
 void KivoAppBase::BeginPopup() {
-  if (!windowed) inSystemPopup = true;
+  if (windowed) return;
+  if (DDInterface* dd = GetDDInterface()) {
+    dd->FlipToGdiSurface();
+    inSystemPopup = true;
+  }
 }
 
 void KivoAppBase::EndPopup() {

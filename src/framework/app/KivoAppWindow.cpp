@@ -1,9 +1,6 @@
-#include <chrono>
-#include <thread>
-
 #include "framework/app/AppDisplay.h"
 #include "framework/app/KivoAppBase.h"
-#include "framework/app/WindowDisplay.h"
+#include "framework/display/DDInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
@@ -13,7 +10,30 @@
 namespace Kivo {
 
 std::unique_ptr<AppDisplay> KivoAppBase::CreateDisplay() {
-  return std::make_unique<WindowDisplay>(width, height);
+  return std::make_unique<DDInterface>(this, &displayState);
+}
+
+DDInterface* KivoAppBase::GetDDInterface() const { return dynamic_cast<DDInterface*>(display.get()); }
+
+void KivoAppBase::SyncDisplayState() {
+  displayState.width = width;
+  displayState.height = height;
+  displayState.fullScreenBits = colorDepth;
+  displayState.pageFlipping = fullScreenFlipping;
+  displayState.systemPopup = inSystemPopup;
+  displayState.waitForVSync = waitForVSync;
+}
+
+void KivoAppBase::ShowDisplayFailure(int result) {
+  PopupW(GetString("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") +
+         platform::Cp1251ToWide(AppDisplay::ResultToString(result)) + u" " +
+         platform::Cp1251ToWide(display->GetErrorText()));
+  DoExit(1);
+}
+
+void KivoAppBase::InstallScreenImage() {
+  widgetManager->mImage = display->GetScreenImage();
+  widgetManager->MarkAllDirty();
 }
 
 void KivoAppBase::CreateMainWindow() {
@@ -67,10 +87,13 @@ void KivoAppBase::CreateMainWindow() {
   if (!display) {
     display = CreateDisplay();
     display->SetCursorImageMaxSize(cursorImageMaxWidth, cursorImageMaxHeight);
+    // A stored choice turns the wanted mode on; without one the display
+    // starts on the 2D road.
     bool is3D = false;
     if (RegistryReadBoolean("Is3D", is3D)) display->Set3DAccelerated(prefer3D);
   }
   const int result = InitDisplay();
+  if (result == AppDisplay::RESULT_3D_FAIL) RegistryEraseValue(u"Is3D");
   if (windowedRequested && result == AppDisplay::RESULT_INVALID_COLORDEPTH) {
     if (windowedForced) {
       PopupW(GetString("PLEASE_SET_COLOR_DEPTH", u"Please set your desktop color depth to 16 bit."));
@@ -85,18 +108,13 @@ void KivoAppBase::CreateMainWindow() {
                              result == AppDisplay::RESULT_DISPCHANGE_FAIL)) {
     windowedForced = true;
     SwitchScreenModeWindowed(true);
-  } else if (result == AppDisplay::RESULT_3D_FAIL) {
+  } else if (result == AppDisplay::RESULT_3D_FAIL || (result != 0 && display->Is3DAccelerated())) {
+    // Back to the 2D road; the new window still needs its focus state and
+    // its timer, so the set-up goes on once 2D runs.
     Set3DAcceleration(false, true);
-    return;
+    if (shutdown) return;
   } else if (result != 0) {
-    if (display->Is3DAccelerated()) {
-      Set3DAcceleration(false, true);
-      return;
-    }
-    PopupW(GetString("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") +
-           platform::Cp1251ToWide(AppDisplay::ResultToString(result)) + u" " +
-           platform::Cp1251ToWide(display->GetErrorText()));
-    DoExit(1);
+    ShowDisplayFailure(result);
     return;
   }
   active = mainWindow.IsOpen() && mainWindow.IsFocused();
@@ -106,13 +124,15 @@ void KivoAppBase::CreateMainWindow() {
     minimized = false;
     UpdateFocusState();
   }
-  widgetManager->mImage = display->GetScreenImage();
-  widgetManager->MarkAllDirty();
+  PurgeAllImages();
+  InstallScreenImage();
   mainWindow.SetTimer(kTimerId, static_cast<uint32_t>(frameTime));
 }
 
 int KivoAppBase::InitDisplay() {
   PreDisplayInitHook();
+  DeleteAllNativeImageData();
+  SyncDisplayState();
   const int result = display->Init(&mainWindow, windowed);
   refreshRate = display->GetRefreshRate();
   if (recordingDemo) DemoRecordDisplayState();
@@ -157,82 +177,20 @@ void KivoAppBase::Set3DAcceleration(bool want3D, bool reinit) {
     return;
   }
   if (result != 0) {
-    PopupW(GetString("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") +
-           platform::Cp1251ToWide(AppDisplay::ResultToString(result)) + u" " +
-           platform::Cp1251ToWide(display->GetErrorText()));
-    DoExit(1);
+    ShowDisplayFailure(result);
     return;
   }
-  widgetManager->mImage = display->GetScreenImage();
-  widgetManager->MarkAllDirty();
+  PurgeAllImages();
+  InstallScreenImage();
 }
 
-// --- Cursors -------------------------------------------------------------------
-
-platform::Cursor KivoAppBase::SystemCursorFor(int cursorNum) const {
-  using platform::SystemCursor;
-  switch (cursorNum) {
-    case 1: return handCursor;
-    case 2: return dragHandCursor;
-    case 3: return platform::Cursor::System(SystemCursor::IBeam);
-    case 4: return platform::Cursor::System(SystemCursor::NotAllowed);
-    case 5: return platform::Cursor::System(SystemCursor::SizeAll);
-    case 6: return platform::Cursor::System(SystemCursor::SizeNeSw);
-    case 7: return platform::Cursor::System(SystemCursor::SizeNs);
-    case 8: return platform::Cursor::System(SystemCursor::SizeNwSe);
-    case 9: return platform::Cursor::System(SystemCursor::SizeWe);
-    case 10: return platform::Cursor::System(SystemCursor::Wait);
-    case 11:
-    case 12: return platform::Cursor::System(SystemCursor::None);
-    default: return platform::Cursor::System(SystemCursor::Arrow);
-  }
-}
-
-void KivoAppBase::SetCursor(int cursorNum) {
-  if (cursorNum < 0 || cursorNum >= kNumCursors) return;
-  cursorIndex = cursorNum;
-  EnforceCursor();
-}
-
-void KivoAppBase::EnableCustomCursors(bool enabled) {
-  customCursors = enabled;
-  EnforceCursor();
-}
-
-void KivoAppBase::EnforceCursor() {
-  if (!display) return;
-  if (hidden || !mouseInClient) {
-    platform::SetCursor(platform::Cursor::System(platform::SystemCursor::Arrow));
-    systemCursorActive = true;
-    return;
-  }
-  // Custom cursor images arrive with the display's software cursor; until
-  // then every number shows its system cursor.
-  platform::SetCursor(hasOverrideCursor ? overrideCursor : SystemCursorFor(cursorIndex));
-  systemCursorActive = true;
-}
-
-void KivoAppBase::StartCursorThread() {
-  if (cursorThreadRunning) return;
-  cursorThreadRunning = true;
-  platform::SetCurrentThreadPriority(platform::ThreadPriority::AboveNormal);
-  if (!cursorThread_.Start(&KivoAppBase::CursorThreadEntry, this)) cursorThreadRunning = false;
-}
-
-void KivoAppBase::CursorThreadEntry(void* argument) { static_cast<KivoAppBase*>(argument)->CursorThreadBody(); }
-
-void KivoAppBase::CursorThreadBody() {
-  platform::SetCurrentThreadPriority(platform::ThreadPriority::AboveNormal);
-  // The software cursor is drawn by the display; without one the thread only
-  // keeps its rhythm until the program ends.
-  while (!shutdown) {
-    // On the manual clock a sleep would move the program's time.
-    if (platform::IsManualClock())
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    else
-      platform::Sleep(10);
-  }
-  cursorThreadRunning = false;
+void KivoAppBase::SetDrawSurfaceMode(bool mode) {
+  if (mode == drawSurfaceMode) return;
+  drawSurfaceMode = mode;
+  DDInterface* dd = GetDDInterface();
+  if (dd == nullptr) return;
+  dd->SetVideoOnlyDraw(mode);
+  InstallScreenImage();
 }
 
 }  // namespace Kivo

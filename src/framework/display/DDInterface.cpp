@@ -121,6 +121,16 @@ void DDInterface::Cleanup() {
   }
 }
 
+void DDInterface::RestoreDesktopMode() {
+  platform::RecursiveLockGuard guard(lock_);
+  if (device && device->IsExclusive()) device->SetCooperativeLevel(false);
+}
+
+void DDInterface::FlipToGdiSurface() {
+  platform::RecursiveLockGuard guard(lock_);
+  if (device) device->FlipToGdiSurface();
+}
+
 platform::Point DDInterface::ClientOrigin() const {
   if (hwnd == nullptr || !windowed) return platform::Point{0, 0};
   return hwnd->ClientToScreen(platform::Point{0, 0});

@@ -87,7 +87,18 @@ class DDInterface : public NativeDisplay, public AppDisplay {
   int GetHeight() const override { return height; }
   int GetRefreshRate() const override { return static_cast<int>(refreshRate); }
   bool Is3DAccelerated() const override { return is3D; }
-  void Set3DAccelerated(bool on) override { appState->is3D = on; }
+  void Set3DAccelerated(bool on) override { is3D = appState->is3D = on; }
+  // The software cursor's save areas take the largest cursor the
+  // application will show (64 x 64 at least).
+  void SetCursorImageMaxSize(int w, int h) override {
+    cursorAreaWidth = w > 64 ? w : 64;
+    cursorAreaHeight = h > 64 ? h : 64;
+  }
+  // Leaves the exclusive full-screen mode for the desktop's own.
+  void RestoreDesktopMode() override;
+  // Keeps the system's drawing surface in front (for a system box over a
+  // full-screen display).
+  void FlipToGdiSurface();
   NativeDisplay* GetNativeDisplay() override { return this; }
   std::string GetErrorText() const override { return errorText; }
   void ClearSurface(platform::Surface* s);
