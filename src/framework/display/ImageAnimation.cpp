@@ -1,6 +1,7 @@
 #include "framework/display/ImageAnimation.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Kivo {
 
@@ -22,16 +23,18 @@ void ImageAnimation::Compute(int cells, int beginDelay, int endDelay) {
   if (!frameMap.empty()) frameCount = static_cast<int>(frameMap.size());
   if (beginDelay > 0) SetPerFrameDelay(0, beginDelay);
   if (endDelay > 0) SetPerFrameDelay(frameCount - 1, endDelay);
+  // Delays come from data files: the total saturates instead of overflowing.
+  int64_t total = 0;
   if (perFrameDelays.empty()) {
-    totalDuration = frameDelay * frameCount;
+    total = int64_t{frameDelay} * frameCount;
   } else {
     perFrameDelays.resize(static_cast<std::size_t>(frameCount), 0);
-    totalDuration = 0;
     for (int& d : perFrameDelays) {
       if (d < 1) d = frameDelay;
-      totalDuration += d;
+      if (total < INT32_MAX) total += d;
     }
   }
+  totalDuration = total > INT32_MAX ? INT32_MAX : static_cast<int>(total);
   if (!frameMap.empty()) frameMap.resize(static_cast<std::size_t>(frameCount));
 }
 

@@ -140,7 +140,7 @@ void ResourceManager::DeleteResources(const std::string& group) {
 
 bool ResourceManager::DoLoadImage(ImageRes* res) {
   // The grid is divided into cells below; an empty one never loads.
-  if (res->rows < 1 || res->cols < 1) return Fail("Invalid grid size.");
+  if (!IsValidGrid(res->rows, res->cols)) return Fail("Invalid grid size.");
 
   bool created = false;
   ImageLib::AlphaOnlyColor = res->alphaColor;
@@ -206,7 +206,7 @@ bool ResourceManager::LoadAlphaImage(ImageRes* res, MemoryImage* image) {
 bool ResourceManager::LoadAlphaGridImage(ImageRes* res, MemoryImage* image) {
   std::unique_ptr<ImageLib::Image> alpha(ImageLib::GetImage(res->alphaGridImage));
   if (!alpha) return Fail(StringPrintf("Failed to load image: %s", res->alphaGridImage.c_str()));
-  if (res->rows < 1 || res->cols < 1) return Fail("Invalid grid size.");
+  if (!IsValidGrid(res->rows, res->cols)) return Fail("Invalid grid size.");
   const int width = image->GetWidth();
   const int cellWidth = width / res->cols;
   const int cellHeight = image->GetHeight() / res->rows;

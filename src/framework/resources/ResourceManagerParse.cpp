@@ -189,9 +189,10 @@ bool ResourceManager::ParseImageResource(XMLElement& element) {
   if (const std::u16string* v = Find(a, u"alphagrid")) res->alphaGridImage = defaultPath_ + Narrow(*v);
   if (const std::u16string* v = Find(a, u"rows")) res->rows = AtoiLike(*v);
   if (const std::u16string* v = Find(a, u"cols")) res->cols = AtoiLike(*v);
-  // A grid is divided into its cells when it loads: an empty one is refused
-  // here and again at load time.
-  if (res->rows < 1 || res->cols < 1) return Fail("Invalid grid size.");
+  // A grid is divided into its cells when it loads: an empty one, or one with
+  // more cells along a side than an image has pixels, is refused here and
+  // again at load time.
+  if (!IsValidGrid(res->rows, res->cols)) return Fail("Invalid grid size.");
 
   int animType = ImageAnimation::None;
   if (const std::u16string* v = Find(a, u"anim")) {

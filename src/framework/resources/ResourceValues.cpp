@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/imagelib/ImageLib.h"
+
 namespace Kivo {
 
 namespace {
@@ -102,6 +104,10 @@ std::vector<int> ReadIntVector(std::u16string_view text) {
     pos = comma + 1;
   }
   return values;
+}
+
+bool IsValidGrid(int rows, int cols) {
+  return rows >= 1 && cols >= 1 && rows <= ImageLib::kMaxImageSide && cols <= ImageLib::kMaxImageSide;
 }
 
 std::vector<std::string> SplitTags(std::string_view text) {

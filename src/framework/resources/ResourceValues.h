@@ -23,6 +23,8 @@ bool ScanHex(std::u16string_view text, uint32_t* value);
 bool ScanReal(std::u16string_view text, double* value);
 // The integer at the start of the text, then the one after each ','.
 std::vector<int> ReadIntVector(std::u16string_view text);
+// Rows and columns of an image's cell grid: 1 up to the largest image side.
+bool IsValidGrid(int rows, int cols);
 // The pieces between commas, spaces, tabs, carriage returns and line feeds.
 std::vector<std::string> SplitTags(std::string_view text);
 

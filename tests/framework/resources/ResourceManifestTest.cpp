@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "ResourceTestSupport.h"
@@ -81,6 +82,10 @@ TEST_F(ResourceManifestTest, ErrorTextsNameTheLineAndFile) {
       {"negative columns",
        "<ResourceManifest><Resources id=\"g\"><Image path=\"a.png\" cols=\"-2\" anim=\"loop\"/></Resources>"
        "</ResourceManifest>",
+       "Invalid grid size.", 1},
+      {"more rows than an image can have",
+       "<ResourceManifest><Resources id=\"g\"><Image path=\"a.png\" rows=\"16385\" anim=\"pingpong\"/>"
+       "</Resources></ResourceManifest>",
        "Invalid grid size.", 1},
       {"element inside a resource",
        "<ResourceManifest><Resources id=\"g\"><Image path=\"a.png\">\n<Image path=\"b.png\"/></Image>"
@@ -255,6 +260,17 @@ TEST_F(ResourceManifestTest, AnimationListsAndDelays) {
   EXPECT_EQ(a.perFrameDelays, want.perFrameDelays);
   EXPECT_EQ(a.totalDuration, want.totalDuration);
   EXPECT_EQ(manager.GetImageRes("b")->animInfo.type, ImageAnimation::PingPong);
+
+  // Delays too long to add up give the largest total instead of overflowing.
+  ASSERT_EQ(ParseText("<ResourceManifest><Resources id=\"g\">"
+                      "<Image id=\"long\" path=\"l.png\" rows=\"16384\" anim=\"loop\" framedelay=\"2000000000\"/>"
+                      "<Image id=\"each\" path=\"e.png\" cols=\"3\" anim=\"once\" "
+                      "perframedelay=\"2000000000,2000000000,5\"/>"
+                      "</Resources></ResourceManifest>",
+                      "long.xml"),
+            "");
+  EXPECT_EQ(manager.GetImageRes("long")->animInfo.totalDuration, INT32_MAX);
+  EXPECT_EQ(manager.GetImageRes("each")->animInfo.totalDuration, INT32_MAX);
 }
 
 TEST_F(ResourceManifestTest, SoundAndFontAttributes) {
