@@ -445,6 +445,18 @@ TEST_F(SurfaceFixture, SurfaceToSurfaceStretchUsesTheBlitter) {
     EXPECT_EQ(other->surface->PixelAt(1, 1) != old, tinted);
   }
 
+  // A destination with transparent pixels stays in memory, whatever the source.
+  std::vector<uint32_t> holes = Background();
+  holes[3] = 0x00000000;
+  DDImage keyed(&t.display);
+  keyed.SetBits(holes.data(), kW, kH, true);
+  keyed.StretchBlt(&sprite, Rect(1, 1, 4, 4), Rect(0, 0, 2, 2), kAll, Color::White, 0, true);
+  EXPECT_EQ(keyed.surface, nullptr);
+  ASSERT_NE(keyed.bits, nullptr);
+  EXPECT_EQ(keyed.bits[3], 0u);
+  EXPECT_GT((keyed.bits[kW + 1] >> 16) & 0xFF, 0xF0u);  // blended by the memory stretch
+  EXPECT_EQ(keyed.bits[kW + 1] & 0xFFFF, 0u);
+
   // An outer lock is given back to the caller after the blit.
   auto held = WithPrivateBits();
   ASSERT_TRUE(held->LockSurface());
@@ -453,6 +465,34 @@ TEST_F(SurfaceFixture, SurfaceToSurfaceStretchUsesTheBlitter) {
   EXPECT_EQ(held->lockCount, 1);
   EXPECT_TRUE(held->UnlockSurface());
   EXPECT_EQ(held->surface->PixelAt(1, 1), 0xF800u);
+}
+
+TEST(DDImageStretch, TintedFilteredStretchIsTintedOnBothRoads) {
+  // The memory images' filtered stretch has no tint; surface images apply it
+  // by blitting the filtered picture, whichever road they take.
+  for (const bool in3D : {false, true}) {
+    SCOPED_TRACE(in3D ? "memory road" : "surface road");
+    TestDisplay t;
+    t.state.is3D = in3D;
+    t.Init(true);
+    t.app.display = t.display;
+    std::vector<uint32_t> white(16, 0xFFFFFFFF), black(static_cast<std::size_t>(kW * kH), 0xFF000000);
+    MemoryImage src(&t.app);
+    src.SetBits(white.data(), 4, 4, true);
+    DDImage img(&t.display);
+    img.SetBits(black.data(), kW, kH, true);
+    img.StretchBlt(&src, Rect(2, 2, 10, 7), Rect(0, 0, 4, 4), kAll, Color(255, 0, 0), 0, false);
+    EXPECT_EQ(img.surface == nullptr, in3D);
+    const uint32_t* px = img.GetBits();
+    ASSERT_NE(px, nullptr);
+    for (int y = 3; y < 8; ++y)
+      for (int x = 3; x < 11; ++x) {
+        const uint32_t p = px[y * kW + x];
+        EXPECT_GT((p >> 16) & 0xFF, 0xF0u) << x << "," << y;
+        EXPECT_EQ(p & 0xFFFF, 0u) << x << "," << y;
+      }
+    EXPECT_EQ(px[0], 0xFF000000u);
+  }
 }
 
 TEST_F(SurfaceFixture, MaskMappingIsWorkedOutPerCallAndLeavesTheContext) {
