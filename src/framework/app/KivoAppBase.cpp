@@ -10,6 +10,7 @@
 #include "framework/imagelib/ImageLinkCache.h"
 #include "framework/pak/PakInterface.h"
 #include "framework/raster/TriangleRasteriser.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/sound/BassMusicInterface.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/MusicInterface.h"
@@ -130,12 +131,14 @@ KivoAppBase::KivoAppBase() {
   widgetManager = std::make_unique<WidgetManager>(this);
   settingsStore_ = std::make_unique<platform::SettingsStore>();
   instanceLock_ = std::make_unique<platform::SingleInstance>();
+  resourceManager = std::make_unique<ResourceManager>(this);
 }
 
 KivoAppBase::~KivoAppBase() {
   for (auto& drawer : cursorDrawers) drawer.reset();
   Shutdown();
   WaitForLoadingThread();
+  resourceManager.reset();
   if (cursorThread_.Id() != 0) cursorThread_.Join();
   if (threeDChanged && display) RegistryWriteBoolean("Is3D", display->Is3DAccelerated());
   for (Dialog* dialog : dialogList) {

@@ -46,6 +46,7 @@ class Dialog;
 class Image;
 class MemoryImage;
 class MusicInterface;
+class ResourceManager;
 class SoundManager;
 class Widget;
 class WidgetManager;
@@ -395,6 +396,8 @@ class KivoAppBase : public ButtonListener,
   int cursorImageMaxHeight = 64;
   int cursorIndex = 0;
   std::unique_ptr<SoundManager> soundManager;
+  // Made by the constructor; goes before the sounds and images it holds.
+  std::unique_ptr<ResourceManager> resourceManager;
   // The output both the sound manager and the music play through (may be null).
   std::shared_ptr<platform::AudioDevice> audioDevice;
   platform::Cursor handCursor;

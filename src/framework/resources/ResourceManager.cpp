@@ -144,7 +144,8 @@ bool ResourceManager::DoLoadImage(ImageRes* res) {
 
   bool created = false;
   ImageLib::AlphaOnlyColor = res->alphaColor;
-  SharedImageRef ref = GetFontHost()->GetSharedImage(res->path, res->variant, &created);
+  SharedImageRef ref = app_ ? app_->GetSharedImage(res->path, res->variant, &created)
+                            : GetFontHost()->GetSharedImage(res->path, res->variant, &created);
   ImageLib::AlphaOnlyColor = 0xFFFFFF;
 
   MemoryImage* image = ref.GetImage();
@@ -257,7 +258,8 @@ bool ResourceManager::DoLoadFont(FontRes* res) {
     else
       font = std::make_unique<SysFont>(res->path, res->size, bold, res->italic, res->underline);
   } else if (!res->imagePath.empty()) {
-    std::unique_ptr<MemoryImage> strip(LoadDisplayImage(res->imagePath, true));
+    std::unique_ptr<MemoryImage> strip(app_ ? app_->GetImage(res->imagePath, true)
+                                            : LoadDisplayImage(res->imagePath, true));
     if (!strip) return Fail(StringPrintf("Failed to load image: %s", res->imagePath.c_str()));
     font = std::make_unique<ImageFont>(strip.get(), res->path);
     res->image = std::move(strip);
@@ -267,7 +269,7 @@ bool ResourceManager::DoLoadFont(FontRes* res) {
     if (!source) return Fail("Ref font not found: " + name);
     font.reset(source->Duplicate());
   } else {
-    font = std::make_unique<ImageFont>(GetFontHost(), res->path);
+    font = std::make_unique<ImageFont>(app_ ? static_cast<FontHost*>(app_) : GetFontHost(), res->path);
   }
 
   if (auto* imageFont = dynamic_cast<ImageFont*>(font.get())) {

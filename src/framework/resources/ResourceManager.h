@@ -48,8 +48,10 @@ class ResourceManager {
   // A group's records of all three kinds, in manifest order (not owned).
   using ResList = std::vector<BaseRes*>;
 
-  // The application supplies the sound manager, the display mode and system
-  // fonts; without one sounds cannot load and the 2D road is assumed.
+  // The application supplies the shared images, image files, the sound
+  // manager, the display mode and system fonts. Without one the process-wide
+  // font host shares the images, sounds cannot load and the 2D road is
+  // assumed.
   explicit ResourceManager(KivoAppBase* app);
   virtual ~ResourceManager();
   ResourceManager(const ResourceManager&) = delete;

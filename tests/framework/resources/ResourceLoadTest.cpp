@@ -10,6 +10,7 @@
 
 #include "ResourceTestSupport.h"
 #include "framework/app/AppTestSupport.h"
+#include "framework/display/DDImage.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/fonts/FontData.h"
 #include "framework/fonts/ImageFont.h"
@@ -342,8 +343,12 @@ TEST_F(ResourceLoadTest, DisplayHintsReachTheImage) {
   files->Png("few.png", 4, 4, [](int x, int) { return x < 2 ? 0xFFFF0000u : 0xFF0000FFu; });
   files->Png("keep.png", 4, 4, [](int x, int) { return x < 2 ? 0xFFFF0000u : 0xFF0000FFu; });
   files->Png("flags.png", 4, 4, Shade);
+  files->Png("solid.png", 4, 4, Shade);
+  files->Png("soft.png", 4, 4, [](int x, int y) { return (x == 1 && y == 1 ? 0x80000000u : 0xFF000000u) | 0x123456u; });
   Define("<Resources id=\"G\"><Image id=\"few\" path=\"few.png\"/><Image id=\"keep\" path=\"keep.png\" nopal />"
-         "<Image id=\"flags\" path=\"flags.png\" nopal a4r4g4b4 minsubdivide nobits /></Resources>");
+         "<Image id=\"flags\" path=\"flags.png\" nopal a4r4g4b4 minsubdivide nobits />"
+         "<Image id=\"solid\" path=\"solid.png\" nopal ddsurface />"
+         "<Image id=\"soft\" path=\"soft.png\" nopal ddsurface /></Resources>");
   ASSERT_TRUE(manager->LoadResources("G")) << manager->GetErrorText();
   MemoryImage* few = LoadedImage("few");
   EXPECT_NE(few->palette, nullptr) << "palettised by default";
@@ -353,6 +358,33 @@ TEST_F(ResourceLoadTest, DisplayHintsReachTheImage) {
   EXPECT_EQ(flags->textureFlags & 5u, 5u);
   EXPECT_TRUE(flags->purgeBits);
   EXPECT_EQ(flags->bits, nullptr) << "the 32-bit bits were purged";
+
+  // The application's images are display images: an image without partial
+  // alpha asks for a display surface and lets its bits go.
+  auto* solid = dynamic_cast<DDImage*>(LoadedImage("solid"));
+  auto* soft = dynamic_cast<DDImage*>(LoadedImage("soft"));
+  ASSERT_NE(solid, nullptr);
+  ASSERT_NE(soft, nullptr);
+  EXPECT_TRUE(solid->surfaceWanted);
+  EXPECT_TRUE(solid->purgeBits);
+  EXPECT_FALSE(soft->surfaceWanted);
+  EXPECT_FALSE(soft->purgeBits);
+}
+
+TEST_F(ResourceLoadTest, ApplicationOwnsAManagerThatGoesFirst) {
+  files->Png("a.png", 3, 3);
+  Wav("beep.wav");
+  ASSERT_NE(app->resourceManager, nullptr);
+  EXPECT_EQ(app->resourceManager->GetApp(), app.get());
+  const std::string path = files->Manifest(
+      "app.xml", "<Resources id=\"G\"><SetDefaults path=\"{dir}\"/><Image path=\"a.png\"/><Sound path=\"beep\"/>"
+                 "</Resources>");
+  ASSERT_TRUE(app->resourceManager->ParseResourcesFile(path));
+  ASSERT_TRUE(app->resourceManager->LoadResources("G")) << app->resourceManager->GetErrorText();
+  // The application goes with the group still loaded: its manager releases
+  // the sound and the shared image before their owners go.
+  manager.reset();
+  app.reset();
 }
 
 TEST_F(ResourceLoadTest, FontsOfEveryKind) {
