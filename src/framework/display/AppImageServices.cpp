@@ -10,9 +10,12 @@ namespace {
 
 std::atomic<AppImageServices*> gApp{nullptr};
 
+// Never destroyed: images held by other statics (the fonts' built-in host,
+// caches) may be deleted after this would have gone at exit, and each one
+// tells these services it is going.
 AppImageServices& DefaultApp() {
-  static AppImageServices app;
-  return app;
+  static AppImageServices* app = new AppImageServices();
+  return *app;
 }
 
 NativeDisplay& DefaultDisplay() {
