@@ -133,7 +133,9 @@ void ResourceManager::DeleteResources(const std::string& group) {
   DeleteMap(imageMap_, group);
   DeleteMap(soundMap_, group);
   DeleteMap(fontMap_, group);
-  loadedGroups_.erase(group);
+  // The empty name frees every record, so no group keeps its objects.
+  if (group.empty()) loadedGroups_.clear();
+  else loadedGroups_.erase(group);
 }
 
 // --- Images -------------------------------------------------------------------
@@ -151,9 +153,14 @@ bool ResourceManager::DoLoadImage(ImageRes* res) {
   MemoryImage* image = ref.GetImage();
   if (!image) return Fail(StringPrintf("Failed to load image: %s", res->path.c_str()));
 
-  if (created) {
+  // A merge that failed left the shared image untouched; it is tried again
+  // with the next load of the same image rather than taken as it is.
+  const std::string key = res->path + '\n' + res->variant;
+  if (created || unmergedImages_.count(key) != 0) {
+    unmergedImages_.insert(key);
     if (!res->alphaImage.empty() && !LoadAlphaImage(res, image)) return false;
     if (!res->alphaGridImage.empty() && !LoadAlphaGridImage(res, image)) return false;
+    unmergedImages_.erase(key);
   }
 
   image->CommitBits();

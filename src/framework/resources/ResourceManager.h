@@ -165,6 +165,8 @@ class ResourceManager {
   std::size_t curResGroupPos_ = 0;
   std::set<std::string> loadedGroups_;
   std::map<std::string, int32_t> groupRefCounts_;
+  // Shared images (path and variant) whose alpha merge failed.
+  std::set<std::string> unmergedImages_;
 };
 
 }  // namespace Kivo

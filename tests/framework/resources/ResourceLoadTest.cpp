@@ -177,6 +177,15 @@ TEST_F(ResourceLoadTest, UseCountNeverDropsBelowNone) {
   manager->DeleteResources("G");
   EXPECT_FALSE(manager->IsGroupLoaded("G"));
   EXPECT_EQ(LoadedImage("a"), nullptr);
+
+  // Freeing under the empty name frees every group, and none stays loaded
+  // without its objects.
+  ASSERT_TRUE(manager->LoadResources("G"));
+  manager->DeleteResources("");
+  EXPECT_EQ(LoadedImage("a"), nullptr);
+  EXPECT_FALSE(manager->IsGroupLoaded("G"));
+  ASSERT_TRUE(manager->LoadResources("G"));
+  EXPECT_NE(LoadedImage("a"), nullptr) << "the group loads again";
 }
 
 TEST_F(ResourceLoadTest, FailingResourceStopsTheGroup) {
@@ -289,9 +298,15 @@ TEST_F(ResourceLoadTest, AlphaImagesMergeOnceIntoSharedImages) {
       EXPECT_EQ(first->GetBits()[y * 4 + x], (Shade(x, y) & 0xFFFFFFu) | uint32_t(x * 10 + y) << 24)
           << x << "," << y << ": colour kept, alpha from the mask's blue channel";
 
+  const std::string mismatch = "AlphaImage size mismatch between " + files->Path("other.png") + " and " +
+                               files->Path("narrow_mask.png");
   EXPECT_FALSE(manager->LoadResources("Bad"));
-  EXPECT_EQ(manager->GetErrorText(), "AlphaImage size mismatch between " + files->Path("other.png") + " and " +
-                                         files->Path("narrow_mask.png"));
+  EXPECT_EQ(manager->GetErrorText(), mismatch);
+  // The shared image made by the failed load is not taken without its alpha
+  // on the next try.
+  EXPECT_FALSE(manager->LoadResources("Bad"));
+  EXPECT_EQ(manager->GetErrorText(), mismatch);
+  EXPECT_EQ(LoadedImage("other"), nullptr);
 }
 
 TEST_F(ResourceLoadTest, AlphaGridCoversWholeCellsOnly) {
