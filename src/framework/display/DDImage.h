@@ -117,6 +117,31 @@ class DDImage : public MemoryImage {
   bool UseMemoryRoad();
   void StretchScaled(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
                      const Color& color, int drawMode, bool fastStretch, bool mirror);
+
+  // Native drawing on the locked surface in the display's format. Each is
+  // true when it locked the surface and drew; false leaves everything as it
+  // was, the memory copies included (DDImageDraw.cpp, DDImageBlits.cpp).
+  bool FillRectOnSurface(const Rect& rect, const Color& color, int drawMode);
+  bool LineOnSurface(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
+                     bool antiAliased);
+  bool CoverageOnSurface(const ScanSpan* spans, int count, const Color& color, const uint8_t* coverage,
+                         int coverageLeft, int coverageTop, int coverageWidth, int coverageHeight);
+  // The blit cores, one per draw mode, plain and mirrored; the rectangles
+  // are clipped to both images again.
+  bool BltNormal(Image* src, int x, int y, const Rect& srcRect, const Color& color);
+  bool BltAdditive(Image* src, int x, int y, const Rect& srcRect, const Color& color);
+  bool BltMultiply(Image* src, int x, int y, const Rect& srcRect, const Color& color);
+  bool BltMirrorNormal(Image* src, int x, int y, const Rect& srcRect, const Color& color);
+  bool BltMirrorAdditive(Image* src, int x, int y, const Rect& srcRect, const Color& color);
+  bool BltMirrorMultiply(Image* src, int x, int y, const Rect& srcRect, const Color& color);
+  // A copy by the platform's blitter from the source's surface, with its
+  // colour key when it has one.
+  bool HardwareBlt(DDImage& src, int x, int y, const Rect& srcRect);
+  // Blt and BltMirror: clipping, the choice of road and the release of the
+  // memory copies after drawing on the surface.
+  void BlitAt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode, bool mirror);
+  // One of the display's two cursor save-area images.
+  bool IsCursorArea() const;
 };
 
 // True when the image is a DDImage that is the display's screen image in 3D mode.

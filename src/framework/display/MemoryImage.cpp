@@ -279,6 +279,7 @@ uint32_t* MemoryImage::GetNativeAlphaData(NativeDisplay* display) {
     return nativeAlphaData;
   }
   const uint32_t* b = GetBits();
+  if (b == nullptr) return nullptr;  // a picture that cannot be read back
   const std::size_t n = PixelCount();
   uint32_t* out = new uint32_t[n == 0 ? 1 : n];
   for (std::size_t i = 0; i < n; ++i) out[i] = ToNativeAlpha(b[i], d);
@@ -297,6 +298,10 @@ uint8_t* MemoryImage::GetRLAlphaData() {
     EncodeRuns(out, width, height, [&](std::size_t i) { return AlphaClass(nativeAlphaData[i]); });
   } else {
     const uint32_t* b = GetBits();
+    if (b == nullptr) {
+      delete[] out;
+      return nullptr;
+    }
     EncodeRuns(out, width, height, [&](std::size_t i) { return AlphaClass(b[i]); });
   }
   rlAlphaData = out;
@@ -306,6 +311,7 @@ uint8_t* MemoryImage::GetRLAlphaData() {
 uint8_t* MemoryImage::GetRLAdditiveData(NativeDisplay* display) {
   if (rlAdditiveData != nullptr) return rlAdditiveData;
   const uint32_t* native = GetNativeAlphaData(display);
+  if (native == nullptr) return nullptr;
   const std::size_t n = PixelCount();
   uint8_t* out = new uint8_t[n == 0 ? 1 : n];
   if (palette != nullptr && colorIndices != nullptr) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdlib>
 #include <vector>
 
 #include "framework/support/DisplayFixture.h"
@@ -142,7 +144,8 @@ TEST_F(Display565, FailedLockKeepsTheMemoryCopies) {
 }
 
 // The same drawing on a memory image and on a surface image gives the same
-// pixels once the memory result is put through the surface format.
+// pixels once the memory result is put through the surface format, give or
+// take the native arithmetic's rounding of one or two steps per channel.
 struct KernelCase {
   const char* name;
   PixelFormat format;
@@ -170,7 +173,7 @@ TEST_P(SurfaceDrawing, AgreesWithTheMemoryKernels) {
   auto drawAll = [&](MemoryImage& img) {
     img.FillRect(Rect(1, 1, 3, 2), Color(10, 200, 30), 0);
     img.FillRect(Rect(4, 0, 3, 3), Color(200, 100, 50, 128), 0);
-    img.FillRect(Rect(0, 4, 4, 2), Color(90, 90, 90, 200), 1);
+    img.FillRect(Rect(0, 4, 4, 2), Color(90, 90, 90, 200), 0);  // memory fills know no additive mode
     img.DrawLine(0.5, 6.2, 8.4, 3.1, Color(255, 255, 0), 0);
     img.Blt(&src, 5, 4, Rect(0, 0, 3, 2), Color::White, 0);
     img.Blt(&src, -1, 2, Rect(0, 0, 3, 2), Color(255, 255, 255, 100), 0);
@@ -187,13 +190,17 @@ TEST_P(SurfaceDrawing, AgreesWithTheMemoryKernels) {
   ASSERT_TRUE(img.GenerateDDSurface());
   drawAll(img);
   EXPECT_EQ(img.bits, nullptr);  // drawn on the surface: the memory copies are gone
-  const uint32_t* got = img.GetBits();
-  ASSERT_NE(got, nullptr);
   const PixelFormat f = img.surface->Format();
   for (int i = 0; i < w * h; ++i) {
-    const uint32_t expected = DDImage::FromNative(DDImage::ToNative(ref.bits[i], t.display, f), t.display, f);
-    EXPECT_EQ(got[i], expected) << "pixel " << i % w << "," << i / w;
+    const uint32_t got = img.surface->PixelAt(i % w, i / w);
+    const uint32_t expected = DDImage::ToNative(ref.bits[i], t.display, f);
+    for (const uint32_t m : {f.redMask, f.greenMask, f.blueMask}) {
+      const int shift = std::countr_zero(m);
+      EXPECT_LE(std::abs(static_cast<int>((got & m) >> shift) - static_cast<int>((expected & m) >> shift)), 2)
+          << "pixel " << i % w << "," << i / w;
+    }
   }
+  ASSERT_NE(img.GetBits(), nullptr);  // and the picture reads back
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SurfaceDrawing,

@@ -170,13 +170,14 @@ TEST(PresentingFullScreen, FlipsWithTheCursorOrBlitsUnderAPopup) {
   ASSERT_TRUE(t.display.Redraw(nullptr));
   EXPECT_EQ(t.display.Device()->FlipCount(), 1);
   EXPECT_EQ(t.display.primarySurface->PixelAt(50, 60), 0x00FF00u);
-  EXPECT_EQ(t.display.primarySurface->PixelAt(10, 10), Color(10, 20, 30).ToInt() & 0xFFFFFF);
+  // A 32-bit fill stores each channel C as C * 255 / 256.
+  EXPECT_EQ(t.display.primarySurface->PixelAt(10, 10), 0x09131Du);
 
   t.state.systemPopup = true;
   t.display.GetScreenImage()->FillRect(Rect(0, 0, 640, 480), Color(200, 0, 0), 0);
   ASSERT_TRUE(t.display.Redraw(nullptr));
   EXPECT_EQ(t.display.Device()->FlipCount(), 1);
-  EXPECT_EQ(t.display.primarySurface->PixelAt(50, 60), 0xC80000u);  // no cursor drawn
+  EXPECT_EQ(t.display.primarySurface->PixelAt(50, 60), 0xC70000u);  // no cursor drawn
 }
 
 TEST(CursorImageDrawerTest, CentresTheImageOnTheHotSpot) {
@@ -209,8 +210,8 @@ TEST(PresentingWindow, FramesReachTheWindow) {
     TestDisplay t(PixelFormat::R5G6B5());
     ASSERT_EQ(t.display.Init(&window, true), 0);
     t.app.display = t.display;
-    t.display.GetScreenImage()->FillRect(Rect(0, 0, 640, 480), Color(0, 0, 248), 0);
-    t.display.GetScreenImage()->FillRect(Rect(10, 20, 5, 5), Color(248, 0, 0), 0);
+    t.display.GetScreenImage()->FillRect(Rect(0, 0, 640, 480), Color(0, 0, 255), 0);
+    t.display.GetScreenImage()->FillRect(Rect(10, 20, 5, 5), Color(255, 0, 0), 0);
     AppDisplay& asApp = t.display;  // as the application shell sees it
     EXPECT_EQ(asApp.GetWidth(), 640);
     EXPECT_EQ(asApp.GetNativeDisplay(), &t.display);

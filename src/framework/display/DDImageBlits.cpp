@@ -1,0 +1,469 @@
+// Blits onto surface images at an integer position, plain and mirrored. An
+// opaque destination is drawn on its locked surface in the display's format
+// by one core per draw mode (normal, additive, multiply), reading the
+// source's display-format data and run-length tables; surface-to-surface
+// copies that blend nothing go to the platform's blitter. Destinations with
+// transparent or translucent pixels, and ordinary images in 3D mode, are
+// drawn on their 32-bit bits.
+#include <algorithm>
+#include <cstddef>
+
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "framework/display/SurfacePixels.h"
+
+namespace Kivo {
+
+namespace {
+
+using native::Chan;
+using native::Load;
+using native::Store;
+using native::Target;
+
+// The part of a blit that lies inside both images: destination corner,
+// source corner and size. The window is found as for a plain blit, and a
+// mirrored blit draws that same source window reversed: source column
+// sx + i lands in destination column x + w - 1 - i.
+struct Window {
+  int x = 0, y = 0;
+  int sx = 0, sy = 0;
+  int w = 0, h = 0;
+};
+
+// Clips one axis: source positions s0 + i and destination positions d0 + i
+// for i in [0, n), both kept inside their images. Gives the first i and the
+// count.
+bool ClipAxis(long long d0, long long s0, long long n, long long destSize, long long srcSize, long long& first,
+              long long& count) {
+  const long long lo = std::max({0LL, -s0, -d0}), hi = std::min({n, srcSize - s0, destSize - d0});
+  if (hi <= lo) return false;
+  first = lo;
+  count = hi - lo;
+  return true;
+}
+
+bool ClipToBoth(int x, int y, const Rect& s, int destW, int destH, int srcW, int srcH, Window& out) {
+  if (s.width <= 0 || s.height <= 0) return false;
+  long long fx, nx, fy, ny;
+  if (!ClipAxis(x, s.x, s.width, destW, srcW, fx, nx)) return false;
+  if (!ClipAxis(y, s.y, s.height, destH, srcH, fy, ny)) return false;
+  out.sx = static_cast<int>(s.x + fx);
+  out.sy = static_cast<int>(s.y + fy);
+  out.w = static_cast<int>(nx);
+  out.h = static_cast<int>(ny);
+  out.x = static_cast<int>(x + fx);
+  out.y = static_cast<int>(y + fy);
+  return true;
+}
+
+// The source as the cores read it: display-format values (one per pixel, or
+// one per palette entry looked up through the indices) and a run table.
+struct Source {
+  const uint32_t* native = nullptr;
+  const uint8_t* indices = nullptr;
+  const uint8_t* runs = nullptr;
+  std::size_t width = 0;
+  uint32_t At(std::size_t i) const { return indices != nullptr ? native[indices[i]] : native[i]; }
+};
+
+// Fetches the display-format data and the alpha (or additive) run table.
+bool FetchSource(MemoryImage& m, DDInterface* display, bool additive, Source& out) {
+  // A surface image whose picture cannot be read back has nothing to give.
+  if (m.nativeAlphaData == nullptr && m.palette == nullptr && m.GetBits() == nullptr) return false;
+  if (m.palette != nullptr && m.colorIndices == nullptr) return false;
+  out.native = m.GetNativeAlphaData(display);
+  if (out.native == nullptr) return false;
+  out.runs = additive ? m.GetRLAdditiveData(display) : m.GetRLAlphaData();
+  if (out.runs == nullptr) return false;
+  out.indices = m.palette != nullptr ? m.colorIndices : nullptr;
+  out.width = static_cast<std::size_t>(m.width);
+  return true;
+}
+
+// Walks the window row by row in runs of one class: run(row, x, i, n) handles
+// n source pixels from index i, landing at destination columns x, x + Dir, ...
+template <int Dir, typename Run>
+void WalkRuns(const Target& t, const Window& win, const Source& src, Run run) {
+  for (int r = 0; r < win.h; ++r) {
+    uint8_t* row = t.Row(win.y + r);
+    int dx = Dir > 0 ? win.x : win.x + win.w - 1;
+    std::size_t si = static_cast<std::size_t>(win.sy + r) * src.width + static_cast<std::size_t>(win.sx);
+    int left = win.w;
+    while (left > 0) {
+      int n = src.runs[si];
+      if (n < 1) n = 1;
+      if (n > left) n = left;
+      run(row, dx, si, n);
+      dx += Dir * n;
+      si += static_cast<std::size_t>(n);
+      left -= n;
+    }
+  }
+}
+
+// The alpha path of the normal blit: opaque runs stored, transparent runs
+// skipped, others blended by their own alpha; tinted when the colour is not
+// white.
+template <typename P, int Dir>
+void AlphaCore(const Target& t, const Window& win, const Source& src, const Color& color) {
+  const uint32_t packed = native::PackedMask(t);
+  const uint32_t Mr = t.ch[0].mask, Mg = t.ch[1].mask, Mb = t.ch[2].mask;
+  constexpr bool wide = sizeof(P) == 4;
+  if (color == Color::White) {
+    WalkRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
+      const uint32_t a0 = src.At(si) >> 24;
+      if (a0 == 0) return;
+      if (a0 == 255) {
+        for (int i = 0; i < n; ++i) Store<P>(row, dx + Dir * i, t.Out(src.At(si + static_cast<std::size_t>(i))));
+        return;
+      }
+      for (int i = 0; i < n; ++i) {
+        const int X = dx + Dir * i;
+        const uint32_t s = src.At(si + static_cast<std::size_t>(i));
+        const uint32_t d = Load<P>(row, X);
+        const uint32_t inv = 256 - (s >> 24);
+        uint32_t v;
+        if constexpr (wide) {
+          v = ((((d & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu) + s + ((((d & 0xFF00u) * inv) >> 8) & 0xFF00u);
+        } else if (packed != 0) {
+          v = native::Fold(((native::Expand(d, packed) * (inv >> 3)) >> 5) & packed) + s;
+        } else {
+          v = ((((d & Mr) * inv) >> 8) & Mr) + s + ((((d & Mg) * inv) >> 8) & Mg) + ((((d & Mb) * inv) >> 8) & Mb);
+        }
+        Store<P>(row, X, t.Out(v));
+      }
+    });
+    return;
+  }
+  const int ca = static_cast<int>(Chan(color.alpha));
+  const uint32_t cr = static_cast<uint32_t>(static_cast<int>(Chan(color.red)) * ca / 255);
+  const uint32_t cg = static_cast<uint32_t>(static_cast<int>(Chan(color.green)) * ca / 255);
+  const uint32_t cb = static_cast<uint32_t>(static_cast<int>(Chan(color.blue)) * ca / 255);
+  const bool grey = cr == cg && cg == cb;
+  const bool greyPacked = grey && !wide && packed != 0;
+  const bool greyWide = grey && wide;
+  const uint32_t k5 = cr >> 3;
+  auto full = [&](uint32_t s) -> uint32_t {
+    if (greyPacked) return native::Fold(((native::Expand(s & 0xFFFFu, packed) * k5) >> 5) & packed);
+    if (greyWide) return ((((s & 0xFF00FFu) * cr) >> 8) & 0xFF00FFu) + ((((s & 0xFF00u) * cr) >> 8) & 0xFF00u);
+    return ((((s & Mr) * cr) >> 8) & Mr) + ((((s & Mg) * cg) >> 8) & Mg) + ((((s & Mb) * cb) >> 8) & Mb);
+  };
+  auto blended = [&](uint32_t s, uint32_t d) -> uint32_t {
+    const uint32_t a = (s >> 24) * static_cast<uint32_t>(ca) / 255;
+    const uint32_t inv = 256 - a;
+    if (greyPacked)
+      return native::Fold(
+          ((native::Expand(d, packed) * (inv >> 3) + native::Expand(s & 0xFFFFu, packed) * k5) >> 5) & packed);
+    if (greyWide)
+      return ((((d & 0xFF00FFu) * inv + (s & 0xFF00FFu) * cr) >> 8) & 0xFF00FFu) +
+             ((((d & 0xFF00u) * inv + (s & 0xFF00u) * cr) >> 8) & 0xFF00u);
+    return ((((d & Mr) * inv + (s & Mr) * cr) >> 8) & Mr) + ((((d & Mg) * inv + (s & Mg) * cg) >> 8) & Mg) +
+           ((((d & Mb) * inv + (s & Mb) * cb) >> 8) & Mb);
+  };
+  WalkRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
+    const uint32_t a0 = src.At(si) >> 24;
+    if (a0 == 0) return;
+    if (a0 == 255 && ca == 255) {
+      for (int i = 0; i < n; ++i)
+        Store<P>(row, dx + Dir * i, t.Out(full(src.At(si + static_cast<std::size_t>(i)))));
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      const int X = dx + Dir * i;
+      Store<P>(row, X, t.Out(blended(src.At(si + static_cast<std::size_t>(i)), Load<P>(row, X))));
+    }
+  });
+}
+
+// The volatile path: every pixel blended straight from the 32-bit bits.
+template <typename P>
+void VolatileCore(const Target& t, const Window& win, MemoryImage& m) {
+  const bool indexed = m.palette != nullptr && m.colorIndices != nullptr;
+  const uint32_t* bits = indexed ? nullptr : m.GetBits();
+  if (!indexed && bits == nullptr) return;
+  auto pixel = [&](std::size_t i) { return indexed ? m.palette[m.colorIndices[i]] : bits[i]; };
+  const bool rgbOrder = gRGBOrder.load();
+  const uint32_t packed = native::PackedMask(t);
+  const std::size_t W = static_cast<std::size_t>(m.width);
+  for (int r = 0; r < win.h; ++r) {
+    uint8_t* row = t.Row(win.y + r);
+    const std::size_t base = static_cast<std::size_t>(win.sy + r) * W + static_cast<std::size_t>(win.sx);
+    for (int i = 0; i < win.w; ++i) {
+      const int X = win.x + i;
+      const uint32_t s = pixel(base + static_cast<std::size_t>(i));
+      const uint32_t d = Load<P>(row, X);
+      const uint32_t A = s >> 24, inv = 256 - A;
+      uint32_t v;
+      if constexpr (sizeof(P) == 2) {
+        if (rgbOrder && packed != 0) {
+          const uint32_t a5 = s >> 27;
+          const uint32_t S = packed == native::kPacked565
+                                 ? (((s & 0xFC00u) << 11) | ((s >> 8) & 0xF800u) | ((s >> 3) & 0x1Fu))
+                                 : (((s & 0xF800u) << 10) | ((s >> 9) & 0x7C00u) | ((s >> 3) & 0x1Fu));
+          const uint32_t D = native::Expand(d, packed);
+          v = native::Fold(((((S - D) * a5) >> 5) + D) & packed);
+        } else {
+          v = 0;
+          const uint32_t sc[3] = {(s >> 16) & 0xFFu, (s >> 8) & 0xFFu, s & 0xFFu};
+          for (int c = 0; c < 3; ++c) {
+            const uint32_t M = t.ch[c].mask;
+            v += ((((sc[c] * A * M) >> 8) + (d & M) * inv + (M >> 1)) >> 8) & M;
+          }
+        }
+      } else {
+        if (rgbOrder) {
+          const uint32_t rb = (((((s & 0xFF00FFu) - (d & 0xFF00FFu)) * A) >> 8) + (d & 0xFF00FFu)) & 0xFF00FFu;
+          const uint32_t g = (((((s & 0xFF00u) - (d & 0xFF00u)) * A) >> 8) + (d & 0xFF00u)) & 0xFF00u;
+          v = g | rb;
+        } else {
+          v = 0;
+          const uint32_t sc[3] = {(s >> 16) & 0xFFu, (s >> 8) & 0xFFu, s & 0xFFu};
+          for (int c = 0; c < 3; ++c) {
+            const uint32_t M = t.ch[c].mask;
+            v += (((((sc[c] * A) >> 8) * M) + (d & M) * inv + (M >> 1)) >> 8) & M;
+          }
+        }
+      }
+      Store<P>(row, X, t.Out(v));
+    }
+  }
+}
+
+// The opaque path without the platform's blitter: the display-format values
+// copied, transparent pixels left alone when the source has any.
+template <typename P>
+void OpaqueCopyCore(const Target& t, const Window& win, const Source& src, bool skipTransparent) {
+  for (int r = 0; r < win.h; ++r) {
+    uint8_t* row = t.Row(win.y + r);
+    const std::size_t base = static_cast<std::size_t>(win.sy + r) * src.width + static_cast<std::size_t>(win.sx);
+    for (int i = 0; i < win.w; ++i) {
+      const uint32_t s = src.At(base + static_cast<std::size_t>(i));
+      if (skipTransparent && (s >> 24) == 0) continue;
+      Store<P>(row, win.x + i, t.Out(s));
+    }
+  }
+}
+
+// Additive (multiply == false) and multiplied blits: runs of zero colour
+// skipped, every other pixel summed through the add tables or multiplied
+// channel by channel.
+template <typename P, int Dir>
+void AddMulCore(const Target& t, const Window& win, const Source& src, const Color& color, bool multiply) {
+  const bool white = color == Color::White;
+  const int ca = static_cast<int>(Chan(color.alpha));
+  const uint32_t k[3] = {static_cast<uint32_t>(static_cast<int>(Chan(color.red)) * ca / 255),
+                         static_cast<uint32_t>(static_cast<int>(Chan(color.green)) * ca / 255),
+                         static_cast<uint32_t>(static_cast<int>(Chan(color.blue)) * ca / 255)};
+  auto op = [&](uint32_t s, uint32_t d) -> uint32_t {
+    uint32_t v = 0;
+    for (int c = 0; c < 3; ++c) {
+      const native::Channel& ch = t.ch[c];
+      const uint32_t dc = (d & ch.mask) >> ch.shift, sc = (s & ch.mask) >> ch.shift;
+      if (multiply) v |= ((dc * sc) >> ch.bits) << ch.shift;
+      else if (white) v |= ch.Add(((d & ch.mask) + (s & ch.mask)) >> ch.shift) << ch.shift;
+      else v |= ch.Add(dc + ((sc * k[c]) >> 8)) << ch.shift;
+    }
+    return v;
+  };
+  WalkRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
+    if ((src.At(si) & 0xFFFFFFu) == 0) return;
+    for (int i = 0; i < n; ++i) {
+      const int X = dx + Dir * i;
+      Store<P>(row, X, t.Out(op(src.At(si + static_cast<std::size_t>(i)), Load<P>(row, X))));
+    }
+  });
+}
+
+// The source of a core, resolved, marked as drawn, with its flags brought
+// up to date, and the window clipped to both images.
+MemoryImage* PrepareCore(DDImage& dest, Image* src, int x, int y, const Rect& srcRect, Window& win) {
+  if (src == nullptr) return nullptr;
+  Rect s = srcRect;
+  if (src->parent != nullptr) {
+    s.x += src->parentRect.x;
+    s.y += src->parentRect.y;
+    src = src->parent;
+  }
+  src->drawn = 1;
+  auto* m = dynamic_cast<MemoryImage*>(src);
+  if (m == nullptr) return nullptr;
+  m->CommitBits();
+  if (!ClipToBoth(x, y, s, dest.width, dest.height, m->width, m->height, win)) return nullptr;
+  return m;
+}
+
+// Locks the destination and clips the window to the locked surface.
+bool BeginBlit(DDImage& dest, Target& t, Window& win) {
+  if (!native::BeginDraw(dest, t, true)) return false;
+  win.w = std::min(win.w, t.width - win.x);
+  win.h = std::min(win.h, t.height - win.y);
+  return true;
+}
+
+enum class Core { Normal, Additive, Multiply };
+
+bool SoftwareCore(DDImage& dest, MemoryImage& m, const Window& clipped, const Color& color, Core core, bool mirror) {
+  Target t;
+  Window win = clipped;
+  if (!BeginBlit(dest, t, win)) return false;
+  if (win.w > 0 && win.h > 0) {
+    Source src;
+    const bool additive = core != Core::Normal;
+    if ((core == Core::Additive && !t.hasAddTables) || !FetchSource(m, dest.display, additive, src)) {
+      native::EndDraw(dest);
+      return false;
+    }
+    native::ByDepth(t, [&](auto px) {
+      using P = decltype(px);
+      if (core == Core::Normal) {
+        if (mirror) AlphaCore<P, -1>(t, win, src, color);
+        else AlphaCore<P, 1>(t, win, src, color);
+      } else {
+        const bool multiply = core == Core::Multiply;
+        if (mirror) AddMulCore<P, -1>(t, win, src, color, multiply);
+        else AddMulCore<P, 1>(t, win, src, color, multiply);
+      }
+    });
+  }
+  native::EndDraw(dest);
+  return true;
+}
+
+}  // namespace
+
+bool DDImage::IsCursorArea() const {
+  return display != nullptr && (this == display->oldCursorAreaImage || this == display->newCursorAreaImage);
+}
+
+bool DDImage::HardwareBlt(DDImage& src, int x, int y, const Rect& srcRect) {
+  platform::Surface* dest = GetSurface();
+  platform::Surface* from = src.GetSurface();
+  if (dest == nullptr || from == nullptr) return false;
+  // The platform refuses to blit onto a locked surface: an outer lock is
+  // let go for the blit and taken again, with a fresh description.
+  const bool relock = lockCount > 0;
+  if (relock) dest->Unlock();
+  const platform::Rect pd{x, y, x + srcRect.width, y + srcRect.height};
+  const platform::Rect ps{srcRect.x, srcRect.y, srcRect.x + srcRect.width, srcRect.y + srcRect.height};
+  const unsigned flags = platform::BltWait | (from->ColorKey() ? platform::BltKeySource : 0u);
+  const bool ok = platform::Succeeded(dest->Blt(&pd, *from, &ps, flags));
+  if (relock) {
+    platform::SurfaceLock fresh;
+    if (platform::Succeeded(dest->Lock(fresh, platform::LockWait))) lockedDesc = fresh;
+  }
+  return ok;
+}
+
+bool DDImage::BltNormal(Image* src, int x, int y, const Rect& srcRect, const Color& color) {
+  Window win;
+  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, win);
+  if (m == nullptr) return false;
+  auto* dsrc = dynamic_cast<DDImage*>(m);
+  const bool srcSurface = dsrc != nullptr && dsrc->surface != nullptr;
+  const bool white = color == Color::White;
+  if (m->isVolatile && !srcSurface && !hardwareOnly && white) {
+    Target t;
+    if (!BeginBlit(*this, t, win)) return false;
+    if (win.w > 0 && win.h > 0)
+      native::ByDepth(t, [&](auto px) { VolatileCore<decltype(px)>(t, win, *m); });
+    native::EndDraw(*this);
+    return true;
+  }
+  if (m->hasAlpha || !white) return SoftwareCore(*this, *m, win, color, Core::Normal, false);
+  if (srcSurface && (videoMemory || !dsrc->videoMemory))
+    return HardwareBlt(*dsrc, win.x, win.y, Rect(win.sx, win.sy, win.w, win.h));
+  Target t;
+  if (!BeginBlit(*this, t, win)) return false;
+  if (win.w > 0 && win.h > 0) {
+    Source s;
+    if (!FetchSource(*m, display, false, s)) {
+      native::EndDraw(*this);
+      return false;
+    }
+    native::ByDepth(t, [&](auto px) { OpaqueCopyCore<decltype(px)>(t, win, s, m->hasTrans); });
+  }
+  native::EndDraw(*this);
+  return true;
+}
+
+bool DDImage::BltAdditive(Image* src, int x, int y, const Rect& srcRect, const Color& color) {
+  Window win;
+  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, win);
+  return m != nullptr && SoftwareCore(*this, *m, win, color, Core::Additive, false);
+}
+
+bool DDImage::BltMultiply(Image* src, int x, int y, const Rect& srcRect, const Color& color) {
+  Window win;
+  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, win);
+  return m != nullptr && SoftwareCore(*this, *m, win, color, Core::Multiply, false);
+}
+
+bool DDImage::BltMirrorNormal(Image* src, int x, int y, const Rect& srcRect, const Color& color) {
+  Window win;
+  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, win);
+  return m != nullptr && SoftwareCore(*this, *m, win, color, Core::Normal, true);
+}
+
+bool DDImage::BltMirrorAdditive(Image* src, int x, int y, const Rect& srcRect, const Color& color) {
+  Window win;
+  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, win);
+  return m != nullptr && SoftwareCore(*this, *m, win, color, Core::Additive, true);
+}
+
+bool DDImage::BltMirrorMultiply(Image* src, int x, int y, const Rect& srcRect, const Color& color) {
+  Window win;
+  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, win);
+  return m != nullptr && SoftwareCore(*this, *m, win, color, Core::Multiply, true);
+}
+
+void DDImage::BlitAt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode,
+                     bool mirror) {
+  if (src == nullptr) return;
+  Rect s = srcRect;
+  Image* source = src;
+  if (source->parent != nullptr) {
+    s.x += source->parentRect.x;
+    s.y += source->parentRect.y;
+    source = source->parent;
+  }
+  Window win;
+  if (!ClipToBoth(x, y, s, width, height, source->width, source->height, win)) return;
+  source->drawn = 1;
+  CommitBits();
+  if (IsScreenIn3D()) return;  // the Direct3D road has no device here
+  const Rect r(win.sx, win.sy, win.w, win.h);
+  const bool surfaceRoad = !UseMemoryRoad() || (IsCursorArea() && !hasAlpha && !hasTrans);
+  if (!surfaceRoad) {
+    if (mirror) MemoryImage::BltMirror(source, win.x, win.y, r, color, drawMode);
+    else MemoryImage::Blt(source, win.x, win.y, r, color, drawMode);
+    return;
+  }
+  bool drew = false;
+  switch (drawMode) {
+    case 0:
+      drew = mirror ? BltMirrorNormal(source, win.x, win.y, r, color) : BltNormal(source, win.x, win.y, r, color);
+      break;
+    case 1:
+      drew = mirror ? BltMirrorAdditive(source, win.x, win.y, r, color)
+                    : BltAdditive(source, win.x, win.y, r, color);
+      break;
+    case 2:
+      drew = mirror ? BltMirrorMultiply(source, win.x, win.y, r, color)
+                    : BltMultiply(source, win.x, win.y, r, color);
+      break;
+    default:
+      return;
+  }
+  if (drew) DeleteAllNonSurfaceData();
+}
+
+void DDImage::Blt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
+  BlitAt(src, x, y, srcRect, color, drawMode, false);
+}
+
+void DDImage::BltMirror(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
+  BlitAt(src, x, y, srcRect, color, drawMode, true);
+}
+
+}  // namespace Kivo

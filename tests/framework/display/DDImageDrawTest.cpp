@@ -1,0 +1,606 @@
+// Drawing onto surface images in the display's own format: agreement with
+// the memory-image kernels in every format, the exact values of the native
+// arithmetic, clipping, the surface-to-surface copies, and what stays when
+// a lock fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "framework/support/DisplayFixture.h"
+
+namespace Kivo::testing {
+namespace {
+
+using platform::DisplayOp;
+using platform::DisplayResult;
+using platform::PixelFormat;
+
+constexpr int W = 11, H = 8;
+
+// The largest difference of one channel between two native pixels, in steps
+// of that channel.
+int StepsApart(uint32_t a, uint32_t b, const PixelFormat& f) {
+  int worst = 0;
+  for (const uint32_t m : {f.redMask, f.greenMask, f.blueMask}) {
+    const int shift = std::countr_zero(m);
+    const int va = static_cast<int>((a & m) >> shift), vb = static_cast<int>((b & m) >> shift);
+    worst = std::max(worst, std::abs(va - vb));
+  }
+  return worst;
+}
+
+std::vector<uint32_t> Gradient(int w, int h, uint32_t seed) {
+  std::vector<uint32_t> px(static_cast<std::size_t>(w * h));
+  for (std::size_t i = 0; i < px.size(); ++i)
+    px[i] = 0xFF000000u | static_cast<uint32_t>((i * 0x2F1B63u + seed) & 0xFFFFFF);
+  return px;
+}
+
+// The sources every blit case draws from.
+struct Sources {
+  MemoryImage opaque, keyed, partial, volatileImg, palette;
+  DDImage surface, keyedSurface;
+  Sources(TestDisplay& t)
+      : opaque(&t.app), keyed(&t.app), partial(&t.app), volatileImg(&t.app), palette(&t.app),
+        surface(&t.display), keyedSurface(&t.display) {
+    std::vector<uint32_t> o = Gradient(5, 4, 0x305070);
+    opaque.SetBits(o.data(), 5, 4, true);
+    std::vector<uint32_t> k = o;
+    for (std::size_t i = 0; i < k.size(); ++i)
+      if (i % 3 == 0) k[i] = 0x00000000;
+    keyed.SetBits(k.data(), 5, 4, true);
+    std::vector<uint32_t> p = o;
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = (p[i] & 0xFFFFFF) | static_cast<uint32_t>((i * 37) % 256) << 24;
+    partial.SetBits(p.data(), 5, 4, true);
+    std::vector<uint32_t> v = p;
+    v[0] = 0xFFFF0000;
+    volatileImg.SetBits(v.data(), 5, 4, true);
+    volatileImg.SetVolatile(true);
+    std::vector<uint32_t> pal{0xFFFF0000, 0xFF00FF00, 0x00000000, 0x800000FF, 0xFFFFFFFF};
+    std::vector<uint32_t> pp(20);
+    for (std::size_t i = 0; i < pp.size(); ++i) pp[i] = pal[(i * 7) % pal.size()];
+    palette.SetBits(pp.data(), 5, 4, true);
+    palette.Palletize();
+    // Surface sources keep their bits, with alpha 0 where the key stands.
+    surface.SetBits(o.data(), 5, 4, true);
+    surface.GenerateDDSurface();
+    keyedSurface.SetBits(k.data(), 5, 4, true);
+    keyedSurface.GenerateDDSurface();
+  }
+};
+
+struct DrawCase {
+  const char* name;
+  int tolerance;  // steps per channel
+  std::function<void(Image&, Sources&)> draw;
+  // Where the memory kernel draws differently by design, the reference
+  // picture is made by this instead.
+  std::function<void(MemoryImage&)> reference = nullptr;
+};
+
+// The additive fill: each channel adds the colour weighted by its alpha and
+// stops at the top. (The memory kernel's fill ignores the draw mode.)
+void AddedRect(MemoryImage& img, const Rect& r, const Color& c) {
+  for (int y = r.y; y < r.y + r.height; ++y)
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      uint32_t& p = img.bits[y * img.width + x];
+      uint32_t out = 0xFF000000u;
+      const int add[3] = {c.red * c.alpha / 255, c.green * c.alpha / 255, c.blue * c.alpha / 255};
+      for (int i = 0; i < 3; ++i) {
+        const int shift = 16 - 8 * i;
+        out |= static_cast<uint32_t>(std::min(255, static_cast<int>((p >> shift) & 0xFF) + add[i])) << shift;
+      }
+      p = out;
+    }
+}
+
+const ScanSpan kSpans[] = {{1, 2, 6}, {2, 0, 9}, {3, -2, 20}, {7, 5, 4}};
+uint8_t kCoverage[12 * 9];
+
+const std::vector<DrawCase>& Cases() {
+  static const std::vector<DrawCase> cases = {
+      {"FillOpaque", 1, [](Image& i, Sources&) { i.FillRect(Rect(1, 1, 5, 3), Color(10, 200, 30), 0); }},
+      {"FillTranslucent", 1, [](Image& i, Sources&) { i.FillRect(Rect(2, 0, 6, 4), Color(200, 100, 50, 128), 0); }},
+      {"FillAdditive", 1, [](Image& i, Sources&) { i.FillRect(Rect(0, 2, 9, 3), Color(90, 60, 200, 200), 1); },
+       [](MemoryImage& m) { AddedRect(m, Rect(0, 2, 9, 3), Color(90, 60, 200, 200)); }},
+      {"FillPastEveryEdge", 1,
+       [](Image& i, Sources&) { i.FillRect(Rect(-3, -2, 20, 20), Color(40, 220, 120, 77), 0); }},
+      {"LineOpaque", 1, [](Image& i, Sources&) { i.DrawLine(0.5, 6.2, 8.4, 3.1, Color(255, 255, 0), 0); }},
+      {"LineSteep", 1, [](Image& i, Sources&) { i.DrawLine(7.3, 0.2, 2.6, 6.9, Color(0, 128, 255), 0); }},
+      {"LineTranslucent", 1, [](Image& i, Sources&) { i.DrawLine(0, 0, 8, 6, Color(255, 0, 0, 100), 0); }},
+      {"LineAdditive", 1, [](Image& i, Sources&) { i.DrawLine(1.3, 6.0, 8.7, 1.0, Color(100, 50, 200), 1); }},
+      {"LinePastEveryEdge", 1, [](Image& i, Sources&) { i.DrawLine(-4, -2, 14.5, 9.5, Color(20, 240, 90), 0); }},
+      {"LineHorizontal", 1, [](Image& i, Sources&) { i.DrawLine(3.7, 2, 20.2, 2, Color(90, 10, 250), 0); }},
+      {"LineAA", 4, [](Image& i, Sources&) { i.DrawLineAA(0.3, 0.6, 8.2, 5.1, Color(250, 240, 10), 0); }},
+      {"LineAASteep", 4, [](Image& i, Sources&) { i.DrawLineAA(7.5, 0.5, 1.2, 6.7, Color(30, 250, 200), 0); }},
+      {"LineAATranslucent", 4,
+       [](Image& i, Sources&) { i.DrawLineAA(0.5, 7.5, 10.5, 0.2, Color(255, 255, 255, 140), 0); }},
+      {"Coverage", 1,
+       [](Image& i, Sources&) {
+         i.FillScanLinesWithCoverage(kSpans, 4, Color(200, 30, 160, 220), 0, kCoverage, -1, 0, 12, 9);
+       }},
+      {"BltOpaque", 0, [](Image& i, Sources& s) { i.Blt(&s.opaque, 3, 2, Rect(0, 0, 5, 4), Color::White, 0); }},
+      {"BltKeyed", 0, [](Image& i, Sources& s) { i.Blt(&s.keyed, 1, 3, Rect(0, 0, 5, 4), Color::White, 0); }},
+      {"BltPartial", 2, [](Image& i, Sources& s) { i.Blt(&s.partial, 4, 1, Rect(0, 0, 5, 4), Color::White, 0); }},
+      {"BltPalette", 1, [](Image& i, Sources& s) { i.Blt(&s.palette, 2, 2, Rect(0, 0, 5, 4), Color::White, 0); }},
+      {"BltVolatile", 2,
+       [](Image& i, Sources& s) { i.Blt(&s.volatileImg, 0, 0, Rect(0, 0, 5, 4), Color::White, 0); }},
+      {"BltTintGrey", 2,
+       [](Image& i, Sources& s) { i.Blt(&s.partial, 2, 3, Rect(0, 0, 5, 4), Color(128, 128, 128), 0); }},
+      {"BltTint", 2,
+       [](Image& i, Sources& s) { i.Blt(&s.opaque, 5, 3, Rect(0, 0, 5, 4), Color(255, 128, 0, 200), 0); }},
+      {"BltFromSurface", 0,
+       [](Image& i, Sources& s) { i.Blt(&s.surface, 6, 4, Rect(0, 0, 5, 4), Color::White, 0); }},
+      {"BltFromKeyedSurface", 0,
+       [](Image& i, Sources& s) { i.Blt(&s.keyedSurface, 2, 1, Rect(1, 0, 4, 4), Color::White, 0); }},
+      {"BltPastLeftAndTop", 0,
+       [](Image& i, Sources& s) { i.Blt(&s.opaque, -2, -3, Rect(0, 0, 5, 4), Color::White, 0); }},
+      {"BltPastRightAndBottom", 2,
+       [](Image& i, Sources& s) { i.Blt(&s.partial, 8, 6, Rect(0, 0, 5, 4), Color::White, 0); }},
+      {"BltSurfacePastRight", 0,
+       [](Image& i, Sources& s) { i.Blt(&s.surface, 9, 0, Rect(0, 0, 5, 4), Color::White, 0); }},
+      {"BltSubRect", 2, [](Image& i, Sources& s) { i.Blt(&s.partial, 0, 5, Rect(1, 1, 3, 3), Color::White, 0); }},
+      {"Additive", 1, [](Image& i, Sources& s) { i.Blt(&s.opaque, 3, 2, Rect(0, 0, 5, 4), Color::White, 1); }},
+      {"AdditivePartial", 1,
+       [](Image& i, Sources& s) { i.Blt(&s.partial, 1, 1, Rect(0, 0, 5, 4), Color::White, 1); }},
+      {"AdditiveTint", 1,
+       [](Image& i, Sources& s) { i.Blt(&s.opaque, 6, 0, Rect(0, 0, 5, 4), Color(200, 100, 50, 180), 1); }},
+      {"Mirror", 0, [](Image& i, Sources& s) { i.BltMirror(&s.opaque, 3, 2, Rect(0, 0, 5, 4), Color::White, 0); }},
+      {"MirrorKeyed", 0,
+       [](Image& i, Sources& s) { i.BltMirror(&s.keyed, 1, 1, Rect(0, 0, 5, 4), Color::White, 0); }},
+      {"MirrorPartialTinted", 2,
+       [](Image& i, Sources& s) { i.BltMirror(&s.partial, 4, 3, Rect(0, 0, 5, 4), Color(90, 200, 255), 0); }},
+      {"MirrorAdditive", 1,
+       [](Image& i, Sources& s) { i.BltMirror(&s.partial, 2, 4, Rect(0, 0, 5, 4), Color::White, 1); }},
+      {"MirrorPastLeft", 0,
+       [](Image& i, Sources& s) { i.BltMirror(&s.opaque, -3, 1, Rect(0, 0, 5, 4), Color::White, 0); }},
+      {"MirrorPastRightAndBottom", 0,
+       [](Image& i, Sources& s) { i.BltMirror(&s.keyed, 8, 6, Rect(0, 0, 5, 4), Color::White, 0); }},
+  };
+  return cases;
+}
+
+struct FormatCase {
+  const char* name;
+  PixelFormat format;
+};
+
+const FormatCase kFormats[] = {
+    {"X8R8G8B8", PixelFormat::X8R8G8B8()}, {"R5G6B5", PixelFormat::R5G6B5()},
+    {"X1R5G5B5", PixelFormat::X1R5G5B5()}, {"X8B8G8R8", PixelFormat::X8B8G8R8()},
+    {"B5G6R5", PixelFormat::B5G6R5()},     {"A8R8G8B8", PixelFormat::A8R8G8B8()},
+};
+
+// An opaque background that the surface format holds exactly.
+std::vector<uint32_t> Background(TestDisplay& t) {
+  std::vector<uint32_t> bg = Gradient(W, H, 0x102030);
+  DDImage probe(&t.display);
+  probe.SetBits(bg.data(), W, H, true);
+  if (!probe.GenerateDDSurface()) return {};
+  probe.DeleteAllNonSurfaceData();
+  const uint32_t* back = probe.GetBits();
+  return std::vector<uint32_t>(back, back + W * H);
+}
+
+class SurfaceAgreement : public ::testing::TestWithParam<FormatCase> {};
+
+// Each case drawn on a memory image and on a surface image of the same
+// picture: the surface, read back, agrees with the memory result put into
+// the format, within the case's rounding steps; outside the drawn area and
+// for plain copies it agrees exactly.
+TEST_P(SurfaceAgreement, EveryCaseAgreesWithTheMemoryKernels) {
+  for (std::size_t i = 0; i < sizeof kCoverage; ++i) kCoverage[i] = static_cast<uint8_t>((i * 53) % 256);
+  TestDisplay t(GetParam().format, 6 * GetParam().format.BytesPerPixel());
+  ASSERT_EQ(t.Init(true), 0);
+  const std::vector<uint32_t> base = Background(t);
+  ASSERT_FALSE(base.empty());
+  for (const DrawCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    Sources sources(t);
+    MemoryImage ref(&t.app);
+    ref.SetBits(base.data(), W, H, true);
+    if (c.reference) c.reference(ref);
+    else c.draw(ref, sources);
+
+    DDImage img(&t.display);
+    img.SetBits(base.data(), W, H, true);
+    ASSERT_TRUE(img.GenerateDDSurface());
+    c.draw(img, sources);
+    EXPECT_EQ(img.bits, nullptr) << "drawn on the surface: only the surface holds the picture";
+    const PixelFormat f = img.surface->Format();
+    int worst = 0, wx = 0, wy = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const uint32_t want = DDImage::ToNative(ref.bits[y * W + x], t.display, f);
+        const int d = StepsApart(img.surface->PixelAt(x, y), want, f);
+        if (d > worst) {
+          worst = d;
+          wx = x;
+          wy = y;
+        }
+        if (f.alphaMask != 0) {
+          EXPECT_EQ(img.surface->PixelAt(x, y) & f.alphaMask, f.alphaMask);
+        }
+      }
+    EXPECT_LE(worst, c.tolerance) << "at " << wx << "," << wy;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SurfaceAgreement, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The multiplied blit has no memory kernel: each channel of the result is
+// the product of the destination and the premultiplied source channel.
+TEST_P(SurfaceAgreement, MultiplyScalesEveryChannelByTheSource) {
+  TestDisplay t(GetParam().format, 4);
+  ASSERT_EQ(t.Init(true), 0);
+  const std::vector<uint32_t> base = Background(t);
+  ASSERT_FALSE(base.empty());
+  Sources s(t);
+  for (const bool mirror : {false, true}) {
+    SCOPED_TRACE(mirror);
+    DDImage img(&t.display);
+    img.SetBits(base.data(), W, H, true);
+    ASSERT_TRUE(img.GenerateDDSurface());
+    if (mirror) {
+      img.BltMirror(&s.partial, 3, 2, Rect(0, 0, 5, 4), Color::White, 2);
+    } else {
+      img.Blt(&s.partial, 3, 2, Rect(0, 0, 5, 4), Color::White, 2);
+    }
+    EXPECT_EQ(img.bits, nullptr);
+    const PixelFormat f = img.surface->Format();
+    const uint32_t* src = s.partial.bits;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const uint32_t d = base[y * W + x];
+        uint32_t want = d;
+        auto check = [&] {
+          EXPECT_LE(StepsApart(img.surface->PixelAt(x, y), DDImage::ToNative(want, t.display, f), f), 1)
+              << x << "," << y;
+        };
+        if (x >= 3 && x < 8 && y >= 2 && y < 6) {
+          const int sx = mirror ? 7 - x : x - 3;
+          const uint32_t sp = src[(y - 2) * 5 + sx];
+          const double a = (sp >> 24) / 255.0;
+          // A source pixel whose display colour is 0 is skipped.
+          if ((MemoryImage::ToNativeAlpha(sp, t.display) & 0xFFFFFFu) == 0) {
+            check();
+            continue;
+          }
+          want = 0xFF000000u;
+          for (const int shift : {16, 8, 0}) {
+            const double v = ((d >> shift) & 0xFF) * (((sp >> shift) & 0xFF) * a) / 255.0;
+            want |= static_cast<uint32_t>(v) << shift;
+          }
+        }
+        check();
+      }
+  }
+}
+
+// A single-colour surface image for the exact-value cases.
+struct Plain : ::testing::Test {
+  std::unique_ptr<TestDisplay> t;
+  std::unique_ptr<DDImage> img;
+  void Make(PixelFormat f, uint32_t fill, int w = 12, int h = 6) {
+    img.reset();
+    t = std::make_unique<TestDisplay>(f);
+    ASSERT_EQ(t->Init(true), 0);
+    std::vector<uint32_t> px(static_cast<std::size_t>(w * h), fill);
+    img = std::make_unique<DDImage>(&t->display);
+    img->SetBits(px.data(), w, h, true);
+    ASSERT_TRUE(img->GenerateDDSurface());
+  }
+  uint32_t At(int x, int y) { return img->surface->PixelAt(x, y); }
+};
+
+TEST_F(Plain, OpaqueWhiteFillAndLineStoreTheirOwnRoundings) {
+  struct Row {
+    PixelFormat f;
+    uint32_t fill, line;
+  } rows[] = {
+      {PixelFormat::X8R8G8B8(), 0xFEFEFE, 0xFEFEFE},
+      {PixelFormat::R5G6B5(), 0xFFFF, (30u << 11) | (62u << 5) | 30u},
+      {PixelFormat::X1R5G5B5(), 0x7FFF, (30u << 10) | (30u << 5) | 30u},
+  };
+  for (const Row& r : rows) {
+    Make(r.f, 0xFF000000);
+    img->FillRect(Rect(0, 0, 2, 2), Color::White, 0);
+    img->DrawLine(0.0, 3.0, 5.0, 5.0, Color::White, 0);
+    EXPECT_EQ(At(1, 1), r.fill);
+    EXPECT_EQ(At(0, 3), r.line);  // the top byte stays 0
+  }
+}
+
+TEST_F(Plain, HorizontalLineIsARectangleFill) {
+  Make(PixelFormat::R5G6B5(), 0xFF000000);
+  img->DrawLine(3.7, 2.0, 10.2, 2.0, Color::White, 0);
+  for (int x = 0; x < 12; ++x) EXPECT_EQ(At(x, 2), x >= 3 && x <= 10 ? 0xFFFFu : 0u) << x;
+  EXPECT_EQ(At(5, 1), 0u);
+  EXPECT_EQ(At(5, 3), 0u);
+}
+
+TEST_F(Plain, PlainLineWritesOnePixelPerColumnAndStopsInItsBox) {
+  Make(PixelFormat::X8R8G8B8(), 0xFF000000, 12, 7);
+  img->DrawLine(0.0, 0.0, 10.0, 5.0, Color(0, 0, 255), 0);
+  int written = 0;
+  int prevRow = 0;
+  for (int x = 0; x < 12; ++x) {
+    int rowsHere = 0;
+    for (int y = 0; y < 7; ++y)
+      if (At(x, y) != 0) {
+        ++rowsHere;
+        EXPECT_GE(y, prevRow);
+        EXPECT_LE(y - prevRow, 1);
+        prevRow = y;
+      }
+    EXPECT_EQ(rowsHere, x <= 10 ? 1 : 0) << x;
+    written += rowsHere;
+  }
+  EXPECT_EQ(written, 11);
+  EXPECT_NE(At(10, 5), 0u);
+}
+
+// The anti-aliased line from (0, 0) to (8, 2): the weights of the columns
+// and of their partners one row below.
+TEST_F(Plain, AntiAliasedLineWeights) {
+  Make(PixelFormat::X8R8G8B8(), 0xFF000000, 10, 4);
+  img->DrawLineAA(0.0, 0.0, 8.0, 2.0, Color(0, 0, 255), 0);
+  auto blue = [&](int x, int y) { return static_cast<int>(At(x, y) & 0xFF); };
+  auto expect = [](int w) { return (254 * w) >> 8; };  // P's blue is 254
+  EXPECT_EQ(blue(0, 0), expect(255));
+  EXPECT_EQ(blue(0, 1), 0);  // no partner for the first pixel
+  const int weights[] = {191, 127, 63, 255, 191, 127, 63};
+  const int rows[] = {0, 0, 0, 1, 1, 1, 1};
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(blue(i + 1, rows[i]), expect(weights[i]));
+    EXPECT_EQ(blue(i + 1, rows[i] + 1), expect(255 - weights[i]));
+  }
+  EXPECT_EQ(blue(8, 2), expect(63));
+  EXPECT_EQ(blue(8, 3), 0);
+}
+
+TEST_F(Plain, AntiAliasedLinesStayInsideTheImage) {
+  // Ends in one pixel, a negative step within one row, ends on every edge.
+  Make(PixelFormat::R5G6B5(), 0xFF000000, 6, 4);
+  const double lines[][4] = {{2.2, 1.1, 2.7, 1.9}, {1.2, 2.9, 4.9, 2.1}, {0.0, 3.5, 5.9, 0.0},
+                             {5.9, 3.9, 0.0, 0.0}, {-3.0, -2.0, 9.0, 7.0}, {0.5, 0.2, 0.9, 3.9}};
+  for (const auto& l : lines) img->DrawLineAA(l[0], l[1], l[2], l[3], Color(255, 255, 255, 200), 0);
+  EXPECT_NE(At(2, 1), 0u);
+}
+
+TEST_F(Plain, AdditiveSaturatesEachChannelWithoutCarrying) {
+  for (const PixelFormat f : {PixelFormat::X8R8G8B8(), PixelFormat::R5G6B5(), PixelFormat::X1R5G5B5()}) {
+    Make(f, 0xFFFFFFFF, 4, 2);
+    MemoryImage white(&t->app);
+    std::vector<uint32_t> px(4, 0xFFFFFFFF);
+    white.SetBits(px.data(), 4, 1, true);
+    img->Blt(&white, 0, 0, Rect(0, 0, 4, 1), Color::White, 1);
+    img->FillRect(Rect(0, 1, 4, 1), Color::White, 1);
+    EXPECT_EQ(At(2, 0), f.RgbMask());
+    EXPECT_EQ(At(2, 1), f.RgbMask());
+  }
+}
+
+TEST_F(Plain, MultiplyAndAdditiveSkipBlackSourcePixels) {
+  Make(PixelFormat::R5G6B5(), 0xFF808080, 3, 1);
+  const uint32_t before = At(1, 0);
+  MemoryImage black(&t->app);
+  std::vector<uint32_t> px{0xFFFFFFFF, 0xFF000000, 0x00FFFFFF};
+  black.SetBits(px.data(), 3, 1, true);
+  img->Blt(&black, 0, 0, Rect(0, 0, 3, 1), Color::White, 2);
+  const uint32_t multiplied = (((16u * 31) >> 5) << 11) | (((32u * 63) >> 6) << 5) | ((16u * 31) >> 5);
+  EXPECT_EQ(At(0, 0), multiplied);
+  EXPECT_EQ(At(1, 0), before);
+  EXPECT_EQ(At(2, 0), before);
+  img->BltMirror(&black, 0, 0, Rect(0, 0, 3, 1), Color::White, 1);
+  EXPECT_EQ(At(1, 0), before);
+  EXPECT_EQ(At(0, 0), multiplied);  // the transparent right end lands on the left
+  EXPECT_EQ(At(2, 0), 0xFFFFu);     // white added to grey saturates
+}
+
+// On 5-6-5: a pixel of alpha 128 halves the destination before the source
+// is added; a grey colour of 128 halves an opaque source; the volatile path
+// weighs an opaque pixel 31/32 while the alpha path stores it exactly.
+TEST_F(Plain, HalfWeightsOnSixteenBits) {
+  Make(PixelFormat::R5G6B5(), 0xFFFFFFFF, 4, 1);
+  const std::vector<uint32_t> px{0x80000000, 0xFFFF0000, 0xFFFF0000, 0x00000000};
+  MemoryImage src(&t->app);
+  src.SetBits(px.data(), 4, 1, true);
+  img->Blt(&src, 0, 0, Rect(0, 0, 1, 1), Color::White, 0);
+  EXPECT_EQ(At(0, 0), (15u << 11) | (31u << 5) | 15u);
+  img->Blt(&src, 1, 0, Rect(1, 0, 1, 1), Color::White, 0);
+  EXPECT_EQ(At(1, 0), 0xF800u);
+  img->Blt(&src, 2, 0, Rect(2, 0, 1, 1), Color(128, 128, 128), 0);
+  EXPECT_EQ(At(2, 0), ((31u * 16) >> 5) << 11);
+
+  img->FillRect(Rect(0, 0, 4, 1), Color::Black, 0);
+  MemoryImage vol(&t->app);
+  vol.SetBits(px.data(), 4, 1, true);
+  vol.SetVolatile(true);
+  img->Blt(&vol, 0, 0, Rect(0, 0, 4, 1), Color::White, 0);
+  EXPECT_EQ(At(1, 0), 30u << 11);
+  EXPECT_EQ(At(3, 0), 0u);
+  EXPECT_EQ(vol.nativeAlphaData, nullptr);  // volatile images build no display data
+  img->Blt(&vol, 0, 0, Rect(0, 0, 4, 1), Color(255, 255, 255, 128), 0);
+  EXPECT_NE(vol.nativeAlphaData, nullptr);  // tinted: the alpha path
+}
+
+TEST_F(Plain, LongRunsAreTakenInPieces) {
+  Make(PixelFormat::X8R8G8B8(), 0xFF000000, 300, 1);
+  MemoryImage src(&t->app);
+  std::vector<uint32_t> px(300, 0xFF102030);
+  px[299] = 0x80FFFFFF;  // keeps the source on the run walk
+  src.SetBits(px.data(), 300, 1, true);
+  img->Blt(&src, 0, 0, Rect(0, 0, 300, 1), Color::White, 0);
+  for (const int x : {0, 254, 255, 256, 298}) EXPECT_EQ(At(x, 0), 0x102030u) << x;
+}
+
+TEST_F(Plain, MirrorReversesTheColumns) {
+  Make(PixelFormat::R5G6B5(), 0xFF000000, 5, 1);
+  MemoryImage src(&t->app);
+  std::vector<uint32_t> px{0xFFF80000, 0xFF00FC00, 0xFF0000F8};
+  src.SetBits(px.data(), 3, 1, true);
+  src.SetVolatile(true);
+  img->BltMirror(&src, 1, 0, Rect(0, 0, 3, 1), Color::White, 0);
+  EXPECT_EQ(At(0, 0), 0u);
+  EXPECT_EQ(At(1, 0), 0x001Fu);
+  EXPECT_EQ(At(2, 0), 0x07E0u);
+  EXPECT_EQ(At(3, 0), 0xF800u);
+  EXPECT_EQ(At(4, 0), 0u);
+  EXPECT_NE(src.nativeAlphaData, nullptr);  // no volatile path when mirrored
+}
+
+TEST_F(Plain, BlitLeftOfTheImageDrawsTheSourcesRightColumns) {
+  Make(PixelFormat::X8R8G8B8(), 0xFF000000, 100, 1);
+  MemoryImage src(&t->app);
+  std::vector<uint32_t> px(10);
+  for (int i = 0; i < 10; ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i + 1);
+  src.SetBits(px.data(), 10, 1, true);
+  img->Blt(&src, -5, 0, Rect(0, 0, 10, 1), Color::White, 0);
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(At(x, 0) & 0xFF, x < 5 ? static_cast<uint32_t>(x + 6) : 0u) << x;
+  src.drawn = 0;
+  img->Blt(&src, 200, 0, Rect(0, 0, 10, 1), Color::White, 0);
+  EXPECT_EQ(src.drawn, 0);  // clipped to nothing: not drawn
+}
+
+TEST_F(Plain, ModesThatDrawNothingKeepTheMemoryCopies) {
+  Make(PixelFormat::R5G6B5(), 0xFF000000, 4, 4);
+  img->bits[0] = 0xFF00FF00;  // a picture only the bits hold
+  img->FillRect(Rect(0, 0, 2, 2), Color::White, 2);
+  img->DrawLine(0.0, 0.0, 3.0, 2.0, Color::White, 2);
+  img->DrawLineAA(0.0, 0.0, 3.0, 2.0, Color::White, 1);
+  img->Blt(img.get(), 0, 0, Rect(0, 0, 2, 2), Color::White, 5);
+  ASSERT_NE(img->bits, nullptr);
+  EXPECT_EQ(img->bits[0], 0xFF00FF00u);
+  EXPECT_EQ(At(0, 0), 0u);
+}
+
+// A destination with transparent or translucent pixels draws on its bits.
+TEST_F(Plain, DestinationsWithAlphaDrawInMemory) {
+  Make(PixelFormat::R5G6B5(), 0xFF000000, 4, 1);
+  std::vector<uint32_t> px{0x80FFFFFF, 0xFF000000, 0x00000000, 0xFF000000};
+  DDImage dest(&t->display);
+  dest.SetBits(px.data(), 4, 1, true);
+  MemoryImage src(&t->app);
+  std::vector<uint32_t> red{0xFFFF0000, 0xFFFF0000};
+  src.SetBits(red.data(), 2, 1, true);
+  dest.Blt(&src, 1, 0, Rect(0, 0, 2, 1), Color::White, 0);
+  dest.BltMirror(&src, 2, 0, Rect(0, 0, 2, 1), Color::White, 0);
+  const uint8_t cov[4] = {255, 255, 255, 255};
+  const ScanSpan span{0, 0, 4};
+  dest.FillScanLinesWithCoverage(&span, 1, Color(0, 0, 255), 0, cov, 0, 0, 4, 1);
+  EXPECT_EQ(dest.surface, nullptr);
+  ASSERT_NE(dest.bits, nullptr);
+  EXPECT_EQ(dest.bits[1] & 0xFFFFFF, 0x0000FEu);  // red, then the coverage's blue over it
+  EXPECT_GT(dest.bits[0] & 0xFF, 0u);
+}
+
+TEST_F(Plain, CoverageOutsideItsMapChangesNothing) {
+  Make(PixelFormat::X8R8G8B8(), 0xFF000000, 8, 3);
+  const uint8_t cov[4] = {255, 255, 255, 255};  // 2 x 2 at (3, 1)
+  const ScanSpan spans[] = {{0, 0, 8}, {1, 0, 8}, {2, 0, 8}};
+  img->FillScanLinesWithCoverage(spans, 3, Color(0, 0, 255), 0, cov, 3, 1, 2, 2);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(At(x, y), (y >= 1 && x >= 3 && x < 5) ? 0xFDu : 0u) << x << "," << y;
+}
+
+TEST_F(Plain, SurfaceCopiesGoToThePlatformBlitterWithTheKey) {
+  Make(PixelFormat::R5G6B5(), 0xFFFFFFFF, 4, 2);
+  DDImage src(&t->display);
+  std::vector<uint32_t> px{0x00000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+  src.SetBits(px.data(), 4, 1, true);
+  ASSERT_TRUE(src.GenerateDDSurface());
+  // Under an outer lock the blit lets go of it and takes it again.
+  ASSERT_TRUE(img->LockSurface());
+  img->Blt(&src, 0, 0, Rect(0, 0, 4, 1), Color::White, 0);
+  EXPECT_TRUE(img->surface->IsLocked());
+  EXPECT_NE(img->lockedDesc.pixels, nullptr);
+  ASSERT_TRUE(img->UnlockSurface());
+  EXPECT_EQ(At(0, 0), 0xFFFFu);  // the key pixel is skipped
+  EXPECT_EQ(At(1, 0), 0xF800u);
+  EXPECT_EQ(At(3, 0), 0x001Fu);
+  EXPECT_EQ(img->bits, nullptr);
+
+  // Onto an image that only the platform may draw into: the copy arrives,
+  // the blended blit does not.
+  img->hardwareOnly = true;
+  img->Blt(&src, 0, 1, Rect(0, 0, 4, 1), Color::White, 0);
+  EXPECT_EQ(At(2, 1), 0x07E0u);
+  img->Blt(&src, 0, 1, Rect(0, 0, 4, 1), Color(128, 128, 128), 0);
+  img->FillRect(Rect(0, 1, 4, 1), Color::White, 0);
+  EXPECT_EQ(At(2, 1), 0x07E0u);
+}
+
+TEST_F(Plain, CursorSaveAreasDrawOnTheirSurfacesIn3D) {
+  Make(PixelFormat::X8R8G8B8(), 0xFF000000, 4, 1);
+  MemoryImage src(&t->app);
+  std::vector<uint32_t> px{0xFF112233};
+  src.SetBits(px.data(), 1, 1, true);
+  DDImage* area = t->display.newCursorAreaImage;
+  ASSERT_NE(area, nullptr);
+  t->display.is3D = true;
+  area->Blt(&src, 2, 3, Rect(0, 0, 1, 1), Color::White, 0);
+  img->Blt(&src, 0, 0, Rect(0, 0, 1, 1), Color::White, 0);
+  t->display.is3D = false;
+  EXPECT_EQ(area->surface->PixelAt(2, 3), 0x112233u);
+  // An ordinary image in 3D mode draws on its bits, which then replace the surface.
+  EXPECT_EQ(img->surface, nullptr);
+  ASSERT_NE(img->bits, nullptr);
+  EXPECT_EQ(img->bits[0], 0xFF112233u);
+}
+
+// A lock the platform refuses: nothing is drawn and the memory copies stay.
+TEST(SurfaceLockFailure, EveryOperationKeepsTheMemoryCopies) {
+  const std::pair<const char*, std::function<void(DDImage&, MemoryImage&)>> ops[] = {
+      {"fill", [](DDImage& i, MemoryImage&) { i.FillRect(Rect(0, 0, 2, 2), Color::White, 0); }},
+      {"additive fill", [](DDImage& i, MemoryImage&) { i.FillRect(Rect(0, 0, 2, 2), Color::White, 1); }},
+      {"line", [](DDImage& i, MemoryImage&) { i.DrawLine(0, 0, 3, 2, Color::White, 0); }},
+      {"anti-aliased line", [](DDImage& i, MemoryImage&) { i.DrawLineAA(0, 0, 3, 2, Color::White, 0); }},
+      {"coverage",
+       [](DDImage& i, MemoryImage&) {
+         static const uint8_t cov[4] = {255, 255, 255, 255};
+         const ScanSpan s{0, 0, 4};
+         i.FillScanLinesWithCoverage(&s, 1, Color::White, 0, cov, 0, 0, 4, 1);
+       }},
+      {"blit", [](DDImage& i, MemoryImage& s) { i.Blt(&s, 0, 0, Rect(0, 0, 2, 2), Color::White, 0); }},
+      {"tinted blit", [](DDImage& i, MemoryImage& s) { i.Blt(&s, 0, 0, Rect(0, 0, 2, 2), Color(9, 9, 9), 0); }},
+      {"additive blit", [](DDImage& i, MemoryImage& s) { i.Blt(&s, 0, 0, Rect(0, 0, 2, 2), Color::White, 1); }},
+      {"multiply blit", [](DDImage& i, MemoryImage& s) { i.Blt(&s, 0, 0, Rect(0, 0, 2, 2), Color::White, 2); }},
+      {"mirror", [](DDImage& i, MemoryImage& s) { i.BltMirror(&s, 0, 0, Rect(0, 0, 2, 2), Color::White, 0); }},
+      {"mirror multiply",
+       [](DDImage& i, MemoryImage& s) { i.BltMirror(&s, 0, 0, Rect(0, 0, 2, 2), Color::White, 2); }},
+  };
+  for (const auto& [name, op] : ops) {
+    SCOPED_TRACE(name);
+    TestDisplay t(PixelFormat::R5G6B5());
+    ASSERT_EQ(t.Init(true), 0);
+    std::vector<uint32_t> px(16, 0xFF000000);
+    DDImage img(&t.display);
+    img.SetBits(px.data(), 4, 4, true);
+    ASSERT_TRUE(img.GenerateDDSurface());
+    img.bits[0] = 0xFF00FF00;  // a picture only the bits hold
+    MemoryImage src(&t.app);
+    std::vector<uint32_t> sp(4, 0xFFFFFFFF);
+    src.SetBits(sp.data(), 2, 2, true);
+    t.faults->Inject(DisplayOp::Lock, DisplayResult::SurfaceLost, 5);
+    op(img, src);
+    t.faults->Clear();
+    ASSERT_NE(img.bits, nullptr);
+    EXPECT_EQ(img.bits[0], 0xFF00FF00u);
+    EXPECT_EQ(img.surface->PixelAt(1, 0), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace Kivo::testing
