@@ -22,9 +22,9 @@ using native::Store;
 using native::Target;
 
 // The part of a blit that lies inside both images: destination corner,
-// source corner and size. The window is found as for a plain blit, and a
-// mirrored blit draws that same source window reversed: source column
-// sx + i lands in destination column x + w - 1 - i.
+// source corner and size. Mirrored, source column sx + i lands in
+// destination column x + w - 1 - i, so the columns cut off on the left of
+// the destination are those on the right of the source.
 struct Window {
   int x = 0, y = 0;
   int sx = 0, sy = 0;
@@ -32,27 +32,34 @@ struct Window {
 };
 
 // Clips one axis: source positions s0 + i and destination positions d0 + i
-// for i in [0, n), both kept inside their images. Gives the first i and the
-// count.
-bool ClipAxis(long long d0, long long s0, long long n, long long destSize, long long srcSize, long long& first,
-              long long& count) {
-  const long long lo = std::max({0LL, -s0, -d0}), hi = std::min({n, srcSize - s0, destSize - d0});
+// (or d0 + n - 1 - i when reversed) for i in [0, n), both kept inside their
+// images. Gives the first i and the count.
+bool ClipAxis(long long d0, long long s0, long long n, long long destSize, long long srcSize, bool reversed,
+              long long& first, long long& count) {
+  long long lo = std::max(0LL, -s0), hi = std::min(n, srcSize - s0);
+  if (!reversed) {
+    lo = std::max(lo, -d0);
+    hi = std::min(hi, destSize - d0);
+  } else {
+    lo = std::max(lo, d0 + n - destSize);
+    hi = std::min(hi, d0 + n);
+  }
   if (hi <= lo) return false;
   first = lo;
   count = hi - lo;
   return true;
 }
 
-bool ClipToBoth(int x, int y, const Rect& s, int destW, int destH, int srcW, int srcH, Window& out) {
+bool ClipToBoth(int x, int y, const Rect& s, int destW, int destH, int srcW, int srcH, bool mirror, Window& out) {
   if (s.width <= 0 || s.height <= 0) return false;
   long long fx, nx, fy, ny;
-  if (!ClipAxis(x, s.x, s.width, destW, srcW, fx, nx)) return false;
-  if (!ClipAxis(y, s.y, s.height, destH, srcH, fy, ny)) return false;
+  if (!ClipAxis(x, s.x, s.width, destW, srcW, mirror, fx, nx)) return false;
+  if (!ClipAxis(y, s.y, s.height, destH, srcH, false, fy, ny)) return false;
   out.sx = static_cast<int>(s.x + fx);
   out.sy = static_cast<int>(s.y + fy);
   out.w = static_cast<int>(nx);
   out.h = static_cast<int>(ny);
-  out.x = static_cast<int>(x + fx);
+  out.x = static_cast<int>(mirror ? x + s.width - (fx + nx) : x + fx);
   out.y = static_cast<int>(y + fy);
   return true;
 }
@@ -277,7 +284,7 @@ void AddMulCore(const Target& t, const Window& win, const Source& src, const Col
 
 // The source of a core, resolved, marked as drawn, with its flags brought
 // up to date, and the window clipped to both images.
-MemoryImage* PrepareCore(DDImage& dest, Image* src, int x, int y, const Rect& srcRect, Window& win) {
+MemoryImage* PrepareCore(DDImage& dest, Image* src, int x, int y, const Rect& srcRect, bool mirror, Window& win) {
   if (src == nullptr) return nullptr;
   Rect s = srcRect;
   if (src->parent != nullptr) {
@@ -289,14 +296,16 @@ MemoryImage* PrepareCore(DDImage& dest, Image* src, int x, int y, const Rect& sr
   auto* m = dynamic_cast<MemoryImage*>(src);
   if (m == nullptr) return nullptr;
   m->CommitBits();
-  if (!ClipToBoth(x, y, s, dest.width, dest.height, m->width, m->height, win)) return nullptr;
+  if (!ClipToBoth(x, y, s, dest.width, dest.height, m->width, m->height, mirror, win)) return nullptr;
   return m;
 }
 
 // Locks the destination and clips the window to the locked surface.
-bool BeginBlit(DDImage& dest, Target& t, Window& win) {
+bool BeginBlit(DDImage& dest, Target& t, Window& win, bool mirror) {
   if (!native::BeginDraw(dest, t, true)) return false;
-  win.w = std::min(win.w, t.width - win.x);
+  const int w = std::min(win.w, t.width - win.x);
+  if (mirror && w > 0) win.sx += win.w - w;  // the right end shows the source's left end
+  win.w = w;
   win.h = std::min(win.h, t.height - win.y);
   return true;
 }
@@ -306,7 +315,7 @@ enum class Core { Normal, Additive, Multiply };
 bool SoftwareCore(DDImage& dest, MemoryImage& m, const Window& clipped, const Color& color, Core core, bool mirror) {
   Target t;
   Window win = clipped;
-  if (!BeginBlit(dest, t, win)) return false;
+  if (!BeginBlit(dest, t, win, mirror)) return false;
   if (win.w > 0 && win.h > 0) {
     Source src;
     const bool additive = core != Core::Normal;
@@ -357,14 +366,14 @@ bool DDImage::HardwareBlt(DDImage& src, int x, int y, const Rect& srcRect) {
 
 bool DDImage::BltNormal(Image* src, int x, int y, const Rect& srcRect, const Color& color) {
   Window win;
-  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, win);
+  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, false, win);
   if (m == nullptr) return false;
   auto* dsrc = dynamic_cast<DDImage*>(m);
   const bool srcSurface = dsrc != nullptr && dsrc->surface != nullptr;
   const bool white = color == Color::White;
   if (m->isVolatile && !srcSurface && !hardwareOnly && white) {
     Target t;
-    if (!BeginBlit(*this, t, win)) return false;
+    if (!BeginBlit(*this, t, win, false)) return false;
     if (win.w > 0 && win.h > 0)
       native::ByDepth(t, [&](auto px) { VolatileCore<decltype(px)>(t, win, *m); });
     native::EndDraw(*this);
@@ -374,7 +383,7 @@ bool DDImage::BltNormal(Image* src, int x, int y, const Rect& srcRect, const Col
   if (srcSurface && (videoMemory || !dsrc->videoMemory))
     return HardwareBlt(*dsrc, win.x, win.y, Rect(win.sx, win.sy, win.w, win.h));
   Target t;
-  if (!BeginBlit(*this, t, win)) return false;
+  if (!BeginBlit(*this, t, win, false)) return false;
   if (win.w > 0 && win.h > 0) {
     Source s;
     if (!FetchSource(*m, display, false, s)) {
@@ -389,31 +398,31 @@ bool DDImage::BltNormal(Image* src, int x, int y, const Rect& srcRect, const Col
 
 bool DDImage::BltAdditive(Image* src, int x, int y, const Rect& srcRect, const Color& color) {
   Window win;
-  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, win);
+  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, false, win);
   return m != nullptr && SoftwareCore(*this, *m, win, color, Core::Additive, false);
 }
 
 bool DDImage::BltMultiply(Image* src, int x, int y, const Rect& srcRect, const Color& color) {
   Window win;
-  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, win);
+  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, false, win);
   return m != nullptr && SoftwareCore(*this, *m, win, color, Core::Multiply, false);
 }
 
 bool DDImage::BltMirrorNormal(Image* src, int x, int y, const Rect& srcRect, const Color& color) {
   Window win;
-  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, win);
+  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, true, win);
   return m != nullptr && SoftwareCore(*this, *m, win, color, Core::Normal, true);
 }
 
 bool DDImage::BltMirrorAdditive(Image* src, int x, int y, const Rect& srcRect, const Color& color) {
   Window win;
-  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, win);
+  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, true, win);
   return m != nullptr && SoftwareCore(*this, *m, win, color, Core::Additive, true);
 }
 
 bool DDImage::BltMirrorMultiply(Image* src, int x, int y, const Rect& srcRect, const Color& color) {
   Window win;
-  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, win);
+  MemoryImage* m = PrepareCore(*this, src, x, y, srcRect, true, win);
   return m != nullptr && SoftwareCore(*this, *m, win, color, Core::Multiply, true);
 }
 
@@ -428,7 +437,7 @@ void DDImage::BlitAt(Image* src, int x, int y, const Rect& srcRect, const Color&
     source = source->parent;
   }
   Window win;
-  if (!ClipToBoth(x, y, s, width, height, source->width, source->height, win)) return;
+  if (!ClipToBoth(x, y, s, width, height, source->width, source->height, mirror, win)) return;
   source->drawn = 1;
   CommitBits();
   if (IsScreenIn3D()) return;  // the Direct3D road has no device here

@@ -78,6 +78,9 @@ struct Sources {
   }
 };
 
+// The display of the agreement test being run, for the reference pictures.
+TestDisplay* gDisplay = nullptr;
+
 struct DrawCase {
   const char* name;
   int tolerance;  // steps per channel
@@ -161,10 +164,21 @@ const std::vector<DrawCase>& Cases() {
        [](Image& i, Sources& s) { i.BltMirror(&s.partial, 4, 3, Rect(0, 0, 5, 4), Color(90, 200, 255), 0); }},
       {"MirrorAdditive", 1,
        [](Image& i, Sources& s) { i.BltMirror(&s.partial, 2, 4, Rect(0, 0, 5, 4), Color::White, 1); }},
+      // Past an edge the mirror image is cut, not moved: the columns cut off
+      // on the destination's left are the source's rightmost ones. The memory
+      // kernel, which expects its callers to clip, is given the cut blit.
       {"MirrorPastLeft", 0,
-       [](Image& i, Sources& s) { i.BltMirror(&s.opaque, -3, 1, Rect(0, 0, 5, 4), Color::White, 0); }},
+       [](Image& i, Sources& s) { i.BltMirror(&s.opaque, -3, 1, Rect(0, 0, 5, 4), Color::White, 0); },
+       [](MemoryImage& m) {
+         Sources s(*gDisplay);
+         m.BltMirror(&s.opaque, 0, 1, Rect(0, 0, 2, 4), Color::White, 0);
+       }},
       {"MirrorPastRightAndBottom", 0,
-       [](Image& i, Sources& s) { i.BltMirror(&s.keyed, 8, 6, Rect(0, 0, 5, 4), Color::White, 0); }},
+       [](Image& i, Sources& s) { i.BltMirror(&s.keyed, 8, 6, Rect(0, 0, 5, 4), Color::White, 0); },
+       [](MemoryImage& m) {
+         Sources s(*gDisplay);
+         m.BltMirror(&s.keyed, 8, 6, Rect(2, 0, 3, 2), Color::White, 0);
+       }},
   };
   return cases;
 }
@@ -201,6 +215,7 @@ TEST_P(SurfaceAgreement, EveryCaseAgreesWithTheMemoryKernels) {
   for (std::size_t i = 0; i < sizeof kCoverage; ++i) kCoverage[i] = static_cast<uint8_t>((i * 53) % 256);
   TestDisplay t(GetParam().format, 6 * GetParam().format.BytesPerPixel());
   ASSERT_EQ(t.Init(true), 0);
+  gDisplay = &t;
   const std::vector<uint32_t> base = Background(t);
   ASSERT_FALSE(base.empty());
   for (const DrawCase& c : Cases()) {
