@@ -98,7 +98,9 @@ void FillCore(const Target& t, const Rect& r, const Rgb& k, int mode) {
   }
   const bool sixteen = t.bpp == 16;
   if (k.a == 255) {
-    const uint32_t value = t.Out(Pack(t, k.c, sixteen ? Rounding::Full : Rounding::None));
+    // Rounded by the full mask at both depths, so that an 8-bit channel is
+    // stored exactly: white fills stay white.
+    const uint32_t value = t.Out(Pack(t, k.c, Rounding::Full));
     for (int y = r.y; y < r.y + r.height; ++y) {
       uint8_t* row = t.Row(y);
       for (int x = r.x; x < r.x + r.width; ++x) Store<P>(row, x, value);

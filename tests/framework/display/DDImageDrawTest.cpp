@@ -318,12 +318,15 @@ struct Plain : ::testing::Test {
   uint32_t At(int x, int y) { return img->surface->PixelAt(x, y); }
 };
 
+// Fills store an opaque colour's channels exactly where the format has
+// room (every 8-bit channel, and the top of a 5- or 6-bit one); the plain
+// line rounds by half the mask, one step below the top, as the memory line.
 TEST_F(Plain, OpaqueWhiteFillAndLineStoreTheirOwnRoundings) {
   struct Row {
     PixelFormat f;
     uint32_t fill, line;
   } rows[] = {
-      {PixelFormat::X8R8G8B8(), 0xFEFEFE, 0xFEFEFE},
+      {PixelFormat::X8R8G8B8(), 0xFFFFFF, 0xFEFEFE},
       {PixelFormat::R5G6B5(), 0xFFFF, (30u << 11) | (62u << 5) | 30u},
       {PixelFormat::X1R5G5B5(), 0x7FFF, (30u << 10) | (30u << 5) | 30u},
   };

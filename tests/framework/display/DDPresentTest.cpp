@@ -170,14 +170,13 @@ TEST(PresentingFullScreen, FlipsWithTheCursorOrBlitsUnderAPopup) {
   ASSERT_TRUE(t.display.Redraw(nullptr));
   EXPECT_EQ(t.display.Device()->FlipCount(), 1);
   EXPECT_EQ(t.display.primarySurface->PixelAt(50, 60), 0x00FF00u);
-  // A 32-bit fill stores each channel C as C * 255 / 256.
-  EXPECT_EQ(t.display.primarySurface->PixelAt(10, 10), 0x09131Du);
+  EXPECT_EQ(t.display.primarySurface->PixelAt(10, 10), Color(10, 20, 30).ToInt() & 0xFFFFFF);
 
   t.state.systemPopup = true;
   t.display.GetScreenImage()->FillRect(Rect(0, 0, 640, 480), Color(200, 0, 0), 0);
   ASSERT_TRUE(t.display.Redraw(nullptr));
   EXPECT_EQ(t.display.Device()->FlipCount(), 1);
-  EXPECT_EQ(t.display.primarySurface->PixelAt(50, 60), 0xC70000u);  // no cursor drawn
+  EXPECT_EQ(t.display.primarySurface->PixelAt(50, 60), 0xC80000u);  // no cursor drawn
 }
 
 TEST(CursorImageDrawerTest, CentresTheImageOnTheHotSpot) {
