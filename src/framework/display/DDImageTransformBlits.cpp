@@ -31,25 +31,36 @@ uint8_t* SurfaceRow(const platform::SurfaceLock& l, int y) {
   return static_cast<uint8_t*>(l.pixels) + static_cast<std::ptrdiff_t>(y) * units * bytes;
 }
 
-uint32_t ReadPixel(const uint8_t* row, int x, int bpp) {
-  if (bpp == 16) {
-    uint16_t v;
-    std::memcpy(&v, row + static_cast<std::ptrdiff_t>(x) * 2, 2);
-    return v;
-  }
-  uint32_t v;
-  std::memcpy(&v, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
-  return v;
-}
+// The conversions of DDImage::FromNative and DDImage::ToNative with the
+// format's shifts taken once, so that the window loops stay inline.
+struct NativeCodec {
+  uint32_t redShift, greenShift, blueShift;      // native channel positions
+  uint32_t redUp, greenUp, blueUp;               // 8 - channel bits
+  uint32_t redDown, greenDown, blueDown;         // 24, 16, 8 - channel bits
+  uint32_t redMask, greenMask, blueMask;
+  uint32_t keptAlpha;    // alpha bits written to the surface
+  bool alphaReadBack;    // stored alpha comes back on reading
 
-void WritePixel(uint8_t* row, int x, int bpp, uint32_t v) {
-  if (bpp == 16) {
-    const uint16_t s = static_cast<uint16_t>(v);
-    std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 2, &s, 2);
-  } else {
-    std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 4, &v, 4);
+  NativeCodec(const NativeDisplay& d, const platform::PixelFormat& m)
+      : redShift(static_cast<uint32_t>(d.redShift)), greenShift(static_cast<uint32_t>(d.greenShift)),
+        blueShift(static_cast<uint32_t>(d.blueShift)), redUp(static_cast<uint32_t>(8 - d.redBits)),
+        greenUp(static_cast<uint32_t>(8 - d.greenBits)), blueUp(static_cast<uint32_t>(8 - d.blueBits)),
+        redDown(static_cast<uint32_t>(24 - d.redBits)), greenDown(static_cast<uint32_t>(16 - d.greenBits)),
+        blueDown(static_cast<uint32_t>(8 - d.blueBits)), redMask(m.redMask), greenMask(m.greenMask),
+        blueMask(m.blueMask), keptAlpha(m.bitCount == 32 ? (m.alphaMask & 0xFF000000u) : 0u),
+        alphaReadBack(m.bitCount == 32 && m.alphaMask == 0xFF000000u) {}
+
+  uint32_t From(uint32_t v) const {
+    const uint32_t r = ((v >> redShift) << redUp) & 0xFF;
+    const uint32_t g = ((v >> greenShift) << greenUp) & 0xFF;
+    const uint32_t b = ((v >> blueShift) << blueUp) & 0xFF;
+    return (alphaReadBack ? (v & 0xFF000000u) : 0xFF000000u) | r << 16 | g << 8 | b;
   }
-}
+  uint32_t To(uint32_t p) const {
+    return (((p >> redDown) << redShift) & redMask) | (((p >> greenDown) << greenShift) & greenMask) |
+           (((p >> blueDown) << blueShift) & blueMask) | (p & keptAlpha);
+  }
+};
 
 // Runs draw(window, left, top) on a 32-bit copy of the surface window and
 // writes the window back. Only after a lock and a write-back are the memory
@@ -67,22 +78,35 @@ bool DrawThroughWindow(DDImage& image, const Rect& wanted, Draw&& draw) {
     image.UnlockSurface();
     return false;
   }
-  const NativeDisplay& format = *image.display;
+  const NativeCodec codec(*image.display, l.format);
   const std::size_t w = static_cast<std::size_t>(area.width);
-  std::vector<uint32_t> pixels(w * static_cast<std::size_t>(area.height));
+  MemoryImage window(image.app);
+  window.SetBits(nullptr, area.width, area.height, false);
+  window.SetImageMode(false, false);
+  std::vector<uint16_t> row16(bpp == 16 ? w : 0);
   for (int y = 0; y < area.height; ++y) {
     const uint8_t* row = SurfaceRow(l, area.y + y);
-    uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < area.width; ++x) out[x] = DDImage::FromNative(ReadPixel(row, area.x + x, bpp), format, l.format);
+    uint32_t* out = window.bits + static_cast<std::size_t>(y) * w;
+    if (bpp == 32) {
+      std::memcpy(out, row + static_cast<std::ptrdiff_t>(area.x) * 4, w * 4);
+      for (std::size_t x = 0; x < w; ++x) out[x] = codec.From(out[x]);
+    } else {
+      std::memcpy(row16.data(), row + static_cast<std::ptrdiff_t>(area.x) * 2, w * 2);
+      for (std::size_t x = 0; x < w; ++x) out[x] = codec.From(row16[x]);
+    }
   }
-  MemoryImage window(image.app);
-  window.SetBits(pixels.data(), area.width, area.height, false);
-  window.SetImageMode(false, false);
   draw(window, area.x, area.y);
+  std::vector<uint32_t> row32(bpp == 32 ? w : 0);
   for (int y = 0; y < area.height; ++y) {
     uint8_t* row = SurfaceRow(l, area.y + y);
     const uint32_t* in = window.bits + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < area.width; ++x) WritePixel(row, area.x + x, bpp, DDImage::ToNative(in[x], format, l.format));
+    if (bpp == 32) {
+      for (std::size_t x = 0; x < w; ++x) row32[x] = codec.To(in[x]);
+      std::memcpy(row + static_cast<std::ptrdiff_t>(area.x) * 4, row32.data(), w * 4);
+    } else {
+      for (std::size_t x = 0; x < w; ++x) row16[x] = static_cast<uint16_t>(codec.To(in[x]));
+      std::memcpy(row + static_cast<std::ptrdiff_t>(area.x) * 2, row16.data(), w * 2);
+    }
   }
   image.UnlockSurface();
   image.DeleteAllNonSurfaceData();

@@ -470,8 +470,9 @@ void MemoryImage::StretchCoreNearest(Image* src, const Rect& destWindow, const R
                            static_cast<std::size_t>(sx)];
                 const uint32_t s = sp >> 24;
                 uint32_t& d = row[window.x + j];
+                // Over an opaque pixel the blit blend needs no division.
                 if (s != 0)
-                    d = pixel::BlitBlend(sp, s, d);
+                    d = (d >> 24) == 255 ? pixel::OpaqueBlend(sp, s, d) : pixel::BlitBlend(sp, s, d);
             }
         }
     }
