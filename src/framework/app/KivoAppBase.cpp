@@ -108,7 +108,8 @@ KivoAppBase::KivoAppBase() {
   SetAppImageServices(this);
   SetFontHost(this);
   // Textures and sub-images of image links are display images.
-  ImageLinkCache::Instance().SetImageFactory([this]() -> MemoryImage* { return new DDImage(GetDDInterface()); });
+  ImageLinkCache::Instance().SetImageFactory(
+      []() -> MemoryImage* { return new DDImage(gApp != nullptr ? gApp->GetDDInterface() : nullptr); });
   TriangleRasteriser::FillTable();
   constructionTick = platform::TickCount();
   lastDrawTick = platform::TickCount();
@@ -172,7 +173,7 @@ KivoAppBase::~KivoAppBase() {
   if (loadingThread_.Id() != 0) loadingThread_.Join();
   instanceLock_.reset();
   if (gWidgetApp == this) gWidgetApp = nullptr;
-  ImageLinkCache::Instance().SetImageFactory(nullptr);
+  if (gApp == this) ImageLinkCache::Instance().SetImageFactory(nullptr);
   if (GetFontHost() == this) SetFontHost(nullptr);
   SetAppImageServices(nullptr);
   if (gApp == this) gApp = nullptr;

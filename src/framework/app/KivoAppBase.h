@@ -433,9 +433,6 @@ class KivoAppBase : public ButtonListener,
   // the cursor thread follows it (the host's pointer query is main-thread only).
   std::atomic<int> pointerX{0};
   std::atomic<int> pointerY{0};
-  // The real pointer is over the client area (demo playback shows it as
-  // the not-allowed cursor there).
-  std::atomic<bool> pointerInClient{false};
   bool debugKeysEnabled = false;
   bool ctrlDown = false;
   bool altDown = false;
@@ -458,7 +455,7 @@ class KivoAppBase : public ButtonListener,
   void CursorThreadBody();
   void CompleteLoading();
   void SyncDisplayState();
-  void SamplePointer();
+  void SamplePointer(const platform::Event& mouseMove);
   platform::RecursiveMutex& ImageLock();
   void InstallScreenImage();
   void ShowDisplayFailure(int result);

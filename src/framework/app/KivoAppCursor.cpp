@@ -89,11 +89,11 @@ void KivoAppBase::EnforceCursor() {
   systemCursorActive = true;
 }
 
-void KivoAppBase::SamplePointer() {
-  if (!mainWindow.IsOpen()) return;
-  const platform::Point client = mainWindow.ScreenToClient(platform::GetCursorScreenPos());
-  int x = client.x;
-  int y = client.y;
+void KivoAppBase::SamplePointer(const platform::Event& mouseMove) {
+  // The host's pointer can be asked on the main thread only: the cursor
+  // thread follows the position of the latest mouse move instead.
+  int x = platform::PointX(mouseMove.lParam);
+  int y = platform::PointY(mouseMove.lParam);
   widgetManager->RemapMouse(x, y);
   pointerX = x;
   pointerY = y;

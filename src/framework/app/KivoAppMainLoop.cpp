@@ -38,11 +38,12 @@ void KivoAppBase::PumpEvents() {
     // The host applies cursors itself and never asks which one to show:
     // the question comes before every mouse move over the window, as it
     // would from the system.
-    if (event.message == platform::msg::MouseMove && event.window == mainWindow.Id())
+    if (event.message == platform::msg::MouseMove && event.window == mainWindow.Id()) {
       WndProc(platform::Event{event.window, kMsgSetCursor, event.window, 1});
+      SamplePointer(event);
+    }
     WndProc(event);
   }
-  SamplePointer();
   // The cursor thread draws on the front buffer; the window shows it here.
   if (DDInterface* dd = GetDDInterface(); dd != nullptr && !inDraw) dd->PresentToWindow();
 }

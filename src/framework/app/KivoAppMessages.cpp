@@ -149,9 +149,10 @@ void KivoAppBase::QueueMessage(const platform::Event& event) {
     const uint32_t last = deferredMessages.back().message;
     if (last == msg::Close) return;
     if (event.message == msg::Timer && last == msg::Timer) return;
-    if (event.message == msg::DisplayChange) {
+    auto isColourChange = [](uint32_t m) { return m == msg::DisplayChange || m == kMsgSysColorChange; };
+    if (isColourChange(event.message)) {
       for (const DeferredMessage& queued : deferredMessages)
-        if (queued.message == msg::DisplayChange) return;
+        if (isColourChange(queued.message)) return;
     }
   }
   deferredMessages.push_back(event);
@@ -162,6 +163,8 @@ intptr_t KivoAppBase::DefaultProcessing(const platform::Event& event) {
     BringToFront(event.wParam, event.lParam);
     return 0;
   }
+  // An iconic window may be opened.
+  if (event.message == kMsgQueryOpen) return 1;
   // Alt+F4 asks the window to close, as the system's own handling does.
   if (event.message == platform::msg::SysKeyDown && event.wParam == kKeyF4 && mainWindow.IsOpen())
     platform::PostEvent(platform::Event{mainWindow.Id(), platform::msg::Close, 0, 0});
@@ -262,7 +265,7 @@ void KivoAppBase::DeliverDeferredMessage(const DeferredMessage& message) {
     }
     UpdateFocusState();
     if (message.wParam == platform::SizeMaximized) SwitchScreenModeWindowed(false);
-  } else if (m == msg::DisplayChange) {
+  } else if (m == msg::DisplayChange || m == kMsgSysColorChange) {
     wm.SysColorChangedAll();
     wm.MarkAllDirty();
   } else if (m == msg::ActivateApp) {
