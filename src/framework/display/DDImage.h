@@ -57,6 +57,8 @@ class DDImage : public MemoryImage {
   void Blt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
   void BltMirror(Image* src, int x, int y, const Rect& srcRect, const Color& color,
                  int drawMode) override;
+  void BltF(Image* src, float x, float y, const Rect& srcRect, const Rect& clipRect,
+            const Color& color, int drawMode) override;
 
   // The operations surface images add.
   virtual void SetVideoMemory(bool video);

@@ -252,26 +252,34 @@ void OpaqueCopyCore(const Target& t, const Window& win, const Source& src, bool 
   }
 }
 
-// Additive (multiply == false) and multiplied blits: runs of zero colour
-// skipped, every other pixel summed through the add tables or multiplied
-// channel by channel.
-template <typename P, int Dir>
-void AddMulCore(const Target& t, const Window& win, const Source& src, const Color& color, bool multiply) {
-  const bool white = color == Color::White;
-  const int ca = static_cast<int>(Chan(color.alpha));
-  const uint32_t k[3] = {static_cast<uint32_t>(static_cast<int>(Chan(color.red)) * ca / 255),
-                         static_cast<uint32_t>(static_cast<int>(Chan(color.green)) * ca / 255),
-                         static_cast<uint32_t>(static_cast<int>(Chan(color.blue)) * ca / 255)};
+// Additive and multiplied blits: runs of zero colour skipped, every other
+// pixel summed through the add tables (white, or the source scaled by the
+// colour) or multiplied channel by channel.
+enum class Mix { AddWhite, AddTinted, Multiply };
+
+template <typename P, int Dir, Mix mix>
+void MixCore(const Target& t, const Window& win, const Source& src, const uint32_t* k) {
+  const uint32_t m0 = t.ch[0].mask, m1 = t.ch[1].mask, m2 = t.ch[2].mask;
+  const uint32_t s0 = t.ch[0].shift, s1 = t.ch[1].shift, s2 = t.ch[2].shift;
+  const uint32_t b0 = t.ch[0].bits, b1 = t.ch[1].bits, b2 = t.ch[2].bits;
+  const int *T0 = t.ch[0].addTable, *T1 = t.ch[1].addTable, *T2 = t.ch[2].addTable;
+  const uint32_t l0 = static_cast<uint32_t>(2 * t.ch[0].max), l1 = static_cast<uint32_t>(2 * t.ch[1].max),
+                 l2 = static_cast<uint32_t>(2 * t.ch[2].max);
+  const uint32_t k0 = k[0], k1 = k[1], k2 = k[2];
+  auto add = [](const int* T, uint32_t last, uint32_t i) { return static_cast<uint32_t>(T[i > last ? last : i]); };
   auto op = [&](uint32_t s, uint32_t d) -> uint32_t {
-    uint32_t v = 0;
-    for (int c = 0; c < 3; ++c) {
-      const native::Channel& ch = t.ch[c];
-      const uint32_t dc = (d & ch.mask) >> ch.shift, sc = (s & ch.mask) >> ch.shift;
-      if (multiply) v |= ((dc * sc) >> ch.bits) << ch.shift;
-      else if (white) v |= ch.Add(((d & ch.mask) + (s & ch.mask)) >> ch.shift) << ch.shift;
-      else v |= ch.Add(dc + ((sc * k[c]) >> 8)) << ch.shift;
+    if constexpr (mix == Mix::Multiply) {
+      return (((((d & m0) >> s0) * ((s & m0) >> s0)) >> b0) << s0) |
+             (((((d & m1) >> s1) * ((s & m1) >> s1)) >> b1) << s1) |
+             (((((d & m2) >> s2) * ((s & m2) >> s2)) >> b2) << s2);
+    } else if constexpr (mix == Mix::AddWhite) {
+      return (add(T0, l0, ((d & m0) + (s & m0)) >> s0) << s0) | (add(T1, l1, ((d & m1) + (s & m1)) >> s1) << s1) |
+             (add(T2, l2, ((d & m2) + (s & m2)) >> s2) << s2);
+    } else {
+      return (add(T0, l0, ((d & m0) >> s0) + ((((s & m0) >> s0) * k0) >> 8)) << s0) |
+             (add(T1, l1, ((d & m1) >> s1) + ((((s & m1) >> s1) * k1) >> 8)) << s1) |
+             (add(T2, l2, ((d & m2) >> s2) + ((((s & m2) >> s2) * k2) >> 8)) << s2);
     }
-    return v;
   };
   WalkRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
     if ((src.At(si) & 0xFFFFFFu) == 0) return;
@@ -280,6 +288,18 @@ void AddMulCore(const Target& t, const Window& win, const Source& src, const Col
       Store<P>(row, X, t.Out(op(src.At(si + static_cast<std::size_t>(i)), Load<P>(row, X))));
     }
   });
+}
+
+template <typename P, int Dir>
+void AddMulCore(const Target& t, const Window& win, const Source& src, const Color& color, bool multiply) {
+  const int ca = static_cast<int>(Chan(color.alpha));
+  const uint32_t k[3] = {static_cast<uint32_t>(static_cast<int>(Chan(color.red)) * ca / 255),
+                         static_cast<uint32_t>(static_cast<int>(Chan(color.green)) * ca / 255),
+                         static_cast<uint32_t>(static_cast<int>(Chan(color.blue)) * ca / 255)};
+  // The colour has no effect on a multiplied blit.
+  if (multiply) MixCore<P, Dir, Mix::Multiply>(t, win, src, k);
+  else if (color == Color::White) MixCore<P, Dir, Mix::AddWhite>(t, win, src, k);
+  else MixCore<P, Dir, Mix::AddTinted>(t, win, src, k);
 }
 
 // The source of a core, resolved, marked as drawn, with its flags brought
@@ -444,6 +464,7 @@ void DDImage::BlitAt(Image* src, int x, int y, const Rect& srcRect, const Color&
   const Rect r(win.sx, win.sy, win.w, win.h);
   const bool surfaceRoad = !UseMemoryRoad() || (IsCursorArea() && !hasAlpha && !hasTrans);
   if (!surfaceRoad) {
+    if (GetBits() == nullptr) return;  // the surface's picture cannot be read: left as it is
     if (mirror) MemoryImage::BltMirror(source, win.x, win.y, r, color, drawMode);
     else MemoryImage::Blt(source, win.x, win.y, r, color, drawMode);
     return;
@@ -465,6 +486,15 @@ void DDImage::BlitAt(Image* src, int x, int y, const Rect& srcRect, const Color&
       return;
   }
   if (drew) DeleteAllNonSurfaceData();
+}
+
+void DDImage::BltF(Image* src, float x, float y, const Rect& srcRect, const Rect& clipRect, const Color& color,
+                   int drawMode) {
+  if (src == nullptr) return;
+  (src->parent != nullptr ? src->parent : src)->drawn = 1;
+  if (IsScreenIn3D()) return;  // the Direct3D road has no device here
+  // The rotated blitter's resampling places the picture at the fraction.
+  BltRotated(src, x, y, srcRect, clipRect, color, drawMode, 0.0, 0.0f, 0.0f);
 }
 
 void DDImage::Blt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {

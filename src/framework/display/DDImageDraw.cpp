@@ -368,6 +368,7 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
   if (IsScreenIn3D()) return;  // the Direct3D road has no device here
   CommitBits();
   if (UseMemoryRoad()) {
+    if (GetBits() == nullptr) return;  // the surface's picture cannot be read: left as it is
     MemoryImage::FillRect(rect, color, drawMode);
     return;
   }
@@ -379,6 +380,7 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
   if (IsScreenIn3D()) return;
   CommitBits();
   if (UseMemoryRoad()) {
+    if (GetBits() == nullptr) return;
     MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
     return;
   }
@@ -402,6 +404,7 @@ void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color
   CommitBits();
   if (UseMemoryRoad()) {
     // The plain line: these images get no anti-aliasing.
+    if (GetBits() == nullptr) return;
     MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
     return;
   }
@@ -442,6 +445,7 @@ void DDImage::FillScanLinesWithCoverage(const ScanSpan* spans, int count, const 
   if (coverage == nullptr) return;
   CommitBits();
   if (UseMemoryRoad()) {
+    if (GetBits() == nullptr) return;
     MemoryImage::FillScanLinesWithCoverage(spans, count, color, drawMode, coverage, coverageLeft, coverageTop,
                                            coverageWidth, coverageHeight);
     return;

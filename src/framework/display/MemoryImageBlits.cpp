@@ -245,11 +245,17 @@ void MemoryImage::BlitCoreNormal(Image* src, int x, int y, const Rect& srcRect, 
   BlitWindow win;
   if (!ClipBlit(x, y, srcRect, width, height, s->width, s->height, win)) return;
   const bool runLength = !hasAlpha && !hasTrans && color == Color::White;
+  // A source or destination whose picture cannot be read (a surface image
+  // that cannot be locked) is left as it is.
+  const bool indexed = s->palette != nullptr && s->colorIndices != nullptr;
+  const uint32_t* srcBits = indexed ? nullptr : s->GetBits();
+  if (!indexed && srcBits == nullptr) return;
   uint32_t* dest = GetBits();
-  if (s->palette != nullptr && s->colorIndices != nullptr)
+  if (dest == nullptr) return;
+  if (indexed)
     NormalRoads(PaletteSource{s->palette, s->colorIndices}, *s, dest, width, win, mirror, color, runLength);
   else
-    NormalRoads(BitsSource{s->GetBits()}, *s, dest, width, win, mirror, color, runLength);
+    NormalRoads(BitsSource{srcBits}, *s, dest, width, win, mirror, color, runLength);
   BitsChanged();
 }
 
@@ -259,12 +265,16 @@ void MemoryImage::BlitCoreAdditive(Image* src, int x, int y, const Rect& srcRect
   if (s == nullptr) return;
   BlitWindow win;
   if (ClipBlit(x, y, srcRect, width, height, s->width, s->height, win)) {
+    const bool indexed = s->palette != nullptr && s->colorIndices != nullptr;
+    const uint32_t* srcBits = indexed ? nullptr : s->GetBits();
+    if (!indexed && srcBits == nullptr) return;
     uint32_t* dest = GetBits();
+    if (dest == nullptr) return;
     const uint8_t* T = app->AddClampTable();
-    if (s->palette != nullptr && s->colorIndices != nullptr)
+    if (indexed)
       AdditiveRoads(PaletteSource{s->palette, s->colorIndices}, *s, dest, width, win, mirror, color, T);
     else
-      AdditiveRoads(BitsSource{s->GetBits()}, *s, dest, width, win, mirror, color, T);
+      AdditiveRoads(BitsSource{srcBits}, *s, dest, width, win, mirror, color, T);
   }
   BitsChanged();
 }

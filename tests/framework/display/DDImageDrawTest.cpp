@@ -622,3 +622,73 @@ TEST(SurfaceLockFailure, EveryOperationKeepsTheMemoryCopies) {
 
 }  // namespace
 }  // namespace Kivo::testing
+
+namespace Kivo::testing {
+namespace {
+
+// An image with a transparent pixel keeps a keyed surface and draws on its
+// bits; once only the surface holds the picture and it cannot be locked,
+// neither it nor a source in that state is drawn from or into.
+TEST(UnreadablePicture, IsNeitherDrawnIntoNorDrawnFrom) {
+  TestDisplay t(PixelFormat::R5G6B5());
+  ASSERT_EQ(t.Init(true), 0);
+  std::vector<uint32_t> px{0x00000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+  DDImage keyed(&t.display);
+  keyed.SetBits(px.data(), 4, 1, true);
+  ASSERT_TRUE(keyed.GenerateDDSurface());
+  keyed.DeleteAllNonSurfaceData();
+  MemoryImage src(&t.app);
+  src.SetBits(px.data(), 4, 1, true);
+  MemoryImage memDest(&t.app);
+  std::vector<uint32_t> grey(4, 0xFF808080);
+  memDest.SetBits(grey.data(), 4, 1, true);
+  DDImage surfDest(&t.display);
+  surfDest.SetBits(grey.data(), 4, 1, true);
+  ASSERT_TRUE(surfDest.GenerateDDSurface());
+  const uint32_t surfBefore = surfDest.surface->PixelAt(1, 0);
+
+  t.faults->Inject(DisplayOp::Lock, DisplayResult::SurfaceLost, 100);
+  keyed.FillRect(Rect(0, 0, 4, 1), Color::White, 0);
+  keyed.DrawLine(0, 0, 3, 0.5, Color::White, 0);
+  keyed.Blt(&src, 0, 0, Rect(0, 0, 4, 1), Color::White, 0);
+  keyed.BltMirror(&src, 0, 0, Rect(0, 0, 4, 1), Color::White, 1);
+  memDest.Blt(&keyed, 0, 0, Rect(0, 0, 4, 1), Color::White, 0);
+  memDest.Blt(&keyed, 0, 0, Rect(0, 0, 4, 1), Color::White, 1);
+  surfDest.bits[1] = 0xFF00FF00;  // a picture only the bits hold
+  surfDest.Blt(&keyed, 0, 0, Rect(0, 0, 4, 1), Color(1, 2, 3), 0);
+  t.faults->Clear();
+
+  ASSERT_NE(keyed.surface, nullptr);
+  EXPECT_EQ(keyed.surface->PixelAt(1, 0), 0xF800u);
+  EXPECT_EQ(memDest.bits[1], 0xFF808080u);
+  ASSERT_NE(surfDest.bits, nullptr);
+  EXPECT_EQ(surfDest.bits[1], 0xFF00FF00u);
+  EXPECT_EQ(surfDest.surface->PixelAt(1, 0), surfBefore);
+}
+
+TEST(SurfaceBltF, PlacesThePictureLikeTheRotatedBlitAtNoAngle) {
+  TestDisplay t(PixelFormat::X8R8G8B8());
+  ASSERT_EQ(t.Init(true), 0);
+  const std::vector<uint32_t> base = Gradient(W, H, 0x405060);
+  std::vector<uint32_t> sp = Gradient(4, 3, 0x111111);
+  MemoryImage src(&t.app);
+  src.SetBits(sp.data(), 4, 3, true);
+  DDImage a(&t.display), b(&t.display);
+  for (DDImage* d : {&a, &b}) {
+    d->SetBits(base.data(), W, H, true);
+    ASSERT_TRUE(d->GenerateDDSurface());
+  }
+  src.drawn = 0;
+  a.BltF(&src, 2.5f, 1.25f, Rect(0, 0, 4, 3), Rect(0, 0, W, H), Color::White, 0);
+  EXPECT_EQ(src.drawn, 1);
+  b.BltRotated(&src, 2.5f, 1.25f, Rect(0, 0, 4, 3), Rect(0, 0, W, H), Color::White, 0, 0.0, 0.0f, 0.0f);
+  const uint32_t* pa = a.GetBits();
+  const uint32_t* pb = b.GetBits();
+  ASSERT_NE(pa, nullptr);
+  ASSERT_NE(pb, nullptr);
+  for (int i = 0; i < W * H; ++i) EXPECT_EQ(pa[i], pb[i]) << i;
+  EXPECT_NE(pa[2 * W + 4], base[2 * W + 4]);  // something was drawn
+}
+
+}  // namespace
+}  // namespace Kivo::testing
