@@ -8,16 +8,26 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <string>
+
+#include "platform/FileSystem.h"
+#include "platform/Folders.h"
+
+namespace {
+
+struct ScratchFolder {
+    std::string path = platform::CreateTempFolder("vorlane-property-fuzz-");
+    ~ScratchFolder() { platform::DeleteTree(path); }
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string folder = (std::filesystem::temp_directory_path() / "vorlane_property_fuzz").string();
-    static const bool made = std::filesystem::create_directories(folder) || true;
-    (void)made;
-    const std::string path = folder + "/in.xml";
-    const std::string out = folder + "/out.xml";
+    // A folder of this process's own: several fuzz runs may go at once.
+    static const ScratchFolder folder;
+    const std::string path = folder.path + "in.xml";
+    const std::string out = folder.path + "out.xml";
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
