@@ -275,10 +275,10 @@ void DDImage::StretchScaled(Image* src, const Rect& destRect, const Rect& srcRec
     return;
   }
 
-  // Tinted, additive or mirrored: the scaled picture is made once at the
-  // window's size and then drawn unscaled by the blit, which applies the
-  // colour, the mode and the mirroring and takes the road of its own.
-  if (drawMode != 0 && drawMode != 1) return;
+  // Tinted, additive, multiplied or mirrored: the scaled picture is made once
+  // at the window's size and then drawn unscaled by the blit, which applies
+  // the colour, the mode and the mirroring and takes the road of its own.
+  if (drawMode < 0 || drawMode > 2) return;
   MemoryImage scaled(app);
   if (fastStretch || mirror) {
     SampleNearest(*ms, area, win.width, win.height, scaled);

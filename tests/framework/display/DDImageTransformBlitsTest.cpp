@@ -343,7 +343,8 @@ TEST_F(SurfaceFixture, UnscaledStretchesAreTheBlit) {
   const Case cases[] = {{true, Color::White, 0, true},           {true, Color(250, 120, 30, 160), 0, false},
                         {true, Color::White, 1, true},           {false, Color(40, 220, 90, 255), 0, true},
                         {false, Color(128, 128, 128, 200), 0, true}, {false, Color::White, 1, true},
-                        {false, Color(200, 60, 250, 100), 1, true}};
+                        {false, Color(200, 60, 250, 100), 1, true}, {true, Color::White, 2, true},
+                        {false, Color(255, 200, 100, 220), 2, true}};
   std::vector<uint32_t> base = Background();
   for (const bool memoryRoad : {false, true}) {
     if (memoryRoad) base[7] = 0x00000000;
@@ -370,7 +371,10 @@ TEST_F(SurfaceFixture, UnscaledStretchesAreTheBlit) {
         EXPECT_EQ(a[i], b[i]) << "pixel " << i % kW << "," << i / kW;
         changed += a[i] != before[static_cast<std::size_t>(i)];
       }
-      EXPECT_GT(changed, 0);
+      // The memory blits know no multiplied mode; the surface blits do.
+      if (!(memoryRoad && c.mode == 2)) {
+        EXPECT_GT(changed, 0);
+      }
     }
   }
 }
