@@ -692,3 +692,37 @@ TEST(SurfaceBltF, PlacesThePictureLikeTheRotatedBlitAtNoAngle) {
 
 }  // namespace
 }  // namespace Kivo::testing
+
+namespace Kivo::testing {
+namespace {
+
+// An image with a transparent pixel gets the plain line, drawn on its bits,
+// for an anti-aliased one; an image only the platform draws into keeps its
+// memory copies when a fill or line skips it.
+TEST(SurfaceLineRoads, TransparentImagesGetThePlainLineAndSkippedDrawingsKeepTheBits) {
+  TestDisplay t(PixelFormat::X8R8G8B8());
+  ASSERT_EQ(t.Init(true), 0);
+  std::vector<uint32_t> px(8 * 4, 0xFF000000);
+  px[31] = 0x00000000;
+  DDImage keyed(&t.display);
+  keyed.SetBits(px.data(), 8, 4, true);
+  MemoryImage plain(&t.app);
+  plain.SetBits(px.data(), 8, 4, true);
+  keyed.DrawLineAA(0.0, 0.0, 7.0, 2.0, Color(0, 0, 255), 0);
+  plain.DrawLine(0.0, 0.0, 7.0, 2.0, Color(0, 0, 255), 0);
+  ASSERT_NE(keyed.bits, nullptr);
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(keyed.bits[i], plain.bits[i]) << i;
+
+  px[31] = 0xFF000000;
+  DDImage hw(&t.display);
+  hw.SetBits(px.data(), 8, 4, true);
+  ASSERT_TRUE(hw.GenerateDDSurface());
+  hw.hardwareOnly = true;
+  hw.FillRect(Rect(0, 0, 8, 4), Color::White, 0);
+  hw.DrawLine(0.0, 0.0, 7.0, 3.0, Color::White, 0);
+  ASSERT_NE(hw.bits, nullptr);
+  EXPECT_EQ(hw.surface->PixelAt(3, 1), 0u);
+}
+
+}  // namespace
+}  // namespace Kivo::testing
