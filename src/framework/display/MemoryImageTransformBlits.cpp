@@ -456,25 +456,40 @@ void MemoryImage::StretchCoreNearest(Image* src, const Rect& destWindow, const R
         // The window may have been held to this image: start where it starts.
         double py = area.y + (window.y - destWindow.y) * stepY;
         const double px0 = area.x + (window.x - destWindow.x) * stepX;
-        for (int i = 0; i < window.height; ++i, py += stepY) {
-            const int sy = TruncToInt(py);
-            uint32_t* row = dest + static_cast<std::size_t>(window.y + i) * static_cast<std::size_t>(width);
-            double px = px0;
-            for (int j = 0; j < window.width; ++j, px += stepX) {
-                const int sx = TruncToInt(px);
-                // Never read past the source's own pixels.
-                if (sy < 0 || sx < 0 || sy >= source->height || sx >= source->width)
-                    continue;
-                const uint32_t sp =
-                    pixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(source->width) +
-                           static_cast<std::size_t>(sx)];
-                const uint32_t s = sp >> 24;
-                uint32_t& d = row[window.x + j];
-                // Over an opaque pixel the blit blend needs no division.
-                if (s != 0)
-                    d = (d >> 24) == 255 ? pixel::OpaqueBlend(sp, s, d) : pixel::BlitBlend(sp, s, d);
-            }
+        const int sw = source->width, sh = source->height;
+        // Every row steps through the same source columns: find them once;
+        // -1 marks a column past the source's own pixels.
+        std::vector<int> columns(static_cast<std::size_t>(window.width));
+        double px = px0;
+        for (int j = 0; j < window.width; ++j, px += stepX) {
+            const int sx = TruncToInt(px);
+            columns[static_cast<std::size_t>(j)] = (sx < 0 || sx >= sw) ? -1 : sx;
         }
+        auto rows = [&](auto fetch) {
+            for (int i = 0; i < window.height; ++i, py += stepY) {
+                const int sy = TruncToInt(py);
+                if (sy < 0 || sy >= sh)
+                    continue;
+                const std::size_t base = static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw);
+                uint32_t* row = dest + static_cast<std::size_t>(window.y + i) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(window.x);
+                for (int j = 0; j < window.width; ++j) {
+                    const int sx = columns[static_cast<std::size_t>(j)];
+                    if (sx < 0)
+                        continue;
+                    const uint32_t sp = fetch(base + static_cast<std::size_t>(sx));
+                    const uint32_t s = sp >> 24;
+                    uint32_t& d = row[j];
+                    // Over an opaque pixel the blit blend needs no division.
+                    if (s != 0)
+                        d = (d >> 24) == 255 ? pixel::OpaqueBlend(sp, s, d) : pixel::BlitBlend(sp, s, d);
+                }
+            }
+        };
+        if (pixels.palette)
+            rows([&](std::size_t n) { return pixels.palette[pixels.indices[n]]; });
+        else
+            rows([&](std::size_t n) { return pixels.bits[n]; });
     }
     BitsChanged();
 }
