@@ -76,6 +76,13 @@ constexpr const char* kOpenHand[] = {
     "         ##########",
 };
 
+// Shared-image records still referenced when the application ends; never
+// freed, so that late releases stay harmless.
+std::vector<std::unique_ptr<SharedImage>>& OrphanedSharedImages() {
+  static auto* orphans = new std::vector<std::unique_ptr<SharedImage>>();
+  return *orphans;
+}
+
 template <size_t N>
 platform::Cursor HandFromRows(const char* const (&rows)[N], platform::Point hotSpot) {
   platform::CursorPlane andPlane;
@@ -157,6 +164,9 @@ KivoAppBase::~KivoAppBase() {
     for (auto& entry : sharedImages) {
       delete entry.second->image;
       entry.second->image = nullptr;
+      // A reference still held elsewhere lets go of its record later: the
+      // record outlives the application, empty.
+      if (entry.second->useCount.load() > 0) OrphanedSharedImages().push_back(std::move(entry.second));
     }
     sharedImages.clear();
   }

@@ -441,6 +441,8 @@ class KivoAppBase : public ButtonListener,
   bool threeDChanged = false;
   bool prefer3D = true;
   Rect presentationRect;
+  // Reported by the display when it sets up a window.
+  AspectRatio aspectRatio{4, 3};
   std::map<std::string, std::u16string> localizedStrings;
   bool displayLost = false;
   uint32_t lastRebuildTick = 0;

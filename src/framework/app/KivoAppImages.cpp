@@ -129,17 +129,23 @@ SharedImageRef KivoAppBase::GetSharedImage(const std::string& path, const std::s
 }
 
 void KivoAppBase::CleanSharedImages() {
-  platform::RecursiveLockGuard guard(ImageLock());
-  if (!sharedImagesNeedCleaning) return;
-  sharedImagesNeedCleaning = false;
-  for (auto it = sharedImages.begin(); it != sharedImages.end();) {
-    if (it->second->useCount.load() == 0) {
-      delete it->second->image;
-      it = sharedImages.erase(it);
-    } else {
-      ++it;
+  std::vector<MemoryImage*> unused;
+  {
+    platform::RecursiveLockGuard guard(ImageLock());
+    if (!sharedImagesNeedCleaning) return;
+    sharedImagesNeedCleaning = false;
+    for (auto it = sharedImages.begin(); it != sharedImages.end();) {
+      if (it->second->useCount.load() == 0) {
+        unused.push_back(it->second->image);
+        it = sharedImages.erase(it);
+      } else {
+        ++it;
+      }
     }
   }
+  // Deleted outside the lock: a linked image gives its texture back to the
+  // link cache, whose lock is taken before the display's when it loads.
+  for (MemoryImage* image : unused) delete image;
 }
 
 }  // namespace Kivo

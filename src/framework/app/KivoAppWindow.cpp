@@ -22,6 +22,7 @@ void KivoAppBase::SyncDisplayState() {
   displayState.pageFlipping = fullScreenFlipping;
   displayState.systemPopup = inSystemPopup;
   displayState.waitForVSync = waitForVSync;
+  displayState.hackRatio = aspectRatio;
 }
 
 void KivoAppBase::ShowDisplayFailure(int result) {

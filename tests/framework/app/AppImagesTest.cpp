@@ -156,6 +156,14 @@ TEST_F(AppImages, LinkedImagesAreDisplayImagesAndGiveTheirTextureBack) {
   delete sprite;  // its destructor hands the texture back through the application
   EXPECT_EQ(cache.TextureUseCount(resolved), 0);
   EXPECT_EQ(cache.FindTexture(resolved), nullptr);
+
+  // Shared, the sub-image gives the texture back when it is cleaned up.
+  SharedImageRef ref = app->GetSharedImage(folder + "/sprite.png");
+  ASSERT_NE(ref.GetImage(), nullptr);
+  EXPECT_EQ(cache.TextureUseCount(resolved), 1);
+  ref.Release();
+  app->UpdateFrames();
+  EXPECT_EQ(cache.TextureUseCount(resolved), 0);
 }
 
 TEST_F(AppImages, PurgeAppliesEachImagesLoadFlags) {
@@ -166,6 +174,26 @@ TEST_F(AppImages, PurgeAppliesEachImagesLoadFlags) {
   EXPECT_NE(image->palette, nullptr);
   app->DeleteAllExtraImageData();
   EXPECT_EQ(image->GetBits()[3 * 6 + 5], Pixel(5, 3));  // the picture survives
+}
+
+}  // namespace
+}  // namespace Kivo::testing
+
+namespace Kivo::testing {
+namespace {
+
+TEST_F(AppTest, SharedImageHeldPastTheApplicationIsReleasedSafely) {
+  SharedImageRef late;
+  {
+    TestApp app(folder);
+    const std::vector<uint32_t> pixels(4, 0xFFFFFFFFu);
+    ASSERT_TRUE(platform::WritePng(folder + "/dot.png", pixels.data(), 2, 2, 8));
+    late = app.GetSharedImage(folder + "/dot.png");
+    ASSERT_NE(late.GetImage(), nullptr);
+  }
+  EXPECT_EQ(late.GetImage(), nullptr);  // the image went with the application
+  late.Release();                       // the record is still there to let go of
+  EXPECT_EQ(late.GetShared(), nullptr);
 }
 
 }  // namespace
