@@ -6,34 +6,18 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <string>
 
-#include "platform/FileSystem.h"
-#include "platform/Folders.h"
-
-namespace {
-
-struct ScratchFolder {
-    std::string path = platform::CreateTempFolder("vorlane-property-fuzz-");
-    ~ScratchFolder() { platform::DeleteTree(path); }
-};
-
-} // namespace
+#include "FuzzScratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // A folder of this process's own: several fuzz runs may go at once.
-    static const ScratchFolder folder;
-    const std::string path = folder.path + "in.xml";
-    const std::string out = folder.path + "out.xml";
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
+    static const FuzzScratch scratch("vorlane-fuzz-properties-");
+    const std::string path = scratch.Write("in.xml", data, size);
+    if (path.empty())
         return 0;
-    }
+    const std::string out = scratch.PathOf("out.xml");
     try {
         vanto::properties::PropertyManager stream;
         stream.disable_saving();

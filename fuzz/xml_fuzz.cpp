@@ -1,36 +1,18 @@
 // Arbitrary bytes as an XML file: every encoding the parser detects, every
 // error path; it must stop cleanly and never read out of bounds.
 #include "framework/xml/XMLParser.h"
-
-#include "platform/File.h"
-#include "platform/FileSystem.h"
-#include "platform/Folders.h"
+#include "FuzzScratch.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-struct Scratch {
-    std::string folder = platform::CreateTempFolder("vorlane-fuzz-xml-");
-    ~Scratch() { platform::DeleteTree(folder); }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Scratch scratch;
-    if (scratch.folder.empty())
+    static const FuzzScratch scratch("vorlane-fuzz-xml-");
+    const std::string path = scratch.Write("fuzz.xml", data, size);
+    if (path.empty())
         return 0;
-    const std::string path = scratch.folder + "fuzz.xml";
-    {
-        platform::File file;
-        if (!file.Open(path, platform::OpenMode::WriteCreateAlways))
-            return 0;
-        file.Write(data, size);
-    }
     Kivo::XMLParser parser;
     if (!parser.OpenFile(path))
         std::abort();

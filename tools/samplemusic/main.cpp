@@ -6,7 +6,7 @@
 // A program of its own: the framework's libraries carry the integer Vorbis
 // decoder, whose entry points share their names with the encoder's.
 
-#include <vorbis/vorbisenc.h>
+#include "../common/OggVorbisWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,80 +23,6 @@ constexpr double kTau = 2 * std::numbers::pi;
 double NoteFrequency(int midi)
 {
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
-}
-
-// Encodes planar stereo samples (-1..1) as Ogg Vorbis.
-bool WriteOgg(const std::string& path, long rate, const std::vector<float>& left, const std::vector<float>& right)
-{
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return false;
-    bool ok = true;
-    auto writePage = [&](const ogg_page& page) {
-        ok = ok && std::fwrite(page.header, 1, static_cast<std::size_t>(page.header_len), out) ==
-                       static_cast<std::size_t>(page.header_len);
-        ok = ok && std::fwrite(page.body, 1, static_cast<std::size_t>(page.body_len), out) ==
-                       static_cast<std::size_t>(page.body_len);
-    };
-
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 2, rate, 0.2f) != 0) {
-        vorbis_info_clear(&info);
-        std::fclose(out);
-        return false;
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_comment_add_tag(&comment, "TITLE", "Vorlane sample theme");
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 12); // a fixed serial keeps the file the same every run
-
-    ogg_packet header, headerComment, headerCode;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &headerComment);
-    ogg_stream_packetin(&stream, &headerCode);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0)
-        writePage(page);
-
-    const std::size_t frames = left.size();
-    std::size_t done = 0;
-    bool eos = false;
-    while (!eos) {
-        const std::size_t n = std::min<std::size_t>(frames - done, 1024);
-        if (n > 0) {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
-            std::copy_n(left.begin() + static_cast<std::ptrdiff_t>(done), n, buffer[0]);
-            std::copy_n(right.begin() + static_cast<std::ptrdiff_t>(done), n, buffer[1]);
-            done += n;
-        }
-        vorbis_analysis_wrote(&dsp, static_cast<int>(n)); // 0 marks the end
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
-                ogg_stream_packetin(&stream, &packet);
-                while (!eos && ogg_stream_pageout(&stream, &page) != 0) {
-                    writePage(page);
-                    eos = ogg_page_eos(&page) != 0;
-                }
-            }
-        }
-    }
-
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return std::fclose(out) == 0 && ok;
 }
 
 bool WriteTheme(const std::string& path)
@@ -142,7 +68,11 @@ bool WriteTheme(const std::string& path)
         voice(n, 0.28, 0.25, 3, 0.9);
     for (const Note& n : low)
         voice(n, 0.30, -0.3, 2, 1.6);
-    return WriteOgg(path, kRate, left, right);
+    OggVorbisOptions options;
+    options.quality = 0.2f;
+    options.serial = 12; // a fixed serial keeps the file the same every run
+    options.title = "Vorlane sample theme";
+    return WriteOggVorbis(path, kRate, {left, right}, options);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/display/AALineWalk.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/SurfacePixels.h"
@@ -235,56 +236,7 @@ void AALineCore(const Target& t, double x1, double y1, double x2, double y2, con
     const int ix = static_cast<int>(x);
     Store<Px>(row, ix, t.Out(BlendAA(t, packed, P, Load<Px>(row, ix), a)));
   };
-  auto weightOf = [](uint32_t f) { return 255u - ((f >> 8) & 0xFFu); };
-
-  int ix1 = TruncToInt(x1), iy1 = TruncToInt(y1), ix2 = TruncToInt(x2), iy2 = TruncToInt(y2);
-  if (iy1 > iy2) {
-    std::swap(ix1, ix2);
-    std::swap(iy1, iy2);
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-  }
-  long long countX = static_cast<long long>(ix2) - ix1;
-  const long long countY = static_cast<long long>(iy2) - iy1;
-  double fdx = x2 - x1;
-  const double fdy = y2 - y1;
-  int xdir = 1;
-  if (countX < 0) {
-    countX = -countX;
-    xdir = -1;
-    fdx = -fdx;
-  }
-  uint32_t e = static_cast<uint32_t>(
-      static_cast<long long>(TruncToInt(std::fabs(x1 - ix1) * std::fabs(y1 - iy1) * 65536.0)));
-  const bool xMajor = countX >= countY;
-  const long long count = xMajor ? countX : countY;
-  long long cx = ix1, cy = iy1;
-  blend(cx, cy, weightOf(e));
-  if (count == 0) return;  // both ends in one pixel: blended once
-  const int step = xMajor ? TruncToInt(fdy / fdx * 65536.0) : TruncToInt(fdx / fdy * 65536.0);
-  for (long long n = count - 1; n > 0; --n) {
-    e += static_cast<uint32_t>(step);
-    if (e >= 0x10000u) {
-      e &= 0xFFFFu;
-      // The minor step never passes the far end's row or column, so a
-      // negative step cannot lead the walk away from the line.
-      if (xMajor) {
-        if (cy < iy2) ++cy;
-      } else if (cx != ix2) {
-        cx += xdir;
-      }
-    }
-    if (xMajor) cx += xdir;
-    else ++cy;
-    const uint32_t w = weightOf(e);
-    blend(cx, cy, w);
-    if (xMajor) {
-      if (cy < t.height - 1) blend(cx, cy + 1, 255 - w);
-    } else {
-      blend(cx + xdir, cy, 255 - w);
-    }
-  }
-  blend(ix2, iy2, weightOf(e));
+  WalkAALine(x1, y1, x2, y2, t.height, blend);
 }
 
 template <typename P>

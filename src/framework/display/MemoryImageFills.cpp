@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/display/AALineWalk.h"
 #include "framework/display/AppImageServices.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/PixelBlend.h"
@@ -220,60 +221,7 @@ void MemoryImage::LineCoreAA(double x1, double y1, double x2, double y2, const C
     uint32_t& d = b[y * w + x];
     d = pixel::OverBlend(P, s, d);
   };
-  auto weightOf = [](uint32_t f) { return 255u - ((f >> 8) & 0xFF); };
-
-  int ix1 = TruncToInt(x1), iy1 = TruncToInt(y1), ix2 = TruncToInt(x2), iy2 = TruncToInt(y2);
-  if (iy1 > iy2) {
-    std::swap(ix1, ix2);
-    std::swap(iy1, iy2);
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-  }
-  long long idx = static_cast<long long>(ix2) - ix1;
-  const long long idy = static_cast<long long>(iy2) - iy1;
-  double fdx = x2 - x1;
-  const double fdy = y2 - y1;
-  int xdir = 1;
-  if (idx < 0) {
-    idx = -idx;
-    xdir = -1;
-    fdx = -fdx;
-  }
-  uint32_t f = static_cast<uint32_t>(TruncToInt(std::fabs(x1 - ix1) * std::fabs(y1 - iy1) * 65536.0));
-  const bool xMajor = idx >= idy;
-  const int step = xMajor ? TruncToInt(fdy / fdx * 65536.0) : TruncToInt(fdx / fdy * 65536.0);
-  const long long count = xMajor ? idx : idy;
-
-  long long x = ix1, y = iy1;
-  blend(x, y, weightOf(f));
-  if (count == 0) {
-    // Both ends lie in one pixel: it is blended once.
-    BitsChanged();
-    return;
-  }
-  for (long long k = count - 1; k > 0; --k) {
-    f += static_cast<uint32_t>(step);
-    if (f >= 0x10000u) {
-      f &= 0xFFFFu;
-      // The minor step never passes the end point's row or column, so a
-      // negative step cannot take the walk off the line (or the image).
-      if (xMajor) {
-        if (y < iy2) ++y;
-      } else if (x != ix2) {
-        x += xdir;
-      }
-    }
-    if (xMajor) x += xdir;
-    else ++y;
-    const uint32_t wgt = weightOf(f);
-    blend(x, y, wgt);
-    if (xMajor) {
-      if (y < h - 1) blend(x, y + 1, 255 - wgt);
-    } else if (x + xdir >= 0 && x + xdir < w) {
-      blend(x + xdir, y, 255 - wgt);
-    }
-  }
-  blend(ix2, iy2, weightOf(f));
+  WalkAALine(x1, y1, x2, y2, h, blend);
   BitsChanged();
 }
 

@@ -2,6 +2,7 @@
 // manager of a headless application the way the game loads it: every id the
 // game draws, writes or plays with is there, with its alpha pictures merged.
 
+#include "SampleContent.h"
 #include "framework/app/AppTestSupport.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/fonts/FontHost.h"
@@ -20,13 +21,7 @@
 namespace Kivo {
 namespace {
 
-#ifdef VORLANE_PACKAGES_DIR
-constexpr const char* kPackages = VORLANE_PACKAGES_DIR;
-constexpr const char* kLanguage = VORLANE_LANGUAGE;
-#else
-constexpr const char* kPackages = nullptr;
-constexpr const char* kLanguage = "";
-#endif
+using sample_content::kPackages;
 
 uint32_t Alpha(MemoryImage* image, int x, int y)
 {
@@ -41,10 +36,8 @@ protected:
             GTEST_SKIP() << "the sample content is packed only with the game";
         AppTest::SetUp();
         ASSERT_EQ(GetPakInterface(), paks.get());
-        const std::string lang = kLanguage;
-        for (const std::string& name :
-             std::vector<std::string>{"xml", "xml_" + lang, "data", "data_" + lang, "data_logo"})
-            ASSERT_TRUE(paks->LoadPakFile(std::string(kPackages) + "/" + name + ".pak")) << name;
+        for (const std::string& name : sample_content::ArchiveNames())
+            ASSERT_TRUE(paks->LoadPakFile(sample_content::Archive(name))) << name;
         SetFontHost(host.get());
         app = std::make_unique<testing::TestApp>(folder);
         auto sounds = std::make_unique<DSoundManager>(std::make_shared<platform::HeadlessAudioDevice>());

@@ -2,6 +2,7 @@
 // from packages/ in start-up order, the resource manifest through the XML
 // reader, and the media through the framework's own readers.
 
+#include "SampleContent.h"
 #include "framework/fonts/FontData.h"
 #include "framework/fonts/FontHost.h"
 #include "framework/fonts/ImageFont.h"
@@ -23,13 +24,9 @@
 
 namespace {
 
-#ifdef VORLANE_PACKAGES_DIR
-constexpr const char* kPackages = VORLANE_PACKAGES_DIR;
-constexpr const char* kLanguage = VORLANE_LANGUAGE;
-#else
-constexpr const char* kPackages = nullptr;
-constexpr const char* kLanguage = "";
-#endif
+using sample_content::Archive;
+using sample_content::kLanguage;
+using sample_content::kPackages;
 
 std::string Narrow(const std::u16string& text)
 {
@@ -51,13 +48,9 @@ protected:
         ASSERT_EQ(Kivo::GetPakInterface(), pak.get());
     }
 
-    std::string Archive(const std::string& name) const { return std::string(kPackages) + "/" + name + ".pak"; }
-
-    // The five archives in the order the start-up adds them.
     void LoadAll()
     {
-        const std::string lang = kLanguage;
-        for (const std::string& name : std::vector<std::string>{"xml", "xml_" + lang, "data", "data_" + lang, "data_logo"})
+        for (const std::string& name : sample_content::ArchiveNames())
             ASSERT_TRUE(pak->LoadPakFile(Archive(name))) << name;
     }
 
