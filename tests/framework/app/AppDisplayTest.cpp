@@ -157,3 +157,25 @@ TEST_F(AppTest, RunWithoutAThreeDSwitchStoresNoThreeDValue) {
 
 }  // namespace
 }  // namespace Kivo::testing
+
+namespace Kivo::testing {
+namespace {
+
+TEST_F(AppTest, DrawSurfaceModeHandsTheWidgetsTheNewScreenImage) {
+  TestApp app(folder);
+  app.singleInstance = false;
+  app.Init();
+  DDInterface* dd = app.GetDDInterface();
+  ASSERT_NE(dd, nullptr);
+  app.SetDrawSurfaceMode(true);
+  EXPECT_TRUE(dd->videoOnlyDraw);
+  EXPECT_EQ(app.widgetManager->mImage, dd->GetScreenImage());
+  EXPECT_EQ(dd->GetScreenImage()->surface, dd->backSurface);
+  app.SetDrawSurfaceMode(false);
+  EXPECT_FALSE(dd->videoOnlyDraw);
+  EXPECT_EQ(app.widgetManager->mImage, dd->GetScreenImage());
+  EXPECT_EQ(dd->GetScreenImage()->surface, dd->drawSurface);
+}
+
+}  // namespace
+}  // namespace Kivo::testing
