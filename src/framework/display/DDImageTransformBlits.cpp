@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/display/DDInterface.h"
+#include "framework/display/SurfacePixels.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/IntConvert.h"
 #include "framework/graphics/Matrix3.h"
@@ -184,6 +185,179 @@ void SampleNearest(MemoryImage& source, const RectD& area, int width, int height
   out.SetImageMode(source.hasTrans, source.hasAlpha);
 }
 
+// --- Rotated blit: the surface kernels -------------------------------------
+
+// The pixel kernels of the rotated blit, chosen once per call.
+enum class RotKernel { Packed565, Packed555, Wide32, Generic, Tinted, Additive };
+
+// The source pixels as 32-bit ARGB words: palette[index] or the bits, both
+// laid out with the source image's width as stride.
+struct PaletteFetch {
+  const uint32_t* palette;
+  const uint8_t* indices;
+  uint32_t operator[](std::size_t i) const { return palette[indices[i]]; }
+};
+struct BitsFetch {
+  const uint32_t* bits;
+  uint32_t operator[](std::size_t i) const { return bits[i]; }
+};
+
+// What one call of the rotated blit works with after the lock.
+struct RotCall {
+  RectD box;               // destination rectangle
+  Rect sr;                 // source rectangle, inside the source
+  std::size_t stride = 0;  // source row length in pixels
+  float x = 0, y = 0, cx = 0, cy = 0;
+  double cosA = 1, sinA = 0;
+  int32_t cosF = 0x10000, sinF = 0;
+  uint32_t ca = 255, cr = 255, cg = 255, cb = 255;  // colour, 0-255
+  uint32_t addR = 255, addG = 255, addB = 255;      // colour * alpha / 255, additive kernel
+};
+
+// Narrows [start, end] so that every position p + k * step keeps its
+// integer part in [0, size - 2]; false when the row has no such sample.
+// lowEnd is the constant that ends a run moving towards smaller values.
+bool ClipSpan(int64_t p, int64_t step, int64_t size, int64_t lowEnd, int64_t& start, int64_t& end) {
+  if (step < 0) {
+    if ((p >> 16) < 0) return false;
+    start = std::max(start, (size * 65536 - 0x27FFF - p) / step);
+    end = std::min(end, (lowEnd - p) / step);
+  } else if (step > 0) {
+    if ((p >> 16) >= size - 1) return false;
+    start = std::max(start, (0x10000 - p) / step);
+    end = std::min(end, (size * 65536 - 0x17FFF - p) / step);
+  } else if (p < 0 || p >= (size - 1) * 65536) {
+    return false;
+  }
+  return true;
+}
+
+template <typename P, RotKernel K, typename Fetch>
+void RotateRows(const native::Target& t, const RotCall& c, const Fetch& src) {
+  const uint32_t MR = t.ch[0].mask, MG = t.ch[1].mask, MB = t.ch[2].mask;
+  const uint32_t hR = t.ch[0].shift, hG = t.ch[1].shift, hB = t.ch[2].shift;
+  const uint32_t bR = t.ch[0].bits, bG = t.ch[1].bits, bB = t.ch[2].bits;
+  const int64_t W = c.sr.width, H = c.sr.height;
+  const std::size_t origin = static_cast<std::size_t>(c.sr.y) * c.stride + static_cast<std::size_t>(c.sr.x);
+  const int X0 = TruncToInt(c.box.x);
+  const int top = TruncToInt(c.box.y);
+  const int64_t lastColumn = TruncToInt(c.box.width - 1.0);
+  for (int64_t r = 0; static_cast<double>(r) < c.box.height; ++r) {
+    const int64_t Y = top + r;
+    // The clip lies inside the image; the surface may be the smaller.
+    if (Y < 0 || Y >= t.height) continue;
+    const float u = static_cast<float>(static_cast<double>(X0) - c.cx - c.x);
+    const float v = static_cast<float>(static_cast<double>(Y) - c.cy - c.y);
+    int64_t sx = TruncToInt((u * c.cosA - v * c.sinA + c.cx) * 65536.0);
+    int64_t sy = TruncToInt((v * c.cosA + u * c.sinA + c.cy) * 65536.0);
+    int64_t start = std::max<int64_t>(0, -static_cast<int64_t>(X0));
+    int64_t end = std::min<int64_t>(lastColumn, static_cast<int64_t>(t.width) - 1 - X0);
+    if (!ClipSpan(sx, c.cosF, W, 0x7FFF, start, end) || !ClipSpan(sy, c.sinF, H, 0, start, end)) continue;
+    if (start > end) continue;
+    // Both ends of the run hold every sample between them to the rectangle.
+    auto inside = [&](int64_t px, int64_t py) { return px >= 0 && py >= 0 && (px >> 16) < W - 1 && (py >> 16) < H - 1; };
+    if (!inside(sx + start * c.cosF, sy + start * c.sinF) || !inside(sx + end * c.cosF, sy + end * c.sinF)) continue;
+    sx += start * c.cosF;
+    sy += start * c.sinF;
+    uint8_t* row = t.Row(static_cast<int>(Y));
+    for (int64_t k = start; k <= end; ++k, sx += c.cosF, sy += c.sinF) {
+      const std::size_t at =
+          origin + static_cast<std::size_t>(sy >> 16) * c.stride + static_cast<std::size_t>(sx >> 16);
+      const uint32_t c00 = src[at], c10 = src[at + 1];
+      const uint32_t c01 = src[at + c.stride], c11 = src[at + c.stride + 1];
+      const uint32_t fx = (static_cast<uint32_t>(sx) & 0xFFFEu) | 1u;
+      const uint32_t fy = (static_cast<uint32_t>(sy) & 0xFFFEu) | 1u;
+      uint32_t a00 = ((c00 >> 24) * (((0x10000u - fx) * (0x10000u - fy)) >> 16)) >> 16;
+      uint32_t a10 = ((c10 >> 24) * (((0x10000u - fy) * fx) >> 16)) >> 16;
+      uint32_t a01 = ((c01 >> 24) * (((0x10000u - fx) * fy) >> 16)) >> 16;
+      uint32_t a11 = ((c11 >> 24) * ((fx * fy) >> 16)) >> 16;
+      if constexpr (K == RotKernel::Tinted) {
+        a00 = (a00 * c.ca) >> 8;
+        a10 = (a10 * c.ca) >> 8;
+        a01 = (a01 * c.ca) >> 8;
+        a11 = (a11 * c.ca) >> 8;
+      }
+      const uint32_t A = a00 + a10 + a01 + a11;
+      const uint32_t SG = (c00 & 0xFF00u) * a00 + (c10 & 0xFF00u) * a10 + (c01 & 0xFF00u) * a01 + (c11 & 0xFF00u) * a11;
+      const int X = X0 + static_cast<int>(k);
+      const uint32_t d = native::Load<P>(row, X);
+      uint32_t out;
+      if constexpr (K == RotKernel::Packed565 || K == RotKernel::Packed555 || K == RotKernel::Wide32) {
+        const uint32_t RB = ((c00 & 0xFF00FFu) * a00 + (c10 & 0xFF00FFu) * a10 + (c01 & 0xFF00FFu) * a01 +
+                             (c11 & 0xFF00FFu) * a11) &
+                            0xFF00FF00u;
+        if constexpr (K == RotKernel::Wide32) {
+          const uint32_t k8 = 256 - A;
+          out = ((((d & 0xFF00FFu) * k8 + RB) >> 8) & 0xFF00FFu) |
+                ((((d & 0xFF00u) * k8 + (SG & 0xFF0000u)) >> 8) & 0xFF00u);
+        } else {
+          const uint32_t Pk = (RB | (SG & 0xFF0000u)) >> 8;
+          constexpr uint32_t M = K == RotKernel::Packed565 ? native::kPacked565 : native::kPacked555;
+          const uint32_t S = K == RotKernel::Packed565
+                                 ? ((Pk & 0xFC00u) << 11) + ((Pk >> 8) & 0xF800u) + ((Pk >> 3) & 0x1Fu)
+                                 : ((Pk & 0xF800u) << 10) + ((Pk >> 9) & 0x7C00u) + ((Pk >> 3) & 0x1Fu);
+          const uint32_t D = native::Expand(d, M);
+          const uint32_t k5 = (256 - A) >> 3;
+          out = native::Fold((((D * k5) >> 5) & M) + S);
+        }
+      } else {
+        const uint32_t SB = (c00 & 0xFFu) * a00 + (c10 & 0xFFu) * a10 + (c01 & 0xFFu) * a01 + (c11 & 0xFFu) * a11;
+        const uint32_t SR =
+            (c00 & 0xFF0000u) * a00 + (c10 & 0xFF0000u) * a10 + (c01 & 0xFF0000u) * a01 + (c11 & 0xFF0000u) * a11;
+        if constexpr (K == RotKernel::Additive) {
+          const uint32_t red = t.ch[0].Add(((d & MR) >> hR) + (((SR >> (32 - bR)) * c.addR) >> 8));
+          const uint32_t green = t.ch[1].Add(((d & MG) >> hG) + ((SG * c.addG) >> (32 - bG)));
+          const uint32_t blue = t.ch[2].Add(((d & MB) >> hB) + ((SB * c.addB) >> (24 - bB)));
+          out = (red << hR) | (green << hG) | (blue << hB);
+        } else {
+          const uint32_t k8 = 256 - A;
+          uint32_t addB, addG, addR;
+          if constexpr (K == RotKernel::Tinted) {
+            addB = (((SB >> 8) * (c.cb + 1)) >> (16 - bB)) << hB;
+            addG = (((SG >> 8) * (c.cg + 1)) >> (24 - bG)) << hG;
+            addR = (((SR >> 8) * (c.cr + 1)) >> (32 - bR)) << hR;
+          } else {
+            addB = (SB >> (16 - bB)) << hB;
+            addG = (SG >> (24 - bG)) << hG;
+            addR = (SR >> (32 - bR)) << hR;
+          }
+          out = (((((d & MB) * k8) >> 8) & MB) + addB) | (((((d & MG) * k8) >> 8) & MG) + addG) |
+                (((((d & MR) * k8) >> 8) & MR) + addR);
+        }
+      }
+      native::Store<P>(row, X, t.Out(out));
+    }
+  }
+}
+
+template <RotKernel K, typename Fetch>
+void RotateByDepth(const native::Target& t, const RotCall& c, const Fetch& src) {
+  if (t.bpp == 16) RotateRows<uint16_t, K>(t, c, src);
+  else RotateRows<uint32_t, K>(t, c, src);
+}
+
+template <typename Fetch>
+void RotateWith(const native::Target& t, const RotCall& c, const Fetch& src, RotKernel k) {
+  switch (k) {
+    case RotKernel::Packed565: RotateRows<uint16_t, RotKernel::Packed565>(t, c, src); break;
+    case RotKernel::Packed555: RotateRows<uint16_t, RotKernel::Packed555>(t, c, src); break;
+    case RotKernel::Wide32: RotateRows<uint32_t, RotKernel::Wide32>(t, c, src); break;
+    case RotKernel::Generic: RotateByDepth<RotKernel::Generic>(t, c, src); break;
+    case RotKernel::Tinted: RotateByDepth<RotKernel::Tinted>(t, c, src); break;
+    case RotKernel::Additive: RotateByDepth<RotKernel::Additive>(t, c, src); break;
+  }
+}
+
+RotKernel ChooseRotKernel(const native::Target& t, int drawMode, const Color& color) {
+  if (drawMode != 0) return RotKernel::Additive;
+  if (!(color == Color::White)) return RotKernel::Tinted;
+  if (!gRGBOrder.load()) return RotKernel::Generic;
+  if (t.bpp == 32) return RotKernel::Wide32;
+  if (t.greenMask == 0x7E0u) return RotKernel::Packed565;
+  if (t.greenMask == 0x3E0u) return RotKernel::Packed555;
+  return RotKernel::Generic;
+}
+
 }  // namespace
 
 DDImage::TextureMapping DDImage::MapTexture(Image* image) {
@@ -302,26 +476,57 @@ void DDImage::BltRotated(Image* src, float x, float y, const Rect& srcRect, cons
   Image* source = ResolveSource(src, s);
   if (source == nullptr) return;
   CommitBits();
-  if (IsScreenIn3D()) return;
+  if (IsScreenIn3D()) return;  // the Direct3D road has no device here
   if (hardwareOnly) return;
   if (UseMemoryRoad()) {
     MemoryImage::BltRotated(src, x, y, srcRect, clipRect, color, drawMode, angle, centerX, centerY);
     return;
   }
-  const Rect clip = clipRect.Intersection(Rect(0, 0, width, height));
-  RectD box;
-  if (!GetRotatedBltRect(x, y, s, clip, angle, centerX, centerY, box)) return;
   auto* ms = dynamic_cast<MemoryImage*>(source);
-  if (ms == nullptr) return;
+  if (ms == nullptr || display == nullptr) return;
+  // A rectangle reaching outside the source is cut to it, the position and
+  // the centre moving with it so the picture stays where it was.
+  const Rect inside = s.Intersection(Rect(0, 0, ms->width, ms->height));
+  if (inside.width <= 0 || inside.height <= 0) return;
+  RotCall c;
+  c.x = x + static_cast<float>(inside.x - s.x);
+  c.y = y + static_cast<float>(inside.y - s.y);
+  c.cx = centerX - static_cast<float>(inside.x - s.x);
+  c.cy = centerY - static_cast<float>(inside.y - s.y);
+  c.sr = inside;
+  const Rect clip = clipRect.Intersection(Rect(0, 0, width, height));
+  if (!GetRotatedBltRect(c.x, c.y, c.sr, clip, angle, c.cx, c.cy, c.box)) return;
   ms->CommitBits();
-  if (!Readable(*ms)) return;  // a source whose pixels cannot be had is not read
-  PointBox around;
-  around.Add(box.x, box.y);
-  around.Add(box.x + box.width, box.y + box.height);
-  DrawThroughWindow(*this, around.HeldTo(clip), [&](MemoryImage& w, int ax, int ay) {
-    w.MemoryImage::BltRotated(src, x - static_cast<float>(ax), y - static_cast<float>(ay), srcRect,
-                              Moved(clip, ax, ay), color, drawMode, angle, centerX, centerY);
-  });
+  // The source's pixels: its palette form, else its bits; a surface image
+  // whose surface cannot be read gives neither and is not read.
+  PaletteFetch fromPalette{ms->palette, ms->colorIndices};
+  const bool palettised = ms->palette != nullptr && ms->colorIndices != nullptr;
+  BitsFetch fromBits{palettised ? nullptr : ms->GetBits()};
+  if (!palettised && fromBits.bits == nullptr) return;
+  c.stride = static_cast<std::size_t>(ms->width);
+  c.cosA = std::cos(angle);
+  c.sinA = std::sin(angle);
+  c.cosF = TruncToInt(c.cosA * 65536.0);
+  c.sinF = TruncToInt(c.sinA * 65536.0);
+  c.ca = native::Chan(color.alpha);
+  c.cr = native::Chan(color.red);
+  c.cg = native::Chan(color.green);
+  c.cb = native::Chan(color.blue);
+  c.addR = c.cr * c.ca / 255;
+  c.addG = c.cg * c.ca / 255;
+  c.addB = c.cb * c.ca / 255;
+
+  native::Target t;
+  if (!native::BeginDraw(*this, t, true)) return;  // nothing drawn: the copies stay
+  const RotKernel kernel = ChooseRotKernel(t, drawMode, color);
+  if (kernel == RotKernel::Additive && !t.hasAddTables) {
+    native::EndDraw(*this);
+    return;
+  }
+  if (palettised) RotateWith(t, c, fromPalette, kernel);
+  else RotateWith(t, c, fromBits, kernel);
+  native::EndDraw(*this);
+  DeleteAllNonSurfaceData();
 }
 
 // --- Matrix blit and textured triangles ----------------------------------------

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -85,9 +88,28 @@ std::vector<TriVertex> Triangles() {
 struct Operation {
   const char* name;
   std::function<void(Image&, Sources&)> draw;
+  // How many steps of a surface channel the surface kernels may lie from
+  // the memory routine's result put into the format.
+  int tolerance = 0;
 };
 
-// Operations the memory images draw the same way.
+// The largest difference of two native pixels in steps of any channel.
+int StepsApart(uint32_t a, uint32_t b, const PixelFormat& f) {
+  int worst = 0;
+  for (const uint32_t m : {f.redMask, f.greenMask, f.blueMask}) {
+    const int shift = std::countr_zero(m);
+    const int va = static_cast<int>((a & m) >> shift), vb = static_cast<int>((b & m) >> shift);
+    worst = std::max(worst, std::abs(va - vb));
+  }
+  return worst;
+}
+
+// The rotated blit's surface kernels blend with weights that never reach a
+// whole 256 and keep the destination's share, where the memory routine
+// takes a nearly opaque mix outright.
+constexpr int kRotatedSteps = 3;
+
+// Operations the memory images draw alike, up to the tolerance.
 std::vector<Operation> SharedOperations() {
   const Color tint(200, 100, 50, 180);
   return {
@@ -100,13 +122,13 @@ std::vector<Operation> SharedOperations() {
       {"filtered stretch down, partly outside",
        [](Image& d, Sources& s) { d.StretchBlt(&s.large, Rect(9, 7, 9, 6), Rect(0, 0, 12, 8), Rect(0, 0, 30, 30), Color::White, 0, false); }},
       {"rotated",
-       [](Image& d, Sources& s) { d.BltRotated(&s.small, 4.5f, 3.25f, Rect(0, 0, 6, 4), kAll, Color::White, 0, 0.7, 3.0f, 2.0f); }},
+       [](Image& d, Sources& s) { d.BltRotated(&s.small, 4.5f, 3.25f, Rect(0, 0, 6, 4), kAll, Color::White, 0, 0.7, 3.0f, 2.0f); }, kRotatedSteps},
       {"rotated tinted, clipped",
-       [tint](Image& d, Sources& s) { d.BltRotated(&s.large, 2.0f, 1.5f, Rect(0, 0, 12, 8), Rect(3, 2, 10, 8), tint, 0, -2.1, 6.0f, 4.0f); }},
+       [tint](Image& d, Sources& s) { d.BltRotated(&s.large, 2.0f, 1.5f, Rect(0, 0, 12, 8), Rect(3, 2, 10, 8), tint, 0, -2.1, 6.0f, 4.0f); }, kRotatedSteps},
       {"rotated additive",
-       [](Image& d, Sources& s) { d.BltRotated(&s.small, 6.0f, 4.0f, Rect(0, 0, 6, 4), kAll, Color::White, 1, 1.2, 1.5f, 2.5f); }},
+       [](Image& d, Sources& s) { d.BltRotated(&s.small, 6.0f, 4.0f, Rect(0, 0, 6, 4), kAll, Color::White, 1, 1.2, 1.5f, 2.5f); }, kRotatedSteps},
       {"float position, partly outside",
-       [](Image& d, Sources& s) { d.BltF(&s.large, 9.5f, 6.0f, Rect(0, 0, 12, 8), kAll, Color::White, 0); }},
+       [](Image& d, Sources& s) { d.BltF(&s.large, 9.5f, 6.0f, Rect(0, 0, 12, 8), kAll, Color::White, 0); }, kRotatedSteps},
       {"matrix",
        [](Image& d, Sources& s) { d.BltMatrix(&s.small, 8.0f, 6.0f, Affine(1.5f, -1.0f, 1.0f, 1.5f), kAll, Color::White, 0, Rect(0, 0, 6, 4), false); }},
       {"matrix filtered, tinted",
@@ -166,13 +188,17 @@ TEST_P(SurfaceRoad, AgreesWithTheMemoryRoutines) {
     EXPECT_EQ(img.bits, nullptr);  // drawn on the surface: the memory copies are gone
     ASSERT_NE(img.surface, nullptr);
     const PixelFormat f = img.surface->Format();
-    int changed = 0;
+    int changed = 0, worst = 0, at = 0;
     for (int i = 0; i < kW * kH; ++i) {
-      const uint32_t expected = DDImage::ToNative(ref.bits[i], t.display, f) & f.RgbMask();
-      const uint32_t got = img.surface->PixelAt(i % kW, i / kW) & f.RgbMask();
-      EXPECT_EQ(got, expected) << "pixel " << i % kW << "," << i / kW;
+      const uint32_t expected = DDImage::ToNative(ref.bits[i], t.display, f);
+      const int d = StepsApart(img.surface->PixelAt(i % kW, i / kW), expected, f);
+      if (d > worst) {
+        worst = d;
+        at = i;
+      }
       changed += ref.bits[i] != base[static_cast<std::size_t>(i)];
     }
+    EXPECT_LE(worst, op.tolerance) << "at " << at % kW << "," << at / kW;
     EXPECT_GT(changed, 0);  // the case draws something
   }
 }
@@ -546,6 +572,135 @@ TEST_F(SurfaceFixture, RotatedBlitSkipsHardwareOnlyImages) {
   ASSERT_NE(img->bits, nullptr);
   EXPECT_EQ(img->bits[0], 0xFF00FF00u);
   EXPECT_EQ(src.small.drawn, 1);
+}
+
+// The rotated blit's kernels, value by value. At angle 0 with whole-pixel
+// positions every written pixel is source pixel (i, j) under the weight
+// (alpha x 65534) >> 16, so an opaque white pixel over black is 253 per
+// channel; the source's first column, last column and last row are not drawn.
+struct RotatedCase {
+  const char* name;
+  PixelFormat format;
+  uint32_t source;      // every pixel of the 5 x 4 source
+  uint32_t background;  // every pixel of the destination, 32-bit
+  Color color;
+  int mode;
+  bool palettised;
+  uint32_t written;     // native value of each drawn pixel
+};
+
+TEST(DDImageRotatedKernels, WholePixelDrawsGiveTheKernelsValues) {
+  const Color nearlyWhite(255, 255, 255, 254);
+  const RotatedCase cases[] = {
+      {"32-bit", PixelFormat::X8R8G8B8(), 0xFFFFFFFF, 0xFF000000, Color::White, 0, false, 0x00FDFDFD},
+      {"32-bit from a palette", PixelFormat::X8R8G8B8(), 0xFFFFFFFF, 0xFF000000, Color::White, 0, true, 0x00FDFDFD},
+      {"565", PixelFormat::R5G6B5(), 0xFFFFFFFF, 0xFF000000, Color::White, 0, false, 0xFFFF},
+      {"565 from a palette", PixelFormat::R5G6B5(), 0xFFFFFFFF, 0xFF000000, Color::White, 0, true, 0xFFFF},
+      {"555", PixelFormat::X1R5G5B5(), 0xFFFFFFFF, 0xFF000000, Color::White, 0, false, 0x7FFF},
+      {"generic 32-bit", PixelFormat::X8B8G8R8(), 0xFFFFFFFF, 0xFF000000, Color::White, 0, false, 0x00FDFDFD},
+      {"generic 16-bit", PixelFormat::B5G6R5(), 0xFFFFFFFF, 0xFF000000, Color::White, 0, false, 0xFFFF},
+      // The old pixel's weight, (256 - 254) >> 3, is 0 at 16 bits.
+      {"565 over grey", PixelFormat::R5G6B5(), 0xFF000000, 0xFF808080, Color::White, 0, false, 0x0000},
+      {"colourised by alpha 254", PixelFormat::X8R8G8B8(), 0xFFFFFFFF, 0xFF000000, nearlyWhite, 0, false, 0x00FBFBFB},
+      {"colourised by alpha 0", PixelFormat::X8R8G8B8(), 0xFFFFFFFF, 0xFF405060, Color(255, 0, 0, 0), 0, false, 0x00405060},
+      {"colourised red", PixelFormat::X8R8G8B8(), 0xFFFFFFFF, 0xFF000000, Color(127, 0, 255), 0, false, 0x007E00FC},
+      // Additive: red adds ((SR >> 24) x 255) >> 8, green and blue the sum times 255 shifted at once.
+      {"additive", PixelFormat::X8R8G8B8(), 0xFF404040, 0xFF101010, Color::White, 1, false, 0x004E4F4F},
+      {"multiply draws additively", PixelFormat::X8R8G8B8(), 0xFF404040, 0xFF101010, Color::White, 2, false, 0x004E4F4F},
+      {"additive saturates", PixelFormat::X8R8G8B8(), 0xFFFFFFFF, 0xFF808080, Color::White, 1, false, 0x00FFFFFF},
+      {"additive 565", PixelFormat::R5G6B5(), 0xFFFFFFFF, 0xFF000000, Color::White, 1, false, 0xF7FF},
+      {"transparent source", PixelFormat::X8R8G8B8(), 0x00FFFFFF, 0xFF405060, Color::White, 0, false, 0x00405060},
+  };
+  for (const RotatedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDisplay t(c.format);
+    ASSERT_EQ(t.Init(true), 0);
+    std::vector<uint32_t> px(20, c.source);
+    px[19] = c.source ^ 0x00010101u;  // the last pixel is never drawn; a second colour keeps a palette honest
+    MemoryImage source(&t.app);
+    source.SetBits(px.data(), 5, 4, true);
+    if (c.palettised) {
+      ASSERT_TRUE(source.Palletize());
+      ASSERT_NE(source.palette, nullptr);
+    }
+    std::vector<uint32_t> bg(static_cast<std::size_t>(kW * kH), c.background);
+    DDImage img(&t.display);
+    img.SetBits(bg.data(), kW, kH, true);
+    ASSERT_TRUE(img.GenerateDDSurface());
+    const uint32_t old = img.surface->PixelAt(0, 0);
+    img.BltRotated(&source, 3.0f, 2.0f, Rect(0, 0, 5, 4), kAll, c.color, c.mode, 0.0, 2.0f, 1.0f);
+    EXPECT_EQ(img.bits, nullptr);
+    EXPECT_EQ(img.lockCount, 0);
+    for (int y = 1; y < 7; ++y)
+      for (int x = 2; x < 9; ++x) {
+        const bool drawn = x >= 4 && x <= 6 && y >= 2 && y <= 4;
+        EXPECT_EQ(img.surface->PixelAt(x, y), drawn ? c.written : old) << x << "," << y;
+      }
+  }
+}
+
+TEST(DDImageRotatedKernels, HalfPixelPositionMixesNeighbouringColumns) {
+  TestDisplay t(PixelFormat::X8R8G8B8());
+  ASSERT_EQ(t.Init(true), 0);
+  // Columns black, white, black, white; three rows.
+  std::vector<uint32_t> px(12);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = i % 2 == 0 ? 0xFF000000u : 0xFFFFFFFFu;
+  MemoryImage source(&t.app);
+  source.SetBits(px.data(), 4, 3, true);
+  std::vector<uint32_t> bg(static_cast<std::size_t>(kW * kH), 0xFF204080);
+  DDImage img(&t.display);
+  img.SetBits(bg.data(), kW, kH, true);
+  ASSERT_TRUE(img.GenerateDDSurface());
+  img.BltF(&source, 5.5f, 3.0f, Rect(0, 0, 4, 3), kAll, Color::White, 0);
+  // Columns 6 to 8 are drawn, each nearly half of each neighbour (127 and
+  // 127 of 256, so half of white is 0x7E) and 2 / 256 of the old pixel,
+  // which lifts its blue 0x80 by one; columns 5 and 9 are not drawn.
+  for (int y = 3; y <= 4; ++y) {
+    EXPECT_EQ(img.surface->PixelAt(5, y), 0x204080u);
+    for (int x = 6; x <= 8; ++x) EXPECT_EQ(img.surface->PixelAt(x, y), 0x7E7E7Fu) << x << "," << y;
+    EXPECT_EQ(img.surface->PixelAt(9, y), 0x204080u);
+  }
+  EXPECT_EQ(img.surface->PixelAt(6, 5), 0x204080u);
+}
+
+TEST(DDImageRotatedKernels, QuarterTurnPutsTheTopRowOnTheLeft) {
+  TestDisplay t(PixelFormat::X8R8G8B8());
+  ASSERT_EQ(t.Init(true), 0);
+  // 8 x 8: the top two rows red, the rest blue; the left two columns of the
+  // top rows green.
+  std::vector<uint32_t> px(64, 0xFF0000FF);
+  for (int i = 0; i < 16; ++i) px[static_cast<std::size_t>(i)] = i % 8 < 2 ? 0xFF00FF00u : 0xFFFF0000u;
+  MemoryImage source(&t.app);
+  source.SetBits(px.data(), 8, 8, true);
+  std::vector<uint32_t> bg(static_cast<std::size_t>(kW * kH), 0xFF000000);
+  DDImage img(&t.display);
+  img.SetBits(bg.data(), kW, kH, true);
+  ASSERT_TRUE(img.GenerateDDSurface());
+  img.BltRotated(&source, 2.0f, 2.0f, Rect(0, 0, 8, 8), kAll, Color::White, 0, 1.5707963267948966, 4.0f, 4.0f);
+  auto dominant = [&](int x, int y) {
+    const uint32_t p = img.surface->PixelAt(x, y);
+    const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r > 0xC0 ? 'r' : g > 0xC0 ? 'g' : b > 0xC0 ? 'b' : '-';
+  };
+  // Left columns of the turned picture: red, green at its bottom end.
+  EXPECT_EQ(dominant(3, 4), 'r');
+  EXPECT_EQ(dominant(3, 9), 'g');
+  EXPECT_EQ(dominant(7, 5), 'b');
+}
+
+TEST_F(SurfaceFixture, RotatingASliverLocksAndReleasesButDrawsNothing) {
+  Sources src(&t.app);
+  for (const Rect& r : {Rect(0, 0, 1, 4), Rect(0, 0, 6, 1)}) {
+    SCOPED_TRACE(r.width);
+    auto img = WithPrivateBits();
+    std::vector<uint32_t> before(static_cast<std::size_t>(kW * kH));
+    for (int i = 0; i < kW * kH; ++i) before[static_cast<std::size_t>(i)] = img->surface->PixelAt(i % kW, i / kW);
+    img->BltRotated(&src.small, 3.0f, 2.0f, r, kAll, Color::White, 0, 0.0, 0.0f, 0.0f);
+    EXPECT_EQ(img->bits, nullptr);
+    EXPECT_EQ(img->lockCount, 0);
+    for (int i = 0; i < kW * kH; ++i)
+      EXPECT_EQ(img->surface->PixelAt(i % kW, i / kW), before[static_cast<std::size_t>(i)]);
+  }
 }
 
 TEST(DDImagePalette, SurfaceImageRoundTripsThroughThePaletteForm) {
