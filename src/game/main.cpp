@@ -1,12 +1,23 @@
-// Start-up of the game.  It builds the application object, runs it (main
-// window, main loop, widgets) until the window is closed, or for
-// --frames N presented frames, and can leave the last frame as a PNG
-// (--screenshot FILE).  For now the window holds a button and a dialog.
+// Start-up of the game.  It adds the archives of the "packages" folder,
+// builds the application object, loads the "Common" resource group and runs
+// the application (main window, main loop, widgets) until the window is
+// closed, or for --frames N presented frames, and can leave the last frame as
+// a PNG (--screenshot FILE).  For now the window shows the sample content: a
+// background, a picture with its own alpha, a text in the image font and a
+// button that clicks.
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/pak/PakInterface.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/sound/DSoundManager.h"
 #include "framework/widgets/ButtonWidget.h"
+#include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "framework/xml/XMLParser.h"
 #include "platform/Backend.h"
+#include "platform/CodePage.h"
+#include "platform/Folders.h"
 #include "platform/HostLog.h"
 #include "platform/PngWriter.h"
 
@@ -19,8 +30,8 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
 
 struct Options
 {
@@ -61,33 +72,125 @@ std::vector<std::uint32_t> MakeIcon()
     return icon;
 }
 
+// The language of the language archives, from "language_id.xml" of the
+// archives added so far; "en" when it names none.
+std::string ReadLanguageId()
+{
+    Kivo::XMLParser parser;
+    std::string lang;
+    if (parser.OpenFile("language_id.xml")) {
+        Kivo::XMLElement e;
+        while (parser.NextElement(&e)) {
+            if (e.type != Kivo::XMLElement::TYPE_START || e.value != u"language")
+                continue;
+            auto it = e.attributes.find(u"lang");
+            if (it != e.attributes.end())
+                lang = platform::WideToCp1251(it->second);
+        }
+    }
+    return lang.empty() ? "en" : lang;
+}
+
+// Adds the five archives of the "packages" folder beside the executable, in
+// the order that lets a later one override names of the earlier ones.
+void AddPackages(Kivo::PakInterface& paks)
+{
+    const std::string folder = platform::ExecutableFolder() + "packages/";
+    auto add = [&](const std::string& name) {
+        if (!paks.LoadPakFile(folder + name + ".pak"))
+            platform::LogHostMessage("Could not add the archive " + folder + name + ".pak");
+    };
+    add("xml");
+    const std::string lang = ReadLanguageId();
+    add("xml_" + lang);
+    add("data");
+    add("data_" + lang);
+    add("data_logo");
+}
+
+// The whole window's picture: the background and a line of text.
+class Backdrop : public Kivo::Widget
+{
+public:
+    Kivo::Image* background = nullptr;
+    Kivo::Image* badge = nullptr;
+    Kivo::Font* font = nullptr;
+
+    void Draw(Kivo::Graphics* g) override
+    {
+        if (background != nullptr)
+            g->DrawImage(background, 0, 0);
+        else {
+            g->SetColor(Kivo::Color(0x1E, 0x2A, 0x38));
+            g->FillRect(0, 0, mWidth, mHeight);
+        }
+        if (badge != nullptr)
+            g->DrawImage(badge, 40, mHeight - badge->height - 40);
+        if (font != nullptr) {
+            g->SetFont(font);
+            g->SetColor(Kivo::Color(0xE8, 0xE0, 0xC8));
+            g->DrawString(u"Vorlane - \u0434\u043e\u0431\u0440\u043e \u043f\u043e\u0436\u0430\u043b\u043e\u0432\u0430\u0442\u044c", 40, 60);
+        }
+    }
+};
+
 class VorlaneApp : public Kivo::KivoAppBase
 {
 public:
     explicit VorlaneApp(long frames) : frames_(frames) {}
     ~VorlaneApp() override
     {
-        if (button_) {
-            widgetManager->RemoveWidget(button_.get());
-            button_.reset();
-        }
+        for (Kivo::Widget* widget : {static_cast<Kivo::Widget*>(button_.get()), static_cast<Kivo::Widget*>(backdrop_.get())})
+            if (widget != nullptr)
+                widgetManager->RemoveWidget(widget);
+        button_.reset();
+        backdrop_.reset();
     }
 
     void PostInitHook() override
     {
         const auto icon = MakeIcon();
         mainWindow.SetIcon(icon.data(), 32, 32, 32 * 4);
+        if (auto* sounds = dynamic_cast<Kivo::DSoundManager*>(soundManager.get()))
+            sounds->SetCacheFolder(platform::UserDataFolder() + "/" + companyName + "/" + productName + "/cached");
+
+        backdrop_ = std::make_unique<Backdrop>();
+        backdrop_->Resize(0, 0, width, height);
+        widgetManager->AddWidget(backdrop_.get());
         button_ = std::make_unique<Kivo::ButtonWidget>(1, this);
         button_->mLabel = u"Close";
-        button_->Resize(width - 140, height - 60, 120, 40);
         widgetManager->AddWidget(button_.get());
-        DoDialog(1, false, u"Vorlane", u"The application shell runs.", u"", 0);
+
+        if (!LoadCommon()) {
+            button_->Resize(width - 140, height - 60, 120, 40);
+            return;
+        }
+        backdrop_->background = resourceManager->GetImage("IMAGE_BACKGROUND").GetImage();
+        backdrop_->badge = resourceManager->GetImage("IMAGE_BADGE").GetImage();
+        backdrop_->font = resourceManager->GetFont("FONT_DEJAVU12");
+        Kivo::Image* buttonImage = resourceManager->GetImage("IMAGE_BUTTON").GetImage();
+        const int cellWidth = buttonImage->width / buttonImage->columns;
+        const int cellHeight = buttonImage->height / buttonImage->rows;
+        button_->mButtonImage = buttonImage;
+        button_->mOverImage = buttonImage;
+        button_->mDownImage = buttonImage;
+        button_->mDisabledImage = buttonImage;
+        button_->mNormalRect = Kivo::Rect(0, 0, cellWidth, cellHeight);
+        button_->mOverRect = Kivo::Rect(cellWidth, 0, cellWidth, cellHeight);
+        button_->mDownRect = Kivo::Rect(cellWidth * 2, 0, cellWidth, cellHeight);
+        button_->mDisabledRect = Kivo::Rect(cellWidth * 3, 0, cellWidth, cellHeight);
+        button_->SetFont(backdrop_->font);
+        button_->Resize(width - cellWidth - 40, height - cellHeight - 40, cellWidth, cellHeight);
+        clickSound_ = resourceManager->GetSound("SOUND_CLICK");
     }
 
     void OnPress(int id) override
     {
-        if (id == 1)
-            Shutdown();
+        if (id != 1)
+            return;
+        if (clickSound_ >= 0)
+            PlaySampleNoPan(clickSound_);
+        Shutdown();
     }
 
     bool DrawDirtyStuff() override
@@ -112,7 +215,26 @@ public:
     std::vector<std::uint32_t> lastFrame;
 
 private:
+    // The "Common" group of the manifest; on failure the error is logged and
+    // shown, and the window keeps its plain look.
+    bool LoadCommon()
+    {
+        std::string error;
+        try {
+            if (resourceManager->ParseResourcesFile("xml/resources.xml") && resourceManager->LoadResources("Common"))
+                return true;
+            error = resourceManager->GetErrorText();
+        } catch (const Kivo::ResourceManagerException& e) {
+            error = e.what();
+        }
+        platform::LogHostMessage("Could not load the resource group Common: " + error);
+        DoDialog(1, false, u"Vorlane", platform::Cp1251ToWide("The sample content did not load: " + error), u"", 0);
+        return false;
+    }
+
     long frames_;
+    int clickSound_ = -1;
+    std::unique_ptr<Backdrop> backdrop_;
     std::unique_ptr<Kivo::ButtonWidget> button_;
 };
 
@@ -125,6 +247,8 @@ int main(int argc, char** argv)
         return 1;
     int result = 0;
     {
+        Kivo::PakInterface paks; // outlives the application and everything it loaded
+        AddPackages(paks);
         VorlaneApp app(options.frames);
         app.companyName = "Tarvik";
         app.productName = "Vorlane";
