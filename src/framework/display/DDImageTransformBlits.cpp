@@ -4,10 +4,11 @@
 // Every operation picks its road the way the plain blit does: the screen in
 // 3D mode has no software road; an image with transparent or translucent
 // pixels, and any image while the display runs in 3D, is drawn by the memory
-// routine on its 32-bit bits; any other image is drawn on its surface. The
-// surface road reads the touched window of the surface into 32-bit pixels,
-// runs the same memory routine on it and writes it back, so both roads give
-// the same pixels in every surface format.
+// routine on its 32-bit bits; any other image is drawn on its locked surface.
+// There the rotated blit and the point-sampled stretch run kernels of their
+// own in the display's format; the filtered stretch is made at its size and
+// blitted; the matrix blit and the textured triangles run the memory routine
+// on a 32-bit window of the surface.
 #include "framework/display/DDImage.h"
 
 #include <algorithm>
@@ -25,94 +26,6 @@
 namespace Kivo {
 
 namespace {
-
-uint8_t* SurfaceRow(const platform::SurfaceLock& l, int y) {
-  const int bytes = l.format.bitCount / 8;
-  const std::ptrdiff_t units = l.pitch / bytes;
-  return static_cast<uint8_t*>(l.pixels) + static_cast<std::ptrdiff_t>(y) * units * bytes;
-}
-
-// The conversions of DDImage::FromNative and DDImage::ToNative with the
-// format's shifts taken once, so that the window loops stay inline.
-struct NativeCodec {
-  uint32_t redShift, greenShift, blueShift;      // native channel positions
-  uint32_t redUp, greenUp, blueUp;               // 8 - channel bits
-  uint32_t redDown, greenDown, blueDown;         // 24, 16, 8 - channel bits
-  uint32_t redMask, greenMask, blueMask;
-  uint32_t keptAlpha;    // alpha bits written to the surface
-  bool alphaReadBack;    // stored alpha comes back on reading
-
-  NativeCodec(const NativeDisplay& d, const platform::PixelFormat& m)
-      : redShift(static_cast<uint32_t>(d.redShift)), greenShift(static_cast<uint32_t>(d.greenShift)),
-        blueShift(static_cast<uint32_t>(d.blueShift)), redUp(static_cast<uint32_t>(8 - d.redBits)),
-        greenUp(static_cast<uint32_t>(8 - d.greenBits)), blueUp(static_cast<uint32_t>(8 - d.blueBits)),
-        redDown(static_cast<uint32_t>(24 - d.redBits)), greenDown(static_cast<uint32_t>(16 - d.greenBits)),
-        blueDown(static_cast<uint32_t>(8 - d.blueBits)), redMask(m.redMask), greenMask(m.greenMask),
-        blueMask(m.blueMask), keptAlpha(m.bitCount == 32 ? (m.alphaMask & 0xFF000000u) : 0u),
-        alphaReadBack(m.bitCount == 32 && m.alphaMask == 0xFF000000u) {}
-
-  uint32_t From(uint32_t v) const {
-    const uint32_t r = ((v >> redShift) << redUp) & 0xFF;
-    const uint32_t g = ((v >> greenShift) << greenUp) & 0xFF;
-    const uint32_t b = ((v >> blueShift) << blueUp) & 0xFF;
-    return (alphaReadBack ? (v & 0xFF000000u) : 0xFF000000u) | r << 16 | g << 8 | b;
-  }
-  uint32_t To(uint32_t p) const {
-    return (((p >> redDown) << redShift) & redMask) | (((p >> greenDown) << greenShift) & greenMask) |
-           (((p >> blueDown) << blueShift) & blueMask) | (p & keptAlpha);
-  }
-};
-
-// Runs draw(window, left, top) on a 32-bit copy of the surface window and
-// writes the window back. Only after a lock and a write-back are the memory
-// copies released; false (nothing drawn, copies kept) when the window is
-// empty or the surface cannot be made or locked.
-template <typename Draw>
-bool DrawThroughWindow(DDImage& image, const Rect& wanted, Draw&& draw) {
-  if (image.hardwareOnly || image.display == nullptr) return false;
-  const Rect area = wanted.Intersection(Rect(0, 0, image.width, image.height));
-  if (area.width <= 0 || area.height <= 0) return false;
-  if (image.GetSurface() == nullptr || !image.LockSurface()) return false;
-  const platform::SurfaceLock& l = image.lockedDesc;
-  const int bpp = l.format.bitCount;
-  if (l.pixels == nullptr || (bpp != 16 && bpp != 32)) {
-    image.UnlockSurface();
-    return false;
-  }
-  const NativeCodec codec(*image.display, l.format);
-  const std::size_t w = static_cast<std::size_t>(area.width);
-  MemoryImage window(image.app);
-  window.SetBits(nullptr, area.width, area.height, false);
-  window.SetImageMode(false, false);
-  std::vector<uint16_t> row16(bpp == 16 ? w : 0);
-  for (int y = 0; y < area.height; ++y) {
-    const uint8_t* row = SurfaceRow(l, area.y + y);
-    uint32_t* out = window.bits + static_cast<std::size_t>(y) * w;
-    if (bpp == 32) {
-      std::memcpy(out, row + static_cast<std::ptrdiff_t>(area.x) * 4, w * 4);
-      for (std::size_t x = 0; x < w; ++x) out[x] = codec.From(out[x]);
-    } else {
-      std::memcpy(row16.data(), row + static_cast<std::ptrdiff_t>(area.x) * 2, w * 2);
-      for (std::size_t x = 0; x < w; ++x) out[x] = codec.From(row16[x]);
-    }
-  }
-  draw(window, area.x, area.y);
-  std::vector<uint32_t> row32(bpp == 32 ? w : 0);
-  for (int y = 0; y < area.height; ++y) {
-    uint8_t* row = SurfaceRow(l, area.y + y);
-    const uint32_t* in = window.bits + static_cast<std::size_t>(y) * w;
-    if (bpp == 32) {
-      for (std::size_t x = 0; x < w; ++x) row32[x] = codec.To(in[x]);
-      std::memcpy(row + static_cast<std::ptrdiff_t>(area.x) * 4, row32.data(), w * 4);
-    } else {
-      for (std::size_t x = 0; x < w; ++x) row16[x] = static_cast<uint16_t>(codec.To(in[x]));
-      std::memcpy(row + static_cast<std::ptrdiff_t>(area.x) * 2, row16.data(), w * 2);
-    }
-  }
-  image.UnlockSurface();
-  image.DeleteAllNonSurfaceData();
-  return true;
-}
 
 Rect Moved(const Rect& r, int dx, int dy) { return Rect(r.x - dx, r.y - dy, r.width, r.height); }
 
@@ -183,6 +96,119 @@ void SampleNearest(MemoryImage& source, const RectD& area, int width, int height
   // The blit chooses its roads by the source's flags: keep those of the
   // image sampled, not of the part that was.
   out.SetImageMode(source.hasTrans, source.hasAlpha);
+}
+
+// --- Point-sampled stretch on the surface -----------------------------------
+
+enum class StretchRule { Normal, NormalTinted, Additive, AdditiveTinted };
+
+// Samples the source's display-format data in 16.16 steps over the source
+// area and blends each sample by the rule; the write position walks right,
+// or left from the window's right end when mirrored.
+template <typename P, StretchRule R>
+void StretchRows(const native::Target& t, const Rect& win, const RectD& area, const uint32_t* native,
+                 const uint8_t* indices, int srcW, int srcH, const uint32_t* tint, uint32_t tintAlpha, bool mirror) {
+  const int32_t stepX = TruncToInt(area.width * 65536.0 / win.width);
+  const int32_t stepY = TruncToInt(area.height * 65536.0 / win.height);
+  const int64_t x0 = TruncToInt(area.x * 65536.0);
+  int64_t sy = TruncToInt(area.y * 65536.0);
+  // Every row samples the same columns: found once, held to the source.
+  std::vector<std::size_t> columns(static_cast<std::size_t>(win.width));
+  for (int k = 0; k < win.width; ++k)
+    columns[static_cast<std::size_t>(k)] =
+        static_cast<std::size_t>(std::clamp<int64_t>((x0 + static_cast<int64_t>(k) * stepX) >> 16, 0, srcW - 1));
+  const native::Channel* ch = t.ch;
+  for (int r = 0; r < win.height; ++r, sy += stepY) {
+    const std::size_t base =
+        static_cast<std::size_t>(std::clamp<int64_t>(sy >> 16, 0, srcH - 1)) * static_cast<std::size_t>(srcW);
+    uint8_t* row = t.Row(win.y + r);
+    for (int k = 0; k < win.width; ++k) {
+      const std::size_t at = base + columns[static_cast<std::size_t>(k)];
+      const uint32_t s = indices != nullptr ? native[indices[at]] : native[at];
+      const int X = mirror ? win.x + win.width - 1 - k : win.x + k;
+      uint32_t v = 0;
+      if constexpr (R == StretchRule::Normal) {
+        const uint32_t A = s >> 24;
+        if (A == 0) continue;
+        const uint32_t d = native::Load<P>(row, X);
+        v = s;
+        for (int c = 0; c < 3; ++c) v += (((d & ch[c].mask) * (256 - A)) >> 8) & ch[c].mask;
+      } else if constexpr (R == StretchRule::NormalTinted) {
+        const uint32_t A = (s >> 24) * tintAlpha / 255;
+        if (A == 0) continue;
+        const uint32_t d = native::Load<P>(row, X);
+        for (int c = 0; c < 3; ++c) {
+          const uint64_t m = ch[c].mask;
+          v |= static_cast<uint32_t>((((d & m) * (256 - A) + (s & m) * tint[c]) >> 8) & m);
+        }
+      } else {
+        if (s == 0) continue;
+        const uint32_t d = native::Load<P>(row, X);
+        for (int c = 0; c < 3; ++c) {
+          const uint32_t m = ch[c].mask, h = ch[c].shift;
+          const uint32_t sum = R == StretchRule::Additive ? ((d & m) + (s & m)) >> h
+                                                          : ((((s & m) >> h) * tint[c]) >> 8) + ((d & m) >> h);
+          v |= ch[c].Add(sum) << h;
+        }
+      }
+      native::Store<P>(row, X, t.Out(v));
+    }
+  }
+}
+
+// The point-sampled stretch of a memory image straight onto the locked
+// surface, normal (mode 0) or additive. False, with everything left as it
+// was, when the source cannot be read or the surface cannot be locked.
+bool PointSampledStretch(DDImage& dest, MemoryImage& src, Rect win, const RectD& area, const Color& color,
+                         bool additive, bool mirror) {
+  src.CommitBits();
+  if (src.nativeAlphaData == nullptr && src.palette == nullptr && src.GetBits() == nullptr) return false;
+  if (src.palette != nullptr && src.colorIndices == nullptr) return false;
+  const uint32_t* native = src.GetNativeAlphaData(dest.display);
+  if (native == nullptr || src.width <= 0 || src.height <= 0) return false;
+  const uint8_t* indices = src.palette != nullptr ? src.colorIndices : nullptr;
+  native::Target t;
+  if (!native::BeginDraw(dest, t, true)) return false;
+  if (additive && !t.hasAddTables) {
+    native::EndDraw(dest);
+    return false;
+  }
+  // The steps are those of the whole window; a surface smaller than the
+  // image cuts rows and columns off its far ends only.
+  const int fullWidth = win.width;
+  const int keepW = std::min(win.width, t.width - win.x), keepH = std::min(win.height, t.height - win.y);
+  const bool white = color == Color::White;
+  const uint32_t ca = native::Chan(color.alpha);
+  const uint32_t tint[3] = {native::Chan(color.red) * ca / 255, native::Chan(color.green) * ca / 255,
+                            native::Chan(color.blue) * ca / 255};
+  if (keepW > 0 && keepH > 0) {
+    RectD part = area;
+    Rect drawn = win;
+    if (keepW < fullWidth || keepH < win.height) {
+      // Cut in proportion, so the kept pixels sample what they would have.
+      const double sx = area.width / win.width, sy = area.height / win.height;
+      drawn.width = keepW;
+      drawn.height = keepH;
+      part.width = sx * keepW;
+      part.height = sy * keepH;
+      if (mirror) part.x = area.x + sx * (fullWidth - keepW);
+    }
+    native::ByDepth(t, [&](auto px) {
+      using P = decltype(px);
+      if (additive && white)
+        StretchRows<P, StretchRule::Additive>(t, drawn, part, native, indices, src.width, src.height, tint, ca, mirror);
+      else if (additive)
+        StretchRows<P, StretchRule::AdditiveTinted>(t, drawn, part, native, indices, src.width, src.height, tint, ca,
+                                                    mirror);
+      else if (white)
+        StretchRows<P, StretchRule::Normal>(t, drawn, part, native, indices, src.width, src.height, tint, ca, mirror);
+      else
+        StretchRows<P, StretchRule::NormalTinted>(t, drawn, part, native, indices, src.width, src.height, tint, ca,
+                                                  mirror);
+    });
+  }
+  native::EndDraw(dest);
+  return true;
 }
 
 // --- Rotated blit: the surface kernels -------------------------------------
@@ -405,11 +431,12 @@ void DDImage::StretchScaled(Image* src, const Rect& destRect, const Rect& srcRec
                           : GetStretchBltRects(s, clip, destRect, area, win);
   if (!any || win.width <= 0 || win.height <= 0) return;
   const bool plain = !mirror && drawMode == 0 && color == Color::White;
+  const bool memoryRoad = UseMemoryRoad();
 
   // Both images on surfaces and nothing to blend: the surface blitter scales.
   auto* dsrc = dynamic_cast<DDImage*>(source);
-  if (plain && fastStretch && dsrc != nullptr && !dsrc->hasAlpha && !UseMemoryRoad() &&
-      dsrc->lockCount == 0 && dsrc->GetSurface() != nullptr) {
+  if (plain && fastStretch && dsrc != nullptr && !dsrc->hasAlpha && !memoryRoad && dsrc->lockCount == 0 &&
+      dsrc->GetSurface() != nullptr) {
     platform::Surface* dest = GetSurface();
     if (dest == nullptr) return;
     const platform::Rect pd{win.x, win.y, win.x + win.width, win.y + win.height};
@@ -437,28 +464,36 @@ void DDImage::StretchScaled(Image* src, const Rect& destRect, const Rect& srcRec
   ms->CommitBits();
   if (!Readable(*ms)) return;
 
-  if (plain) {
-    if (UseMemoryRoad()) {
-      MemoryImage::StretchBlt(src, destRect, srcRect, clipRect, color, drawMode, fastStretch);
-      return;
-    }
-    DrawThroughWindow(*this, win, [&](MemoryImage& w, int ax, int ay) {
-      w.MemoryImage::StretchBlt(src, Moved(destRect, ax, ay), srcRect, Moved(clip, ax, ay), color, drawMode,
-                                fastStretch);
-    });
+  if (plain && memoryRoad) {
+    MemoryImage::StretchBlt(src, destRect, srcRect, clipRect, color, drawMode, fastStretch);
     return;
   }
 
-  // Tinted, additive, multiplied or mirrored: the scaled picture is made once
-  // at the window's size and then drawn unscaled by the blit, which applies
-  // the colour, the mode and the mirroring and takes the road of its own.
+  // The point-sampled road on the surface: the fast stretch and every
+  // mirrored one, normal or additive. The plain stretch takes every mode
+  // but 0 and the multiplied 2 as additive; the mirrored one knows 0 and 1.
+  const bool sampled = fastStretch || mirror;
+  const bool additive = drawMode == 1 || (!mirror && drawMode != 0 && drawMode != 2);
+  if (sampled && !memoryRoad && (drawMode == 0 || additive)) {
+    if (PointSampledStretch(*this, *ms, win, area, color, additive, mirror)) DeleteAllNonSurfaceData();
+    return;
+  }
+
+  // Otherwise the scaled picture is made once at the window's size and then
+  // drawn unscaled by the blit, which applies the colour, the mode and the
+  // mirroring and takes the road of its own: the filtered stretch, the
+  // multiplied one, and those of images kept in memory.
   if (drawMode < 0 || drawMode > 2) return;
   MemoryImage scaled(app);
-  if (fastStretch || mirror) {
+  if (sampled) {
     SampleNearest(*ms, area, win.width, win.height, scaled);
   } else {
     scaled.SetBits(nullptr, win.width, win.height, false);
-    scaled.StretchCoreFiltered(ms, Rect(0, 0, win.width, win.height), area, color, 0);
+    // Filtered onto the empty picture by replacing: blending onto its
+    // transparent pixels would store colours already scaled by their alpha,
+    // and the blit would scale them again. A palette source has no replacing
+    // filter and is blended.
+    scaled.StretchCoreFiltered(ms, Rect(0, 0, win.width, win.height), area, color, ms->palette == nullptr ? 3 : 0);
     scaled.CommitBits();
   }
   const Rect whole(0, 0, win.width, win.height);
@@ -555,10 +590,11 @@ void DDImage::BltMatrix(Image* src, float x, float y, const Matrix3& matrix, con
       const FVector3 p = matrix.TransformVector(FVector3{cx, cy, 1.0f});
       around.Add(static_cast<double>(p.x) + x, static_cast<double>(p.y) + y);
     }
-  DrawThroughWindow(*this, around.HeldTo(clip), [&](MemoryImage& w, int ax, int ay) {
+  const bool drawn = native::DrawThroughWindow(*this, around.HeldTo(clip), [&](MemoryImage& w, int ax, int ay) {
     w.MemoryImage::BltMatrix(src, x - static_cast<float>(ax), y - static_cast<float>(ay), matrix,
                              Moved(clip, ax, ay), color, drawMode, srcRect, linearFilter);
   });
+  if (drawn) DeleteAllNonSurfaceData();
 }
 
 void DDImage::DrawTrianglesTex(Image* texture, const TriVertex* vertices, int triangleCount, const Rect& clipRect,
@@ -581,11 +617,12 @@ void DDImage::DrawTrianglesTex(Image* texture, const TriVertex* vertices, int tr
   const std::size_t n = static_cast<std::size_t>(triangleCount) * 3;
   for (std::size_t i = 0; i < n; ++i)
     around.Add(static_cast<double>(vertices[i].x) + transX, static_cast<double>(vertices[i].y) + transY);
-  DrawThroughWindow(*this, around.HeldTo(clip), [&](MemoryImage& w, int ax, int ay) {
+  const bool drawn = native::DrawThroughWindow(*this, around.HeldTo(clip), [&](MemoryImage& w, int ax, int ay) {
     w.MemoryImage::DrawTrianglesTex(texture, vertices, triangleCount, Moved(clip, ax, ay), color, drawMode,
                                     transX - static_cast<float>(ax), transY - static_cast<float>(ay),
                                     linearFilter);
   });
+  if (drawn) DeleteAllNonSurfaceData();
 }
 
 void DDImage::DrawTrianglesTexUT(Image* texture, const TriVertex*, int, int, const Rect&, const Color&, int, float,

@@ -132,4 +132,48 @@ inline void ByDepth(const Target& t, Body&& body) {
   else body(uint32_t{});
 }
 
+// Runs draw(window, left, top) on a 32-bit copy of a rectangle of the locked
+// surface, read through the display's conversions, and writes the window
+// back: for drawings whose only routine works on 32-bit pixels. True when
+// the surface was locked and written, and only then are the memory copies
+// to be released; false (nothing drawn) when the rectangle misses the
+// surface or the surface cannot be made or locked.
+template <typename Draw>
+bool DrawThroughWindow(DDImage& img, const Rect& wanted, Draw&& draw) {
+  const Rect inImage = wanted.Intersection(Rect(0, 0, img.width, img.height));
+  if (inImage.width <= 0 || inImage.height <= 0) return false;
+  Target t;
+  if (!BeginDraw(img, t, true)) return false;
+  const Rect area = inImage.Intersection(Rect(0, 0, t.width, t.height));
+  if (area.width <= 0 || area.height <= 0) {
+    EndDraw(img);
+    return false;
+  }
+  const platform::PixelFormat& f = img.lockedDesc.format;
+  const std::size_t w = static_cast<std::size_t>(area.width);
+  MemoryImage window(img.app);
+  window.SetBits(nullptr, area.width, area.height, false);
+  window.SetImageMode(false, false);
+  ByDepth(t, [&](auto px) {
+    using P = decltype(px);
+    for (int y = 0; y < area.height; ++y) {
+      const uint8_t* row = t.Row(area.y + y);
+      uint32_t* out = window.bits + static_cast<std::size_t>(y) * w;
+      for (int x = 0; x < area.width; ++x)
+        out[x] = DDImage::FromNative(Load<P>(row, area.x + x), *img.display, f);
+    }
+  });
+  draw(window, area.x, area.y);
+  ByDepth(t, [&](auto px) {
+    using P = decltype(px);
+    for (int y = 0; y < area.height; ++y) {
+      uint8_t* row = t.Row(area.y + y);
+      const uint32_t* in = window.bits + static_cast<std::size_t>(y) * w;
+      for (int x = 0; x < area.width; ++x) Store<P>(row, area.x + x, DDImage::ToNative(in[x], *img.display, f));
+    }
+  });
+  EndDraw(img);
+  return true;
+}
+
 }  // namespace Kivo::native

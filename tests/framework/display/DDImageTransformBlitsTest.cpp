@@ -108,19 +108,23 @@ int StepsApart(uint32_t a, uint32_t b, const PixelFormat& f) {
 // whole 256 and keep the destination's share, where the memory routine
 // takes a nearly opaque mix outright.
 constexpr int kRotatedSteps = 3;
+// The stretches blend premultiplied display-format samples on the surface.
+constexpr int kStretchSteps = 2;
 
 // Operations the memory images draw alike, up to the tolerance.
 std::vector<Operation> SharedOperations() {
   const Color tint(200, 100, 50, 180);
   return {
+      // Sizes whose samples never fall on a source pixel's edge, where the
+      // surface's 16.16 steps and the memory routine's reals may round apart.
       {"fast stretch up, partly outside",
-       [](Image& d, Sources& s) { d.StretchBlt(&s.small, Rect(-2, 3, 11, 10), Rect(0, 0, 6, 4), kAll, Color::White, 0, true); }},
+       [](Image& d, Sources& s) { d.StretchBlt(&s.small, Rect(-2, 3, 11, 9), Rect(0, 0, 6, 4), kAll, Color::White, 0, true); }, kStretchSteps},
       {"fast stretch down, clipped",
-       [](Image& d, Sources& s) { d.StretchBlt(&s.large, Rect(3, 1, 7, 5), Rect(1, 0, 11, 8), Rect(4, 0, 9, 5), Color::White, 0, true); }},
+       [](Image& d, Sources& s) { d.StretchBlt(&s.large, Rect(3, 1, 7, 5), Rect(1, 0, 11, 8), Rect(4, 0, 9, 5), Color::White, 0, true); }, kStretchSteps},
       {"filtered stretch up",
-       [](Image& d, Sources& s) { d.StretchBlt(&s.small, Rect(1, 1, 13, 9), Rect(0, 0, 6, 4), kAll, Color::White, 0, false); }},
+       [](Image& d, Sources& s) { d.StretchBlt(&s.small, Rect(1, 1, 13, 9), Rect(0, 0, 6, 4), kAll, Color::White, 0, false); }, kStretchSteps},
       {"filtered stretch down, partly outside",
-       [](Image& d, Sources& s) { d.StretchBlt(&s.large, Rect(9, 7, 9, 6), Rect(0, 0, 12, 8), Rect(0, 0, 30, 30), Color::White, 0, false); }},
+       [](Image& d, Sources& s) { d.StretchBlt(&s.large, Rect(9, 7, 9, 6), Rect(0, 0, 12, 8), Rect(0, 0, 30, 30), Color::White, 0, false); }, kStretchSteps},
       {"rotated",
        [](Image& d, Sources& s) { d.BltRotated(&s.small, 4.5f, 3.25f, Rect(0, 0, 6, 4), kAll, Color::White, 0, 0.7, 3.0f, 2.0f); }, kRotatedSteps},
       {"rotated tinted, clipped",
@@ -170,7 +174,9 @@ class SurfaceRoad : public ::testing::TestWithParam<FormatCase> {
 };
 
 TEST_P(SurfaceRoad, AgreesWithTheMemoryRoutines) {
-  TestDisplay t(GetParam().format, 8);
+  // Rows padded by an odd number of bytes: a row is found by its pitch in
+  // bytes, never by a count of pixels.
+  TestDisplay t(GetParam().format, 5);
   ASSERT_EQ(t.Init(true), 0);
   Sources src(&t.app);
   const std::vector<uint32_t> base = Representable(t, Background());
@@ -356,8 +362,8 @@ TEST_F(SurfaceFixture, UnreadableSourcesAreNotDrawnFrom) {
   EXPECT_EQ(locked.bits, nullptr);
 }
 
-// The mirrored, tinted and additive stretches are drawn at their size and
-// then blitted: at a scale of one they are exactly the blit, on both roads.
+// At a scale of one the mirrored, tinted and additive stretches are the
+// blit: exactly on the memory road, within a step on the surface.
 TEST_F(SurfaceFixture, UnscaledStretchesAreTheBlit) {
   Sources src(&t.app);
   struct Case {
@@ -392,9 +398,17 @@ TEST_F(SurfaceFixture, UnscaledStretchesAreTheBlit) {
       const uint32_t* a = stretched.GetBits();
       const uint32_t* b = blitted.GetBits();
       ASSERT_TRUE(a != nullptr && b != nullptr);
+      // On the surface the stretch blends each sample by its own rule, the
+      // blit by its packed one: a step apart at most.
+      const PixelFormat f = PixelFormat::R5G6B5();
       int changed = 0;
       for (int i = 0; i < kW * kH; ++i) {
-        EXPECT_EQ(a[i], b[i]) << "pixel " << i % kW << "," << i / kW;
+        if (memoryRoad) {
+          EXPECT_EQ(a[i], b[i]) << "pixel " << i % kW << "," << i / kW;
+        } else {
+          EXPECT_LE(StepsApart(DDImage::ToNative(a[i], t.display, f), DDImage::ToNative(b[i], t.display, f), f), 1)
+              << "pixel " << i % kW << "," << i / kW;
+        }
         changed += a[i] != before[static_cast<std::size_t>(i)];
       }
       // The memory blits know no multiplied mode; the surface blits do.
@@ -700,6 +714,88 @@ TEST_F(SurfaceFixture, RotatingASliverLocksAndReleasesButDrawsNothing) {
     EXPECT_EQ(img->lockCount, 0);
     for (int i = 0; i < kW * kH; ++i)
       EXPECT_EQ(img->surface->PixelAt(i % kW, i / kW), before[static_cast<std::size_t>(i)]);
+  }
+}
+
+// The point-sampled stretch's pixel rules on the surface: a 1 x 1 source
+// stretched over a 2 x 2 window of a 0x204080 background.
+struct StretchRuleCase {
+  const char* name;
+  PixelFormat format;
+  uint32_t source;
+  Color color;
+  int mode;
+  bool mirror;
+  uint32_t written;  // native value of the four pixels
+};
+
+TEST(DDImageStretchRules, SamplesAreBlendedByTheirRule) {
+  const Color clear(255, 255, 255, 0);
+  const StretchRuleCase cases[] = {
+      {"opaque", PixelFormat::X8R8G8B8(), 0xFF336699, Color::White, 0, false, 0x336699},
+      // Premultiplied red 0x80 plus half of each old channel.
+      {"half alpha", PixelFormat::X8R8G8B8(), 0x80FF0000, Color::White, 0, false, 0x902040},
+      {"half alpha mirrored", PixelFormat::X8R8G8B8(), 0x80FF0000, Color::White, 0, true, 0x902040},
+      {"half alpha at 16 bits", PixelFormat::R5G6B5(), 0x80FF0000, Color::White, 0, false, 0x9108},
+      // (old x 1 + 255 x 255) >> 8 per channel of the colour.
+      {"tinted red", PixelFormat::X8R8G8B8(), 0xFFFF0000, Color(255, 0, 0), 0, false, 0xFE0000},
+      {"colour alpha 0", PixelFormat::X8R8G8B8(), 0xFFFF0000, clear, 0, false, 0x204080},
+      {"additive saturates", PixelFormat::X8R8G8B8(), 0xFFF02040, Color::White, 1, false, 0xFF60C0},
+      {"additive mirrored", PixelFormat::X8R8G8B8(), 0xFFF02040, Color::White, 1, true, 0xFF60C0},
+      {"any other mode adds", PixelFormat::X8R8G8B8(), 0xFFF02040, Color::White, 3, false, 0xFF60C0},
+      {"additive tinted", PixelFormat::X8R8G8B8(), 0xFF204060, Color(255, 128, 0), 1, false, 0x3F6080},
+      {"transparent", PixelFormat::X8R8G8B8(), 0x00FFFFFF, Color::White, 0, false, 0x204080},
+      {"transparent tinted", PixelFormat::X8R8G8B8(), 0x00FFFFFF, Color(9, 9, 9), 0, true, 0x204080},
+      {"transparent additive", PixelFormat::X8R8G8B8(), 0x00FFFFFF, Color::White, 1, false, 0x204080},
+  };
+  for (const StretchRuleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDisplay t(c.format);
+    ASSERT_EQ(t.Init(true), 0);
+    MemoryImage source(&t.app);
+    source.SetBits(&c.source, 1, 1, true);
+    std::vector<uint32_t> bg(static_cast<std::size_t>(kW * kH), 0xFF204080);
+    DDImage img(&t.display);
+    img.SetBits(bg.data(), kW, kH, true);
+    ASSERT_TRUE(img.GenerateDDSurface());
+    const uint32_t old = img.surface->PixelAt(0, 0);
+    if (c.mirror)
+      img.StretchBltMirror(&source, Rect(3, 3, 2, 2), Rect(0, 0, 1, 1), kAll, c.color, c.mode, true);
+    else
+      img.StretchBlt(&source, Rect(3, 3, 2, 2), Rect(0, 0, 1, 1), kAll, c.color, c.mode, true);
+    EXPECT_EQ(img.bits, nullptr);
+    EXPECT_EQ(img.lockCount, 0);
+    for (int y = 2; y < 6; ++y)
+      for (int x = 2; x < 6; ++x) {
+        const bool drawn = x >= 3 && x <= 4 && y >= 3 && y <= 4;
+        EXPECT_EQ(img.surface->PixelAt(x, y), drawn ? c.written : old) << x << "," << y;
+      }
+  }
+}
+
+TEST(DDImageStretchRules, EnlargingByTwoRepeatsEachSourcePixelInABlock) {
+  TestDisplay t(PixelFormat::X8R8G8B8());
+  ASSERT_EQ(t.Init(true), 0);
+  std::vector<uint32_t> px(16);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x0F0D0B);
+  MemoryImage source(&t.app);
+  source.SetBits(px.data(), 4, 4, true);
+  std::vector<uint32_t> bg(static_cast<std::size_t>(kW * kH), 0xFF000000);
+  for (const bool mirror : {false, true}) {
+    SCOPED_TRACE(mirror);
+    DDImage img(&t.display);
+    img.SetBits(bg.data(), kW, kH, true);
+    ASSERT_TRUE(img.GenerateDDSurface());
+    if (mirror)
+      img.StretchBltMirror(&source, Rect(1, 2, 8, 8), Rect(0, 0, 4, 4), kAll, Color::White, 0, true);
+    else
+      img.StretchBlt(&source, Rect(1, 2, 8, 8), Rect(0, 0, 4, 4), kAll, Color::White, 0, true);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const int sx = mirror ? 3 - x / 2 : x / 2;
+        EXPECT_EQ(img.surface->PixelAt(1 + x, 2 + y), px[static_cast<std::size_t>(y / 2 * 4 + sx)] & 0xFFFFFF)
+            << x << "," << y;
+      }
   }
 }
 
