@@ -554,7 +554,9 @@ void DDImage::BltRotated(Image* src, float x, float y, const Rect& srcRect, cons
   native::Target t;
   if (!native::BeginDraw(*this, t, true)) return;  // nothing drawn: the copies stay
   const RotKernel kernel = ChooseRotKernel(t, drawMode, color);
-  if (kernel == RotKernel::Additive && !t.hasAddTables) {
+  // The kernels shift each channel sum by 32 less the channel's width.
+  const bool widths = t.ch[0].bits > 0 && t.ch[1].bits > 0 && t.ch[2].bits > 0;
+  if ((kernel == RotKernel::Additive && !t.hasAddTables) || !widths) {
     native::EndDraw(*this);
     return;
   }
