@@ -7,12 +7,14 @@
 // routine on its 32-bit bits; any other image is drawn on its locked surface.
 // There the rotated blit and the point-sampled stretch run kernels of their
 // own in the display's format; the filtered stretch is made at its size and
-// blitted; the matrix blit and the textured triangles run the memory routine
-// on a 32-bit window of the surface.
+// blitted; the matrix blit and the textured triangles hand the locked
+// surface to the rasteriser when it knows the format, and otherwise run the
+// memory routine on a 32-bit window of the surface.
 #include "framework/display/DDImage.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/IntConvert.h"
 #include "framework/graphics/Matrix3.h"
+#include "framework/raster/TriangleFiller.h"
 
 namespace Kivo {
 
@@ -33,6 +36,37 @@ Rect Moved(const Rect& r, int dx, int dy) { return Rect(r.x - dx, r.y - dy, r.wi
 // (a surface image on a surface that cannot be locked has neither).
 bool Readable(MemoryImage& source) {
   return (source.palette != nullptr && source.colorIndices != nullptr) || source.GetBits() != nullptr;
+}
+
+// The rasteriser's code for a locked surface it can draw on itself: 32-bit
+// with red, green and blue bytes in that order, 5-6-5 or 5-5-5, with rows
+// and pixels aligned for its pixel access. 0 for any other surface.
+int RasterCodeOf(const native::Target& t) {
+  const std::ptrdiff_t bytes = t.bpp / 8;
+  if (t.pitch <= 0 || t.pitch % bytes != 0 || reinterpret_cast<std::uintptr_t>(t.first) % bytes != 0) return 0;
+  const uint32_t r = t.ch[0].mask, g = t.ch[1].mask, b = t.ch[2].mask;
+  if (t.bpp == 32) return r == 0xFF0000u && g == 0xFF00u && b == 0xFFu ? kRasterXrgb888 : 0;
+  if (b != 0x1Fu) return 0;
+  if (r == 0xF800u && g == 0x7E0u) return kRasterRgb565;
+  if (r == 0x7C00u && g == 0x3E0u) return kRasterRgb555;
+  return 0;
+}
+
+// Runs the rasteriser straight on the locked surface when it knows the
+// surface's format, else the memory routine on a 32-bit window of it. True
+// when the surface was locked and drawn.
+template <typename Direct, typename Window>
+bool RasterOnSurface(DDImage& img, const Rect& box, Direct&& direct, Window&& window) {
+  const Rect inImage = box.Intersection(Rect(0, 0, img.width, img.height));
+  if (inImage.width <= 0 || inImage.height <= 0) return false;
+  native::Target t;
+  if (!native::BeginDraw(img, t, true)) return false;
+  const int code = RasterCodeOf(t);
+  bool drawn = true;
+  if (code != 0) direct(t, code);
+  else drawn = native::DrawThroughWindow(img, inImage, window);  // the lock is counted
+  native::EndDraw(img);
+  return drawn;
 }
 
 // The whole-pixel box around a set of points, one pixel wider on every side
@@ -592,7 +626,11 @@ void DDImage::BltMatrix(Image* src, float x, float y, const Matrix3& matrix, con
       const FVector3 p = matrix.TransformVector(FVector3{cx, cy, 1.0f});
       around.Add(static_cast<double>(p.x) + x, static_cast<double>(p.y) + y);
     }
-  const bool drawn = native::DrawThroughWindow(*this, around.HeldTo(clip), [&](MemoryImage& w, int ax, int ay) {
+  auto direct = [&](const native::Target& t, int code) {
+    MatrixCore(src, x, y, matrix, clip.Intersection(Rect(0, 0, t.width, t.height)), color, drawMode, srcRect,
+               reinterpret_cast<uint32_t*>(t.first), static_cast<int>(t.pitch), code, linearFilter);
+  };
+  const bool drawn = RasterOnSurface(*this, around.HeldTo(clip), direct, [&](MemoryImage& w, int ax, int ay) {
     w.MemoryImage::BltMatrix(src, x - static_cast<float>(ax), y - static_cast<float>(ay), matrix,
                              Moved(clip, ax, ay), color, drawMode, srcRect, linearFilter);
   });
@@ -619,7 +657,12 @@ void DDImage::DrawTrianglesTex(Image* texture, const TriVertex* vertices, int tr
   const std::size_t n = static_cast<std::size_t>(triangleCount) * 3;
   for (std::size_t i = 0; i < n; ++i)
     around.Add(static_cast<double>(vertices[i].x) + transX, static_cast<double>(vertices[i].y) + transY);
-  const bool drawn = native::DrawThroughWindow(*this, around.HeldTo(clip), [&](MemoryImage& w, int ax, int ay) {
+  auto direct = [&](const native::Target& t, int code) {
+    TriangleCore(tex.image, vertices, triangleCount, clip.Intersection(Rect(0, 0, t.width, t.height)), color,
+                 drawMode, reinterpret_cast<uint32_t*>(t.first), static_cast<int>(t.pitch), code, transX, transY,
+                 linearFilter, tex.offsetU, tex.offsetV, tex.scaleU, tex.scaleV);
+  };
+  const bool drawn = RasterOnSurface(*this, around.HeldTo(clip), direct, [&](MemoryImage& w, int ax, int ay) {
     w.MemoryImage::DrawTrianglesTex(texture, vertices, triangleCount, Moved(clip, ax, ay), color, drawMode,
                                     transX - static_cast<float>(ax), transY - static_cast<float>(ay),
                                     linearFilter);

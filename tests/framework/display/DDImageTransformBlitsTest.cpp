@@ -110,6 +110,8 @@ int StepsApart(uint32_t a, uint32_t b, const PixelFormat& f) {
 constexpr int kRotatedSteps = 3;
 // The stretches blend premultiplied display-format samples on the surface.
 constexpr int kStretchSteps = 2;
+// The rasteriser blends 16-bit surface pixels with 5-bit weights.
+constexpr int kRasterSteps = 3;
 
 // Operations the memory images draw alike, up to the tolerance.
 std::vector<Operation> SharedOperations() {
@@ -134,20 +136,20 @@ std::vector<Operation> SharedOperations() {
       {"float position, partly outside",
        [](Image& d, Sources& s) { d.BltF(&s.large, 9.5f, 6.0f, Rect(0, 0, 12, 8), kAll, Color::White, 0); }, kRotatedSteps},
       {"matrix",
-       [](Image& d, Sources& s) { d.BltMatrix(&s.small, 8.0f, 6.0f, Affine(1.5f, -1.0f, 1.0f, 1.5f), kAll, Color::White, 0, Rect(0, 0, 6, 4), false); }},
+       [](Image& d, Sources& s) { d.BltMatrix(&s.small, 8.0f, 6.0f, Affine(1.5f, -1.0f, 1.0f, 1.5f), kAll, Color::White, 0, Rect(0, 0, 6, 4), false); }, kRasterSteps},
       {"matrix filtered, tinted",
-       [tint](Image& d, Sources& s) { d.BltMatrix(&s.large, 7.25f, 5.5f, Affine(0.75f, 0.5f, -0.5f, 0.75f), Rect(1, 1, 13, 10), tint, 0, Rect(0, 0, 12, 8), true); }},
+       [tint](Image& d, Sources& s) { d.BltMatrix(&s.large, 7.25f, 5.5f, Affine(0.75f, 0.5f, -0.5f, 0.75f), Rect(1, 1, 13, 10), tint, 0, Rect(0, 0, 12, 8), true); }, kRasterSteps},
       {"triangles from a sub-image",
        [](Image& d, Sources& s) {
          const auto v = Triangles();
          d.DrawTrianglesTex(&s.window, v.data(), 2, kAll, Color::White, 0, 0.5f, -0.25f, false);
-       }},
+       }, kRasterSteps},
       {"triangles untextured",
        [tint](Image& d, Sources&) {
          auto v = Triangles();
          for (auto& p : v) p.color = p.color == 0 ? 0xFF20C040u : p.color;
          d.DrawTrianglesTex(nullptr, v.data(), 2, Rect(2, 0, 12, 12), tint, 0, 0, 0, true);
-       }},
+       }, kRasterSteps},
   };
 }
 
@@ -174,9 +176,12 @@ class SurfaceRoad : public ::testing::TestWithParam<FormatCase> {
 };
 
 TEST_P(SurfaceRoad, AgreesWithTheMemoryRoutines) {
+ for (const int padding : {8, 5}) {
   // Rows padded by an odd number of bytes: a row is found by its pitch in
-  // bytes, never by a count of pixels.
-  TestDisplay t(GetParam().format, 5);
+  // bytes, never by a count of pixels; the rasteriser, which wants aligned
+  // rows, then draws through a window.
+  SCOPED_TRACE(padding);
+  TestDisplay t(GetParam().format, padding);
   ASSERT_EQ(t.Init(true), 0);
   Sources src(&t.app);
   const std::vector<uint32_t> base = Representable(t, Background());
@@ -207,6 +212,7 @@ TEST_P(SurfaceRoad, AgreesWithTheMemoryRoutines) {
     EXPECT_LE(worst, op.tolerance) << "at " << at % kW << "," << at / kW;
     EXPECT_GT(changed, 0);  // the case draws something
   }
+ }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SurfaceRoad,
