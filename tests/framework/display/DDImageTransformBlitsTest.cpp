@@ -733,12 +733,15 @@ struct StretchRuleCase {
   int mode;
   bool mirror;
   uint32_t written;  // native value of the four pixels
+  bool palettised = false;
 };
 
 TEST(DDImageStretchRules, SamplesAreBlendedByTheirRule) {
   const Color clear(255, 255, 255, 0);
   const StretchRuleCase cases[] = {
       {"opaque", PixelFormat::X8R8G8B8(), 0xFF336699, Color::White, 0, false, 0x336699},
+      {"from a palette", PixelFormat::X8R8G8B8(), 0x80FF0000, Color::White, 0, false, 0x902040, true},
+      {"additive from a palette", PixelFormat::R5G6B5(), 0xFFF02040, Color::White, 1, true, 0xFB18, true},
       // Premultiplied red 0x80 plus half of each old channel.
       {"half alpha", PixelFormat::X8R8G8B8(), 0x80FF0000, Color::White, 0, false, 0x902040},
       {"half alpha mirrored", PixelFormat::X8R8G8B8(), 0x80FF0000, Color::White, 0, true, 0x902040},
@@ -760,6 +763,10 @@ TEST(DDImageStretchRules, SamplesAreBlendedByTheirRule) {
     ASSERT_EQ(t.Init(true), 0);
     MemoryImage source(&t.app);
     source.SetBits(&c.source, 1, 1, true);
+    if (c.palettised) {
+      ASSERT_TRUE(source.Palletize());
+      ASSERT_NE(source.palette, nullptr);
+    }
     std::vector<uint32_t> bg(static_cast<std::size_t>(kW * kH), 0xFF204080);
     DDImage img(&t.display);
     img.SetBits(bg.data(), kW, kH, true);
