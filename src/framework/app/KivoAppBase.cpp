@@ -309,7 +309,8 @@ MusicInterface* KivoAppBase::CreateMusicInterface() {
 
 std::unique_ptr<SoundManager> KivoAppBase::CreateSoundManager() {
   if (!audioDevice) audioDevice = platform::OpenAudioDevice();
-  if (!audioDevice) return nullptr;
+  // Without a device the manager is silent: every load succeeds without
+  // data and every instance plays nothing, so the game runs on mute.
   return std::make_unique<DSoundManager>(audioDevice, useFmod);
 }
 

@@ -308,40 +308,4 @@ bool DDImage::UseMemoryRoad() {
   return hasAlpha || hasTrans || (display != nullptr && display->is3D);
 }
 
-template <typename Draw>
-bool DDImage::DrawOnSurface(const Rect& wanted, Draw&& draw) {
-  if (hardwareOnly || display == nullptr) return false;
-  const Rect area = wanted.Intersection(Rect(0, 0, width, height));
-  if (area.width <= 0 || area.height <= 0) return false;
-  if (GetSurface() == nullptr || !LockSurface()) return false;
-  const platform::SurfaceLock& l = lockedDesc;
-  const int bpp = l.format.bitCount;
-  if (bpp != 16 && bpp != 32) {
-    UnlockSurface();
-    return false;
-  }
-  std::vector<uint32_t> pixels(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
-  for (int y = 0; y < area.height; ++y) {
-    const uint8_t* row = RowOf(l, area.y + y);
-    for (int x = 0; x < area.width; ++x)
-      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(area.width) + static_cast<std::size_t>(x)] =
-          FromNative(ReadNative(row, area.x + x, bpp), *display, l.format);
-  }
-  MemoryImage window(app);
-  window.SetBits(pixels.data(), area.width, area.height, false);
-  window.SetImageMode(false, false);
-  draw(window, area.x, area.y);
-  const uint32_t* out = window.bits;
-  for (int y = 0; y < area.height; ++y) {
-    uint8_t* row = RowOf(l, area.y + y);
-    for (int x = 0; x < area.width; ++x) {
-      const uint32_t p = out[static_cast<std::size_t>(y) * static_cast<std::size_t>(area.width) + static_cast<std::size_t>(x)];
-      WriteNative(row, area.x + x, bpp, ToNative(p, *display, l.format));
-    }
-  }
-  UnlockSurface();
-  DeleteAllNonSurfaceData();
-  return true;
-}
-
 }  // namespace Kivo

@@ -110,12 +110,6 @@ class DDImage : public MemoryImage {
   static TextureMapping MapMask(const Graphics* graphics);
 
  private:
-  // Draws through a memory window over the surface rectangle: the native
-  // pixels are read into 32-bit pixels, drawn by the memory routine and
-  // written back. False (nothing drawn, memory copies kept) when the surface
-  // cannot be made or locked.
-  template <typename Draw>
-  bool DrawOnSurface(const Rect& area, Draw&& draw);
   bool UseMemoryRoad();
   void StretchScaled(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
                      const Color& color, int drawMode, bool fastStretch, bool mirror);

@@ -2,6 +2,7 @@
 
 #include "platform/Backend.h"
 #include "platform/headless/HeadlessAudio.h"
+#include "platform/headless/HeadlessControl.h"
 #include "platform/sdl/SdlAudio.h"
 
 #include <cstdlib>
@@ -19,8 +20,13 @@ std::shared_ptr<AudioDevice> OpenAudioDevice(std::string_view backend, std::stri
         const char* environment = std::getenv("VORLANE_BACKEND");
         name = environment ? environment : "";
     }
-    if (name == "headless")
-        return std::make_shared<HeadlessAudioDevice>();
+    if (name == "headless") {
+        if (headless::AudioAvailable())
+            return std::make_shared<HeadlessAudioDevice>();
+        if (why)
+            *why = "no audio device";
+        return nullptr;
+    }
     if (!name.empty() && name != "sdl") {
         if (why)
             *why = "unknown audio backend \"" + name + "\"";

@@ -122,7 +122,12 @@ DisplayResult DisplayDevice::CreateSurface(int width, int height, bool videoMemo
 
 DisplayResult DisplayDevice::CreateClipper()
 {
-    return faults_->Take(DisplayOp::CreateClipper);
+    const DisplayResult injected = faults_->Take(DisplayOp::CreateClipper);
+    if (Failed(injected))
+        return injected;
+    if (primary_)
+        primary_->SetClipped(true);
+    return DisplayResult::Ok;
 }
 
 DisplayResult DisplayDevice::FlipToGdiSurface()

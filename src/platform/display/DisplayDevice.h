@@ -47,7 +47,8 @@ public:
     DisplayResult GetBackBuffer(SurfacePtr& out);
     // An off-screen surface in the display format.
     DisplayResult CreateSurface(int width, int height, bool videoMemory, SurfacePtr& out);
-    // Clipping is to the window; it is kept for the call's result only.
+    // Attaches a clipper to the primary: blits onto it are cut to its
+    // bounds, so a window partly off the desktop still shows its visible part.
     DisplayResult CreateClipper();
     DisplayResult FlipToGdiSurface();
     // Copies the back buffer into the primary.

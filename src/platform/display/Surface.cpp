@@ -1,5 +1,6 @@
 #include "platform/display/Surface.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -161,8 +162,21 @@ DisplayResult Surface::Blt(const Rect* destRect, Surface& src, const Rect* srcRe
         return DisplayResult::SurfaceBusy;
     if (!(src.format_ == format_))
         return DisplayResult::InvalidPixelFormat;
-    const Rect d = destRect ? *destRect : Rect{0, 0, width_, height_};
-    const Rect s = srcRect ? *srcRect : Rect{0, 0, src.width_, src.height_};
+    Rect d = destRect ? *destRect : Rect{0, 0, width_, height_};
+    Rect s = srcRect ? *srcRect : Rect{0, 0, src.width_, src.height_};
+    if (clipped_ && d.Width() > 0 && d.Height() > 0 && src.Contains(s) && !Contains(d)) {
+        // Cut the destination to this surface and the source by the same
+        // share, so the visible part shows what it would have shown.
+        const Rect c{std::max(d.left, 0), std::max(d.top, 0), std::min(d.right, width_), std::min(d.bottom, height_)};
+        if (c.Width() <= 0 || c.Height() <= 0)
+            return DisplayResult::Ok;
+        const long long sw = s.Width(), sh = s.Height(), dw = d.Width(), dh = d.Height();
+        s = Rect{s.left + static_cast<int>((c.left - d.left) * sw / dw), s.top + static_cast<int>((c.top - d.top) * sh / dh),
+                 s.left + static_cast<int>((c.right - d.left) * sw / dw), s.top + static_cast<int>((c.bottom - d.top) * sh / dh)};
+        d = c;
+        if (s.Width() <= 0 || s.Height() <= 0)
+            return DisplayResult::Ok;
+    }
     if (!Contains(d) || !src.Contains(s))
         return DisplayResult::InvalidRect;
 

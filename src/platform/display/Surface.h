@@ -77,8 +77,14 @@ public:
     // surface (whole surface when null). Equal sizes copy, other sizes
     // stretch by nearest pixel. A rectangle reaching outside either
     // surface, an empty one, a locked surface or a different format fails;
-    // nothing is clipped.
+    // nothing is clipped, unless a clipper is attached: then the part of the
+    // destination outside this surface is cut off (with the matching part of
+    // the source), and a destination wholly outside draws nothing and
+    // succeeds.
     DisplayResult Blt(const Rect* destRect, Surface& src, const Rect* srcRect, unsigned flags = BltWait);
+    // A clipper on this surface (the window's, on the primary).
+    void SetClipped(bool clipped) { clipped_ = clipped; }
+    bool IsClipped() const { return clipped_; }
     // Fills rect (whole surface when null) with a native pixel value.
     DisplayResult Fill(const Rect* rect, std::uint32_t value);
 
@@ -114,6 +120,7 @@ private:
     std::uint8_t* origin_ = nullptr;
     bool locked_ = false;
     bool lost_ = false;
+    bool clipped_ = false;
     std::optional<std::uint32_t> colorKey_;
     std::atomic<bool> dirty_{false};
     std::shared_ptr<DisplayFaults> faults_;

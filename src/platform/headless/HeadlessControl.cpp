@@ -4,6 +4,8 @@
 #include "platform/InputTranslator.h"
 #include "platform/headless/HeadlessBackend.h"
 
+#include <atomic>
+
 namespace platform::headless {
 namespace {
 
@@ -40,11 +42,23 @@ Frame MakeFrame(Size size, const std::vector<std::uint32_t>& pixels)
     return frame;
 }
 
+std::atomic<bool> g_audioAvailable{true};
+
 } // namespace
 
 bool IsRunning()
 {
     return Backend() != nullptr;
+}
+
+void SetAudioAvailable(bool available)
+{
+    g_audioAvailable = available;
+}
+
+bool AudioAvailable()
+{
+    return g_audioAvailable;
 }
 
 void InjectMouseMove(Point client)

@@ -22,6 +22,11 @@ namespace platform::headless {
 
 bool IsRunning();
 
+// Whether the headless backend offers an audio device (it does until told
+// otherwise), to show a machine without one.
+void SetAudioAvailable(bool available);
+bool AudioAvailable();
+
 // Mouse, positions in client pixels (outside the client area, negative ones
 // included, for a captured mouse).
 void InjectMouseMove(Point client);

@@ -527,5 +527,25 @@ TEST_F(AppTest, SoundAndMusicComeWithInitAndSilentModeHasQuietMusic) {
   }
 }
 
+// A machine without an audio device still gets a sound manager: it is silent,
+// loads succeed without data, so resource groups with sounds load and the
+// game runs on mute.
+TEST_F(AppTest, WithoutAnAudioDeviceTheSoundManagerIsSilent) {
+  platform::headless::SetAudioAvailable(false);
+  struct Restore {
+    ~Restore() { platform::headless::SetAudioAvailable(true); }
+  } restore;
+  TestApp app(folder);
+  app.singleInstance = false;
+  app.Init();
+  ASSERT_NE(app.soundManager, nullptr);
+  EXPECT_FALSE(app.soundManager->Initialized());
+  const int id = app.soundManager->LoadSound(folder + "/no such sound");
+  EXPECT_GE(id, 0);
+  app.PlaySample(id, 0);
+  ASSERT_NE(app.musicInterface, nullptr);
+  EXPECT_EQ(typeid(*app.musicInterface), typeid(MusicInterface));
+}
+
 }  // namespace
 }  // namespace Kivo::testing

@@ -85,6 +85,51 @@ TEST(DisplaySurface, RectanglesOutsideEitherSurfaceFailAndDrawNothing)
     EXPECT_EQ(dst->Blt(&d, *other, nullptr), DisplayResult::InvalidPixelFormat);
 }
 
+// With a clipper (the primary under a window partly off the desktop) only
+// the part of a blit outside the surface is dropped; without one the blit
+// fails as before.
+TEST(DisplaySurface, ClippedSurfaceCutsBlitsToItsBounds)
+{
+    auto src = Make(4, 4, PixelFormat::X8R8G8B8());
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            src->SetPixelAt(x, y, static_cast<std::uint32_t>(y * 4 + x + 1));
+    struct Case {
+        const char* name;
+        Rect dest;
+        int firstX, firstY;  // where source pixel (sx0, sy0) lands
+        int sx0, sy0;
+    };
+    const Case cases[] = {
+        {"left and top edges", {-1, -2, 3, 2}, 0, 0, 1, 2},
+        {"right and bottom edges", {6, 5, 10, 9}, 6, 5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dst = Make(8, 8, PixelFormat::X8R8G8B8());
+        EXPECT_EQ(dst->Blt(&c.dest, *src, nullptr), DisplayResult::InvalidRect);
+        dst->SetClipped(true);
+        ASSERT_EQ(dst->Blt(&c.dest, *src, nullptr), DisplayResult::Ok);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int sx = x - c.dest.left, sy = y - c.dest.top;
+                const bool inside = sx >= 0 && sx < 4 && sy >= 0 && sy < 4;
+                ASSERT_EQ(dst->PixelAt(x, y), inside ? static_cast<std::uint32_t>(sy * 4 + sx + 1) : 0u) << x << "," << y;
+            }
+        EXPECT_EQ(dst->PixelAt(c.firstX, c.firstY), static_cast<std::uint32_t>(c.sy0 * 4 + c.sx0 + 1));
+    }
+    auto dst = Make(8, 8, PixelFormat::X8R8G8B8());
+    dst->SetClipped(true);
+    const Rect away{20, 20, 24, 24};
+    EXPECT_EQ(dst->Blt(&away, *src, nullptr), DisplayResult::Ok);
+    const Rect badSource{0, 0, 5, 5};
+    const Rect d{0, 0, 5, 5};
+    EXPECT_EQ(dst->Blt(&d, *src, &badSource), DisplayResult::InvalidRect);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(dst->PixelAt(x, y), 0u);
+}
+
 TEST(DisplaySurface, StretchIsNearestAndDeterministic)
 {
     auto src = Make(2, 2, PixelFormat::X8R8G8B8());
@@ -171,7 +216,11 @@ TEST(DisplayDeviceTest, WindowedPrimaryAndSurfacesTakeTheDesktopFormat)
     EXPECT_EQ(primary->Width(), 800);
     EXPECT_EQ(primary->Format(), PixelFormat::X1R5G5B5());
     EXPECT_EQ(dev->GetBackBuffer(back), DisplayResult::NotFound);
+    EXPECT_FALSE(primary->IsClipped());
+    ASSERT_EQ(dev->CreateClipper(), DisplayResult::Ok);
+    EXPECT_TRUE(primary->IsClipped());
     ASSERT_EQ(dev->CreateSurface(64, 64, false, off), DisplayResult::Ok);
+    EXPECT_FALSE(off->IsClipped());
     EXPECT_EQ(off->Format(), PixelFormat::X1R5G5B5());
     unsigned line = 7;
     const DisplayResult scan = dev->GetScanLine(line);
