@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs inside xvfb-run: starts the game for a few seconds (about 60 frames a
-# second), has it write its last frame as screenshot.png, then ends.
+# Runs inside xvfb-run: starts the game for a few seconds (a still window is
+# drawn about once a second), has it write its last frame as screenshot.png,
+# then ends.
 set -u
 dir=$1; shift
 cd "$dir"
-frames=${VORLANE_SCREENSHOT_FRAMES:-240}
+frames=${VORLANE_SCREENSHOT_FRAMES:-5}
 ./vorlane --frames "$frames" --screenshot screenshot.png "$@" &
 pid=$!
 # A game that does not end by itself is ended as a session would be
