@@ -89,6 +89,21 @@ RasterTarget TargetOf(uint32_t* pixels, int pitchBytes, int formatCode, const Re
     return target;
 }
 
+// The image a stretch reads: a sub-image's parent, with the source area moved
+// by the sub-image's place in it. The image read is marked drawn; null when
+// it is not a memory image.
+MemoryImage* StretchSource(Image* src, RectD& area)
+{
+    if (src && src->parent) {
+        area.x += src->parentRect.x;
+        area.y += src->parentRect.y;
+        src = src->parent;
+    }
+    if (src)
+        src->drawn = 1;
+    return dynamic_cast<MemoryImage*>(src);
+}
+
 } // namespace
 
 // --- Rotated and float-position blits ---------------------------------------
@@ -438,14 +453,7 @@ void MemoryImage::StretchCoreNearest(Image* src, const Rect& destWindow, const R
                                      int)
 {
     RectD area = srcArea;
-    if (src && src->parent) {
-        area.x += src->parentRect.x;
-        area.y += src->parentRect.y;
-        src = src->parent;
-    }
-    if (src)
-        src->drawn = 1;
-    auto* source = dynamic_cast<MemoryImage*>(src);
+    MemoryImage* source = StretchSource(src, area);
     const Rect window = ClipToImage(destWindow, width, height);
     SourcePixels pixels;
     uint32_t* dest = GetBits();
@@ -498,14 +506,7 @@ void MemoryImage::StretchCoreFiltered(Image* src, const Rect& destWindow, const 
                                       int drawMode)
 {
     RectD area = srcArea;
-    if (src && src->parent) {
-        area.x += src->parentRect.x;
-        area.y += src->parentRect.y;
-        src = src->parent;
-    }
-    if (src)
-        src->drawn = 1;
-    auto* source = dynamic_cast<MemoryImage*>(src);
+    MemoryImage* source = StretchSource(src, area);
     if (!source)
         return;
     const int dw = destWindow.width, dh = destWindow.height;

@@ -167,7 +167,9 @@ bool DSoundManager::LoadSoundAt(unsigned id, const std::string& name)
     return false;
 }
 
-bool DSoundManager::LoadWAV(unsigned id, const std::string& path)
+// Reads the file at `path` into the id's buffer with one of the readers.
+template <typename Read>
+bool DSoundManager::LoadWith(unsigned id, const std::string& path, Read&& read)
 {
     if (id >= kMaxSounds || !device_)
         return false;
@@ -175,33 +177,28 @@ bool DSoundManager::LoadWAV(unsigned id, const std::string& path)
     if (!source)
         return false;
     BufferTarget target(*this, id);
-    return ReadWavSound(*source, target, [](const std::string& name) {
-        std::uint64_t time = 0;
-        GetSourceFileTime(name, time);
-        return time;
+    return read(*source, target);
+}
+
+bool DSoundManager::LoadWAV(unsigned id, const std::string& path)
+{
+    return LoadWith(id, path, [](SoundSource& source, PcmTarget& target) {
+        return ReadWavSound(source, target, [](const std::string& name) {
+            std::uint64_t time = 0;
+            GetSourceFileTime(name, time);
+            return time;
+        });
     });
 }
 
 bool DSoundManager::LoadOGG(unsigned id, const std::string& path)
 {
-    if (id >= kMaxSounds || !device_)
-        return false;
-    std::unique_ptr<SoundSource> source = OpenSoundFile(path);
-    if (!source)
-        return false;
-    BufferTarget target(*this, id);
-    return ReadOggSound(*source, target);
+    return LoadWith(id, path, [](SoundSource& source, PcmTarget& target) { return ReadOggSound(source, target); });
 }
 
 bool DSoundManager::LoadAU(unsigned id, const std::string& path)
 {
-    if (id >= kMaxSounds || !device_)
-        return false;
-    std::unique_ptr<SoundSource> source = OpenSoundFile(path);
-    if (!source)
-        return false;
-    BufferTarget target(*this, id);
-    return ReadAuSound(*source, target);
+    return LoadWith(id, path, [](SoundSource& source, PcmTarget& target) { return ReadAuSound(source, target); });
 }
 
 bool DSoundManager::WriteCachedWAV(unsigned id, const std::string& cachePath, const std::string& sourceName)

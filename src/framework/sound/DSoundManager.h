@@ -80,6 +80,8 @@ public:
 
 private:
     class BufferTarget;
+    template <typename Read>
+    bool LoadWith(unsigned id, const std::string& path, Read&& read);
     int FindFreeChannel();
     void ReleaseFinishedChannels();
 
