@@ -9,23 +9,19 @@
 
 #include "platform/ScratchFolder.h"
 
+#include "vanto/properties/PropertyTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 using namespace vanto::properties;
+using property_test::add;
 using platform_test::ReadFileBytes;
 using platform_test::ScratchFolder;
 using platform_test::WriteFileBytes;
 
 namespace {
-
-Property* add(Properties* node, const std::string& name, const std::string& value)
-{
-    auto p = std::make_shared<Property>(name, value);
-    node->add_property(p);
-    return p.get();
-}
 
 struct Recorder : PropertyManagerEvents {
     std::vector<std::string> changes;
