@@ -2,7 +2,7 @@
 // file; the XML store is written and read back, and must come back with
 // the same nodes and values.
 #include "vanto/properties/PropertyManager.h"
-#include "vanto/quobel/QuobelPropertyManager.h"
+#include "quobel/QuobelPropertyManager.h"
 
 #include <cctype>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The XML document: reading, paths, escaping and the two encodings.
 
-#include "vanto/quobel/xml/Document.h"
+#include "quobel/xml/Document.h"
 
 #include "platform/ScratchFolder.h"
 

@@ -1,8 +1,8 @@
 // XML property files, the managers map and the layer's holders.
 
-#include "vanto/quobel/PropertyManagers.h"
-#include "vanto/quobel/QuobelPropertyHolder.h"
-#include "vanto/quobel/QuobelPropertyManager.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/QuobelPropertyHolder.h"
+#include "quobel/QuobelPropertyManager.h"
 #include "vanto/properties/ValueUpdater.h"
 #include "vanto/util/Paths.h"
 

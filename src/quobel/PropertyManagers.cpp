@@ -1,6 +1,6 @@
-#include "vanto/quobel/PropertyManagers.h"
+#include "quobel/PropertyManagers.h"
 
-#include "vanto/quobel/QuobelPropertyManager.h"
+#include "quobel/QuobelPropertyManager.h"
 
 namespace vanto::quobel {
 

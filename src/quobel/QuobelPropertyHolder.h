@@ -9,7 +9,7 @@
 #include "vanto/math/Point2.h"
 #include "vanto/math/Vector2.h"
 #include "vanto/properties/PropertyHolder.h"
-#include "vanto/quobel/ColorText.h"
+#include "quobel/ColorText.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
-#include "vanto/quobel/QuobelPropertyHolder.h"
+#include "quobel/QuobelPropertyHolder.h"
 
 #include "vanto/properties/ValueText.h"
-#include "vanto/quobel/PropertyManagers.h"
+#include "quobel/PropertyManagers.h"
 
 #include <stdexcept>
 

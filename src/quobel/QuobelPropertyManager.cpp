@@ -1,7 +1,7 @@
-#include "vanto/quobel/QuobelPropertyManager.h"
+#include "quobel/QuobelPropertyManager.h"
 
 #include "vanto/log/Channels.h"
-#include "vanto/quobel/xml/Document.h"
+#include "quobel/xml/Document.h"
 #include "vanto/util/Paths.h"
 
 #include "platform/CodePage.h"

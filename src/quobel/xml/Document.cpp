@@ -1,4 +1,4 @@
-#include "vanto/quobel/xml/Document.h"
+#include "quobel/xml/Document.h"
 
 #include "framework/pak/PakInterface.h"
 #include "framework/xml/XMLParser.h"
