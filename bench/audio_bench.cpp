@@ -4,7 +4,7 @@
 // "realtime" counter is seconds of sound mixed per second of time: it must
 // stay far above 1.
 
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/MusicChannel.h"
 #include "platform/audio/SoundBuffer.h"

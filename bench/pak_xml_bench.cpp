@@ -5,9 +5,9 @@
 #include "framework/pak/PakWriter.h"
 #include "framework/xml/XMLParser.h"
 
-#include "platform/File.h"
-#include "platform/FileSystem.h"
-#include "platform/Folders.h"
+#include "platform/files/File.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/Folders.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>

@@ -4,9 +4,9 @@
 // once), deleted when the process ends, into which each input is written as
 // a file for the readers that open files by name.
 
-#include "platform/File.h"
-#include "platform/FileSystem.h"
-#include "platform/Folders.h"
+#include "platform/files/File.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/Folders.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Arbitrary bytes through every text conversion: nothing may read or write out
 // of bounds, and UTF-8 output must always decode back to the same wide text.
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a settings key's file: parsing must never read out of
 // bounds, and what was understood must be written so that it reads back the
 // same and writes back to the same text.
-#include "platform/SettingsText.h"
+#include "platform/system/SettingsText.h"
 
 #include <cstdint>
 #include <cstdlib>

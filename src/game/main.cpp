@@ -16,10 +16,10 @@
 #include "framework/widgets/WidgetManager.h"
 #include "framework/xml/XMLParser.h"
 #include "platform/Backend.h"
-#include "platform/CodePage.h"
-#include "platform/Folders.h"
-#include "platform/HostLog.h"
-#include "platform/PngWriter.h"
+#include "platform/text/CodePage.h"
+#include "platform/files/Folders.h"
+#include "platform/system/HostLog.h"
+#include "platform/display/PngWriter.h"
 
 #include <cstdint>
 #include <cstdlib>

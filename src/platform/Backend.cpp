@@ -1,8 +1,8 @@
 #include "platform/Backend.h"
 
 #include "platform/BackendDriver.h"
-#include "platform/HostLog.h"
-#include "platform/InputTranslator.h"
+#include "platform/system/HostLog.h"
+#include "platform/window/InputTranslator.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
 

@@ -3,11 +3,11 @@
 // What a backend provides, for the layer's own files and the backends only.
 // The public classes forward here.
 
-#include "platform/Cursor.h"
-#include "platform/Events.h"
-#include "platform/Geometry.h"
-#include "platform/MessageBox.h"
-#include "platform/Window.h"
+#include "platform/window/Cursor.h"
+#include "platform/window/Events.h"
+#include "platform/window/Geometry.h"
+#include "platform/window/MessageBox.h"
+#include "platform/window/Window.h"
 
 #include <cstdint>
 #include <memory>

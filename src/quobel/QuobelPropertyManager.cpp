@@ -4,9 +4,9 @@
 #include "quobel/xml/Document.h"
 #include "vanto/util/Paths.h"
 
-#include "platform/CodePage.h"
-#include "platform/FileSystem.h"
-#include "platform/MessageBox.h"
+#include "platform/text/CodePage.h"
+#include "platform/files/FileSystem.h"
+#include "platform/window/MessageBox.h"
 
 #include <cstdlib>
 #include <exception>

@@ -1,8 +1,8 @@
 #include "vanto/Cpu.h"
 
-#include "platform/Clock.h"
-#include "platform/Cpu.h"
-#include "platform/Thread.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Cpu.h"
+#include "platform/system/Thread.h"
 
 #include <cstring>
 #include <string_view>

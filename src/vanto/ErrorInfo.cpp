@@ -1,6 +1,6 @@
 #include "vanto/ErrorInfo.h"
 
-#include "platform/SystemError.h"
+#include "platform/system/SystemError.h"
 
 #include <cstring>
 

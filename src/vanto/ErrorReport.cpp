@@ -5,8 +5,8 @@
 #include <exception>
 #include <sstream>
 
-#include "platform/CodePage.h"
-#include "platform/MessageBox.h"
+#include "platform/text/CodePage.h"
+#include "platform/window/MessageBox.h"
 #include "vanto/log/Channels.h"
 #include "vanto/log/LogChannel.h"
 #include "vanto/util/CriticalSection.h"

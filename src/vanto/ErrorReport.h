@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/Events.h"
+#include "platform/window/Events.h"
 #include "vanto/Exception.h"
 
 namespace vanto {

@@ -3,8 +3,8 @@
 #include "vanto/Cpu.h"
 #include "vanto/util/CriticalSection.h"
 
-#include "platform/Clock.h"
-#include "platform/Cpu.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Cpu.h"
 
 #include <atomic>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "framework/pak/PakInterface.h"
 #include "framework/pak/PakWriter.h"
 
-#include "platform/Folders.h"
+#include "platform/files/Folders.h"
 #include "platform/ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "framework/util/StringPrintf.h"
 #include "framework/util/StringUtil.h"
 
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "platform/ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "framework/pak/PakWriter.h"
 #include "framework/xml/XMLParser.h"
 
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 #include "platform/ScratchFolder.h"
 
 #include <gtest/gtest.h>

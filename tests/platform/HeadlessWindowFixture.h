@@ -3,8 +3,8 @@
 // A headless backend with an open main window and an empty queue.
 
 #include "platform/Backend.h"
-#include "platform/Events.h"
-#include "platform/Window.h"
+#include "platform/window/Events.h"
+#include "platform/window/Window.h"
 #include "platform/headless/HeadlessControl.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 // A temporary folder for one test, deleted with everything in it afterwards.
 
-#include "platform/File.h"
-#include "platform/FileSystem.h"
-#include "platform/Folders.h"
+#include "platform/files/File.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/Folders.h"
 
 #include <string>
 #include <string_view>

@@ -6,7 +6,7 @@
 #include "vanto/properties/ValueUpdater.h"
 #include "vanto/util/Paths.h"
 
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "platform/ScratchFolder.h"
 
 #include "vanto/properties/PropertyTestSupport.h"

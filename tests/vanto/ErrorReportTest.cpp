@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/Backend.h"
-#include "platform/FileSystem.h"
-#include "platform/Folders.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/Folders.h"
 #include "platform/headless/HeadlessControl.h"
 #include "vanto/ErrorReport.h"
 

@@ -97,7 +97,7 @@ TEST(Exception, RaiseFunctionsThrowTheStandardTypes)
     }
 }
 
-#include "platform/SystemError.h"
+#include "platform/system/SystemError.h"
 
 TEST(Exception, SystemErrorInfoDescribesTheCode)
 {

@@ -1,7 +1,7 @@
 #include "StreamFixtures.h"
 
-#include "platform/FileSystem.h"
-#include "platform/Folders.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/Folders.h"
 #include "vanto/file/File.h"
 #include "vanto/io/FileStream.h"
 

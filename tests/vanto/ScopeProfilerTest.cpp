@@ -2,7 +2,7 @@
 
 #include "vanto/ScopeProfiler.h"
 
-#include "platform/Folders.h"
+#include "platform/files/Folders.h"
 #include "platform/ScratchFolder.h"
 
 #include <gtest/gtest.h>

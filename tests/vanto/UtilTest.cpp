@@ -7,7 +7,7 @@
 #include "vanto/util/Text.h"
 #include "vanto/file/File.h"
 
-#include "platform/NoFollowFile.h"
+#include "platform/files/NoFollowFile.h"
 #include "platform/ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -15,9 +15,9 @@
 #include "framework/pak/PakInterface.h"
 #include "framework/pak/PakWriter.h"
 
-#include "platform/CodePage.h"
-#include "platform/File.h"
-#include "platform/FileSystem.h"
+#include "platform/text/CodePage.h"
+#include "platform/files/File.h"
+#include "platform/files/FileSystem.h"
 
 #include <cstdio>
 #include <string>

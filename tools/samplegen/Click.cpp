@@ -4,7 +4,7 @@
 
 #include "SampleMedia.h"
 
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 
 #include "SampleMedia.h"
 
-#include "platform/CodePage.h"
-#include "platform/FileSystem.h"
+#include "platform/text/CodePage.h"
+#include "platform/files/FileSystem.h"
 
 #include <cstdio>
 #include <string>

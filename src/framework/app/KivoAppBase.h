@@ -25,10 +25,10 @@
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/DialogListener.h"
 #include "framework/widgets/WidgetAppServices.h"
-#include "platform/Cursor.h"
-#include "platform/Events.h"
-#include "platform/Thread.h"
-#include "platform/Window.h"
+#include "platform/window/Cursor.h"
+#include "platform/window/Events.h"
+#include "platform/system/Thread.h"
+#include "platform/window/Window.h"
 
 namespace platform {
 class AudioDevice;

@@ -6,8 +6,8 @@
 #include "framework/display/CursorDrawer.h"
 #include "framework/display/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/Clock.h"
-#include "platform/Input.h"
+#include "platform/system/Clock.h"
+#include "platform/window/Input.h"
 
 namespace Kivo {
 

@@ -7,7 +7,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/imagelib/DisplayImageLoader.h"
 #include "framework/imagelib/ImageLinkCache.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace Kivo {
 

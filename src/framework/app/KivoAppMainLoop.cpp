@@ -8,8 +8,8 @@
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/Clock.h"
-#include "platform/DebugOutput.h"
+#include "platform/system/Clock.h"
+#include "platform/system/DebugOutput.h"
 
 namespace Kivo {
 

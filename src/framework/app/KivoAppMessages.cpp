@@ -6,12 +6,12 @@
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/Clipboard.h"
-#include "platform/Clock.h"
-#include "platform/CodePage.h"
-#include "platform/DebugOutput.h"
-#include "platform/Input.h"
-#include "platform/MessageBox.h"
+#include "platform/window/Clipboard.h"
+#include "platform/system/Clock.h"
+#include "platform/text/CodePage.h"
+#include "platform/system/DebugOutput.h"
+#include "platform/window/Input.h"
+#include "platform/window/MessageBox.h"
 
 namespace Kivo {
 

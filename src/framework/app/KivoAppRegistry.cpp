@@ -1,9 +1,9 @@
 #include <cstring>
 
 #include "framework/app/KivoAppBase.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 #include "framework/pak/PakInterface.h"
-#include "platform/SettingsStore.h"
+#include "platform/system/SettingsStore.h"
 
 namespace Kivo {
 

@@ -3,9 +3,9 @@
 #include "framework/display/DDInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/Clock.h"
-#include "platform/CodePage.h"
-#include "platform/Input.h"
+#include "platform/system/Clock.h"
+#include "platform/text/CodePage.h"
+#include "platform/window/Input.h"
 
 namespace Kivo {
 

@@ -5,8 +5,8 @@
 #include "framework/display/AppImageServices.h"
 #include "framework/display/CursorDrawer.h"
 #include "framework/display/DDImage.h"
-#include "platform/DebugOutput.h"
-#include "platform/Window.h"
+#include "platform/system/DebugOutput.h"
+#include "platform/window/Window.h"
 
 namespace Kivo {
 

@@ -10,7 +10,7 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/NativeDisplay.h"
 #include "framework/graphics/Rect.h"
-#include "platform/Thread.h"
+#include "platform/system/Thread.h"
 #include "platform/display/DisplayDevice.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/graphics/Graphics.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 namespace Kivo {
 

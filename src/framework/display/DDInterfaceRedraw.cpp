@@ -2,8 +2,8 @@
 #include "framework/display/CursorDrawer.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
-#include "platform/Clock.h"
-#include "platform/Window.h"
+#include "platform/system/Clock.h"
+#include "platform/window/Window.h"
 
 namespace Kivo {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "framework/imagelib/ImageLib.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/TextFace.h"
 
 namespace Kivo {

@@ -7,7 +7,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/fonts/FontHost.h"
 #include "framework/fonts/FontText.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace Kivo {
 

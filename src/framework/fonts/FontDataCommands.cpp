@@ -6,7 +6,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/fonts/FontData.h"
 #include "framework/fonts/FontText.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace Kivo {
 

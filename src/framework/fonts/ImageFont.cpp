@@ -8,7 +8,7 @@
 #include "framework/fonts/FontHost.h"
 #include "framework/fonts/FontText.h"
 #include "framework/graphics/Graphics.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace Kivo {
 

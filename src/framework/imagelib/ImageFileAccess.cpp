@@ -5,7 +5,7 @@
 #include "framework/imagelib/ImageCodecInternal.h"
 #include "framework/imagelib/ImageSource.h"
 #include "framework/pak/PakInterface.h"
-#include "platform/File.h"
+#include "platform/files/File.h"
 
 #include <algorithm>
 #include <limits>

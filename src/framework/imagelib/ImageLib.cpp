@@ -2,7 +2,7 @@
 
 #include "framework/imagelib/ImageCodecInternal.h"
 #include "framework/imagelib/ImageSource.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "framework/pak/DiskStream.h"
 
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 // characters are 16-bit little-endian units.  Paths are resolved by the
 // platform layer ("\" or "/", any case).
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include "vanto/log/LogChannel.h"
 
-#include "platform/Folders.h"
+#include "platform/files/Folders.h"
 
 #include <algorithm>
 #include <atomic>

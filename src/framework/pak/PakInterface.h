@@ -15,8 +15,8 @@
 
 #include "framework/pak/DiskStream.h"
 
-#include "platform/FileSystem.h"
-#include "platform/MappedFile.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/MappedFile.h"
 
 #include <cstddef>
 #include <cstdint>

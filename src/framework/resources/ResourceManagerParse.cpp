@@ -11,7 +11,7 @@
 #include "framework/resources/ResourceValues.h"
 #include "framework/util/PathUtil.h"
 #include "framework/xml/XMLParser.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace Kivo {
 

@@ -4,7 +4,7 @@
 #include "framework/sound/SoundSource.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/MusicChannel.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 // updates them: one lock guards the song table.
 
 #include "framework/sound/MusicInterface.h"
-#include "platform/Thread.h"
+#include "platform/system/Thread.h"
 
 #include <cstdint>
 #include <map>

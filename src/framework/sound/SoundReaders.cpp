@@ -1,6 +1,6 @@
 #include "framework/sound/SoundReaders.h"
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "platform/audio/VorbisReader.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "framework/util/PathUtil.h"
 
-#include "platform/FileSystem.h"
-#include "platform/Folders.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/Folders.h"
 
 #include <mutex>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "framework/widgets/EditListener.h"
 #include "framework/widgets/WidgetAppServices.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace Kivo {
 

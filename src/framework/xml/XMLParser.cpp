@@ -2,7 +2,7 @@
 
 #include "framework/util/StringUtil.h"
 
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 #include <array>
 

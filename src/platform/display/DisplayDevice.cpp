@@ -1,6 +1,6 @@
 #include "platform/display/DisplayDevice.h"
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <chrono>
 #include <thread>

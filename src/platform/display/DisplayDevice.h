@@ -6,7 +6,7 @@
 // it is marked dirty by every write and shown in the window by
 // PresentPrimary on the main thread.
 
-#include "platform/Geometry.h"
+#include "platform/window/Geometry.h"
 #include "platform/display/DisplayFaults.h"
 #include "platform/display/Surface.h"
 

@@ -2,7 +2,7 @@
 
 // A display surface: pixels in memory in one of the display formats.
 
-#include "platform/Geometry.h"
+#include "platform/window/Geometry.h"
 #include "platform/display/DisplayFaults.h"
 #include "platform/display/DisplayResult.h"
 #include "platform/display/PixelFormat.h"

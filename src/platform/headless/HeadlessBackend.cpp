@@ -1,7 +1,7 @@
 #include "platform/headless/HeadlessBackend.h"
 
-#include "platform/Clock.h"
-#include "platform/InputTranslator.h"
+#include "platform/system/Clock.h"
+#include "platform/window/InputTranslator.h"
 
 #include <cstring>
 

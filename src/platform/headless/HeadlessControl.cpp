@@ -1,7 +1,7 @@
 #include "platform/headless/HeadlessControl.h"
 
-#include "platform/CodePage.h"
-#include "platform/InputTranslator.h"
+#include "platform/text/CodePage.h"
+#include "platform/window/InputTranslator.h"
 #include "platform/headless/HeadlessBackend.h"
 
 #include <atomic>

@@ -6,12 +6,12 @@
 // Every function does nothing (or returns empty) unless the headless backend
 // runs; input needs an open window.
 
-#include "platform/Cursor.h"
-#include "platform/Geometry.h"
-#include "platform/Input.h"
-#include "platform/KeyCodes.h"
-#include "platform/MessageBox.h"
-#include "platform/VirtualKeys.h"
+#include "platform/window/Cursor.h"
+#include "platform/window/Geometry.h"
+#include "platform/window/Input.h"
+#include "platform/window/KeyCodes.h"
+#include "platform/window/MessageBox.h"
+#include "platform/window/VirtualKeys.h"
 
 #include <cstdint>
 #include <string>

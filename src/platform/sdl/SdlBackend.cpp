@@ -1,10 +1,10 @@
 #include "platform/sdl/SdlBackend.h"
 
-#include "platform/CodePage.h"
-#include "platform/HostLog.h"
-#include "platform/InputTranslator.h"
-#include "platform/KeyCodes.h"
-#include "platform/Spawn.h"
+#include "platform/text/CodePage.h"
+#include "platform/system/HostLog.h"
+#include "platform/window/InputTranslator.h"
+#include "platform/window/KeyCodes.h"
+#include "platform/system/Spawn.h"
 
 #include <SDL.h>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace platform {
 

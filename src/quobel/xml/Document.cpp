@@ -5,8 +5,8 @@
 #include "vanto/file/File.h"
 #include "vanto/util/Paths.h"
 
-#include "platform/CodePage.h"
-#include "platform/FileSystem.h"
+#include "platform/text/CodePage.h"
+#include "platform/files/FileSystem.h"
 
 #include <algorithm>
 #include <vector>

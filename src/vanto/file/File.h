@@ -2,7 +2,7 @@
 
 // The file of the core library over the platform layer's files.
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 #include "vanto/ErrorInfo.h"
 #include "vanto/file/AbstractFile.h"
 

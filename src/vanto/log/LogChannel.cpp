@@ -3,9 +3,9 @@
 #include "vanto/log/Channels.h"
 #include "vanto/util/SearchPath.h"
 
-#include "platform/CodePage.h"
-#include "platform/Folders.h"
-#include "platform/NoFollowFile.h"
+#include "platform/text/CodePage.h"
+#include "platform/files/Folders.h"
+#include "platform/files/NoFollowFile.h"
 
 #include <atomic>
 #include <sstream>

@@ -2,7 +2,7 @@
 
 #include "vanto/util/SearchPath.h"
 
-#include "platform/DebugOutput.h"
+#include "platform/system/DebugOutput.h"
 
 #include <cstring>
 

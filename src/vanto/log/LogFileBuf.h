@@ -9,7 +9,7 @@
 #include "vanto/log/LogLevels.h"
 #include "vanto/util/CriticalSection.h"
 
-#include "platform/NoFollowFile.h"
+#include "platform/files/NoFollowFile.h"
 
 #include <cstdint>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "vanto/properties/PropertyHolder.h"
 #include "vanto/util/Paths.h"
 
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <cstdint>
 #include <exception>

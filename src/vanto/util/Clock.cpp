@@ -1,6 +1,6 @@
 #include "vanto/util/Clock.h"
 
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 
 namespace vanto {
 

@@ -1,6 +1,6 @@
 #include "vanto/util/CodePages.h"
 
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 #include <string_view>
 

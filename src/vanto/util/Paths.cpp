@@ -1,8 +1,8 @@
 #include "vanto/util/Paths.h"
 
-#include "platform/CodePage.h"
-#include "platform/FileSystem.h"
-#include "platform/Folders.h"
+#include "platform/text/CodePage.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/Folders.h"
 
 namespace vanto {
 

@@ -3,9 +3,9 @@
 #include "vanto/log/Channels.h"
 #include "vanto/util/Paths.h"
 
-#include "platform/FileSystem.h"
-#include "platform/Folders.h"
-#include "platform/NoFollowFile.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/Folders.h"
+#include "platform/files/NoFollowFile.h"
 
 namespace vanto {
 

@@ -37,7 +37,7 @@ using SearchPathOpener = std::function<bool(const std::string& full_name, int mo
 bool open_in_search_path(const SearchPathOpener& open, std::string_view path, int mode);
 
 // Any file type with open(name, mode) -> bool.  Its open should refuse
-// symbolic links too (see platform/NoFollowFile.h).
+// symbolic links too (see platform/files/NoFollowFile.h).
 template <class FileT>
 bool open_in_search_path(FileT& file, std::string_view path, int mode)
 {

@@ -1,6 +1,6 @@
 #include "vanto/util/Text.h"
 
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace vanto {
 

@@ -10,7 +10,7 @@
 #include "framework/display/DDInterface.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/Cursor.h"
+#include "platform/window/Cursor.h"
 #include "platform/headless/HeadlessControl.h"
 
 namespace Kivo::testing {

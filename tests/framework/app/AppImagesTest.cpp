@@ -10,7 +10,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/fonts/FontHost.h"
 #include "framework/imagelib/ImageLinkCache.h"
-#include "platform/PngWriter.h"
+#include "platform/display/PngWriter.h"
 
 namespace Kivo::testing {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "framework/app/KivoAppBase.h"
 #include "platform/Backend.h"
-#include "platform/Clock.h"
-#include "platform/Events.h"
-#include "platform/FileSystem.h"
-#include "platform/Folders.h"
+#include "platform/system/Clock.h"
+#include "platform/window/Events.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/Folders.h"
 #include "platform/headless/HeadlessControl.h"
 
 namespace Kivo::testing {

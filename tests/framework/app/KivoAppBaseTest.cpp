@@ -9,8 +9,8 @@
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/SettingsStore.h"
-#include "platform/VirtualKeys.h"
+#include "platform/system/SettingsStore.h"
+#include "platform/window/VirtualKeys.h"
 #include "platform/headless/HeadlessControl.h"
 
 namespace Kivo::testing {

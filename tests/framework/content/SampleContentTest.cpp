@@ -11,7 +11,7 @@
 #include "framework/sound/SoundReaders.h"
 #include "framework/sound/SoundSource.h"
 #include "framework/xml/XMLParser.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/support/DisplayFixture.h"
 #include "platform/Backend.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 #include "platform/headless/HeadlessControl.h"
 
 namespace Kivo::testing {

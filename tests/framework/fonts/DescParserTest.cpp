@@ -7,7 +7,7 @@
 
 #include "FontScratch.h"
 #include "framework/fonts/DescParserW.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace Kivo {
 namespace {

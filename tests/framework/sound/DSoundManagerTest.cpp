@@ -3,7 +3,7 @@
 #include "framework/pak/PakInterface.h"
 #include "framework/pak/PakWriter.h"
 #include "framework/sound/SoundReaders.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "framework/sound/SoundReaders.h"
-#include "platform/File.h"
-#include "platform/FileSystem.h"
+#include "platform/files/File.h"
+#include "platform/files/FileSystem.h"
 #include "platform/ScratchFolder.h"
 #include "support/SoundBytes.h"
 

@@ -5,7 +5,7 @@
 
 #include "framework/sound/DSoundInstance.h"
 #include "framework/sound/DSoundManager.h"
-#include "platform/Folders.h"
+#include "platform/files/Folders.h"
 #include "platform/ScratchFolder.h"
 #include "platform/audio/SoundBuffer.h"
 #include "platform/headless/HeadlessAudio.h"

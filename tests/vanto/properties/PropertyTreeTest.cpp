@@ -5,7 +5,7 @@
 #include "vanto/Exception.h"
 #include "vanto/properties/ValueUpdater.h"
 #include "vanto/util/Paths.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include "platform/ScratchFolder.h"
 

@@ -1,0 +1,31 @@
+#pragma once
+
+// Mouse capture, the cursor position and the state of keys, for the main
+// window.  Positions are screen pixels unless said otherwise.
+
+#include "platform/window/Events.h"
+#include "platform/window/Geometry.h"
+#include "platform/window/VirtualKeys.h"
+
+namespace platform {
+
+enum class MouseButton { Left, Right, Middle };
+
+// Mouse capture: while set, mouse messages keep coming to the window when
+// the pointer leaves it (with client positions outside the client area,
+// negative ones included).
+void SetCapture(WindowId window);
+void ReleaseCapture();
+WindowId CaptureWindow();
+
+// The pointer position on the screen.
+Point GetCursorScreenPos();
+void SetCursorScreenPos(Point position);
+
+// The layer's window under the pointer, or 0.
+WindowId WindowUnderCursor();
+
+// Whether a key is held now, as the key messages delivered so far tell.
+bool IsKeyDown(VirtualKey key);
+
+} // namespace platform

@@ -1,0 +1,111 @@
+#pragma once
+
+// The main window.  One window is open at a time; it can be destroyed and
+// made again (a mode switch does that).  What happens to it arrives as
+// events (Events.h) addressed to its Id().
+
+#include "platform/window/Events.h"
+#include "platform/window/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+namespace detail {
+class WindowDriver;
+}
+
+struct WindowConfig
+{
+    std::u16string title;
+    Size clientSize{640, 480};
+    // Top-left corner of the outer frame on the screen; none lets the host
+    // place the window.  Ignored in full screen (always at 0, 0).
+    std::optional<Point> position;
+    bool fullScreen = false;
+    // Shown (and activated) at once; otherwise call Show() later.
+    bool visible = false;
+};
+
+class Window
+{
+public:
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Opens the window, starting the backend (Backend.h) when none runs.
+    // Fails when this or another Window is open, or the host refuses.
+    bool Create(const WindowConfig& config);
+    void Destroy();
+    bool IsOpen() const;
+    WindowId Id() const;
+
+    void SetTitle(std::u16string_view title);
+    std::u16string Title() const;
+
+    // The window's icon from 32-bit A8R8G8B8 pixels; pitch in bytes.
+    bool SetIcon(const std::uint32_t* pixels, int width, int height, int pitchBytes);
+
+    void SetClientSize(Size size);
+    Size ClientSize() const;
+
+    // The outer frame's top-left corner on the screen.
+    void SetPosition(Point position);
+    Point Position() const;
+    // Thickness of the frame around the client area (left, top, right,
+    // bottom); all 0 in full screen.
+    Rect FrameExtents() const;
+    // Client size plus the frame.
+    Size OuterSize() const;
+
+    // Full screen at 0, 0 with the client size scaled to the display, or
+    // back to windowed.
+    bool SetFullScreen(bool fullScreen);
+    bool IsFullScreen() const;
+
+    // Shows the window; with activate it also takes the keyboard focus.
+    void Show(bool activate = true);
+    void Hide();
+    bool IsShown() const;
+    bool IsFocused() const;
+    bool IsMinimized() const;
+    // Maximised by the user (the frame's maximise button or the window
+    // manager); msg::Size with SizeMaximized tells when it happens.
+    bool IsMaximized() const;
+    void Minimize();
+    void Restore();
+    // Restores a minimised window and brings it to the front with the focus.
+    void Raise();
+
+    Point ClientToScreen(Point client) const;
+    Point ScreenToClient(Point screen) const;
+
+    // Shows a frame of X8R8G8B8 pixels (the top byte is ignored), scaled
+    // to the client area; pitch in bytes.
+    bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes);
+
+    // A timer: msg::Timer with wParam = id about every periodMs while the
+    // window is open.  Setting an existing id changes its period.  Timer
+    // messages come only when nothing else is queued, and an overdue timer
+    // gives one message, not one per period missed.
+    void SetTimer(std::uint32_t id, std::uint32_t periodMs);
+    void KillTimer(std::uint32_t id);
+
+private:
+    std::unique_ptr<detail::WindowDriver> impl_;
+    WindowId id_ = 0;
+    std::u16string title_;
+};
+
+// The desktop area not covered by panels, and the whole desktop, in pixels.
+// They start the backend when none runs.
+Rect WorkArea();
+Size DesktopSize();
+
+} // namespace platform

@@ -1,0 +1,139 @@
+#include "platform/files/File.h"
+
+#include "platform/system/SystemError.h"
+#include "platform/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using platform_test::ReadFileBytes;
+using platform_test::ScratchFolder;
+using platform_test::WriteFileBytes;
+
+namespace {
+
+struct ModeCase {
+    const char* name;
+    OpenMode mode;
+    std::string afterWriteOnExisting; // the file after writing "0123456789" over 20 'a's
+};
+
+const std::string kOld(20, 'a');
+
+} // namespace
+
+TEST(File, OpenModes)
+{
+    const ModeCase cases[] = {
+        {"write open-always keeps the rest", OpenMode::WriteOpenAlways, "0123456789" + std::string(10, 'a')},
+        {"write create-always cuts", OpenMode::WriteCreateAlways, "0123456789"},
+        {"read-write open-always keeps the rest", OpenMode::ReadWriteOpenAlways, "0123456789" + std::string(10, 'a')},
+        {"read-write with truncate cuts", OpenMode::ReadWriteTruncate, "0123456789"},
+        {"append writes at the end", OpenMode::Append, kOld + "0123456789"},
+    };
+    for (const ModeCase& c : cases) {
+        ScratchFolder dir;
+        ASSERT_TRUE(WriteFileBytes(dir / "old.bin", kOld));
+        File file;
+        ASSERT_TRUE(file.Open(dir / "old.bin", c.mode)) << c.name;
+        EXPECT_EQ(file.Write("0123456789", 10), 10) << c.name;
+        EXPECT_TRUE(file.Flush()) << c.name;
+        EXPECT_TRUE(file.Close()) << c.name;
+        EXPECT_EQ(ReadFileBytes(dir / "old.bin"), c.afterWriteOnExisting) << c.name;
+
+        File created;
+        EXPECT_TRUE(created.Open(dir / "new.bin", c.mode)) << c.name; // every writing mode creates
+        EXPECT_EQ(created.Size(), 0) << c.name;
+    }
+}
+
+TEST(File, ReadingAMissingFileFailsWithAnErrorCode)
+{
+    ScratchFolder dir;
+    File file;
+    SetLastSystemError(0);
+    EXPECT_FALSE(file.Open(dir / "missing.txt", OpenMode::ReadExisting));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_NE(file.LastError(), 0);
+    EXPECT_EQ(LastSystemError(), file.LastError());
+    EXPECT_FALSE(file.LastErrorText().empty());
+    EXPECT_FALSE(FileExists(dir / "missing.txt"));
+}
+
+TEST(File, FoldersDoNotOpenAsFiles)
+{
+    ScratchFolder dir;
+    File file;
+    EXPECT_FALSE(file.Open(dir.path(), OpenMode::ReadExisting));
+    EXPECT_FALSE(file.Open(dir.path(), OpenMode::WriteOpenAlways));
+    EXPECT_NE(file.LastError(), 0);
+}
+
+TEST(File, OpeningTwiceFailsAndKeepsTheFirst)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(WriteFileBytes(dir / "a.txt", "first"));
+    ASSERT_TRUE(WriteFileBytes(dir / "b.txt", "second"));
+    File file;
+    ASSERT_TRUE(file.Open(dir / "a.txt", OpenMode::ReadExisting));
+    EXPECT_FALSE(file.Open(dir / "b.txt", OpenMode::ReadExisting));
+    char buffer[16] = {};
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 5);
+    EXPECT_EQ(std::string(buffer), "first");
+    EXPECT_TRUE(file.Close());
+    EXPECT_FALSE(file.Close());
+}
+
+TEST(File, SeekTellAndPositionedAccessBeyondFourGigabytes)
+{
+    ScratchFolder dir;
+    File file;
+    ASSERT_TRUE(file.Open(dir / "sparse.bin", OpenMode::ReadWriteTruncate));
+    const std::int64_t far = 5'000'000'000LL;
+    EXPECT_EQ(file.WriteAt(far, "xyz", 3), 3);
+    EXPECT_EQ(file.Size(), far + 3);
+    EXPECT_EQ(file.Tell(), 0); // positioned writes leave the position alone
+    char buffer[3] = {};
+    EXPECT_EQ(file.ReadAt(far + 1, buffer, 3), 2); // short only at the end
+    EXPECT_EQ(std::string(buffer, 2), "yz");
+
+    EXPECT_EQ(file.Seek(-3, SeekOrigin::End), far);
+    EXPECT_EQ(file.Read(buffer, 3), 3);
+    EXPECT_EQ(std::string(buffer, 3), "xyz");
+    EXPECT_EQ(file.Tell(), far + 3);
+    EXPECT_EQ(file.Seek(-1, SeekOrigin::Current), far + 2);
+    EXPECT_EQ(file.Seek(-1, SeekOrigin::Begin), -1);
+    EXPECT_NE(file.LastError(), 0);
+    EXPECT_EQ(file.Seek(0, SeekOrigin::Begin), 0);
+}
+
+TEST(File, AttachedDescriptorStaysOpenAfterClose)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(WriteFileBytes(dir / "shared.txt", "hello"));
+    File owner;
+    ASSERT_TRUE(owner.Open(dir / "shared.txt", OpenMode::ReadExisting));
+    File borrower;
+    EXPECT_FALSE(borrower.Attach(-1, OpenMode::ReadExisting));
+    ASSERT_TRUE(borrower.Attach(owner.Descriptor(), OpenMode::ReadExisting));
+    char buffer[2] = {};
+    EXPECT_EQ(borrower.Read(buffer, 2), 2);
+    EXPECT_TRUE(borrower.Close());
+    EXPECT_FALSE(borrower.IsOpen());
+    // The owner's descriptor still works, at the position the borrower left.
+    EXPECT_EQ(owner.Read(buffer, 2), 2);
+    EXPECT_EQ(std::string(buffer, 2), "ll");
+    EXPECT_TRUE(owner.Close());
+}
+
+TEST(File, OperationsOnAClosedFileFail)
+{
+    File file;
+    char buffer[4];
+    EXPECT_EQ(file.Read(buffer, 4), -1);
+    EXPECT_EQ(file.Write(buffer, 4), 0);
+    EXPECT_EQ(file.Size(), -1);
+    EXPECT_EQ(file.Seek(0, SeekOrigin::Begin), -1);
+    EXPECT_FALSE(file.Flush());
+    EXPECT_FALSE(file.Close());
+}
