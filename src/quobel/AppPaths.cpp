@@ -54,6 +54,16 @@ void compute(PathState& s)
     path_log().line() << "System's product path: " << s.product << std::endl;
 }
 
+// What `read` takes from the folders, computed first when needed.
+template <typename Read>
+std::string computed(Read read)
+{
+    PathState& s = state();
+    std::lock_guard guard(s.lock);
+    compute(s);
+    return read(s);
+}
+
 } // namespace
 
 std::string ascii_lower(std::string text)
@@ -81,10 +91,7 @@ void set_path_postfix(const std::string& postfix)
 
 std::string user_data_path(const std::string& relative)
 {
-    PathState& s = state();
-    std::lock_guard guard(s.lock);
-    compute(s);
-    return (s.product.empty() ? s.process : s.product) + relative;
+    return computed([&](const PathState& s) { return (s.product.empty() ? s.process : s.product) + relative; });
 }
 
 std::string localized_data_path(const std::string& path)
@@ -102,29 +109,9 @@ std::string localized_data_path(const std::string& path)
     return "data/" + Skin::language_id() + lower.substr(p + 4);
 }
 
-std::string process_path()
-{
-    PathState& s = state();
-    std::lock_guard guard(s.lock);
-    compute(s);
-    return s.process;
-}
-
-std::string system_user_path()
-{
-    PathState& s = state();
-    std::lock_guard guard(s.lock);
-    compute(s);
-    return s.user;
-}
-
-std::string product_path()
-{
-    PathState& s = state();
-    std::lock_guard guard(s.lock);
-    compute(s);
-    return s.product;
-}
+std::string process_path() { return computed([](const PathState& s) { return s.process; }); }
+std::string system_user_path() { return computed([](const PathState& s) { return s.user; }); }
+std::string product_path() { return computed([](const PathState& s) { return s.product; }); }
 
 std::string path_postfix()
 {

@@ -1,5 +1,6 @@
 #include "quobel/ConfigAttribute.h"
 
+#include "quobel/NumberText.h"
 #include "vanto/Exception.h"
 
 #include <charconv>
@@ -11,17 +12,6 @@ namespace {
 [[noreturn]] void conversion_failed(int line, const char* function, const char* text)
 {
     throw_logic_error(SourceLocation{"ConfigAttribute", line, function}, text);
-}
-
-template <typename T>
-bool parse_whole(const std::string& text, T& out)
-{
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first == last)
-        return false;
-    const auto [end, error] = std::from_chars(first, last, out);
-    return error == std::errc() && end == last;
 }
 
 template <typename T>
@@ -39,7 +29,7 @@ std::string integer_text(T value)
 ConfigAttribute::operator int() const
 {
     int value = 0;
-    if (!parse_whole(text_, value))
+    if (!parse_whole_number(text_, value))
         conversion_failed(__LINE__, "vanto::quobel::ConfigAttribute::operator int", "Cannot convert value to Int");
     return value;
 }
@@ -47,7 +37,7 @@ ConfigAttribute::operator int() const
 ConfigAttribute::operator unsigned int() const
 {
     unsigned int value = 0;
-    if (!parse_whole(text_, value))
+    if (!parse_whole_number(text_, value))
         conversion_failed(__LINE__, "vanto::quobel::ConfigAttribute::operator unsigned int",
                           "Cannot convert value to UInt");
     return value;
@@ -56,7 +46,7 @@ ConfigAttribute::operator unsigned int() const
 ConfigAttribute::operator float() const
 {
     float value = 0.0f;
-    if (!parse_whole(text_, value))
+    if (!parse_whole_number(text_, value))
         conversion_failed(__LINE__, "vanto::quobel::ConfigAttribute::operator float", "Cannot convert value to float");
     return value;
 }

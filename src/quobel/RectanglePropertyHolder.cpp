@@ -98,18 +98,22 @@ math::Dimensions2<int> RectanglePropertyHolder::dimensions()
     return value;
 }
 
+void RectanglePropertyHolder::set_pair(const char* name, int first, int second)
+{
+    const std::string value = properties::pair_text(first, second);
+    text(name, value); // moves the property into this holder's manager, or creates it
+    if (properties::Property* p = properties() ? properties()->find(name) : nullptr)
+        p->set_value(value);
+}
+
 void RectanglePropertyHolder::set_position(const math::Point2<int>& position)
 {
-    text(position_property, properties::pair_text(position.x, position.y));
-    if (properties::Property* p = properties() ? properties()->find(position_property) : nullptr)
-        p->set_value(properties::pair_text(position.x, position.y));
+    set_pair(position_property, position.x, position.y);
 }
 
 void RectanglePropertyHolder::set_dimensions(const math::Dimensions2<int>& dimensions)
 {
-    text(dimensions_property, properties::pair_text(dimensions.width, dimensions.height));
-    if (properties::Property* p = properties() ? properties()->find(dimensions_property) : nullptr)
-        p->set_value(properties::pair_text(dimensions.width, dimensions.height));
+    set_pair(dimensions_property, dimensions.width, dimensions.height);
 }
 
 } // namespace vanto::quobel

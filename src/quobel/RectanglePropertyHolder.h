@@ -60,6 +60,7 @@ public:
 
 private:
     void create_defaults(const math::Point2<int>& position, const math::Dimensions2<int>& dimensions);
+    void set_pair(const char* name, int first, int second);
 };
 
 } // namespace vanto::quobel

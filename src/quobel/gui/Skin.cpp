@@ -6,6 +6,7 @@
 #include "framework/xml/XMLParser.h"
 #include "platform/text/CodePage.h"
 #include "quobel/AppPaths.h"
+#include "quobel/NumberText.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/gui/SkinSettings.h"
@@ -14,7 +15,6 @@
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
 
-#include <charconv>
 #include <locale>
 #include <sstream>
 #include <vector>
@@ -62,16 +62,6 @@ bool raw_pair(const std::string& text, int& first, int& second)
     first = v[0];
     second = v[1];
     return true;
-}
-
-bool parse_whole_float(const std::string& text, float& out)
-{
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first == last)
-        return false;
-    const auto [end, error] = std::from_chars(first, last, out);
-    return error == std::errc() && end == last;
 }
 
 [[noreturn]] void report_cast_error(const std::string& path, const std::string& name)
@@ -262,11 +252,11 @@ float Skin::float_variator_(const std::string& path, const std::string& name, bo
         property = h->properties() ? h->properties()->find(name) : nullptr;
     }
     if (property) {
-        if (!parse_whole_float(property->value(), value))
+        if (!parse_whole_number(property->value(), value))
             report_cast_error(path, name);
     } else {
         const auto it = raw_values_.find(path + "/@" + name);
-        if (it == raw_values_.end() || !parse_whole_float(platform::WideToCp1251(it->second), value)) {
+        if (it == raw_values_.end() || !parse_whole_number(platform::WideToCp1251(it->second), value)) {
             if (!has_default)
                 report_cast_error(path, name);
             value = default_value;
