@@ -134,36 +134,44 @@ void BM_FillRect(benchmark::State& state) {
 }
 BENCHMARK(BM_FillRect)->Arg(255)->Arg(128);
 
-// Glyph-sized blits: 16 x 16 sources over the whole destination.
+// Glyph-sized blits: w x h sources (16 x 16, and 10 x 14 as a line of text
+// has them) tiling the whole destination.
 void BM_GlyphBlits(benchmark::State& state) {
-  Images im(SourcePixels(50, 16, 16), 16, 16);
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Images im(SourcePixels(50, w, h), w, h);
+  long long pixels = 0;
   for (auto _ : state) {
-    for (int y = 0; y < H; y += 16)
-      for (int x = 0; x < W; x += 16) im.dst.Blt(&im.src, x, y, Kivo::Rect(0, 0, 16, 16), Kivo::Color::White, 0);
+    pixels = 0;
+    for (int y = 0; y + h <= H; y += h)
+      for (int x = 0; x + w <= W; x += w, pixels += w * h)
+        im.dst.Blt(&im.src, x, y, Kivo::Rect(0, 0, w, h), Kivo::Color::White, 0);
     benchmark::ClobberMemory();
   }
-  Report(state, static_cast<long long>(W) * H);
+  Report(state, pixels);
 }
-BENCHMARK(BM_GlyphBlits);
+BENCHMARK(BM_GlyphBlits)->Args({16, 16})->Args({10, 14});
 
 void BM_SDLGlyphBlits(benchmark::State& state) {
-  std::vector<uint32_t> srcPx = SourcePixels(50, 16, 16);
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  std::vector<uint32_t> srcPx = SourcePixels(50, w, h);
   std::vector<uint32_t> dstPx(static_cast<std::size_t>(W) * H, 0xFF336699u);
-  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(srcPx.data(), 16, 16, 32, 64, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(srcPx.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(dstPx.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
   SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+  long long pixels = 0;
   for (auto _ : state) {
-    for (int y = 0; y < H; y += 16)
-      for (int x = 0; x < W; x += 16) {
-        SDL_Rect r{x, y, 16, 16};
+    pixels = 0;
+    for (int y = 0; y + h <= H; y += h)
+      for (int x = 0; x + w <= W; x += w, pixels += w * h) {
+        SDL_Rect r{x, y, w, h};
         SDL_BlitSurface(src, nullptr, dst, &r);
       }
     benchmark::ClobberMemory();
   }
   SDL_FreeSurface(src);
   SDL_FreeSurface(dst);
-  Report(state, static_cast<long long>(W) * H);
+  Report(state, pixels);
 }
-BENCHMARK(BM_SDLGlyphBlits);
+BENCHMARK(BM_SDLGlyphBlits)->Args({16, 16})->Args({10, 14});
 
 }  // namespace

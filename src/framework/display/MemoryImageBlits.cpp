@@ -77,6 +77,8 @@ void ForEachPixel(const Source& src, int srcW, uint32_t* dest, int destW, const 
 // skipped whole; shorter runs and translucent runs are gathered into one span
 // and blended per pixel without branches.
 constexpr int kLongRun = 8;
+// Rows narrower than this are blended in one span without walking runs.
+constexpr int kWholeRow = 48;
 
 // The run-length road over an opaque destination.
 template <typename Source>
@@ -90,6 +92,13 @@ void RunLengthRoad(const Source& src, MemoryImage& srcImg, uint32_t* dest, int d
                      static_cast<std::size_t>(win.sx);
     uint32_t* d = dest + static_cast<std::ptrdiff_t>(win.dy + r) * destW + win.dx + (mirror ? win.w - 1 : 0);
     int remaining = win.w;
+    if constexpr (std::is_same_v<Source, BitsSource>) {
+      // A narrow row is blended whole, as fast as its runs could be walked.
+      if (!mirror && remaining < kWholeRow) {
+        pixel::OpaqueBlendSpan(src.bits + si, d, remaining);
+        continue;
+      }
+    }
     while (remaining > 0) {
       int run = rl[si];
       if (run < 1) run = 1;
@@ -126,7 +135,15 @@ void RunLengthRoad(const Source& src, MemoryImage& srcImg, uint32_t* dest, int d
           if (next >= kLongRun && (na == 0 || na == 255)) break;
           span += next;
         }
-        for (int i = 0; i < span; ++i, d += step) {
+        bool done = false;
+        if constexpr (std::is_same_v<Source, BitsSource>) {
+          if (!mirror) {
+            pixel::OpaqueBlendSpan(src.bits + si, d, span);
+            d += span;
+            done = true;
+          }
+        }
+        for (int i = 0; !done && i < span; ++i, d += step) {
           const uint32_t sp = src(si + static_cast<std::size_t>(i));
           const uint32_t sa = sp >> 24;
           const uint32_t blended = pixel::OpaqueBlend(sp, sa, *d);
