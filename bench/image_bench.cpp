@@ -1,6 +1,7 @@
-// Software blitters of memory images on 1024 x 768 pixels, in megapixels per
-// second (items/s), beside memcpy of the same bytes and SDL's own blitter
-// with blending on the same pixels, measured in the same run.
+// Software blitters and fills of memory images on 1024 x 768 pixels, in
+// megapixels per second (items/s), beside memcpy of the same bytes and SDL's
+// own blitter (blended, colour-modulated) and software renderer's blended
+// fill on the same pixels, measured in the same run.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -123,6 +124,25 @@ void BM_ColourisedBlit(benchmark::State& state) {
 }
 BENCHMARK(BM_ColourisedBlit);
 
+// SDL's colour- and alpha-modulated blended blit of the same pixels.
+void BM_SDLColourisedBlit(benchmark::State& state) {
+  std::vector<uint32_t> srcPx = SourcePixels(50);
+  std::vector<uint32_t> dstPx(static_cast<std::size_t>(W) * H, 0xFF336699u);
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(srcPx.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(dstPx.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+  SDL_SetSurfaceColorMod(src, 255, 128, 64);
+  SDL_SetSurfaceAlphaMod(src, 200);
+  for (auto _ : state) {
+    SDL_BlitSurface(src, nullptr, dst, nullptr);
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(src);
+  SDL_FreeSurface(dst);
+  Report(state, static_cast<long long>(W) * H);
+}
+BENCHMARK(BM_SDLColourisedBlit);
+
 void BM_FillRect(benchmark::State& state) {
   Images im(SourcePixels(0));
   const Kivo::Color c(10, 20, 30, static_cast<int>(state.range(0)));
@@ -133,6 +153,30 @@ void BM_FillRect(benchmark::State& state) {
   Report(state, static_cast<long long>(W) * H);
 }
 BENCHMARK(BM_FillRect)->Arg(255)->Arg(128);
+
+// SDL's software renderer filling the same rectangle, blended.
+void BM_SDLFillRect(benchmark::State& state) {
+  std::vector<uint32_t> dstPx(static_cast<std::size_t>(W) * H, 0xFF336699u);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(dstPx.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = dst != nullptr ? SDL_CreateSoftwareRenderer(dst) : nullptr;
+  if (renderer == nullptr) {
+    state.SkipWithError("no SDL software renderer");
+    if (dst != nullptr) SDL_FreeSurface(dst);
+    return;
+  }
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer, 10, 20, 30, static_cast<Uint8>(state.range(0)));
+  const SDL_Rect all{0, 0, W, H};
+  for (auto _ : state) {
+    SDL_RenderFillRect(renderer, &all);
+    SDL_RenderFlush(renderer);
+    benchmark::ClobberMemory();
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(dst);
+  Report(state, static_cast<long long>(W) * H);
+}
+BENCHMARK(BM_SDLFillRect)->Arg(255)->Arg(128);
 
 // Glyph-sized blits: w x h sources (16 x 16, and 10 x 14 as a line of text
 // has them) tiling the whole destination.

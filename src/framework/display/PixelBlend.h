@@ -88,6 +88,44 @@ inline void OpaqueBlendSpanSse2(const uint32_t* src, uint32_t* dest, int count) 
 }
 #endif
 
+// A run of pixels under colour c with alpha s, each by OverBlend.
+inline void OverBlendSpanScalar(uint32_t c, uint32_t s, uint32_t* dest, int count) {
+  for (int i = 0; i < count; ++i) dest[i] = OverBlend(c, s, dest[i]);
+}
+
+#if defined(__SSE2__)
+// Over an opaque pixel OverBlend keeps alpha 255 and weighs the colour by s
+// and the pixel by 256 - s; four such pixels are blended at once, any group
+// holding another alpha one pixel at a time.
+inline void OverBlendSpanSse2(uint32_t c, uint32_t s, uint32_t* dest, int count) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i colour = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(c)), zero),
+                                         _mm_set1_epi16(static_cast<short>(s)));
+  const __m128i weight = _mm_set1_epi16(static_cast<short>(256 - s));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, opaque), opaque)) != 0xFFFF) {
+      OverBlendSpanScalar(c, s, dest + i, 4);
+      continue;
+    }
+    const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), weight), colour), 8);
+    const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), weight), colour), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+  }
+  OverBlendSpanScalar(c, s, dest + i, count - i);
+}
+#endif
+
+inline void OverBlendSpan(uint32_t c, uint32_t s, uint32_t* dest, int count) {
+#if defined(__SSE2__)
+  OverBlendSpanSse2(c, s, dest, count);
+#else
+  OverBlendSpanScalar(c, s, dest, count);
+#endif
+}
+
 inline void OpaqueBlendSpan(const uint32_t* src, uint32_t* dest, int count) {
 #if defined(__SSE2__)
   OpaqueBlendSpanSse2(src, dest, count);

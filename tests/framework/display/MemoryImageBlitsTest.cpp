@@ -187,6 +187,26 @@ TEST(OpaqueBlendSpan, MatchesThePixelByPixelBlend) {
   }
 }
 
+// The same for the translucent fill's blend, over destinations whose pixels
+// are opaque, translucent or clear in any mix.
+TEST(OverBlendSpan, MatchesThePixelByPixelBlend) {
+  std::mt19937 rng(41);
+  std::uniform_int_distribution<uint32_t> word;
+  for (int count = 0; count < 40; ++count)
+    for (const uint32_t a : {0u, 1u, 100u, 254u}) {
+      std::vector<uint32_t> dest(static_cast<std::size_t>(count) + 1);
+      for (auto& d : dest) {
+        const uint32_t kind = word(rng) % 5;
+        d = (kind == 0 ? 0u : kind == 1 ? word(rng) % 256 : 255u) << 24 | (word(rng) & 0xFFFFFF);
+      }
+      const uint32_t colour = a << 24 | (word(rng) & 0xFFFFFF);
+      auto want = dest;
+      pixel::OverBlendSpanScalar(colour, a, want.data(), count);
+      pixel::OverBlendSpan(colour, a, dest.data(), count);
+      ASSERT_EQ(dest, want) << count << " alpha " << a;
+    }
+}
+
 TEST_F(BlitsTest, MultiplyModeDrawsNothingAndReportsNoChange) {
   MemoryImage src, dst;
   SetPixels(src, 1, 1, {0xFFFFFFFFu});
