@@ -543,6 +543,39 @@ TEST_F(Plain, SelfBlitOverOverlappingRectanglesReadsTheUnchangedPicture) {
     }
 }
 
+// A tinted blit of a narrow window draws each pixel as the run walk of a
+// wide window does: the same picture drawn whole and in narrow strips.
+TEST_F(Plain, TintedNarrowWindowsMatchTheRunWalk) {
+  constexpr int w = 80, h = 5;
+  std::vector<uint32_t> px(static_cast<std::size_t>(w * h));
+  uint32_t seed = 12345;
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t kind = (i / 7) % 4;  // runs of transparent, opaque and translucent pixels
+    const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : (seed >> 8) % 256;
+    px[i] = a << 24 | (seed & 0xFFFFFF);
+  }
+  const PixelFormat formats[] = {PixelFormat::X8R8G8B8(), PixelFormat::X8B8G8R8(), PixelFormat::A8R8G8B8()};
+  for (const PixelFormat& f : formats)
+    for (const Color& tint : {Color(250, 240, 200), Color(90, 200, 255, 170), Color(255, 0, 128, 255)}) {
+      SCOPED_TRACE(::testing::Message() << f.BytesPerPixel() << " bytes, alpha mask " << f.alphaMask << ", tint "
+                                        << std::hex << tint.ToInt());
+      // The whole window drawn in the upper half, the strips in the lower.
+      Make(f, 0xFF336699, w + 4, 2 * h + 2);
+      MemoryImage src(&t->app);
+      src.SetBits(px.data(), w, h, true);
+      img->Blt(&src, 2, 1, Rect(0, 0, w, h), tint, 0);
+      for (int x = 0; x < w; x += 27) img->Blt(&src, 2 + x, h + 1, Rect(x, 0, std::min(27, w - x), h), tint, 0);
+      std::vector<uint32_t> whole, strips;
+      for (int y = 1; y < h + 1; ++y)
+        for (int x = 0; x < w + 4; ++x) {
+          whole.push_back(At(x, y));
+          strips.push_back(At(x, y + h));
+        }
+      EXPECT_EQ(strips, whole);
+    }
+}
+
 TEST_F(Plain, BlitLeftOfTheImageDrawsTheSourcesRightColumns) {
   Make(PixelFormat::X8R8G8B8(), 0xFF000000, 100, 1);
   MemoryImage src(&t->app);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/display/MemoryImage.h"
+#include "framework/display/PixelBlend.h"
 #include "framework/support/FakeApp.h"
 
 namespace Kivo {
@@ -163,6 +164,47 @@ TEST_F(BlitsTest, EveryRoadMatchesTheReferenceOverRandomImages) {
     }
   }
   EXPECT_GT(runs, 400);
+}
+
+// The blend of a run over an opaque destination, four pixels at a time where
+// the processor allows, gives the one-at-a-time results for every alpha and
+// every run length, writing nothing past the run.
+TEST(OpaqueBlendSpan, MatchesThePixelByPixelBlend) {
+  std::mt19937 rng(31);
+  std::uniform_int_distribution<uint32_t> word;
+  for (int count = 0; count < 40; ++count) {
+    std::vector<uint32_t> src(static_cast<std::size_t>(count)), dest(static_cast<std::size_t>(count) + 1);
+    for (int i = 0; i < count; ++i) {
+      const uint32_t kind = word(rng) % 4;
+      const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : (kind == 2 ? word(rng) % 256 : 1 + i % 2 * 253);
+      src[static_cast<std::size_t>(i)] = a << 24 | (word(rng) & 0xFFFFFF);
+    }
+    for (auto& d : dest) d = 0xFF000000u | (word(rng) & 0xFFFFFF);
+    auto want = dest;
+    pixel::OpaqueBlendSpanScalar(src.data(), want.data(), count);
+    pixel::OpaqueBlendSpan(src.data(), dest.data(), count);
+    ASSERT_EQ(dest, want) << count;
+  }
+}
+
+// The same for the translucent fill's blend, over destinations whose pixels
+// are opaque, translucent or clear in any mix.
+TEST(OverBlendSpan, MatchesThePixelByPixelBlend) {
+  std::mt19937 rng(41);
+  std::uniform_int_distribution<uint32_t> word;
+  for (int count = 0; count < 40; ++count)
+    for (const uint32_t a : {0u, 1u, 100u, 254u}) {
+      std::vector<uint32_t> dest(static_cast<std::size_t>(count) + 1);
+      for (auto& d : dest) {
+        const uint32_t kind = word(rng) % 5;
+        d = (kind == 0 ? 0u : kind == 1 ? word(rng) % 256 : 255u) << 24 | (word(rng) & 0xFFFFFF);
+      }
+      const uint32_t colour = a << 24 | (word(rng) & 0xFFFFFF);
+      auto want = dest;
+      pixel::OverBlendSpanScalar(colour, a, want.data(), count);
+      pixel::OverBlendSpan(colour, a, dest.data(), count);
+      ASSERT_EQ(dest, want) << count << " alpha " << a;
+    }
 }
 
 TEST_F(BlitsTest, MultiplyModeDrawsNothingAndReportsNoChange) {
