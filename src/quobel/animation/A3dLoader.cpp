@@ -1,9 +1,11 @@
 #include "quobel/animation/A3dLoader.h"
 
+#include "framework/display/MemoryImage.h"
 #include "framework/pak/PakInterface.h"
 #include "quobel/animation/A3dFormat.h"
 #include "quobel/animation/AnimationSounds.h"
-#include "vanto/io/MemoryStream.h"
+#include "quobel/PakFiles.h"
+#include "quobel/gui/Skin.h"
 
 #include <atomic>
 
@@ -12,6 +14,27 @@ namespace vanto::quobel::a3d {
 namespace {
 
 std::atomic<TextureImageSource*> texture_source{nullptr};
+
+// Textures through the language skin's image lookup.
+class SkinTextures : public TextureImageSource {
+public:
+    ImageRef get_image(const std::string& path, bool no_cache) override
+    {
+        Skin* skin = Skin::instance();
+        return skin != nullptr ? ImageRef(skin->get_image(path, no_cache)) : ImageRef();
+    }
+};
+
+// Opens a pak file as an object stream that reports failures by its state.
+bool open_stream(PakIFStream& in, const std::string& path)
+{
+    in.open(path);
+    if (!in.is_open())
+        return false;
+    in.clear(in.state() & ~io::Stream::fail_bit);
+    in.exceptions(0);
+    return true;
+}
 
 std::string lower(std::string s)
 {
@@ -67,29 +90,14 @@ void load_cue_sounds(Animation& a, const std::string& directory)
 
 TextureImageSource* a3d_texture_source()
 {
-    return texture_source.load();
+    static SkinTextures skin_textures;
+    TextureImageSource* source = texture_source.load();
+    return source != nullptr ? source : &skin_textures;
 }
 
 void set_a3d_texture_source(TextureImageSource* source)
 {
     texture_source.store(source);
-}
-
-bool read_pak_file(const std::string& path, std::string& bytes)
-{
-    bytes.clear();
-    Kivo::PakFileHandle* file = Kivo::PakFOpen(path, "rb");
-    if (file == nullptr)
-        return false;
-    char buffer[65536];
-    for (;;) {
-        const std::size_t n = Kivo::PakFRead(buffer, 1, sizeof buffer, file);
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    Kivo::PakFClose(file);
-    return true;
 }
 
 AnimationRef load_a3d_animation(const std::string& file, int missing_texture_mode)
@@ -101,8 +109,8 @@ AnimationRef load_a3d_animation(const std::string& file, int missing_texture_mod
 {
     if (!Kivo::PakFileExists(file))
         return {};
-    std::string bytes;
-    if (!read_pak_file(file, bytes))
+    PakIFStream in;
+    if (!open_stream(in, file))
         return {};
     const std::size_t sep = file.find_last_of("\\/");
     const std::string directory = sep == std::string::npos ? std::string() : file.substr(0, sep);
@@ -112,16 +120,14 @@ AnimationRef load_a3d_animation(const std::string& file, int missing_texture_mod
         name.resize(dot);
 
     auto animation = std::make_shared<Animation>();
-    {
-        io::IMemoryStream in(std::move(bytes), true, 0);
-        read_a3d_animation(in, *animation);
-    }
+    read_a3d_animation(in, *animation);
+    in.close();
     animation->load_textures(source, directory.empty() ? std::string() : directory + "/", missing_texture_mode);
 
-    std::string list;
-    if (read_pak_file(beside(directory, name + ".snd"), list)) {
-        io::IMemoryStream in(std::move(list), true, 0);
-        read_a3d_sound_list(in, *animation);
+    PakIFStream sound_list;
+    if (open_stream(sound_list, beside(directory, name + ".snd"))) {
+        read_a3d_sound_list(sound_list, *animation);
+        sound_list.close();
     }
     load_cue_sounds(*animation, directory);
     return animation;

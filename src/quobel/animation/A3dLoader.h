@@ -10,15 +10,12 @@
 
 namespace vanto::quobel::a3d {
 
-// The process-wide source of a3d textures (the skin installs itself).
+// The process-wide source of a3d textures: the language skin unless another is set.
 TextureImageSource* a3d_texture_source();
 void set_a3d_texture_source(TextureImageSource* source);
 
 // Empty when the file does not exist or cannot be read.
 AnimationRef load_a3d_animation(const std::string& file, int missing_texture_mode);
 AnimationRef load_a3d_animation(const std::string& file, int missing_texture_mode, TextureImageSource* source);
-
-// Reads a whole file through the pak layer; false when it cannot be opened.
-bool read_pak_file(const std::string& path, std::string& bytes);
 
 } // namespace vanto::quobel::a3d

@@ -2,7 +2,7 @@
 
 #include "framework/display/Image.h"
 #include "framework/pak/PakInterface.h"
-#include "quobel/animation/A3dLoader.h"
+#include "quobel/PakFiles.h"
 #include "vanto/io/FileStream.h"
 #include "vanto/io/MemoryStream.h"
 
@@ -23,15 +23,24 @@ bool AnimationOptimizedData::load(const std::string& path, const math::Dimension
 {
     if (!Kivo::PakFileExists(path))
         return false;
-    std::string bytes;
-    if (!a3d::read_pak_file(path, bytes))
+    PakIFStream in;
+    in.open(path);
+    if (!in.is_open())
         return false;
-    return load_bytes(bytes, image_size);
+    in.exceptions(0);
+    read_from(in, image_size);
+    return true;
 }
 
 bool AnimationOptimizedData::load_bytes(const std::string& bytes, const math::Dimensions2<int>* image_size)
 {
     io::IMemoryStream in(bytes, true, 0);
+    read_from(in, image_size);
+    return true;
+}
+
+void AnimationOptimizedData::read_from(io::IStream& in, const math::Dimensions2<int>* image_size)
+{
     frames_.clear();
     std::uint8_t ignored = 0;
     in >> ignored;
@@ -57,7 +66,6 @@ bool AnimationOptimizedData::load_bytes(const std::string& bytes, const math::Di
             f.box.bottom = std::clamp(f.box.bottom, f.box.top, h);
         }
     }
-    return true;
 }
 
 std::string AnimationOptimizedData::save_bytes() const

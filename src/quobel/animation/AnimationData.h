@@ -14,6 +14,10 @@ namespace Kivo {
 class Image;
 }
 
+namespace vanto::io {
+class IStream;
+}
+
 namespace vanto::quobel {
 
 struct AnimationFrame {
@@ -52,6 +56,9 @@ public:
         frames_ = std::move(frames);
         size_ = size;
     }
+
+private:
+    void read_from(io::IStream& in, const math::Dimensions2<int>* image_size);
 };
 
 class AnimationRegularData : public AnimationData {
