@@ -1,8 +1,7 @@
 #pragma once
 
 // The sound functions animations play their cues through: sound ids count
-// references, play ids name playing instances.  The layer installs its own;
-// without one, cues load nothing and play nothing.
+// references, play ids name playing instances.  Tests set a fake of them.
 
 #include <string>
 
@@ -23,7 +22,7 @@ public:
     virtual void fade_in_sound(int play_id, float speed) = 0;
 };
 
-// The process-wide sound functions (null: silent).
+// The process-wide sound functions: the layer's unless others are set.
 AnimationSounds* animation_sounds();
 void set_animation_sounds(AnimationSounds* sounds);
 
