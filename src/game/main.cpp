@@ -15,11 +15,18 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "framework/xml/XMLParser.h"
+#include "game/AppIdentity.h"
+#include "game/GamePaths.h"
+#include "game/StartUser.h"
+#include "game_framework/logic/BaseGameSession.h"
+#include "game_framework/logic/User.h"
+#include "game_framework/logic/UserManager.h"
 #include "platform/Backend.h"
 #include "platform/text/CodePage.h"
 #include "platform/files/Folders.h"
 #include "platform/system/HostLog.h"
 #include "platform/display/PngWriter.h"
+#include "quobel/AppPaths.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -115,6 +122,7 @@ public:
     Kivo::Image* background = nullptr;
     Kivo::Image* badge = nullptr;
     Kivo::Font* font = nullptr;
+    std::u16string userName;
 
     void Draw(Kivo::Graphics* g) override
     {
@@ -130,6 +138,8 @@ public:
             g->SetFont(font);
             g->SetColor(Kivo::Color(0xE8, 0xE0, 0xC8));
             g->DrawString(u"Vorlane - \u0434\u043e\u0431\u0440\u043e \u043f\u043e\u0436\u0430\u043b\u043e\u0432\u0430\u0442\u044c", 40, 60);
+            if (!userName.empty())
+                g->DrawString(u"Player: " + userName, 40, 90);
         }
     }
 };
@@ -137,7 +147,7 @@ public:
 class VorlaneApp : public Kivo::KivoAppBase
 {
 public:
-    explicit VorlaneApp(long frames) : frames_(frames) {}
+    VorlaneApp(long frames, std::u16string userName) : frames_(frames), userName_(std::move(userName)) {}
     ~VorlaneApp() override
     {
         for (Kivo::Widget* widget : {static_cast<Kivo::Widget*>(button_.get()), static_cast<Kivo::Widget*>(backdrop_.get())})
@@ -155,6 +165,7 @@ public:
             sounds->SetCacheFolder(platform::UserDataFolder() + "/" + companyName + "/" + productName + "/cached");
 
         backdrop_ = std::make_unique<Backdrop>();
+        backdrop_->userName = userName_;
         backdrop_->Resize(0, 0, width, height);
         widgetManager->AddWidget(backdrop_.get());
         button_ = std::make_unique<Kivo::ButtonWidget>(1, this);
@@ -233,6 +244,7 @@ private:
     }
 
     long frames_;
+    std::u16string userName_;
     int clickSound_ = -1;
     std::unique_ptr<Backdrop> backdrop_;
     std::unique_ptr<Kivo::ButtonWidget> button_;
@@ -249,7 +261,15 @@ int main(int argc, char** argv)
     {
         Kivo::PakInterface paks; // outlives the application and everything it loaded
         AddPackages(paks);
-        VorlaneApp app(options.frames);
+        // The user folder follows the identity; until the start-up sequence
+        // takes this over, the run logs in the last user or a new default one.
+        namespace game = vanto::quobel_game;
+        vanto::quobel::set_path_postfix(game::vor_lane::user_path_postfix(game::vor_lane::company_name));
+        game::logic::BaseGameSession session;
+        game::logic::UserManager users(game::vor_lane::profiles_folder());
+        const auto user = game::vor_lane::log_in_start_user(users, session);
+        platform::LogHostMessage("Logged in as " + platform::WideToCp1251(user->name()));
+        VorlaneApp app(options.frames, user->name());
         app.companyName = "Tarvik";
         app.productName = "Vorlane";
         app.windowTitle = u"Vorlane";
@@ -270,6 +290,8 @@ int main(int argc, char** argv)
                 result = 1;
             }
         }
+        users.save_user(*user);
+        session.set_user(nullptr);
     }
     platform::StopBackend();
     return result;

@@ -1,13 +1,10 @@
 #include "game_framework/logic/User.h"
 #include "game_framework/logic/UserManager.h"
 
-#include "platform/files/FileSystem.h"
-#include "platform/files/Folders.h"
+#include "platform/ScratchFolder.h"
 #include "vanto/StreamFixtures.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 using namespace vanto::quobel_game::logic;
 using stream_fixtures::header;
@@ -46,33 +43,18 @@ std::string user_file(std::initializer_list<std::string> flags)
 
 class UserFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        root_ = platform::CreateTempFolder("vorlane_users_");
-        ASSERT_FALSE(root_.empty());
-        profiles_ = root_ + "profiles";
-    }
-    void TearDown() override { platform::DeleteTree(root_); }
-
     std::string path(const std::string& relative) const { return profiles_ + "/" + relative; }
     void put(const std::string& relative, const std::string& bytes) const
     {
-        platform::MakeFolders(profiles_);
         const std::string full = relative.starts_with("/") ? relative : path(relative);
-        const std::size_t slash = full.rfind('/');
-        platform::MakeFolders(full.substr(0, slash));
-        std::ofstream(full, std::ios::binary) << bytes;
+        ASSERT_TRUE(platform_test::WriteFileBytes(full, bytes)) << full;
     }
-    std::string bytes_of(const std::string& relative) const
-    {
-        std::vector<std::uint8_t> data;
-        platform::ReadWholeFile(path(relative), data);
-        return std::string(data.begin(), data.end());
-    }
+    std::string bytes_of(const std::string& relative) const { return platform_test::ReadFileBytes(path(relative)); }
     bool exists(const std::string& relative) const { return platform::FileExists(path(relative)); }
 
-    std::string root_;
-    std::string profiles_;
+    platform_test::ScratchFolder scratch_;
+    const std::string root_ = scratch_.path();
+    const std::string profiles_ = root_ + "profiles";
 };
 
 } // namespace

@@ -25,6 +25,9 @@ inline const vanto::NameId spell_applied_id{"spell_applied"};
 inline const vanto::NameId custom_action_id{"custom_action"};
 inline const vanto::NameId attach_scene_id{"attach_scene"};
 inline const vanto::NameId detach_scene_id{"detach_scene"};
+// Requests the session acts on at its next update.
+inline const vanto::NameId save_game_id{"save_game"};
+inline const vanto::NameId load_game_id{"load_game"};
 
 class BaseGame;
 class BaseInputHandler;
