@@ -268,6 +268,7 @@ class KivoAppBase : public ButtonListener,
   void AddMemoryImage(MemoryImage* image) override;
   void RemoveMemoryImage(MemoryImage* image) override;
   void Remove3DData(MemoryImage* image) override;
+  D3DInterface* GetD3DInterface() override;
   void ReleaseLinkedImage(Image* parent) override;
   void SetSharedImagesNeedCleanup() override { sharedImagesNeedCleaning = true; }
   virtual void PurgeAllImages();

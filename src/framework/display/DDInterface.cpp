@@ -117,6 +117,7 @@ void DDInterface::Cleanup() {
   newCursorAreaSurface.reset();
   delete screenImage;
   screenImage = nullptr;
+  if (d3d) d3d->Cleanup();
   drawSurface.reset();
   backSurface.reset();
   primarySurface.reset();
