@@ -226,6 +226,13 @@ bool KivoAppBase::DrawDirtyStuff() {
     drawDue = false;
     return false;
   }
+  if (showFps) {
+    if (fpsMode == 0)
+      DrawFPSOverlay();
+    else
+      DrawMousePosOverlay(widgetManager->mLastMouseX, widgetManager->mLastMouseY);
+    if (playingDemo) DrawDemoClockOverlay();
+  }
   const uint32_t now = platform::TickCount();
   inDraw = true;
   const bool drawn = widgetManager->mImage != nullptr && widgetManager->DrawDirtyWidgets();
@@ -237,6 +244,7 @@ bool KivoAppBase::DrawDirtyStuff() {
   }
   ++drawCount;
   drawTimeTotal += static_cast<int>(platform::TickCount() - now);
+  if (showFps) DrawOverlaysToScreen();
   const uint32_t t0 = platform::TickCount();
   lastDrawTick = t0;
   Redraw();
