@@ -10,6 +10,7 @@
 #include "framework/app/AppDisplay.h"
 #include "framework/app/DebugOverlays.h"
 #include "framework/app/KivoAppBase.h"
+#include "framework/app/ModVal.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
@@ -132,8 +133,16 @@ bool KivoAppBase::DebugKeyDown(int key) {
       else
         SaveScreenshot();
       return true;
+    case 'R':
+      if (!alt) return false;
+      if (ReparseModVals()) {
+        PlaySystemSound(kMenuSound);
+      } else {
+        // The message box took the key releases.
+        for (bool& down : wm.mKeyDown) down = false;
+      }
+      return false;
     default:
-      (void)alt;
       return false;
   }
 }
