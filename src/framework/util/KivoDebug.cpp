@@ -176,12 +176,14 @@ void DebugPrintf(const char16_t* format, ...) {
 }
 
 std::string GetDirectXErrorName(int result) {
-  if (result == kResultOk) return "S_OK";
-  if (result == kResultFalse) return "S_FALSE";
-  const int code = result - kDisplayResultBase;
-  if (code > 0 && code <= static_cast<int>(platform::DisplayResult::NoDevice))
-    return platform::DisplayResultName(static_cast<platform::DisplayResult>(code));
+  if (result == 0) return "S_OK";
+  if (result == 1) return "S_FALSE";
   return "Unknown";
+}
+
+std::string GetDirectXErrorName(platform::DisplayResult result) {
+  if (result == platform::DisplayResult::Ok) return "S_OK";
+  return platform::DisplayResultName(result);
 }
 
 // --- Leak report ----------------------------------------------------------------

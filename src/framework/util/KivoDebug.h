@@ -62,13 +62,10 @@ class FrameProfilerScope {
 // A formatted line for the debugger.
 void DebugPrintf(const char16_t* format, ...);
 
-// The symbolic name of a display result ("S_OK", "S_FALSE" and "Unknown"
-// besides the display's own names).
+// The symbolic name of a result code: "S_OK" (0), "S_FALSE" (1), else
+// "Unknown"; and of a display result, by the display's own names.
 std::string GetDirectXErrorName(int result);
-constexpr int kResultOk = 0;
-constexpr int kResultFalse = 1;
-// Display results are reported as this base plus the display's code.
-constexpr int kDisplayResultBase = 0x1000;
+std::string GetDirectXErrorName(platform::DisplayResult result);
 
 // The framework's lock: entered on construction of a guard, recursive.
 using CritSect = vanto::CriticalSection;
