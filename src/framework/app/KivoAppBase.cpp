@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "framework/app/AppDisplay.h"
+#include "framework/app/DebugOverlays.h"
 #include "framework/display/CursorDrawer.h"
 #include "framework/display/DDImage.h"
 #include "framework/imagelib/ImageLinkCache.h"
@@ -162,6 +163,7 @@ KivoAppBase::~KivoAppBase() {
   updateDepth = 0;
   ProcessSafeDeleteList();
   widgetManager.reset();
+  overlays.reset();
   {
     platform::RecursiveLockGuard guard(ImageLock());
     for (auto& entry : sharedImages) {

@@ -41,6 +41,7 @@ class SingleInstance;
 namespace Kivo {
 
 class AppDisplay;
+struct DebugOverlays;
 class BaseCursorDrawer;
 class DDImage;
 class DDInterface;
@@ -141,7 +142,7 @@ class KivoAppBase : public ButtonListener,
   virtual void BringToFront(uintptr_t wParam, intptr_t lParam);
   virtual bool FilterCharKey(int c);
   virtual bool IsEnabled() { return !disabled; }
-  virtual bool DebugKeyDown(int) { return false; }
+  virtual bool DebugKeyDown(int key);
   virtual bool DebugKeyDownEx(int, bool, bool) { return false; }
 
   // --- Message boxes ----------------------------------------------------
@@ -291,6 +292,24 @@ class KivoAppBase : public ButtonListener,
   void Popup(const std::string& text) override;
   // How many memory images are registered now.
   size_t MemoryImageCount();
+
+  // --- Debug keys, overlays, statistics, screenshots, image dump ---------
+  // The overlays are refreshed at the start of every drawing while shown.
+  void DrawFPSOverlay();
+  void DrawMousePosOverlay(int x, int y);
+  void DrawDemoClockOverlay();
+  // Copies the overlays onto the screen image.
+  void DrawOverlaysToScreen();
+  // The lines of the frame-rate overlay and the demo clock's text.
+  std::vector<std::string> FpsOverlayLines() const;
+  std::string DemoClockText() const;
+  std::string VideoStatsText();
+  virtual void ShowVideoStats();
+  // Returns the file written (empty when nothing was).
+  virtual std::string SaveScreenshot();
+  virtual void DumpImages();
+  // The system sound of the debug keys: a line in the debug output here.
+  void PlaySystemSound(const std::string& file);
 
   // --- Command line and demo files ---------------------------------------
   virtual void ParseCommandLine();
@@ -507,6 +526,16 @@ class KivoAppBase : public ButtonListener,
   std::atomic<int> pointerX{0};
   std::atomic<int> pointerY{0};
   bool debugKeysEnabled = false;
+  bool showFps = false;
+  int fpsMode = 0;
+  bool debugWireframe = false;
+  // The largest per-frame drawing counts since they were last cleared.
+  float maxTriangles = 0;
+  float maxTexels = 0;
+  float maxPixels = 0;
+  int maxDrawCalls = 0;
+  // The overlays' fonts, images and frame counter.
+  std::unique_ptr<DebugOverlays> overlays;
   bool ctrlDown = false;
   bool altDown = false;
   int refreshRate = 100;

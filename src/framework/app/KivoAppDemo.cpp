@@ -87,7 +87,9 @@ void KivoAppBase::DemoRecordMessage(const DeferredMessage& message) {
       DemoWriteHeader(false, kDemoMouseMove);
       demoBuffer.WriteNumBits(static_cast<uint32_t>(x), 12);
       demoBuffer.WriteNumBits(static_cast<uint32_t>(y), 12);
-    } else if (dx != 0 || dy != 0) {
+    } else if (dx != 0 || dy != 0 || m == msg::MouseMove) {
+      // A move that stays in place still reaches the widgets (a drag with a
+      // button held), so it is kept as well.
       DemoWriteHeader(true, kDemoShortMove);
       demoBuffer.WriteNumBits(static_cast<uint32_t>(dx), 6);
       demoBuffer.WriteNumBits(static_cast<uint32_t>(dy), 6);
@@ -313,6 +315,8 @@ void KivoAppBase::ReplayDueDemoMessages() {
       } else {
         const bool down = demoBuffer.ReadNumBits(1, false) != 0;
         const int clicks = static_cast<int>(demoBuffer.ReadNumBits(3, true));
+        // Every mouse message reaches the widgets as a move first.
+        wm.MouseMove(demoMouseX, demoMouseY);
         if (down)
           wm.MouseDown(demoMouseX, demoMouseY, clicks);
         else

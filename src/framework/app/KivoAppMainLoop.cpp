@@ -6,6 +6,7 @@
 #include "framework/display/DDInterface.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/util/KivoDebug.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
@@ -213,6 +214,7 @@ bool KivoAppBase::DoUpdateFrames() {
 }
 
 void KivoAppBase::UpdateFrames() {
+  FrameProfilerScope scope("UpdateFrames()");
   ++updateCount;
   if (!minimized) widgetManager->UpdateFrame();
   if (musicInterface) musicInterface->Update();
@@ -221,10 +223,18 @@ void KivoAppBase::UpdateFrames() {
 }
 
 bool KivoAppBase::DrawDirtyStuff() {
+  FrameProfilerScope scope("KivoAppBase::DrawDirtyStuff");
   if (displayLost) {
     Redraw();
     drawDue = false;
     return false;
+  }
+  if (showFps) {
+    if (fpsMode == 0)
+      DrawFPSOverlay();
+    else
+      DrawMousePosOverlay(widgetManager->mLastMouseX, widgetManager->mLastMouseY);
+    if (playingDemo) DrawDemoClockOverlay();
   }
   const uint32_t now = platform::TickCount();
   inDraw = true;
@@ -237,6 +247,7 @@ bool KivoAppBase::DrawDirtyStuff() {
   }
   ++drawCount;
   drawTimeTotal += static_cast<int>(platform::TickCount() - now);
+  if (showFps) DrawOverlaysToScreen();
   const uint32_t t0 = platform::TickCount();
   lastDrawTick = t0;
   Redraw();
@@ -257,6 +268,7 @@ bool KivoAppBase::DrawDirtyStuff() {
 
 void KivoAppBase::Redraw(const Rect*) {
   if (inDraw || shutdown || !display) return;
+  FrameProfilerScope scope("KivoAppBase::Redraw");
   SyncDisplayState();
   if (display->Redraw()) {
     if (displayLost) {

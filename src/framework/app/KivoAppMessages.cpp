@@ -212,8 +212,10 @@ void KivoAppBase::DeliverDeferredMessage(const DeferredMessage& message) {
       ClearKeyStates();
       return;
     }
-    if (key == 'D' && wm.IsKeyDown(static_cast<int>(kKeyControl)) && wm.IsKeyDown(static_cast<int>(kKeyAlt)))
+    if (key == 'D' && wm.IsKeyDown(static_cast<int>(kKeyControl)) && wm.IsKeyDown(static_cast<int>(kKeyAlt))) {
+      PlaySystemSound("c:\\windows\\media\\Windows XP Menu Command.wav");
       debugKeysEnabled = !debugKeysEnabled;
+    }
     if (!(debugKeysEnabled && DebugKeyDown(key))) wm.KeyDown(key);
   } else if (m == msg::KeyUp || m == msg::SysKeyUp) {
     lastInputTick = lastTimerTick;
