@@ -291,16 +291,8 @@ void FModMusicInterface::Update()
     for (auto& [id, song] : songs_) {
         if (song.fadeSpeed == 0.0)
             continue;
-        song.volume += song.fadeSpeed;
-        if (song.volume > song.maxVolume) {
-            song.volume = song.maxVolume;
-            song.fadeSpeed = 0.0;
-        } else if (song.volume < 0.0) {
-            song.volume = 0.0;
-            song.fadeSpeed = 0.0;
-            if (song.stopWhenSilent)
-                song.sample->Stop();
-        }
+        if (song.StepFade())
+            song.sample->Stop();
         Apply(song);
     }
 }

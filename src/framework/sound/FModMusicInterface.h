@@ -24,12 +24,8 @@ class SoundBuffer;
 
 namespace Kivo {
 
-struct FModMusicInfo {
+struct FModMusicInfo : SongVolume {
     std::shared_ptr<platform::SoundBuffer> sample; // also the song's channel
-    double volume = 0.0;
-    double fadeSpeed = 0.0;
-    double maxVolume = 1.0;
-    bool stopWhenSilent = false;
     bool loop = false;
 };
 

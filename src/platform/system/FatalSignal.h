@@ -1,7 +1,8 @@
 #pragma once
 // The report of a process that dies of a fatal signal (SIGSEGV, SIGBUS,
-// SIGFPE, SIGILL, SIGABRT).  The handler runs on an alternate stack, so a
-// stack overflow is reported too, and writes only through write(2) from
+// SIGFPE, SIGILL, SIGABRT).  On the thread that installs it the handler
+// runs on an alternate stack, so a stack overflow there is reported too; it
+// writes only through write(2) from
 // static storage: "CallStack:" and at most 512 frames of the failing thread,
 // then the text of every registered writer.  It then lets the signal take
 // its default action, so the host's core dump (where the host keeps one)
