@@ -76,7 +76,8 @@ bool KivoAppBase::UpdateAppStep(bool* updated) {
 }
 
 bool KivoAppBase::Process(bool allowSleep) {
-  if (processUnfixed) {
+  // A demo keeps the fixed steps: unfixed steps follow the wall clock.
+  if (processUnfixed && !recordingDemo && !playingDemo) {
     ProcessUnfixed();
     return true;
   }
@@ -202,9 +203,9 @@ bool KivoAppBase::DoUpdateFrames() {
   RunIdleWatchIfDue(*this, platform::TickCount());
   if (IsIdleBlanked()) return false;
   if (playingDemo) {
-    // Playback drives loading completion from the demo stream; until that
-    // exists the live completion is used.
-    if (loadingThreadCompleted && !loaded) CompleteLoading();
+    ReplayDueDemoMessages();
+    if (loadingThreadCompleted && !loaded && demoLoadingDone) CompleteLoading();
+    if (loaded != demoLoadingDone || DemoMessageDue()) return false;
     UpdateFrames();
     return true;
   }
