@@ -14,6 +14,7 @@
 #include "framework/raster/TriangleRasteriser.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/BassMusicInterface.h"
+#include "framework/sound/FModMusicInterface.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundInstance.h"
@@ -327,6 +328,7 @@ void KivoAppBase::SetString(const std::string& id, const std::u16string& text) {
 MusicInterface* KivoAppBase::CreateMusicInterface() {
   // The silent interface accepts every call and plays nothing.
   if (silent || !audioDevice) return new MusicInterface();
+  if (useFmod) return new FModMusicInterface(audioDevice);
   return new BassMusicInterface(audioDevice);
 }
 

@@ -96,6 +96,17 @@ class KivoAppBase : public ButtonListener,
   virtual void NotifyOtherInstances();
   virtual void SetToHidden();
 
+  // --- Crash information (KivoAppCrashInfo.cpp) ----------------------------
+  // Product, version, time since construction, screen mode and main thread,
+  // one "\r\n"-ended line each.  A fatal signal's report in the log ends
+  // with these lines too, formatted by FormatCrashInfo.
+  virtual std::string GetCrashInfoText();
+  // The fields of a crash report's form; the framework adds none.
+  virtual void AddCrashReportFields(std::map<std::string, std::string>& fields) { (void)fields; }
+  // GetCrashInfoText's text into `out` without allocating, cut to size - 1
+  // characters and ended with a 0; its length.
+  std::size_t FormatCrashInfo(char* out, std::size_t size) const;
+
   // --- Hooks -------------------------------------------------------------
   virtual void InitHook() {}
   virtual void PreDisplayHook() {}

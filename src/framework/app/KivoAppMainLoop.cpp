@@ -3,6 +3,7 @@
 
 #include "framework/app/AppDisplay.h"
 #include "framework/app/KivoAppBase.h"
+#include "framework/app/ScreenSaver.h"
 #include "framework/display/DDInterface.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
@@ -198,6 +199,10 @@ void KivoAppBase::CompleteLoading() {
 }
 
 bool KivoAppBase::DoUpdateFrames() {
+  // Also watched here: while loading, every pass tries an update and none
+  // reaches the drawing pass, so a pause begun then would never end.
+  RunIdleWatchIfDue(*this, platform::TickCount());
+  if (IsIdleBlanked()) return false;
   if (playingDemo) {
     ReplayDueDemoMessages();
     if (loadingThreadCompleted && !loaded && demoLoadingDone) CompleteLoading();
@@ -237,6 +242,11 @@ bool KivoAppBase::DrawDirtyStuff() {
     if (playingDemo) DrawDemoClockOverlay();
   }
   const uint32_t now = platform::TickCount();
+  RunIdleWatchIfDue(*this, now);
+  if (IsIdleBlanked()) {
+    drawDue = false;
+    return false;
+  }
   inDraw = true;
   const bool drawn = widgetManager->mImage != nullptr && widgetManager->DrawDirtyWidgets();
   inDraw = false;
@@ -267,7 +277,7 @@ bool KivoAppBase::DrawDirtyStuff() {
 }
 
 void KivoAppBase::Redraw(const Rect*) {
-  if (inDraw || shutdown || !display) return;
+  if (inDraw || shutdown || !display || IsIdleBlanked()) return;
   FrameProfilerScope scope("KivoAppBase::Redraw");
   SyncDisplayState();
   if (display->Redraw()) {

@@ -4,6 +4,7 @@
 
 #include "framework/app/AppDisplay.h"
 #include "framework/app/KivoAppBase.h"
+#include "framework/app/ScreenSaver.h"
 #include "framework/display/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/window/Clipboard.h"
@@ -35,6 +36,10 @@ bool IsMouseMessage(uint32_t m) {
 
 intptr_t KivoAppBase::WndProc(const platform::Event& event) {
   namespace msg = platform::msg;
+  if (screensaverMode) {
+    intptr_t result = 0;
+    if (ScreenSaverFilter(this, event, result)) return result;
+  }
   switch (event.message) {
     case msg::Move:
     case kMsgSysColorChange:
