@@ -1,6 +1,7 @@
-// Software blitters of memory images on 1024 x 768 pixels, in megapixels per
-// second (items/s), beside memcpy of the same bytes and SDL's own blitter
-// with blending on the same pixels, measured in the same run.
+// Software blitters and fills of memory images on 1024 x 768 pixels, in
+// megapixels per second (items/s), beside memcpy of the same bytes and SDL's
+// own blitter (blended, colour-modulated) and software renderer's blended
+// fill on the same pixels, measured in the same run.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -123,6 +124,25 @@ void BM_ColourisedBlit(benchmark::State& state) {
 }
 BENCHMARK(BM_ColourisedBlit);
 
+// SDL's colour- and alpha-modulated blended blit of the same pixels.
+void BM_SDLColourisedBlit(benchmark::State& state) {
+  std::vector<uint32_t> srcPx = SourcePixels(50);
+  std::vector<uint32_t> dstPx(static_cast<std::size_t>(W) * H, 0xFF336699u);
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(srcPx.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(dstPx.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+  SDL_SetSurfaceColorMod(src, 255, 128, 64);
+  SDL_SetSurfaceAlphaMod(src, 200);
+  for (auto _ : state) {
+    SDL_BlitSurface(src, nullptr, dst, nullptr);
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(src);
+  SDL_FreeSurface(dst);
+  Report(state, static_cast<long long>(W) * H);
+}
+BENCHMARK(BM_SDLColourisedBlit);
+
 void BM_FillRect(benchmark::State& state) {
   Images im(SourcePixels(0));
   const Kivo::Color c(10, 20, 30, static_cast<int>(state.range(0)));
@@ -134,36 +154,68 @@ void BM_FillRect(benchmark::State& state) {
 }
 BENCHMARK(BM_FillRect)->Arg(255)->Arg(128);
 
-// Glyph-sized blits: 16 x 16 sources over the whole destination.
-void BM_GlyphBlits(benchmark::State& state) {
-  Images im(SourcePixels(50, 16, 16), 16, 16);
+// SDL's software renderer filling the same rectangle, blended.
+void BM_SDLFillRect(benchmark::State& state) {
+  std::vector<uint32_t> dstPx(static_cast<std::size_t>(W) * H, 0xFF336699u);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(dstPx.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = dst != nullptr ? SDL_CreateSoftwareRenderer(dst) : nullptr;
+  if (renderer == nullptr) {
+    state.SkipWithError("no SDL software renderer");
+    if (dst != nullptr) SDL_FreeSurface(dst);
+    return;
+  }
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer, 10, 20, 30, static_cast<Uint8>(state.range(0)));
+  const SDL_Rect all{0, 0, W, H};
   for (auto _ : state) {
-    for (int y = 0; y < H; y += 16)
-      for (int x = 0; x < W; x += 16) im.dst.Blt(&im.src, x, y, Kivo::Rect(0, 0, 16, 16), Kivo::Color::White, 0);
+    SDL_RenderFillRect(renderer, &all);
+    SDL_RenderFlush(renderer);
     benchmark::ClobberMemory();
   }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(dst);
   Report(state, static_cast<long long>(W) * H);
 }
-BENCHMARK(BM_GlyphBlits);
+BENCHMARK(BM_SDLFillRect)->Arg(255)->Arg(128);
+
+// Glyph-sized blits: w x h sources (16 x 16, and 10 x 14 as a line of text
+// has them) tiling the whole destination.
+void BM_GlyphBlits(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Images im(SourcePixels(50, w, h), w, h);
+  long long pixels = 0;
+  for (auto _ : state) {
+    pixels = 0;
+    for (int y = 0; y + h <= H; y += h)
+      for (int x = 0; x + w <= W; x += w, pixels += w * h)
+        im.dst.Blt(&im.src, x, y, Kivo::Rect(0, 0, w, h), Kivo::Color::White, 0);
+    benchmark::ClobberMemory();
+  }
+  Report(state, pixels);
+}
+BENCHMARK(BM_GlyphBlits)->Args({16, 16})->Args({10, 14});
 
 void BM_SDLGlyphBlits(benchmark::State& state) {
-  std::vector<uint32_t> srcPx = SourcePixels(50, 16, 16);
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  std::vector<uint32_t> srcPx = SourcePixels(50, w, h);
   std::vector<uint32_t> dstPx(static_cast<std::size_t>(W) * H, 0xFF336699u);
-  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(srcPx.data(), 16, 16, 32, 64, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(srcPx.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(dstPx.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
   SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+  long long pixels = 0;
   for (auto _ : state) {
-    for (int y = 0; y < H; y += 16)
-      for (int x = 0; x < W; x += 16) {
-        SDL_Rect r{x, y, 16, 16};
+    pixels = 0;
+    for (int y = 0; y + h <= H; y += h)
+      for (int x = 0; x + w <= W; x += w, pixels += w * h) {
+        SDL_Rect r{x, y, w, h};
         SDL_BlitSurface(src, nullptr, dst, &r);
       }
     benchmark::ClobberMemory();
   }
   SDL_FreeSurface(src);
   SDL_FreeSurface(dst);
-  Report(state, static_cast<long long>(W) * H);
+  Report(state, pixels);
 }
-BENCHMARK(BM_SDLGlyphBlits);
+BENCHMARK(BM_SDLGlyphBlits)->Args({16, 16})->Args({10, 14});
 
 }  // namespace

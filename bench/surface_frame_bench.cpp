@@ -1,9 +1,13 @@
 // A synthetic 1024 x 768 frame drawn onto a display surface image: a
 // background, 200 sprites of 64 x 64, 2,000 glyph-sized blits and 5 rotated
-// sprites, each part alone and the whole frame. Beside the time per frame,
-// "step_share" gives the time as a share of the 10 ms framework step (1.0 is
-// the whole step). The argument chooses the surface format: 32 for
-// X8R8G8B8, 16 for R5G6B5.
+// sprites, each part alone and the whole frame; the glyphs also drawn by
+// SDL_BlitSurface with the same colour modulation; and, beside the frame, the
+// 200 sprites stretched by half and one sprite stretched over the whole
+// screen, each also drawn by SDL_BlitScaled with blending on the same pixels.
+// Beside the time per frame, "step_share" gives the time as a share of the
+// 10 ms framework step (1.0 is the whole step). The argument chooses the
+// surface format: 32 for X8R8G8B8, 16 for R5G6B5.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -104,12 +108,47 @@ struct Frame {
       target->BltRotated(sprite.get(), 100.0f + 180.0f * i, 300.0f, Kivo::Rect(0, 0, 64, 64), clip, Kivo::Color::White,
                          0, 0.3 + i, 32.0f, 32.0f);
   }
-  // Not part of the frame: 200 sprites scaled up by half.
+  // Not part of the frame: 200 sprites scaled up by half, and one over the
+  // whole screen.
   void Stretched() {
     const Kivo::Rect clip(0, 0, W, H);
     for (const Place& p : sprites)
       target->StretchBlt(sprite.get(), Kivo::Rect(p.x, p.y, 96, 96), Kivo::Rect(0, 0, 64, 64), clip,
                          Kivo::Color::White, 0, true);
+  }
+  void StretchedFullScreen() {
+    const Kivo::Rect all(0, 0, W, H);
+    target->StretchBlt(sprite.get(), all, Kivo::Rect(0, 0, 64, 64), all, Kivo::Color::White, 0, true);
+  }
+};
+
+// The same stretches by SDL_BlitScaled onto a surface of the same format,
+// the sprite blended by its alpha.
+struct SdlFrame {
+  std::vector<uint32_t> spritePixels = Sprite(64, 0xC08040), glyphPixels = Sprite(12, 0xFFFFFF);
+  SDL_Surface* sprite = nullptr;
+  SDL_Surface* glyph = nullptr;
+  SDL_Surface* target = nullptr;
+  std::vector<Frame::Place> sprites, glyphs;
+  explicit SdlFrame(int bits) {
+    sprite = SDL_CreateRGBSurfaceWithFormatFrom(spritePixels.data(), 64, 64, 32, 64 * 4, SDL_PIXELFORMAT_ARGB8888);
+    glyph = SDL_CreateRGBSurfaceWithFormatFrom(glyphPixels.data(), 12, 12, 32, 12 * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (glyph != nullptr) {
+      SDL_SetSurfaceBlendMode(glyph, SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceColorMod(glyph, 250, 240, 200);
+    }
+    target = SDL_CreateRGBSurfaceWithFormat(0, W, H, bits, bits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888);
+    if (sprite != nullptr) SDL_SetSurfaceBlendMode(sprite, SDL_BLENDMODE_BLEND);
+    if (target != nullptr) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0x30, 0x50, 0x70));
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> px(-32, W - 32), py(-32, H - 32), gx(0, W - 12), gy(0, H - 12);
+    for (int i = 0; i < 200; ++i) sprites.push_back({px(rng), py(rng)});
+    for (int i = 0; i < 2000; ++i) glyphs.push_back({gx(rng), gy(rng)});
+  }
+  ~SdlFrame() {
+    if (sprite != nullptr) SDL_FreeSurface(sprite);
+    if (glyph != nullptr) SDL_FreeSurface(glyph);
+    if (target != nullptr) SDL_FreeSurface(target);
   }
 };
 
@@ -149,5 +188,55 @@ BENCHMARK(BM_SurfaceRotated)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
 
 void BM_SurfaceStretched(benchmark::State& state) { RunFrame(state, [](Frame& f) { f.Stretched(); }); }
 BENCHMARK(BM_SurfaceStretched)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_SurfaceStretchedFullScreen(benchmark::State& state) {
+  RunFrame(state, [](Frame& f) { f.StretchedFullScreen(); });
+}
+BENCHMARK(BM_SurfaceStretchedFullScreen)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+template <typename Draw>
+void RunSdl(benchmark::State& state, Draw draw) {
+  SdlFrame frame(static_cast<int>(state.range(0)));
+  if (frame.sprite == nullptr || frame.glyph == nullptr || frame.target == nullptr) {
+    state.SkipWithError("no SDL surface");
+    return;
+  }
+  for (auto _ : state) {
+    draw(frame);
+    benchmark::ClobberMemory();
+  }
+  state.counters["step_share"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kStepSeconds,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The 2,000 glyphs, tinted by the same colour through SDL's colour modulation.
+void BM_SdlGlyphs(benchmark::State& state) {
+  RunSdl(state, [](SdlFrame& f) {
+    for (const Frame::Place& p : f.glyphs) {
+      SDL_Rect to{p.x, p.y, 12, 12};
+      SDL_BlitSurface(f.glyph, nullptr, f.target, &to);
+    }
+  });
+}
+BENCHMARK(BM_SdlGlyphs)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_SdlStretched(benchmark::State& state) {
+  RunSdl(state, [](SdlFrame& f) {
+    for (const Frame::Place& p : f.sprites) {
+      SDL_Rect to{p.x, p.y, 96, 96};
+      SDL_BlitScaled(f.sprite, nullptr, f.target, &to);
+    }
+  });
+}
+BENCHMARK(BM_SdlStretched)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_SdlStretchedFullScreen(benchmark::State& state) {
+  RunSdl(state, [](SdlFrame& f) {
+    SDL_Rect to{0, 0, W, H};
+    SDL_BlitScaled(f.sprite, nullptr, f.target, &to);
+  });
+}
+BENCHMARK(BM_SdlStretchedFullScreen)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -36,7 +36,8 @@ function(vorlane_test target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     VORLANE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    VORLANE_TOOLS_DIR="${PROJECT_BINARY_DIR}/tools")
+    VORLANE_TOOLS_DIR="${PROJECT_BINARY_DIR}/tools"
+    VORLANE_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "VORLANE_BACKEND=headless")

@@ -17,6 +17,12 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "framework/xml/XMLParser.h"
+#include "game/AppIdentity.h"
+#include "game/GamePaths.h"
+#include "game/StartUser.h"
+#include "game_framework/logic/BaseGameSession.h"
+#include "game_framework/logic/User.h"
+#include "game_framework/logic/UserManager.h"
 #include "platform/Backend.h"
 #include "platform/text/CodePage.h"
 #include "platform/files/Folders.h"
@@ -25,6 +31,7 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/ResourceManager.h"
 #include "quobel/gui/Skin.h"
+#include "quobel/AppPaths.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -149,6 +156,7 @@ public:
     std::u16string caption;
     int captionX = 40, captionY = 200;
     Kivo::Color captionColor = Kivo::Color(0xE8, 0xE0, 0xC8);
+    std::u16string userName;
 
     void Draw(Kivo::Graphics* g) override
     {
@@ -165,6 +173,8 @@ public:
             g->SetFont(font);
             g->SetColor(captionColor);
             g->DrawString(caption, captionX, captionY);
+            if (!userName.empty())
+                g->DrawString(u"Player: " + userName, captionX, captionY + 30);
         }
     }
 };
@@ -172,7 +182,7 @@ public:
 class VorlaneApp : public Kivo::KivoAppBase
 {
 public:
-    explicit VorlaneApp(long frames) : frames_(frames) {}
+    VorlaneApp(long frames, std::u16string userName) : frames_(frames), userName_(std::move(userName)) {}
     ~VorlaneApp() override
     {
         for (Kivo::Widget* widget : {static_cast<Kivo::Widget*>(button_.get()), static_cast<Kivo::Widget*>(backdrop_.get())})
@@ -190,6 +200,7 @@ public:
             sounds->SetCacheFolder(platform::UserDataFolder() + "/" + companyName + "/" + productName + "/cached");
 
         backdrop_ = std::make_unique<Backdrop>();
+        backdrop_->userName = userName_;
         backdrop_->Resize(0, 0, width, height);
         widgetManager->AddWidget(backdrop_.get());
         button_ = std::make_unique<Kivo::ButtonWidget>(1, this);
@@ -283,6 +294,7 @@ private:
     }
 
     long frames_;
+    std::u16string userName_;
     int clickSound_ = -1;
     std::unique_ptr<Backdrop> backdrop_;
     std::unique_ptr<Kivo::ButtonWidget> button_;
@@ -299,9 +311,17 @@ int main(int argc, char** argv)
     {
         Kivo::PakInterface paks; // outlives the application and everything it loaded
         AddPackages(paks);
+        // The user folder follows the identity; until the start-up sequence
+        // takes this over, the run logs in the last user or a new default one.
+        namespace game = vanto::quobel_game;
+        vanto::quobel::set_path_postfix(game::vor_lane::user_path_postfix(game::vor_lane::company_name));
+        game::logic::BaseGameSession session;
+        game::logic::UserManager users(game::vor_lane::profiles_folder());
+        const auto user = game::vor_lane::log_in_start_user(users, session);
+        platform::LogHostMessage("Logged in as " + platform::WideToCp1251(user->name()));
         vanto::quobel::PropertyManagers layouts; // outlives the skins' holders
         SetUpLayouts(layouts, ReadLanguageId());
-        VorlaneApp app(options.frames);
+        VorlaneApp app(options.frames, user->name());
         app.resourceManager = std::make_unique<vanto::quobel::ResourceManager>(&app);
         vanto::quobel::Skin::create_instance(app.resourceManager.get());
         app.companyName = "Tarvik";
@@ -325,6 +345,8 @@ int main(int argc, char** argv)
                 result = 1;
             }
         }
+        users.save_user(*user);
+        session.set_user(nullptr);
         vanto::quobel::Skin::destroy_instances(); // they hold images of the application
     }
     vanto::quobel::PropertyManagers::set_instance(nullptr);

@@ -6,6 +6,7 @@
 #include "platform/window/Cursor.h"
 #include "platform/window/Events.h"
 #include "platform/window/Geometry.h"
+#include "platform/window/Input.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
 
@@ -73,6 +74,9 @@ public:
     // Starts the browser for an address already checked; false when the
     // launch failed.
     virtual bool LaunchUrl(const std::string& utf8Url) = 0;
+
+    // The host's screen saver; one that cannot be read counts as off.
+    virtual HostScreenSaver ScreenSaver() { return {}; }
 };
 
 // The running backend's driver, or null.

@@ -3,8 +3,10 @@
 #include "framework/fonts/SysFont.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "framework/app/AppDisplay.h"
+#include "framework/app/DebugOverlays.h"
 #include "framework/display/CursorDrawer.h"
 #include "framework/display/DDImage.h"
 #include "framework/imagelib/ImageLinkCache.h"
@@ -12,10 +14,13 @@
 #include "framework/raster/TriangleRasteriser.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/BassMusicInterface.h"
+#include "framework/sound/FModMusicInterface.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundInstance.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/util/MTRand.h"
+#include "platform/files/File.h"
 #include "framework/widgets/Dialog.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
@@ -159,6 +164,7 @@ KivoAppBase::~KivoAppBase() {
   updateDepth = 0;
   ProcessSafeDeleteList();
   widgetManager.reset();
+  overlays.reset();
   {
     platform::RecursiveLockGuard guard(ImageLock());
     for (auto& entry : sharedImages) {
@@ -181,6 +187,7 @@ KivoAppBase::~KivoAppBase() {
   audioDevice.reset();
   mainWindow.Destroy();
   if (loadingThread_.Id() != 0) loadingThread_.Join();
+  WriteDemoFile();
   instanceLock_.reset();
   if (gWidgetApp == this) gWidgetApp = nullptr;
   if (gApp == this) ImageLinkCache::Instance().SetImageFactory(nullptr);
@@ -194,6 +201,10 @@ void KivoAppBase::Init() {
   if (shutdown) return;
   InitHook();
   ReadFromRegistry();
+  demoFileName = MakeDemoPathAbsolute(demoFileName);
+  if (!commandLineParsed) ParseCommandLine();
+  if (shutdown) return;
+  if (recordingDemo) BeginDemoRecording();
   if (screensaverMode) singleInstance = false;
   if (!ChangeDirHook(startDirectory)) platform::SetCurrentDirectory(startDirectory);
   if (PakInterfaceBase* pak = GetPakInterface()) pak->AddPakFile("main.pak", "");
@@ -205,12 +216,25 @@ void KivoAppBase::Init() {
     if (shutdown) return;
   }
   randomSeed = platform::TickCount();
+  SRand(randomSeed);
+  if (playingDemo) {
+    std::string error;
+    if (!ReadDemoFile(error)) {
+      playingDemo = false;
+      Popup(error);
+      DoExit(0);
+      return;
+    }
+  }
+  // The C runtime's generator follows the demo's seed as well.
+  std::srand(randomSeed);
   handCursor = MakeHandCursor(false);
   dragHandCursor = MakeHandCursor(true);
   PreDisplayHook();
   widgetManager->SetMouseRects(Rect(0, 0, width, height), Rect(0, 0, width, height));
   CreateMainWindow();
   if (shutdown) return;
+  if (playingDemo) DemoReadDisplayState();
   if (!soundManager) soundManager = CreateSoundManager();
   SetSfxVolume(sfxVolume);
   musicInterface.reset(CreateMusicInterface());
@@ -304,6 +328,7 @@ void KivoAppBase::SetString(const std::string& id, const std::u16string& text) {
 MusicInterface* KivoAppBase::CreateMusicInterface() {
   // The silent interface accepts every call and plays nothing.
   if (silent || !audioDevice) return new MusicInterface();
+  if (useFmod) return new FModMusicInterface(audioDevice);
   return new BassMusicInterface(audioDevice);
 }
 

@@ -42,6 +42,11 @@ void KivoAppBase::Remove3DData(MemoryImage* image) {
   if (DDInterface* dd = GetDDInterface()) dd->RemoveImageTextures(image);
 }
 
+D3DInterface* KivoAppBase::GetD3DInterface() {
+  DDInterface* dd = GetDDInterface();
+  return dd != nullptr && dd->is3D ? dd->d3d.get() : nullptr;
+}
+
 void KivoAppBase::ReleaseLinkedImage(Image* parent) { ImageLinkCache::Instance().ReleaseImage(parent); }
 
 size_t KivoAppBase::MemoryImageCount() {

@@ -3,9 +3,11 @@
 
 #include "framework/app/AppDisplay.h"
 #include "framework/app/KivoAppBase.h"
+#include "framework/app/ScreenSaver.h"
 #include "framework/display/DDInterface.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/util/KivoDebug.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
@@ -75,7 +77,8 @@ bool KivoAppBase::UpdateAppStep(bool* updated) {
 }
 
 bool KivoAppBase::Process(bool allowSleep) {
-  if (processUnfixed) {
+  // A demo keeps the fixed steps: unfixed steps follow the wall clock.
+  if (processUnfixed && !recordingDemo && !playingDemo) {
     ProcessUnfixed();
     return true;
   }
@@ -196,10 +199,14 @@ void KivoAppBase::CompleteLoading() {
 }
 
 bool KivoAppBase::DoUpdateFrames() {
+  // Also watched here: while loading, every pass tries an update and none
+  // reaches the drawing pass, so a pause begun then would never end.
+  RunIdleWatchIfDue(*this, platform::TickCount());
+  if (IsIdleBlanked()) return false;
   if (playingDemo) {
-    // Playback drives loading completion from the demo stream; until that
-    // exists the live completion is used.
-    if (loadingThreadCompleted && !loaded) CompleteLoading();
+    ReplayDueDemoMessages();
+    if (loadingThreadCompleted && !loaded && demoLoadingDone) CompleteLoading();
+    if (loaded != demoLoadingDone || DemoMessageDue()) return false;
     UpdateFrames();
     return true;
   }
@@ -212,6 +219,7 @@ bool KivoAppBase::DoUpdateFrames() {
 }
 
 void KivoAppBase::UpdateFrames() {
+  FrameProfilerScope scope("UpdateFrames()");
   ++updateCount;
   if (!minimized) widgetManager->UpdateFrame();
   if (musicInterface) musicInterface->Update();
@@ -220,12 +228,25 @@ void KivoAppBase::UpdateFrames() {
 }
 
 bool KivoAppBase::DrawDirtyStuff() {
+  FrameProfilerScope scope("KivoAppBase::DrawDirtyStuff");
   if (displayLost) {
     Redraw();
     drawDue = false;
     return false;
   }
+  if (showFps) {
+    if (fpsMode == 0)
+      DrawFPSOverlay();
+    else
+      DrawMousePosOverlay(widgetManager->mLastMouseX, widgetManager->mLastMouseY);
+    if (playingDemo) DrawDemoClockOverlay();
+  }
   const uint32_t now = platform::TickCount();
+  RunIdleWatchIfDue(*this, now);
+  if (IsIdleBlanked()) {
+    drawDue = false;
+    return false;
+  }
   inDraw = true;
   const bool drawn = widgetManager->mImage != nullptr && widgetManager->DrawDirtyWidgets();
   inDraw = false;
@@ -236,6 +257,7 @@ bool KivoAppBase::DrawDirtyStuff() {
   }
   ++drawCount;
   drawTimeTotal += static_cast<int>(platform::TickCount() - now);
+  if (showFps) DrawOverlaysToScreen();
   const uint32_t t0 = platform::TickCount();
   lastDrawTick = t0;
   Redraw();
@@ -255,7 +277,8 @@ bool KivoAppBase::DrawDirtyStuff() {
 }
 
 void KivoAppBase::Redraw(const Rect*) {
-  if (inDraw || shutdown || !display) return;
+  if (inDraw || shutdown || !display || IsIdleBlanked()) return;
+  FrameProfilerScope scope("KivoAppBase::Redraw");
   SyncDisplayState();
   if (display->Redraw()) {
     if (displayLost) {

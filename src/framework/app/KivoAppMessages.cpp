@@ -4,6 +4,7 @@
 
 #include "framework/app/AppDisplay.h"
 #include "framework/app/KivoAppBase.h"
+#include "framework/app/ScreenSaver.h"
 #include "framework/display/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/window/Clipboard.h"
@@ -35,6 +36,10 @@ bool IsMouseMessage(uint32_t m) {
 
 intptr_t KivoAppBase::WndProc(const platform::Event& event) {
   namespace msg = platform::msg;
+  if (screensaverMode) {
+    intptr_t result = 0;
+    if (ScreenSaverFilter(this, event, result)) return result;
+  }
   switch (event.message) {
     case msg::Move:
     case kMsgSysColorChange:
@@ -126,7 +131,10 @@ intptr_t KivoAppBase::WndProc(const platform::Event& event) {
     if (event.wParam == kKeyAlt) altDown = down;
     if (down && DebugKeyDownEx(static_cast<int>(event.wParam), ctrlDown, altDown)) return 0;
   }
-  if (playingDemo && event.message == msg::KeyDown) DebugKeyDown(static_cast<int>(event.wParam));
+  if (playingDemo && !demoDialogOpen) {
+    if (event.message == msg::Char) DemoPlaybackKey(static_cast<int>(event.wParam));
+    if (event.message == msg::KeyDown) DebugKeyDown(static_cast<int>(event.wParam));
+  }
   QueueMessage(event);
   if (event.message == msg::Size) {
     sizeMinimized = event.wParam == platform::SizeMinimized;
@@ -186,7 +194,7 @@ bool KivoAppBase::ProcessDeferredMessages(bool single) {
     const DeferredMessage message = deferredMessages.front();
     deferredMessages.pop_front();
     if (recordingDemo && !shutdown) DemoRecordMessage(message);
-    if (!playingDemo) DeliverDeferredMessage(message);
+    if (!playingDemo || demoDialogOpen) DeliverDeferredMessage(message);
     if (message.message == platform::msg::Close &&
         (message.window == mainWindow.Id() || message.window == invisibleWindow)) {
       demoStopped = true;
@@ -209,8 +217,10 @@ void KivoAppBase::DeliverDeferredMessage(const DeferredMessage& message) {
       ClearKeyStates();
       return;
     }
-    if (key == 'D' && wm.IsKeyDown(static_cast<int>(kKeyControl)) && wm.IsKeyDown(static_cast<int>(kKeyAlt)))
+    if (key == 'D' && wm.IsKeyDown(static_cast<int>(kKeyControl)) && wm.IsKeyDown(static_cast<int>(kKeyAlt))) {
+      PlaySystemSound("c:\\windows\\media\\Windows XP Menu Command.wav");
       debugKeysEnabled = !debugKeysEnabled;
+    }
     if (!(debugKeysEnabled && DebugKeyDown(key))) wm.KeyDown(key);
   } else if (m == msg::KeyUp || m == msg::SysKeyUp) {
     lastInputTick = lastTimerTick;
@@ -226,6 +236,7 @@ void KivoAppBase::DeliverDeferredMessage(const DeferredMessage& message) {
     lastInputTick = lastTimerTick;
     wm.MouseMove(x, y);
     if (!mouseInClient) {
+      DemoRecordMouseInside(true);
       mouseInClient = true;
       EnforceCursor();
     }
@@ -297,6 +308,7 @@ void KivoAppBase::DeliverDeferredMessage(const DeferredMessage& message) {
       client = mainWindow.ScreenToClient(platform::GetCursorScreenPos());
     }
     if (inside != mouseInClient) {
+      DemoRecordMouseInside(inside);
       if (!inside) {
         int x = client.x;
         int y = client.y;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "framework/display/NativeDisplay.h"
+#include "framework/display/D3DInterface.h"
 
 namespace Kivo {
 
@@ -40,11 +41,17 @@ AppImageServices::~AppImageServices() {
 
 void AppImageServices::AddMemoryImage(MemoryImage*) {}
 void AppImageServices::RemoveMemoryImage(MemoryImage* image) { Remove3DData(image); }
-void AppImageServices::Remove3DData(MemoryImage*) {}
+void AppImageServices::Remove3DData(MemoryImage* image) {
+  if (D3DInterface* d3d = GetD3DInterface()) d3d->RemoveImage(image);
+}
 bool AppImageServices::Is3DAccelerated() const { return false; }
 void AppImageServices::ReleaseLinkedImage(Image*) {}
 NativeDisplay* AppImageServices::GetNativeDisplay() { return &DefaultDisplay(); }
-bool AppImageServices::ReadTextureBits(MemoryImage*, uint32_t*) { return false; }
+bool AppImageServices::ReadTextureBits(MemoryImage* image, uint32_t* bits) {
+  D3DInterface* d3d = GetD3DInterface();
+  return d3d != nullptr && d3d->ReadBackImage(image, bits);
+}
+D3DInterface* AppImageServices::GetD3DInterface() { return nullptr; }
 void AppImageServices::SetSharedImagesNeedCleanup() {}
 
 AppImageServices* GetAppImageServices() {

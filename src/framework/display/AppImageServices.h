@@ -7,6 +7,7 @@ namespace Kivo {
 class Image;
 class MemoryImage;
 class NativeDisplay;
+class D3DInterface;
 
 // What the image family asks of the application object. The application base
 // class implements these operations for real (display lock, image-link cache,
@@ -39,6 +40,8 @@ class AppImageServices {
   // Reads an image's Direct3D textures back into its 32-bit bits (width x
   // height words); false when it cannot.
   virtual bool ReadTextureBits(MemoryImage* image, uint32_t* bits);
+  // The display's Direct3D device in 3D mode; null on the 2D road.
+  virtual D3DInterface* GetD3DInterface();
   // A shared image reference let go of its record's last use: shared images
   // may be cleaned up at the next frame update.
   virtual void SetSharedImagesNeedCleanup();

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/SurfacePixels.h"
@@ -109,6 +113,95 @@ void WalkRuns(const Target& t, const Window& win, const Source& src, Run run) {
   }
 }
 
+// Windows narrower than this may be drawn without walking their runs.
+constexpr int kNarrowRow = 64;
+
+// The tinted alpha path over a narrow window of a 32-bit surface whose
+// channels are its three low bytes, four pixels at a time with SSE2: each
+// pixel by the class of its own alpha, as its run would take it (kept when
+// transparent, the tinted colour when opaque under an opaque tint, the
+// blend otherwise). Per channel the blend is ((d inv + s c) >> 8) & 0xFF,
+// which 16-bit lanes give exactly as they wrap. False, with nothing drawn,
+// where this does not apply.
+bool TintedNarrowRows(const Target& t, const Window& win, const Source& src, int ca, uint32_t cr, uint32_t cg,
+                      uint32_t cb) {
+#if defined(__SSE2__)
+  uint16_t factor[4] = {0, 0, 0, 0};
+  const uint32_t tint[3] = {cr, cg, cb};
+  uint32_t seen = 0;
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t m = t.ch[c].mask;
+    if (m != 0xFFu && m != 0xFF00u && m != 0xFF0000u) return false;
+    seen |= m;
+    factor[t.ch[c].shift / 8] = static_cast<uint16_t>(tint[c]);
+  }
+  if (seen != 0xFFFFFFu) return false;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colour = _mm_set_epi16(static_cast<short>(factor[3]), static_cast<short>(factor[2]),
+                                       static_cast<short>(factor[1]), static_cast<short>(factor[0]),
+                                       static_cast<short>(factor[3]), static_cast<short>(factor[2]),
+                                       static_cast<short>(factor[1]), static_cast<short>(factor[0]));
+  const __m128i alphaOf = _mm_set1_epi32(ca);
+  const __m128i one = _mm_set1_epi32(1);
+  const __m128i all = _mm_set1_epi32(255);
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i valueMask = _mm_set1_epi32(static_cast<int>(t.valueMask));
+  const __m128i keep = _mm_set1_epi32(static_cast<int>(t.keep));
+  const __m128i tintOpaque = ca == 255 ? _mm_set1_epi32(-1) : zero;
+  auto half = [&](__m128i s, __m128i d, __m128i inv, __m128i& full) {
+    const __m128i sc = _mm_mullo_epi16(s, colour);
+    full = _mm_srli_epi16(sc, 8);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d, inv), sc), 8);
+  };
+  for (int r = 0; r < win.h; ++r) {
+    uint8_t* bytes = t.Row(win.y + r);
+    uint32_t* row = reinterpret_cast<uint32_t*>(bytes) + win.x;
+    const uint32_t* from = src.native + static_cast<std::size_t>(win.sy + r) * src.width + static_cast<std::size_t>(win.sx);
+    int i = 0;
+    for (; i + 4 <= win.w; i += 4) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+      const __m128i A = _mm_srli_epi32(sp, 24);
+      // a = A ca / 255 exactly, as (x + 1 + (x >> 8)) >> 8 for x below 2^16.
+      const __m128i x = _mm_mullo_epi16(A, alphaOf);
+      const __m128i a = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, one), _mm_srli_epi32(x, 8)), 8);
+      const __m128i inv = _mm_sub_epi32(_mm_set1_epi32(256), a);
+      const __m128i pair = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+      __m128i fullLow, fullHigh;
+      const __m128i low = half(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(pair, pair), fullLow);
+      const __m128i high = half(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(pair, pair), fullHigh);
+      const __m128i blended = _mm_packus_epi16(low, high);
+      const __m128i tinted = _mm_packus_epi16(fullLow, fullHigh);
+      const __m128i opaque = _mm_and_si128(_mm_cmpeq_epi32(A, all), tintOpaque);
+      const __m128i v = _mm_and_si128(_mm_or_si128(_mm_and_si128(opaque, tinted), _mm_andnot_si128(opaque, blended)), rgb);
+      const __m128i out = _mm_or_si128(_mm_and_si128(v, valueMask), keep);
+      const __m128i clear = _mm_cmpeq_epi32(A, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                       _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out)));
+    }
+    for (; i < win.w; ++i) {
+      const uint32_t sv = from[i], A = sv >> 24;
+      if (A == 0) continue;
+      uint32_t v = 0;
+      if (A == 255 && ca == 255) {
+        for (int c = 0; c < 3; ++c) v |= ((((sv >> t.ch[c].shift) & 0xFF) * tint[c]) >> 8) << t.ch[c].shift;
+      } else {
+        const uint32_t inv = 256 - A * static_cast<uint32_t>(ca) / 255, dv = Load<uint32_t>(bytes, win.x + i);
+        for (int c = 0; c < 3; ++c) {
+          const uint32_t h = t.ch[c].shift;
+          v |= (((((dv >> h) & 0xFF) * inv + ((sv >> h) & 0xFF) * tint[c]) >> 8) & 0xFF) << h;
+        }
+      }
+      Store<uint32_t>(bytes, win.x + i, t.Out(v));
+    }
+  }
+  return true;
+#else
+  (void)t, (void)win, (void)src, (void)ca, (void)cr, (void)cg, (void)cb;
+  return false;
+#endif
+}
+
 // The alpha path of the normal blit: opaque runs stored, transparent runs
 // skipped, others blended by their own alpha; tinted when the colour is not
 // white.
@@ -168,6 +261,9 @@ void AlphaCore(const Target& t, const Window& win, const Source& src, const Colo
     return ((((d & Mr) * inv + (s & Mr) * cr) >> 8) & Mr) + ((((d & Mg) * inv + (s & Mg) * cg) >> 8) & Mg) +
            ((((d & Mb) * inv + (s & Mb) * cb) >> 8) & Mb);
   };
+  if constexpr (wide && Dir == 1) {
+    if (!grey && src.indices == nullptr && win.w < kNarrowRow && TintedNarrowRows(t, win, src, ca, cr, cg, cb)) return;
+  }
   WalkRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
     const uint32_t a0 = src.At(si) >> 24;
     if (a0 == 0) return;

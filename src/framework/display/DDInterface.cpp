@@ -5,7 +5,7 @@
 #include "framework/display/AppImageServices.h"
 #include "framework/display/CursorDrawer.h"
 #include "framework/display/DDImage.h"
-#include "platform/system/DebugOutput.h"
+#include "vanto/log/LogChannel.h"
 #include "platform/window/Window.h"
 
 namespace Kivo {
@@ -31,16 +31,22 @@ void AspectRatio::Set(int a, int b) {
 
 namespace {
 
+// The set-up lines: what was asked for and what the display became.
+vanto::LogChannel& DisplayLog() {
+  static vanto::LogChannel channel("DDInterface", vanto::log_info_bit, 0);
+  return channel;
+}
+
 void Log(const char* format, unsigned long a, unsigned long b, int n, int d) {
   char line[128];
   std::snprintf(line, sizeof line, format, a, b, n, d);
-  platform::WriteDebugOutput(line);
+  DisplayLog().line() << line << std::endl;
 }
 
 void Log2(const char* format, int n, int d) {
   char line[128];
   std::snprintf(line, sizeof line, format, n, d);
-  platform::WriteDebugOutput(line);
+  DisplayLog().line() << line << std::endl;
 }
 
 int* MakeAddTable(uint32_t bits) {
@@ -111,6 +117,7 @@ void DDInterface::Cleanup() {
   newCursorAreaSurface.reset();
   delete screenImage;
   screenImage = nullptr;
+  if (d3d) d3d->Cleanup();
   drawSurface.reset();
   backSurface.reset();
   primarySurface.reset();
@@ -162,7 +169,7 @@ int DDInterface::Init(platform::Window* window, bool windowedMode) {
   fullScreenBits = st.fullScreenBits;
   windowed = windowedMode;
   cursorAreaSaved = false;
-  Log("Application requests %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(width),
+  Log("Application requests %4lu x %4lu [%2d:%2d]", static_cast<unsigned long>(width),
       static_cast<unsigned long>(height), aspect.numerator, aspect.denominator);
 
   if (SetErrorText(pending, "DirectDrawCreate")) return RESULT_DD_CREATE_FAIL;
@@ -170,7 +177,7 @@ int DDInterface::Init(platform::Window* window, bool windowedMode) {
   platform::DisplayResult r;
   if (windowed) {
     const AspectRatio k = st.hackRatio;
-    Log2("Hack aspect is                   [%2d:%2d]\n", k.numerator, k.denominator);
+    Log2("Hack aspect is                   [%2d:%2d]", k.numerator, k.denominator);
     if (st.aspectHackEnabled && k.denominator != 0 && aspect.denominator != 0 &&
         (aspect.numerator * k.denominator / aspect.denominator < k.numerator ||
          aspect.numerator < k.numerator * aspect.denominator / k.denominator)) {
@@ -197,7 +204,7 @@ int DDInterface::Init(platform::Window* window, bool windowedMode) {
         presentationRect = Rect((displayWidth - width) / 2, 0, width, height);
       }
     }
-    Log("Window is            %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(displayWidth),
+    Log("Window is            %4lu x %4lu [%2d:%2d]", static_cast<unsigned long>(displayWidth),
         static_cast<unsigned long>(displayHeight), displayAspect.numerator, displayAspect.denominator);
     if (device) {
       device->SetCooperativeLevel(false);
@@ -211,9 +218,9 @@ int DDInterface::Init(platform::Window* window, bool windowedMode) {
       if (SetErrorText(device->CreateClipper(), "CreateClipper Windowed")) return RESULT_FAIL;
     }
   } else {
-    Log("Desktop is           %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(desktopWidth),
+    Log("Desktop is           %4lu x %4lu [%2d:%2d]", static_cast<unsigned long>(desktopWidth),
         static_cast<unsigned long>(desktopHeight), desktopAspect.numerator, desktopAspect.denominator);
-    Log("Display is           %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(displayWidth),
+    Log("Display is           %4lu x %4lu [%2d:%2d]", static_cast<unsigned long>(displayWidth),
         static_cast<unsigned long>(displayHeight), displayAspect.numerator, displayAspect.denominator);
     if (device) {
       if (SetErrorText(device->SetCooperativeLevel(true), "SetCooperativeLevel FullScreen"))
@@ -237,7 +244,7 @@ int DDInterface::Init(platform::Window* window, bool windowedMode) {
       if (!st.pageFlipping) device->FlipToGdiSurface();
     }
   }
-  Log("Draw buffer is       %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(width),
+  Log("Draw buffer is       %4lu x %4lu [%2d:%2d]", static_cast<unsigned long>(width),
       static_cast<unsigned long>(height), aspect.numerator, aspect.denominator);
 
   if (device) {

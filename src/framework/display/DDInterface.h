@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/app/AppDisplay.h"
+#include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/NativeDisplay.h"
 #include "framework/graphics/Rect.h"
@@ -46,6 +47,8 @@ struct DisplayAppState {
   bool pageFlipping = true;
   bool systemPopup = false;
   bool waitForVSync = false;
+  // The 3D road draws nothing while the window is minimised.
+  bool minimized = false;
 };
 
 // True when the primary surface's blue mask < green mask < red mask; written
@@ -130,6 +133,8 @@ class DDInterface : public NativeDisplay, public AppDisplay {
   bool is3D = false;
   std::atomic<bool> inRedraw{false};
   std::unique_ptr<platform::DisplayDevice> device;
+  // The Direct3D device, made with the display; it has a device only in 3D.
+  std::unique_ptr<D3DInterface> d3d = std::make_unique<D3DInterface>();
   platform::SurfacePtr primarySurface;
   platform::SurfacePtr backSurface;
   platform::SurfacePtr drawSurface;

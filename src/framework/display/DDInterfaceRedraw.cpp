@@ -61,11 +61,13 @@ bool DDInterface::ContainsImage(DDImage* image) {
   return imageSet.count(image) != 0;
 }
 
-void DDInterface::RemoveImageTextures(MemoryImage*) {
-  // No Direct3D texture pieces exist without a Direct3D device.
+void DDInterface::RemoveImageTextures(MemoryImage* image) {
+  if (d3d) d3d->RemoveImage(image);
 }
 
-void DDInterface::ReleaseTextures() {}
+void DDInterface::ReleaseTextures() {
+  if (d3d) d3d->ReleaseTextures();
+}
 
 bool DDInterface::ScanLineBlit(const platform::Rect& dest, const platform::Rect& src) {
   auto ticks = [this]() { return tickSource ? tickSource() : platform::TickCount(); };

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/display/AppImageServices.h"
 #include "framework/display/MemoryImage.h"
@@ -20,17 +25,26 @@ struct BlitWindow {
 };
 
 // Clips the blit of srcRect at (x, y) to the destination and to the source
-// image, so that no pixel outside either is touched.
-bool ClipBlit(int x, int y, const Rect& srcRect, int destW, int destH, int srcW, int srcH,
+// image, so that no pixel outside either is touched. The destination clip
+// keeps the source window's start (callers clip mirrored blits themselves);
+// columns cut off the source land, mirrored, at the other end of the window.
+bool ClipBlit(int x, int y, const Rect& srcRect, int destW, int destH, int srcW, int srcH, bool mirror,
               BlitWindow& out) {
   const Rect win = Rect(x, y, srcRect.width, srcRect.height).Intersection(Rect(0, 0, destW, destH));
   if (win.width <= 0 || win.height <= 0) return false;
   long long sx = static_cast<long long>(srcRect.x) + win.x - x;
   long long sy = static_cast<long long>(srcRect.y) + win.y - y;
   long long dx = win.x, dy = win.y, w = win.width, h = win.height;
-  if (sx < 0) { dx -= sx; w += sx; sx = 0; }
+  if (sx < 0) {
+    if (!mirror) dx -= sx;
+    w += sx;
+    sx = 0;
+  }
   if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-  if (sx + w > srcW) w = srcW - sx;
+  if (sx + w > srcW) {
+    if (mirror) dx += sx + w - srcW;
+    w = srcW - sx;
+  }
   if (sy + h > srcH) h = srcH - sy;
   if (w <= 0 || h <= 0) return false;
   out = BlitWindow{static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(sx),
@@ -67,6 +81,8 @@ void ForEachPixel(const Source& src, int srcW, uint32_t* dest, int destW, const 
 // skipped whole; shorter runs and translucent runs are gathered into one span
 // and blended per pixel without branches.
 constexpr int kLongRun = 8;
+// Rows narrower than this are blended in one span without walking runs.
+constexpr int kWholeRow = 48;
 
 // The run-length road over an opaque destination.
 template <typename Source>
@@ -80,6 +96,13 @@ void RunLengthRoad(const Source& src, MemoryImage& srcImg, uint32_t* dest, int d
                      static_cast<std::size_t>(win.sx);
     uint32_t* d = dest + static_cast<std::ptrdiff_t>(win.dy + r) * destW + win.dx + (mirror ? win.w - 1 : 0);
     int remaining = win.w;
+    if constexpr (std::is_same_v<Source, BitsSource>) {
+      // A narrow row is blended whole, as fast as its runs could be walked.
+      if (!mirror && remaining < kWholeRow) {
+        pixel::OpaqueBlendSpan(src.bits + si, d, remaining);
+        continue;
+      }
+    }
     while (remaining > 0) {
       int run = rl[si];
       if (run < 1) run = 1;
@@ -116,7 +139,15 @@ void RunLengthRoad(const Source& src, MemoryImage& srcImg, uint32_t* dest, int d
           if (next >= kLongRun && (na == 0 || na == 255)) break;
           span += next;
         }
-        for (int i = 0; i < span; ++i, d += step) {
+        bool done = false;
+        if constexpr (std::is_same_v<Source, BitsSource>) {
+          if (!mirror) {
+            pixel::OpaqueBlendSpan(src.bits + si, d, span);
+            d += span;
+            done = true;
+          }
+        }
+        for (int i = 0; !done && i < span; ++i, d += step) {
           const uint32_t sp = src(si + static_cast<std::size_t>(i));
           const uint32_t sa = sp >> 24;
           const uint32_t blended = pixel::OpaqueBlend(sp, sa, *d);
@@ -128,6 +159,52 @@ void RunLengthRoad(const Source& src, MemoryImage& srcImg, uint32_t* dest, int d
       remaining -= run;
     }
   }
+}
+
+// The tinted road along one row, left to right: op(source, destination) for
+// each pixel, four opaque destination pixels at a time where SSE2 serves.
+// Over an opaque pixel the weights are s and 256 - s, and red and green come
+// out as (d (256 - s) + (p s c >> 8)) >> 8, blue as (d (256 - s) >> 8) +
+// (p s c >> 16); p s fits 16 bits, so p s c is a 16 x 16 product.
+template <typename Op>
+void TintedRow(const uint32_t* src, uint32_t* dest, int count, uint32_t ca, uint32_t cr, uint32_t cg, uint32_t cb,
+               Op op) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i k256 = _mm_set1_epi16(256);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(ca));
+  const __m128i one = _mm_set1_epi32(1);
+  const auto c16 = [](uint32_t v) { return static_cast<short>(v); };
+  const __m128i channel = _mm_set_epi16(0, c16(cr), c16(cg), c16(cb), 0, c16(cr), c16(cg), c16(cb));
+  const __m128i blue = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+  auto half = [&](__m128i sp, __m128i d, __m128i s) {
+    const __m128i t = _mm_mullo_epi16(sp, s);
+    const __m128i high = _mm_mulhi_epu16(t, channel);
+    const __m128i mid = _mm_or_si128(_mm_slli_epi16(high, 8), _mm_srli_epi16(_mm_mullo_epi16(t, channel), 8));
+    const __m128i x = _mm_mullo_epi16(d, _mm_sub_epi16(k256, s));
+    const __m128i redGreen = _mm_srli_epi16(_mm_add_epi16(x, mid), 8);
+    const __m128i b = _mm_add_epi16(_mm_srli_epi16(x, 8), high);
+    return _mm_or_si128(_mm_and_si128(blue, b), _mm_andnot_si128(blue, redGreen));
+  };
+  for (; i + 4 <= count; i += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, opaque), opaque)) != 0xFFFF) {
+      for (int j = i; j < i + 4; ++j) op(src[j], dest[j]);
+      continue;
+    }
+    const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    // s = a ca / 255, exactly, as (x + 1 + (x >> 8)) >> 8 for x below 2^16.
+    const __m128i x = _mm_mullo_epi16(_mm_srli_epi32(sp, 24), alpha);
+    const __m128i s = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, one), _mm_srli_epi32(x, 8)), 8);
+    const __m128i pair = _mm_or_si128(s, _mm_slli_epi32(s, 16));
+    const __m128i low = half(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(pair, pair));
+    const __m128i high = half(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(pair, pair));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+  }
+#endif
+  for (; i < count; ++i) op(src[i], dest[i]);
 }
 
 template <typename Source>
@@ -148,6 +225,12 @@ void NormalRoads(const Source& src, MemoryImage& srcImg, uint32_t* dest, int des
   const uint32_t ca = static_cast<uint32_t>(color.alpha) & 0xFF;
   auto weights = [](uint32_t s, uint32_t d, uint32_t& n, uint32_t& ws, uint32_t& wd) {
     const uint32_t da = d >> 24;
+    if (da == 255) {  // an opaque pixel stays opaque and weighs the source by s
+      n = 255;
+      ws = s;
+      wd = 256 - s;
+      return;
+    }
     n = da + (255 - da) * s / 255;
     ws = s * 255 / n;
     wd = 256 - ws;
@@ -168,7 +251,7 @@ void NormalRoads(const Source& src, MemoryImage& srcImg, uint32_t* dest, int des
   }
   const uint32_t cr = static_cast<uint32_t>(color.red) & 0xFF, cg = static_cast<uint32_t>(color.green) & 0xFF,
                  cb = static_cast<uint32_t>(color.blue) & 0xFF;
-  ForEachPixel(src, srcW, dest, destW, win, mirror, [&](uint32_t sp, uint32_t& d) {
+  auto tinted = [&](uint32_t sp, uint32_t& d) {
     const uint32_t s = (sp >> 24) * ca / 255;
     if (s == 0) return;
     uint32_t n, ws, wd;
@@ -177,7 +260,17 @@ void NormalRoads(const Source& src, MemoryImage& srcImg, uint32_t* dest, int des
     const uint32_t green = ((((d & 0x0000FF00u) * wd) >> 8) + (((sp & 0x0000FF00u) * ws * cg) >> 16)) & 0x0000FF00u;
     const uint32_t red = ((((d & 0x00FF0000u) * wd) >> 8) + (((((sp & 0x00FF0000u) * ws) >> 8) * cr) >> 8)) & 0x00FF0000u;
     d = (n << 24) | red | green | blue;
-  });
+  };
+  if constexpr (std::is_same_v<Source, BitsSource>) {
+    if (!mirror) {
+      for (int r = 0; r < win.h; ++r)
+        TintedRow(src.bits + static_cast<std::size_t>(win.sy + r) * static_cast<std::size_t>(srcW) +
+                      static_cast<std::size_t>(win.sx),
+                  dest + static_cast<std::ptrdiff_t>(win.dy + r) * destW + win.dx, win.w, ca, cr, cg, cb, tinted);
+      return;
+    }
+  }
+  ForEachPixel(src, srcW, dest, destW, win, mirror, tinted);
 }
 
 template <typename Source>
@@ -217,6 +310,20 @@ void AdditiveRoads(const Source& src, const MemoryImage& srcImg, uint32_t* dest,
   }
 }
 
+// A blit of an image onto itself whose windows overlap reads the source
+// through a copy of its rows, so it draws what a copy of the source would.
+// Gives the bits to read from.
+const uint32_t* ReadableSource(const uint32_t* srcBits, const uint32_t* dest, int srcW, const BlitWindow& win,
+                               std::vector<uint32_t>& copy) {
+  if (srcBits != dest) return srcBits;
+  const bool apart = win.sx + win.w <= win.dx || win.dx + win.w <= win.sx || win.sy + win.h <= win.dy ||
+                     win.dy + win.h <= win.sy;
+  if (apart) return srcBits;
+  const std::size_t words = static_cast<std::size_t>(win.sy + win.h) * static_cast<std::size_t>(srcW);
+  copy.assign(srcBits, srcBits + words);
+  return copy.data();
+}
+
 }  // namespace
 
 void MemoryImage::Blt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
@@ -243,7 +350,7 @@ void MemoryImage::BlitCoreNormal(Image* src, int x, int y, const Rect& srcRect, 
   auto* s = dynamic_cast<MemoryImage*>(src);
   if (s == nullptr) return;
   BlitWindow win;
-  if (!ClipBlit(x, y, srcRect, width, height, s->width, s->height, win)) return;
+  if (!ClipBlit(x, y, srcRect, width, height, s->width, s->height, mirror, win)) return;
   const bool runLength = !hasAlpha && !hasTrans && color == Color::White;
   // A source or destination whose picture cannot be read (a surface image
   // that cannot be locked) is left as it is.
@@ -252,10 +359,12 @@ void MemoryImage::BlitCoreNormal(Image* src, int x, int y, const Rect& srcRect, 
   if (!indexed && srcBits == nullptr) return;
   uint32_t* dest = GetBits();
   if (dest == nullptr) return;
+  std::vector<uint32_t> copy;
   if (indexed)
     NormalRoads(PaletteSource{s->palette, s->colorIndices}, *s, dest, width, win, mirror, color, runLength);
   else
-    NormalRoads(BitsSource{srcBits}, *s, dest, width, win, mirror, color, runLength);
+    NormalRoads(BitsSource{ReadableSource(srcBits, dest, s->width, win, copy)}, *s, dest, width, win, mirror,
+                color, runLength);
   BitsChanged();
 }
 
@@ -264,17 +373,19 @@ void MemoryImage::BlitCoreAdditive(Image* src, int x, int y, const Rect& srcRect
   auto* s = dynamic_cast<MemoryImage*>(src);
   if (s == nullptr) return;
   BlitWindow win;
-  if (ClipBlit(x, y, srcRect, width, height, s->width, s->height, win)) {
+  if (ClipBlit(x, y, srcRect, width, height, s->width, s->height, mirror, win)) {
     const bool indexed = s->palette != nullptr && s->colorIndices != nullptr;
     const uint32_t* srcBits = indexed ? nullptr : s->GetBits();
     if (!indexed && srcBits == nullptr) return;
     uint32_t* dest = GetBits();
     if (dest == nullptr) return;
     const uint8_t* T = app->AddClampTable();
+    std::vector<uint32_t> copy;
     if (indexed)
       AdditiveRoads(PaletteSource{s->palette, s->colorIndices}, *s, dest, width, win, mirror, color, T);
     else
-      AdditiveRoads(BitsSource{srcBits}, *s, dest, width, win, mirror, color, T);
+      AdditiveRoads(BitsSource{ReadableSource(srcBits, dest, s->width, win, copy)}, *s, dest, width, win, mirror,
+                    color, T);
   }
   BitsChanged();
 }

@@ -31,7 +31,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int) {
       if (a == 255) {
         std::fill(row, row + r.width, p);
       } else {
-        for (int x = 0; x < r.width; ++x) row[x] = pixel::OverBlend(p, a, row[x]);
+        pixel::OverBlendSpan(p, a, row, r.width);
       }
     }
   }

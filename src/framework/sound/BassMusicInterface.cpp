@@ -221,16 +221,8 @@ void BassMusicInterface::Update()
     for (auto& [id, song] : songs_) {
         if (song.fadeSpeed == 0.0)
             continue;
-        song.volume += song.fadeSpeed;
-        if (song.volume > song.maxVolume) {
-            song.volume = song.maxVolume;
-            song.fadeSpeed = 0.0;
-        } else if (song.volume < 0.0) {
-            song.volume = 0.0;
-            song.fadeSpeed = 0.0;
-            if (song.stopWhenSilent)
-                song.Handle()->Stop();
-        }
+        if (song.StepFade())
+            song.Handle()->Stop();
         Apply(song);
     }
 }

@@ -22,14 +22,10 @@ class MusicChannel;
 
 namespace Kivo {
 
-struct BassMusicInfo {
+struct BassMusicInfo : SongVolume {
     std::shared_ptr<platform::MusicChannel> music;  // tracker music
     std::shared_ptr<platform::MusicChannel> stream; // wav, ogg, mp3
     std::shared_ptr<const std::vector<std::uint8_t>> fileData;
-    double volume = 0.0;
-    double fadeSpeed = 0.0;
-    double maxVolume = 1.0;
-    bool stopWhenSilent = false;
 
     platform::MusicChannel* Handle() const { return music ? music.get() : stream.get(); }
 };

@@ -8,6 +8,32 @@
 
 namespace Kivo {
 
+// The volume and fade of one song, as the players keep them.  Fades move
+// the volume by a signed speed once per frame.
+struct SongVolume {
+    double volume = 0.0;
+    double fadeSpeed = 0.0;
+    double maxVolume = 1.0;
+    bool stopWhenSilent = false;
+
+    // One frame of a running fade: above the maximum the volume becomes the
+    // maximum, below 0 it becomes 0, and either ends the fade.  True when a
+    // fade down reached silence and the song is to stop.
+    bool StepFade()
+    {
+        volume += fadeSpeed;
+        if (volume > maxVolume) {
+            volume = maxVolume;
+            fadeSpeed = 0.0;
+        } else if (volume < 0.0) {
+            volume = 0.0;
+            fadeSpeed = 0.0;
+            return stopWhenSilent;
+        }
+        return false;
+    }
+};
+
 class MusicInterface {
 public:
     virtual ~MusicInterface() = default;

@@ -239,6 +239,22 @@ void PutId(std::vector<std::uint8_t>& b, const char* id)
     b.insert(b.end(), id, id + 4);
 }
 
+// "RIFF", its size, "WAVE" and the PCM "fmt " chunk.
+void PutWavStart(std::vector<std::uint8_t>& b, std::uint32_t riffSize, const platform::PcmFormat& format)
+{
+    PutId(b, "RIFF");
+    Put32(b, riffSize);
+    PutId(b, "WAVE");
+    PutId(b, "fmt ");
+    Put32(b, 16);
+    Put16(b, 1);
+    Put16(b, format.channels);
+    Put32(b, format.samplesPerSecond);
+    Put32(b, format.BytesPerSecond());
+    Put16(b, format.BlockAlign());
+    Put16(b, format.bitsPerSample);
+}
+
 } // namespace
 
 bool WriteCachedWav(const std::string& path, const platform::PcmFormat& format, const std::uint8_t* data,
@@ -248,17 +264,7 @@ bool WriteCachedWav(const std::string& path, const platform::PcmFormat& format, 
         return false;
     std::uint32_t n = static_cast<std::uint32_t>(sourceName.size());
     std::vector<std::uint8_t> header;
-    PutId(header, "RIFF");
-    Put32(header, 63 + n + bytes);
-    PutId(header, "WAVE");
-    PutId(header, "fmt ");
-    Put32(header, 16);
-    Put16(header, 1);
-    Put16(header, format.channels);
-    Put32(header, format.samplesPerSecond);
-    Put32(header, format.BytesPerSecond());
-    Put16(header, format.BlockAlign());
-    Put16(header, format.bitsPerSample);
+    PutWavStart(header, 63 + n + bytes, format);
     PutId(header, "dep ");
     Put32(header, n + 10);
     Put16(header, n);
@@ -284,6 +290,23 @@ bool WriteCachedWav(const std::string& path, const platform::PcmFormat& format, 
         ok = file.Write(piece, n) == n;
         at += n;
     }
+    return file.Close() && ok;
+}
+
+bool WritePlainWav(const std::string& path, const platform::PcmFormat& format, const std::uint8_t* data,
+                   std::uint32_t bytes)
+{
+    if (path.empty())
+        return false;
+    std::vector<std::uint8_t> header;
+    PutWavStart(header, bytes + 36, format);
+    PutId(header, "data");
+    Put32(header, bytes);
+    platform::File file;
+    if (!file.Open(path, platform::OpenMode::WriteCreateAlways))
+        return false;
+    bool ok = file.Write(header.data(), header.size()) == static_cast<std::int64_t>(header.size()) &&
+              file.Write(data, bytes) == bytes;
     return file.Close() && ok;
 }
 

@@ -56,4 +56,9 @@ std::int16_t MuLawToPcm16(std::uint8_t u);
 bool WriteCachedWav(const std::string& path, const platform::PcmFormat& format, const std::uint8_t* data,
                     std::uint32_t bytes, const std::string& sourceName, std::uint64_t sourceTime);
 
+// Writes a plain RIFF WAVE file at `path` (created or replaced, on disk):
+// the "fmt " chunk of `format` and a "data" chunk of `bytes` of PCM.
+bool WritePlainWav(const std::string& path, const platform::PcmFormat& format, const std::uint8_t* data,
+                   std::uint32_t bytes);
+
 } // namespace Kivo

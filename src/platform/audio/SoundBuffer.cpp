@@ -125,6 +125,21 @@ std::uint32_t SoundBuffer::Frequency() const
     return frequency_;
 }
 
+bool SoundBuffer::SetLoopStart(std::uint32_t frame)
+{
+    if (frame >= frames_)
+        return false;
+    std::lock_guard lock(mixer_->mutex_);
+    loopStart_ = frame;
+    return true;
+}
+
+std::uint32_t SoundBuffer::LoopStart() const
+{
+    std::lock_guard lock(mixer_->mutex_);
+    return loopStart_;
+}
+
 void SoundBuffer::UpdateGains()
 {
     float gain = GainFromHundredthsDb(volume_);
@@ -146,10 +161,11 @@ void SoundBuffer::MixInto(float* accumulator, std::size_t frames)
 {
     std::uint64_t step = (std::uint64_t(frequency_) << 32) / kMixRate;
     std::uint64_t end = std::uint64_t(frames_) << 32;
+    std::uint64_t loopStart = std::uint64_t(loopStart_) << 32;
     for (std::size_t i = 0; i < frames; ++i) {
         std::uint32_t frame = static_cast<std::uint32_t>(position_ >> 32);
         float t = static_cast<float>(position_ & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
-        std::uint32_t next = frame + 1 < frames_ ? frame + 1 : (looping_ ? 0 : frame);
+        std::uint32_t next = frame + 1 < frames_ ? frame + 1 : (looping_ ? loopStart_ : frame);
         float left = SampleAt(frame, 0);
         float right = SampleAt(frame, 1);
         if (t != 0.0f) {
@@ -161,7 +177,8 @@ void SoundBuffer::MixInto(float* accumulator, std::size_t frames)
         position_ += step;
         if (position_ >= end) {
             if (looping_) {
-                position_ %= end;
+                // Past the end by less than a loop's length each step.
+                position_ = loopStart + (position_ - end) % (end - loopStart);
             } else {
                 playing_ = false;
                 position_ = 0;

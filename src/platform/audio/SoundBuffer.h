@@ -71,6 +71,11 @@ public:
     bool SetFrequency(std::uint32_t hz);
     std::uint32_t Frequency() const;
 
+    // The frame a looping voice starts over from at the end (0 by default);
+    // false (and nothing changes) for frames past the end.
+    bool SetLoopStart(std::uint32_t frame);
+    std::uint32_t LoopStart() const;
+
 private:
     friend class AudioMixer;
     SoundBuffer(std::shared_ptr<AudioMixer> mixer, const PcmFormat& format,
@@ -94,6 +99,7 @@ private:
     int volume_ = 0;
     int pan_ = 0;
     std::uint32_t frequency_ = 0;
+    std::uint32_t loopStart_ = 0;
     float gainLeft_ = 1.0f;
     float gainRight_ = 1.0f;
 };

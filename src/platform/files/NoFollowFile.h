@@ -30,6 +30,8 @@ public:
     // symbolic link or anything but a plain file.
     bool open(std::string_view path, int mode);
     bool is_open() const { return fd_ >= 0; }
+    // The host descriptor, -1 when closed (for the fatal-signal report).
+    int descriptor() const { return fd_; }
     bool close();
 
     // Bytes moved, or -1 on failure.

@@ -41,6 +41,7 @@ public:
     bool SetClipboardUtf8(const std::string& text) override;
     bool GetClipboardUtf8(std::string& text) override;
     bool LaunchUrl(const std::string& utf8Url) override;
+    HostScreenSaver ScreenSaver() override { return screenSaver; }
 
     // The backend running now, when it is this one.
     static HeadlessBackend* Running();
@@ -61,6 +62,7 @@ public:
     std::string clipboard;
     std::vector<std::string> urls;
     bool urlLaunchFails = false;
+    HostScreenSaver screenSaver;
 };
 
 class HeadlessWindow final : public detail::WindowDriver

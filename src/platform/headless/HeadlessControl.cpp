@@ -270,6 +270,12 @@ void SetUrlLaunchFails(bool fails)
         backend->urlLaunchFails = fails;
 }
 
+void SetHostScreenSaver(const HostScreenSaver& state)
+{
+    if (HeadlessBackend* backend = Backend())
+        backend->screenSaver = state;
+}
+
 void ResetRecords()
 {
     if (HeadlessBackend* backend = Backend()) {
@@ -286,6 +292,7 @@ void ResetRecords()
         backend->desktop = Size{1920, 1080};
         backend->workArea = Rect{0, 0, 1920, 1040};
         backend->frame = Rect{};
+        backend->screenSaver = HostScreenSaver{};
     }
 }
 

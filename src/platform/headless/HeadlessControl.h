@@ -90,6 +90,9 @@ void SetClipboardFromOtherProgram(std::string_view utf8);
 std::vector<std::string> OpenedUrls();
 void SetUrlLaunchFails(bool fails);
 
+// What the host's screen saver is said to be (off until set).
+void SetHostScreenSaver(const HostScreenSaver& state);
+
 // Forgets the script, the records and the injected screen settings.
 void ResetRecords();
 

@@ -232,6 +232,11 @@ bool SdlWindow::SetFullScreen(bool fullScreen)
         return false;
     }
     fullScreen_ = fullScreen;
+    // In a window the host's screen saver may start; full screen keeps it off.
+    if (fullScreen)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
     SDL_SetWindowAlwaysOnTop(window_, fullScreen ? SDL_TRUE : SDL_FALSE);
     if (!fullScreen)
         SDL_SetWindowSize(window_, client_.width, client_.height);
@@ -354,7 +359,9 @@ std::unique_ptr<detail::WindowDriver> SdlBackend::CreateWindow(const WindowConfi
     auto result = std::make_unique<SdlWindow>(*this, window, renderer, id, config.clientSize);
     if (config.fullScreen)
         result->SetFullScreen(true);
-    else if (config.position)
+    else
+        SDL_EnableScreenSaver(); // SDL keeps it off by default
+    if (!config.fullScreen && config.position)
         result->SetPosition(*config.position);
     window_ = result.get();
     SDL_StartTextInput();

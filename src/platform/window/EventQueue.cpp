@@ -56,6 +56,8 @@ std::vector<PumpSource>& PumpSources()
 }
 
 std::atomic<WindowId> gMainWindow{0};
+std::atomic<std::uint32_t> gLastInputTick{0};
+std::atomic<bool> gHadInput{false};
 volatile std::sig_atomic_t gEndSessionSignal = 0;
 
 std::uint32_t NowMs()
@@ -124,6 +126,11 @@ namespace detail {
 
 void PushEvent(const Event& event)
 {
+    if ((event.message >= msg::KeyDown && event.message <= msg::SysChar) ||
+        (event.message >= msg::MouseMove && event.message <= msg::MouseWheel)) {
+        gLastInputTick = TickCount();
+        gHadInput = true;
+    }
     Queue& queue = TheQueue();
     std::lock_guard lock(queue.mutex);
     queue.events.push_back(event);
@@ -201,6 +208,12 @@ bool WaitEvent(Event& event, std::uint32_t timeoutMs)
         else
             Sleep(slice);
     }
+}
+
+bool GetLastInputTick(std::uint32_t& tick)
+{
+    tick = gLastInputTick.load();
+    return gHadInput.load();
 }
 
 void PostEvent(const Event& event)

@@ -35,6 +35,12 @@ WindowId CaptureWindow()
     return gCapture;
 }
 
+HostScreenSaver GetHostScreenSaver()
+{
+    detail::BackendDriver* driver = detail::CurrentDriver();
+    return driver ? driver->ScreenSaver() : HostScreenSaver{};
+}
+
 Point GetCursorScreenPos()
 {
     return detail::Driver().CursorScreenPos();

@@ -28,4 +28,19 @@ WindowId WindowUnderCursor();
 // Whether a key is held now, as the key messages delivered so far tell.
 bool IsKeyDown(VirtualKey key);
 
+// The host's screen saver: whether it is switched on, its timeout and
+// whether it runs now.  The SDL backend has no portable way to ask, so to
+// it the saver is switched off; the headless one answers what tests set.
+struct HostScreenSaver
+{
+    bool enabled = false;
+    int timeoutSeconds = 0;
+    bool running = false;
+};
+HostScreenSaver GetHostScreenSaver();
+
+// The tick count (Clock.h) at which the last keyboard or mouse message was
+// queued; false before the first.
+bool GetLastInputTick(std::uint32_t& tick);
+
 } // namespace platform

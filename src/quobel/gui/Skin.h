@@ -17,6 +17,7 @@
 // Locks, always taken in this order: animation data, image cache.
 
 #include "framework/display/SharedImageRef.h"
+#include "quobel/animation/ParticleEmitter.h"
 #include "framework/graphics/Color.h"
 #include "quobel/xml/Document.h"
 #include "vanto/math/Dimensions2.h"
@@ -37,6 +38,12 @@ class ResourceManager;
 } // namespace Kivo
 
 namespace vanto::quobel {
+
+namespace a3d {
+class Animation;
+class AnimationRender;
+} // namespace a3d
+class AnimationData;
 
 template <typename T>
 class ConfigValueReadOnly;
@@ -162,9 +169,25 @@ public:
     // Null for an empty "id"; raises for an id that names no font.
     Kivo::Font* font_by_key(const std::string& path);
 
+    // --- Animations --------------------------------------------------------------
+    // A whole a3d animation, the localized file first, loaded with silent
+    // missing textures and remembered (a failure too, unless no_cache is set).
+    std::shared_ptr<a3d::Animation> get_a3d_animation(const std::string& path, bool no_cache = false);
+    void clear_a3d_cache();
+    // The frames of an image: "_anim.dat" beside its file, else its grid.
+    std::shared_ptr<AnimationData> animation_data(Kivo::Image* image, bool no_cache = false);
+    // The same from a path: the cache, the "_anim.dat" file, else the image's.
+    std::shared_ptr<AnimationData> animation_data(const std::string& path, bool no_cache = false);
+    // A new player of the animation named by the "path" value (no cache).
+    std::shared_ptr<a3d::AnimationRender> animation_by_key(const std::string& path,
+                                                           std::set<std::string>* paths = nullptr);
+    // The particle record named by the "psi" value, from the data folder.
+    ParticleParams particle_parameters(const std::string& path);
+
     // The process-wide cache locks.
     static std::mutex& animation_data_lock();
     static std::mutex& image_cache_lock();
+    static std::mutex& a3d_cache_lock();
 
 private:
     // The holder of P in this skin's manager; null while that manager is not
@@ -182,6 +205,8 @@ private:
     std::string language_id_;
     Kivo::ResourceManager* resources_;
     std::map<std::string, std::shared_ptr<Kivo::MemoryImage>> image_cache_;
+    std::map<std::string, std::shared_ptr<a3d::Animation>> a3d_cache_;
+    std::map<std::string, std::shared_ptr<AnimationData>> animation_data_cache_;
 };
 
 // On-demand resource lookups (set at start-up).

@@ -6,6 +6,7 @@
 #include "platform/text/CodePage.h"
 #include "platform/files/Folders.h"
 #include "platform/files/NoFollowFile.h"
+#include "platform/system/FatalSignal.h"
 
 #include <atomic>
 #include <sstream>
@@ -137,12 +138,21 @@ const std::string& log_settings_file_name()
     return name;
 }
 
+// A process that dies of a fatal signal leaves its call stack in the log.
+// Installed while the static objects are made, so it is in force before
+// main runs and replaces any handler installed earlier.
+[[maybe_unused]] const bool g_fatal_signal_handler = platform::InstallFatalSignalHandler();
+
 LogStream* default_log_stream()
 {
     ScopedLock lock(global_log_lock());
     // Both live until the process ends; the channels may log from static
     // destructors.
-    static LogFileBuf* buffer = new LogFileBuf();
+    static LogFileBuf* buffer = [] {
+        auto* made = new LogFileBuf();
+        made->report_fatal_signals();
+        return made;
+    }();
     static LogStream* stream = new LogStream(*buffer, log_file_name(), file_out | file_trunc);
     return stream;
 }

@@ -3,6 +3,7 @@
 #include "vanto/util/SearchPath.h"
 
 #include "platform/system/DebugOutput.h"
+#include "platform/system/FatalSignal.h"
 
 #include <cstring>
 
@@ -16,6 +17,8 @@ LogFileBuf::LogFileBuf()
 
 LogFileBuf::~LogFileBuf()
 {
+    if (report_fatal_signals_)
+        platform::SetFatalReportFile(nullptr);
     file_.close();
 }
 
@@ -107,9 +110,11 @@ bool LogFileBuf::flush_text(int_type c)
                 return true;
             },
             file_name_, mode_);
-        if (ok)
+        if (ok) {
             opened_name_ = opened;
-        else
+            if (report_fatal_signals_)
+                platform::SetFatalReportFile(&file_);
+        } else
             file_name_.clear();
     }
 

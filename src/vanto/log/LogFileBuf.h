@@ -43,6 +43,9 @@ public:
 
     CriticalSection& lock() { return lock_; }
 
+    // Once its file is open, the report of a fatal signal goes there too.
+    void report_fatal_signals() { report_fatal_signals_ = true; }
+
     // Replaces the debugger's output (tests); mirroring is switched on.
     void set_debugger_output(std::function<void(std::string_view)> output);
 
@@ -70,6 +73,7 @@ private:
     std::string prefix_;
     bool prefix_pending_ = true;
     bool at_line_start_ = false;
+    bool report_fatal_signals_ = false;
 };
 
 } // namespace vanto

@@ -179,6 +179,36 @@ TEST_F(MixerTest, LoopingRepeatsUntilStopped)
     EXPECT_EQ(device.Render(1), (std::vector<std::int16_t>{2, 2}));
 }
 
+TEST_F(MixerTest, LoopStartsOverFromTheLoopStart)
+{
+    auto voice = Make(PcmFormat{1, 16, 44100}, Pcm16({1, 2, 30, 40}));
+    EXPECT_FALSE(voice->SetLoopStart(4));
+    ASSERT_TRUE(voice->SetLoopStart(2));
+    EXPECT_EQ(voice->LoopStart(), 2u);
+    voice->Play(true);
+    auto Left = [](const std::vector<std::int16_t>& out) {
+        std::vector<std::int16_t> left;
+        for (std::size_t i = 0; i < out.size(); i += 2)
+            left.push_back(out[i]);
+        return left;
+    };
+    EXPECT_EQ(Left(device.Render(8)), (std::vector<std::int16_t>{1, 2, 30, 40, 30, 40, 30, 40}));
+    // At half rate the step between the last frame and the loop start is
+    // interpolated towards the loop start, not towards the first frame.
+    voice->Stop();
+    ASSERT_TRUE(voice->SetPosition(6));
+    ASSERT_TRUE(voice->SetFrequency(22050));
+    voice->Play(true);
+    EXPECT_EQ(Left(device.Render(4)), (std::vector<std::int16_t>{40, 35, 30, 35}));
+    // A voice that does not loop ends as before.
+    voice->Stop();
+    ASSERT_TRUE(voice->SetPosition(6));
+    voice->Play(false);
+    device.Render(4);
+    EXPECT_FALSE(voice->IsPlaying());
+    EXPECT_EQ(voice->Position(), 0u);
+}
+
 TEST_F(MixerTest, PositionsAreAlignedDownToWholeFrames)
 {
     auto voice = MakeStereo({1, 1, 2, 2, 3, 3, 4, 4}); // 4 frames of 4 bytes

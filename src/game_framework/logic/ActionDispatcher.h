@@ -1,0 +1,90 @@
+#pragma once
+
+// Synchronous delivery of actions to the handlers subscribed to their
+// identifiers, in the order of subscription.
+//
+// The walk over an identifier's handlers is live: a handler added to that
+// identifier during the walk runs later in the same dispatch, and a handler
+// removed during it is not called again.  Removed handlers stay in their
+// list, marked, until the outermost dispatch of that identifier ends (also
+// when a handler throws), so a running handler may remove itself.
+// Dispatching from a handler is allowed.
+
+#include "game_framework/logic/BaseAction.h"
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+namespace vanto::quobel_game::logic {
+
+using ActionHandler = std::function<void(const BaseAction&)>;
+
+class ActionDispatcher {
+public:
+    ActionDispatcher() = default;
+    ActionDispatcher(const ActionDispatcher&) = delete;
+    ActionDispatcher& operator=(const ActionDispatcher&) = delete;
+
+    // Appends the handler to the identifier's list; returns its id.  Ids
+    // count up from 0 and are never reused.
+    int add_handler(vanto::NameId action, ActionHandler handler);
+    // Takes the handler away; an unknown id changes nothing.
+    void remove_handler(int handler_id);
+    // Calls every handler of the action's identifier with it.  An exception
+    // from a handler leaves at once; the handlers behind it are not called.
+    void dispatch(const BaseAction& action);
+
+    // Whether the identifier has handlers that were not removed.
+    bool has_handlers(vanto::NameId action) const;
+
+private:
+    struct Slot {
+        int id;
+        ActionHandler handler;
+        bool removed = false;
+    };
+    struct HandlerList {
+        std::list<Slot> slots;
+        int walks = 0;         // dispatches of this identifier running now
+        bool has_removed = false;
+    };
+    struct Registration {
+        vanto::NameId action;
+        HandlerList* list;
+        std::list<Slot>::iterator slot;
+    };
+    class Walk;
+
+    // Drops marked slots and, when nothing is left, the identifier's entry.
+    void tidy(std::map<vanto::NameId, HandlerList>::iterator entry);
+
+    std::int32_t next_handler_id_ = 0;
+    std::map<vanto::NameId, HandlerList> handlers_by_action_;
+    std::unordered_map<int, Registration> registrations_;
+};
+
+// The handlers of one subscriber.  Destroying it (or remove_all) takes them
+// away, the last registered first.
+class PacketActionRegistrator {
+public:
+    explicit PacketActionRegistrator(ActionDispatcher& dispatcher) : dispatcher_(dispatcher) {}
+    PacketActionRegistrator(const PacketActionRegistrator&) = delete;
+    PacketActionRegistrator& operator=(const PacketActionRegistrator&) = delete;
+    ~PacketActionRegistrator() { remove_all(); }
+
+    void add_handler(vanto::NameId action, ActionHandler handler);
+    void remove_all();
+
+    ActionDispatcher& dispatcher() const { return dispatcher_; }
+    const std::vector<int>& handler_ids() const { return handler_ids_; }
+
+private:
+    ActionDispatcher& dispatcher_;
+    std::vector<int> handler_ids_;
+};
+
+} // namespace vanto::quobel_game::logic

@@ -1,0 +1,31 @@
+#pragma once
+
+// An object owned by a game (a scene, in a real game).  The owner pointer is
+// null while the object is in no game.
+
+#include "game_framework/logic/BaseObject.h"
+
+namespace vanto::quobel_game::logic {
+
+class ActionDispatcher;
+class BaseGame;
+
+class BaseGameObject : public BaseObject {
+public:
+    BaseGame* game() const { return game_; }
+    // The session's dispatcher; raises a logic error unless the object is in
+    // a game attached to a session.
+    ActionDispatcher& dispatcher() const;
+
+    virtual void on_update(float dt) { (void)dt; }
+    virtual void on_attached() {}
+    virtual void on_detached() {}
+    virtual void activate() {}
+    virtual void deactivate() {}
+
+private:
+    friend class BaseGame;
+    BaseGame* game_ = nullptr;
+};
+
+} // namespace vanto::quobel_game::logic

@@ -1,0 +1,268 @@
+#include "platform/system/FatalSignal.h"
+
+#include "platform/files/NoFollowFile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+namespace platform {
+
+struct FatalSignalAccess {
+    static FatalReport& Report()
+    {
+        static FatalReport report;
+        return report;
+    }
+};
+
+namespace {
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kMaxFrames = 512;
+// Room for the handler's own frames above the failing one.
+constexpr int kCapturedFrames = kMaxFrames + 32;
+constexpr int kMaxWriters = 8;
+
+std::atomic<bool> g_installed{false};
+std::atomic<int> g_reportFd{-1};
+std::atomic<FatalReportWriter> g_writers[kMaxWriters];
+// The thread making the report; others that fail meanwhile wait for the end.
+std::atomic<bool> g_reporting{false};
+pthread_t g_reporter;
+
+alignas(16) char g_alternateStack[1 << 18];
+void* g_frames[kCapturedFrames];
+
+void WriteAll(int fd, const char* text, std::size_t length)
+{
+    while (length > 0) {
+        ssize_t n = ::write(fd, text, length);
+        if (n <= 0)
+            return;
+        text += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+// The program counter of the failing instruction, 0 where this host's
+// context layout is not known.
+std::uintptr_t FailingAddress(void* context)
+{
+    auto* uc = static_cast<ucontext_t*>(context);
+    if (!uc)
+        return 0;
+#if defined(__x86_64__)
+    return static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return static_cast<std::uintptr_t>(uc->uc_mcontext.pc);
+#else
+    return 0;
+#endif
+}
+
+// `returnAddress`: the frame is a caller's, whose address follows its call;
+// the call itself is looked up, as it may be a function's last instruction.
+void WriteFrame(FatalReport& report, void* frame, bool returnAddress)
+{
+    auto pc = reinterpret_cast<std::uintptr_t>(frame) - (returnAddress ? 1 : 0);
+    void* address = reinterpret_cast<void*>(pc);
+    Dl_info info;
+    std::memset(&info, 0, sizeof info);
+    bool known = dladdr(address, &info) != 0;
+    if (known && info.dli_sname) {
+        report.Text(info.dli_sname);
+    } else {
+        report.Text("0x");
+        report.Hex(pc, 16);
+    }
+    if (known && info.dli_fname) {
+        report.Char('[');
+        report.Text(info.dli_fname);
+        report.Text("+0x");
+        report.Hex(pc - reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+        report.Char(']');
+    }
+    report.Text("();\n");
+}
+
+void WriteCallStack(FatalReport& report, void* context)
+{
+    int count = backtrace(g_frames, kCapturedFrames);
+    // The handler's own frames come first: start at the failing one.
+    std::uintptr_t failing = FailingAddress(context);
+    int first = 0;
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+        found = failing != 0 && reinterpret_cast<std::uintptr_t>(g_frames[i]) == failing;
+        if (found)
+            first = i;
+    }
+    report.Text("\nCallStack:\n\n");
+    report.Flush();
+    for (int i = first; i < count && i - first < kMaxFrames; ++i) {
+        if (g_frames[i] == nullptr)
+            continue; // counted, not shown
+        WriteFrame(report, g_frames[i], !(found && i == first));
+    }
+    report.Text("\n");
+    report.Flush();
+}
+
+void EndWithDefaultAction(int signal)
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal);
+    // A signal the host ignores even by default: end as a failure anyway.
+    _exit(128 + signal);
+}
+
+void OnFatalSignal(int signal, siginfo_t*, void* context)
+{
+    bool expected = false;
+    if (!g_reporting.compare_exchange_strong(expected, true)) {
+        // A fault inside the report itself ends the process at once.
+        if (pthread_equal(g_reporter, pthread_self()))
+            EndWithDefaultAction(signal);
+        // Another thread reports; it ends the process when it is done.
+        for (;;) {
+            timespec pause{1, 0};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    g_reporter = pthread_self();
+    FatalReport& report = FatalSignalAccess::Report();
+    WriteCallStack(report, context);
+    for (auto& slot : g_writers) {
+        if (FatalReportWriter writer = slot.load())
+            writer(report);
+    }
+    report.Flush();
+    EndWithDefaultAction(signal);
+}
+
+} // namespace
+
+void FatalReport::Text(const char* text)
+{
+    Text(text, std::strlen(text));
+}
+
+void FatalReport::Text(const char* text, std::size_t length)
+{
+    while (length > 0) {
+        if (used_ == sizeof buffer_)
+            Flush();
+        std::size_t n = std::min(length, sizeof buffer_ - used_);
+        std::memcpy(buffer_ + used_, text, n);
+        used_ += n;
+        text += n;
+        length -= n;
+    }
+}
+
+void FatalReport::Hex(std::uint64_t value, int digits)
+{
+    char text[16];
+    int n = 0;
+    do {
+        text[15 - n] = "0123456789abcdef"[value & 15];
+        value >>= 4;
+        ++n;
+    } while (value != 0 && n < 16);
+    for (; n < digits && n < 16; ++n)
+        text[15 - n] = '0';
+    Text(text + 16 - n, static_cast<std::size_t>(n));
+}
+
+void FatalReport::Flush()
+{
+    int fd = g_reportFd.load();
+    if (fd >= 0)
+        WriteAll(fd, buffer_, used_);
+    WriteAll(STDERR_FILENO, buffer_, used_);
+    used_ = 0;
+}
+
+bool InstallFatalSignalHandler()
+{
+    if (g_installed.exchange(true))
+        return true;
+    // The first walk loads the unwinder, which allocates: never in the handler.
+    void* warm[4];
+    backtrace(warm, 4);
+    stack_t stack;
+    std::memset(&stack, 0, sizeof stack);
+    stack.ss_sp = g_alternateStack;
+    stack.ss_size = sizeof g_alternateStack;
+    sigaltstack(&stack, nullptr);
+    for (int signal : kSignals) {
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_sigaction = &OnFatalSignal;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        for (int other : kSignals)
+            sigaddset(&action.sa_mask, other);
+        sigaction(signal, &action, nullptr);
+    }
+    return true;
+}
+
+bool FatalSignalHandlerInstalled()
+{
+    return g_installed.load();
+}
+
+void SetFatalReportFile(const NoFollowFile* file)
+{
+    g_reportFd.store(file ? file->descriptor() : -1);
+}
+
+bool AddFatalReportWriter(FatalReportWriter writer)
+{
+    for (auto& slot : g_writers)
+        if (slot.load() == writer)
+            return true;
+    for (auto& slot : g_writers) {
+        FatalReportWriter empty = nullptr;
+        if (slot.compare_exchange_strong(empty, writer))
+            return true;
+    }
+    return false;
+}
+
+void RemoveFatalReportWriter(FatalReportWriter writer)
+{
+    for (auto& slot : g_writers) {
+        FatalReportWriter expected = writer;
+        slot.compare_exchange_strong(expected, nullptr);
+    }
+}
+
+__attribute__((no_sanitize("address", "undefined"))) void CrashByNullWrite()
+{
+    int* volatile target = nullptr;
+    *target = 1;
+    // Where a write to page zero does not fault, fail all the same.
+    raise(SIGSEGV);
+    _exit(128 + SIGSEGV);
+}
+
+} // namespace platform

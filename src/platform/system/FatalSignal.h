@@ -1,0 +1,64 @@
+#pragma once
+// The report of a process that dies of a fatal signal (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT).  On the thread that installs it the handler
+// runs on an alternate stack, so a stack overflow there is reported too; it
+// writes only through write(2) from
+// static storage: "CallStack:" and at most 512 frames of the failing thread,
+// then the text of every registered writer.  It then lets the signal take
+// its default action, so the host's core dump (where the host keeps one)
+// records the rest.
+//
+// A frame reads "<symbol>[<module>+0x<offset>]();" with the symbol left
+// mangled (demangling allocates); a frame in no known symbol shows its
+// address as "0x" and 16 hexadecimal digits.  Executables export their own
+// symbols so that their functions are named.
+//
+// The report goes to the report file when one is set, and always to the
+// standard error.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+class NoFollowFile;
+
+// Text written by the handler.  It never allocates: text is gathered in a
+// fixed buffer and written out when that fills and at the end.
+class FatalReport {
+public:
+    void Text(const char* text);
+    void Text(const char* text, std::size_t length);
+    void Char(char c) { Text(&c, 1); }
+    // Without "0x"; at least `digits` digits, zeros in front.
+    void Hex(std::uint64_t value, int digits = 1);
+    void Flush();
+
+private:
+    friend struct FatalSignalAccess;
+    FatalReport() = default;
+    char buffer_[1024];
+    std::size_t used_ = 0;
+};
+
+// Called by the handler after the call stack, in the order added.  It must
+// not allocate, lock or throw.
+using FatalReportWriter = void (*)(FatalReport& report);
+
+// Installs the handler for the five signals (once: later calls only answer).
+bool InstallFatalSignalHandler();
+bool FatalSignalHandlerInstalled();
+
+// The open file the report is written to as well, or null for none.  The
+// file must stay open while it is set.
+void SetFatalReportFile(const NoFollowFile* file);
+
+// At most 8 writers; adding one already added does nothing.  False when
+// full.
+bool AddFatalReportWriter(FatalReportWriter writer);
+void RemoveFatalReportWriter(FatalReportWriter writer);
+
+// Ends the process with a write through a null pointer.
+[[noreturn]] void CrashByNullWrite();
+
+} // namespace platform

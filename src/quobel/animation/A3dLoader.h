@@ -1,0 +1,21 @@
+#pragma once
+
+// Loading an a3d animation by file name: the ".a3d" file through the pak
+// layer, its textures through the texture cache, the ".snd" sound list
+// beside it and the sound variants of every cue.
+
+#include "quobel/animation/A3dModel.h"
+
+#include <string>
+
+namespace vanto::quobel::a3d {
+
+// The process-wide source of a3d textures: the language skin unless another is set.
+TextureImageSource* a3d_texture_source();
+void set_a3d_texture_source(TextureImageSource* source);
+
+// Empty when the file does not exist or cannot be read.
+AnimationRef load_a3d_animation(const std::string& file, int missing_texture_mode);
+AnimationRef load_a3d_animation(const std::string& file, int missing_texture_mode, TextureImageSource* source);
+
+} // namespace vanto::quobel::a3d

@@ -1,0 +1,71 @@
+// The cubic curve: tangents, ordering, ends and its record.
+#include "AnimationTestSupport.h"
+
+#include "quobel/animation/CubicInterpolator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace anim_test;
+using Curve = vanto::g::CubicInterpolator<float>;
+
+TEST(CubicInterpolator, TwoKeysAreALineOrAnEase)
+{
+    Curve line;
+    line.add_key(10, 0);
+    line.add_key(20, 2);
+    EXPECT_FLOAT_EQ(line.value_at(0.5f), 12.5f);
+    EXPECT_FLOAT_EQ(line.value_at(-1), 10);
+    EXPECT_FLOAT_EQ(line.value_at(2), 20);
+    EXPECT_FLOAT_EQ(line.value_at(9), 20);
+
+    Curve ease;
+    ease.add_key(0, 0);
+    ease.add_key(10, 1);
+    ease.set_start_tangent(0);
+    ease.set_end_tangent(0);
+    EXPECT_FLOAT_EQ(ease.value_at(0.5f), 5);
+    EXPECT_LT(ease.value_at(0.1f), 1);
+    EXPECT_FLOAT_EQ(Curve().value_at(3), 0);
+}
+
+TEST(CubicInterpolator, KeysAreSortedAndEqualTimesKept)
+{
+    Curve c;
+    c.add_key(30, 2);
+    c.add_key(10, 0);
+    c.add_key(20, 1);
+    c.add_key(25, 1);
+    EXPECT_FLOAT_EQ(c.value_at(1), 25);  // the later of the two keys at 1
+    EXPECT_EQ(c.keys().size(), 4u);
+    EXPECT_EQ(c.keys()[0].time, 0);
+}
+
+TEST(CubicInterpolator, RecordKeepsStoredTangents)
+{
+    Curve c;
+    c.add_key(0, 0);
+    c.add_key(10, 1);
+    c.value_at(0.5f);
+    vanto::io::OMemoryStream out(false);
+    c.write(out);
+    std::string bytes = out.data();
+    // Replace the first key's out tangent (offset 4 + 12 + 4 + 8) with 40.
+    const float forty = 40;
+    bytes.replace(28, 4, reinterpret_cast<const char*>(&forty), 4);
+    Curve back;
+    auto in = reader(bytes);
+    back.read(in);
+    ASSERT_TRUE(in.good());
+    EXPECT_TRUE(back.tangents_ready());
+    EXPECT_NE(back.value_at(0.5f), c.value_at(0.5f));
+
+    Curve huge;
+    auto in2 = reader(Bytes().u32(1).f32(0).f32(0).f32(0).u32(0xFFFFFFFE).u32(0x10000000).data);
+    huge.read(in2);
+    EXPECT_FALSE(in2.good());
+    EXPECT_TRUE(huge.keys().empty());
+}
+
+} // namespace
