@@ -88,12 +88,16 @@ void BM_AlphaBlitPlainRoad(benchmark::State& state) {
 }
 BENCHMARK(BM_AlphaBlitPlainRoad)->Arg(0)->Arg(50)->Arg(100);
 
-void BM_SDLBlendBlit(benchmark::State& state) {
-  std::vector<uint32_t> srcPx = SourcePixels(static_cast<int>(state.range(0)));
+// SDL's blended blit of the whole source onto an opaque destination, the
+// source's modulation set by modulate(source).
+template <typename Modulate>
+void SdlFullScreenBlit(benchmark::State& state, int partialPercent, Modulate modulate) {
+  std::vector<uint32_t> srcPx = SourcePixels(partialPercent);
   std::vector<uint32_t> dstPx(static_cast<std::size_t>(W) * H, 0xFF336699u);
   SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(srcPx.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(dstPx.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
   SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+  modulate(src);
   for (auto _ : state) {
     SDL_BlitSurface(src, nullptr, dst, nullptr);
     benchmark::ClobberMemory();
@@ -101,6 +105,10 @@ void BM_SDLBlendBlit(benchmark::State& state) {
   SDL_FreeSurface(src);
   SDL_FreeSurface(dst);
   Report(state, static_cast<long long>(W) * H);
+}
+
+void BM_SDLBlendBlit(benchmark::State& state) {
+  SdlFullScreenBlit(state, static_cast<int>(state.range(0)), [](SDL_Surface*) {});
 }
 BENCHMARK(BM_SDLBlendBlit)->Arg(0)->Arg(50)->Arg(100);
 
@@ -126,20 +134,10 @@ BENCHMARK(BM_ColourisedBlit);
 
 // SDL's colour- and alpha-modulated blended blit of the same pixels.
 void BM_SDLColourisedBlit(benchmark::State& state) {
-  std::vector<uint32_t> srcPx = SourcePixels(50);
-  std::vector<uint32_t> dstPx(static_cast<std::size_t>(W) * H, 0xFF336699u);
-  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(srcPx.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(dstPx.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
-  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
-  SDL_SetSurfaceColorMod(src, 255, 128, 64);
-  SDL_SetSurfaceAlphaMod(src, 200);
-  for (auto _ : state) {
-    SDL_BlitSurface(src, nullptr, dst, nullptr);
-    benchmark::ClobberMemory();
-  }
-  SDL_FreeSurface(src);
-  SDL_FreeSurface(dst);
-  Report(state, static_cast<long long>(W) * H);
+  SdlFullScreenBlit(state, 50, [](SDL_Surface* src) {
+    SDL_SetSurfaceColorMod(src, 255, 128, 64);
+    SDL_SetSurfaceAlphaMod(src, 200);
+  });
 }
 BENCHMARK(BM_SDLColourisedBlit);
 

@@ -152,16 +152,22 @@ struct SdlFrame {
   }
 };
 
-template <typename Draw>
-void RunFrame(benchmark::State& state, Draw draw) {
-  Frame frame(static_cast<int>(state.range(0)));
+// Times draw(scene) and gives its share of the step.
+template <typename Scene, typename Draw>
+void RunScene(benchmark::State& state, Scene& scene, Draw draw) {
   for (auto _ : state) {
-    draw(frame);
+    draw(scene);
     benchmark::ClobberMemory();
   }
   state.counters["step_share"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kStepSeconds,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+template <typename Draw>
+void RunFrame(benchmark::State& state, Draw draw) {
+  Frame frame(static_cast<int>(state.range(0)));
+  RunScene(state, frame, draw);
 }
 
 void BM_SurfaceFrame(benchmark::State& state) {
@@ -201,13 +207,7 @@ void RunSdl(benchmark::State& state, Draw draw) {
     state.SkipWithError("no SDL surface");
     return;
   }
-  for (auto _ : state) {
-    draw(frame);
-    benchmark::ClobberMemory();
-  }
-  state.counters["step_share"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kStepSeconds,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  RunScene(state, frame, draw);
 }
 
 // The 2,000 glyphs, tinted by the same colour through SDL's colour modulation.
