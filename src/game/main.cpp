@@ -1,10 +1,12 @@
 // Start-up of the game.  It adds the archives of the "packages" folder,
-// builds the application object, loads the "Common" resource group and runs
-// the application (main window, main loop, widgets) until the window is
-// closed, or for --frames N presented frames, and can leave the last frame as
-// a PNG (--screenshot FILE).  For now the window shows the sample content: a
-// background, a picture with its own alpha, a text in the image font and a
-// button that clicks.
+// builds the application object, makes the language skin (its texts give the
+// window title), loads the "Common" resource group through it, makes the
+// common skin and runs the application (main window, main loop, widgets)
+// until the window is closed, or for --frames N presented frames, and can
+// leave the last frame as a PNG (--screenshot FILE).  For now the window
+// shows the sample content where the sample layout puts it: a background, the
+// language's title plate, a picture with its own alpha, a text in the image
+// font and a button that clicks.
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
@@ -27,6 +29,9 @@
 #include "platform/system/HostLog.h"
 #include "platform/display/PngWriter.h"
 #include "quobel/AppPaths.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/ResourceManager.h"
+#include "quobel/gui/Skin.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -115,13 +120,42 @@ void AddPackages(Kivo::PakInterface& paks)
     add("data_logo");
 }
 
-// The whole window's picture: the background and a line of text.
+// The layouts and texts of the sample screen.
+constexpr const char* kSample = "root/screens/sample";
+
+// The two property managers of the layouts (never written back: this build
+// has no design mode yet) and the skin settings, as the start-up sets them.
+void SetUpLayouts(vanto::quobel::PropertyManagers& managers, const std::string& lang)
+{
+    using vanto::quobel::Skin;
+    const std::string lang_properties = "xml_" + lang + "/properties_" + lang + ".xml";
+    managers.disable_saving();
+    managers.add(vanto::quobel::common_property_manager_id, "xml/properties.xml");
+    managers.add(vanto::quobel::lang_property_manager_id, lang_properties);
+    vanto::quobel::PropertyManagers::set_instance(&managers);
+    Skin::set_language_properties_path(lang_properties);
+    Skin::set_common_properties_path("xml/properties.xml");
+    Skin::set_language_id(lang);
+    Skin::set_language_document_path("xml_" + lang + "/" + lang + ".xml");
+    Skin::set_resources_file("xml/resources.xml");
+    Skin::set_layout_size(kWidth, kHeight);
+}
+
+// The whole window's picture: the background, the title plate, the badge
+// and a line of text.
 class Backdrop : public Kivo::Widget
 {
 public:
+    struct Placed {
+        Kivo::Image* image = nullptr;
+        int x = 0, y = 0;
+    };
     Kivo::Image* background = nullptr;
-    Kivo::Image* badge = nullptr;
+    Placed title, badge;
     Kivo::Font* font = nullptr;
+    std::u16string caption;
+    int captionX = 40, captionY = 200;
+    Kivo::Color captionColor = Kivo::Color(0xE8, 0xE0, 0xC8);
     std::u16string userName;
 
     void Draw(Kivo::Graphics* g) override
@@ -132,14 +166,15 @@ public:
             g->SetColor(Kivo::Color(0x1E, 0x2A, 0x38));
             g->FillRect(0, 0, mWidth, mHeight);
         }
-        if (badge != nullptr)
-            g->DrawImage(badge, 40, mHeight - badge->height - 40);
+        for (const Placed& p : {title, badge})
+            if (p.image != nullptr)
+                g->DrawImage(p.image, p.x, p.y);
         if (font != nullptr) {
             g->SetFont(font);
-            g->SetColor(Kivo::Color(0xE8, 0xE0, 0xC8));
-            g->DrawString(u"Vorlane - \u0434\u043e\u0431\u0440\u043e \u043f\u043e\u0436\u0430\u043b\u043e\u0432\u0430\u0442\u044c", 40, 60);
+            g->SetColor(captionColor);
+            g->DrawString(caption, captionX, captionY);
             if (!userName.empty())
-                g->DrawString(u"Player: " + userName, 40, 90);
+                g->DrawString(u"Player: " + userName, captionX, captionY + 30);
         }
     }
 };
@@ -176,9 +211,22 @@ public:
             button_->Resize(width - 140, height - 60, 120, 40);
             return;
         }
-        backdrop_->background = resourceManager->GetImage("IMAGE_BACKGROUND").GetImage();
-        backdrop_->badge = resourceManager->GetImage("IMAGE_BADGE").GetImage();
-        backdrop_->font = resourceManager->GetFont("FONT_DEJAVU12");
+        using vanto::quobel::Skin;
+        Skin& texts = *Skin::instance();
+        Skin& common = *Skin::common_instance();
+        const std::string sample = kSample;
+        backdrop_->background = texts.find_image("IMAGE_BACKGROUND").GetImage();
+        const auto title = texts.position(sample + "/title");
+        backdrop_->title = {texts.find_image("IMAGE_TITLE").GetImage(), title.x, title.y};
+        const auto badge = common.position(sample + "/badge");
+        backdrop_->badge = {texts.find_image("IMAGE_BADGE").GetImage(), badge.x, badge.y};
+        backdrop_->font = texts.find_font("FONT_DEJAVU12");
+        backdrop_->caption = texts.text(sample + "/caption");
+        const auto caption = texts.position(sample + "/caption");
+        backdrop_->captionX = caption.x;
+        backdrop_->captionY = caption.y;
+        backdrop_->captionColor = common.color(sample + "/caption");
+        button_->mLabel = texts.text(sample + "/close/@label");
         Kivo::Image* buttonImage = resourceManager->GetImage("IMAGE_BUTTON").GetImage();
         const int cellWidth = buttonImage->width / buttonImage->columns;
         const int cellHeight = buttonImage->height / buttonImage->rows;
@@ -191,7 +239,8 @@ public:
         button_->mDownRect = Kivo::Rect(cellWidth * 2, 0, cellWidth, cellHeight);
         button_->mDisabledRect = Kivo::Rect(cellWidth * 3, 0, cellWidth, cellHeight);
         button_->SetFont(backdrop_->font);
-        button_->Resize(width - cellWidth - 40, height - cellHeight - 40, cellWidth, cellHeight);
+        const auto close = common.position(sample + "/close");
+        button_->Resize(close.x, close.y, cellWidth, cellHeight);
         clickSound_ = resourceManager->GetSound("SOUND_CLICK");
     }
 
@@ -226,16 +275,17 @@ public:
     std::vector<std::uint32_t> lastFrame;
 
 private:
-    // The "Common" group of the manifest; on failure the error is logged and
-    // shown, and the window keeps its plain look.
+    // The "Common" group of the manifest through the language skin, then the
+    // common skin; on failure the error is logged and shown, and the window
+    // keeps its plain look.
     bool LoadCommon()
     {
         std::string error;
         try {
-            if (resourceManager->ParseResourcesFile("xml/resources.xml") && resourceManager->LoadResources("Common"))
-                return true;
-            error = resourceManager->GetErrorText();
-        } catch (const Kivo::ResourceManagerException& e) {
+            vanto::quobel::Skin::instance()->load_resources("Common");
+            vanto::quobel::Skin::create_common_instance(resourceManager.get());
+            return true;
+        } catch (const std::exception& e) {
             error = e.what();
         }
         platform::LogHostMessage("Could not load the resource group Common: " + error);
@@ -269,10 +319,15 @@ int main(int argc, char** argv)
         game::logic::UserManager users(game::vor_lane::profiles_folder());
         const auto user = game::vor_lane::log_in_start_user(users, session);
         platform::LogHostMessage("Logged in as " + platform::WideToCp1251(user->name()));
+        vanto::quobel::PropertyManagers layouts; // outlives the skins' holders
+        SetUpLayouts(layouts, ReadLanguageId());
         VorlaneApp app(options.frames, user->name());
+        app.resourceManager = std::make_unique<vanto::quobel::ResourceManager>(&app);
+        vanto::quobel::Skin::create_instance(app.resourceManager.get());
         app.companyName = "Tarvik";
         app.productName = "Vorlane";
-        app.windowTitle = u"Vorlane";
+        app.windowTitle = vanto::quobel::Skin::instance()->text("root/app/@title");
+        platform::LogHostMessage("Window title: " + platform::WideToCp1251(app.windowTitle));
         app.registryKey = "Tarvik\\Vorlane";
         app.width = kWidth;
         app.height = kHeight;
@@ -292,7 +347,9 @@ int main(int argc, char** argv)
         }
         users.save_user(*user);
         session.set_user(nullptr);
+        vanto::quobel::Skin::destroy_instances(); // they hold images of the application
     }
+    vanto::quobel::PropertyManagers::set_instance(nullptr);
     platform::StopBackend();
     return result;
 }

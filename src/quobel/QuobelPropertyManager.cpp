@@ -8,10 +8,12 @@
 #include "platform/files/FileSystem.h"
 #include "platform/window/MessageBox.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace vanto::quobel {
@@ -41,20 +43,28 @@ struct WriterNode {
 
 // Names that end in "." and a number ("item.10") sort by that number
 // after the same stem, so that a list is written in the order in which
-// the reader numbers it again; other names sort as texts.
-bool child_before(const std::string& a, const std::string& b)
+// the reader numbers it again.  Names that share the text up to their first
+// "." form one run in text order; inside such a run the numbered names come
+// first, by number, then the others by text.  Everything else sorts as text.
+bool is_number(std::string_view text)
 {
-    const std::size_t da = a.find('.');
-    const std::size_t db = b.find('.');
-    if (da != std::string::npos && db != std::string::npos && a.compare(0, da, b, 0, db) == 0 && da == db) {
-        const std::string na = a.substr(da + 1);
-        const std::string nb = b.substr(db + 1);
-        const bool digits_a = !na.empty() && na.find_first_not_of("0123456789") == std::string::npos;
-        const bool digits_b = !nb.empty() && nb.find_first_not_of("0123456789") == std::string::npos;
-        if (digits_a && digits_b && na.size() != nb.size())
-            return na.size() < nb.size();
-    }
-    return a < b;
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool child_before(std::string_view a, std::string_view b)
+{
+    const std::size_t dot = a.find('.');
+    if (dot == std::string_view::npos || b.size() <= dot || b.compare(0, dot + 1, a, 0, dot + 1) != 0)
+        return a < b;
+    const std::string_view na = a.substr(dot + 1);
+    const std::string_view nb = b.substr(dot + 1);
+    const bool number_a = is_number(na);
+    const bool number_b = is_number(nb);
+    if (number_a != number_b)
+        return number_a;
+    if (number_a && na.size() != nb.size())
+        return na.size() < nb.size();
+    return na < nb;
 }
 
 void sort_tree(WriterNode& node)
@@ -195,6 +205,9 @@ bool QuobelPropertyManager::save(const std::string& path)
             const std::string old_bytes(old.begin(), old.end());
             keep_old = xml::write_file_replacing(bak, old_bytes);
         }
+        // A backup left from an earlier save is not the previous file.
+        if (!keep_old)
+            delete_file(bak);
         ok = xml::write_file_replacing(path, bytes);
     } catch (const std::exception& e) {
         io_error_log().line() << "properties '" << path << "': " << e.what() << std::endl;

@@ -24,17 +24,35 @@ std::string demangle(const char* mangled)
     return name;
 }
 
+struct NameTable {
+    std::mutex lock;
+    // Node-based: references to the names stay valid while others are added.
+    std::unordered_map<std::type_index, std::string> names;
+};
+
+NameTable& name_table()
+{
+    static NameTable table;
+    return table;
+}
+
 } // namespace
 
 const std::string& runtime_type_name(const std::type_info& type)
 {
-    static std::mutex lock;
-    static std::unordered_map<std::type_index, std::string> names;
-    std::lock_guard<std::mutex> guard(lock);
-    auto it = names.find(std::type_index(type));
-    if (it == names.end())
-        it = names.emplace(std::type_index(type), demangle(type.name())).first;
+    NameTable& table = name_table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.names.find(std::type_index(type));
+    if (it == table.names.end())
+        it = table.names.emplace(std::type_index(type), demangle(type.name())).first;
     return it->second;
+}
+
+void set_type_name(const std::type_info& type, std::string name)
+{
+    NameTable& table = name_table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.names[std::type_index(type)] = std::move(name);
 }
 
 } // namespace vanto

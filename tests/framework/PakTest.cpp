@@ -140,7 +140,8 @@ TEST_F(PakTest, ArchivesOverDiskAndDiskAsFallback)
 TEST_F(PakTest, CharacterReadsSkipCarriageReturns)
 {
     ASSERT_TRUE(pak->LoadPakFile(add("c.pak", archive({{"crlf", "a\r\nb"}, {"abc", "abcdef"}, {"lines", "ab\ncd"},
-                                                      {"odd", std::string("\x41\x00\x0D\x00\x42", 5)}}))));
+                                                      {"odd", std::string("\x41\x00\x0D\x00\x42", 5)},
+                                                      {"pushed", "\r\na\r\r\nb"}}))));
     PakFileHandle* f = PakFOpen("crlf", "r");
     EXPECT_EQ(PakFGetC(f), 'a');
     EXPECT_EQ(PakFGetC(f), '\n');
@@ -161,6 +162,24 @@ TEST_F(PakTest, CharacterReadsSkipCarriageReturns)
     EXPECT_STREQ(PakFGetS(buf, 16, f), "ab\n");
     EXPECT_STREQ(PakFGetS(buf, 16, f), "cd");
     EXPECT_EQ(PakFGetS(buf, 16, f), nullptr);
+    PakFClose(f);
+
+    // Push-back steps over the carriage returns the reads skipped, so the
+    // same characters come again; the end of the file is never pushed.
+    f = PakFOpen("pushed", "r");
+    std::string first;
+    for (int c; (c = PakFGetC(f)) >= 0;)
+        first += static_cast<char>(c);
+    EXPECT_EQ(first, "\na\nb");
+    EXPECT_EQ(PakUnGetC(-1, f), -1);
+    EXPECT_EQ(PakFTell(f), 7);
+    for (auto it = first.rbegin(); it != first.rend(); ++it)
+        PakUnGetC(*it, f);
+    EXPECT_EQ(PakFTell(f), 1);
+    std::string again;
+    for (int c; (c = PakFGetC(f)) >= 0;)
+        again += static_cast<char>(c);
+    EXPECT_EQ(again, first);
     PakFClose(f);
 
     // Wide units: CR units are skipped; one byte left is the end.

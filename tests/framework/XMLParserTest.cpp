@@ -68,6 +68,18 @@ Parsed parse(const std::string& bytes)
     return parse_file(path);
 }
 
+// The same bytes as the only entry of an archive.
+Parsed parse_entry(const std::string& bytes)
+{
+    ScratchFolder scratch;
+    PakWriter writer;
+    writer.Add("doc.xml", bytes);
+    EXPECT_TRUE(WriteFileBytes(scratch / "doc.pak", writer.Build()));
+    PakInterface pak;
+    EXPECT_TRUE(pak.LoadPakFile(scratch / "doc.pak"));
+    return parse_file("doc.xml");
+}
+
 using Lines = std::vector<std::string>;
 
 } // namespace
@@ -255,4 +267,34 @@ TEST(XMLParser, ReadsEntriesOfArchives)
     EXPECT_EQ(seen, (Lines{"start 'a'", "start 'b' in a", "end 'b' in a/b", "end 'a' in a"}));
     EXPECT_EQ(parser.GetCurrentLineNum(), 3);
     EXPECT_EQ(parser.GetFileName(), "XML/Doc.xml");
+}
+
+TEST(XMLParser, AnArchiveEntryReadsLikeTheLooseFile)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        Lines elements;
+        const char* error;
+        int line;
+    };
+    const Case cases[] = {
+        {"a line end inside the first tag", "<a\r\n/>", {"start 'a'", "end 'a' in a"}, "", 2},
+        {"blank lines first", "\r\n\r\n<a>\r\n</a>", {"start 'a'", "end 'a' in a"}, "", 4},
+        {"blank lines first, then an error", "\r\n\r\n<a>\r\n</b>", {"start 'a'"},
+         "End 'b' Doesn't Match Start 'a'", 4},
+        {"a declaration after a blank line", "\r\n<?xml v=1?>\r\n<r/>",
+         {"pi 'xml' [ v=1]", "start 'r'", "end 'r' in r"}, "", 3},
+        {"a UTF-8 mark and a line end", "\xEF\xBB\xBF\r\n<a/>", {"start 'a'", "end 'a' in a"}, "", 2},
+        {"three bytes ending in a line end", "\r\n>", {}, "Unexpected '>'", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Parsed& p : {parse(c.text), parse_entry(c.text)}) {
+            EXPECT_EQ(p.elements, c.elements);
+            EXPECT_EQ(p.failed, *c.error != '\0');
+            EXPECT_EQ(p.error, c.error);
+            EXPECT_EQ(p.line, c.line);
+        }
+    }
 }

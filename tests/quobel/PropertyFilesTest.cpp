@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace vanto::quobel;
 using namespace vanto::properties;
 using property_test::add;
@@ -136,6 +139,67 @@ TEST_F(Files, ItemListsAreWrittenInNumericOrderAndReloadInPlace)
     back.disable_saving();
     for (int i = 1; i <= 11; ++i)
         EXPECT_EQ(value_of(back, "list/item." + std::to_string(i), "n"), std::to_string(i));
+}
+
+TEST_F(Files, MixedItemNamesAreWrittenNumberedFirstThenByText)
+{
+    // Numbered and other names under one stem, enough of them that the sort
+    // leaves its small-range path.
+    const std::vector<std::string> others = {"1.5", "10b", "5x", "9a", "Z", "_1", "a", "b2", "x", "z10"};
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 70; ++i)
+        expected.push_back(std::to_string(i));
+    expected.insert(expected.end(), others.begin(), others.end());
+    {
+        QuobelPropertyManager m;
+        m.load_file(path);
+        add(m.create_node("list"), "head", "1");
+        add(m.create_node("list."), "dotted", "1");
+        add(m.create_node("list-a"), "dash", "1");
+        for (const std::string& name : expected)
+            add(m.create_node("list/item." + name), "n", name);
+        add(m.create_node("list/item"), "bare", "1");
+        add(m.create_node("list/itemz"), "after", "1");
+        ASSERT_TRUE(m.save_if_modified());
+    }
+    const std::string text = ReadFileBytes(path);
+    std::vector<std::string> written;
+    for (std::size_t at = text.find(" n=\""); at != std::string::npos; at = text.find(" n=\"", at + 1)) {
+        const std::size_t start = at + 4;
+        written.push_back(text.substr(start, text.find('"', start) - start));
+    }
+    EXPECT_EQ(written, expected);
+    // Names of other stems keep their text order around the list.
+    EXPECT_LT(text.find("<list\r\n"), text.find("<list-a"));
+    EXPECT_LT(text.find("<list-a"), text.find("<list.\r\n"));
+    EXPECT_LT(text.find("bare="), text.find(" n=\"1\""));
+    EXPECT_LT(text.find("n=\"z10\""), text.find("after="));
+
+    QuobelPropertyManager back;
+    back.load_file(path);
+    back.disable_saving();
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(value_of(back, "list/item." + std::to_string(i + 1), "n"), expected[i]);
+}
+
+TEST_F(Files, SavingWithoutAPreviousFileRemovesAStaleBackup)
+{
+    WriteFileBytes(path + ".bak", "from an earlier run");
+    {
+        QuobelPropertyManager m;
+        m.load_file(path);
+        add(m.create_node("a"), "k", "new");
+        ASSERT_TRUE(m.save_if_modified());
+    }
+    EXPECT_FALSE(vanto::file_exists(path + ".bak"));
+    EXPECT_NE(ReadFileBytes(path).find("k=\"new\""), std::string::npos);
+
+    // The next save keeps that file as the backup.
+    QuobelPropertyManager m;
+    m.load_file(path);
+    m.find("a")->find_own("k")->set_value("newer");
+    ASSERT_TRUE(m.save_if_modified());
+    EXPECT_NE(ReadFileBytes(path + ".bak").find("k=\"new\""), std::string::npos);
 }
 
 TEST_F(Files, SpecialCharactersAndTreeShapesSurviveASave)

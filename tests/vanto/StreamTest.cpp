@@ -102,6 +102,27 @@ TEST(StreamHeader, UnseekableOutputWritesFlagsZeroAndFramesNothing)
     EXPECT_EQ(buffer.data, header(0) + le32(2) + le32(0) + str(name) + le32(1) + le32(5));
 }
 
+TEST(StreamHeader, FramedWriteThatCannotSeekBackLeavesThePlaceholderAndSetsSkipBit)
+{
+    // No header written, so the stream still frames objects.
+    const std::string name = "class stream_fixtures::Leaf";
+    Leaf leaf;
+    leaf.value = 5;
+    {
+        UnseekableBuf buffer;
+        OStream os(&buffer);
+        os.exceptions(Stream::bad_bit | Stream::fail_bit);
+        os.write_object(&leaf);
+        EXPECT_EQ(os.state(), Stream::skip_bit);
+        os << 9u; // writing goes on
+        EXPECT_EQ(buffer.data, le32(2) + le32(0) + str(name) + le32(0xFFFFFFFFu) + le32(1) + le32(5) + le32(9));
+    }
+    UnseekableBuf buffer;
+    OStream os(&buffer);
+    EXPECT_THROW(os.write_object(&leaf), Failure);
+    EXPECT_NE(os.state() & Stream::skip_bit, 0u);
+}
+
 TEST(StreamValues, EncodingsAreFixedWidthLittleEndian)
 {
     const std::string bytes = written([](OStream& os) {

@@ -187,11 +187,44 @@ bool Spinner(const std::string& folder)
     return c.WritePng(folder + "/spinner.png") && alpha.WritePng(folder + "/spinner_alpha.png");
 }
 
+// The title plate, 256 x 64: plain slate in the common data; in the
+// language's data a blue plate with the letters "EN" on it.
+bool Title(const std::string& folder, bool localized)
+{
+    Canvas c(256, 64, 0x00000000u);
+    auto plate = [](double x, double y) { return RoundRectDistance(x, y, 2, 2, 254, 62, 12); };
+    c.Fill(plate, localized ? Rgb{0.16, 0.30, 0.62} : Rgb{0.35, 0.38, 0.42});
+    if (localized) {
+        auto bar = [](double x, double y, double l, double t, double r, double b) {
+            return RoundRectDistance(x, y, l, t, r, b, 1);
+        };
+        // E
+        auto e = [&](double x, double y) {
+            return std::min({bar(x, y, 96, 14, 104, 50), bar(x, y, 96, 14, 122, 21), bar(x, y, 96, 28, 118, 35),
+                             bar(x, y, 96, 43, 122, 50)});
+        };
+        // N: two stems and the diagonal between them.
+        auto n = [&](double x, double y) {
+            const double diagonal = std::abs((x - 138) * 36 - (y - 14) * 22) / std::hypot(36.0, 22.0) - 4;
+            const double inside = (y >= 14 && y <= 50) ? diagonal : 1e9;
+            return std::min({bar(x, y, 134, 14, 142, 50), bar(x, y, 156, 14, 164, 50), inside});
+        };
+        c.Fill(e, Rgb{1.0, 0.85, 0.30});
+        c.Fill(n, Rgb{1.0, 0.85, 0.30});
+    }
+    return c.WritePng(folder + "/title.png");
+}
+
 } // namespace
 
 bool WritePictures(const std::string& folder)
 {
-    return Background(folder) && Button(folder) && Badge(folder) && Spinner(folder);
+    return Background(folder) && Button(folder) && Badge(folder) && Spinner(folder) && Title(folder, false);
+}
+
+bool WriteLocalizedPictures(const std::string& folder)
+{
+    return Title(folder, true);
 }
 
 } // namespace samplegen

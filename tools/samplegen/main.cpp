@@ -1,7 +1,8 @@
 // samplegen: draws the pictures and synthesises the click of the sample
 // content (the tune comes from samplemusic).
 //
-//   samplegen <folder>   writes <folder>/images/*.png and <folder>/sounds/click.wav
+//   samplegen <folder>              writes <folder>/images/*.png and <folder>/sounds/click.wav
+//   samplegen --localized <folder>  writes the language's copies into <folder>/images
 //
 // The output depends on nothing but this program, so the packed content is
 // the same on every machine.
@@ -16,11 +17,19 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: samplegen <folder>\n");
+    const bool localized = argc == 3 && std::string(argv[1]) == "--localized";
+    if (argc != 2 && !localized) {
+        std::fprintf(stderr, "usage: samplegen [--localized] <folder>\n");
         return 2;
     }
-    const std::string folder = platform::Utf8ToCp1251(argv[1]);
+    const std::string folder = platform::Utf8ToCp1251(argv[argc - 1]);
+    if (localized) {
+        if (!platform::MakeFolders(folder + "/images") || !samplegen::WriteLocalizedPictures(folder + "/images")) {
+            std::fprintf(stderr, "samplegen: cannot write the pictures under %s\n", argv[argc - 1]);
+            return 1;
+        }
+        return 0;
+    }
     const std::string images = folder + "/images", sounds = folder + "/sounds";
     for (const std::string& f : {images, sounds}) {
         if (!platform::MakeFolders(f)) {

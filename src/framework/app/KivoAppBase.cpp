@@ -3,6 +3,7 @@
 #include "framework/fonts/SysFont.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "framework/app/AppDisplay.h"
 #include "framework/display/CursorDrawer.h"
@@ -16,6 +17,8 @@
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundInstance.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/util/MTRand.h"
+#include "platform/files/File.h"
 #include "framework/widgets/Dialog.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
@@ -181,6 +184,7 @@ KivoAppBase::~KivoAppBase() {
   audioDevice.reset();
   mainWindow.Destroy();
   if (loadingThread_.Id() != 0) loadingThread_.Join();
+  WriteDemoFile();
   instanceLock_.reset();
   if (gWidgetApp == this) gWidgetApp = nullptr;
   if (gApp == this) ImageLinkCache::Instance().SetImageFactory(nullptr);
@@ -194,6 +198,10 @@ void KivoAppBase::Init() {
   if (shutdown) return;
   InitHook();
   ReadFromRegistry();
+  demoFileName = MakeDemoPathAbsolute(demoFileName);
+  if (!commandLineParsed) ParseCommandLine();
+  if (shutdown) return;
+  if (recordingDemo) BeginDemoRecording();
   if (screensaverMode) singleInstance = false;
   if (!ChangeDirHook(startDirectory)) platform::SetCurrentDirectory(startDirectory);
   if (PakInterfaceBase* pak = GetPakInterface()) pak->AddPakFile("main.pak", "");
@@ -205,12 +213,25 @@ void KivoAppBase::Init() {
     if (shutdown) return;
   }
   randomSeed = platform::TickCount();
+  SRand(randomSeed);
+  if (playingDemo) {
+    std::string error;
+    if (!ReadDemoFile(error)) {
+      playingDemo = false;
+      Popup(error);
+      DoExit(0);
+      return;
+    }
+  }
+  // The C runtime's generator follows the demo's seed as well.
+  std::srand(randomSeed);
   handCursor = MakeHandCursor(false);
   dragHandCursor = MakeHandCursor(true);
   PreDisplayHook();
   widgetManager->SetMouseRects(Rect(0, 0, width, height), Rect(0, 0, width, height));
   CreateMainWindow();
   if (shutdown) return;
+  if (playingDemo) DemoReadDisplayState();
   if (!soundManager) soundManager = CreateSoundManager();
   SetSfxVolume(sfxVolume);
   musicInterface.reset(CreateMusicInterface());

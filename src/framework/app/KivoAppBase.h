@@ -22,6 +22,7 @@
 #include "framework/display/SharedImageRef.h"
 #include "framework/fonts/FontHost.h"
 #include "framework/graphics/Rect.h"
+#include "framework/util/Buffer.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/DialogListener.h"
 #include "framework/widgets/WidgetAppServices.h"
@@ -32,6 +33,7 @@
 
 namespace platform {
 class AudioDevice;
+class File;
 class SettingsStore;
 class SingleInstance;
 }  // namespace platform
@@ -217,6 +219,9 @@ class KivoAppBase : public ButtonListener,
   virtual void ReadFromRegistry();
   // Reads a whole file; false when it cannot be opened or read in full.
   bool ReadFileToBuffer(const std::string& path, std::vector<uint8_t>& buffer, bool skipDemo = false);
+  // The settings store without the demo: neither recorded nor replayed.
+  bool ReadSettingDirect(const std::string& valueName, uint32_t& type, void* data, uint32_t& count);
+  bool WriteSettingDirect(const std::string& valueName, uint32_t type, const void* data, uint32_t count);
   // The settings store the registry operations use (for tests: another folder).
   void SetSettingsFolder(const std::string& folder);
   // "SOFTWARE\" + registryKey without a trailing separator.
@@ -286,19 +291,70 @@ class KivoAppBase : public ButtonListener,
   // How many memory images are registered now.
   size_t MemoryImageCount();
 
-  // --- Demo capture points (filled by demo recording and playback) -------
-  // Each returns false while no demo is being played, so the real source is used.
+  // --- Command line and demo files ---------------------------------------
+  virtual void ParseCommandLine();
+  virtual void ParseCommandLineItem(const std::string& parameters);
+  virtual void HandleCmdLineParam(const std::string& name, const std::string& value);
+  // The highest N of the demos base + N + ".dmo" in the demo folder (0 when
+  // none); with deleteOldest, removes the lowest one when keep - 1 is below
+  // the number found.
+  int FindHighestDemoNumber(const std::string& base, int keep, bool deleteOldest);
+  bool ReadDemoFile(std::string& error);
+  // Puts the recorded demo in place of demoFileName (recording only).
+  void WriteDemoFile();
+  // Opens the recording's temporary file; on failure says so and records nothing.
+  bool BeginDemoRecording();
+  // A line on the demo log channel.
+  void DemoLog(const std::string& line);
+  // The demo file's bytes for the current recording.
+  std::vector<uint8_t> BuildDemoFile() const;
+  // Applies a demo file's bytes; false with the error text when they are refused.
+  bool LoadDemoFile(const std::vector<uint8_t>& bytes, std::string& error);
+  // A path that is not absolute gets the application-data folder in front.
+  static std::string MakeDemoPathAbsolute(const std::string& path);
+  // The one-line command line for argv: the program, then every argument,
+  // those with blanks in double quotes.
+  static std::string BuildCommandLine(int argc, const char* const* argv);
+
+  // --- Demo recording and playback -----------------------------------------
+  // Each replay point returns false while no demo is being played, so the
+  // real source is used.
   virtual bool DemoReplayRegistryWrite(bool& result);
   virtual void DemoRecordRegistryWrite(bool outcome);
   virtual bool DemoReplayRegistryRead(bool& result, uint32_t& type, void* data, uint32_t& count);
   virtual void DemoRecordRegistryRead(bool outcome, uint32_t type, const void* data, uint32_t count);
   virtual bool DemoReplayFileRead(bool& result, std::vector<uint8_t>& buffer);
   virtual void DemoRecordFileRead(bool outcome, const std::vector<uint8_t>& buffer);
-  virtual std::string PassStringThroughDemo(const std::string& text) { return text; }
-  virtual void DemoRecordLoadingComplete() {}
-  virtual void DemoRecordDisplayState() {}
-  virtual void DemoRecordMessage(const DeferredMessage&) {}
-  virtual void ReplayDueDemoMessages() {}
+  virtual std::string PassStringThroughDemo(const std::string& text);
+  void PassBufferThroughDemo(Buffer& buffer);
+  virtual void DemoRecordLoadingComplete();
+  virtual void DemoRecordDisplayState();
+  virtual void DemoRecordMessage(const DeferredMessage& message);
+  // Messages 7 and 8: the pointer entered or left the client area.
+  void DemoRecordMouseInside(bool inside);
+  virtual void ReplayDueDemoMessages();
+  void DemoWriteTime();
+  void DemoWriteHeader(bool shortForm, int type);
+  bool DemoReadNext();
+  // Reads the next header and checks that it is a long message of the type;
+  // on any other message playback ends (logged) and false is returned.
+  bool DemoExpect(int type);
+  // Ends playback for a stream that does not fit what the program asks.
+  void DemoPlaybackFailed(const std::string& reason);
+  // Whether a replayed message is due before the next update may run.
+  bool DemoMessageDue() const;
+  // Reads the window mode of the recorded run (the first message).
+  void DemoReadDisplayState();
+  void ToggleDemoSound();
+  // The playback keys of a character typed while a demo plays.
+  void DemoPlaybackKey(int c);
+  virtual void ShowMarkerListDialog();
+  virtual void ShowJumpToTimeDialog();
+  // Runs a playback dialog (with an extra widget above it, not owned) until
+  // it is answered; the replay holds meanwhile.  Returns the dialog's result.
+  int RunDemoDialog(Dialog* dialog, Widget* extra);
+  // The update count a jump text ("h:m:s", counted back from the end) stands for.
+  int DemoJumpTargetFor(const std::string& text) const;
 
   // --- Data -----------------------------------------------------------------
   uint32_t randomSeed = 0;
@@ -427,6 +483,22 @@ class KivoAppBase : public ButtonListener,
   bool recordingDemo = false;
   std::atomic<bool> playingDemo{false};
   bool demoStopped = false;
+  // The process's command line as one text (the program first).
+  std::string commandLine;
+  std::string demoFileBase = "kivoapp";
+  std::string demoFileName = "kivoapp.dmo";
+  Buffer demoBuffer;
+  int demoEndCount = 0;
+  std::vector<std::pair<std::string, int>> demoMarkers;
+  int demoNextTime = 0;
+  bool demoMessageConsumed = true;
+  bool demoShortForm = false;
+  int demoMessageType = 0;
+  bool demoLoadingDone = false;
+  // A playback dialog is open: live input reaches the widgets.
+  bool demoDialogOpen = false;
+  // Why playback ended early; empty while it runs.
+  std::string demoPlaybackError;
   std::atomic<int> demoMouseX{0};
   std::atomic<int> demoMouseY{0};
   // The pointer in screen-image coordinates as the main thread last saw it;
@@ -467,6 +539,9 @@ class KivoAppBase : public ButtonListener,
   bool LocateValue(const std::string& valueName, std::string& key, std::string& name) const;
 
   std::unique_ptr<platform::SettingsStore> settingsStore_;
+  // The recording's temporary file, open from the start of the recording.
+  std::unique_ptr<platform::File> demoFile_;
+  std::string demoTempName_;
   std::unique_ptr<platform::SingleInstance> instanceLock_;
   platform::Thread loadingThread_;
   platform::Thread cursorThread_;

@@ -75,7 +75,8 @@ bool KivoAppBase::UpdateAppStep(bool* updated) {
 }
 
 bool KivoAppBase::Process(bool allowSleep) {
-  if (processUnfixed) {
+  // A demo keeps the fixed steps: unfixed steps follow the wall clock.
+  if (processUnfixed && !recordingDemo && !playingDemo) {
     ProcessUnfixed();
     return true;
   }
@@ -197,9 +198,9 @@ void KivoAppBase::CompleteLoading() {
 
 bool KivoAppBase::DoUpdateFrames() {
   if (playingDemo) {
-    // Playback drives loading completion from the demo stream; until that
-    // exists the live completion is used.
-    if (loadingThreadCompleted && !loaded) CompleteLoading();
+    ReplayDueDemoMessages();
+    if (loadingThreadCompleted && !loaded && demoLoadingDone) CompleteLoading();
+    if (loaded != demoLoadingDone || DemoMessageDue()) return false;
     UpdateFrames();
     return true;
   }

@@ -126,7 +126,10 @@ intptr_t KivoAppBase::WndProc(const platform::Event& event) {
     if (event.wParam == kKeyAlt) altDown = down;
     if (down && DebugKeyDownEx(static_cast<int>(event.wParam), ctrlDown, altDown)) return 0;
   }
-  if (playingDemo && event.message == msg::KeyDown) DebugKeyDown(static_cast<int>(event.wParam));
+  if (playingDemo && !demoDialogOpen) {
+    if (event.message == msg::Char) DemoPlaybackKey(static_cast<int>(event.wParam));
+    if (event.message == msg::KeyDown) DebugKeyDown(static_cast<int>(event.wParam));
+  }
   QueueMessage(event);
   if (event.message == msg::Size) {
     sizeMinimized = event.wParam == platform::SizeMinimized;
@@ -186,7 +189,7 @@ bool KivoAppBase::ProcessDeferredMessages(bool single) {
     const DeferredMessage message = deferredMessages.front();
     deferredMessages.pop_front();
     if (recordingDemo && !shutdown) DemoRecordMessage(message);
-    if (!playingDemo) DeliverDeferredMessage(message);
+    if (!playingDemo || demoDialogOpen) DeliverDeferredMessage(message);
     if (message.message == platform::msg::Close &&
         (message.window == mainWindow.Id() || message.window == invisibleWindow)) {
       demoStopped = true;
@@ -226,6 +229,7 @@ void KivoAppBase::DeliverDeferredMessage(const DeferredMessage& message) {
     lastInputTick = lastTimerTick;
     wm.MouseMove(x, y);
     if (!mouseInClient) {
+      DemoRecordMouseInside(true);
       mouseInClient = true;
       EnforceCursor();
     }
@@ -297,6 +301,7 @@ void KivoAppBase::DeliverDeferredMessage(const DeferredMessage& message) {
       client = mainWindow.ScreenToClient(platform::GetCursorScreenPos());
     }
     if (inside != mouseInClient) {
+      DemoRecordMouseInside(inside);
       if (!inside) {
         int x = client.x;
         int y = client.y;

@@ -161,12 +161,25 @@ bool KivoAppBase::ReadFileToBuffer(const std::string& path, std::vector<uint8_t>
   return ok;
 }
 
-// Demo capture points: without a demo the real source answers.
-bool KivoAppBase::DemoReplayRegistryWrite(bool&) { return false; }
-void KivoAppBase::DemoRecordRegistryWrite(bool) {}
-bool KivoAppBase::DemoReplayRegistryRead(bool&, uint32_t&, void*, uint32_t&) { return false; }
-void KivoAppBase::DemoRecordRegistryRead(bool, uint32_t, const void*, uint32_t) {}
-bool KivoAppBase::DemoReplayFileRead(bool&, std::vector<uint8_t>&) { return false; }
-void KivoAppBase::DemoRecordFileRead(bool, const std::vector<uint8_t>&) {}
+bool KivoAppBase::ReadSettingDirect(const std::string& valueName, uint32_t& type, void* data,
+                                    uint32_t& count) {
+  if (registryKey.empty()) return false;
+  std::string key;
+  std::string name;
+  LocateValue(valueName, key, name);
+  platform::SettingType settingType{};
+  if (!settingsStore_->Read(key, name, settingType, data, count)) return false;
+  type = static_cast<uint32_t>(settingType);
+  return true;
+}
+
+bool KivoAppBase::WriteSettingDirect(const std::string& valueName, uint32_t type, const void* data,
+                                     uint32_t count) {
+  if (registryKey.empty()) return false;
+  std::string key;
+  std::string name;
+  LocateValue(valueName, key, name);
+  return settingsStore_->Write(key, name, static_cast<platform::SettingType>(type), data, count);
+}
 
 }  // namespace Kivo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "framework/display/AppImageServices.h"
 #include "framework/display/MemoryImage.h"
@@ -20,17 +21,26 @@ struct BlitWindow {
 };
 
 // Clips the blit of srcRect at (x, y) to the destination and to the source
-// image, so that no pixel outside either is touched.
-bool ClipBlit(int x, int y, const Rect& srcRect, int destW, int destH, int srcW, int srcH,
+// image, so that no pixel outside either is touched. The destination clip
+// keeps the source window's start (callers clip mirrored blits themselves);
+// columns cut off the source land, mirrored, at the other end of the window.
+bool ClipBlit(int x, int y, const Rect& srcRect, int destW, int destH, int srcW, int srcH, bool mirror,
               BlitWindow& out) {
   const Rect win = Rect(x, y, srcRect.width, srcRect.height).Intersection(Rect(0, 0, destW, destH));
   if (win.width <= 0 || win.height <= 0) return false;
   long long sx = static_cast<long long>(srcRect.x) + win.x - x;
   long long sy = static_cast<long long>(srcRect.y) + win.y - y;
   long long dx = win.x, dy = win.y, w = win.width, h = win.height;
-  if (sx < 0) { dx -= sx; w += sx; sx = 0; }
+  if (sx < 0) {
+    if (!mirror) dx -= sx;
+    w += sx;
+    sx = 0;
+  }
   if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-  if (sx + w > srcW) w = srcW - sx;
+  if (sx + w > srcW) {
+    if (mirror) dx += sx + w - srcW;
+    w = srcW - sx;
+  }
   if (sy + h > srcH) h = srcH - sy;
   if (w <= 0 || h <= 0) return false;
   out = BlitWindow{static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(sx),
@@ -217,6 +227,20 @@ void AdditiveRoads(const Source& src, const MemoryImage& srcImg, uint32_t* dest,
   }
 }
 
+// A blit of an image onto itself whose windows overlap reads the source
+// through a copy of its rows, so it draws what a copy of the source would.
+// Gives the bits to read from.
+const uint32_t* ReadableSource(const uint32_t* srcBits, const uint32_t* dest, int srcW, const BlitWindow& win,
+                               std::vector<uint32_t>& copy) {
+  if (srcBits != dest) return srcBits;
+  const bool apart = win.sx + win.w <= win.dx || win.dx + win.w <= win.sx || win.sy + win.h <= win.dy ||
+                     win.dy + win.h <= win.sy;
+  if (apart) return srcBits;
+  const std::size_t words = static_cast<std::size_t>(win.sy + win.h) * static_cast<std::size_t>(srcW);
+  copy.assign(srcBits, srcBits + words);
+  return copy.data();
+}
+
 }  // namespace
 
 void MemoryImage::Blt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
@@ -243,7 +267,7 @@ void MemoryImage::BlitCoreNormal(Image* src, int x, int y, const Rect& srcRect, 
   auto* s = dynamic_cast<MemoryImage*>(src);
   if (s == nullptr) return;
   BlitWindow win;
-  if (!ClipBlit(x, y, srcRect, width, height, s->width, s->height, win)) return;
+  if (!ClipBlit(x, y, srcRect, width, height, s->width, s->height, mirror, win)) return;
   const bool runLength = !hasAlpha && !hasTrans && color == Color::White;
   // A source or destination whose picture cannot be read (a surface image
   // that cannot be locked) is left as it is.
@@ -252,10 +276,12 @@ void MemoryImage::BlitCoreNormal(Image* src, int x, int y, const Rect& srcRect, 
   if (!indexed && srcBits == nullptr) return;
   uint32_t* dest = GetBits();
   if (dest == nullptr) return;
+  std::vector<uint32_t> copy;
   if (indexed)
     NormalRoads(PaletteSource{s->palette, s->colorIndices}, *s, dest, width, win, mirror, color, runLength);
   else
-    NormalRoads(BitsSource{srcBits}, *s, dest, width, win, mirror, color, runLength);
+    NormalRoads(BitsSource{ReadableSource(srcBits, dest, s->width, win, copy)}, *s, dest, width, win, mirror,
+                color, runLength);
   BitsChanged();
 }
 
@@ -264,17 +290,19 @@ void MemoryImage::BlitCoreAdditive(Image* src, int x, int y, const Rect& srcRect
   auto* s = dynamic_cast<MemoryImage*>(src);
   if (s == nullptr) return;
   BlitWindow win;
-  if (ClipBlit(x, y, srcRect, width, height, s->width, s->height, win)) {
+  if (ClipBlit(x, y, srcRect, width, height, s->width, s->height, mirror, win)) {
     const bool indexed = s->palette != nullptr && s->colorIndices != nullptr;
     const uint32_t* srcBits = indexed ? nullptr : s->GetBits();
     if (!indexed && srcBits == nullptr) return;
     uint32_t* dest = GetBits();
     if (dest == nullptr) return;
     const uint8_t* T = app->AddClampTable();
+    std::vector<uint32_t> copy;
     if (indexed)
       AdditiveRoads(PaletteSource{s->palette, s->colorIndices}, *s, dest, width, win, mirror, color, T);
     else
-      AdditiveRoads(BitsSource{srcBits}, *s, dest, width, win, mirror, color, T);
+      AdditiveRoads(BitsSource{ReadableSource(srcBits, dest, s->width, win, copy)}, *s, dest, width, win, mirror,
+                    color, T);
   }
   BitsChanged();
 }

@@ -353,7 +353,14 @@ int PakInterface::UnGetC(int c, PakFileHandle* file)
         return -1;
     if (!file->record)
         return file->disk->UnGetC(c);
+    if (c < 0)
+        return -1;
+    // Back to the byte FGetC gave last: over it, then over the carriage
+    // returns it skipped on the way, so the next reads give the same bytes.
+    const std::uint8_t* in = entry_bytes(*file->record);
     if (file->position > 0)
+        --file->position;
+    while (file->position > 0 && (in[file->position] ^ kPakKey) == '\r')
         --file->position;
     return c;
 }

@@ -10,7 +10,12 @@
 #include "framework/raster/ScanlineWalk.h"
 #include "framework/raster/TriangleFiller.h"
 
+#include <cstddef>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Kivo::raster {
 
@@ -85,6 +90,97 @@ inline uint32_t SampleBilinear(const RasterTexture& tex, uint32_t u, uint32_t v)
     const uint32_t redBlue = static_cast<uint32_t>(sum) & 0x00FF00FFu;
     const uint32_t green = (static_cast<uint32_t>(sum >> 32) & 0xFFu) << 8;
     return alpha << 24 | redBlue | green;
+}
+
+// Bilinear samples along a span: sample n at (u + n du, v + n dv), wrapping,
+// exactly as SampleBilinear gives them one at a time.
+inline void SampleBilinearSpanScalar(const RasterTexture& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+                                     uint32_t* out, std::size_t count)
+{
+    for (std::size_t n = 0; n < count; ++n, u += du, v += dv)
+        out[n] = SampleBilinear(tex, u, v);
+}
+
+#if defined(__SSE2__)
+// Four samples at a time: the footprints are read one pixel at a time, the
+// weights and the weighted sums are taken for all four at once in 16-bit
+// lanes. Every bilinear weight is a high half of a 16 x 16 product:
+// ((0x10000 - fu) (0x10000 - fv)) >> 16 and so on, with fu and fv from 1 to
+// 0xFFFF, and each channel's weighted sum stays below 2^16.
+inline void SampleBilinearSpanSse2(const RasterTexture& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+                                   uint32_t* out, std::size_t count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low16 = _mm_set1_epi32(0xFFFE);
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i full = _mm_set1_epi32(0x10000);
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    std::size_t n = 0;
+    for (; n + 4 <= count; n += 4) {
+        __m128i top[4], bottom[4];
+        uint32_t us[4], vs[4];
+        for (int k = 0; k < 4; ++k) {
+            us[k] = u - 0x8000u;
+            vs[k] = v - 0x8000u;
+            u += du;
+            v += dv;
+            const uint32_t i = static_cast<uint32_t>(static_cast<int32_t>(vs[k]) >> 16) * tex.width +
+                               static_cast<uint32_t>(static_cast<int32_t>(us[k]) >> 16);
+            if (i < tex.interior) {
+                const uint32_t* p = tex.bits + i;
+                top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+                bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + tex.width));
+            } else {
+                top[k] = _mm_setr_epi32(static_cast<int>(Texel(tex, i)), static_cast<int>(Texel(tex, i + 1)), 0, 0);
+                bottom[k] = _mm_setr_epi32(static_cast<int>(Texel(tex, i + tex.width)),
+                                           static_cast<int>(Texel(tex, i + tex.width + 1)), 0, 0);
+            }
+        }
+        const __m128 top01 = _mm_castsi128_ps(_mm_unpacklo_epi64(top[0], top[1]));
+        const __m128 top23 = _mm_castsi128_ps(_mm_unpacklo_epi64(top[2], top[3]));
+        const __m128 bottom01 = _mm_castsi128_ps(_mm_unpacklo_epi64(bottom[0], bottom[1]));
+        const __m128 bottom23 = _mm_castsi128_ps(_mm_unpacklo_epi64(bottom[2], bottom[3]));
+        // The four texels of each corner, one pixel per 32-bit lane.
+        const __m128i t[4] = {_mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0))),
+                              _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1))),
+                              _mm_castps_si128(_mm_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(2, 0, 2, 0))),
+                              _mm_castps_si128(_mm_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(3, 1, 3, 1)))};
+        const __m128i uv = _mm_setr_epi32(static_cast<int>(us[0]), static_cast<int>(us[1]), static_cast<int>(us[2]),
+                                          static_cast<int>(us[3]));
+        const __m128i vv = _mm_setr_epi32(static_cast<int>(vs[0]), static_cast<int>(vs[1]), static_cast<int>(vs[2]),
+                                          static_cast<int>(vs[3]));
+        const __m128i fu = _mm_add_epi32(_mm_and_si128(uv, low16), one);
+        const __m128i fv = _mm_add_epi32(_mm_and_si128(vv, low16), one);
+        const __m128i gu = _mm_sub_epi32(full, fu);
+        const __m128i gv = _mm_sub_epi32(full, fv);
+        const __m128i w[4] = {_mm_mulhi_epu16(gu, gv), _mm_mulhi_epu16(fu, gv), _mm_mulhi_epu16(gu, fv),
+                              _mm_mulhi_epu16(fu, fv)};
+        __m128i alpha = zero, sumLow = zero, sumHigh = zero;
+        for (int c = 0; c < 4; ++c) {
+            const __m128i k = _mm_mulhi_epu16(_mm_srli_epi32(t[c], 24), w[c]);
+            alpha = _mm_add_epi32(alpha, k);
+            const __m128i pair = _mm_or_si128(k, _mm_slli_epi32(k, 16));
+            sumLow = _mm_add_epi16(sumLow, _mm_mullo_epi16(_mm_unpacklo_epi8(t[c], zero), _mm_unpacklo_epi32(pair, pair)));
+            sumHigh = _mm_add_epi16(sumHigh, _mm_mullo_epi16(_mm_unpackhi_epi8(t[c], zero), _mm_unpackhi_epi32(pair, pair)));
+        }
+        const __m128i channels = _mm_packus_epi16(_mm_srli_epi16(sumLow, 8), _mm_srli_epi16(sumHigh, 8));
+        const __m128i result =
+            _mm_or_si128(_mm_and_si128(channels, colour), _mm_slli_epi32(_mm_and_si128(alpha, byte), 24));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), result);
+    }
+    SampleBilinearSpanScalar(tex, u, v, du, dv, out + n, count - n);
+}
+#endif
+
+inline void SampleBilinearSpan(const RasterTexture& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+                               uint32_t* out, std::size_t count)
+{
+#if defined(__SSE2__)
+    SampleBilinearSpanSse2(tex, u, v, du, dv, out, count);
+#else
+    SampleBilinearSpanScalar(tex, u, v, du, dv, out, count);
+#endif
 }
 
 // Each channel of c times its factor, >> 8, on the masked fields.
@@ -207,7 +303,33 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
 
     void operator()(Pixel* p, const uint32_t* at) const
     {
-        const uint32_t s = kBilinear ? SampleBilinear(*texture, at[4], at[5]) : SampleNearest(*texture, at[4], at[5]);
+        Write(p, at, kBilinear ? SampleBilinear(*texture, at[4], at[5]) : SampleNearest(*texture, at[4], at[5]));
+    }
+
+    // A whole span of count pixels from p, the attributes starting at at and
+    // moving by step per pixel: the filtered samples are taken a run at a
+    // time, then written one by one.
+    void Span(Pixel* p, uint32_t* at, const int32_t* step, int64_t count) const
+        requires kBilinear
+    {
+        constexpr int64_t kRun = 64;
+        uint32_t samples[kRun];
+        while (count > 0) {
+            const int64_t n = count < kRun ? count : kRun;
+            SampleBilinearSpan(*texture, at[4], at[5], static_cast<uint32_t>(step[4]), static_cast<uint32_t>(step[5]),
+                               samples, static_cast<std::size_t>(n));
+            for (int64_t i = 0; i < n; ++i, ++p) {
+                Write(p, at, samples[i]);
+                for (int k = 0; k < kAttrCount; ++k)
+                    if (kMask & (1u << k))
+                        at[k] += static_cast<uint32_t>(step[k]);
+            }
+            count -= n;
+        }
+    }
+
+    void Write(Pixel* p, const uint32_t* at, uint32_t s) const
+    {
         uint32_t a = TextureAlpha ? s >> 24 : 255u;
         if (TextureAlpha && a <= 8)
             return;

@@ -148,12 +148,17 @@ void WalkTriangle(const FixedVertex* vertices, void* destBits, uint32_t destPitc
                     if (Mask & (1u << k))
                         value[k] = static_cast<uint32_t>(AddW(longValue[k], MulShift(pixelStep[k], px, 16)));
                 Pixel* pixel = row + (spanStart >> 16);
-                for (int64_t n = 0; n < count; ++n) {
-                    stage(pixel, value);
-                    ++pixel;
-                    for (int k = 0; k < kAttrCount; ++k)
-                        if (Mask & (1u << k))
-                            value[k] += static_cast<uint32_t>(pixelStep[k]);
+                // A stage that can take a whole span at once is given it.
+                if constexpr (requires { stage.Span(pixel, value, pixelStep, count); }) {
+                    stage.Span(pixel, value, pixelStep, count);
+                } else {
+                    for (int64_t n = 0; n < count; ++n) {
+                        stage(pixel, value);
+                        ++pixel;
+                        for (int k = 0; k < kAttrCount; ++k)
+                            if (Mask & (1u << k))
+                                value[k] += static_cast<uint32_t>(pixelStep[k]);
+                    }
                 }
             }
             longX = AddW(longX, longSlope);

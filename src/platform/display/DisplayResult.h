@@ -20,6 +20,11 @@ enum class DisplayResult {
     VerticalBlankInProgress,
     NotFound,                 // no such attached surface
     NoDevice,                 // the display device could not be made
+    // Results of the software 3D device.
+    InvalidCall,              // a call the device's state or arguments do not allow
+    DeviceLost,               // the device is lost and cannot be reset yet
+    DeviceNotReset,           // the device is lost and may be reset now
+    NotAvailable,             // a format or mode the device does not offer
 };
 
 inline bool Succeeded(DisplayResult result) { return result == DisplayResult::Ok; }

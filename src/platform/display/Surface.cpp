@@ -23,6 +23,10 @@ const char* DisplayResultName(DisplayResult result)
     case DisplayResult::VerticalBlankInProgress: return "ERR_VERTICALBLANKINPROGRESS";
     case DisplayResult::NotFound: return "ERR_NOTFOUND";
     case DisplayResult::NoDevice: return "ERR_NODIRECTDRAWHW";
+    case DisplayResult::InvalidCall: return "D3DERR_INVALIDCALL";
+    case DisplayResult::DeviceLost: return "D3DERR_DEVICELOST";
+    case DisplayResult::DeviceNotReset: return "D3DERR_DEVICENOTRESET";
+    case DisplayResult::NotAvailable: return "D3DERR_NOTAVAILABLE";
     }
     return "ERR_UNKNOWN";
 }

@@ -38,7 +38,13 @@ class ResourceManager;
 
 namespace vanto::quobel {
 
+template <typename T>
+class ConfigValueReadOnly;
 class QuobelPropertyHolder;
+
+// "debug/@create_path_in_language_xml": missing texts are created in the
+// language document as they are looked up.
+extern ConfigValueReadOnly<bool> create_path_in_language_xml;
 
 class Skin {
 public:

@@ -144,6 +144,12 @@ void Node::add_attribute(const std::string& name, std::u16string value)
     attributes_.insert(Attribute(name, std::move(value)));
 }
 
+void Node::set_attribute(const std::string& name, std::u16string value)
+{
+    attributes_.erase(Attribute(name, {}));
+    attributes_.insert(Attribute(name, std::move(value)));
+}
+
 Document::Document(const std::string& path)
 {
     if (!path.empty())

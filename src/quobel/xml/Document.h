@@ -44,6 +44,8 @@ public:
     const Attribute* attribute(const std::string& name) const;
     // Adds the attribute; one of that name already present keeps its value.
     void add_attribute(const std::string& name, std::u16string value);
+    // Adds the attribute or replaces its value.
+    void set_attribute(const std::string& name, std::u16string value);
     const std::set<Attribute>& attributes() const { return attributes_; }
 
     NodeList& children() { return children_; }

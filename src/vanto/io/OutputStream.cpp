@@ -161,9 +161,9 @@ void OStream::write_framed(const Object& object)
         return;
     object.write(*this);
     const pos_type end = tellp();
-    if (end == -1)
+    if (end == -1 && !good())
         return;
-    if (seekp(start) == -1) {
+    if (end == -1 || seekp(start) == -1) {
         setstate(skip_bit);
         return;
     }

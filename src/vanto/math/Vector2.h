@@ -1,5 +1,10 @@
 #pragma once
 
+#include "vanto/math/Point2.h"
+#include "vanto/math/Scalar.h"
+
+#include <cmath>
+
 namespace vanto::math {
 
 // A vector of two components.
@@ -11,6 +16,86 @@ struct Vector2 {
     constexpr Vector2() = default;
     constexpr Vector2(T x_, T y_) : x(x_), y(y_) {}
     friend constexpr bool operator==(const Vector2&, const Vector2&) = default;
+
+    static constexpr Vector2 from_point(const Point2<int>& p) { return {static_cast<T>(p.x), static_cast<T>(p.y)}; }
+    static constexpr Vector2 from_points(const Vector2& from, const Vector2& to) { return {to.x - from.x, to.y - from.y}; }
+    static constexpr Vector2 difference(const Vector2& a, const Vector2& b) { return {a.x - b.x, a.y - b.y}; }
+
+    constexpr Vector2 operator+(const Vector2& o) const { return {x + o.x, y + o.y}; }
+    constexpr Vector2 operator-(const Vector2& o) const { return {x - o.x, y - o.y}; }
+    constexpr Vector2& add(const Vector2& o)
+    {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr Vector2& scale(T sx, T sy)
+    {
+        x *= sx;
+        y *= sy;
+        return *this;
+    }
+    constexpr Vector2 operator*(T s) const { return {x * s, y * s}; }
+    constexpr Vector2& operator*=(T s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    constexpr Vector2 operator/(T s) const { return {x / s, y / s}; }
+    constexpr Vector2& operator/=(T s)
+    {
+        x /= s;
+        y /= s;
+        return *this;
+    }
+
+    float length_squared() const { return static_cast<float>(x * x + y * y); }
+    float length() const { return square_root(static_cast<float>(x * x + y * y)); }
+
+    // Turns by the angle in radians; with y pointing down a positive angle is clockwise.
+    Vector2& rotate(float angle)
+    {
+        const double c = std::cos(static_cast<double>(angle));
+        const double s = std::sin(static_cast<double>(angle));
+        const double nx = static_cast<double>(x) * c - static_cast<double>(y) * s;
+        const double ny = static_cast<double>(x) * s + static_cast<double>(y) * c;
+        x = static_cast<T>(nx);
+        y = static_cast<T>(ny);
+        return *this;
+    }
+
+    // Each component rounded half away from zero.
+    Point2<int> round() const { return {round_half_away(x), round_half_away(y)}; }
 };
+
+template <class T>
+float cross(const Vector2<T>& a, const Vector2<T>& b)
+{
+    return static_cast<float>(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x);
+}
+
+inline Point2<int> from_vector(const Vector2<float>& v)
+{
+    return v.round();
+}
+
+// A line through p with direction d.
+struct Line2 {
+    Vector2<float> p;
+    Vector2<float> d;
+    static Line2 through(const Vector2<float>& a, const Vector2<float>& b) { return {a, b - a}; }
+};
+
+// The crossing point of two lines; false (out untouched) when they are parallel.
+inline bool line_intersection(const Line2& a, const Line2& b, Vector2<float>& out)
+{
+    const float den = cross(a.d, b.d);
+    if (std::fabs(den) < 1e-6f)
+        return false;
+    const float t = cross(a.d, a.p - b.p) / den;
+    out = b.p + b.d * t;
+    return true;
+}
 
 } // namespace vanto::math

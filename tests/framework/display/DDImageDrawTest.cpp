@@ -479,6 +479,70 @@ TEST_F(Plain, MirrorReversesTheColumns) {
   EXPECT_NE(src.nativeAlphaData, nullptr);  // no volatile path when mirrored
 }
 
+// A mirrored source rectangle reaching past the source's left or right
+// edge draws the mirror of the rectangle, its missing columns left alone,
+// on the surface and (a destination with alpha) on the bits alike.
+TEST_F(Plain, MirrorOfASourceRectPastTheSourceEdgeShiftsWithTheCut) {
+  const struct {
+    Rect source;
+    int want[3];  // the source column each column shows; -1 is the background
+  } cases[] = {{Rect(1, 0, 3, 1), {-1, 2, 1}}, {Rect(-1, 0, 3, 1), {1, 0, -1}}, {Rect(-1, 0, 5, 1), {-1, 2, 1}}};
+  // Each source column in a channel of its own.
+  auto column = [](uint32_t p) { return (p & 0xFF0000u) != 0 ? 0 : (p & 0xFF00u) != 0 ? 1 : (p & 0xFFu) != 0 ? 2 : -1; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "source x " << c.source.x << " width " << c.source.width);
+    Make(PixelFormat::X8R8G8B8(), 0xFF000000, 3, 1);
+    MemoryImage src(&t->app);
+    std::vector<uint32_t> px{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    src.SetBits(px.data(), 3, 1, true);
+    img->BltMirror(&src, 0, 0, c.source, Color::White, 0);
+    std::vector<uint32_t> clear(3, 0x00000000u);
+    DDImage memory(&t->display);
+    memory.SetBits(clear.data(), 3, 1, true);
+    memory.BltMirror(&src, 0, 0, c.source, Color::White, 0);
+    ASSERT_NE(memory.bits, nullptr);
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(column(At(x, 0)), c.want[x]) << x;
+      EXPECT_EQ(column(memory.bits[x]), c.want[x]) << x;
+    }
+  }
+}
+
+// A blit of a surface image onto itself with overlapping rectangles draws
+// what a blit from a copy of it draws, whichever road it takes.
+TEST_F(Plain, SelfBlitOverOverlappingRectanglesReadsTheUnchangedPicture) {
+  const std::vector<uint32_t> picture = Gradient(W, H, 0x204060);
+  for (const bool mirror : {false, true})
+    for (const bool surface : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "mirror " << mirror << " surface " << surface);
+      Make(PixelFormat::X8R8G8B8(), 0xFF000000, W, H);
+      img->SetBits(picture.data(), W, H, true);
+      if (surface) {
+        ASSERT_TRUE(img->GenerateDDSurface());
+      }
+      MemoryImage copy(&t->app);
+      copy.SetBits(picture.data(), W, H, true);
+      DDImage want(&t->display);
+      want.SetBits(picture.data(), W, H, true);
+      if (surface) {
+        ASSERT_TRUE(want.GenerateDDSurface());
+      }
+      const Rect from(0, 0, W - 3, H - 2);
+      if (mirror) {
+        img->BltMirror(img.get(), 3, 2, from, Color::White, 0);
+        want.BltMirror(&copy, 3, 2, from, Color::White, 0);
+      } else {
+        img->Blt(img.get(), 3, 2, from, Color::White, 0);
+        want.Blt(&copy, 3, 2, from, Color::White, 0);
+      }
+      const uint32_t* got = img->GetBits();
+      const uint32_t* expected = want.GetBits();
+      ASSERT_NE(got, nullptr);
+      ASSERT_NE(expected, nullptr);
+      EXPECT_EQ(std::vector<uint32_t>(got, got + W * H), std::vector<uint32_t>(expected, expected + W * H));
+    }
+}
+
 TEST_F(Plain, BlitLeftOfTheImageDrawsTheSourcesRightColumns) {
   Make(PixelFormat::X8R8G8B8(), 0xFF000000, 100, 1);
   MemoryImage src(&t->app);

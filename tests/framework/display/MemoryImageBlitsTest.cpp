@@ -222,6 +222,97 @@ TEST_F(BlitsTest, MirrorWritesTheFirstColumnRightmost) {
   EXPECT_EQ(Pixels(dst), (std::vector<uint32_t>{0xFF000000u, 0xFF0000CCu, 0xFF0000BBu, 0xFF0000AAu}));
 }
 
+// A source rectangle reaching past the source's left or right edge: the
+// mirror of the rectangle is drawn, its missing columns left as they were.
+// Each road (run-length copy, plain blend over a translucent destination,
+// tinted, additive) draws what the same blit of the cut rectangle draws.
+TEST_F(BlitsTest, MirrorOfASourceRectPastTheSourceEdgeShiftsWithTheCut) {
+  const uint32_t bg = 0xFF000000u;
+  const struct {
+    Rect source;
+    Rect cut;       // the part inside the source
+    int cutX;       // where the cut part lands, mirrored
+    std::vector<uint32_t> opaque;  // drawn at 0 on a 3 x 1 opaque image, when given
+  } cases[] = {
+      {Rect(1, 0, 3, 1), Rect(1, 0, 2, 1), 1, {bg, 0xFF000003u, 0xFF000002u}},
+      {Rect(-1, 0, 3, 1), Rect(0, 0, 2, 1), 0, {0xFF000002u, 0xFF000001u, bg}},
+      {Rect(-1, 0, 5, 1), Rect(0, 0, 3, 1), 1, {}},
+  };
+  const struct {
+    uint32_t destAlpha;
+    Color color;
+    int mode;
+  } roads[] = {{0xFF, Color::White, 0}, {0x80, Color::White, 0}, {0xFF, Color(200, 100, 50, 180), 0},
+               {0xFF, Color::White, 1}};
+  MemoryImage src;
+  SetPixels(src, 3, 1, {0xFF000001u, 0xFF000002u, 0xFF000003u});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "source x " << c.source.x << " width " << c.source.width);
+    for (const auto& r : roads) {
+      SCOPED_TRACE(::testing::Message() << "dest alpha " << r.destAlpha << " mode " << r.mode);
+      const uint32_t back = r.destAlpha << 24 | 0x405060u;
+      MemoryImage dst, want;
+      // A destination wider than the rectangle, so nothing is cut on its side.
+      SetPixels(dst, 7, 1, std::vector<uint32_t>(7, back));
+      SetPixels(want, 7, 1, std::vector<uint32_t>(7, back));
+      dst.BltMirror(&src, 1, 0, c.source, r.color, r.mode);
+      want.BltMirror(&src, 1 + c.cutX, 0, c.cut, r.color, r.mode);
+      EXPECT_EQ(Pixels(dst), Pixels(want));
+    }
+    if (c.opaque.empty()) continue;
+    MemoryImage exact;
+    SetPixels(exact, 3, 1, {bg, bg, bg});
+    exact.BltMirror(&src, 0, 0, c.source, Color::White, 0);
+    EXPECT_EQ(Pixels(exact), c.opaque);
+  }
+}
+
+// A blit of an image onto itself with overlapping rectangles draws what a
+// blit from a copy of the image draws, on every road and in both directions.
+TEST_F(BlitsTest, SelfBlitOverOverlappingRectanglesReadsTheUnchangedPicture) {
+  std::mt19937 rng(77);
+  const int w = 24, h = 12;
+  auto px = RandomPixels(rng, w * h);
+  auto opaque = px;
+  for (auto& p : opaque) p |= 0xFF000000u;
+  // An opaque source with long runs sends the opaque destination down the
+  // run-length road's whole-run copy.
+  std::vector<uint32_t> runs(static_cast<std::size_t>(w * h));
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    runs[i] = (i / 5) % 3 == 0 ? 0x40000000u | static_cast<uint32_t>(i) : 0xFF000000u | static_cast<uint32_t>(i);
+  const struct {
+    const char* name;
+    const std::vector<uint32_t>* pixels;
+    Color color;
+    int mode;
+  } roads[] = {{"runs", &runs, Color::White, 0}, {"plain", &px, Color::White, 0},
+               {"tinted", &px, Color(90, 200, 255, 200), 0}, {"additive", &opaque, Color::White, 1},
+               {"opaque", &opaque, Color::White, 0}};
+  const struct {
+    int x, y;
+    Rect source;
+  } moves[] = {{3, 0, Rect(0, 0, 20, 12)}, {0, 0, Rect(2, 0, 20, 12)}, {1, 2, Rect(0, 0, 22, 9)},
+               {0, 0, Rect(1, 3, 22, 9)}, {0, 0, Rect(0, 0, 24, 12)}};
+  for (const auto& r : roads)
+    for (const auto& m : moves)
+      for (bool mirror : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << r.name << " to " << m.x << "," << m.y << " from " << m.source.x
+                                          << "," << m.source.y << " mirror " << mirror);
+        MemoryImage img, copy, want;
+        SetPixels(img, w, h, *r.pixels);
+        SetPixels(copy, w, h, *r.pixels);
+        SetPixels(want, w, h, *r.pixels);
+        if (mirror) {
+          img.BltMirror(&img, m.x, m.y, m.source, r.color, r.mode);
+          want.BltMirror(&copy, m.x, m.y, m.source, r.color, r.mode);
+        } else {
+          img.Blt(&img, m.x, m.y, m.source, r.color, r.mode);
+          want.Blt(&copy, m.x, m.y, m.source, r.color, r.mode);
+        }
+        EXPECT_EQ(Pixels(img), Pixels(want));
+      }
+}
+
 TEST_F(BlitsTest, GreyAndColourRoadsBothMultiply) {
   MemoryImage src;
   SetPixels(src, 1, 1, {0xFFC8C8C8u});

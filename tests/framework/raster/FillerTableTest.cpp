@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
+#include <vector>
+
+#include "framework/raster/PixelStages.h"
 
 namespace {
 
@@ -184,6 +188,47 @@ TEST_F(FillerTable, BilinearInteriorReadsMatchTestedReads)
                 for (int x = 0; x < 32; ++x)
                     ASSERT_EQ(a.At(x, y), b.At(x, y)) << index << " at " << x << "," << y;
         }
+}
+
+// The filtered span sampler (four at a time where the processor has SSE2)
+// gives exactly the one-at-a-time samples: along rows and columns, inside
+// the texture, across its edges, past either end and with wrapping steps.
+TEST_F(FillerTable, BilinearSpanSamplesMatchSingleSamples)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<uint32_t> word;
+    const struct {
+        uint32_t width, height;
+    } sizes[] = {{1, 1}, {3, 2}, {8, 6}, {64, 16}};
+    for (const auto& size : sizes) {
+        std::vector<uint32_t> texels(size.width * size.height);
+        for (uint32_t& t : texels)
+            t = word(rng);
+        for (size_t i = 0; i < texels.size(); i += 3)
+            texels[i] |= 0xFF000000u; // some opaque texels among the random alphas
+        Kivo::RasterTexture tex;
+        tex.bits = texels.data();
+        tex.width = size.width;
+        tex.height = size.height;
+        tex.texelCount = static_cast<uint32_t>(texels.size());
+        tex.interior = tex.texelCount > size.width + 1 ? tex.texelCount - size.width - 1 : 0;
+        const int32_t span = static_cast<int32_t>(size.width) << 16;
+        std::uniform_int_distribution<int32_t> start(-span, 2 * span), step(-0x30000, 0x30000);
+        for (int trial = 0; trial < 200; ++trial) {
+            const uint32_t u = static_cast<uint32_t>(start(rng)), v = static_cast<uint32_t>(start(rng));
+            const uint32_t du = static_cast<uint32_t>(trial % 4 == 0 ? 0 : step(rng));
+            const uint32_t dv = static_cast<uint32_t>(trial % 4 == 1 ? 0 : step(rng));
+            const size_t count = static_cast<size_t>(trial % 23);
+            std::vector<uint32_t> fast(count + 1, 0xDEADBEEFu), single(count);
+            Kivo::raster::SampleBilinearSpan(tex, u, v, du, dv, fast.data(), count);
+            for (size_t n = 0; n < count; ++n)
+                single[n] = Kivo::raster::SampleBilinear(tex, u + static_cast<uint32_t>(n) * du,
+                                                         v + static_cast<uint32_t>(n) * dv);
+            ASSERT_EQ(std::vector<uint32_t>(fast.begin(), fast.begin() + static_cast<std::ptrdiff_t>(count)), single)
+                << size.width << " x " << size.height << " trial " << trial;
+            EXPECT_EQ(fast[count], 0xDEADBEEFu); // nothing written past the span
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,269 @@
+// Pixel stages of the software 3D device: texture sampling (point or
+// bilinear, wrapped or clamped, texel centres at u * width - 0.5), the two
+// texture stages (modulate, add, add-signed, select), and the blend of the
+// result with the render target by a source and a destination factor, which
+// apply to alpha as to colour. Three factor pairs have stages of their own.
+//
+// Channels are 0 to 255; a product of two channels is rounded, x * y / 255.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "framework/raster/DeviceWalk.h"
+
+namespace Kivo::raster {
+
+struct Rgba {
+  int a = 255;
+  int r = 255;
+  int g = 255;
+  int b = 255;
+};
+
+inline int Mul255(int x, int y) {
+  const int t = x * y + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+inline Rgba Unpack(uint32_t c) {
+  return Rgba{static_cast<int>(c >> 24), static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+              static_cast<int>(c & 0xFF)};
+}
+
+inline uint32_t Pack(const Rgba& c) {
+  return static_cast<uint32_t>(c.a) << 24 | static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 |
+         static_cast<uint32_t>(c.b);
+}
+
+// An interpolated channel (0 to 255 as a float) as an int, held to 0 .. 255.
+inline int Channel(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
+  return static_cast<int>(v + 0.5f);
+}
+
+// A sampled texture in 0xAARRGGBB texels, with its address modes and filter.
+struct DeviceTexture {
+  const uint32_t* texels = nullptr;
+  int width = 0;
+  int height = 0;
+  uint32_t addressU = 1;  // 1 wrap, 2 mirror, 3 clamp
+  uint32_t addressV = 1;
+  bool linear = false;
+};
+
+inline int Address(int i, int n, uint32_t mode) {
+  if (mode == 3) return i < 0 ? 0 : (i >= n ? n - 1 : i);
+  if (mode == 2) {
+    const int period = 2 * n;
+    int m = i % period;
+    if (m < 0) m += period;
+    return m < n ? m : period - 1 - m;
+  }
+  if ((n & (n - 1)) == 0) return i & (n - 1);
+  int m = i % n;
+  return m < 0 ? m + n : m;
+}
+
+// A coordinate in texels times 256, rounded, held well inside int range.
+inline int Fixed8(float texels) {
+  const float f = texels * 256.0f;
+  if (!(f > -1.0e9f)) return 0;
+  if (f >= 1.0e9f) return 0;
+  return static_cast<int>(std::floor(f + 0.5f));
+}
+
+inline uint32_t SamplePoint(const DeviceTexture& t, float u, float v) {
+  const int x = Address(Fixed8(u * static_cast<float>(t.width)) >> 8, t.width, t.addressU);
+  const int y = Address(Fixed8(v * static_cast<float>(t.height)) >> 8, t.height, t.addressV);
+  return t.texels[static_cast<intptr_t>(y) * t.width + x];
+}
+
+inline uint32_t SampleLinear(const DeviceTexture& t, float u, float v) {
+  const int fx = Fixed8(u * static_cast<float>(t.width)) - 128;
+  const int fy = Fixed8(v * static_cast<float>(t.height)) - 128;
+  const int x0 = fx >> 8, y0 = fy >> 8;
+  const int wx = fx & 255, wy = fy & 255;
+  const int xa = Address(x0, t.width, t.addressU), xb = Address(x0 + 1, t.width, t.addressU);
+  const int ya = Address(y0, t.height, t.addressV), yb = Address(y0 + 1, t.height, t.addressV);
+  const uint32_t* ra = t.texels + static_cast<intptr_t>(ya) * t.width;
+  const uint32_t* rb = t.texels + static_cast<intptr_t>(yb) * t.width;
+  const uint32_t t00 = ra[xa], t10 = ra[xb], t01 = rb[xa], t11 = rb[xb];
+  if (wy == 0 && wx == 0) return t00;
+  const uint32_t w00 = static_cast<uint32_t>((256 - wx) * (256 - wy)), w10 = static_cast<uint32_t>(wx * (256 - wy));
+  const uint32_t w01 = static_cast<uint32_t>((256 - wx) * wy), w11 = static_cast<uint32_t>(wx * wy);
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t sum = ((t00 >> shift) & 0xFF) * w00 + ((t10 >> shift) & 0xFF) * w10 +
+                         ((t01 >> shift) & 0xFF) * w01 + ((t11 >> shift) & 0xFF) * w11;
+    out |= ((sum + 0x8000u) >> 16) << shift;
+  }
+  return out;
+}
+
+inline uint32_t Sample(const DeviceTexture& t, float u, float v) {
+  return t.linear ? SampleLinear(t, u, v) : SamplePoint(t, u, v);
+}
+
+// One texture stage's operations and arguments.
+struct DeviceStageOps {
+  uint32_t colorOp = 4;
+  uint32_t colorArg1 = 2;
+  uint32_t colorArg2 = 1;
+  uint32_t alphaOp = 2;
+  uint32_t alphaArg1 = 2;
+  uint32_t alphaArg2 = 1;
+};
+
+inline int StageOp(uint32_t op, int x, int y) {
+  switch (op) {
+    case 2: return x;
+    case 3: return y;
+    case 4: return Mul255(x, y);
+    case 7: return x + y > 255 ? 255 : x + y;
+    case 8: {
+      const int s = x + y - 128;
+      return s < 0 ? 0 : (s > 255 ? 255 : s);
+    }
+    default: return x;
+  }
+}
+
+inline Rgba RunStage(const DeviceStageOps& o, const Rgba& diffuse, const Rgba& current, const Rgba& texture) {
+  auto arg = [&](uint32_t which) -> const Rgba& {
+    switch (which & 0xF) {
+      case 0: return diffuse;
+      case 2: return texture;
+      default: return current;
+    }
+  };
+  Rgba out;
+  if (o.colorOp == 4 && (o.colorArg1 & 0xF) == 2 && (o.colorArg2 & 0xF) == 0) {
+    out.r = Mul255(texture.r, diffuse.r);
+    out.g = Mul255(texture.g, diffuse.g);
+    out.b = Mul255(texture.b, diffuse.b);
+  } else {
+    const Rgba& c1 = arg(o.colorArg1);
+    const Rgba& c2 = arg(o.colorArg2);
+    out.r = StageOp(o.colorOp, c1.r, c2.r);
+    out.g = StageOp(o.colorOp, c1.g, c2.g);
+    out.b = StageOp(o.colorOp, c1.b, c2.b);
+  }
+  out.a = o.alphaOp == 1 ? current.a : StageOp(o.alphaOp, arg(o.alphaArg1).a, arg(o.alphaArg2).a);
+  return out;
+}
+
+// What a draw needs per pixel.
+struct DevicePixelState {
+  DeviceTexture texture0;  // texels null: the stage reads white
+  DeviceTexture texture1;
+  DeviceStageOps stage0;
+  DeviceStageOps stage1;
+  bool stage1On = false;
+  bool gouraud = true;       // false: every vertex has the colour flat
+  Rgba flat;
+  uint32_t srcBlend = 2;
+  uint32_t destBlend = 1;
+};
+
+enum class DeviceDest { Argb, Xrgb, Rgb565, Rgb555 };
+enum class DeviceSampler { None, Point, Linear };
+enum class DeviceBlend { Off, SrcAlphaInvSrcAlpha, SrcAlphaOne, ZeroSrcColor, Generic };
+
+template <DeviceDest D> struct DeviceDestTraits;
+template <> struct DeviceDestTraits<DeviceDest::Argb> {
+  static uint32_t Load(const uint8_t* row, int x) { return reinterpret_cast<const uint32_t*>(row)[x]; }
+  static void Store(uint8_t* row, int x, uint32_t c) { reinterpret_cast<uint32_t*>(row)[x] = c; }
+};
+template <> struct DeviceDestTraits<DeviceDest::Xrgb> {
+  static uint32_t Load(const uint8_t* row, int x) { return reinterpret_cast<const uint32_t*>(row)[x] | 0xFF000000u; }
+  static void Store(uint8_t* row, int x, uint32_t c) { reinterpret_cast<uint32_t*>(row)[x] = c | 0xFF000000u; }
+};
+template <> struct DeviceDestTraits<DeviceDest::Rgb565> {
+  static uint32_t Load(const uint8_t* row, int x) {
+    const uint32_t p = reinterpret_cast<const uint16_t*>(row)[x];
+    const uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+    return 0xFF000000u | ((r << 3) | (r >> 2)) << 16 | ((g << 2) | (g >> 4)) << 8 | ((b << 3) | (b >> 2));
+  }
+  static void Store(uint8_t* row, int x, uint32_t c) {
+    reinterpret_cast<uint16_t*>(row)[x] =
+        static_cast<uint16_t>((c >> 8 & 0xF800u) | (c >> 5 & 0x07E0u) | (c >> 3 & 0x001Fu));
+  }
+};
+template <> struct DeviceDestTraits<DeviceDest::Rgb555> {
+  static uint32_t Load(const uint8_t* row, int x) {
+    const uint32_t p = reinterpret_cast<const uint16_t*>(row)[x];
+    const uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+    return 0xFF000000u | ((r << 3) | (r >> 2)) << 16 | ((g << 3) | (g >> 2)) << 8 | ((b << 3) | (b >> 2));
+  }
+  static void Store(uint8_t* row, int x, uint32_t c) {
+    reinterpret_cast<uint16_t*>(row)[x] =
+        static_cast<uint16_t>((c >> 9 & 0x7C00u) | (c >> 6 & 0x03E0u) | (c >> 3 & 0x001Fu));
+  }
+};
+
+inline int BlendFactor(uint32_t f, int s, int sa, int d, int da) {
+  switch (f) {
+    case 1: return 0;
+    case 2: return 255;
+    case 3: return s;
+    case 4: return 255 - s;
+    case 5: return sa;
+    case 6: return 255 - sa;
+    case 7: return da;
+    case 8: return 255 - da;
+    case 9: return d;
+    case 10: return 255 - d;
+    default: return 0;
+  }
+}
+
+template <DeviceBlend B> inline Rgba BlendPixel(const DevicePixelState& s, const Rgba& src, const Rgba& dst) {
+  auto sat = [](int v) { return v > 255 ? 255 : v; };
+  if constexpr (B == DeviceBlend::Off) {
+    return src;
+  } else if constexpr (B == DeviceBlend::SrcAlphaInvSrcAlpha) {
+    const int a = src.a, ia = 255 - src.a;
+    return Rgba{sat(Mul255(src.a, a) + Mul255(dst.a, ia)), sat(Mul255(src.r, a) + Mul255(dst.r, ia)),
+                sat(Mul255(src.g, a) + Mul255(dst.g, ia)), sat(Mul255(src.b, a) + Mul255(dst.b, ia))};
+  } else if constexpr (B == DeviceBlend::SrcAlphaOne) {
+    const int a = src.a;
+    return Rgba{sat(Mul255(src.a, a) + dst.a), sat(Mul255(src.r, a) + dst.r), sat(Mul255(src.g, a) + dst.g),
+                sat(Mul255(src.b, a) + dst.b)};
+  } else if constexpr (B == DeviceBlend::ZeroSrcColor) {
+    return Rgba{Mul255(dst.a, src.a), Mul255(dst.r, src.r), Mul255(dst.g, src.g), Mul255(dst.b, src.b)};
+  } else {
+    auto one = [&](int sc, int dc) {
+      return sat(Mul255(sc, BlendFactor(s.srcBlend, sc, src.a, dc, dst.a)) +
+                 Mul255(dc, BlendFactor(s.destBlend, sc, src.a, dc, dst.a)));
+    };
+    return Rgba{one(src.a, dst.a), one(src.r, dst.r), one(src.g, dst.g), one(src.b, dst.b)};
+  }
+}
+
+// The whole pipeline for one pixel: diffuse, stage 0, stage 1, blend, write.
+template <DeviceSampler S, DeviceBlend B, DeviceDest D> struct DeviceStage {
+  const DevicePixelState* s;
+
+  void operator()(uint8_t* row, int x, const float* at) const {
+    const Rgba diffuse =
+        s->gouraud ? Rgba{Channel(at[0]), Channel(at[1]), Channel(at[2]), Channel(at[3])} : s->flat;
+    Rgba texel;
+    if constexpr (S == DeviceSampler::Point) texel = Unpack(SamplePoint(s->texture0, at[4], at[5]));
+    if constexpr (S == DeviceSampler::Linear) texel = Unpack(SampleLinear(s->texture0, at[4], at[5]));
+    Rgba out = RunStage(s->stage0, diffuse, diffuse, texel);
+    if (s->stage1On) {
+      const Rgba mask = s->texture1.texels ? Unpack(Sample(s->texture1, at[6], at[7])) : Rgba{};
+      out = RunStage(s->stage1, diffuse, out, mask);
+    }
+    using T = DeviceDestTraits<D>;
+    if constexpr (B == DeviceBlend::Off) {
+      T::Store(row, x, Pack(out));
+    } else {
+      T::Store(row, x, Pack(BlendPixel<B>(*s, out, Unpack(T::Load(row, x)))));
+    }
+  }
+};
+
+}  // namespace Kivo::raster
