@@ -28,10 +28,10 @@
 #include "platform/files/Folders.h"
 #include "platform/system/HostLog.h"
 #include "platform/display/PngWriter.h"
+#include "quobel/AppPaths.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/ResourceManager.h"
 #include "quobel/gui/Skin.h"
-#include "quobel/AppPaths.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -10,18 +10,12 @@ namespace vanto::quobel_game::logic {
 class ActionDispatcher;
 class BaseGame;
 
-class BaseGameObject : public BaseObject {
+class BaseGameObject : public BaseOwnedObject {
 public:
     BaseGame* game() const { return game_; }
     // The session's dispatcher; raises a logic error unless the object is in
     // a game attached to a session.
     ActionDispatcher& dispatcher() const;
-
-    virtual void on_update(float dt) { (void)dt; }
-    virtual void on_attached() {}
-    virtual void on_detached() {}
-    virtual void activate() {}
-    virtual void deactivate() {}
 
 private:
     friend class BaseGame;

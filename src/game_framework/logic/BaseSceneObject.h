@@ -10,18 +10,12 @@ namespace vanto::quobel_game::logic {
 class ActionDispatcher;
 class BaseScene;
 
-class BaseSceneObject : public BaseObject {
+class BaseSceneObject : public BaseOwnedObject {
 public:
     BaseScene* scene() const { return scene_; }
     // The session's dispatcher through the scene and its game; raises a logic
     // error when that chain is not complete.
     ActionDispatcher& dispatcher() const;
-
-    virtual void on_update(float dt) { (void)dt; }
-    virtual void on_attached() {}
-    virtual void on_detached() {}
-    virtual void activate() {}
-    virtual void deactivate() {}
 
 private:
     friend class BaseScene;
