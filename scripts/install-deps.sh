@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libvorbisidec-dev
   libvorbis-dev libogg-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev libglm-dev
   xvfb xauth x11-apps
 )
 

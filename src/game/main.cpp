@@ -31,6 +31,7 @@
 #include "quobel/AppPaths.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/ResourceManager.h"
+#include "quobel/animation/AnimationRender.h"
 #include "quobel/gui/Skin.h"
 
 #include <cstdint>
@@ -157,6 +158,17 @@ public:
     int captionX = 40, captionY = 200;
     Kivo::Color captionColor = Kivo::Color(0xE8, 0xE0, 0xC8);
     std::u16string userName;
+    // The turning emblem, advanced every framework step.
+    vanto::quobel::a3d::AnimationRender emblem;
+
+    void Update() override
+    {
+        Kivo::Widget::Update();
+        if (emblem.has_animation()) {
+            emblem.update(0.01f);
+            MarkDirty();
+        }
+    }
 
     void Draw(Kivo::Graphics* g) override
     {
@@ -176,6 +188,7 @@ public:
             if (!userName.empty())
                 g->DrawString(u"Player: " + userName, captionX, captionY + 30);
         }
+        emblem.draw(*g);
     }
 };
 
@@ -226,6 +239,9 @@ public:
         backdrop_->captionX = caption.x;
         backdrop_->captionY = caption.y;
         backdrop_->captionColor = common.color(sample + "/caption");
+        backdrop_->emblem.set_animation(common.get_a3d_animation("data/images/emblem.a3d"));
+        backdrop_->emblem.set_position(static_cast<float>(width - 110), 110);
+        backdrop_->emblem.set_time(0);
         button_->mLabel = texts.text(sample + "/close/@label");
         Kivo::Image* buttonImage = resourceManager->GetImage("IMAGE_BUTTON").GetImage();
         const int cellWidth = buttonImage->width / buttonImage->columns;

@@ -113,7 +113,9 @@ void ControlledObjMixin::write_list(io::OStream& stream) const
     for (const ControllerRef& c : controllers_) {
         if (!stream.good())
             break;
-        stream.write_object(c.get(), c ? runtime_type_name(typeid(*c)) : type_name_of<Controller>());
+        const Controller* controller = c.get();
+        stream.write_object(controller, controller != nullptr ? runtime_type_name(typeid(*controller))
+                                                              : type_name_of<Controller>());
     }
 }
 
