@@ -50,6 +50,7 @@ struct Options
 {
     long frames = 0;  // 0: until closed
     std::string screenshot;
+    bool threeD = false;  // --3d: the 3D road
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -61,6 +62,8 @@ Options ParseOptions(int argc, char** argv)
             options.frames = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--screenshot" && i + 1 < argc)
             options.screenshot = argv[++i];
+        else if (arg == "--3d")
+            options.threeD = true;
     }
     if (options.frames < 0)
         options.frames = 0;
@@ -280,12 +283,8 @@ public:
     void PreShutdownHook() override
     {
         // The last frame, for --screenshot.
-        if (display)
-            if (auto* screen = dynamic_cast<Kivo::MemoryImage*>(display->GetScreenImage())) {
-                const std::uint32_t* bits = screen->GetBits();
-                if (bits != nullptr)
-                    lastFrame.assign(bits, bits + static_cast<std::size_t>(width * height));
-            }
+        if (!ReadLastFrame(lastFrame) || lastFrame.size() != static_cast<std::size_t>(width * height))
+            lastFrame.clear();
     }
 
     std::vector<std::uint32_t> lastFrame;
@@ -350,6 +349,7 @@ int main(int argc, char** argv)
         app.cursorImageMaxWidth = 128;
         app.cursorImageMaxHeight = 128;
         app.prefer3D = false;  // the 2D road
+        app.force3D = options.threeD;
         app.Init();
         app.Start();
         if (!options.screenshot.empty()) {

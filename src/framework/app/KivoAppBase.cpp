@@ -1,4 +1,5 @@
 #include "framework/app/KivoAppBase.h"
+#include "framework/display/D3DInterface.h"
 #include "framework/fonts/FontHost.h"
 #include "framework/fonts/SysFont.h"
 
@@ -118,6 +119,8 @@ KivoAppBase::KivoAppBase() {
   gApp = this;
   gWidgetApp = this;
   SetAppImageServices(this);
+  // Every failed Direct3D call leaves its text in the settings.
+  SetD3DErrorSink([this](const std::string& text) { RegistryWriteString("Test3D\\RuntimeError", text); });
   SetFontHost(this);
   // Textures and sub-images of image links are display images.
   ImageLinkCache::Instance().SetImageFactory(
@@ -148,6 +151,7 @@ KivoAppBase::KivoAppBase() {
 }
 
 KivoAppBase::~KivoAppBase() {
+  SetD3DErrorSink(nullptr);
   for (auto& drawer : cursorDrawers) drawer.reset();
   Shutdown();
   WaitForLoadingThread();

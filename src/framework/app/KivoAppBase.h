@@ -281,6 +281,8 @@ class KivoAppBase : public ButtonListener,
   void RemoveMemoryImage(MemoryImage* image) override;
   void Remove3DData(MemoryImage* image) override;
   D3DInterface* GetD3DInterface() override;
+  // The last presented frame as 0xFFRRGGBB words, row after row.
+  bool ReadLastFrame(std::vector<uint32_t>& out);
   void ReleaseLinkedImage(Image* parent) override;
   void SetSharedImagesNeedCleanup() override { sharedImagesNeedCleaning = true; }
   virtual void PurgeAllImages();
@@ -553,6 +555,8 @@ class KivoAppBase : public ButtonListener,
   bool waitForVSync = false;
   bool threeDChanged = false;
   bool prefer3D = true;
+  // Starts on the 3D road whatever the settings say (the --3d option).
+  bool force3D = false;
   Rect presentationRect;
   // Reported by the display when it sets up a window.
   AspectRatio aspectRatio{4, 3};

@@ -23,6 +23,26 @@ void KivoAppBase::SyncDisplayState() {
   displayState.systemPopup = inSystemPopup;
   displayState.waitForVSync = waitForVSync;
   displayState.hackRatio = aspectRatio;
+  displayState.minimized = minimized;
+}
+
+bool KivoAppBase::ReadLastFrame(std::vector<uint32_t>& out) {
+  DDInterface* dd = GetDDInterface();
+  if (dd != nullptr && dd->is3D && dd->d3d && dd->d3d->HasDevice()) {
+    const device3d::SurfacePtr shown = dd->d3d->GetDevice()->LastPresented();
+    if (!shown) return false;
+    out.resize(static_cast<size_t>(shown->Width()) * static_cast<size_t>(shown->Height()));
+    for (int y = 0; y < shown->Height(); ++y)
+      for (int x = 0; x < shown->Width(); ++x)
+        out[static_cast<size_t>(y) * static_cast<size_t>(shown->Width()) + static_cast<size_t>(x)] =
+            shown->PixelAt(x, y) | 0xFF000000u;
+    return true;
+  }
+  auto* screen = display ? dynamic_cast<MemoryImage*>(display->GetScreenImage()) : nullptr;
+  const uint32_t* bits = screen != nullptr ? screen->GetBits() : nullptr;
+  if (bits == nullptr) return false;
+  out.assign(bits, bits + screen->PixelCount());
+  return true;
 }
 
 void KivoAppBase::ShowDisplayFailure(int result) {
@@ -91,7 +111,10 @@ void KivoAppBase::CreateMainWindow() {
     // A stored choice turns the wanted mode on; without one the display
     // starts on the 2D road.
     bool is3D = false;
-    if (RegistryReadBoolean("Is3D", is3D)) display->Set3DAccelerated(prefer3D);
+    if (force3D)
+      display->Set3DAccelerated(true);
+    else if (RegistryReadBoolean("Is3D", is3D))
+      display->Set3DAccelerated(prefer3D);
   }
   const int result = InitDisplay();
   if (result == AppDisplay::RESULT_3D_FAIL) RegistryEraseValue(u"Is3D");

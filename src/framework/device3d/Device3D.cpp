@@ -158,6 +158,7 @@ Result Device::Reset(const PresentParams& params) {
   }
   params_ = params;
   if (params_.backBufferCount < 1) params_.backBufferCount = 1;
+  lastPresented_.reset();
   MakeBackBuffers();
   ResetStates();
   deviceState_ = DeviceState::Ok;
@@ -207,23 +208,27 @@ Result Device::Present() {
     platform::Surface& target = *config_.presentTarget;
     platform::SurfaceLock lock;
     if (platform::Succeeded(target.Lock(lock, platform::LockWait | platform::LockWriteOnly))) {
-      const int w = std::min(back.Width(), lock.width);
-      const int h = std::min(back.Height(), lock.height);
+      int ox = 0, oy = 0;
+      if (config_.presentOrigin) config_.presentOrigin(ox, oy);
+      // The part of the back buffer that falls inside the target.
+      const int x0 = std::max(0, -ox), y0 = std::max(0, -oy);
+      const int x1 = std::min(back.Width(), lock.width - ox), y1 = std::min(back.Height(), lock.height - oy);
       const platform::PixelFormat& f = lock.format;
       const bool same32 = f.bitCount == 32 && back.GetFormat() != Format::R5G6B5 &&
                           back.GetFormat() != Format::X1R5G5B5 && f.redMask == 0xFF0000u && f.blueMask == 0xFFu;
-      for (int y = 0; y < h; ++y) {
-        uint8_t* out = static_cast<uint8_t*>(lock.pixels) + static_cast<intptr_t>(y) * lock.pitch;
+      Format tf = Format::X8R8G8B8;
+      if (f.bitCount == 16) tf = f.greenMask == 0x07E0u ? Format::R5G6B5 : Format::X1R5G5B5;
+      const int bpp = f.bitCount / 8;
+      for (int y = y0; y < y1; ++y) {
+        uint8_t* out = static_cast<uint8_t*>(lock.pixels) + static_cast<intptr_t>(y + oy) * lock.pitch +
+                       static_cast<intptr_t>(ox) * bpp;
         if (same32) {
-          std::memcpy(out, back.Row(y), static_cast<size_t>(w) * 4);
+          if (x1 > x0) std::memcpy(out + 4 * x0, back.Row(y) + 4 * x0, static_cast<size_t>(x1 - x0) * 4);
           continue;
         }
-        for (int x = 0; x < w; ++x) {
-          const uint32_t p = back.PixelAt(x, y);
-          Format tf = Format::X8R8G8B8;
-          if (f.bitCount == 16) tf = f.greenMask == 0x07E0u ? Format::R5G6B5 : Format::X1R5G5B5;
-          const uint32_t raw = Texture::FromArgb(tf, p);
-          if (f.bitCount == 16) {
+        for (int x = x0; x < x1; ++x) {
+          const uint32_t raw = Texture::FromArgb(tf, back.PixelAt(x, y));
+          if (bpp == 2) {
             const uint16_t v = static_cast<uint16_t>(raw);
             std::memcpy(out + 2 * x, &v, 2);
           } else {
@@ -236,6 +241,7 @@ Result Device::Present() {
     }
   }
   ++presents_;
+  lastPresented_ = backBuffers_[static_cast<size_t>(currentBack_)];
   const bool onBack = renderTarget_ == backBuffers_[static_cast<size_t>(currentBack_)];
   currentBack_ = (currentBack_ + 1) % static_cast<int>(backBuffers_.size());
   if (onBack) renderTarget_ = backBuffers_[static_cast<size_t>(currentBack_)];

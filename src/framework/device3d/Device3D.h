@@ -58,6 +58,8 @@ struct DriverConfig {
   int displayHeight = 768;
   // Where Present copies the back buffer; none: presenting only swaps.
   std::shared_ptr<platform::Surface> presentTarget;
+  // Where in the target the back buffer's top-left corner goes (none: 0, 0).
+  std::function<void(int& x, int& y)> presentOrigin;
   // Waited on before presenting with the v-synced swap effect.
   std::function<void()> waitVerticalBlank;
   bool strictScenes = false;
@@ -106,6 +108,8 @@ class Device {
   // back buffer.
   Result Present();
   int PresentCount() const { return presents_; }
+  // The back buffer shown by the last Present (none before the first).
+  SurfacePtr LastPresented() const { return lastPresented_; }
 
   Result SetViewport(const Viewport& vp);
   Result GetViewport(Viewport& out);
@@ -173,6 +177,7 @@ class Device {
   uint32_t streamStride_ = 0;
   std::vector<std::weak_ptr<void>> defaultPool_;
   int presents_ = 0;
+  SurfacePtr lastPresented_;
   int drawCalls_ = 0;
   int trianglesDrawn_ = 0;
 };

@@ -143,21 +143,25 @@ void D3DImage::BltMirror(Image* src, int x, int y, const Rect& srcRect, const Co
   d->BltMirror(src, static_cast<float>(x), static_cast<float>(y), &s, &color, drawMode, GetCurrentGraphics(), false);
 }
 
-void D3DImage::DrawTrianglesTex(Image* texture, const TriVertex* vertices, int triangleCount, const Rect&,
-                                const Color& color, int drawMode, float transX, float transY, bool linearFilter) {
-  D3DInterface* d = Usable();
-  if (d == nullptr) return;
+void DrawTrianglesOnDevice(D3DInterface* d, Graphics* g, Image* texture, const TriVertex* vertices, int count,
+                           const Color& color, int drawMode, float transX, float transY, bool linearFilter,
+                           bool untransformed) {
   const DDImage::TextureMapping tex = DDImage::MapTexture(texture);
-  Graphics* g = GetCurrentGraphics();
   const DDImage::TextureMapping mask = DDImage::MapMask(g);
   if (tex.image != nullptr) Flag(tex.image);
-  // The mask's parent stands in for the mask for this call only.
   Image* callerMask = g != nullptr ? g->GetMaskImage() : nullptr;
   if (g != nullptr && mask.image != nullptr) g->SetMaskImage(mask.image);
-  d->DrawTrianglesTex(vertices, triangleCount, &color, drawMode, tex.image, g, transX, transY, linearFilter,
-                      tex.offsetU, tex.offsetV, tex.scaleU, tex.scaleV, mask.offsetU, mask.offsetV, mask.scaleU,
-                      mask.scaleV);
+  auto draw = untransformed ? &D3DInterface::DrawTrianglesTexUT : &D3DInterface::DrawTrianglesTex;
+  (d->*draw)(vertices, count, &color, drawMode, tex.image, g, transX, transY, linearFilter, tex.offsetU, tex.offsetV,
+             tex.scaleU, tex.scaleV, mask.offsetU, mask.offsetV, mask.scaleU, mask.scaleV);
   if (g != nullptr) g->SetMaskImage(callerMask);
+}
+
+void D3DImage::DrawTrianglesTex(Image* texture, const TriVertex* vertices, int triangleCount, const Rect&,
+                                const Color& color, int drawMode, float transX, float transY, bool linearFilter) {
+  if (D3DInterface* d = Usable())
+    DrawTrianglesOnDevice(d, GetCurrentGraphics(), texture, vertices, triangleCount, color, drawMode, transX, transY,
+                          linearFilter, false);
 }
 
 RTImage::RTImage() : RTImage(GetAppImageServices(), GetAppImageServices()->GetD3DInterface()) {}

@@ -10,6 +10,14 @@
 namespace Kivo {
 
 class D3DInterface;
+class Graphics;
+
+// Textured triangles through the device, the texture and the context's mask
+// given as windows of the images that hold their pixels; a sub-image mask's
+// parent stands in for it during the call only.
+void DrawTrianglesOnDevice(D3DInterface* d3d, Graphics* g, Image* texture, const TriVertex* vertices, int count,
+                           const Color& color, int drawMode, float transX, float transY, bool linearFilter,
+                           bool untransformed);
 
 class D3DImage : public MemoryImage {
  public:

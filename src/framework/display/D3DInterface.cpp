@@ -42,6 +42,13 @@ std::unique_ptr<Driver> DefaultDriver(D3DInterface& d3d) {
     platform::DisplayDevice* dev = d3d.display->Device();
     config.presentTarget = dev->Primary();
     config.waitVerticalBlank = [dev]() { dev->WaitForVerticalBlank(); };
+    DDInterface* dd = d3d.display;
+    config.presentOrigin = [dd](int& x, int& y) {
+      if (dd->hwnd == nullptr || !dd->windowed) return;
+      const platform::Point p = dd->hwnd->ClientToScreen(platform::Point{0, 0});
+      x = p.x;
+      y = p.y;
+    };
     const platform::PixelFormat& f = dev->Format();
     config.displayFormat = f.bitCount == 16 ? (f.greenMask == 0x07E0u ? Format::R5G6B5 : Format::X1R5G5B5)
                                             : Format::X8R8G8B8;

@@ -66,6 +66,10 @@ bool DDImage::IsScreenIn3D() const {
   return display != nullptr && display->is3D && display->screenImage == this;
 }
 
+D3DInterface* DDImage::Screen3D() const {
+  return IsScreenIn3D() && display->d3d && display->d3d->HasDevice() ? display->d3d.get() : nullptr;
+}
+
 bool IsScreenImageIn3D(Image* image) {
   auto* dd = dynamic_cast<DDImage*>(image);
   return dd != nullptr && dd->IsScreenIn3D();

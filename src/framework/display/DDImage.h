@@ -8,6 +8,7 @@
 namespace Kivo {
 
 class DDInterface;
+class D3DInterface;
 
 // An image whose content can also live in a surface of the display, in the
 // display's 16- or 32-bit format. The 32-bit bits stay while the image is
@@ -33,6 +34,8 @@ class DDImage : public MemoryImage {
   ~DDImage() override;
 
   bool IsScreenIn3D() const;
+  // The display's Direct3D device while this is the screen image in 3D.
+  D3DInterface* Screen3D() const;
   platform::Surface* GetSurface();
   bool GenerateDDSurface();
   void DeleteSurface();
@@ -48,6 +51,8 @@ class DDImage : public MemoryImage {
   uint32_t* GetBits() override;
 
   // Drawing.
+  bool FillPolygon(const IntPoint* points, int count, const Rect* clip, const Color& color, int drawMode,
+                   int offsetX, int offsetY) override;
   void FillRect(const Rect& rect, const Color& color, int drawMode) override;
   void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
   void DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;

@@ -13,6 +13,7 @@
 #endif
 
 #include "framework/display/DDImage.h"
+#include "framework/display/D3DInterface.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/SurfacePixels.h"
 
@@ -556,8 +557,17 @@ void DDImage::BlitAt(Image* src, int x, int y, const Rect& srcRect, const Color&
   if (!ClipToBoth(x, y, s, width, height, source->width, source->height, mirror, win)) return;
   source->drawn = 1;
   CommitBits();
-  if (IsScreenIn3D()) return;  // the Direct3D road has no device here
   const Rect r(win.sx, win.sy, win.w, win.h);
+  if (IsScreenIn3D()) {
+    D3DInterface* d3d = Screen3D();
+    if (d3d == nullptr) return;
+    const float fx = static_cast<float>(win.x), fy = static_cast<float>(win.y);
+    if (mirror)
+      d3d->BltMirror(source, fx, fy, &r, &color, drawMode, GetCurrentGraphics(), false);
+    else
+      d3d->Blt(source, fx, fy, &r, &color, drawMode, GetCurrentGraphics(), false);
+    return;
+  }
   const bool surfaceRoad = !UseMemoryRoad() || (IsCursorArea() && !hasAlpha && !hasTrans);
   if (!surfaceRoad) {
     if (GetBits() == nullptr) return;  // the surface's picture cannot be read: left as it is
@@ -588,7 +598,24 @@ void DDImage::BltF(Image* src, float x, float y, const Rect& srcRect, const Rect
                    int drawMode) {
   if (src == nullptr) return;
   (src->parent != nullptr ? src->parent : src)->drawn = 1;
-  if (IsScreenIn3D()) return;  // the Direct3D road has no device here
+  if (IsScreenIn3D()) {
+    D3DInterface* d3d = Screen3D();
+    if (d3d == nullptr) return;
+    Rect s = srcRect;
+    Image* source = src;
+    if (source->parent != nullptr) {
+      s.x += source->parentRect.x;
+      s.y += source->parentRect.y;
+      source = source->parent;
+    }
+    const RectD dest(x, y, s.width, s.height);
+    const RectD cut = dest.Intersection(RectD(clipRect.x, clipRect.y, clipRect.width, clipRect.height));
+    if (cut.width == dest.width && cut.height == dest.height)
+      d3d->Blt(source, x, y, &s, &color, drawMode, GetCurrentGraphics(), true);
+    else if (cut.width > 0 && cut.height > 0)
+      d3d->BltF(source, x, y, &s, &clipRect, &color, drawMode, GetCurrentGraphics());
+    return;
+  }
   // The rotated blitter's resampling places the picture at the fraction.
   BltRotated(src, x, y, srcRect, clipRect, color, drawMode, 0.0, 0.0f, 0.0f);
 }

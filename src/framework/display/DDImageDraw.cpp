@@ -9,6 +9,7 @@
 
 #include "framework/display/AALineWalk.h"
 #include "framework/display/DDImage.h"
+#include "framework/display/D3DInterface.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/SurfacePixels.h"
 #include "framework/graphics/IntConvert.h"
@@ -316,8 +317,19 @@ bool DDImage::CoverageOnSurface(const ScanSpan* spans, int count, const Color& c
   return true;
 }
 
+bool DDImage::FillPolygon(const IntPoint* points, int count, const Rect* clip, const Color& color, int drawMode,
+                          int offsetX, int offsetY) {
+  D3DInterface* d3d = Screen3D();
+  if (d3d == nullptr) return false;
+  d3d->FillPolygon(points, count, clip, &color, drawMode, offsetX, offsetY, GetCurrentGraphics());
+  return true;
+}
+
 void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
-  if (IsScreenIn3D()) return;  // the Direct3D road has no device here
+  if (IsScreenIn3D()) {
+    if (D3DInterface* d3d = Screen3D()) d3d->FillRect(&rect, &color, drawMode, GetCurrentGraphics());
+    return;
+  }
   CommitBits();
   if (UseMemoryRoad()) {
     if (GetBits() == nullptr) return;  // the surface's picture cannot be read: left as it is
@@ -329,7 +341,10 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
 }
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
-  if (IsScreenIn3D()) return;
+  if (IsScreenIn3D()) {
+    if (D3DInterface* d3d = Screen3D()) d3d->DrawLine(x1, y1, x2, y2, &color, drawMode, GetCurrentGraphics());
+    return;
+  }
   CommitBits();
   if (UseMemoryRoad()) {
     if (GetBits() == nullptr) return;
@@ -352,7 +367,10 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
 }
 
 void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
-  if (IsScreenIn3D()) return;
+  if (IsScreenIn3D()) {
+    DrawLine(x1, y1, x2, y2, color, drawMode);
+    return;
+  }
   CommitBits();
   if (UseMemoryRoad()) {
     // The plain line: these images get no anti-aliasing.

@@ -11,6 +11,8 @@
 // surface to the rasteriser when it knows the format, and otherwise run the
 // memory routine on a 32-bit window of the surface.
 #include "framework/display/DDImage.h"
+#include "framework/display/D3DImage.h"
+#include "framework/display/D3DInterface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -456,7 +458,11 @@ void DDImage::StretchScaled(Image* src, const Rect& destRect, const Rect& srcRec
   Image* source = ResolveSource(src, s);
   if (source == nullptr) return;
   CommitBits();
-  if (IsScreenIn3D()) return;  // the Direct3D road has no device here
+  if (IsScreenIn3D()) {
+    if (D3DInterface* d3d = Screen3D())
+      d3d->StretchBlt(source, &destRect, &s, &clipRect, &color, drawMode, fastStretch, GetCurrentGraphics(), mirror);
+    return;
+  }
   const Rect clip = clipRect.Intersection(Rect(0, 0, width, height));
   RectD area;
   Rect win;
@@ -544,7 +550,11 @@ void DDImage::BltRotated(Image* src, float x, float y, const Rect& srcRect, cons
   Image* source = ResolveSource(src, s);
   if (source == nullptr) return;
   CommitBits();
-  if (IsScreenIn3D()) return;  // the Direct3D road has no device here
+  if (IsScreenIn3D()) {
+    if (D3DInterface* d3d = Screen3D())
+      d3d->BltRotated(source, x, y, &clipRect, &color, drawMode, angle, centerX, centerY, &s, GetCurrentGraphics());
+    return;
+  }
   if (hardwareOnly) return;
   if (UseMemoryRoad()) {
     MemoryImage::BltRotated(src, x, y, srcRect, clipRect, color, drawMode, angle, centerX, centerY);
@@ -607,7 +617,11 @@ void DDImage::BltMatrix(Image* src, float x, float y, const Matrix3& matrix, con
   Image* source = ResolveSource(src, s);
   if (source == nullptr) return;
   CommitBits();
-  if (IsScreenIn3D()) return;
+  if (IsScreenIn3D()) {
+    if (D3DInterface* d3d = Screen3D())
+      d3d->BltMatrix(source, &clipRect, &color, drawMode, &s, &matrix, linearFilter, GetCurrentGraphics(), x, y, true);
+    return;
+  }
   if (UseMemoryRoad()) {
     MemoryImage::BltMatrix(src, x, y, matrix, clipRect, color, drawMode, srcRect, linearFilter);
     return;
@@ -638,9 +652,14 @@ void DDImage::BltMatrix(Image* src, float x, float y, const Matrix3& matrix, con
 
 void DDImage::DrawTrianglesTex(Image* texture, const TriVertex* vertices, int triangleCount, const Rect& clipRect,
                                const Color& color, int drawMode, float transX, float transY, bool linearFilter) {
+  if (IsScreenIn3D()) {
+    if (D3DInterface* d3d = Screen3D())
+      DrawTrianglesOnDevice(d3d, GetCurrentGraphics(), texture, vertices, triangleCount, color, drawMode, transX,
+                            transY, linearFilter, false);
+    return;
+  }
   const TextureMapping tex = MapTexture(texture);
   if (tex.image != nullptr) tex.image->drawn = 1;
-  if (IsScreenIn3D()) return;  // the only road that would take the mask mapping
   if (UseMemoryRoad()) {
     MemoryImage::DrawTrianglesTex(texture, vertices, triangleCount, clipRect, color, drawMode, transX, transY,
                                   linearFilter);
@@ -669,10 +688,15 @@ void DDImage::DrawTrianglesTex(Image* texture, const TriVertex* vertices, int tr
   if (drawn) DeleteAllNonSurfaceData();
 }
 
-void DDImage::DrawTrianglesTexUT(Image* texture, const TriVertex*, int, int, const Rect&, const Color&, int, float,
-                                 float, bool) {
+void DDImage::DrawTrianglesTexUT(Image* texture, const TriVertex* vertices, int, int triangleCount, const Rect&,
+                                 const Color& color, int drawMode, float transX, float transY, bool linearFilter) {
   // Untransformed triangles go through the Direct3D pipeline only; there is
   // no software road for them.
+  if (D3DInterface* d3d = Screen3D()) {
+    DrawTrianglesOnDevice(d3d, GetCurrentGraphics(), texture, vertices, triangleCount, color, drawMode, transX,
+                          transY, linearFilter, true);
+    return;
+  }
   const TextureMapping tex = MapTexture(texture);
   if (tex.image != nullptr) tex.image->drawn = 1;
 }

@@ -150,7 +150,9 @@ int DDInterface::Init(platform::Window* window, bool windowedMode) {
   DisplayAppState& st = *appState;
   is3D = st.is3D;
   platform::DisplayResult pending = platform::DisplayResult::Ok;
-  if (!is3D) pending = deviceFactory_(device);
+  // In 3D the display device still gives the primary the frames are
+  // presented into.
+  pending = deviceFactory_(device);
   is3D = st.is3D;
 
   hwnd = window;
@@ -303,10 +305,12 @@ int DDInterface::Init(platform::Window* window, bool windowedMode) {
   SetVideoOnlyDraw(videoOnlyDraw);
 
   if (is3D) {
-    // No Direct3D device exists on this platform yet: the 3D set-up fails
-    // and the application falls back to 2D.
-    errorText = "3D init error: no Direct3D device";
-    return RESULT_3D_FAIL;
+    if (!d3d) d3d = std::make_unique<D3DInterface>();
+    d3d->appState = appState;
+    if (!d3d->InitFromDisplay(this)) {
+      errorText = "3D init error: " + gD3DErrorText;
+      return RESULT_3D_FAIL;
+    }
   }
   initialized = true;
   return RESULT_OK;

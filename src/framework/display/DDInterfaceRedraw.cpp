@@ -2,6 +2,7 @@
 #include "framework/display/CursorDrawer.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/graphics/Graphics.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Window.h"
 
@@ -138,6 +139,20 @@ bool DDInterface::Redraw(const Rect* dirty) {
     std::atomic<bool>& flag;
     ~Leave() { flag = false; }
   } leave{inRedraw};
+
+  if (is3D && d3d && d3d->HasDevice()) {
+    // A Direct3D call failed since the last frame: leave 3D mode.
+    if (!gD3DErrorText.empty()) {
+      is3D = appState->is3D = false;
+      return false;
+    }
+    if (cursorDrawer && screenImage != nullptr) {
+      Graphics g(screenImage);
+      cursorDrawer->Draw(&g, cursorX.load(), cursorY.load());
+    }
+    return d3d->Flush();
+  }
+  if (is3D) return false;  // 3D without a device: nothing to present
 
   platform::Rect dest, src;
   unsigned flags = platform::BltWait;

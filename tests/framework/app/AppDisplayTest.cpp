@@ -24,6 +24,17 @@ class PaintWidget : public Widget {
   Color colour;
 };
 
+// An application whose display cannot make a 3D device.
+class No3DApp : public TestApp {
+ public:
+  using TestApp::TestApp;
+  std::unique_ptr<AppDisplay> CreateDisplay() override {
+    auto display = KivoAppBase::CreateDisplay();
+    static_cast<DDInterface*>(display.get())->d3d->SetDriverFactory([](D3DInterface&) { return nullptr; });
+    return display;
+  }
+};
+
 uint32_t FramePixel(const hl::Frame& frame, int x, int y) {
   return frame.pixels[static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)] &
          0xFFFFFF;
@@ -115,7 +126,7 @@ TEST_F(AppTest, ApplicationSettingsReachTheDisplay) {
 
 TEST_F(AppTest, FailedThreeDSetUpFallsBackAndIsRememberedAsOff) {
   {
-    TestApp app(folder);
+    No3DApp app(folder);
     ASSERT_TRUE(app.RegistryWriteBoolean("Is3D", true));
     app.prefer3D = true;
     app.Init();
@@ -140,6 +151,41 @@ TEST_F(AppTest, FailedThreeDSetUpFallsBackAndIsRememberedAsOff) {
   bool stored = true;
   ASSERT_TRUE(next.RegistryReadBoolean("Is3D", stored));  // rewritten at exit
   EXPECT_FALSE(stored);
+}
+
+TEST_F(AppTest, ThreeDRunsOnTheDeviceDropsToTwoDAfterAFailedCallAndSwitchesBack) {
+  TestApp app(folder);
+  app.force3D = true;
+  app.Init();
+  DDInterface* dd = app.GetDDInterface();
+  ASSERT_NE(dd, nullptr);
+  ASSERT_TRUE(app.Is3DAccelerated());
+  ASSERT_TRUE(dd->d3d->HasDevice());
+  Graphics g(dd->GetScreenImage());
+  g.SetColor(Color(0, 200, 0));
+  g.FillRect(0, 0, 4, 4);
+  ASSERT_TRUE(dd->Redraw());
+  std::vector<uint32_t> frame;
+  ASSERT_TRUE(app.ReadLastFrame(frame));
+  EXPECT_EQ(frame[0], 0xFF00C800u);
+
+  // A failed call: the text goes to the settings and the next present leaves 3D.
+  CheckD3DError(device3d::Result::InvalidCall, "DrawPrimitive (Rect)");
+  std::string stored;
+  uint32_t type = 0, size = 64;
+  char text[64] = {};
+  ASSERT_TRUE(app.RegistryRead("Test3D\\RuntimeError", type, text, size));
+  EXPECT_EQ(std::string(text, size), "DrawPrimitive (Rect): D3DERR_INVALIDCALL");
+  EXPECT_FALSE(dd->Redraw());
+  EXPECT_FALSE(dd->is3D);
+  gD3DErrorText.clear();
+
+  // Switching at run time rebuilds the display on either road.
+  app.Set3DAcceleration(true, true);
+  EXPECT_TRUE(app.Is3DAccelerated());
+  app.Set3DAcceleration(false, true);
+  EXPECT_FALSE(app.Is3DAccelerated());
+  EXPECT_FALSE(dd->d3d->HasDevice());
 }
 
 TEST_F(AppTest, RunWithoutAThreeDSwitchStoresNoThreeDValue) {
