@@ -3,10 +3,9 @@
 // window title), loads the "Common" resource group through it, makes the
 // common skin and runs the application (main window, main loop, widgets)
 // until the window is closed, or for --frames N presented frames, and can
-// leave the last frame as a PNG (--screenshot FILE).  For now the window
-// shows the sample content where the sample layout puts it: a background, the
-// language's title plate, a picture with its own alpha, a text in the image
-// font and a button that clicks.
+// leave the last frame as a PNG (--screenshot FILE); -record and -play record
+// a run into a demo file and show it again (-demofile=PATH names it).  For
+// now the window shows the sample content where the sample layout puts it.
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
@@ -68,6 +67,25 @@ Options ParseOptions(int argc, char** argv)
     if (options.frames < 0)
         options.frames = 0;
     return options;
+}
+
+// The framework's one-line command line: the program and every argument
+// but vorlane's own "--" options (-record, -play, -demofile=... and the
+// framework's other options stay).
+std::string FrameworkCommandLine(int argc, char** argv)
+{
+    std::vector<const char*> kept;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i > 0 && (arg == "--frames" || arg == "--screenshot" || arg == "--backend")) {
+            ++i;
+            continue;
+        }
+        if (i > 0 && arg.substr(0, 2) == "--")
+            continue;
+        kept.push_back(argv[i]);
+    }
+    return Kivo::KivoAppBase::BuildCommandLine(static_cast<int>(kept.size()), kept.data());
 }
 
 std::vector<std::uint32_t> MakeIcon()
@@ -350,6 +368,7 @@ int main(int argc, char** argv)
         app.cursorImageMaxHeight = 128;
         app.prefer3D = false;  // the 2D road
         app.force3D = options.threeD;
+        app.commandLine = FrameworkCommandLine(argc, argv);
         app.Init();
         app.Start();
         if (!options.screenshot.empty()) {

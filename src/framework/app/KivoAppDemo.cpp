@@ -296,7 +296,11 @@ void KivoAppBase::DemoReadDisplayState() {
 }
 
 bool KivoAppBase::DemoMessageDue() const {
-  return !demoStopped && updateCount == demoNextTime && demoBuffer.BitsLeft() >= kMinMessageBits;
+  if (demoStopped) return false;
+  // Past the last message the recorded run went on to its end count; the
+  // replay does too, and holds there.
+  if (demoMessageConsumed && demoBuffer.BitsLeft() < kMinMessageBits) return updateCount >= demoEndCount;
+  return updateCount == demoNextTime;
 }
 
 void KivoAppBase::ReplayDueDemoMessages() {

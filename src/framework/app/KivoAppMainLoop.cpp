@@ -206,7 +206,8 @@ bool KivoAppBase::DoUpdateFrames() {
   if (playingDemo) {
     ReplayDueDemoMessages();
     if (loadingThreadCompleted && !loaded && demoLoadingDone) CompleteLoading();
-    if (loaded != demoLoadingDone || DemoMessageDue()) return false;
+    // A replay that ended early holds where it ended.
+    if (loaded != demoLoadingDone || demoStopped || DemoMessageDue()) return false;
     UpdateFrames();
     return true;
   }

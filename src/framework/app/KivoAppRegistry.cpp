@@ -38,7 +38,9 @@ bool KivoAppBase::RegistryWrite(const std::string& valueName, uint32_t type, con
                                 uint32_t count) {
   if (registryKey.empty()) return false;
   if (playingDemo) {
-    if (demoStopped) return true;
+    // The settings written while shutting down are neither recorded nor
+    // replayed: a run may end for reasons no demo holds.
+    if (demoStopped || shutdown) return true;
     bool replayed = false;
     if (DemoReplayRegistryWrite(replayed)) return replayed;
   }
@@ -46,7 +48,7 @@ bool KivoAppBase::RegistryWrite(const std::string& valueName, uint32_t type, con
   std::string name;
   LocateValue(valueName, key, name);
   const bool ok = settingsStore_->Write(key, name, static_cast<platform::SettingType>(type), data, count);
-  if (recordingDemo) DemoRecordRegistryWrite(ok);
+  if (recordingDemo && !shutdown) DemoRecordRegistryWrite(ok);
   return ok;
 }
 

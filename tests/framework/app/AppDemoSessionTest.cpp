@@ -240,6 +240,24 @@ TEST_F(DemoSessionTest, AReplayThatMeetsAnotherMessageStopsWithALogLine) {
   EXPECT_TRUE(bytes.empty());
 }
 
+TEST_F(DemoSessionTest, PastTheLastMessageTheReplayRunsToTheRecordedEnd) {
+  TestApp app(folder);
+  app.recordingDemo = true;
+  app.updateCount = 3;
+  app.DemoRecordLoadingComplete();
+  app.recordingDemo = false;
+  app.playingDemo = true;
+  app.demoEndCount = 6;
+  app.demoBuffer.SeekFront();
+  std::vector<bool> due;
+  for (app.updateCount = 0; app.updateCount <= 6; ++app.updateCount) {
+    app.ReplayDueDemoMessages();
+    due.push_back(app.DemoMessageDue());
+  }
+  EXPECT_EQ(due, (std::vector<bool>{false, false, false, false, false, false, true}));
+  EXPECT_TRUE(app.demoLoadingDone);
+}
+
 TEST_F(DemoSessionTest, GapsAreBridgedWithFillers) {
   TestApp app(folder);
   app.recordingDemo = true;
