@@ -25,6 +25,7 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/ResourceManager.h"
 #include "quobel/gui/Skin.h"
+#include "vanto/log/LogChannel.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +43,9 @@ struct Options
 {
     long frames = 0;  // 0: until closed
     std::string screenshot;
+    // The program's name and the framework's own options ("-screensaver",
+    // "-record", "-demofile=x"...), for its command line.
+    std::vector<const char*> framework{"vorlane"};
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -53,6 +57,8 @@ Options ParseOptions(int argc, char** argv)
             options.frames = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--screenshot" && i + 1 < argc)
             options.screenshot = argv[++i];
+        else if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-')
+            options.framework.push_back(argv[i]);
     }
     if (options.frames < 0)
         options.frames = 0;
@@ -293,6 +299,9 @@ private:
 int main(int argc, char** argv)
 {
     const Options options = ParseOptions(argc, argv);
+    // The log is there from the start, so a crash before its first line is
+    // reported in it.
+    vanto::default_log_stream()->buffer().open_now();
     if (!platform::StartBackend(argc, argv))
         return 1;
     int result = 0;
@@ -314,6 +323,8 @@ int main(int argc, char** argv)
         app.cursorImageMaxWidth = 128;
         app.cursorImageMaxHeight = 128;
         app.prefer3D = false;  // the 2D road
+        app.commandLine = Kivo::KivoAppBase::BuildCommandLine(static_cast<int>(options.framework.size()),
+                                                              options.framework.data());
         app.Init();
         app.Start();
         if (!options.screenshot.empty()) {

@@ -115,6 +115,7 @@ platform::Cursor MakeHandCursor(bool dragging) {
 
 KivoAppBase::KivoAppBase() {
   gApp = this;
+  LinkTransfersToDemo();
   gWidgetApp = this;
   SetAppImageServices(this);
   SetFontHost(this);
