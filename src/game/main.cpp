@@ -32,6 +32,7 @@
 #include "quobel/ResourceManager.h"
 #include "quobel/animation/AnimationRender.h"
 #include "quobel/gui/Skin.h"
+#include "vanto/log/LogChannel.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -338,6 +339,9 @@ private:
 int main(int argc, char** argv)
 {
     const Options options = ParseOptions(argc, argv);
+    // The log is there from the start, so a crash before its first line is
+    // reported in it.
+    vanto::default_log_stream()->buffer().open_now();
     if (!platform::StartBackend(argc, argv))
         return 1;
     int result = 0;

@@ -117,6 +117,7 @@ platform::Cursor MakeHandCursor(bool dragging) {
 
 KivoAppBase::KivoAppBase() {
   gApp = this;
+  LinkTransfersToDemo();
   gWidgetApp = this;
   SetAppImageServices(this);
   // Every failed Direct3D call leaves its text in the settings.

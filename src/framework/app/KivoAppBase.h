@@ -341,6 +341,14 @@ class KivoAppBase : public ButtonListener,
   void DemoLog(const std::string& line);
   // The demo file's bytes for the current recording.
   std::vector<uint8_t> BuildDemoFile() const;
+  // The same bytes handed to `put` piece by piece, without allocating.
+  using DemoBytesSink = void (*)(void* context, const uint8_t* bytes, size_t count);
+  void EmitDemoFile(DemoBytesSink put, void* context) const;
+  // A fatal signal while recording (KivoAppCrashInfo.cpp): the stream so far
+  // and its end count go into the open temporary file, which then takes the
+  // demo file's place.  The host paths are made when the recording starts.
+  void PrepareCrashDemo();
+  bool FinishDemoAfterCrash();
   // Applies a demo file's bytes; false with the error text when they are refused.
   bool LoadDemoFile(const std::vector<uint8_t>& bytes, std::string& error);
   // A path that is not absolute gets the application-data folder in front.
@@ -369,6 +377,13 @@ class KivoAppBase : public ButtonListener,
   void DemoWriteTime();
   void DemoWriteHeader(bool shortForm, int type);
   bool DemoReadNext();
+  // HTTP transfer outcomes (message 17, KivoAppTransferDemo.cpp): while
+  // playing, the due outcome of transfer `id` (left for its own transfer
+  // when it is another's); while recording, written with the time.
+  bool DemoReplayTransfer(uint32_t id, int& result, std::string& content);
+  void DemoRecordTransfer(uint32_t id, int result, const std::string& content);
+  // Makes every HTTP transfer record into and replay from this demo.
+  static void LinkTransfersToDemo();
   // Reads the next header and checks that it is a long message of the type;
   // on any other message playback ends (logged) and false is returned.
   bool DemoExpect(int type);
@@ -587,6 +602,8 @@ class KivoAppBase : public ButtonListener,
   // The recording's temporary file, open from the start of the recording.
   std::unique_ptr<platform::File> demoFile_;
   std::string demoTempName_;
+  std::string crashDemoFrom_;
+  std::string crashDemoTo_;
   std::unique_ptr<platform::SingleInstance> instanceLock_;
   platform::Thread loadingThread_;
   platform::Thread cursorThread_;

@@ -3,6 +3,8 @@
 
 #include "framework/app/KivoAppBase.h"
 
+#include "platform/files/File.h"
+#include "platform/files/Path.h"
 #include "platform/system/Clock.h"
 #include "platform/system/FatalSignal.h"
 
@@ -55,6 +57,9 @@ void WriteCrashInfo(platform::FatalReport& report)
     char text[1024];
     std::size_t length = gApp->FormatCrashInfo(text, sizeof text);
     report.Text(text, length);
+    report.Flush();
+    if (gApp->FinishDemoAfterCrash())
+        report.Text("Demo kept\r\n");
 }
 
 // The report's writer stands while the process does; it finds the
@@ -83,6 +88,25 @@ std::size_t KivoAppBase::FormatCrashInfo(char* out, std::size_t size) const
     text.Digits(mainThreadId, 16, 1);
     text.Text("\r\n");
     return text.End();
+}
+
+void KivoAppBase::PrepareCrashDemo()
+{
+    crashDemoFrom_ = platform::ToHostPath(demoTempName_);
+    crashDemoTo_ = platform::ToHostPath(demoFileName);
+}
+
+bool KivoAppBase::FinishDemoAfterCrash()
+{
+    if (!recordingDemo || !demoFile_ || !demoFile_->IsOpen() || crashDemoFrom_.empty())
+        return false;
+    int descriptor = demoFile_->Descriptor();
+    EmitDemoFile(
+        [](void* to, const uint8_t* bytes, std::size_t count) {
+            platform::FatalWrite(*static_cast<int*>(to), bytes, count);
+        },
+        &descriptor);
+    return platform::FatalSyncAndRename(descriptor, crashDemoFrom_.c_str(), crashDemoTo_.c_str());
 }
 
 std::string KivoAppBase::GetCrashInfoText()

@@ -1,5 +1,6 @@
 // The command line, and the demo file read at start-up and written at the end.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -7,6 +8,7 @@
 #include "framework/app/KivoAppBase.h"
 #include "framework/util/MTRand.h"
 #include "framework/util/PathUtil.h"
+#include "platform/system/FatalSignal.h"
 #include "platform/files/File.h"
 #include "platform/files/FileSystem.h"
 #include "platform/text/CodePage.h"
@@ -53,10 +55,6 @@ class ByteReader {
   size_t pos_ = 0;
   bool short_ = false;
 };
-
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 }  // namespace
 
@@ -147,9 +145,9 @@ void KivoAppBase::HandleCmdLineParam(const std::string& name, const std::string&
   } else if (name == "-demofile") {
     demoFileName = MakeDemoPathAbsolute(value);
   } else if (name == "-crash") {
-    // Reaches the process's fault handler as an access violation.
-    volatile int* volatile nowhere = nullptr;
-    *nowhere = 0;
+    // A write through a null pointer, even under the sanitizers: the
+    // fatal-signal report follows.
+    platform::CrashByNullWrite();
   } else if (name == "-screensaver") {
     screensaverMode = true;
   } else if (name == "-changedir") {
@@ -255,33 +253,55 @@ bool KivoAppBase::ReadDemoFile(std::string& error) {
   return true;
 }
 
+void KivoAppBase::EmitDemoFile(DemoBytesSink put, void* context) const {
+  // Built from fixed pieces only, so a fatal-signal report can write it too.
+  auto u32 = [&](uint32_t value) {
+    uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    put(context, bytes, 4);
+  };
+  u32(kDemoSignature);
+  u32(kDemoVersion);
+  u32(randomSeed);
+  const size_t versionLength = std::min(productVersion.size(), kMaxVersionText);
+  const uint8_t versionHead[2] = {static_cast<uint8_t>(versionLength), 0};
+  put(context, versionHead, 2);
+  put(context, reinterpret_cast<const uint8_t*>(productVersion.data()), versionLength);
+  // The marker block as Buffer::WriteLong and Buffer::WriteString lay it out.
+  auto nameLength = [](const std::string& name) { return std::min(name.size(), Buffer::kMaxStringLength); };
+  size_t markerBytes = 4;
+  for (const auto& marker : demoMarkers) markerBytes += 2 + nameLength(marker.first) + 4;
+  u32(static_cast<uint32_t>(markerBytes));
+  u32(static_cast<uint32_t>(demoMarkers.size()));
+  for (const auto& [name, at] : demoMarkers) {
+    const size_t length = nameLength(name);
+    const uint8_t lengthBytes[2] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)};
+    put(context, lengthBytes, 2);
+    put(context, reinterpret_cast<const uint8_t*>(name.data()), length);
+    u32(static_cast<uint32_t>(at));
+  }
+  u32(static_cast<uint32_t>(updateCount));
+  if (demoBuffer.GetDataPtr() != nullptr) put(context, demoBuffer.GetDataPtr(), demoBuffer.GetDataLen());
+}
+
 std::vector<uint8_t> KivoAppBase::BuildDemoFile() const {
   std::vector<uint8_t> out;
-  PutU32(out, kDemoSignature);
-  PutU32(out, kDemoVersion);
-  PutU32(out, randomSeed);
-  const std::string version = productVersion.substr(0, kMaxVersionText);
-  out.push_back(static_cast<uint8_t>(version.size()));
-  out.push_back(0);
-  out.insert(out.end(), version.begin(), version.end());
-  Buffer markers;
-  markers.WriteLong(static_cast<uint32_t>(demoMarkers.size()));
-  for (const auto& [name, at] : demoMarkers) {
-    markers.WriteString(name);
-    markers.WriteLong(static_cast<uint32_t>(at));
-  }
-  PutU32(out, static_cast<uint32_t>(markers.GetDataLen()));
-  if (markers.GetDataPtr() != nullptr) out.insert(out.end(), markers.GetDataPtr(), markers.GetDataPtr() + markers.GetDataLen());
-  PutU32(out, static_cast<uint32_t>(updateCount));
-  if (demoBuffer.GetDataPtr() != nullptr)
-    out.insert(out.end(), demoBuffer.GetDataPtr(), demoBuffer.GetDataPtr() + demoBuffer.GetDataLen());
+  EmitDemoFile(
+      [](void* to, const uint8_t* bytes, size_t count) {
+        static_cast<std::vector<uint8_t>*>(to)->insert(static_cast<std::vector<uint8_t>*>(to)->end(), bytes,
+                                                        bytes + count);
+      },
+      &out);
   return out;
 }
 
 bool KivoAppBase::BeginDemoRecording() {
   demoTempName_ = demoFileName + ".tmp";
   demoFile_ = std::make_unique<platform::File>();
-  if (demoFile_->Open(demoTempName_, platform::OpenMode::WriteCreateAlways)) return true;
+  if (demoFile_->Open(demoTempName_, platform::OpenMode::WriteCreateAlways)) {
+    PrepareCrashDemo();
+    return true;
+  }
   demoFile_.reset();
   recordingDemo = false;
   MsgBox("Unable to write the demo file " + demoFileName + "; this run is not recorded.", "Demo Recording");

@@ -51,6 +51,8 @@ class Buffer {
   int64_t BitsLeft() const { return readPos_ >= bitLength_ ? 0 : bitLength_ - readPos_; }
 
   int64_t ReadPosition() const { return readPos_; }
+  // Back (or on) to a position ReadPosition gave, to read again from there.
+  void SetReadPosition(int64_t bitPosition) { readPos_ = bitPosition < 0 ? 0 : bitPosition; }
   int64_t WritePosition() const { return writePos_; }
   int64_t BitLength() const { return bitLength_; }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include <dlfcn.h>
@@ -41,17 +42,6 @@ pthread_t g_reporter;
 
 alignas(16) char g_alternateStack[1 << 18];
 void* g_frames[kCapturedFrames];
-
-void WriteAll(int fd, const char* text, std::size_t length)
-{
-    while (length > 0) {
-        ssize_t n = ::write(fd, text, length);
-        if (n <= 0)
-            return;
-        text += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
 
 // The program counter of the failing instruction, 0 where this host's
 // context layout is not known.
@@ -195,8 +185,8 @@ void FatalReport::Flush()
 {
     int fd = g_reportFd.load();
     if (fd >= 0)
-        WriteAll(fd, buffer_, used_);
-    WriteAll(STDERR_FILENO, buffer_, used_);
+        FatalWrite(fd, buffer_, used_);
+    FatalWrite(STDERR_FILENO, buffer_, used_);
     used_ = 0;
 }
 
@@ -254,6 +244,25 @@ void RemoveFatalReportWriter(FatalReportWriter writer)
         FatalReportWriter expected = writer;
         slot.compare_exchange_strong(expected, nullptr);
     }
+}
+
+bool FatalWrite(int descriptor, const void* data, std::size_t bytes)
+{
+    const char* at = static_cast<const char*>(data);
+    while (bytes > 0) {
+        ssize_t n = ::write(descriptor, at, bytes);
+        if (n <= 0)
+            return false;
+        at += n;
+        bytes -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool FatalSyncAndRename(int descriptor, const char* hostFrom, const char* hostTo)
+{
+    ::fsync(descriptor);
+    return ::rename(hostFrom, hostTo) == 0;
 }
 
 __attribute__((no_sanitize("address", "undefined"))) void CrashByNullWrite()

@@ -58,6 +58,12 @@ void SetFatalReportFile(const NoFollowFile* file);
 bool AddFatalReportWriter(FatalReportWriter writer);
 void RemoveFatalReportWriter(FatalReportWriter writer);
 
+// For writers: all `bytes` to an open host descriptor; false on failure.
+bool FatalWrite(int descriptor, const void* data, std::size_t bytes);
+// For writers: the descriptor's file to disk, then `hostFrom` renamed to
+// `hostTo` (host paths; an existing `hostTo` is replaced).
+bool FatalSyncAndRename(int descriptor, const char* hostFrom, const char* hostTo);
+
 // Ends the process with a write through a null pointer.
 [[noreturn]] void CrashByNullWrite();
 

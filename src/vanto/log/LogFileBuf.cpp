@@ -63,6 +63,30 @@ void LogFileBuf::begin_message(const char* channel, int severity, std::int32_t l
     at_line_start_ = false;
 }
 
+void LogFileBuf::open_now()
+{
+    if (file_.is_open() || file_name_.empty())
+        return;
+    // The file layer's own reports must not come back in here.
+    const LogSuppressScope quiet;
+    std::string opened;
+    const bool ok = open_in_search_path(
+        [this, &opened](const std::string& name, int mode) {
+            if (!file_.open(name, mode))
+                return false;
+            opened = name;
+            return true;
+        },
+        file_name_, mode_);
+    if (ok) {
+        opened_name_ = opened;
+        if (report_fatal_signals_)
+            platform::SetFatalReportFile(&file_);
+    } else {
+        file_name_.clear();
+    }
+}
+
 LogFileBuf::int_type LogFileBuf::overflow(int_type c)
 {
     if (!(mode_ & file_out))
@@ -98,25 +122,7 @@ bool LogFileBuf::flush_text(int_type c)
     *end = '\0';
     const std::string_view text(pbase(), static_cast<std::size_t>(end - pbase()));
 
-    if (!file_.is_open() && !file_name_.empty()) {
-        // The file layer's own reports must not come back in here.
-        const LogSuppressScope quiet;
-        std::string opened;
-        const bool ok = open_in_search_path(
-            [this, &opened](const std::string& name, int mode) {
-                if (!file_.open(name, mode))
-                    return false;
-                opened = name;
-                return true;
-            },
-            file_name_, mode_);
-        if (ok) {
-            opened_name_ = opened;
-            if (report_fatal_signals_)
-                platform::SetFatalReportFile(&file_);
-        } else
-            file_name_.clear();
-    }
+    open_now();
 
     std::string out;
     out.reserve(text.size() + prefix_.size() * 2);

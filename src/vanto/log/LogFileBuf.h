@@ -45,6 +45,9 @@ public:
 
     // Once its file is open, the report of a fatal signal goes there too.
     void report_fatal_signals() { report_fatal_signals_ = true; }
+    // Opens the file now rather than at the first text (a start-up that
+    // wants a crash before any log line to be reported in it).
+    void open_now();
 
     // Replaces the debugger's output (tests); mirroring is switched on.
     void set_debugger_output(std::function<void(std::string_view)> output);

@@ -138,6 +138,7 @@ TEST_F(FatalSignalDeathTest, TheApplicationsCrashInformationFollowsTheStack)
     TestApp app(folder);
     app.productVersion = "1.2.3";
     app.windowed = false;
+    const platform::ThreadId mainThread = app.mainThreadId;
     app.mainThreadId = 0x1A2B;
     app.constructionTick = platform::TickCount();
     platform::AdvanceManualClock((1 * 3600 + 2 * 60 + 3) * 1000 + 999);
@@ -161,6 +162,63 @@ TEST_F(FatalSignalDeathTest, TheApplicationsCrashInformationFollowsTheStack)
     char small[12];
     EXPECT_EQ(app.FormatCrashInfo(small, sizeof small), 11u);
     EXPECT_STREQ(small, "Product: Ap");
+    app.mainThreadId = mainThread; // the application ends on its own thread
+}
+
+TEST_F(FatalSignalDeathTest, TheCrashOptionEndsTheRunWithTheStackOfTheParser)
+{
+    EXPECT_EXIT(
+        {
+            OpenLog();
+            TestApp app(folder);
+            app.commandLine = "prog -crash";
+            app.Init();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "HandleCmdLineParam");
+    EXPECT_NE(Log().find("CallStack:"), std::string::npos);
+}
+
+TEST_F(FatalSignalDeathTest, ACrashWhileRecordingKeepsADemoThatPlays)
+{
+    namespace hl = platform::headless;
+    const std::string demo = scratch / "crashed.dmo";
+    EXPECT_EXIT(
+        {
+            OpenLog();
+            TestApp app(folder);
+            app.commandLine = "prog -record -demofile=" + demo;
+            app.Init();
+            hl::InjectKeyPress(platform::VirtualKey(0x41));
+            RunFor(app, 200);
+            fatal_test::AbortInNamedFrame();
+        },
+        ::testing::KilledBySignal(SIGABRT), "Demo kept");
+    EXPECT_FALSE(platform::FileExists(demo + ".tmp"));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(demo, bytes)) << Log();
+
+    // The same run without the crash makes as many updates.
+    int updates = 0;
+    {
+        TestApp twin(folder);
+        twin.Init();
+        hl::InjectKeyPress(platform::VirtualKey(0x41));
+        RunFor(twin, 200);
+        updates = twin.updateCount;
+    }
+    TestApp reader(folder);
+    std::string error;
+    ASSERT_TRUE(reader.LoadDemoFile(bytes, error)) << error;
+    EXPECT_GT(updates, 0);
+    EXPECT_EQ(reader.demoEndCount, updates);
+
+    TestApp player(folder);
+    player.commandLine = "prog -play -demofile=" + demo;
+    player.Init();
+    ASSERT_TRUE(player.playingDemo);
+    RunFor(player, 400);
+    EXPECT_GE(player.updateCount, updates);
+    EXPECT_TRUE(player.demoPlaybackError.empty()) << player.demoPlaybackError;
 }
 
 } // namespace

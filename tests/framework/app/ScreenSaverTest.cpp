@@ -120,8 +120,9 @@ TEST_F(ScreenSaverTest, SystemCommandsThatWouldLeaveAreRefused) {
 
 TEST_F(ScreenSaverTest, AScreenSaverRunEndsAtTheFirstClick) {
   TestApp app(folder);
-  app.screensaverMode = true;
+  app.commandLine = Kivo::KivoAppBase::BuildCommandLine(2, std::vector<const char*>{"vorlane", "-screensaver"}.data());
   app.Init();
+  ASSERT_TRUE(app.screensaverMode);
   ASSERT_TRUE(app.mainWindow.IsOpen());
   RunFor(app, 50);
   EXPECT_FALSE(app.shutdown);
