@@ -1,5 +1,7 @@
 #include "framework/xml/XMLParser.h"
 
+#include "framework/util/StringUtil.h"
+
 #include "platform/text/CodePage.h"
 
 #include <array>
@@ -31,46 +33,6 @@ bool is_space(char16_t c)
 bool ends_with(const std::u16string& text, std::u16string_view tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// XMLDecodeString in place: a decoded text is never longer than its source.
-void decode_in_place(std::u16string& text)
-{
-    std::size_t i = text.find(u'&');
-    if (i == std::u16string::npos)
-        return;
-    std::size_t out = i;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c != u'&') {
-            text[out++] = c;
-            continue;
-        }
-        const std::size_t semi = text.find(u';', i);
-        if (semi == std::u16string::npos) {
-            text[out++] = c;
-            continue;
-        }
-        const std::u16string_view name = std::u16string_view(text).substr(i + 1, semi - i - 1);
-        char16_t decoded = u'&';
-        if (name == u"lt")
-            decoded = u'<';
-        else if (name == u"amp")
-            decoded = u'&';
-        else if (name == u"gt")
-            decoded = u'>';
-        else if (name == u"quot")
-            decoded = u'"';
-        else if (name == u"apos")
-            decoded = u'\'';
-        else if (name == u"nbsp")
-            decoded = u' ';
-        else if (name == u"cr")
-            decoded = u'\n';
-        text[out++] = decoded;
-        i = semi;
-    }
-    text.resize(out);
 }
 
 constexpr std::size_t kBufferSize = 16384;
@@ -300,8 +262,8 @@ void XMLParser::ResetElement(XMLElement& e)
 // name replaces the value.  The texts of the one in progress are used up.
 XMLParser::AttributeMap::iterator XMLParser::AddAttribute(XMLElement& e)
 {
-    decode_in_place(attr_name_);
-    decode_in_place(attr_value_);
+    XMLDecodeStringInPlace(attr_name_);
+    XMLDecodeStringInPlace(attr_value_);
     auto it = e.attributes.find(attr_name_);
     if (it == e.attributes.end()) {
         if (spare_nodes_.empty())
@@ -476,7 +438,7 @@ bool XMLParser::NextElement(XMLElement* element)
                             std::u16string& stored = last_attr->second;
                             if (!stored.empty() && stored.back() == u'/') {
                                 stored.pop_back();
-                                decode_in_place(stored);
+                                XMLDecodeStringInPlace(stored);
                                 self_closing = true;
                             }
                         } else if (!e.value.empty() && e.value.back() == u'/') {
@@ -579,7 +541,7 @@ bool XMLParser::NextElement(XMLElement* element)
 
         if (doing_attribute && !attr_name.empty())
             AddAttribute(e);
-        decode_in_place(e.value);
+        XMLDecodeStringInPlace(e.value);
         if (e.type == XMLElement::TYPE_COMMENT)
             continue;
         return true;
