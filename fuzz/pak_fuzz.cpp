@@ -40,6 +40,19 @@ void read_entry(Kivo::PakInterface& pak, const std::string& name)
     pak.FSeek(f, 0, 0);
     while (pak.FGetS(buf, sizeof buf, f)) {
     }
+    // Bulk character reads give what single ones give, after push-back too.
+    pak.FSeek(f, 0, 0);
+    std::string single;
+    for (int c; (c = pak.FGetC(f)) >= 0;)
+        single += static_cast<char>(c);
+    pak.FSeek(f, 0, 0);
+    const int first = pak.FGetC(f);
+    pak.UnGetC(first, f);
+    std::string bulk;
+    for (std::size_t n; (n = pak.FGetChars(buf, 5, f)) > 0;)
+        bulk.append(buf, n);
+    if (bulk != single)
+        std::abort();
     pak.UnGetC('x', f);
     if (pak.FTell(f) < 0 || pak.FTell(f) > f->record->size)
         std::abort();

@@ -189,6 +189,38 @@ TEST_F(PakTest, CharacterReadsSkipCarriageReturns)
     PakFClose(f);
 }
 
+TEST_F(PakTest, BulkCharacterReadsGiveWhatSingleReadsGive)
+{
+    // Carriage returns alone, doubled, before line feeds, at the end and on
+    // both sides of the disk layer's 4096-byte reads.
+    std::string bytes = "\r\nab\rc\r\r\nd";
+    bytes += std::string(4095 - bytes.size(), 'x') + "\r\n" + std::string(4094, 'y') + "\r\r\nz\r";
+    ASSERT_TRUE(pak->LoadPakFile(add("b.pak", archive({{"entry", bytes}}))));
+    const std::string loose = add("loose.txt", bytes);
+    const struct {
+        std::string name;
+        const char* mode;
+    } cases[] = {{"entry", "r"}, {loose, "r"}, {loose, "rb"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.mode);
+        PakFileHandle* f = PakFOpen(c.name, c.mode);
+        ASSERT_NE(f, nullptr);
+        std::string single;
+        for (int ch; (ch = PakFGetC(f)) >= 0;)
+            single += static_cast<char>(ch);
+        PakFSeek(f, 0, 0);
+        const int first = PakFGetC(f), second = PakFGetC(f);
+        PakUnGetC(second, f);
+        PakUnGetC(first, f);
+        std::string bulk;
+        char chunk[333];
+        for (std::size_t n; (n = PakFGetChars(chunk, sizeof chunk, f)) > 0;)
+            bulk.append(chunk, n);
+        EXPECT_EQ(bulk, single);
+        PakFClose(f);
+    }
+}
+
 TEST_F(PakTest, SeeksClampAndPushBackRereads)
 {
     ASSERT_TRUE(pak->LoadPakFile(add("s.pak", archive({{"ten", "0123456789"}}))));

@@ -298,3 +298,29 @@ TEST(XMLParser, AnArchiveEntryReadsLikeTheLooseFile)
         }
     }
 }
+
+TEST(XMLParser, LongDocumentsReadAlikeFromDiskAndArchives)
+{
+    // Long enough that its reads are refilled many times, with runs of
+    // text, quoted values and names of every length cut anywhere.
+    std::string doc = "<list>\r\n";
+    Lines expected = {"start 'list'"};
+    for (int i = 0; i < 1500; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string pad(static_cast<std::size_t>(i % 37), 'p');
+        doc += "  <item" + pad + " id=\"" + n + pad + "\" v=" + n + "/>\r\n  <t>one " + n + " &amp;\r\n two</t>\r\n";
+        const std::string name = "item" + pad;
+        expected.push_back("start '" + name + "' id='" + n + pad + "' v='" + n + "' in list");
+        expected.push_back("end '" + name + "' in list/" + name);
+        expected.push_back("start 't' in list");
+        expected.push_back("text 'one " + n + " & two' in list/t");
+        expected.push_back("end 't' in list/t");
+    }
+    doc += "</list>";
+    expected.push_back("end 'list' in list");
+    for (const Parsed& p : {parse(doc), parse_entry(doc), parse("\xEF\xBB\xBF" + doc)}) {
+        EXPECT_FALSE(p.failed) << p.error;
+        EXPECT_EQ(p.elements, expected);
+        EXPECT_EQ(p.line, 2 + 1500 * 3); // one line feed after "<list>", three per item
+    }
+}

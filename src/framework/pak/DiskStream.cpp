@@ -144,6 +144,19 @@ std::size_t DiskStream::Read(void* buffer, std::size_t size, std::size_t count)
         }
     } else {
         while (done < wanted) {
+            // Runs without a carriage return are copied whole; the rest goes
+            // through GetC, which knows what a CR before an LF means.
+            if (pushed_.empty() && buffer_pos_ < buffer_.size()) {
+                const std::uint8_t* from = buffer_.data() + buffer_pos_;
+                const std::size_t n = std::min(wanted - done, buffer_.size() - buffer_pos_);
+                const void* cr = std::memchr(from, '\r', n);
+                const std::size_t run = cr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(cr) - from) : n;
+                std::memcpy(out + done, from, run);
+                buffer_pos_ += run;
+                done += run;
+                if (done == wanted)
+                    break;
+            }
             const int c = GetC();
             if (c < 0)
                 break;

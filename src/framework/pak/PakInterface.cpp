@@ -168,6 +168,14 @@ std::string StripExtension(std::string_view name)
 
 PakInterfaceBase::~PakInterfaceBase() = default;
 
+std::size_t PakInterfaceBase::FGetChars(char* buffer, std::size_t count, PakFileHandle* file)
+{
+    std::size_t stored = 0;
+    for (int c; stored < count && (c = FGetC(file)) >= 0;)
+        buffer[stored++] = static_cast<char>(c);
+    return stored;
+}
+
 PakInterfaceBase* GetPakInterface()
 {
     return g_pak_interface.load(std::memory_order_acquire);
@@ -365,6 +373,25 @@ int PakInterface::UnGetC(int c, PakFileHandle* file)
     return c;
 }
 
+std::size_t PakInterface::FGetChars(char* buffer, std::size_t count, PakFileHandle* file)
+{
+    if (!file || !buffer)
+        return 0;
+    if (!file->record)
+        return file->disk->Read(buffer, 1, count);
+    const std::uint8_t* in = entry_bytes(*file->record);
+    const std::int32_t size = file->record->size;
+    std::int32_t at = file->position;
+    std::size_t stored = 0;
+    while (stored < count && at < size) {
+        const char c = static_cast<char>(in[at++] ^ kPakKey);
+        buffer[stored] = c;
+        stored += c != '\r';
+    }
+    file->position = at;
+    return stored;
+}
+
 char* PakInterface::FGetS(char* buffer, int size, PakFileHandle* file)
 {
     if (!file || !buffer || size <= 0)
@@ -543,6 +570,13 @@ int PakFGetWC(PakFileHandle* file)
     if (PakInterfaceBase* pak = GetPakInterface())
         return pak->FGetWC(file);
     return file && file->disk ? file->disk->GetWC() : 0xFFFF;
+}
+
+std::size_t PakFGetChars(char* buffer, std::size_t count, PakFileHandle* file)
+{
+    if (PakInterfaceBase* pak = GetPakInterface())
+        return pak->FGetChars(buffer, count, file);
+    return file && file->disk && buffer ? file->disk->Read(buffer, 1, count) : 0;
 }
 
 char* PakFGetS(char* buffer, int size, PakFileHandle* file)

@@ -76,6 +76,9 @@ public:
     virtual int FGetC(PakFileHandle* file) = 0;
     virtual int FGetWC(PakFileHandle* file) = 0;
     virtual int UnGetC(int c, PakFileHandle* file) = 0;
+    // Up to `count` bytes, each as FGetC would give it; the number stored
+    // (0 at the end).  The base takes them one FGetC at a time.
+    virtual std::size_t FGetChars(char* buffer, std::size_t count, PakFileHandle* file);
     virtual void* PassThrough(void* first, void*, void*) { return first; }
     virtual char* FGetS(char* buffer, int size, PakFileHandle* file) = 0;
     virtual int FEof(PakFileHandle* file) = 0;
@@ -108,6 +111,7 @@ public:
     int FGetC(PakFileHandle* file) override;
     int FGetWC(PakFileHandle* file) override;
     int UnGetC(int c, PakFileHandle* file) override;
+    std::size_t FGetChars(char* buffer, std::size_t count, PakFileHandle* file) override;
     char* FGetS(char* buffer, int size, PakFileHandle* file) override;
     int FEof(PakFileHandle* file) override;
     bool FileExists(std::string_view name) override;
@@ -141,6 +145,7 @@ std::size_t PakFRead(void* buffer, std::size_t size, std::size_t count, PakFileH
 int PakFGetC(PakFileHandle* file);
 int PakUnGetC(int c, PakFileHandle* file);
 int PakFGetWC(PakFileHandle* file);
+std::size_t PakFGetChars(char* buffer, std::size_t count, PakFileHandle* file);
 char* PakFGetS(char* buffer, int size, PakFileHandle* file);
 int PakFEof(PakFileHandle* file);
 bool PakFileExists(std::string_view name);

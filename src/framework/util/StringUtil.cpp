@@ -181,40 +181,41 @@ std::u16string GroupThousands(int value)
     return std::u16string(reversed.rbegin(), reversed.rend());
 }
 
-std::u16string XMLDecodeString(std::u16string_view text)
+void XMLDecodeStringInPlace(std::u16string& text)
 {
-    std::u16string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    struct Entity {
+        std::u16string_view name;
+        char16_t character;
+    };
+    static constexpr Entity entities[] = {{u"lt", u'<'},    {u"amp", u'&'},  {u"gt", u'>'}, {u"quot", u'"'},
+                                          {u"apos", u'\''}, {u"nbsp", u' '}, {u"cr", u'\n'}};
+    std::size_t i = text.find(u'&');
+    if (i == std::u16string::npos)
+        return;
+    // The decoded text is never longer than its source.
+    std::size_t out = i;
+    for (; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (c != u'&') {
-            out += c;
+        const std::size_t semi = c == u'&' ? text.find(u';', i) : std::u16string::npos;
+        if (semi == std::u16string::npos) {
+            text[out++] = c;
             continue;
         }
-        const std::size_t semi = text.find(u';', i);
-        if (semi == std::u16string_view::npos) {
-            out += c;
-            continue;
-        }
-        const std::u16string_view name = text.substr(i + 1, semi - i - 1);
-        if (name == u"lt")
-            out += u'<';
-        else if (name == u"amp")
-            out += u'&';
-        else if (name == u"gt")
-            out += u'>';
-        else if (name == u"quot")
-            out += u'"';
-        else if (name == u"apos")
-            out += u'\'';
-        else if (name == u"nbsp")
-            out += u' ';
-        else if (name == u"cr")
-            out += u'\n';
-        else
-            out += u'&';
+        const std::u16string_view name = std::u16string_view(text).substr(i + 1, semi - i - 1);
+        char16_t decoded = u'&';
+        for (const Entity& e : entities)
+            if (e.name == name)
+                decoded = e.character;
+        text[out++] = decoded;
         i = semi;
     }
+    text.resize(out);
+}
+
+std::u16string XMLDecodeString(std::u16string_view text)
+{
+    std::u16string out(text);
+    XMLDecodeStringInPlace(out);
     return out;
 }
 

@@ -51,5 +51,7 @@ inline std::u16string FormatThousands(int value)
 // and "&cr;" (a line feed); any other "&name;" becomes a lone "&"; an "&"
 // without a later ";" stays.
 std::u16string XMLDecodeString(std::u16string_view text);
+// The same on the text itself.
+void XMLDecodeStringInPlace(std::u16string& text);
 
 } // namespace Kivo

@@ -35,9 +35,11 @@ bool ends_with(const std::u16string& text, std::u16string_view tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+constexpr std::size_t kBufferSize = 16384;
+
 } // namespace
 
-XMLParser::XMLParser() = default;
+XMLParser::XMLParser() : cp1251_(cp1251_table().data()), buffer_(kBufferSize) {}
 
 XMLParser::~XMLParser()
 {
@@ -59,6 +61,7 @@ bool XMLParser::OpenFile(std::string_view name)
     }
     pushed_.clear();
     has_pending_ = false;
+    next_ = end_ = nullptr;
     file_ = PakFOpen(name, "r");
     if (!file_) {
         line_ = 0;
@@ -97,21 +100,29 @@ bool XMLParser::OpenFile(std::string_view name)
     return true;
 }
 
-bool XMLParser::ReadByteChar(char16_t& c)
+bool XMLParser::Refill()
 {
-    const int b = PakFGetC(file_);
-    if (b < 0)
+    if (!file_)
         return false;
-    c = cp1251_table()[static_cast<std::size_t>(b & 0xFF)];
-    return true;
+    // Plain and UTF-8 text is read as PakFGetC gives it, UTF-16 units as
+    // PakFRead does.
+    char* bytes = reinterpret_cast<char*>(buffer_.data());
+    const std::size_t n = reader_ == Reader::Utf16 ? PakFRead(bytes, 1, buffer_.size(), file_)
+                                                    : PakFGetChars(bytes, buffer_.size(), file_);
+    next_ = buffer_.data();
+    end_ = next_ + n;
+    return n > 0;
 }
 
 bool XMLParser::ReadUnit(char16_t& unit)
 {
-    unsigned char bytes[2];
-    if (PakFRead(bytes, 1, 2, file_) != 2)
+    const int lo = NextByte();
+    if (lo < 0)
         return false;
-    unit = static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
+    const int hi = NextByte();
+    if (hi < 0)
+        return false;
+    unit = static_cast<char16_t>(lo | (hi << 8));
     if (swap_bytes_)
         unit = static_cast<char16_t>((unit >> 8) | (unit << 8));
     return true;
@@ -147,7 +158,7 @@ bool XMLParser::ReadUtf16Char(char16_t& c)
 bool XMLParser::ReadUtf8Char(char16_t& c, bool& illegal)
 {
     for (;;) {
-        const int lead = PakFGetC(file_);
+        const int lead = NextByte();
         if (lead < 0)
             return false;
         char32_t value;
@@ -169,7 +180,7 @@ bool XMLParser::ReadUtf8Char(char16_t& c, bool& illegal)
             }
             int bytes[5] = {lead, 0, 0, 0, 0};
             for (int i = 1; i < length; ++i) {
-                const int b = PakFGetC(file_);
+                const int b = NextByte();
                 if (b < 0)
                     return false;
                 if ((b & 0xC0) != 0x80) {
@@ -210,7 +221,7 @@ bool XMLParser::ReadUtf8Char(char16_t& c, bool& illegal)
     }
 }
 
-bool XMLParser::GetChar(char16_t& c, bool& illegal)
+bool XMLParser::GetCharSlow(char16_t& c, bool& illegal)
 {
     if (!pushed_.empty()) {
         c = pushed_.back();
@@ -222,39 +233,141 @@ bool XMLParser::GetChar(char16_t& c, bool& illegal)
         c = pending_;
         return true;
     }
-    if (!file_)
-        return false;
     switch (reader_) {
-    case Reader::Byte: return ReadByteChar(c);
+    case Reader::Byte: {
+        const int b = NextByte();
+        if (b < 0)
+            return false;
+        c = cp1251_[b];
+        return true;
+    }
     case Reader::Utf8: return ReadUtf8Char(c, illegal);
     case Reader::Utf16: return ReadUtf16Char(c);
     }
     return false;
 }
 
-void XMLParser::PushBack(std::u16string_view text)
+void XMLParser::ResetElement(XMLElement& e)
 {
-    for (auto it = text.rbegin(); it != text.rend(); ++it)
-        pushed_.push_back(*it);
+    e.type = XMLElement::TYPE_NONE;
+    e.section = section_;
+    e.value.clear();
+    e.instruction.clear();
+    // The attributes' nodes and texts are kept for the next ones.
+    while (!e.attributes.empty())
+        spare_nodes_.push_back(e.attributes.extract(e.attributes.begin()));
+}
+
+// The attribute in progress, name and value decoded; a later one of the same
+// name replaces the value.  The texts of the one in progress are used up.
+XMLParser::AttributeMap::iterator XMLParser::AddAttribute(XMLElement& e)
+{
+    XMLDecodeStringInPlace(attr_name_);
+    XMLDecodeStringInPlace(attr_value_);
+    auto it = e.attributes.find(attr_name_);
+    if (it == e.attributes.end()) {
+        if (spare_nodes_.empty())
+            return e.attributes.emplace(std::move(attr_name_), std::move(attr_value_)).first;
+        AttributeMap::node_type node = std::move(spare_nodes_.back());
+        spare_nodes_.pop_back();
+        node.key().swap(attr_name_);
+        node.mapped().swap(attr_value_);
+        return e.attributes.insert(std::move(node)).position;
+    }
+    it->second.swap(attr_value_);
+    return it;
+}
+
+template <class Step>
+void XMLParser::TakeRun(Step step)
+{
+    if (!pushed_.empty() || has_pending_ || reader_ == Reader::Utf16)
+        return;
+    const bool utf8 = reader_ == Reader::Utf8;
+    const unsigned char* p = next_;
+    for (; p != end_; ++p) {
+        const unsigned char b = *p;
+        if (utf8 && b >= 0x80)
+            break;
+        const char16_t c = utf8 ? b : cp1251_[b];
+        if (!step(c))
+            break;
+        if (c == u'\n')
+            ++line_;
+    }
+    next_ = p;
 }
 
 bool XMLParser::NextElement(XMLElement* element)
 {
     XMLElement scratch;
     XMLElement& e = element ? *element : scratch;
+    std::u16string& attr_name = attr_name_;
+    std::u16string& attr_value = attr_value_;
     for (;;) {
-        e.type = XMLElement::TYPE_NONE;
-        e.section = section_;
-        e.value.clear();
-        e.instruction.clear();
-        e.attributes.clear();
-
-        std::u16string attr_name, attr_value, last_attr_name;
+        ResetElement(e);
+        attr_name.clear();
+        attr_value.clear();
+        // The attribute named last before '>' (none while another follows).
+        AttributeMap::iterator last_attr = e.attributes.end();
         bool has_space = false, in_quote = false, got_end_quote = false;
         bool doing_attribute = false, attribute_value = false;
 
-        auto add_attribute = [&] {
-            e.attributes[XMLDecodeString(attr_name)] = XMLDecodeString(attr_value);
+        // Runs of characters that the loop below would only append or skip
+        // are taken from the buffer in one go; it decides all others.
+        auto take_run = [&] {
+            switch (e.type) {
+            case XMLElement::TYPE_NONE:
+                TakeRun([](char16_t c) { return is_space(c); });
+                break;
+            case XMLElement::TYPE_ELEMENT:
+                if (in_quote) {
+                    TakeRun([&](char16_t c) {
+                        if (c == u'"')
+                            return false;
+                        e.value += c;
+                        return true;
+                    });
+                    break;
+                }
+                TakeRun([&](char16_t c) {
+                    if (is_space(c)) {
+                        has_space = true; // the text is never empty here
+                        return true;
+                    }
+                    if (c <= 0x20 || c == u'"' || c == u'<' || c == u'>')
+                        return false;
+                    if (has_space) {
+                        e.value += u' ';
+                        has_space = false;
+                    }
+                    e.value += c;
+                    return true;
+                });
+                break;
+            case XMLElement::TYPE_START: {
+                if (has_space)
+                    break;
+                std::u16string& target = !doing_attribute ? e.value : attribute_value ? attr_value : attr_name;
+                if (in_quote) {
+                    TakeRun([&](char16_t c) {
+                        if (c == u'"')
+                            return false;
+                        target += c;
+                        return true;
+                    });
+                    break;
+                }
+                TakeRun([&](char16_t c) {
+                    if (c <= 0x20 || c == u'"' || c == u'<' || c == u'>' || c == u'=' || c == u'/' || c == u'?')
+                        return false;
+                    target += c;
+                    return true;
+                });
+                break;
+            }
+            default: break;
+            }
         };
 
         bool finished = false;
@@ -276,7 +389,7 @@ bool XMLParser::NextElement(XMLElement* element)
             if (e.type == XMLElement::TYPE_COMMENT) {
                 e.instruction += c;
                 if (c == u'>' && ends_with(e.instruction, u"-->")) {
-                    e.instruction.resize(e.instruction.size() - 3);
+                    e.instruction.erase(e.instruction.size() - 3);
                     finished = true;
                 }
                 continue;
@@ -285,7 +398,7 @@ bool XMLParser::NextElement(XMLElement* element)
                 std::u16string& target = (!e.instruction.empty() || is_space(c)) ? e.instruction : e.value;
                 target += c;
                 if (c == u'>' && ends_with(target, u"?>")) {
-                    target.resize(target.size() - 2);
+                    target.erase(target.size() - 2);
                     finished = true;
                 }
                 continue;
@@ -303,7 +416,7 @@ bool XMLParser::NextElement(XMLElement* element)
                 keep = true;
             } else if (c == u'<') {
                 if (e.type == XMLElement::TYPE_ELEMENT) {
-                    PushBack(u"<");
+                    PushBack(u'<');
                     finished = true;
                     continue;
                 }
@@ -319,14 +432,13 @@ bool XMLParser::NextElement(XMLElement* element)
                     if (attr_name == u"/") {
                         self_closing = true;
                     } else {
-                        if (!attr_name.empty()) {
-                            add_attribute();
-                            last_attr_name = XMLDecodeString(attr_name);
-                        }
-                        if (!last_attr_name.empty()) {
-                            std::u16string& stored = e.attributes[last_attr_name];
+                        if (!attr_name.empty())
+                            last_attr = AddAttribute(e);
+                        if (last_attr != e.attributes.end()) {
+                            std::u16string& stored = last_attr->second;
                             if (!stored.empty() && stored.back() == u'/') {
-                                stored = XMLDecodeString(std::u16string_view(stored).substr(0, stored.size() - 1));
+                                stored.pop_back();
+                                XMLDecodeStringInPlace(stored);
                                 self_closing = true;
                             }
                         } else if (!e.value.empty() && e.value.back() == u'/') {
@@ -337,8 +449,14 @@ bool XMLParser::NextElement(XMLElement* element)
                     attr_name.clear();
                     attr_value.clear();
                     doing_attribute = false;
-                    if (self_closing)
-                        PushBack(u"</" + e.value + u">");
+                    if (self_closing) {
+                        // "</" + name + ">", read first to last.
+                        PushBack(u'>');
+                        for (auto it = e.value.rbegin(); it != e.value.rend(); ++it)
+                            PushBack(*it);
+                        PushBack(u'/');
+                        PushBack(u'<');
+                    }
                     if (!section_.empty())
                         section_ += u'/';
                     section_ += e.value;
@@ -351,10 +469,10 @@ bool XMLParser::NextElement(XMLElement* element)
                         return false;
                     }
                     const std::size_t slash = section_.rfind(u'/');
-                    const std::u16string last =
-                        slash == std::u16string::npos ? section_ : section_.substr(slash + 1);
+                    const std::size_t start = slash == std::u16string::npos ? 0 : slash + 1;
+                    const std::u16string_view last = std::u16string_view(section_).substr(start);
                     if (last != e.value) {
-                        Fail(u"End '" + e.value + u"' Doesn't Match Start '" + last + u"'");
+                        Fail(u"End '" + e.value + u"' Doesn't Match Start '" + std::u16string(last) + u"'");
                         return false;
                     }
                     section_.resize(slash == std::u16string::npos ? 0 : slash);
@@ -374,6 +492,8 @@ bool XMLParser::NextElement(XMLElement* element)
                     has_space = true;
                 if (e.type == XMLElement::TYPE_START && e.value == u"!--")
                     e.type = XMLElement::TYPE_COMMENT;
+                if (e.type == XMLElement::TYPE_NONE || e.type == XMLElement::TYPE_ELEMENT)
+                    take_run();
                 continue;
             } else if (c <= 0x20) {
                 Fail(u"Illegal Character");
@@ -391,10 +511,10 @@ bool XMLParser::NextElement(XMLElement* element)
                     (!doing_attribute || (!attribute_value && c != u'=') ||
                      (attribute_value && (!attr_value.empty() || got_end_quote)))) {
                     if (doing_attribute)
-                        add_attribute();
+                        AddAttribute(e);
                     attr_name.clear();
                     attr_value.clear();
-                    last_attr_name.clear();
+                    last_attr = e.attributes.end();
                     doing_attribute = true;
                     attribute_value = false;
                 }
@@ -416,11 +536,12 @@ bool XMLParser::NextElement(XMLElement* element)
                 }
                 e.value += c;
             }
+            take_run();
         }
 
         if (doing_attribute && !attr_name.empty())
-            add_attribute();
-        e.value = XMLDecodeString(e.value);
+            AddAttribute(e);
+        XMLDecodeStringInPlace(e.value);
         if (e.type == XMLElement::TYPE_COMMENT)
             continue;
         return true;

@@ -66,15 +66,50 @@ protected:
 
 private:
     enum class Reader { Byte, Utf8, Utf16 };
+    using AttributeMap = std::map<std::u16string, std::u16string>;
 
     // One character from the push-back stack or the reader; false at the
-    // end (or, with `illegal` set, at an illegal sequence).
-    bool GetChar(char16_t& c, bool& illegal);
-    bool ReadByteChar(char16_t& c);
+    // end (or, with `illegal` set, at an illegal sequence).  Plain bytes
+    // come straight from the buffer.
+    bool GetChar(char16_t& c, bool& illegal)
+    {
+        if (pushed_.empty() && !has_pending_ && next_ != end_) {
+            const unsigned char b = *next_;
+            if (reader_ == Reader::Byte) {
+                ++next_;
+                c = cp1251_[b];
+                return true;
+            }
+            if (reader_ == Reader::Utf8 && b < 0x80) {
+                ++next_;
+                first_char_ = false;
+                c = b;
+                return true;
+            }
+        }
+        return GetCharSlow(c, illegal);
+    }
+    bool GetCharSlow(char16_t& c, bool& illegal);
+    // The next byte of the file through the buffer, -1 at the end.
+    int NextByte()
+    {
+        if (next_ == end_ && !Refill())
+            return -1;
+        return *next_++;
+    }
+    bool Refill();
     bool ReadUtf8Char(char16_t& c, bool& illegal);
     bool ReadUtf16Char(char16_t& c);
     bool ReadUnit(char16_t& unit);
-    void PushBack(std::u16string_view text);
+    void PushBack(char16_t c) { pushed_.push_back(c); }
+
+    // Element parts kept between calls so that their storage is reused.
+    void ResetElement(XMLElement& e);
+    AttributeMap::iterator AddAttribute(XMLElement& e);
+    // Characters from the buffer while `step` takes them (it returns false,
+    // leaving the character unread, for the first it does not take).
+    template <class Step>
+    void TakeRun(Step step);
 
     std::string file_name_;
     std::u16string error_;
@@ -88,6 +123,15 @@ private:
     bool swap_bytes_ = false;
     bool has_pending_ = false; // the second unit of a surrogate pair
     char16_t pending_ = 0;
+
+    const char16_t* cp1251_; // byte to character
+    std::vector<unsigned char> buffer_;
+    const unsigned char* next_ = nullptr;
+    const unsigned char* end_ = nullptr;
+
+    std::u16string attr_name_;
+    std::u16string attr_value_;
+    std::vector<AttributeMap::node_type> spare_nodes_;
 };
 
 } // namespace Kivo
