@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "framework/display/AppImageServices.h"
+#include "framework/display/D3DInterface.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/raster/TriangleRasteriser.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/NativeDisplay.h"
@@ -238,5 +241,113 @@ void BM_SdlStretchedFullScreen(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_SdlStretchedFullScreen)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// The frame on the 3D road.
+struct Frame3D {
+  BenchApp app;
+  Kivo::DisplayAppState state;
+  Kivo::D3DInterface d3d;
+  Kivo::Graphics g;
+  std::unique_ptr<Kivo::MemoryImage> background, sprite, glyph, quad;
+  std::vector<Frame::Place> sprites, glyphs;
+
+  Frame3D() {
+    d3d.width = W;
+    d3d.height = H;
+    d3d.appState = &state;
+    d3d.SetDriverFactory([](Kivo::D3DInterface&) { return std::make_unique<Kivo::device3d::Driver>(); });
+    d3d.InitDevice();
+    std::vector<uint32_t> bg(static_cast<std::size_t>(W) * H);
+    for (std::size_t i = 0; i < bg.size(); ++i) bg[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x9E3779u & 0xFFFFFF);
+    background = std::make_unique<Kivo::MemoryImage>(&app);
+    background->SetBits(bg.data(), W, H, true);
+    sprite = std::make_unique<Kivo::MemoryImage>(&app);
+    const auto s = Sprite(64, 0xC08040);
+    sprite->SetBits(s.data(), 64, 64, true);
+    glyph = std::make_unique<Kivo::MemoryImage>(&app);
+    const auto gl = Sprite(12, 0xFFFFFF);
+    glyph->SetBits(gl.data(), 12, 12, true);
+    quad = std::make_unique<Kivo::MemoryImage>(&app);
+    const auto q = Sprite(256, 0x4080C0);
+    quad->SetBits(q.data(), 256, 256, true);
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> px(-32, W - 32), py(-32, H - 32), gx(0, W - 12), gy(0, H - 12);
+    for (int i = 0; i < 200; ++i) sprites.push_back({px(rng), py(rng)});
+    for (int i = 0; i < 2000; ++i) glyphs.push_back({gx(rng), gy(rng)});
+  }
+  ~Frame3D() {
+    for (auto* image : {background.get(), sprite.get(), glyph.get(), quad.get()}) d3d.RemoveImage(image);
+  }
+  void Draw() {
+    const Kivo::Color white = Kivo::Color::White, ink(250, 240, 200);
+    const Kivo::Rect full(0, 0, W, H), s64(0, 0, 64, 64), s12(0, 0, 12, 12);
+    d3d.Blt(background.get(), 0, 0, &full, &white, 0, &g, false);
+    for (const auto& p : sprites)
+      d3d.Blt(sprite.get(), static_cast<float>(p.x), static_cast<float>(p.y), &s64, &white, 0, &g, false);
+    for (const auto& p : glyphs)
+      d3d.Blt(glyph.get(), static_cast<float>(p.x), static_cast<float>(p.y), &s12, &ink, 0, &g, false);
+    for (int i = 0; i < 5; ++i)
+      d3d.BltRotated(sprite.get(), 100.0f + 180.0f * i, 300.0f, &full, &white, 0, 0.3 + i, 32.0f, 32.0f, &s64, &g);
+    d3d.Flush();
+  }
+  void Quads() {
+    const Kivo::Color white = Kivo::Color::White;
+    const Kivo::Rect s256(0, 0, 256, 256);
+    for (int i = 0; i < 12; ++i)
+      d3d.Blt(quad.get(), static_cast<float>((i % 4) * 256), static_cast<float>((i / 4) * 256), &s256, &white, 0, &g,
+              false);
+    d3d.Flush();
+  }
+};
+
+void BM_SurfaceFrame3D(benchmark::State& state) {
+  Frame3D frame;
+  for (auto _ : state) {
+    frame.Draw();
+    benchmark::ClobberMemory();
+  }
+  state.counters["step_share"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kStepSeconds,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SurfaceFrame3D)->Unit(benchmark::kMillisecond);
+
+// Twelve 256 x 256 textured, blended quads covering the screen: on the 3D
+// road and through the 2D triangle rasteriser into 32-bit memory.
+void BM_QuadFill3D(benchmark::State& state) {
+  Frame3D frame;
+  for (auto _ : state) {
+    frame.Quads();
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 12 * 256 * 256, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_QuadFill3D)->Unit(benchmark::kMillisecond);
+
+void BM_QuadFill2D(benchmark::State& state) {
+  Kivo::TriangleRasteriser::FillTable();
+  BenchApp app;
+  Kivo::MemoryImage quad(&app);
+  const auto q = Sprite(256, 0x4080C0);
+  quad.SetBits(q.data(), 256, 256, true);
+  std::vector<uint32_t> dest(static_cast<std::size_t>(W) * H, 0xFF000000u);
+  Kivo::RasterTarget target{dest.data(), W * 4, W, H, Kivo::kRasterXrgb888};
+  const Kivo::Rect clip(0, 0, W, H);
+  for (auto _ : state) {
+    for (int i = 0; i < 12; ++i) {
+      const float x = static_cast<float>((i % 4) * 256) - 0.5f, y = static_cast<float>((i / 4) * 256) - 0.5f;
+      const Kivo::RasterVertex v[4] = {{x, y, 0, 0, 0xFFFFFFFFu},
+                                       {x + 256, y, 1, 0, 0xFFFFFFFFu},
+                                       {x, y + 256, 0, 1, 0xFFFFFFFFu},
+                                       {x + 256, y + 256, 1, 1, 0xFFFFFFFFu}};
+      Kivo::TriangleRasteriser::DrawTriangles(v, 4, &quad, Kivo::Color::White, 0, clip, target, false, false);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 12 * 256 * 256, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_QuadFill2D)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,26 +3,14 @@
 // destination may change, and the guard band around the destination stays.
 #include "framework/raster/TriangleRasteriser.h"
 
+#include "FuzzReader.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
-    template <class T> T Get()
-    {
-        T value{};
-        if (pos + sizeof(T) <= size)
-            std::memcpy(&value, data + pos, sizeof(T));
-        pos += sizeof(T);
-        return value;
-    }
-};
 
 constexpr int kGuard = 16;
 constexpr uint8_t kGuardByte = 0x5A;
@@ -33,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool tableFilled = (Kivo::TriangleRasteriser::FillTable(), true);
     (void)tableFilled;
-    Reader in{data, size};
+    FuzzReader in{data, size};
 
     static const int kFormats[] = {Kivo::kRasterArgb8888, Kivo::kRasterXrgb888, Kivo::kRasterRgb565,
                                    Kivo::kRasterRgb555, 0};

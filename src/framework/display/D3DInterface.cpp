@@ -283,6 +283,15 @@ void D3DInterface::RemoveImage(MemoryImage* image) {
   }
 }
 
+void DropTexturePieces(MemoryImage* image) {
+  if (image->textureData == nullptr) return;
+  if (D3DInterface* owner = image->textureData->owner)
+    owner->RemoveImage(image);
+  else
+    delete image->textureData;
+  image->textureData = nullptr;
+}
+
 void D3DInterface::Cleanup() {
   ReleaseTextures();
   device.reset();
@@ -317,6 +326,7 @@ bool D3DInterface::CreateImageTexture(MemoryImage* image) {
   bool purge = false;
   if (image->textureData == nullptr) {
     image->textureData = new TextureData();
+    image->textureData->owner = this;
     made = true;
     purge = image->purgeBits;
     if (display != nullptr) {

@@ -62,6 +62,10 @@ void SetD3DErrorSink(std::function<void(const std::string&)> sink);
 // Direct3D error and hands it to the sink.
 bool CheckD3DError(HRESULT3D result, const char* label);
 
+// Gives up an image's texture pieces through the device that made them
+// (an image being destroyed whose application cannot reach that device).
+void DropTexturePieces(MemoryImage* image);
+
 class D3DInterface {
  public:
   using DriverFactory = std::function<std::unique_ptr<device3d::Driver>(D3DInterface&)>;

@@ -1,4 +1,6 @@
 #include "framework/display/MemoryImage.h"
+#include "framework/display/D3DInterface.h"
+#include "framework/display/TextureData.h"
 
 #include <algorithm>
 #include <cstring>
@@ -108,6 +110,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
 
 MemoryImage::~MemoryImage() {
   app->RemoveMemoryImage(this);
+  DropTexturePieces(this);
   FreeArray(bits);
   FreeArray(nativeAlphaData);
   FreeArray(rlAlphaData);

@@ -53,6 +53,8 @@ struct TextureData {
   // A render target's record: its one piece is the image's own render
   // texture, which the record does not release.
   bool renderTarget = false;
+  // The device whose texture-image set holds the image.
+  D3DInterface* owner = nullptr;
 
   TextureData() = default;
   ~TextureData();

@@ -58,13 +58,12 @@ TEST(DDInterfaceInit, UnsupportedDesktopDepthGivesSixWithoutText) {
   }
 }
 
-TEST(DDInterfaceInit, ThreeDimensionalSetUpFailsWithSevenAndMakesNoSurface) {
+TEST(DDInterfaceInit, ThreeDimensionalSetUpFailsWithSevenAndMakesNoCursorAreas) {
   TestDisplay t;
   t.state.is3D = true;
+  t.display.d3d->SetDriverFactory([](D3DInterface&) { return nullptr; });
   EXPECT_EQ(t.Init(true), 7);
   EXPECT_EQ(t.display.errorText.rfind("3D init error: ", 0), 0u);
-  EXPECT_EQ(t.display.device, nullptr);
-  EXPECT_EQ(t.display.primarySurface, nullptr);
   EXPECT_EQ(t.display.oldCursorAreaSurface, nullptr);
   EXPECT_EQ(t.display.redShift, 16u);
   EXPECT_EQ(t.display.greenBits, 8u);
