@@ -28,17 +28,8 @@ class KeyWidget : public Widget {
   std::vector<int> keys;
 };
 
-class DebugTest : public AppTest {
+class DebugTest : public AppDataTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    saved_ = GetAppDataFolder();
-    SetAppDataFolder(folder);
-  }
-  void TearDown() override {
-    SetAppDataFolder(saved_);
-    AppTest::TearDown();
-  }
   static void Key(TestApp& app, uint32_t message, int key) {
     app.deferredMessages.push_back({app.mainWindow.Id(), message, static_cast<uintptr_t>(key), 0});
     app.ProcessDeferredMessages(false);
@@ -47,9 +38,6 @@ class DebugTest : public AppTest {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-
- private:
-  std::string saved_;
 };
 
 TEST_F(DebugTest, ControlAltDTurnsTheDebugKeysOn) {
@@ -148,13 +136,13 @@ TEST_F(DebugTest, OverlayTexts) {
 TEST_F(DebugTest, ScreenshotsAreNumbered) {
   TestApp app(folder);
   app.Init();
-  EXPECT_EQ(app.SaveScreenshot(), folder + "_screenshots/image1.png");
-  EXPECT_EQ(app.SaveScreenshot(), folder + "_screenshots/image2.png");
-  std::ofstream(folder + "_screenshots/image7.png") << "x";
-  std::ofstream(folder + "_screenshots/other.png") << "x";
-  EXPECT_EQ(app.SaveScreenshot(), folder + "_screenshots/image8.png");
+  EXPECT_EQ(app.SaveScreenshot(), data + "_screenshots/image1.png");
+  EXPECT_EQ(app.SaveScreenshot(), data + "_screenshots/image2.png");
+  std::ofstream(data + "_screenshots/image7.png") << "x";
+  std::ofstream(data + "_screenshots/other.png") << "x";
+  EXPECT_EQ(app.SaveScreenshot(), data + "_screenshots/image8.png");
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(platform::ReadWholeFile(folder + "_screenshots/image1.png", bytes));
+  ASSERT_TRUE(platform::ReadWholeFile(data + "_screenshots/image1.png", bytes));
   EXPECT_EQ(bytes[1], 'P');
 }
 
@@ -162,7 +150,7 @@ TEST_F(DebugTest, ImageDump) {
   TestApp app(folder);
   app.memoryImages.clear();
   app.DumpImages();
-  const std::string empty = ReadText(folder + "_dump/imagelist.html");
+  const std::string empty = ReadText(data + "_dump/imagelist.html");
   EXPECT_EQ(empty.rfind("<HTML><BODY BGCOLOR=EEEEFF><CENTER><FONT SIZE=+2><B>", 0), 0u);
   const std::string tail =
       "</B></FONT><BR>\nTotal Image Allocation: 0 bytes<BR><TABLE BORDER=1 CELLSPACING=0 CELLPADDING=4>"
@@ -182,15 +170,15 @@ TEST_F(DebugTest, ImageDump) {
     large.filePath = "images/large";
     app.DumpImages();
   }
-  const std::string page = ReadText(folder + "_dump/imagelist.html");
+  const std::string page = ReadText(data + "_dump/imagelist.html");
   const size_t first = page.find("40 x 30<BR>4,800 bytes");
   ASSERT_NE(first, std::string::npos);
   EXPECT_LT(first, page.find("2 x 2<BR>16 bytes"));
   EXPECT_NE(page.find("<TD>mBits<BR>4,800</TD>\n"), std::string::npos);
   EXPECT_NE(page.find("<TD>images/large</TD>\n"), std::string::npos);
   EXPECT_NE(page.find("<TD>Totals</TD>\n<TD>4,816</TD>\n<TD>4,816</TD>\n"), std::string::npos);
-  EXPECT_TRUE(platform::FileExists(folder + "_dump/img0000.png"));
-  EXPECT_TRUE(platform::FileExists(folder + "_dump/thumb0001.jpg"));
+  EXPECT_TRUE(platform::FileExists(data + "_dump/img0000.png"));
+  EXPECT_TRUE(platform::FileExists(data + "_dump/thumb0001.jpg"));
 }
 
 }  // namespace

@@ -16,25 +16,9 @@ namespace msg = platform::msg;
 namespace hl = platform::headless;
 
 // The application-data folder of one test, restored afterwards.
-class DemoFileTest : public AppTest {
+class DemoFileTest : public AppDataTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    saved_ = GetAppDataFolder();
-    data = folder + "data/";
-    platform::MakeFolders(data);
-    SetAppDataFolder(data);
-  }
-  void TearDown() override {
-    SetAppDataFolder(saved_);
-    AppTest::TearDown();
-  }
   void Touch(const std::string& name) { std::ofstream(data + name) << "x"; }
-
-  std::string data;
-
- private:
-  std::string saved_;
 };
 
 TEST_F(DemoFileTest, CommandLineOptions) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/app/KivoAppBase.h"
+#include "framework/util/PathUtil.h"
 #include "platform/Backend.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Events.h"
@@ -76,6 +77,28 @@ class AppTest : public ::testing::Test {
   }
 
   std::string folder;
+};
+
+// The same with the application-data folder in the test's folder ("data/"),
+// restored afterwards.
+class AppDataTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    saved_ = GetAppDataFolder();
+    data = folder + "data/";
+    platform::MakeFolders(data);
+    SetAppDataFolder(data);
+  }
+  void TearDown() override {
+    SetAppDataFolder(saved_);
+    AppTest::TearDown();
+  }
+
+  std::string data;
+
+ private:
+  std::string saved_;
 };
 
 }  // namespace Kivo::testing
