@@ -32,36 +32,41 @@ MeshMorph::Blend MeshMorph::blend() const
 {
     Blend b;
     auto [k0, k1] = frame_keys.keys_around(morph_time);
+    auto frame = [this](int f) -> const std::vector<MeshVertex>* {
+        return f >= 0 && static_cast<std::size_t>(f) < frames.size() ? &frames[static_cast<std::size_t>(f)] : nullptr;
+    };
     if (!k0)
         return b;
-    b.f0 = k0->value;
-    if (k1) {
-        b.f1 = k1->value;
+    b.first_index = k0->value;
+    b.first = frame(k0->value);
+    if (k1 && b.first != nullptr) {
+        b.second_index = k1->value;
+        b.second = frame(k1->value);
         b.f = (morph_time - k0->time) / (k1->time - k0->time);
     }
     return b;
 }
 
-MeshVertex MeshMorph::vertex_at(std::size_t index) const
+MeshVertex MeshMorph::vertex_at(const Blend& b, std::size_t index)
 {
-    const Blend b = blend();
-    auto frame = [this](int f) -> const std::vector<MeshVertex>* {
-        return f >= 0 && static_cast<std::size_t>(f) < frames.size() ? &frames[static_cast<std::size_t>(f)] : nullptr;
-    };
-    const std::vector<MeshVertex>* a = frame(b.f0);
-    if (a == nullptr || index >= a->size())
+    if (b.first == nullptr || index >= b.first->size())
         return {};
-    const std::vector<MeshVertex>* c = frame(b.f1);
-    if (c == nullptr || index >= c->size())
-        return (*a)[index];
-    const MeshVertex& v0 = (*a)[index];
-    const MeshVertex& v1 = (*c)[index];
+    const MeshVertex& v0 = (*b.first)[index];
+    if (b.second == nullptr || index >= b.second->size())
+        return v0;
+    const MeshVertex& v1 = (*b.second)[index];
+    const float f = b.f, g = 1 - f;
     MeshVertex v;
-    v.position = lerp3(v0.position, v1.position, b.f);
-    v.uv = {v0.uv.x * (1 - b.f) + v1.uv.x * b.f, v0.uv.y * (1 - b.f) + v1.uv.y * b.f};
-    const auto c0 = static_cast<std::int64_t>(v0.color);
-    const auto d = static_cast<double>(static_cast<std::int64_t>(v1.color) - c0);
-    v.color = static_cast<std::uint32_t>(c0 + static_cast<std::int64_t>(d * b.f));
+    v.position = {v0.position.x * g + v1.position.x * f, v0.position.y * g + v1.position.y * f,
+                  v0.position.z * g + v1.position.z * f};
+    v.uv = {v0.uv.x * g + v1.uv.x * f, v0.uv.y * g + v1.uv.y * f};
+    if (v0.color == v1.color) {
+        v.color = v0.color;
+    } else {
+        const auto c0 = static_cast<std::int64_t>(v0.color);
+        const auto d = static_cast<double>(static_cast<std::int64_t>(v1.color) - c0);
+        v.color = static_cast<std::uint32_t>(c0 + static_cast<std::int64_t>(d * f));
+    }
     return v;
 }
 
@@ -73,10 +78,10 @@ math::Vector3<float> MeshMorph::centre() const
                    ? &frame_centres[static_cast<std::size_t>(f)]
                    : nullptr;
     };
-    const math::Vector3<float>* a = at(b.f0);
+    const math::Vector3<float>* a = at(b.first_index);
     if (a == nullptr)
         return {};
-    const math::Vector3<float>* c = at(b.f1);
+    const math::Vector3<float>* c = at(b.second_index);
     return c == nullptr ? *a : lerp3(*a, *c, b.f);
 }
 

@@ -41,9 +41,19 @@ class MeshMorph : public g::ControlledObj {
 public:
     void set_morph_time(float t) { morph_time = t; }
 
+    // The two frames around the current morph time and the blend fraction
+    // (second frame null: the first alone; first null: no frame).
+    struct Blend {
+        const std::vector<MeshVertex>* first = nullptr;
+        const std::vector<MeshVertex>* second = nullptr;
+        float f = 0;
+        int first_index = -1, second_index = -1;
+    };
+    Blend blend() const;
     // The vertex at the index for the current morph time (frames blended),
     // and the matching centre.
-    MeshVertex vertex_at(std::size_t index) const;
+    MeshVertex vertex_at(std::size_t index) const { return vertex_at(blend(), index); }
+    static MeshVertex vertex_at(const Blend& b, std::size_t index);
     math::Vector3<float> centre() const;
 
     std::vector<std::vector<MeshVertex>> frames;
@@ -51,13 +61,6 @@ public:
     std::vector<std::uint16_t> indices;
     std::vector<math::Vector3<float>> frame_centres;
     float morph_time = 0;
-
-private:
-    struct Blend {
-        int f0 = -1, f1 = -1;
-        float f = 0;
-    };
-    Blend blend() const;
 };
 
 class Map : public g::ControlledObj {

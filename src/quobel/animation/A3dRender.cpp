@@ -28,6 +28,38 @@ std::unique_ptr<Kivo::MemoryImage>& hit_test_target()
     return target;
 }
 
+// (x, y, z, 1) x M with the sums of Vector4::transform (double precision,
+// in the same order), the matrix widened once.
+struct PointTransform {
+    double m[16];
+    explicit PointTransform(const math::Matrix4& matrix)
+    {
+        for (int i = 0; i < 16; ++i)
+            m[i] = matrix.m[i];
+    }
+    void apply(const math::Vector3<float>& p, float out[4]) const
+    {
+        const double x = p.x, y = p.y, z = p.z;
+        for (int j = 0; j < 4; ++j)
+            out[j] = static_cast<float>(x * m[j] + y * m[4 + j] + z * m[8 + j] + m[12 + j]);
+    }
+};
+
+// (u, v, 1, 1) x the texture matrix; an identity gives them back exactly.
+void texture_coordinates(const math::Vector2<float>& uv, const math::Matrix4& m, bool identity, float& u, float& v)
+{
+    if (identity) {
+        u = uv.x;
+        v = uv.y;
+        return;
+    }
+    math::Vector4 t;
+    t.set(uv.x, uv.y, 1, 1);
+    t.transform(m);
+    u = t.x;
+    v = t.y;
+}
+
 bool is_power_of_two(int n)
 {
     return n > 0 && (n & (n - 1)) == 0;
@@ -67,8 +99,9 @@ void for_each_source_vertex(const Mesh& mesh, F&& f)
         for (std::uint16_t i : mesh.static_geometry.indices)
             f(i < vertices.size() ? vertices[i] : MeshVertex{});
     } else if (!mesh.morph.indices.empty()) {
+        const MeshMorph::Blend blend = mesh.morph.blend();
         for (std::uint16_t i : mesh.morph.indices)
-            f(mesh.morph.vertex_at(i));
+            f(MeshMorph::vertex_at(blend, i));
     }
 }
 
@@ -117,11 +150,23 @@ const std::vector<std::shared_ptr<Animation::RenderChunk>>& Animation::get_rende
     chunks_time = t;
     ++chunk_builds_;
     set_time(t);
-    render_chunks.clear();
+    // The chunks of the last time give their storage to the new ones.
+    std::vector<std::shared_ptr<RenderChunk>> spare;
+    spare.swap(render_chunks);
     for (const Mesh& mesh : meshes) {
         if (!drawable(mesh))
             continue;
-        auto chunk = std::make_shared<RenderChunk>();
+        std::shared_ptr<RenderChunk> chunk;
+        while (!spare.empty() && !chunk) {
+            if (spare.back().use_count() == 1) {
+                chunk = std::move(spare.back());
+                chunk->vertices.clear();
+                chunk->depth = -1000000;
+            }
+            spare.pop_back();
+        }
+        if (!chunk)
+            chunk = std::make_shared<RenderChunk>();
         chunk->material = &mesh.material;
         chunk->alpha = chunk_alpha(mesh);
         const math::Matrix4 w = mesh.world_matrix();
@@ -137,32 +182,28 @@ const std::vector<std::shared_ptr<Animation::RenderChunk>>& Animation::get_rende
         const math::Matrix4& tm0 = mesh.material.map1.texture_matrix;
         const math::Matrix4& tm1 = mesh.material.map2.texture_matrix;
         const bool camera = current_camera != nullptr;
+        const math::Matrix4 identity = math::Matrix4::identity();
+        const bool plain0 = tm0 == identity, plain1 = tm1 == identity;
+        chunk->vertices.reserve(mesh.static_geometry.indices.empty() ? mesh.morph.indices.size()
+                                                                     : mesh.static_geometry.indices.size());
         ScopeProfiler build(mesh.static_geometry.indices.empty() ? "a3d::Animation::render.create_morph_mesh_chunks"
                                                                   : "a3d::Animation::render.create_static_mesh_chunks");
+        const PointTransform transform(m);
         for_each_source_vertex(mesh, [&](const MeshVertex& v) {
-            math::Vector4 q;
-            q.set(v.position.x, v.position.y, v.position.z, 1);
-            q.transform(m);
-            const float s = camera ? 1 / q.w : 1;
+            float q[4];
+            transform.apply(v.position, q);
+            const float s = camera ? 1 / q[3] : 1;
             Kivo::TriVertex out;
-            out.x = q.x * s - 0.5f;
-            out.y = q.y * s - 0.5f;
-            out.z = q.z * s;
+            out.x = q[0] * s - 0.5f;
+            out.y = q[1] * s - 0.5f;
+            out.z = q[2] * s;
             out.rhw = camera ? -s : 1;
-            math::Vector4 uv;
-            uv.set(v.uv.x, v.uv.y, 1, 1);
-            uv.transform(tm0);
-            out.u = uv.x;
-            out.v = uv.y;
-            if (has_mask) {
-                uv.set(v.uv.x, v.uv.y, 1, 1);
-                uv.transform(tm1);
-                out.u2 = uv.x;
-                out.v2 = uv.y;
-            }
+            texture_coordinates(v.uv, tm0, plain0, out.u, out.v);
+            if (has_mask)
+                texture_coordinates(v.uv, tm1, plain1, out.u2, out.v2);
             out.color = v.color;
             chunk->vertices.push_back(out);
-            chunk->depth = std::max(chunk->depth, camera ? -q.w : -out.z);
+            chunk->depth = std::max(chunk->depth, camera ? -q[3] : -out.z);
         });
         if (camera && chunk->depth < 0)
             continue;

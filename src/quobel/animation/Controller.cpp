@@ -37,9 +37,13 @@ float Controller::local_time(float now)
             return local_time_;
         }
         const float q = (t - range_start) / d;
+        if (!std::isfinite(q)) {
+            local_time_ = range_start;  // no period to place it in
+            return local_time_;
+        }
         const float k = std::floor(q);
         const float f = q - k;
-        const bool odd = (static_cast<long long>(k) & 1) != 0;
+        const bool odd = std::fmod(k, 2.0f) != 0;
         if (loop_mode == 1 || !odd)
             local_time_ = f * d + range_start;
         else

@@ -41,6 +41,14 @@ TEST(Controller, LocalTimeFollowsRangeAndLoopMode)
         k.range_end = c.range_end;
         EXPECT_FLOAT_EQ(k.local_time(c.now), c.expected) << "loop " << c.loop << " end " << c.range_end << " now " << c.now;
     }
+    Counting endless;
+    endless.range_end = 2;
+    endless.speed = Controller::open_end;  // a time beyond every period
+    EXPECT_FLOAT_EQ(endless.local_time(1), 0);
+    endless.loop_mode = 2;
+    endless.speed = 3e38f;
+    EXPECT_LE(endless.local_time(1e6f), 2.0f);
+
     Counting still;
     still.speed = 0;
     still.offset = 0.75f;
