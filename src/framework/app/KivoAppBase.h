@@ -391,6 +391,9 @@ class KivoAppBase : public ButtonListener,
   void DemoPlaybackFailed(const std::string& reason);
   // Whether a replayed message is due before the next update may run.
   bool DemoMessageDue() const;
+  // Whether a message is still to be read: false once the last one is
+  // consumed and only the padding of the last byte is left.
+  bool DemoMessagesLeft() const;
   // Reads the window mode of the recorded run (the first message).
   void DemoReadDisplayState();
   void ToggleDemoSound();

@@ -303,6 +303,10 @@ bool KivoAppBase::DemoMessageDue() const {
   return updateCount == demoNextTime;
 }
 
+bool KivoAppBase::DemoMessagesLeft() const {
+  return !demoMessageConsumed || demoBuffer.BitsLeft() >= kMinMessageBits;
+}
+
 void KivoAppBase::ReplayDueDemoMessages() {
   if (!playingDemo) return;
   WidgetManager& wm = *widgetManager;

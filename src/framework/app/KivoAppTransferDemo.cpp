@@ -29,7 +29,7 @@ AppTransferDemo g_transferDemo;
 }  // namespace
 
 bool KivoAppBase::DemoReplayTransfer(uint32_t id, int& result, std::string& content) {
-  if (!playingDemo || !DemoMessageDue()) return false;
+  if (!playingDemo || !DemoMessageDue() || !DemoMessagesLeft()) return false;
   DemoReadNext();
   if (demoShortForm || demoMessageType != kDemoHttpResult) return false;  // another caller's
   const int64_t idAt = demoBuffer.ReadPosition();
