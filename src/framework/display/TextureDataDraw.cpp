@@ -132,34 +132,45 @@ void Wireframe(Device* device) {
   if (gD3DFrame.wireframe) device->SetRenderState(RS_FillMode, FILL_Wireframe);
 }
 
-}  // namespace
-
-void TextureData::Blt(Device* device, float x, float y, const Rect* src, const Color* color, Graphics*) {
-  const int left = src->x, top = src->y, right = src->x + src->width, bottom = src->y + src->height;
+// Walks the texture pieces that cover `src`, row by row, handing each piece
+// with its place (counted on from `x0`, `y0` by the pieces' sizes), its size
+// and its texture coordinates to `draw`.
+template <typename Draw>
+void ForEachPiece(TextureData& data, const Rect& src, float x0, float y0, Draw draw) {
+  const int left = src.x, top = src.y, right = src.x + src.width, bottom = src.y + src.height;
   if (left >= right || top >= bottom) return;
-  const uint32_t colour = Pack(color);
-  float dy = y;
+  float dy = y0;
   for (int sy = top; sy < bottom;) {
-    float dx = x;
+    float dx = x0;
     int h = bottom - sy;
     for (int sx = left; sx < right;) {
       int w = right - sx;
       h = bottom - sy;
       float tu1, tv1, tu2, tv2;
-      TexturePtr texture = GetTexture(sx, sy, w, h, tu1, tv1, tu2, tv2);
+      const TexturePtr texture = data.GetTexture(sx, sy, w, h, tu1, tv1, tu2, tv2);
       if (w <= 0 || h <= 0) return;
-      const float x0 = dx - 0.5f, y0 = dy - 0.5f;
       const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-      const _D3DTLVERTEX v[4] = {TL(x0, y0, colour, tu1, tv1), TL(x0 + fw, y0, colour, tu2, tv1),
-                                 TL(x0, y0 + fh, colour, tu1, tv2), TL(x0 + fw, y0 + fh, colour, tu2, tv2)};
-      CheckD3DError(device->SetTexture(0, texture), "SetTexture gTexture");
-      DrawStrip(device, v);
+      draw(texture, dx, dy, fw, fh, tu1, tv1, tu2, tv2);
       sx += w;
       dx += fw;
     }
     sy += h;
     dy += static_cast<float>(h);
   }
+}
+
+}  // namespace
+
+void TextureData::Blt(Device* device, float x, float y, const Rect* src, const Color* color, Graphics*) {
+  const uint32_t colour = Pack(color);
+  ForEachPiece(*this, *src, x, y, [&](const TexturePtr& texture, float dx, float dy, float fw, float fh, float tu1,
+                                      float tv1, float tu2, float tv2) {
+    const float x0 = dx - 0.5f, y0 = dy - 0.5f;
+    const _D3DTLVERTEX v[4] = {TL(x0, y0, colour, tu1, tv1), TL(x0 + fw, y0, colour, tu2, tv1),
+                               TL(x0, y0 + fh, colour, tu1, tv2), TL(x0 + fw, y0 + fh, colour, tu2, tv2)};
+    CheckD3DError(device->SetTexture(0, texture), "SetTexture gTexture");
+    DrawStrip(device, v);
+  });
 }
 
 void TextureData::BltMatrix(Device* device, const Matrix3* m, const Rect* src, const Color* color, Graphics*,
@@ -170,24 +181,13 @@ void TextureData::BltMatrix(Device* device, const Matrix3* m, const Rect* src, c
     oy = -static_cast<float>(src->height) / 2;
     s = 0;
   }
-  const int left = src->x, top = src->y, right = src->x + src->width, bottom = src->y + src->height;
-  if (left >= right || top >= bottom) return;
   const uint32_t colour = Pack(color);
   auto map = [&](float px, float py) {
     const FVector2 p = m->TransformPoint(FVector2{px, py});
     return FVector2{p.x + tx - s, p.y + ty - s};
   };
-  float py = oy;
-  for (int sy = top; sy < bottom;) {
-    float px = ox;
-    int h = bottom - sy;
-    for (int sx = left; sx < right;) {
-      int w = right - sx;
-      h = bottom - sy;
-      float tu1, tv1, tu2, tv2;
-      TexturePtr texture = GetTexture(sx, sy, w, h, tu1, tv1, tu2, tv2);
-      if (w <= 0 || h <= 0) return;
-      const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  ForEachPiece(*this, *src, ox, oy, [&](const TexturePtr& texture, float px, float py, float fw, float fh, float tu1,
+                                        float tv1, float tu2, float tv2) {
       const FVector2 c[4] = {map(px, py), map(px, py + fh), map(px + fw, py), map(px + fw, py + fh)};
       bool clipped = false;
       if (clip != nullptr)
@@ -208,12 +208,7 @@ void TextureData::BltMatrix(Device* device, const Matrix3* m, const Rect* src, c
       } else {
         DrawStrip(device, v);
       }
-      sx += w;
-      px += fw;
-    }
-    sy += h;
-    py += static_cast<float>(h);
-  }
+  });
 }
 
 void DrawPolygonClipped(Device* device, const Rect* clip, const VertexList<_D3DTLVERTEX>& list) {
