@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <stdexcept>
 
 using namespace vanto::quobel;
@@ -32,7 +33,7 @@ const char* const kSkinXml = R"(<?xml version="1.0" encoding="windows-1251"?>
 <root a="1">
   <app b="2">caption text</app>
   <app b="3"/>
-  <v up="TRUE" yes="yes" speed="1.5" bad="x1" whole="-7.9" mixed="7.9" path="images/pic.png" id="F" noid=""/>
+  <v up="TRUE" yes="yes" speed="1.5" bad="x1" whole="-7.9" mixed="7.9" huge="11111111111116" tiny="-11111111111116" path="images/pic.png" id="F" noid=""/>
 </root>
 )";
 
@@ -160,6 +161,8 @@ TEST_F(SkinFixture, TypedReadersFallBackToDefaultsAndRaiseOnBadNumbers)
     EXPECT_FLOAT_EQ(skin.float_value("root/v", "speed"), 1.5f);
     EXPECT_EQ(skin.int_value("root/v", "whole"), -7) << "truncated toward zero";
     EXPECT_EQ(skin.int_value("root/v", "mixed"), 7);
+    EXPECT_EQ(skin.int_value("root/v", "huge"), INT_MAX) << "numbers past the int range saturate";
+    EXPECT_EQ(skin.int_value("root/v", "tiny", 0), INT_MIN);
     EXPECT_FLOAT_EQ(skin.float_value("root/v", "bad", 2.5f), 2.5f) << "a raw text that is no number";
     EXPECT_FLOAT_EQ(skin.float_value("root/v", "gone", 2.5f), 2.5f);
     EXPECT_NE(property(false, "root/v", "gone"), "<none>");

@@ -1,6 +1,7 @@
 #include "quobel/gui/Skin.h"
 
 #include "framework/display/MemoryImage.h"
+#include "framework/graphics/IntConvert.h"
 #include "framework/fonts/ImageFont.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/xml/XMLParser.h"
@@ -277,12 +278,12 @@ float Skin::float_value(const std::string& path, const std::string& name, float 
 
 int Skin::int_value(const std::string& path, const std::string& name)
 {
-    return static_cast<int>(float_variator_(path, name, false, 0.0f));
+    return Kivo::TruncToInt(float_variator_(path, name, false, 0.0f));
 }
 
 int Skin::int_value(const std::string& path, const std::string& name, int default_value)
 {
-    return static_cast<int>(float_variator_(path, name, true, static_cast<float>(default_value)));
+    return Kivo::TruncToInt(float_variator_(path, name, true, static_cast<float>(default_value)));
 }
 
 bool Skin::value_exist(const std::string& key)
