@@ -15,10 +15,10 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
-#include "framework/xml/XMLParser.h"
 #include "game/AppIdentity.h"
 #include "game/GamePaths.h"
 #include "game/StartUser.h"
+#include "game_framework/LanguageId.h"
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/logic/User.h"
 #include "game_framework/logic/UserManager.h"
@@ -107,27 +107,10 @@ std::vector<std::uint32_t> MakeIcon()
     return icon;
 }
 
-// The language of the language archives, from "language_id.xml" of the
-// archives added so far; "en" when it names none.
-std::string ReadLanguageId()
-{
-    Kivo::XMLParser parser;
-    std::string lang;
-    if (parser.OpenFile("language_id.xml")) {
-        Kivo::XMLElement e;
-        while (parser.NextElement(&e)) {
-            if (e.type != Kivo::XMLElement::TYPE_START || e.value != u"language")
-                continue;
-            auto it = e.attributes.find(u"lang");
-            if (it != e.attributes.end())
-                lang = platform::WideToCp1251(it->second);
-        }
-    }
-    return lang.empty() ? "en" : lang;
-}
-
 // Adds the five archives of the "packages" folder beside the executable, in
-// the order that lets a later one override names of the earlier ones.
+// the order that lets a later one override names of the earlier ones; the
+// language archives follow "language_id.xml" of xml.pak ("en" when it names
+// none).
 void AddPackages(Kivo::PakInterface& paks)
 {
     const std::string folder = platform::ExecutableFolder() + "packages/";
@@ -136,7 +119,7 @@ void AddPackages(Kivo::PakInterface& paks)
             platform::LogHostMessage("Could not add the archive " + folder + name + ".pak");
     };
     add("xml");
-    const std::string lang = ReadLanguageId();
+    const std::string lang = vanto::quobel_game::get_language_id();
     add("xml_" + lang);
     add("data");
     add("data_" + lang);
@@ -357,7 +340,7 @@ int main(int argc, char** argv)
         const auto user = game::vor_lane::log_in_start_user(users, session);
         platform::LogHostMessage("Logged in as " + platform::WideToCp1251(user->name()));
         vanto::quobel::PropertyManagers layouts; // outlives the skins' holders
-        SetUpLayouts(layouts, ReadLanguageId());
+        SetUpLayouts(layouts, vanto::quobel_game::get_language_id());
         VorlaneApp app(options.frames, user->name());
         app.resourceManager = std::make_unique<vanto::quobel::ResourceManager>(&app);
         vanto::quobel::Skin::create_instance(app.resourceManager.get());
