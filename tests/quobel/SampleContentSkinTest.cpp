@@ -6,6 +6,7 @@
 
 #include "quobel/PropertyManagers.h"
 #include "quobel/ResourceManager.h"
+#include "quobel/Sound.h"
 #include "quobel/gui/Skin.h"
 
 #include "framework/app/KivoAppBase.h"
@@ -63,6 +64,7 @@ struct PackedSample : ::testing::Test {
     {
         if (!sample_content::kPackages)
             return;
+        reset_sound_state();
         Skin::destroy_instances();
         PropertyManagers::set_instance(nullptr);
         resources.reset();
@@ -99,4 +101,99 @@ TEST_F(PackedSample, StartsWithTheLocalizedTitlePlateTheLayoutsAndTheTexts)
     EXPECT_EQ(texts.text("root/screens/sample/close/@label"), u"Close");
     EXPECT_EQ(texts.text("root/screens/sample/caption").substr(0, 10), u"Vorlane - ");
     EXPECT_NE(texts.find_font("FONT_DEJAVU12"), nullptr);
+}
+
+namespace {
+
+std::uint32_t alpha_at(Kivo::MemoryImage* image, int x, int y)
+{
+    return image->GetBits()[y * image->GetWidth() + x] >> 24;
+}
+
+} // namespace
+
+// The two sample screens: each group loads under its screen's skin path and
+// holds the looks its controls look up by their own paths; the layout gives
+// every control a size, the texts exist, and the button sound resolves for
+// every state word.
+TEST_F(PackedSample, GivesTheSampleScreensTheirLooksLayoutsTextsAndSounds)
+{
+    Skin::create_instance(resources.get());
+    Skin::create_common_instance(resources.get());
+    Skin& skin = *Skin::instance();
+    ASSERT_NO_THROW(skin.load_resources("root/screens/welcome"));
+    ASSERT_NO_THROW(skin.load_resources("root/screens/about"));
+
+    const struct {
+        const char* id;
+        int width, height;
+    } images[] = {
+        {"root/screens/welcome/background", 1024, 768},
+        {"root/screens/welcome/house", 128, 112},
+        {"root/screens/welcome/about/normal", 96, 96},
+        {"root/screens/welcome/about/active", 96, 96},
+        {"root/screens/welcome/about/selected", 96, 96},
+        {"root/screens/welcome/about/disabled", 96, 96},
+        {"root/screens/welcome/about/input_mask", 96, 96},
+        {"root/tooltip", 32, 32},
+        {"root/screens/about/background", 400, 300},
+        {"root/screens/about/close/normal", 160, 48},
+        {"root/screens/about/close/active", 160, 48},
+        {"root/screens/about/close/selected", 160, 48},
+        {"root/screens/about/close/disabled", 160, 48},
+    };
+    for (const auto& i : images) {
+        Kivo::MemoryImage* image = skin.find_image(i.id).GetImage();
+        ASSERT_NE(image, nullptr) << i.id;
+        EXPECT_EQ(image->GetWidth(), i.width) << i.id;
+        EXPECT_EQ(image->GetHeight(), i.height) << i.id;
+    }
+    // Only the disc of the round button counts.
+    Kivo::MemoryImage* mask = skin.find_image("root/screens/welcome/about/input_mask").GetImage();
+    EXPECT_EQ(alpha_at(mask, 2, 2), 0u);
+    EXPECT_EQ(alpha_at(mask, 48, 48), 255u);
+    EXPECT_NE(skin.find_font("root/screens/welcome/font"), nullptr);
+    EXPECT_NE(skin.find_font("root/screens/about/font"), nullptr);
+
+    const struct {
+        const char* path;
+        int x, y, width, height;
+    } layouts[] = {
+        {"root/screens/welcome", 0, 0, 1024, 768},
+        {"root/screens/welcome/house", 120, 560, 128, 112},
+        {"root/screens/welcome/about", 464, 600, 96, 96},
+        {"root/screens/welcome/caption", 312, 48, 400, 20},
+        {"root/screens/about", 312, 234, 400, 300},
+        {"root/screens/about/close", 120, 232, 160, 48},
+        {"root/screens/about/text", 24, 84, 352, 120},
+    };
+    for (const auto& l : layouts) {
+        EXPECT_EQ(skin.position(l.path), (vanto::math::Point2<int>(l.x, l.y))) << l.path;
+        EXPECT_EQ(skin.dimensions(l.path), (vanto::math::Dimensions2<int>(l.width, l.height))) << l.path;
+    }
+    EXPECT_EQ(skin.dimensions("root/screens/welcome/about/tip").width, 150);
+    for (const char* path : {"root/screens/welcome/caption", "root/screens/welcome/about/tip", "root/screens/about/title",
+                             "root/screens/about/text"}) {
+        EXPECT_TRUE(skin.text_exists(path)) << path;
+        EXPECT_NE(skin.font_by_key(std::string(path) + "/font"), nullptr) << path;
+    }
+    EXPECT_EQ(skin.text("root/screens/welcome/caption"), u"Welcome to Vorlane");
+
+    // Greyed while covered: the welcome screen only.
+    const std::string drawer = "/InactiveScreenDrawer/BlackAndWhite";
+    EXPECT_TRUE(skin.bool_value("root/screens/welcome" + drawer, "enabled", false));
+    EXPECT_FLOAT_EQ(skin.float_value("root/screens/welcome" + drawer, "alpha_inc_time", 1), 0.5f);
+    EXPECT_FALSE(skin.value_exists("root/screens/about" + drawer, "enabled"));
+
+    for (const char* button : {"root/screens/welcome/about", "root/screens/about/close"}) {
+        const std::string sound = skin.image_path(std::string(button) + "/sound");
+        EXPECT_EQ(sound, Skin::data_folder() + "sounds/button_%state%") << button;
+        for (const char* state : {"activated", "deactivated", "selected", "deselected"}) {
+            std::string name = sound;
+            name.replace(name.find("%state%"), 7, state);
+            EXPECT_NE(load_sound(name), invalid_sound_id) << name;
+        }
+    }
+    skin.unload_resources("root/screens/about");
+    skin.unload_resources("root/screens/welcome");
 }

@@ -99,6 +99,11 @@ double RoundRectDistance(double x, double y, double left, double top, double rig
     return outside + std::min(std::max(qx, qy), 0.0) - radius;
 }
 
+double StrokeDistance(double x, double y, double ax, double ay, double bx, double by, double half_width)
+{
+    return SegmentDistance(x, y, ax, ay, bx, by) - half_width;
+}
+
 double StarDistance(double x, double y, double cx, double cy, double outer, double inner)
 {
     double vx[10], vy[10];

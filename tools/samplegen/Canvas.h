@@ -51,6 +51,8 @@ private:
 double CircleDistance(double x, double y, double cx, double cy, double radius);
 double RoundRectDistance(double x, double y, double left, double top, double right, double bottom,
                          double radius);
+// A stroke of the given half width from (ax, ay) to (bx, by), round ends.
+double StrokeDistance(double x, double y, double ax, double ay, double bx, double by, double half_width);
 // A five-pointed star around (cx, cy), points up.
 double StarDistance(double x, double y, double cx, double cy, double outer, double inner);
 

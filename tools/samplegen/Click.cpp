@@ -1,6 +1,6 @@
-// The click of the sample content: a short falling chirp with a breath
-// of noise, 16-bit mono RIFF WAVE, made from fixed numbers so every run
-// writes the same bytes.
+// The click and the button sounds of the sample content: short chirps
+// with a breath of noise, 16-bit mono RIFF WAVE, made from fixed numbers
+// so every run writes the same bytes.
 
 #include "SampleMedia.h"
 
@@ -45,22 +45,28 @@ bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
     return std::fclose(f) == 0 && ok;
 }
 
-} // namespace
+// A falling chirp from `high` to `low` Hz with a breath of noise at its
+// start, `millis` long, fading with `decay` seconds.
+struct Chirp {
+    double low, high;
+    std::uint32_t millis;
+    double decay;
+};
 
-bool WriteClick(const std::string& folder)
+bool WriteChirp(const std::string& path, const Chirp& chirp)
 {
     constexpr std::uint32_t kRate = 22050;
-    constexpr std::uint32_t kFrames = kRate * 9 / 100; // 90 ms
+    const std::uint32_t frames = kRate * chirp.millis / 1000;
     std::vector<std::uint8_t> pcm;
     double phase = 0;
     std::uint32_t noise = 12345;
-    for (std::uint32_t i = 0; i < kFrames; ++i) {
+    for (std::uint32_t i = 0; i < frames; ++i) {
         const double t = double(i) / kRate;
-        const double frequency = 700 + 800 * std::exp(-t / 0.015); // a falling chirp
+        const double frequency = chirp.low + (chirp.high - chirp.low) * std::exp(-t / 0.015);
         phase += kTau * frequency / kRate;
         noise = noise * 1103515245u + 12345u;
         const double hiss = ((noise >> 16) & 0x7FFF) / 16384.0 - 1.0;
-        const double v = 0.6 * std::exp(-t / 0.025) * std::sin(phase) + 0.15 * std::exp(-t / 0.004) * hiss;
+        const double v = 0.6 * std::exp(-t / chirp.decay) * std::sin(phase) + 0.15 * std::exp(-t / 0.004) * hiss;
         const auto sample = static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767));
         PutU16(pcm, static_cast<std::uint16_t>(sample));
     }
@@ -80,7 +86,32 @@ bool WriteClick(const std::string& folder)
     PutTag(wav, "data");
     PutU32(wav, static_cast<std::uint32_t>(pcm.size()));
     wav.insert(wav.end(), pcm.begin(), pcm.end());
-    return WriteBytes(folder + "/click.wav", wav);
+    return WriteBytes(path, wav);
+}
+
+} // namespace
+
+bool WriteClick(const std::string& folder)
+{
+    return WriteChirp(folder + "/click.wav", {700, 1500, 90, 0.025});
+}
+
+bool WriteButtonSounds(const std::string& folder)
+{
+    // Hovering rises and leaving falls, softly; pressing and releasing click.
+    const struct {
+        const char* state;
+        Chirp chirp;
+    } sounds[] = {
+        {"activated", {1400, 1100, 60, 0.012}},
+        {"deactivated", {700, 900, 60, 0.012}},
+        {"selected", {500, 1200, 80, 0.020}},
+        {"deselected", {900, 1600, 70, 0.015}},
+    };
+    for (const auto& s : sounds)
+        if (!WriteChirp(folder + "/button_" + s.state + ".wav", s.chirp))
+            return false;
+    return true;
 }
 
 } // namespace samplegen

@@ -9,10 +9,19 @@ namespace samplegen {
 // with spinner_alpha.png, title.png.
 bool WritePictures(const std::string& folder);
 
+// The sample screens: welcome_background.png, welcome_house.png, the four
+// looks welcome_about_<look>.png with welcome_about_mask.png,
+// about_background.png, about_close_<look>.png, and tooltip.png.
+bool WriteScreenPictures(const std::string& folder);
+
 // The language's copies: title.png.
 bool WriteLocalizedPictures(const std::string& folder);
 
 // click.wav: a short 16-bit mono click.
 bool WriteClick(const std::string& folder);
+
+// button_<state>.wav for the states activated, deactivated, selected and
+// deselected.
+bool WriteButtonSounds(const std::string& folder);
 
 } // namespace samplegen

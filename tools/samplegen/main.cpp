@@ -1,7 +1,7 @@
-// samplegen: draws the pictures and synthesises the click of the sample
-// content (the tune comes from samplemusic).
+// samplegen: draws the pictures and synthesises the click and the button
+// sounds of the sample content (the tune comes from samplemusic).
 //
-//   samplegen <folder>              writes <folder>/images/*.png and <folder>/sounds/click.wav
+//   samplegen <folder>              writes <folder>/images/*.png and <folder>/sounds/*.wav
 //   samplegen --localized <folder>  writes the language's copies into <folder>/images
 //
 // The output depends on nothing but this program, so the packed content is
@@ -37,7 +37,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (!samplegen::WritePictures(images) || !samplegen::WriteClick(sounds)) {
+    if (!samplegen::WritePictures(images) || !samplegen::WriteScreenPictures(images) ||
+        !samplegen::WriteClick(sounds) || !samplegen::WriteButtonSounds(sounds)) {
         std::fprintf(stderr, "samplegen: cannot write the media under %s\n", argv[1]);
         return 1;
     }
