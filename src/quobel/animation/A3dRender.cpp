@@ -90,21 +90,6 @@ float chunk_alpha(const Mesh& mesh)
     return mesh.visibility ? mesh.material.alpha * mesh.visibility->visibility : mesh.material.alpha;
 }
 
-// The index list and source-vertex reader of a mesh's geometry.
-template <class F>
-void for_each_source_vertex(const Mesh& mesh, F&& f)
-{
-    if (!mesh.static_geometry.indices.empty()) {
-        const auto& vertices = mesh.static_geometry.vertices;
-        for (std::uint16_t i : mesh.static_geometry.indices)
-            f(i < vertices.size() ? vertices[i] : MeshVertex{});
-    } else if (!mesh.morph.indices.empty()) {
-        const MeshMorph::Blend blend = mesh.morph.blend();
-        for (std::uint16_t i : mesh.morph.indices)
-            f(MeshMorph::vertex_at(blend, i));
-    }
-}
-
 // The vertices a mesh's indices pick from: its static vertices, or the
 // morph's frames blended at the current time; an index past them reads an
 // empty vertex.
@@ -139,6 +124,15 @@ std::vector<MadeVertex>& made_vertices()
 {
     thread_local std::vector<MadeVertex> made;
     return made;
+}
+
+// Every indexed source vertex of a mesh's geometry, in index order.
+template <class F>
+void for_each_source_vertex(const Mesh& mesh, F&& f)
+{
+    const SourceVertices source(mesh);
+    for (std::uint16_t i : *source.indices)
+        f(i < source.count ? source.at(i) : MeshVertex{});
 }
 
 // The drawing state a chunk asks for.
