@@ -90,19 +90,49 @@ float chunk_alpha(const Mesh& mesh)
     return mesh.visibility ? mesh.material.alpha * mesh.visibility->visibility : mesh.material.alpha;
 }
 
-// The index list and source-vertex reader of a mesh's geometry.
+// The vertices a mesh's indices pick from: its static vertices, or the
+// morph's frames blended at the current time; an index past them reads an
+// empty vertex.
+struct SourceVertices {
+    const std::vector<std::uint16_t>* indices = nullptr;
+    const std::vector<MeshVertex>* vertices = nullptr;
+    MeshMorph::Blend blend;
+    std::size_t count = 0;
+
+    explicit SourceVertices(const Mesh& mesh)
+    {
+        if (!mesh.static_geometry.indices.empty()) {
+            indices = &mesh.static_geometry.indices;
+            vertices = &mesh.static_geometry.vertices;
+            count = vertices->size();
+        } else {
+            indices = &mesh.morph.indices;
+            blend = mesh.morph.blend();
+            count = blend.first != nullptr ? blend.first->size() : 0;
+        }
+    }
+    MeshVertex at(std::size_t i) const { return vertices != nullptr ? (*vertices)[i] : MeshMorph::vertex_at(blend, i); }
+};
+
+struct MadeVertex {
+    Kivo::TriVertex vertex;
+    float depth = 0;
+};
+
+// Scratch room for the vertices of one mesh, kept between frames.
+std::vector<MadeVertex>& made_vertices()
+{
+    thread_local std::vector<MadeVertex> made;
+    return made;
+}
+
+// Every indexed source vertex of a mesh's geometry, in index order.
 template <class F>
 void for_each_source_vertex(const Mesh& mesh, F&& f)
 {
-    if (!mesh.static_geometry.indices.empty()) {
-        const auto& vertices = mesh.static_geometry.vertices;
-        for (std::uint16_t i : mesh.static_geometry.indices)
-            f(i < vertices.size() ? vertices[i] : MeshVertex{});
-    } else if (!mesh.morph.indices.empty()) {
-        const MeshMorph::Blend blend = mesh.morph.blend();
-        for (std::uint16_t i : mesh.morph.indices)
-            f(MeshMorph::vertex_at(blend, i));
-    }
+    const SourceVertices source(mesh);
+    for (std::uint16_t i : *source.indices)
+        f(i < source.count ? source.at(i) : MeshVertex{});
 }
 
 // The drawing state a chunk asks for.
@@ -160,7 +190,6 @@ const std::vector<std::shared_ptr<Animation::RenderChunk>>& Animation::get_rende
         while (!spare.empty() && !chunk) {
             if (spare.back().use_count() == 1) {
                 chunk = std::move(spare.back());
-                chunk->vertices.clear();
                 chunk->depth = -1000000;
             }
             spare.pop_back();
@@ -189,11 +218,11 @@ const std::vector<std::shared_ptr<Animation::RenderChunk>>& Animation::get_rende
         ScopeProfiler build(mesh.static_geometry.indices.empty() ? "a3d::Animation::render.create_morph_mesh_chunks"
                                                                   : "a3d::Animation::render.create_static_mesh_chunks");
         const PointTransform transform(m);
-        for_each_source_vertex(mesh, [&](const MeshVertex& v) {
+        // One source vertex made into a drawing vertex; gives its depth key.
+        auto make_vertex = [&](const MeshVertex& v, Kivo::TriVertex& out) {
             float q[4];
             transform.apply(v.position, q);
             const float s = camera ? 1 / q[3] : 1;
-            Kivo::TriVertex out;
             out.x = q[0] * s - 0.5f;
             out.y = q[1] * s - 0.5f;
             out.z = q[2] * s;
@@ -202,9 +231,38 @@ const std::vector<std::shared_ptr<Animation::RenderChunk>>& Animation::get_rende
             if (has_mask)
                 texture_coordinates(v.uv, tm1, plain1, out.u2, out.v2);
             out.color = v.color;
-            chunk->vertices.push_back(out);
-            chunk->depth = std::max(chunk->depth, camera ? -q[3] : -out.z);
-        });
+            return camera ? -q[3] : -out.z;
+        };
+        const SourceVertices source(mesh);
+        if (source.count <= source.indices->size()) {
+            // Indices share their vertices: each is made once, then gathered.
+            auto& made = made_vertices();
+            made.resize(source.count + 1);
+            for (std::size_t i = 0; i < source.count; ++i)
+                made[i].depth = make_vertex(source.at(i), made[i].vertex);
+            bool fallback_made = false;
+            chunk->vertices.resize(source.indices->size());  // a reused chunk mostly has the size already
+            Kivo::TriVertex* out = chunk->vertices.data();
+            float depth = chunk->depth;  // kept in a register, not in the chunk
+            for (std::uint16_t i : *source.indices) {
+                const MadeVertex* v = &made[i < source.count ? i : source.count];
+                if (i >= source.count && !fallback_made) {
+                    made[source.count].depth = make_vertex(MeshVertex{}, made[source.count].vertex);
+                    fallback_made = true;
+                }
+                *out++ = v->vertex;
+                depth = std::max(depth, v->depth);
+            }
+            chunk->depth = depth;
+        } else {
+            chunk->vertices.clear();
+            for_each_source_vertex(mesh, [&](const MeshVertex& v) {
+                Kivo::TriVertex out;
+                const float depth = make_vertex(v, out);
+                chunk->vertices.push_back(out);
+                chunk->depth = std::max(chunk->depth, depth);
+            });
+        }
         if (camera && chunk->depth < 0)
             continue;
         render_chunks.push_back(std::move(chunk));

@@ -215,4 +215,29 @@ TEST_F(A3dRender, MorphShowsTheFramesAroundItsTime)
     }
 }
 
+TEST_F(A3dRender, ChunkVerticesFollowTheIndicesAsTheChunkIsRebuilt)
+{
+    Animation a;
+    Mesh& m = add_quad(a, 10, 20, 4, 4, solid_image(4, 4, 0xFFFFFFFF));
+    const std::vector<MeshVertex> source = m.static_geometry.vertices;
+    // Shared vertices, an index past the vertices (an empty vertex), fewer
+    // indices than vertices; each rebuild reuses the last chunk.
+    const std::vector<std::vector<std::uint16_t>> cases = {{0, 1, 2, 1, 3, 2}, {3, 3, 0, 7}, {2}, {1, 0, 3, 2, 0, 1}};
+    for (const auto& indices : cases) {
+        m.static_geometry.indices = indices;
+        a.chunks_time = -1;
+        a.get_render_chunks(1);
+        ASSERT_EQ(a.render_chunks.size(), 1u);
+        const auto& got = a.render_chunks[0]->vertices;
+        ASSERT_EQ(got.size(), indices.size());
+        for (std::size_t k = 0; k < indices.size(); ++k) {
+            const MeshVertex want = indices[k] < source.size() ? source[indices[k]] : MeshVertex{};
+            EXPECT_FLOAT_EQ(got[k].x, want.position.x - 0.5f) << k;
+            EXPECT_FLOAT_EQ(got[k].y, -want.position.y - 0.5f) << k;
+            EXPECT_FLOAT_EQ(got[k].u, want.uv.x) << k;
+            EXPECT_EQ(got[k].color, want.color) << k;
+        }
+    }
+}
+
 } // namespace
