@@ -59,8 +59,9 @@ struct ScreenFixture : ::testing::Test {
     void TearDown() override
     {
         sys.reset();
-        app.reset();
+        // The skins' cached images go while the application lives.
         Skin::destroy_instances();
+        app.reset();
         PropertyManagers::set_instance(nullptr);
         platform::SetCurrentDirectory(old_folder);
         platform::StopBackend();
