@@ -1,0 +1,295 @@
+#include "quobel/gui/BasicScreen.h"
+
+#include "framework/app/KivoAppBase.h"
+#include "framework/widgets/WidgetManager.h"
+#include "quobel/gui/ScreenControl.h"
+#include "quobel/gui/Skin.h"
+#include "framework/graphics/Graphics.h"
+#include "quobel/PropertyManagers.h"
+#include "vanto/Exception.h"
+#include "vanto/ScopeProfiler.h"
+
+namespace vanto::quobel {
+
+namespace {
+
+// The dimming rectangle: a filled rectangle that covers the layout whatever
+// the size of its own control.
+class DimmingRect : public Control {
+public:
+    explicit DimmingRect(const std::string& name) : Control(name, lang_property_manager_id) {}
+
+    void set_color(const Kivo::Color& color)
+    {
+        color_ = color;
+        impl()->MarkAllDirty();
+    }
+    const Kivo::Color& color() const { return color_; }
+    void set_rect(const Kivo::Rect& rect)
+    {
+        rect_ = rect;
+        set_dimensions({rect.width, rect.height});
+        impl()->MarkAllDirty();
+    }
+
+    void on_draw(Kivo::Graphics& g) override
+    {
+        g.SetDrawMode(0);
+        g.SetColor(color_);
+        g.ClearClipRect();
+        g.FillRect(rect_);
+    }
+
+private:
+    Kivo::Color color_{0, 0, 0, 255};
+    Kivo::Rect rect_{0, 0, 0, 0};
+};
+
+} // namespace
+
+// ------------------------------------------------------------ BasicScreen
+
+struct BasicScreen_Impl_ {
+    BasicScreen_Impl_(BasicScreen& owner, const std::string& skin_path);
+    ~BasicScreen_Impl_();
+
+    BasicScreen* owner;
+    std::string skin_path;
+    std::unique_ptr<DimmingRect> dimming_rect;
+    std::unique_ptr<ScreenControl> root;
+    float dim_level = 0;
+};
+
+BasicScreen_Impl_::BasicScreen_Impl_(BasicScreen& owner, const std::string& skin_path)
+    : owner(&owner), skin_path(skin_path)
+{
+    if (!skin_path.empty()) {
+        ScopeProfiler scope("BasicScreen_Impl_() skin().load_resources(screen_skin_path)");
+        if (Skin* skin = Skin::instance())
+            skin->load_resources(skin_path);
+    }
+    root = std::make_unique<ScreenControl>(skin_path, owner);
+    dimming_rect = std::make_unique<DimmingRect>("");
+    const math::Dimensions2<int> layout = Skin::layout_size();
+    dimming_rect->set_rect(Kivo::Rect(0, 0, layout.width, layout.height));
+    dimming_rect->hide();
+}
+
+BasicScreen_Impl_::~BasicScreen_Impl_()
+{
+    ScopeProfiler scope("BasicScreen_Impl_::~BasicScreen_Impl_()");
+    Kivo::WidgetManager& widgets = owner->screen_system().widget_manager();
+    if (widgets.HasWidget(dimming_rect->impl()))
+        widgets.RemoveWidget(dimming_rect->impl());
+    root.reset();
+    if (!skin_path.empty())
+        if (Skin* skin = Skin::instance())
+            skin->unload_resources(skin_path);
+}
+
+BasicScreen::BasicScreen(ScreenSystem& system, const std::string& skin_path)
+    : Screen(system), impl_(std::make_unique<BasicScreen_Impl_>(*this, skin_path))
+{
+    set_dim_alpha(128 / (system.modal_count() + 1));
+}
+
+BasicScreen::~BasicScreen() = default;
+
+void BasicScreen::on_activated()
+{
+    if (modal())
+        impl_->dimming_rect->set_visible(true);
+    impl_->root->impl()->mWidgetFlagsMod = Kivo::FlagMasks{0x3f, 0};
+}
+
+void BasicScreen::on_deactivated()
+{
+    if (modal())
+        impl_->dimming_rect->hide();
+    impl_->root->impl()->mWidgetFlagsMod = Kivo::FlagMasks{0, 0x3f};
+}
+
+void BasicScreen::on_focus_gained()
+{
+    screen_system().set_cursor_number(0);
+    impl_->root->set_modal(modal());
+}
+
+void BasicScreen::attach_controls()
+{
+    // A screen pushed again while in the stack brings its rectangle to the
+    // front: the manager would keep a widget it already holds in place.
+    Kivo::WidgetManager& widgets = screen_system().widget_manager();
+    Kivo::Widget* rect = impl_->dimming_rect->impl();
+    if (widgets.HasWidget(rect))
+        widgets.RemoveWidget(rect);
+    widgets.AddWidget(rect);
+}
+
+void BasicScreen::start_show()
+{
+    // No screen provides a show effect yet.
+    (void)create_show_effect();
+}
+
+void BasicScreen::detach_controls()
+{
+    screen_system().widget_manager().RemoveWidget(impl_->dimming_rect->impl());
+}
+
+void BasicScreen::on_detached() {}
+void BasicScreen::on_escape() {}
+void BasicScreen::on_enter() {}
+void BasicScreen::on_background_press() {}
+void BasicScreen::on_draw(Kivo::Graphics&) {}
+void BasicScreen::on_cursor_moved(int, int) {}
+
+std::shared_ptr<ScreenEffect> BasicScreen::create_show_effect()
+{
+    return {};
+}
+
+void BasicScreen::on_show_effect_finished() {}
+
+std::shared_ptr<ScreenEffect> BasicScreen::create_close_effect()
+{
+    return {};
+}
+
+void BasicScreen::on_close_effect_finished() {}
+
+ScreenControl& BasicScreen::control() const
+{
+    if (!impl_ || !impl_->root)
+        throw_runtime_error(SourceLocation{"BasicScreen", __LINE__, "vanto::quobel::BasicScreen::control"},
+                            "There is no control installed.");
+    return *impl_->root;
+}
+
+ScreenSystem& BasicScreen::screen_system() const
+{
+    // Made on a layer system by the constructor.
+    return static_cast<ScreenSystem&>(Screen::screen_system());
+}
+
+const std::string& BasicScreen::skin_path() const
+{
+    return impl_->skin_path;
+}
+
+math::Dimensions2<int> BasicScreen::dimensions() const
+{
+    return control().dimensions();
+}
+
+void BasicScreen::set_dim_level(float level)
+{
+    set_dim_alpha(static_cast<int>(level * 255.0f + 0.5f));
+}
+
+void BasicScreen::set_dim_alpha(int alpha)
+{
+    impl_->dimming_rect->set_color(Kivo::Color(0, 0, 0, alpha));
+    impl_->dimming_rect->mark_dirty();
+    impl_->dim_level = static_cast<float>(alpha) / 255.0f;
+}
+
+float BasicScreen::dim_level() const
+{
+    return impl_->dim_level;
+}
+
+Control& BasicScreen::dimming_rect() const
+{
+    return *impl_->dimming_rect;
+}
+
+// ----------------------------------------------------------- ScreenSystem
+
+struct ScreenSystem::Impl {
+    ScreenSystem* owner;
+    Kivo::WidgetManager* widgets;
+    ResourceManager* resources;
+    int modal_count = 0;
+
+    // The root control enters the manager on top; one already there (the
+    // screen was pushed again while in the stack) comes to the front.
+    void add_root(BasicScreen& screen)
+    {
+        Kivo::Widget* root = screen.control().impl();
+        if (widgets->HasWidget(root))
+            widgets->RemoveWidget(root);
+        widgets->AddWidget(root);
+    }
+};
+
+ScreenSystem::ScreenSystem(Kivo::WidgetManager& widgets, ResourceManager* resources)
+    : impl_(std::make_unique<Impl>())
+{
+    impl_->owner = this;
+    impl_->widgets = &widgets;
+    impl_->resources = resources;
+}
+
+ScreenSystem::~ScreenSystem() = default;
+
+Kivo::WidgetManager& ScreenSystem::widget_manager() const
+{
+    return *impl_->widgets;
+}
+
+ResourceManager* ScreenSystem::resource_manager() const
+{
+    return impl_->resources;
+}
+
+int ScreenSystem::modal_count() const
+{
+    return impl_->modal_count;
+}
+
+int ScreenSystem::cursor_number() const
+{
+    return Kivo::gApp != nullptr ? Kivo::gApp->GetCursor() : 0;
+}
+
+void ScreenSystem::set_cursor_number(int number)
+{
+    if (Kivo::gApp != nullptr && Kivo::gApp->GetCursor() != number)
+        Kivo::gApp->SetCursor(number);
+}
+
+void ScreenSystem::on_screen_pushed(screens::Screen& screen)
+{
+    auto* basic = dynamic_cast<BasicScreen*>(&screen);
+    if (basic == nullptr)
+        return;
+    basic->attach_controls();
+    impl_->add_root(*basic);
+    basic->start_show();
+}
+
+void ScreenSystem::on_screen_pushed_modal(screens::Screen& screen)
+{
+    auto* basic = dynamic_cast<BasicScreen*>(&screen);
+    if (basic == nullptr)
+        return;
+    basic->attach_controls();
+    impl_->add_root(*basic);
+    ++impl_->modal_count;
+    basic->start_show();
+}
+
+void ScreenSystem::on_screen_popping()
+{
+    auto* basic = dynamic_cast<BasicScreen*>(top_screen());
+    if (basic == nullptr)
+        return;
+    impl_->widgets->RemoveWidget(basic->control().impl());
+    basic->detach_controls();
+    if (basic->modal())
+        --impl_->modal_count;
+    basic->on_detached();
+}
+
+} // namespace vanto::quobel
