@@ -78,6 +78,15 @@ struct Tooltip::Impl {
         parts[bottom_right] = cut(source, {W - R, H - B, R, B});
     }
 
+    // Swaps the two sides, turns the flag and cuts the parts again.
+    void mirror(int& padding_a, int& padding_b, int& border_a, int& border_b, bool& flag)
+    {
+        std::swap(padding_a, padding_b);
+        std::swap(border_a, border_b);
+        flag = !flag;
+        cut_mirrored();
+    }
+
     // The parts cut from a copy of the frame in the current mirror state.
     void cut_mirrored()
     {
@@ -162,20 +171,14 @@ void Tooltip::layout()
 void Tooltip::mirror_horizontal()
 {
     Impl& d = *impl_;
-    std::swap(d.padding_left, d.padding_right);
-    std::swap(d.border_left, d.border_right);
-    d.mirrored_horizontally = !d.mirrored_horizontally;
-    d.cut_mirrored();
+    d.mirror(d.padding_left, d.padding_right, d.border_left, d.border_right, d.mirrored_horizontally);
     layout();
 }
 
 void Tooltip::mirror_vertical()
 {
     Impl& d = *impl_;
-    std::swap(d.padding_top, d.padding_bottom);
-    std::swap(d.border_top, d.border_bottom);
-    d.mirrored_vertically = !d.mirrored_vertically;
-    d.cut_mirrored();
+    d.mirror(d.padding_top, d.padding_bottom, d.border_top, d.border_bottom, d.mirrored_vertically);
     layout();
 }
 

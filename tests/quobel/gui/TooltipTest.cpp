@@ -11,11 +11,11 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
 #include "framework/widgets/WidgetTestSupport.h"
-#include "vanto/properties/Properties.h"
-#include "vanto/properties/PropertyTestSupport.h"
+#include "quobel/QuobelTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -36,30 +36,21 @@ public:
 // A common skin over empty stores; "tip" has borders 2, 3, 4, 5 and no
 // paddings, "padded" the same borders and paddings 1, 1, 1, 1.
 struct Tooltips : ::testing::Test {
-    PropertyManagers map;
+    quobel_test::PublishedStores stores;
     Tooltips()
     {
-        PropertyManagers::set_instance(&map);
-        map.disable_saving();
-        map.add(common_property_manager_id, "");
-        map.add(lang_property_manager_id, "");
         Skin::create_common_instance(nullptr);
         for (const char* node : {"tip/border", "padded/border", "small/border"})
             sides(node, 2, 3, 4, 5);
         sides("padded/padding", 1, 1, 1, 1);
     }
-    ~Tooltips() override
-    {
-        Skin::destroy_instances();
-        PropertyManagers::set_instance(nullptr);
-    }
+    ~Tooltips() override { Skin::destroy_instances(); }
     void sides(const std::string& node, int left, int top, int right, int bottom)
     {
-        vanto::properties::Properties* n = map.find(common_property_manager_id)->create_node(node);
-        property_test::add(n, "left", std::to_string(left));
-        property_test::add(n, "top", std::to_string(top));
-        property_test::add(n, "right", std::to_string(right));
-        property_test::add(n, "bottom", std::to_string(bottom));
+        const char* names[] = {"left", "top", "right", "bottom"};
+        const int values[] = {left, top, right, bottom};
+        for (int i = 0; i < 4; ++i)
+            stores.set(common_property_manager_id, node, names[i], std::to_string(values[i]));
     }
     // The tooltip drawn alone into a cleared image of its size.
     static std::unique_ptr<Kivo::MemoryImage> drawn(Tooltip& tip)
