@@ -28,12 +28,14 @@ class Event;
 class Control;
 class ControlPropertyHolder;
 
-// The one-byte answers of Control::accepts and Control::handle.
-class AcceptResult {
+// The one-byte answers of Control::accepts and Control::handle: false
+// unless set, assignable from a bool.
+template <class Tag>
+class BoolResult {
 public:
-    AcceptResult() = default;
-    AcceptResult(bool value) : value_(value) {} // NOLINT: assignable from a bool
-    AcceptResult& operator=(bool value)
+    BoolResult() = default;
+    BoolResult(bool value) : value_(value) {} // NOLINT: assignable from a bool
+    BoolResult& operator=(bool value)
     {
         value_ = value;
         return *this;
@@ -45,21 +47,8 @@ private:
     bool value_ = false;
 };
 
-class HandleResult {
-public:
-    HandleResult() = default;
-    HandleResult(bool value) : value_(value) {} // NOLINT: assignable from a bool
-    HandleResult& operator=(bool value)
-    {
-        value_ = value;
-        return *this;
-    }
-    bool value() const { return value_; }
-    explicit operator bool() const { return value_; }
-
-private:
-    bool value_ = false;
-};
+using AcceptResult = BoolResult<struct AcceptTag>;
+using HandleResult = BoolResult<struct HandleTag>;
 
 // The widget of a control: forwards the framework's notifications to it.
 class Control_Impl_ : public Kivo::Widget {

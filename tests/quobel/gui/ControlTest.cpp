@@ -3,6 +3,7 @@
 // and the layout binding through the control holders.
 
 #include "quobel/ControlPropertyHolder.h"
+#include "quobel/QuobelTestSupport.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/gui/Control.h"
@@ -15,7 +16,6 @@
 #include "platform/Backend.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
-#include "vanto/properties/PropertyTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -99,33 +99,16 @@ private:
     std::string tag_ = "p";
 };
 
-// Empty common, language and "custom" managers, published for the test.
 struct Managers : ::testing::Test {
-    PropertyManagers map;
-    Managers()
-    {
-        PropertyManagers::set_instance(&map);
-        map.disable_saving();
-        map.add(common_property_manager_id, "");
-        map.add(lang_property_manager_id, "");
-        map.add("custom", "");
-    }
-    ~Managers() override { PropertyManagers::set_instance(nullptr); }
-
+    quobel_test::PublishedStores stores{{"custom"}};
+    PropertyManagers& map = stores.map;
     void set(const std::string& manager, const std::string& node, const std::string& name, const std::string& value)
     {
-        vanto::properties::PropertyManager* m = map.find(manager);
-        vanto::properties::Properties* n = m->find(node) ? m->find(node) : m->create_node(node);
-        if (vanto::properties::Property* p = n->find_own(name))
-            p->set_value(value);
-        else
-            property_test::add(n, name, value);
+        stores.set(manager, node, name, value);
     }
     std::string value(const std::string& manager, const std::string& node, const std::string& name)
     {
-        vanto::properties::Properties* n = map.find(manager)->find(node);
-        vanto::properties::Property* p = n ? n->find_own(name) : nullptr;
-        return p ? p->value() : "<none>";
+        return stores.value(manager, node, name);
     }
 };
 
