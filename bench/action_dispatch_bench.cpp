@@ -3,7 +3,8 @@
 // of handler vectors that allows no change during a dispatch, timed in
 // turns in the same run.  Counters: nanoseconds per dispatch of each and
 // their ratio; the same for the plain map inside the dispatcher's profiler
-// scope, which shows what the walk itself costs beside the scope's clocks.
+// scope, which shows what the walk itself costs beside the scope's clocks;
+// and two readings of the profiler's clock, the least a scope costs.
 #include "game_framework/logic/ActionDispatcher.h"
 #include "vanto/ScopeProfiler.h"
 
@@ -69,7 +70,7 @@ void Dispatch(benchmark::State& state)
 
     constexpr int kRound = 2000;
     const BaseAction action(target);
-    double ours = 0, peer = 0, scoped = 0;
+    double ours = 0, peer = 0, scoped = 0, clock = 0;
     long rounds = 0;
     for (auto _ : state) {
         ours += seconds_of([&] {
@@ -86,6 +87,12 @@ void Dispatch(benchmark::State& state)
                 plain.dispatch(action);
             }
         });
+        clock += seconds_of([&] {
+            for (int i = 0; i < kRound; ++i) {
+                benchmark::DoNotOptimize(vanto::profile_ticks());
+                benchmark::DoNotOptimize(vanto::profile_ticks());
+            }
+        });
         ++rounds;
     }
     const double per = 1e9 / (static_cast<double>(rounds) * kRound);
@@ -94,6 +101,7 @@ void Dispatch(benchmark::State& state)
     state.counters["ratio"] = ours / peer;
     state.counters["peer_scoped_ns"] = scoped * per;
     state.counters["ratio_scoped"] = ours / scoped;
+    state.counters["clock_pair_ns"] = clock * per;
 }
 
 BENCHMARK(Dispatch)->Arg(1)->Arg(20)->MinTime(0.5);

@@ -19,6 +19,10 @@ namespace vanto {
 
 struct ProfileNode {
     std::map<const char*, std::unique_ptr<ProfileNode>> children;
+    // The child found last: a scope entered again and again under the same
+    // parent (a loop, a dispatch) skips the map.
+    const char* last_name = nullptr;
+    ProfileNode* last_child = nullptr;
     std::uint64_t total = 0;
     std::uint64_t overhead_total = 0;
     std::uint64_t own_overhead = 0;
@@ -48,8 +52,13 @@ std::uint64_t tsc_now()
     return platform::ReadTimeStampCounter();
 }
 
+// The time source.  `now` is read on every scope entry and exit: it starts
+// as a function that installs the default source on first use, so the fast
+// path is one plain load and one call.
+std::uint64_t first_now();
+
 struct ClockState {
-    std::atomic<std::uint64_t (*)()> now{nullptr};
+    std::atomic<std::uint64_t (*)()> now{&first_now};
     std::atomic<std::uint64_t> per_second{0};
 };
 
@@ -75,25 +84,26 @@ void install_default_clock()
     }
 }
 
-std::uint64_t (*clock_function())()
+// Installs the default source once; a source set before stays.
+void ensure_clock()
 {
-    ClockState& c = clock_state();
-    auto* fn = c.now.load(std::memory_order_acquire);
-    if (!fn) {
-        static const bool installed = [] {
-            if (!clock_state().now.load())
-                install_default_clock();
-            return true;
-        }();
-        (void)installed;
-        fn = c.now.load(std::memory_order_acquire);
-    }
-    return fn;
+    static const bool installed = [] {
+        if (clock_state().now.load() == &first_now)
+            install_default_clock();
+        return true;
+    }();
+    (void)installed;
+}
+
+std::uint64_t first_now()
+{
+    ensure_clock();
+    return clock_state().now.load()();
 }
 
 inline std::uint64_t now()
 {
-    return clock_function()();
+    return clock_state().now.load(std::memory_order_relaxed)();
 }
 
 // Thread records, the slot that points each thread to its own, and the
@@ -227,22 +237,40 @@ void reset_node(ProfileNode& node)
 
 } // namespace
 
-ScopeProfiler::ScopeProfiler(const char* name, bool keep, bool top_level) : start_(now()), name_(name)
+namespace {
+
+ProfileNode& child_of(ProfileNode& parent, const char* name)
+{
+    if (parent.last_name == name)
+        return *parent.last_child;
+    std::unique_ptr<ProfileNode>& slot = parent.children[name];
+    if (!slot)
+        slot = std::make_unique<ProfileNode>();
+    parent.last_name = name;
+    parent.last_child = slot.get();
+    return *slot;
+}
+
+} // namespace
+
+// The clock is read once at each end: the entry's work is done before its
+// reading and the exit's after its own, so a scope's time holds only its
+// body.  What the two ends cost the enclosing scope is the calibrated
+// per-scope cost, added to the node's own overhead at every entry.
+ScopeProfiler::ScopeProfiler(const char* name, bool keep, bool top_level) : name_(name)
 {
     thread_ = this_thread_record();
-    const std::uint64_t t0 = now();
     outer_ = thread_->innermost;
     thread_->innermost = this;
 
     ProfileNode& parent = (!outer_ || top_level) ? thread_->root : *outer_->node_;
-    std::unique_ptr<ProfileNode>& slot = parent.children[name];
-    if (!slot)
-        slot = std::make_unique<ProfileNode>();
-    node_ = slot.get();
+    node_ = &child_of(parent, name);
     node_->active_scope = this;
 
     Registry& r = registry();
-    if (!r.calibrated.exchange(true)) {
+    if (!r.calibrated.load(std::memory_order_relaxed) && !r.calibrated.exchange(true)) {
+        // Once per process: 100 empty scopes below this one, timed as a
+        // whole; the time goes to this node's own overhead.
         r.scope_cost = 0;
         const std::uint64_t begin = now();
         for (int i = 0; i < 100; ++i)
@@ -250,29 +278,29 @@ ScopeProfiler::ScopeProfiler(const char* name, bool keep, bool top_level) : star
         const std::uint64_t elapsed = now() - begin;
         const std::uint64_t measured = node_->children[kMeasureName]->own_overhead;
         r.scope_cost = elapsed > measured ? (elapsed - measured) / 100 : 0;
+        node_->own_overhead += elapsed;
     }
 
-    if (keep && !node_->keep) {
+    if (keep && !node_->keep) [[unlikely]] {
         node_->keep = true;
         for (ScopeProfiler* s = outer_; s && !s->node_->expand; s = s->outer_)
             s->node_->expand = true;
     }
     ++node_->count;
     entered_ = true;
-    node_->own_overhead += (now() - t0) + r.scope_cost.load(std::memory_order_relaxed);
+    node_->own_overhead += r.scope_cost.load(std::memory_order_relaxed);
     start_ = now();
 }
 
 ScopeProfiler::~ScopeProfiler()
 {
-    const std::uint64_t t0 = now();
+    const std::uint64_t end = now();
     if (entered_) {
-        node_->total += now() - start_;
+        node_->total += end - start_;
         node_->active_scope = nullptr;
         thread_->innermost = outer_;
         entered_ = false;
     }
-    node_->own_overhead += now() - t0;
 }
 
 void write_profile_report(float threshold, std::ostream& out)
@@ -320,13 +348,13 @@ std::uint64_t profile_ticks()
 
 std::uint64_t profile_ticks_per_second()
 {
-    clock_function();
+    ensure_clock();
     return clock_state().per_second.load();
 }
 
 void set_profile_clock(std::uint64_t (*now_fn)(), std::uint64_t ticks_per_second)
 {
-    clock_function(); // the default is installed first, so it never overrides this
+    ensure_clock(); // the default is installed first, so it never overrides this
     ClockState& c = clock_state();
     if (!now_fn) {
         install_default_clock();

@@ -7,6 +7,7 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/ResourceManager.h"
 #include "quobel/Sound.h"
+#include "quobel/animation/A3dModel.h"
 #include "quobel/gui/Skin.h"
 
 #include "framework/app/KivoAppBase.h"
@@ -196,4 +197,18 @@ TEST_F(PackedSample, GivesTheSampleScreensTheirLooksLayoutsTextsAndSounds)
     }
     skin.unload_resources("root/screens/about");
     skin.unload_resources("root/screens/welcome");
+}
+
+TEST_F(PackedSample, TheEmblemsBadgeTextureIsCutOutByItsAlphaPicture)
+{
+    Skin::create_instance(resources.get());
+    Skin::create_common_instance(resources.get());
+    const auto emblem = Skin::common_instance()->get_a3d_animation("data/images/emblem.a3d");
+    ASSERT_TRUE(emblem);
+    ASSERT_FALSE(emblem->meshes.empty());
+    auto* badge = dynamic_cast<Kivo::MemoryImage*>(emblem->meshes[0].material.map1.current_texture.get());
+    ASSERT_NE(badge, nullptr);
+    const std::uint32_t* bits = badge->GetBits();
+    EXPECT_EQ(bits[0] >> 24, 0u) << "the corner lies outside the star";
+    EXPECT_EQ(bits[66 * badge->GetWidth() + 64] >> 24, 0xFFu) << "the centre lies inside";
 }

@@ -150,7 +150,9 @@ bool Badge(const std::string& folder)
         const double edge = SmoothStep(-7, -3, star(x, y));
         return Mix(gold, Rgb{0.62, 0.30, 0.05}, edge);
     });
-    return c.WritePng(folder + "/badge.png") && CoverPicture(128, 128, star).WritePng(folder + "/badge_alpha.png");
+    // "_badge" is the name the image loader joins to "badge" by itself, so
+    // the badge is cut out wherever it is loaded, a3d textures included.
+    return c.WritePng(folder + "/badge.png") && CoverPicture(128, 128, star).WritePng(folder + "/_badge.png");
 }
 
 bool Spinner(const std::string& folder)

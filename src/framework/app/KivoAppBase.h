@@ -121,6 +121,11 @@ class KivoAppBase : public ButtonListener,
   virtual void GotFocus() {}
   virtual void LostFocus() {}
   virtual void CloseRequestHook() {}
+  // Asked before a close of the main window with wParam 0 is handled; false
+  // refuses it.  A close with wParam 1 is never refused.
+  virtual bool CanCloseHook() { return true; }
+  // Sees every message of the main window once the framework has handled it.
+  virtual void MessageHandledHook(const platform::Event&) {}
   virtual void ModalDialogOpened() {}
   virtual void ModalDialogClosed() {}
 
@@ -147,6 +152,7 @@ class KivoAppBase : public ButtonListener,
 
   // --- Window procedure and deferred messages ---------------------------
   intptr_t WndProc(const platform::Event& event);
+  intptr_t HandleMessage(const platform::Event& event);
   bool ProcessDeferredMessages(bool single);
   void UpdateFocusState();
   void ClearKeyStates();

@@ -35,6 +35,15 @@ bool IsMouseMessage(uint32_t m) {
 }  // namespace
 
 intptr_t KivoAppBase::WndProc(const platform::Event& event) {
+  const bool mainWindowMessage = event.window == mainWindow.Id();
+  if (mainWindowMessage && event.message == platform::msg::Close && event.wParam == 0 && !CanCloseHook())
+    return 0;
+  const intptr_t result = HandleMessage(event);
+  if (mainWindowMessage) MessageHandledHook(event);
+  return result;
+}
+
+intptr_t KivoAppBase::HandleMessage(const platform::Event& event) {
   namespace msg = platform::msg;
   if (screensaverMode) {
     intptr_t result = 0;

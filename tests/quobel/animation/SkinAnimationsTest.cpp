@@ -93,6 +93,27 @@ TEST_F(SkinAnimations, A3dCacheSharesWholeAnimationsAndRemembersFailures)
     EXPECT_FALSE(skin.animation_by_key("root/none")->has_animation());
 }
 
+TEST_F(SkinAnimations, TexturesTakeTheAlphaPictureTheImageLoaderFindsBesideThem)
+{
+    // Opaque colour, and "_star.png" whose blue channel is clear on the left half.
+    Animation a;
+    add_quad(a, 0, 0, 4, 4, nullptr).material.map1.texture_name = "star.png";
+    vanto::io::OMemoryStream out(true);
+    write_a3d_animation(out, a);
+    files.Write("data/cut/star.a3d", out.data());
+    files.Png("data/cut/star.png", 4, 4, 0xFF336699);
+    files.Png("data/cut/_star.png", 4, 4, [](int x, int) { return x < 2 ? 0xFF000000u : 0xFF0000FFu; });
+    Skin skin(nullptr, "xml/skin.xml", "en", "", true);
+    source.skin = &skin;
+    const auto animation = skin.get_a3d_animation("data/cut/star.a3d");
+    ASSERT_TRUE(animation);
+    auto* texture = dynamic_cast<Kivo::MemoryImage*>(animation->meshes[0].material.map1.current_texture.get());
+    ASSERT_NE(texture, nullptr);
+    const std::uint32_t* bits = texture->GetBits();
+    EXPECT_EQ(bits[0], 0x00336699u);
+    EXPECT_EQ(bits[3], 0xFF336699u);
+}
+
 TEST_F(SkinAnimations, AnimationDataFromTheFileBesideTheImageOrItsGrid)
 {
     Skin skin(nullptr, "xml/skin.xml", "en", "", true);
