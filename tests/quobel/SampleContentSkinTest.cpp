@@ -8,6 +8,7 @@
 #include "quobel/ResourceManager.h"
 #include "quobel/Sound.h"
 #include "quobel/animation/A3dModel.h"
+#include "quobel/gui/Buttons.h"
 #include "quobel/gui/Skin.h"
 
 #include "framework/app/KivoAppBase.h"
@@ -211,4 +212,33 @@ TEST_F(PackedSample, TheEmblemsBadgeTextureIsCutOutByItsAlphaPicture)
     const std::uint32_t* bits = badge->GetBits();
     EXPECT_EQ(bits[0] >> 24, 0u) << "the corner lies outside the star";
     EXPECT_EQ(bits[66 * badge->GetWidth() + 64] >> 24, 0xFFu) << "the centre lies inside";
+}
+
+// A button laid out under its skin path takes its place from the layout,
+// its four looks and a private copy of its mask from the screen's group,
+// and its sound name from the skin.
+TEST_F(PackedSample, BuildsTheWelcomeButtonFromItsSkinPath)
+{
+    Skin::create_instance(resources.get());
+    Skin::create_common_instance(resources.get());
+    Skin& skin = *Skin::instance();
+    ASSERT_NO_THROW(skin.load_resources("root/screens/welcome"));
+    {
+        const std::string path = "root/screens/welcome/about";
+        ImagePushButton button(nullptr, path);
+        EXPECT_EQ(button.position(), (vanto::math::Point2<int>(464, 600)));
+        EXPECT_EQ(button.dimensions(), (vanto::math::Dimensions2<int>(96, 96)));
+        EXPECT_EQ(button.normal_image(), skin.find_image(path + "/normal").GetImage());
+        EXPECT_EQ(button.active_image(), skin.find_image(path + "/active").GetImage());
+        EXPECT_EQ(button.selected_image(), skin.find_image(path + "/selected").GetImage());
+        EXPECT_EQ(button.disabled_image(), skin.find_image(path + "/disabled").GetImage());
+        EXPECT_EQ(button.current_image(), button.normal_image());
+        EXPECT_EQ(button.sound(), Skin::data_folder() + "sounds/button_%state%");
+        ASSERT_NE(button.input_mask(), nullptr);
+        EXPECT_NE(button.input_mask().get(), skin.find_image(path + "/input_mask").GetImage());
+        EXPECT_EQ(button.input_mask()->GetWidth(), 96);
+        EXPECT_FALSE(button.inside({466, 602})); // a corner outside the disc
+        EXPECT_TRUE(button.inside({512, 648}));
+    }
+    skin.unload_resources("root/screens/welcome");
 }
