@@ -194,6 +194,8 @@ class KivoAppBase : public ButtonListener,
 
   // --- Cursors ------------------------------------------------------------
   void SetCursor(int cursorNum) override;
+  void SetOverrideCursor(const platform::Cursor* cursor) override;
+  bool IsFocusApplied() override { return focusApplied; }
   int GetCursor() const { return cursorIndex; }
   void EnableCustomCursors(bool enabled);
   // A software cursor image (not owned) or drawer for a cursor number 0..12.

@@ -37,6 +37,11 @@ void KivoAppBase::SetCursor(int cursorNum) {
   EnforceCursor();
 }
 
+void KivoAppBase::SetOverrideCursor(const platform::Cursor* cursor) {
+  hasOverrideCursor = cursor != nullptr;
+  overrideCursor = cursor != nullptr ? *cursor : platform::Cursor();
+}
+
 void KivoAppBase::EnableCustomCursors(bool enabled) {
   customCursors = enabled;
   EnforceCursor();

@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace platform {
+class Cursor;
+}
+
 namespace Kivo {
 
 class DialogListener;
@@ -18,6 +22,12 @@ class WidgetAppServices {
   // Selects the application cursor (0 arrow, 1 hand, 2 dragging hand,
   // 3 text I-beam, ...).
   virtual void SetCursor(int cursorNum) = 0;
+
+  // A host cursor shown in place of every other choice while set; null
+  // clears it. Applied by the next SetCursor.
+  virtual void SetOverrideCursor(const platform::Cursor*) {}
+  // Whether the application is active and not minimised.
+  virtual bool IsFocusApplied() { return true; }
 
   // Puts windows-1251 text on the clipboard.
   virtual void CopyToClipboard(const std::string& text) = 0;

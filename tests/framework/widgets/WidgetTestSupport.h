@@ -14,6 +14,7 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetAppServices.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/window/Cursor.h"
 
 namespace Kivo::test {
 
@@ -45,9 +46,18 @@ class FakeWidgetApp : public WidgetAppServices {
     return fontFactory ? fontFactory() : nullptr;
   }
 
+  void SetOverrideCursor(const platform::Cursor* cursor) override {
+    hasOverrideCursor = cursor != nullptr;
+    if (cursor != nullptr) overrideCursor = *cursor;
+  }
+  bool IsFocusApplied() override { return focusApplied; }
+
   int LastCursor() const { return cursors.empty() ? -1 : cursors.back(); }
 
   std::vector<int> cursors;
+  bool hasOverrideCursor = false;
+  platform::Cursor overrideCursor;
+  bool focusApplied = true;
   std::string clipboardNarrow;
   std::u16string clipboardUnicode;
   DialogListener* dialogListener = nullptr;
