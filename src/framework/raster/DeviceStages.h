@@ -81,17 +81,8 @@ inline uint32_t SamplePoint(const DeviceTexture& t, float u, float v) {
   return t.texels[static_cast<intptr_t>(y) * t.width + x];
 }
 
-inline uint32_t SampleLinear(const DeviceTexture& t, float u, float v) {
-  const int fx = Fixed8(u * static_cast<float>(t.width)) - 128;
-  const int fy = Fixed8(v * static_cast<float>(t.height)) - 128;
-  const int x0 = fx >> 8, y0 = fy >> 8;
-  const int wx = fx & 255, wy = fy & 255;
-  const int xa = Address(x0, t.width, t.addressU), xb = Address(x0 + 1, t.width, t.addressU);
-  const int ya = Address(y0, t.height, t.addressV), yb = Address(y0 + 1, t.height, t.addressV);
-  const uint32_t* ra = t.texels + static_cast<intptr_t>(ya) * t.width;
-  const uint32_t* rb = t.texels + static_cast<intptr_t>(yb) * t.width;
-  const uint32_t t00 = ra[xa], t10 = ra[xb], t01 = rb[xa], t11 = rb[xb];
-  if (wy == 0 && wx == 0) return t00;
+// Four texels mixed by the weights (0 to 255) of the second column and row.
+inline uint32_t BilinearMix(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int wx, int wy) {
   const uint32_t w00 = static_cast<uint32_t>((256 - wx) * (256 - wy)), w10 = static_cast<uint32_t>(wx * (256 - wy));
   const uint32_t w01 = static_cast<uint32_t>((256 - wx) * wy), w11 = static_cast<uint32_t>(wx * wy);
   uint32_t out = 0;
@@ -101,6 +92,19 @@ inline uint32_t SampleLinear(const DeviceTexture& t, float u, float v) {
     out |= ((sum + 0x8000u) >> 16) << shift;
   }
   return out;
+}
+
+inline uint32_t SampleLinear(const DeviceTexture& t, float u, float v) {
+  const int fx = Fixed8(u * static_cast<float>(t.width)) - 128;
+  const int fy = Fixed8(v * static_cast<float>(t.height)) - 128;
+  const int x0 = fx >> 8, y0 = fy >> 8;
+  const int wx = fx & 255, wy = fy & 255;
+  const int xa = Address(x0, t.width, t.addressU), xb = Address(x0 + 1, t.width, t.addressU);
+  const int ya = Address(y0, t.height, t.addressV), yb = Address(y0 + 1, t.height, t.addressV);
+  const uint32_t* ra = t.texels + static_cast<intptr_t>(ya) * t.width;
+  const uint32_t* rb = t.texels + static_cast<intptr_t>(yb) * t.width;
+  if (wy == 0 && wx == 0) return ra[xa];
+  return BilinearMix(ra[xa], ra[xb], rb[xa], rb[xb], wx, wy);
 }
 
 inline uint32_t Sample(const DeviceTexture& t, float u, float v) {
@@ -278,7 +282,7 @@ inline uint32_t Mul255Pair(uint32_t pair, uint32_t f) {
 
 // The blend of one source pixel over one destination pixel, the same as
 // BlendPixel for the pairs that have span stages.
-template <DeviceBlend B> inline uint32_t BlendPacked(uint32_t src, uint32_t dst) {
+template <DeviceBlend B> [[gnu::always_inline]] inline uint32_t BlendPacked(uint32_t src, uint32_t dst) {
   if constexpr (B == DeviceBlend::Off) {
     return src;
   } else if constexpr (B == DeviceBlend::SrcAlphaInvSrcAlpha) {
@@ -315,7 +319,7 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
 
   void operator()(uint8_t* row, int x, const float* at) const { DeviceStage<S, B, D>{s}(row, x, at); }
 
-  uint32_t Source(uint32_t texel) const {
+  [[gnu::always_inline]] uint32_t Source(uint32_t texel) const {
     if constexpr (!Tint) {
       return texel;
     } else {
@@ -326,7 +330,7 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
              static_cast<uint32_t>(Mul255(static_cast<int>(texel & 0xFF), d.b));
     }
   }
-  void Put(uint8_t* row, int x, uint32_t src) const {
+  [[gnu::always_inline]] void Put(uint8_t* row, int x, uint32_t src) const {
     if constexpr (B == DeviceBlend::Off)
       T::Store(row, x, src);
     else
@@ -393,16 +397,7 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
           }
           const int xb = xa < lastX ? xa + 1 : lastX;
           const uint32_t* rb = texels + static_cast<intptr_t>(ya < lastY ? ya + 1 : lastY) * tw;
-          const uint32_t t00 = ra[xa], t10 = ra[xb], t01 = rb[xa], t11 = rb[xb];
-          const uint32_t w00 = static_cast<uint32_t>((256 - wx) * (256 - wy)), w10 = static_cast<uint32_t>(wx * (256 - wy));
-          const uint32_t w01 = static_cast<uint32_t>((256 - wx) * wy), w11 = static_cast<uint32_t>(wx * wy);
-          uint32_t out = 0;
-          for (int shift = 0; shift < 32; shift += 8) {
-            const uint32_t sum = ((t00 >> shift) & 0xFF) * w00 + ((t10 >> shift) & 0xFF) * w10 +
-                                 ((t01 >> shift) & 0xFF) * w01 + ((t11 >> shift) & 0xFF) * w11;
-            out |= ((sum + 0x8000u) >> 16) << shift;
-          }
-          Put(row, x, Source(out));
+          Put(row, x, Source(BilinearMix(ra[xa], ra[xb], rb[xa], rb[xb], wx, wy)));
         }
       }
     }
