@@ -9,6 +9,7 @@
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/Transform2D.h"
 #include "framework/pak/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/DSoundManager.h"
@@ -34,6 +35,7 @@
 #include "quobel/gui/Skin.h"
 #include "vanto/log/LogChannel.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -165,10 +167,17 @@ public:
     std::u16string userName;
     // The turning emblem, advanced every framework step.
     vanto::quobel::a3d::AnimationRender emblem;
+    // The badge turns and swells every framework step under its additive glow.
+    Kivo::Image* glow = nullptr;
+    int badgeSteps = 0;
 
     void Update() override
     {
         Kivo::Widget::Update();
+        if (badge.image != nullptr) {
+            ++badgeSteps;
+            MarkDirty();
+        }
         if (emblem.has_animation()) {
             emblem.update(0.01f);
             MarkDirty();
@@ -183,9 +192,9 @@ public:
             g->SetColor(Kivo::Color(0x1E, 0x2A, 0x38));
             g->FillRect(0, 0, mWidth, mHeight);
         }
-        for (const Placed& p : {title, badge})
-            if (p.image != nullptr)
-                g->DrawImage(p.image, p.x, p.y);
+        if (title.image != nullptr)
+            g->DrawImage(title.image, title.x, title.y);
+        DrawBadge(*g);
         if (font != nullptr) {
             g->SetFont(font);
             g->SetColor(captionColor);
@@ -194,6 +203,28 @@ public:
                 g->DrawString(u"Player: " + userName, captionX, captionY + 30);
         }
         emblem.draw(*g);
+    }
+
+    void DrawBadge(Kivo::Graphics& g) const
+    {
+        if (badge.image == nullptr)
+            return;
+        const float t = static_cast<float>(badgeSteps) * 0.01f;
+        const float cx = static_cast<float>(badge.x + badge.image->GetWidth() / 2);
+        const float cy = static_cast<float>(badge.y + badge.image->GetHeight() / 2);
+        const float scale = 0.85f + 0.15f * std::sin(t * 2.0f);
+        Kivo::Transform2D turn;
+        turn.Scale(scale, scale);
+        turn.RotateRad(t * 0.6f);
+        g.DrawImageTransformHW(badge.image, turn, cx, cy);
+        if (glow != nullptr) {
+            Kivo::Transform2D swell;
+            swell.Scale(scale * 1.3f, scale * 1.3f);
+            const int mode = g.GetDrawMode();
+            g.SetDrawMode(1); // additive
+            g.DrawImageTransformHW(glow, swell, cx, cy);
+            g.SetDrawMode(mode);
+        }
     }
 };
 
@@ -238,6 +269,7 @@ public:
         backdrop_->title = {texts.find_image("IMAGE_TITLE").GetImage(), title.x, title.y};
         const auto badge = common.position(sample + "/badge");
         backdrop_->badge = {texts.find_image("IMAGE_BADGE").GetImage(), badge.x, badge.y};
+        backdrop_->glow = texts.find_image("IMAGE_GLOW").GetImage();
         backdrop_->font = texts.find_font("FONT_DEJAVU12");
         backdrop_->caption = texts.text(sample + "/caption");
         const auto caption = texts.position(sample + "/caption");

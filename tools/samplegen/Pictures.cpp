@@ -1,7 +1,7 @@
 // The sample pictures: a background for the 1024 x 768 layout, a button
 // with its four states side by side, a badge whose alpha comes from a
-// separate picture, and an eight-frame spinner whose cells share one alpha
-// picture.
+// separate picture, a soft glow to lay over it, and an eight-frame spinner
+// whose cells share one alpha picture.
 
 #include "SampleMedia.h"
 
@@ -155,6 +155,23 @@ bool Badge(const std::string& folder)
     return c.WritePng(folder + "/badge.png") && CoverPicture(128, 128, star).WritePng(folder + "/_badge.png");
 }
 
+// A warm glow fading from the middle to nothing at the rim, its alpha in
+// the picture itself: drawn additively, it lights what lies below it.
+bool Glow(const std::string& folder)
+{
+    constexpr int kSize = 128;
+    constexpr double kRadius = 62;
+    Canvas c(kSize, kSize, 0x00000000u);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const double r = std::hypot(x + 0.5 - kSize / 2.0, y + 0.5 - kSize / 2.0) / kRadius;
+            const double fall = r < 1 ? (1 - r) * (1 - r) : 0;
+            const auto alpha = static_cast<std::uint32_t>(std::lround(fall * 255));
+            c.At(x, y) = alpha << 24 | 0xFFC860u;
+        }
+    return c.WritePng(folder + "/glow.png");
+}
+
 bool Spinner(const std::string& folder)
 {
     constexpr int kCell = 48, kFrames = 8, kDots = 8;
@@ -221,7 +238,8 @@ bool Title(const std::string& folder, bool localized)
 
 bool WritePictures(const std::string& folder)
 {
-    return Background(folder) && Button(folder) && Badge(folder) && Spinner(folder) && Title(folder, false);
+    return Background(folder) && Button(folder) && Badge(folder) && Glow(folder) && Spinner(folder) &&
+           Title(folder, false);
 }
 
 bool WriteLocalizedPictures(const std::string& folder)

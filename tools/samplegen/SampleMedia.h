@@ -5,7 +5,7 @@
 
 namespace samplegen {
 
-// background.png, button.png, badge.png with _badge.png, spinner.png
+// background.png, button.png, badge.png with _badge.png, glow.png, spinner.png
 // with spinner_alpha.png, title.png.
 bool WritePictures(const std::string& folder);
 

@@ -18,6 +18,7 @@ using raster::DeviceDest;
 using raster::DevicePixelState;
 using raster::DeviceSampler;
 using raster::DeviceVertex;
+using raster::Pack;
 
 namespace {
 
@@ -77,6 +78,52 @@ Fns Pick(DeviceSampler s, DeviceBlend b, DeviceDest d) {
     case DeviceSampler::Linear: break;
   }
   return ForBlend<DeviceSampler::Linear>(b, d);
+}
+
+template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint>
+void SpanTri(const DeviceVertex& a, const DeviceVertex& b, const DeviceVertex& c, uint8_t* bits, int pitch,
+             const DeviceClip& clip, bool perspective, const DevicePixelState* s) {
+  raster::WalkDeviceTriangle(a, b, c, bits, pitch, clip, perspective, raster::DeviceSpanStage<S, B, D, Tint>{s});
+}
+
+template <DeviceSampler S, DeviceBlend B, DeviceDest D> TriFn SpanForTint(bool tint) {
+  return tint ? &SpanTri<S, B, D, true> : &SpanTri<S, B, D, false>;
+}
+
+template <DeviceSampler S, DeviceBlend B> TriFn SpanForDest(DeviceDest d, bool tint) {
+  return d == DeviceDest::Argb ? SpanForTint<S, B, DeviceDest::Argb>(tint) : SpanForTint<S, B, DeviceDest::Xrgb>(tint);
+}
+
+template <DeviceSampler S> TriFn SpanForBlend(DeviceBlend b, DeviceDest d, bool tint) {
+  switch (b) {
+    case DeviceBlend::SrcAlphaInvSrcAlpha: return SpanForDest<S, DeviceBlend::SrcAlphaInvSrcAlpha>(d, tint);
+    case DeviceBlend::SrcAlphaOne: return SpanForDest<S, DeviceBlend::SrcAlphaOne>(d, tint);
+    default: break;
+  }
+  return SpanForDest<S, DeviceBlend::Off>(d, tint);
+}
+
+// The span stage for a draw that can take one, or null.
+TriFn PickSpan(DeviceSampler s, DeviceBlend b, DeviceDest d, const DevicePixelState& st, bool modulatesTexture) {
+  if (st.gouraud || st.stage1On) return nullptr;
+  if (b != DeviceBlend::Off && b != DeviceBlend::SrcAlphaInvSrcAlpha && b != DeviceBlend::SrcAlphaOne) return nullptr;
+  if (d != DeviceDest::Argb && d != DeviceDest::Xrgb) return nullptr;
+  if (s == DeviceSampler::None) return SpanForBlend<DeviceSampler::None>(b, d, false);
+  if (!modulatesTexture) return nullptr;
+  const bool tint = Pack(st.flat) != 0xFFFFFFFFu;
+  if (s == DeviceSampler::Point) return SpanForBlend<DeviceSampler::Point>(b, d, tint);
+  return SpanForBlend<DeviceSampler::Linear>(b, d, tint);
+}
+
+// Stage 0 multiplies texture and diffuse, in colour and in alpha.
+bool ModulatesTexture(const raster::DeviceStageOps& o) {
+  auto pair = [](uint32_t a1, uint32_t a2) {
+    a1 &= 0xF;
+    a2 &= 0xF;
+    return (a1 == TA_Texture && a2 == TA_Diffuse) || (a1 == TA_Diffuse && a2 == TA_Texture);
+  };
+  return o.colorOp == TOP_Modulate && pair(o.colorArg1, o.colorArg2) && o.alphaOp == TOP_Modulate &&
+         pair(o.alphaArg1, o.alphaArg2);
 }
 
 Matrix4 Multiply(const Matrix4& a, const Matrix4& b) {
@@ -286,7 +333,9 @@ Result Device::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t* data,
     case Format::A8R8G8B8: break;
     default: return Result::InvalidCall;
   }
-  const Fns fns = Pick(sampler, blend, dest);
+  Fns fns = Pick(sampler, blend, dest);
+  if (sampler == DeviceSampler::None) st.constant = raster::Pack(raster::RunStage(st.stage0, st.flat, st.flat, {}));
+  if (TriFn span = PickSpan(sampler, blend, dest, st, ModulatesTexture(st.stage0))) fns.tri = span;
   DeviceClip clip;
   clip.left = static_cast<int>(std::min<uint32_t>(viewport_.x, static_cast<uint32_t>(target.Width())));
   clip.top = static_cast<int>(std::min<uint32_t>(viewport_.y, static_cast<uint32_t>(target.Height())));

@@ -164,6 +164,13 @@ void D3DImage::DrawTrianglesTex(Image* texture, const TriVertex* vertices, int t
                           linearFilter, false);
 }
 
+void D3DImage::DrawTrianglesTexUT(Image* texture, const TriVertex* vertices, int, int triangleCount, const Rect&,
+                                  const Color& color, int drawMode, float transX, float transY, bool linearFilter) {
+  if (D3DInterface* d = Usable())
+    DrawTrianglesOnDevice(d, GetCurrentGraphics(), texture, vertices, triangleCount, color, drawMode, transX, transY,
+                          linearFilter, true);
+}
+
 RTImage::RTImage() : RTImage(GetAppImageServices(), GetAppImageServices()->GetD3DInterface()) {}
 
 RTImage::RTImage(AppImageServices* application, D3DInterface* device) : D3DImage(application, device) {}

@@ -43,8 +43,10 @@ class D3DImage : public MemoryImage {
                  int drawMode, const Rect& srcRect, bool linearFilter) override;
   void DrawTrianglesTex(Image* texture, const TriVertex* vertices, int triangleCount, const Rect& clipRect,
                         const Color& color, int drawMode, float transX, float transY, bool linearFilter) override;
-  void DrawTrianglesTexUT(Image*, const TriVertex*, int, int, const Rect&, const Color&, int, float, float,
-                          bool) override {}
+  // Through the device's transform pipeline with the context's matrices.
+  void DrawTrianglesTexUT(Image* texture, const TriVertex* vertices, int vertexCount, int triangleCount,
+                          const Rect& clipRect, const Color& color, int drawMode, float transX, float transY,
+                          bool linearFilter) override;
   void BltMirror(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
   void StretchBltMirror(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
                         const Color& color, int drawMode, bool fastStretch) override;

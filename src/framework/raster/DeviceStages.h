@@ -7,6 +7,7 @@
 // Channels are 0 to 255; a product of two channels is rounded, x * y / 255.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -80,17 +81,8 @@ inline uint32_t SamplePoint(const DeviceTexture& t, float u, float v) {
   return t.texels[static_cast<intptr_t>(y) * t.width + x];
 }
 
-inline uint32_t SampleLinear(const DeviceTexture& t, float u, float v) {
-  const int fx = Fixed8(u * static_cast<float>(t.width)) - 128;
-  const int fy = Fixed8(v * static_cast<float>(t.height)) - 128;
-  const int x0 = fx >> 8, y0 = fy >> 8;
-  const int wx = fx & 255, wy = fy & 255;
-  const int xa = Address(x0, t.width, t.addressU), xb = Address(x0 + 1, t.width, t.addressU);
-  const int ya = Address(y0, t.height, t.addressV), yb = Address(y0 + 1, t.height, t.addressV);
-  const uint32_t* ra = t.texels + static_cast<intptr_t>(ya) * t.width;
-  const uint32_t* rb = t.texels + static_cast<intptr_t>(yb) * t.width;
-  const uint32_t t00 = ra[xa], t10 = ra[xb], t01 = rb[xa], t11 = rb[xb];
-  if (wy == 0 && wx == 0) return t00;
+// Four texels mixed by the weights (0 to 255) of the second column and row.
+inline uint32_t BilinearMix(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int wx, int wy) {
   const uint32_t w00 = static_cast<uint32_t>((256 - wx) * (256 - wy)), w10 = static_cast<uint32_t>(wx * (256 - wy));
   const uint32_t w01 = static_cast<uint32_t>((256 - wx) * wy), w11 = static_cast<uint32_t>(wx * wy);
   uint32_t out = 0;
@@ -100,6 +92,19 @@ inline uint32_t SampleLinear(const DeviceTexture& t, float u, float v) {
     out |= ((sum + 0x8000u) >> 16) << shift;
   }
   return out;
+}
+
+inline uint32_t SampleLinear(const DeviceTexture& t, float u, float v) {
+  const int fx = Fixed8(u * static_cast<float>(t.width)) - 128;
+  const int fy = Fixed8(v * static_cast<float>(t.height)) - 128;
+  const int x0 = fx >> 8, y0 = fy >> 8;
+  const int wx = fx & 255, wy = fy & 255;
+  const int xa = Address(x0, t.width, t.addressU), xb = Address(x0 + 1, t.width, t.addressU);
+  const int ya = Address(y0, t.height, t.addressV), yb = Address(y0 + 1, t.height, t.addressV);
+  const uint32_t* ra = t.texels + static_cast<intptr_t>(ya) * t.width;
+  const uint32_t* rb = t.texels + static_cast<intptr_t>(yb) * t.width;
+  if (wy == 0 && wx == 0) return ra[xa];
+  return BilinearMix(ra[xa], ra[xb], rb[xa], rb[xb], wx, wy);
 }
 
 inline uint32_t Sample(const DeviceTexture& t, float u, float v) {
@@ -163,6 +168,9 @@ struct DevicePixelState {
   bool stage1On = false;
   bool gouraud = true;       // false: every vertex has the colour flat
   Rgba flat;
+  // For the span stages: the source of an untextured draw (stage 0 run once
+  // on the flat colour), and whether a textured one is tinted by it.
+  uint32_t constant = 0xFFFFFFFFu;
   uint32_t srcBlend = 2;
   uint32_t destBlend = 1;
 };
@@ -262,6 +270,147 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D> struct DeviceStage {
       T::Store(row, x, Pack(out));
     } else {
       T::Store(row, x, Pack(BlendPixel<B>(*s, out, Unpack(T::Load(row, x)))));
+    }
+  }
+};
+
+// Two channels at once (bits 0-7 and 16-23) times f, each rounded as Mul255.
+inline uint32_t Mul255Pair(uint32_t pair, uint32_t f) {
+  const uint32_t t = pair * f + 0x00800080u;
+  return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// The blend of one source pixel over one destination pixel, the same as
+// BlendPixel for the pairs that have span stages.
+template <DeviceBlend B> [[gnu::always_inline]] inline uint32_t BlendPacked(uint32_t src, uint32_t dst) {
+  if constexpr (B == DeviceBlend::Off) {
+    return src;
+  } else if constexpr (B == DeviceBlend::SrcAlphaInvSrcAlpha) {
+    // Each channel's two rounded products add up to at most 255.
+    const uint32_t a = src >> 24;
+    if (a == 255) return src;
+    if (a == 0) return dst;
+    const uint32_t rb = Mul255Pair(src & 0x00FF00FFu, a) + Mul255Pair(dst & 0x00FF00FFu, 255 - a);
+    const uint32_t ag = Mul255Pair((src >> 8) & 0x00FF00FFu, a) + Mul255Pair((dst >> 8) & 0x00FF00FFu, 255 - a);
+    return rb | ag << 8;
+  } else {
+    static_assert(B == DeviceBlend::SrcAlphaOne);
+    const uint32_t a = src >> 24;
+    if (a == 0) return dst;
+    auto sat = [](uint32_t pair) {
+      const uint32_t over = pair & 0x01000100u;
+      return (pair | (over - (over >> 8))) & 0x00FF00FFu;
+    };
+    const uint32_t rb = sat(Mul255Pair(src & 0x00FF00FFu, a) + (dst & 0x00FF00FFu));
+    const uint32_t ag = sat(Mul255Pair((src >> 8) & 0x00FF00FFu, a) + ((dst >> 8) & 0x00FF00FFu));
+    return rb | ag << 8;
+  }
+}
+
+// The pipeline for draws whose spans can be walked in fixed point: one flat
+// colour, no second stage, stage 0 untextured or modulating the texture by
+// the colour (Tint: the colour is not white), a blend pair with a span form
+// and a 32-bit target. Texture coordinates step in 16.16 texels; a span whose
+// samples all lie inside the texture reads it without address modes.
+// Single pixels (perspective triangles) take the general stage.
+template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct DeviceSpanStage {
+  const DevicePixelState* s;
+  using T = DeviceDestTraits<D>;
+
+  void operator()(uint8_t* row, int x, const float* at) const { DeviceStage<S, B, D>{s}(row, x, at); }
+
+  [[gnu::always_inline]] uint32_t Source(uint32_t texel) const {
+    if constexpr (!Tint) {
+      return texel;
+    } else {
+      const Rgba& d = s->flat;
+      return static_cast<uint32_t>(Mul255(static_cast<int>(texel >> 24), d.a)) << 24 |
+             static_cast<uint32_t>(Mul255(static_cast<int>((texel >> 16) & 0xFF), d.r)) << 16 |
+             static_cast<uint32_t>(Mul255(static_cast<int>((texel >> 8) & 0xFF), d.g)) << 8 |
+             static_cast<uint32_t>(Mul255(static_cast<int>(texel & 0xFF), d.b));
+    }
+  }
+  [[gnu::always_inline]] void Put(uint8_t* row, int x, uint32_t src) const {
+    if constexpr (B == DeviceBlend::Off)
+      T::Store(row, x, src);
+    else
+      T::Store(row, x, BlendPacked<B>(src, T::Load(row, x)));
+  }
+
+  void Span(uint8_t* row, int x0, int x1, const float* v, const float* gx) const {
+    const int n = x1 - x0;
+    if constexpr (S == DeviceSampler::None) {
+      for (int x = x0; x < x1; ++x) Put(row, x, s->constant);
+      return;
+    } else {
+      const DeviceTexture& t = s->texture0;
+      const float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
+      const float u0 = v[4] * w, du = gx[4] * w, v0 = v[5] * h, dv = gx[5] * h;
+      const float u1 = u0 + du * static_cast<float>(n - 1), v1 = v0 + dv * static_cast<float>(n - 1);
+      constexpr float kLimit = 16384.0f;
+      if (!(std::fabs(u0) < kLimit && std::fabs(u1) < kLimit && std::fabs(v0) < kLimit && std::fabs(v1) < kLimit &&
+            std::fabs(du) < kLimit && std::fabs(dv) < kLimit)) {
+        Slow(row, x0, x1, v, gx);
+        return;
+      }
+      int32_t U = static_cast<int32_t>(std::lrint(u0 * 65536.0f)), V = static_cast<int32_t>(std::lrint(v0 * 65536.0f));
+      const int32_t dU = static_cast<int32_t>(std::lrint(du * 65536.0f));
+      const int32_t dV = static_cast<int32_t>(std::lrint(dv * 65536.0f));
+      const int32_t lastU = U + dU * (n - 1), lastV = V + dV * (n - 1);
+      const uint32_t* texels = t.texels;
+      const int tw = t.width;
+      if constexpr (S == DeviceSampler::Point) {
+        // Fixed8 rounding: texel = floor(u * width + 1/512).
+        auto inside = [](int32_t a, int32_t b, int size) {
+          const int32_t lo = (std::min(a, b) + 128) >> 16, hi = (std::max(a, b) + 128) >> 16;
+          return lo >= 0 && hi < size;
+        };
+        if (inside(U, lastU, t.width) && inside(V, lastV, t.height)) {
+          for (int x = x0; x < x1; ++x, U += dU, V += dV)
+            Put(row, x, Source(texels[static_cast<intptr_t>((V + 128) >> 16) * tw + ((U + 128) >> 16)]));
+        } else {
+          for (int x = x0; x < x1; ++x, U += dU, V += dV) {
+            const int tx = Address((U + 128) >> 16, t.width, t.addressU);
+            const int ty = Address((V + 128) >> 16, t.height, t.addressV);
+            Put(row, x, Source(texels[static_cast<intptr_t>(ty) * tw + tx]));
+          }
+        }
+      } else {
+        // Bilinear: the position in 1/256 texels, less half a texel.
+        auto inside = [](int32_t a, int32_t b, int size) {
+          const int32_t lo = ((std::min(a, b) + 128) >> 8) - 128, hi = ((std::max(a, b) + 128) >> 8) - 128;
+          return lo >= 0 && hi <= (size - 1) * 256;
+        };
+        if (!(inside(U, lastU, t.width) && inside(V, lastV, t.height))) {
+          Slow(row, x0, x1, v, gx);
+          return;
+        }
+        const int lastX = t.width - 1, lastY = t.height - 1;
+        for (int x = x0; x < x1; ++x, U += dU, V += dV) {
+          const int fx = ((U + 128) >> 8) - 128, fy = ((V + 128) >> 8) - 128;
+          const int xa = fx >> 8, ya = fy >> 8;
+          const int wx = fx & 255, wy = fy & 255;
+          const uint32_t* ra = texels + static_cast<intptr_t>(ya) * tw;
+          if (wx == 0 && wy == 0) {
+            Put(row, x, Source(ra[xa]));
+            continue;
+          }
+          const int xb = xa < lastX ? xa + 1 : lastX;
+          const uint32_t* rb = texels + static_cast<intptr_t>(ya < lastY ? ya + 1 : lastY) * tw;
+          Put(row, x, Source(BilinearMix(ra[xa], ra[xb], rb[xa], rb[xb], wx, wy)));
+        }
+      }
+    }
+  }
+
+  // Spans out of the fixed-point range: pixel by pixel as the general stage.
+  void Slow(uint8_t* row, int x0, int x1, const float* v, const float* gx) const {
+    float at[kDeviceAttrs];
+    for (int k = 0; k < kDeviceAttrs; ++k) at[k] = v[k];
+    const DeviceStage<S, B, D> stage{s};
+    for (int x = x0; x < x1; ++x) {
+      stage(row, x, at);
+      for (int k = 0; k < kDeviceAttrs; ++k) at[k] += gx[k];
     }
   }
 };

@@ -101,6 +101,13 @@ void WalkDeviceTriangle(const DeviceVertex& a, const DeviceVertex& b, const Devi
     const float ox = static_cast<float>(x0) - a.x, oy = fy - a.y;
     float v[kN];
     for (int k = 0; k < kN; ++k) v[k] = base[k] + ox * gx[k] + oy * gy[k];
+    // Stages that draw whole spans take the affine ones at once.
+    if constexpr (requires { stage.Span(row, x0, x1, v, gx); }) {
+      if (!perspective) {
+        stage.Span(row, x0, x1, v, gx);
+        continue;
+      }
+    }
     for (int x = x0; x < x1; ++x) {
       if (perspective) {
         const float w = v[kDeviceAttrs] != 0.0f ? 1.0f / v[kDeviceAttrs] : 0.0f;

@@ -1,6 +1,7 @@
 #include "quobel/animation/A3dModel.h"
 
 #include "framework/display/AppImageServices.h"
+#include "framework/display/D3DImage.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "vanto/ScopeProfiler.h"
@@ -22,9 +23,16 @@ std::array<Kivo::TriVertex, max_batch_triangles * 3>& batch_buffer()
     return *buffer;
 }
 
-std::unique_ptr<Kivo::MemoryImage>& hit_test_target()
+// The hit-test target and the 3D device it was made on (none: a memory
+// image drawn by the software rasteriser).
+struct HitTestTarget {
+    std::unique_ptr<Kivo::MemoryImage> image;
+    Kivo::D3DInterface* device = nullptr;
+};
+
+HitTestTarget& hit_test_target()
 {
-    static std::unique_ptr<Kivo::MemoryImage> target;
+    static HitTestTarget target;
     return target;
 }
 
@@ -169,7 +177,8 @@ bool chunk_state(const Material& material, float alpha_of_chunk, const Animation
 
 void release_hit_test_target()
 {
-    hit_test_target().reset();
+    hit_test_target().image.reset();
+    hit_test_target().device = nullptr;
 }
 
 const std::vector<std::shared_ptr<Animation::RenderChunk>>& Animation::get_render_chunks(float t)
@@ -487,21 +496,32 @@ std::uint32_t Animation::get_pixel(const math::Vector2<float>& p, float t, bool 
         render_at(g, -p.x, -p.y, t, scale, Rgba{}, -1);
         return image.GetBits()[0];
     }
-    auto& target = hit_test_target();
-    if (!target) {
-        target = std::make_unique<Kivo::MemoryImage>();
-        target->Create(2, 2);
+    // On a 3D display the target is a render target of the device, so the
+    // probe is drawn as the screen is; it is made again when the display
+    // has changed roads since.
+    HitTestTarget& target = hit_test_target();
+    Kivo::AppImageServices* app = Kivo::GetAppImageServices();
+    Kivo::D3DInterface* device = app != nullptr && app->Is3DAccelerated() ? app->GetD3DInterface() : nullptr;
+    if (!target.image || target.device != device) {
+        target.image.reset();
+        if (device != nullptr)
+            target.image = std::make_unique<Kivo::RTImage>(app, device);
+        else
+            target.image = std::make_unique<Kivo::MemoryImage>();
+        target.device = device;
+        target.image->Create(2, 2);
     }
     auto probe = [&](const Kivo::Color& fill) {
-        Kivo::Graphics g(target.get());
+        Kivo::Graphics g(target.image.get());
         g.begin_draw();
         g.SetColor(fill);
         g.FillRect(0, 0, 2, 2);
         render_at(g, -p.x, -p.y, t, scale, Rgba{}, -1);
         g.end_draw();
-        // The target is drawn by the software rasteriser, whose clip box
-        // leaves out its last column and row: the point lands on (0, 0).
-        return target->get_pixel(0, 0);
+        // Both roads put the point's pixel at (0, 0): the vertices are
+        // shifted by half a pixel onto the device's pixel centres, and the
+        // software rasteriser's clip box leaves out its last column and row.
+        return target.image->get_pixel(0, 0);
     };
     auto with_alpha = [](Kivo::Color c) {
         c.alpha = std::max({0, c.red, c.green, c.blue});

@@ -84,6 +84,14 @@ TEST_F(SampleContentLoadTest, CommonGroupLoadsWithEveryIdTheGameUses)
     EXPECT_EQ(Alpha(badge, 0, 0), 0u);
     EXPECT_EQ(Alpha(badge, badge->GetWidth() / 2, badge->GetHeight() / 2), 255u);
 
+    // The glow carries its own alpha, strong in the middle, gone at the rim.
+    MemoryImage* glow = manager->GetImage("IMAGE_GLOW").GetImage();
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(Alpha(glow, 0, 0), 0u);
+    const uint32_t middle = Alpha(glow, glow->GetWidth() / 2, glow->GetHeight() / 2);
+    EXPECT_GT(middle, 240u);
+    EXPECT_LT(Alpha(glow, glow->GetWidth() / 2 + 30, glow->GetHeight() / 2), middle / 2);
+
     // Every cell of the spinner takes the same alpha: clear at its centre,
     // solid on the dot at its top.
     MemoryImage* spinner = manager->GetImage("IMAGE_SPINNER").GetImage();

@@ -131,13 +131,15 @@ TEST_F(Device3DTest, BilinearFilteringMixesTheTwoNearestTexelsAtTheMidpoint) {
   EXPECT_EQ(At(3, 0), 0xFFC8C8C8u);
 }
 
-TEST_F(Device3DTest, WrapRepeatsTheTextureAndClampHoldsItsEdges) {
+TEST_F(Device3DTest, WrapRepeatsMirrorReflectsAndClampHoldsTheEdges) {
   struct Case {
     uint32_t mode;
     uint32_t expected[6];
   } cases[] = {
       {TADDRESS_Wrap, {0xFF0000FFu, 0xFF00FF00u, 0xFF0000FFu, 0xFF00FF00u, 0xFF0000FFu, 0xFF00FF00u}},
       {TADDRESS_Clamp, {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u}},
+      // texels -2 .. 3 reflected at every edge: 1 0 | 0 1 | 1 0
+      {TADDRESS_Mirror, {0xFF00FF00u, 0xFF0000FFu, 0xFF0000FFu, 0xFF00FF00u, 0xFF00FF00u, 0xFF0000FFu}},
   };
   for (const Case& c : cases) {
     Make();

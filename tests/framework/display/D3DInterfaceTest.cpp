@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "D3DTestSupport.h"
@@ -245,6 +247,72 @@ TEST(D3DDrawing, BlitsOverSeveralPiecesReproduceTheImage) {
   EXPECT_EQ(road.At(4, 7), 0xFF000000u);
   EXPECT_EQ(road.At(305, 7), 0xFF000000u);
   EXPECT_TRUE(gD3DErrorText.empty());
+}
+
+// One scene on the 2D road (a memory image and the software rasteriser) and
+// on the 3D road (a render target of the device): unscaled drawing agrees
+// within 2 levels a channel, filtered (stretched, rotated) within 8.
+TEST(D3DDrawing, OneSceneAgreesOnBothRoads) {
+  constexpr int w = 96, h = 64;
+  D3DRoad road(w, h);
+  ASSERT_TRUE(road.Init());
+  auto image = Pattern(&road.app, 16, 12);
+  auto glow = Pattern(&road.app, 8, 8, 0x80000000u);
+  auto scene = [&](Image& dest) {
+    Graphics g(&dest);
+    g.begin_draw();
+    g.SetColor(Color(0, 0, 0));
+    g.FillRect(0, 0, w, h);
+    g.SetColor(Color(30, 60, 200));
+    g.FillRect(2, 2, 20, 10);
+    g.DrawImage(image.get(), 4, 14);
+    g.SetDrawMode(1);  // additive
+    g.DrawImage(glow.get(), 10, 18);
+    g.SetDrawMode(0);
+    g.SetColorizeImages(true);
+    g.SetColor(Color(255, 128, 255, 200));
+    g.DrawImage(image.get(), 24, 2);
+    g.SetColorizeImages(false);
+    // Filtered: stretched to twice the size and turned by a quarter circle.
+    g.DrawImage(image.get(), Rect(44, 4, 32, 24), Rect(0, 0, 16, 12));
+    g.DrawImageRotatedF(image.get(), 60, 40, 0.5, 8, 6);
+    g.end_draw();
+  };
+  MemoryImage soft(&road.app);
+  soft.Create(w, h);
+  scene(soft);
+  RTImage hard(&road.app, road.d3d.get());
+  hard.Create(w, h);
+  scene(hard);
+  ASSERT_TRUE(gD3DErrorText.empty()) << gD3DErrorText;
+  const uint32_t* a = soft.GetBits();
+  const uint32_t* b = hard.GetBits();
+  auto distance = [](uint32_t p, uint32_t q) {
+    int most = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+      most = std::max(most, std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)));
+    return most;
+  };
+  int worstFiltered = 0, filteredOver = 0, rim = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int d = distance(a[y * w + x], b[y * w + x]);
+      if (x < 42) {
+        EXPECT_LE(d, 2) << x << "," << y << std::hex << " " << a[y * w + x] << " " << b[y * w + x];
+      } else {
+        // The 2D road's rotated blit leaves out a rim of the picture that
+        // the device draws: pixels one road left black are counted apart.
+        const bool oneLeftBlack = (a[y * w + x] & 0xFFFFFF) == 0 || (b[y * w + x] & 0xFFFFFF) == 0;
+        if (oneLeftBlack && d > 8) {
+          ++rim;
+        } else {
+          worstFiltered = std::max(worstFiltered, d);
+          filteredOver += d > 8;
+        }
+      }
+    }
+  EXPECT_EQ(filteredOver, 0) << "worst " << worstFiltered;
+  EXPECT_LE(rim, 2 * (16 + 12) + 8);
 }
 
 TEST(D3DDrawing, MatrixBlitsCentreStretchMirrorAndClip) {
