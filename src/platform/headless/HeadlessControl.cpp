@@ -63,8 +63,13 @@ bool AudioAvailable()
 
 void InjectMouseMove(Point client)
 {
-    if (HeadlessWindow* window = Window(); window && PlacePointer(*window, client))
+    HeadlessWindow* window = Window();
+    if (!window)
+        return;
+    if (PlacePointer(*window, client))
         detail::Input().MouseMove(client);
+    else
+        detail::PointerLeft(window->id, window->backend.cursorScreen);
 }
 
 void InjectMouseButton(MouseButton button, bool down, Point client, int clicks)
@@ -97,6 +102,7 @@ void InjectMouseLeave()
     if (HeadlessWindow* window = Window()) {
         const Point origin = window->ClientOrigin();
         window->backend.cursorScreen = Point{origin.x - 1000, origin.y - 1000};
+        detail::PointerLeft(window->id, window->backend.cursorScreen);
     }
 }
 

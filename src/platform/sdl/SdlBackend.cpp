@@ -314,6 +314,13 @@ void SdlWindow::Translate(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_CLOSE:
         Post(msg::Close, 0, 0);
         break;
+    case SDL_WINDOWEVENT_LEAVE: {
+        int x = 0;
+        int y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        detail::PointerLeft(id_, Point{x, y});
+        break;
+    }
     default:
         break;
     }

@@ -189,6 +189,7 @@ bool PollEvent(Event& event)
     if (PopEvent(event))
         return true;
     PostDueTimers();
+    detail::PostDueHover();
     return PopEvent(event);
 }
 
@@ -202,7 +203,8 @@ bool WaitEvent(Event& event, std::uint32_t timeoutMs)
         if (elapsed >= timeoutMs)
             return false;
         // Short slices, so events posted by other threads are seen soon.
-        const std::uint32_t slice = UntilNextTimer(std::min<std::uint32_t>(timeoutMs - elapsed, 10));
+        const std::uint32_t slice =
+            detail::UntilHover(UntilNextTimer(std::min<std::uint32_t>(timeoutMs - elapsed, 10)));
         if (detail::BackendDriver* driver = detail::CurrentDriver())
             driver->WaitForInput(slice);
         else

@@ -53,6 +53,9 @@ inline constexpr std::uint32_t MButtonDown = 0x0207;
 inline constexpr std::uint32_t MButtonUp = 0x0208;
 inline constexpr std::uint32_t MButtonDblClk = 0x0209;
 inline constexpr std::uint32_t MouseWheel = 0x020A;    // wParam: high word signed delta, low word flags; lParam: screen x, y
+inline constexpr std::uint32_t MouseHover = 0x02A1;    // wParam: button flags; lParam: client x, y
+inline constexpr std::uint32_t MouseLeave = 0x02A3;
+inline constexpr std::uint32_t NcMouseMove = 0x00A0;   // the pointer left the client area
 inline constexpr std::uint32_t User = 0x0400;
 inline constexpr std::uint32_t App = 0x8000;
 // Messages made by RegisterMessage lie in this range.

@@ -52,6 +52,7 @@ void InputTranslator::MouseMove(Point client)
 {
     lastMouse_ = client;
     Post(msg::MouseMove, MouseFlags(), PackPoint(client.x, client.y));
+    PointerMoved(window_, client);
 }
 
 void InputTranslator::MouseButton(platform::MouseButton button, bool down, int clicks, Point client)

@@ -71,4 +71,14 @@ void AddTimer(WindowId window, std::uint32_t id, std::uint32_t periodMs);
 void RemoveTimer(WindowId window, std::uint32_t id);
 void RemoveTimers(WindowId window);
 
+// Hover and leave tracking (MouseTracking.cpp).  The translator reports
+// every move; the backends report the pointer leaving the client area; the
+// event queue asks for a due hover on every poll.
+void ArmMouseTracking(WindowId window, std::uint32_t hoverMs);
+void PointerMoved(WindowId window, Point client);
+void PointerLeft(WindowId window, Point screen);
+void PostDueHover();
+// Milliseconds until an armed hover is due, at most `limit`.
+std::uint32_t UntilHover(std::uint32_t limit);
+
 } // namespace platform::detail

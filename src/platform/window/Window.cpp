@@ -161,6 +161,12 @@ void Window::SetTimer(std::uint32_t id, std::uint32_t periodMs)
         detail::AddTimer(id_, id, periodMs);
 }
 
+void Window::TrackMouse(int hoverMs)
+{
+    if (impl_)
+        detail::ArmMouseTracking(id_, hoverMs < 0 ? 400u : static_cast<std::uint32_t>(hoverMs));
+}
+
 void Window::KillTimer(std::uint32_t id)
 {
     detail::RemoveTimer(id_, id);

@@ -97,6 +97,12 @@ public:
     void SetTimer(std::uint32_t id, std::uint32_t periodMs);
     void KillTimer(std::uint32_t id);
 
+    // Arms hover and leave tracking: one msg::MouseHover once the pointer
+    // has rested over the client area for hoverMs (-1: 400 ms), and
+    // msg::NcMouseMove followed by msg::MouseLeave when it leaves the
+    // client area; each ends its tracking, and leaving ends both.
+    void TrackMouse(int hoverMs);
+
 private:
     std::unique_ptr<detail::WindowDriver> impl_;
     WindowId id_ = 0;
