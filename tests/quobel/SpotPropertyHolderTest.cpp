@@ -1,12 +1,10 @@
 #include "quobel/SpotPropertyHolder.h"
 
 #include "quobel/PropertyManagers.h"
+#include "quobel/QuobelTestSupport.h"
 #include "quobel/gui/Control.h"
 #include "quobel/gui/Spots.h"
 
-#include "vanto/properties/Properties.h"
-#include "vanto/properties/Property.h"
-#include "vanto/properties/PropertyTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,34 +19,15 @@ namespace {
 
 // Empty common, language and "custom" managers, published for the test.
 struct SpotHolders : ::testing::Test {
-    PropertyManagers map;
-    SpotHolders()
-    {
-        PropertyManagers::set_instance(&map);
-        map.disable_saving();
-        map.add(common_property_manager_id, "");
-        map.add(lang_property_manager_id, "");
-        map.add("custom", "");
-    }
-    ~SpotHolders() override { PropertyManagers::set_instance(nullptr); }
+    quobel_test::PublishedStores stores{"custom"};
 
-    vanto::properties::Properties* node(const std::string& manager, const std::string& name)
-    {
-        vanto::properties::PropertyManager* m = map.find(manager);
-        return m->find(name) ? m->find(name) : m->create_node(name);
-    }
     void set(const std::string& manager, const std::string& name, const std::string& property, const std::string& v)
     {
-        if (vanto::properties::Property* p = node(manager, name)->find_own(property))
-            p->set_value(v);
-        else
-            property_test::add(node(manager, name), property, v);
+        stores.set(manager, name, property, v);
     }
     std::string value(const std::string& manager, const std::string& name, const std::string& property)
     {
-        vanto::properties::Properties* n = map.find(manager)->find(name);
-        vanto::properties::Property* p = n ? n->find_own(property) : nullptr;
-        return p ? p->value() : "<none>";
+        return stores.value(manager, name, property);
     }
 
     Control control;
