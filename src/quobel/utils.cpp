@@ -6,6 +6,8 @@
 #include "framework/graphics/TriVertex.h"
 #include "framework/util/MTRand.h"
 #include "framework/widgets/WidgetManager.h"
+#include "quobel/gui/BasicScreen.h"
+#include "quobel/gui/ScreenControl.h"
 #include "vanto/ScopeProfiler.h"
 #include "vanto/util/Paths.h"
 
@@ -164,6 +166,27 @@ void DrawImageTransform3F(Kivo::Graphics* g, Kivo::Image* image, const Kivo::Rec
                              (static_cast<float>(source.y) + corners[i][1]) / image_h, 0);
     }
     g->DrawTrianglesTex(image, vertices, 2);
+}
+
+std::unique_ptr<Kivo::MemoryImage> create_screen_image(BasicScreen& screen)
+{
+    ScopeProfiler scope("create_screen_image");
+    auto image = std::make_unique<Kivo::MemoryImage>();
+    const math::Dimensions2<int> size = screen.dimensions();
+    image->Create(size.width, size.height);
+    image->Clear();
+    Kivo::Graphics g(image.get());
+    g.SetLinearFilter(false);
+    ScreenControl& root = screen.control();
+    const bool was_visible = root.visible();
+    root.set_visible(true);
+    struct Restore {
+        ScreenControl& root;
+        bool visible;
+        ~Restore() { root.set_visible(visible); }
+    } restore{root, was_visible};
+    root.draw_to(g, 0, 0);
+    return image;
 }
 
 std::shared_ptr<Kivo::MemoryImage> grab_screen_image()

@@ -28,6 +28,8 @@ class MemoryImage;
 
 namespace vanto::quobel {
 
+class BasicScreen;
+
 // --- Images ---------------------------------------------------------------------
 // draw_image_alpha with alpha 1 in draw mode 0.
 void draw_image(Kivo::Image* image, Kivo::Graphics* g, float x, float y);
@@ -69,6 +71,10 @@ void DrawImageTransform3F(Kivo::Graphics* g, Kivo::Image* image, const Kivo::Rec
                           const math::Matrix4& matrix);
 
 // --- Screen images --------------------------------------------------------------
+// The screen's root control drawn, visible, at (0, 0) into a cleared image
+// of the screen's size without linear filtering; the control keeps its
+// visibility.
+std::unique_ptr<Kivo::MemoryImage> create_screen_image(BasicScreen& screen);
 // The application's whole widget tree in an image of its width and height
 // (left clear without an application or widget manager).
 std::shared_ptr<Kivo::MemoryImage> grab_screen_image();

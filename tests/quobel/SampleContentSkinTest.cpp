@@ -1,6 +1,7 @@
 // The packed sample content through the layer, the way the game starts:
 // the language skin over the layer's resource manager, the "Common" group
-// with the language's own title plate, the common skin and the texts.
+// with the language's own title plate, the common skin and the texts; then
+// the sample screens built from it and driven with window messages.
 
 #include "framework/content/SampleContent.h"
 
@@ -9,18 +10,27 @@
 #include "quobel/Sound.h"
 #include "quobel/animation/A3dModel.h"
 #include "quobel/gui/Buttons.h"
+#include "quobel/gui/SampleScreens.h"
+#include "quobel/gui/ScreenControl.h"
+#include "quobel/gui/StaticControls.h"
+#include "quobel/gui/Tooltip.h"
+#include "quobel/utils.h"
 #include "quobel/gui/Skin.h"
 
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/fonts/FontHost.h"
 #include "framework/sound/DSoundManager.h"
+#include "framework/support/Snapshot.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/Backend.h"
 #include "platform/ScratchFolder.h"
 #include "platform/headless/HeadlessAudio.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 using namespace vanto::quobel;
@@ -241,4 +251,175 @@ TEST_F(PackedSample, BuildsTheWelcomeButtonFromItsSkinPath)
         EXPECT_TRUE(button.inside({512, 648}));
     }
     skin.unload_resources("root/screens/welcome");
+}
+
+// The two sample screens built from the packed content and driven with
+// window messages the way the application hands them over.
+namespace {
+
+std::intptr_t at(int x, int y)
+{
+    return static_cast<std::intptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
+                                      static_cast<std::uint16_t>(x));
+}
+
+struct SampleScreens : PackedSample {
+    std::unique_ptr<ScreenSystem> sys;
+
+    void SetUp() override
+    {
+        PackedSample::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        app->width = 1024;
+        app->height = 768;
+        Skin::set_layout_size(1024, 768);
+        Skin::create_instance(resources.get());
+        Skin::create_common_instance(resources.get());
+        sys = std::make_unique<ScreenSystem>(*app->widgetManager, resources.get());
+    }
+    void TearDown() override
+    {
+        sys.reset();
+        PackedSample::TearDown();
+    }
+    void send(std::uint32_t message, std::uintptr_t wparam = 0, std::intptr_t lparam = 0)
+    {
+        sys->on_input_message(message, wparam, lparam);
+    }
+    void click(int x, int y)
+    {
+        send(0x0200, 0, at(x, y));
+        send(0x0201);
+        send(0x0202);
+        sys->calculate();
+    }
+    void key(int code)
+    {
+        send(0x0100, static_cast<std::uintptr_t>(code));
+        send(0x0101, static_cast<std::uintptr_t>(code), std::intptr_t{1} << 30);
+        sys->calculate();
+    }
+    // Frames of the whole widget tree, 10 ms each.
+    void run_frames(int count)
+    {
+        app->frameTime = 10;
+        for (int i = 0; i < count; ++i)
+            app->widgetManager->UpdateFrame();
+    }
+};
+
+} // namespace
+
+TEST_F(SampleScreens, TheWelcomeScreenOpensTheAboutBoxWhichClosesOnItsButtonEnterOrEscape)
+{
+    WelcomeScreen welcome(*sys);
+    AboutScreen& about = welcome.about_screen();
+    EXPECT_EQ(welcome.dimensions(), (vanto::math::Dimensions2<int>(1024, 768)));
+    EXPECT_EQ(welcome.caption().text(), u"Welcome to Vorlane");
+    EXPECT_EQ(welcome.house().dimensions(), (vanto::math::Dimensions2<int>(128, 112)));
+    EXPECT_EQ(about.title().text(), u"About Vorlane");
+    EXPECT_FLOAT_EQ(about.dim_level(), 128.0f / 255.0f);
+    sys->push_screen(welcome);
+    sys->calculate();
+
+    key(27); // nothing to close on the welcome screen
+    EXPECT_EQ(sys->top_screen(), &welcome);
+    click(100, 100); // the background
+    EXPECT_EQ(sys->top_screen(), &welcome);
+
+    // The about button (464, 600, 96 x 96) and the box's check mark, at
+    // (120, 232) of the box centred at (312, 234).
+    const struct {
+        const char* what;
+        std::function<void()> close;
+    } closings[] = {
+        {"Escape", [&] { key(27); }},
+        {"Enter", [&] { key(13); }},
+        {"the check mark", [&] { click(432 + 80, 466 + 24); }},
+    };
+    for (const auto& c : closings) {
+        click(512, 648);
+        ASSERT_EQ(sys->top_screen(), &about) << c.what;
+        EXPECT_TRUE(about.modal());
+        EXPECT_EQ(sys->modal_count(), 1);
+        EXPECT_EQ(about.control().position(), (vanto::math::Point2<int>(312, 234)));
+        EXPECT_TRUE(about.dimming_rect().visible());
+        click(512, 648); // the about button lies under the box: nothing more opens
+        EXPECT_EQ(sys->stack_size(), 2u) << c.what;
+        c.close();
+        EXPECT_EQ(sys->top_screen(), &welcome) << c.what;
+        EXPECT_EQ(sys->modal_count(), 0) << c.what;
+        EXPECT_FALSE(about.dimming_rect().visible());
+    }
+    // A press that ends off the button clicks nothing.
+    send(0x0200, 0, at(512, 648));
+    send(0x0201);
+    send(0x0200, 0, at(100, 100));
+    send(0x0202);
+    sys->calculate();
+    EXPECT_EQ(sys->top_screen(), &welcome);
+}
+
+TEST_F(SampleScreens, HoveringTheAboutButtonShowsItsTooltipUntilTheCursorLeavesIt)
+{
+    WelcomeScreen welcome(*sys);
+    sys->push_screen(welcome);
+    sys->calculate();
+    const std::shared_ptr<Tooltip>& tip = welcome.about_tooltip();
+    ASSERT_NE(tip, nullptr);
+    // The frame's padding (10, 6, 10, 6) around the 150 x 16 text.
+    EXPECT_EQ(tip->dimensions(), (vanto::math::Dimensions2<int>(170, 28)));
+
+    send(0x02A1, 0, at(100, 100)); // over the background
+    EXPECT_EQ(sys->current_tooltip(), nullptr);
+    send(0x0200, 0, at(500, 640));
+    send(0x02A1, 0, at(500, 640));
+    EXPECT_EQ(sys->current_tooltip(), tip);
+    EXPECT_TRUE(tip->is_shown());
+    EXPECT_EQ(tip->position(), (vanto::math::Point2<int>(500 - 85, 640 - 26)));
+    send(0x0200, 0, at(560, 620)); // off the button, still within the tooltip
+    EXPECT_TRUE(tip->is_shown());
+    send(0x0200, 0, at(700, 700));
+    EXPECT_FALSE(tip->is_shown());
+    EXPECT_EQ(sys->current_tooltip(), nullptr);
+}
+
+TEST_F(SampleScreens, PicturesOfBothScreensAndTheGreyedWelcomeScreenUnderTheBox)
+{
+    WelcomeScreen welcome(*sys);
+    AboutScreen& about = welcome.about_screen();
+    sys->push_screen(welcome);
+    sys->calculate();
+    run_frames(1);
+
+    const std::unique_ptr<Kivo::MemoryImage> welcome_image = create_screen_image(welcome);
+    ASSERT_EQ(welcome_image->GetWidth(), 1024);
+    EXPECT_EQ(welcome_image->GetBits()[0] >> 24, 0xFFu) << "the background is opaque";
+    EXPECT_FALSE(Kivo::testing::SaveSnapshot(*welcome_image, "sample_welcome").empty());
+
+    const std::unique_ptr<Kivo::MemoryImage> about_image = create_screen_image(about);
+    ASSERT_EQ(about_image->GetWidth(), 400);
+    ASSERT_EQ(about_image->GetHeight(), 300);
+    EXPECT_EQ(about_image->GetBits()[0] >> 24, 0u) << "the corners are round";
+    EXPECT_EQ(about_image->GetBits()[150 * 400 + 200] >> 24, 0xFFu);
+    EXPECT_FALSE(Kivo::testing::SaveSnapshot(*about_image, "sample_about").empty());
+
+    welcome.open_about();
+    sys->calculate();
+    run_frames(60); // past the half second the grey picture takes to appear
+    auto* drawer = dynamic_cast<InactiveScreenDrawer_BlackAndWhite*>(welcome.control().inactive_drawer());
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_NE(drawer->grey_picture(), nullptr);
+    EXPECT_FLOAT_EQ(drawer->alpha(), 255.0f);
+    const std::uint32_t grey = drawer->grey_picture()->GetBits()[300 * 1024 + 600];
+    EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF) << std::hex << grey;
+    EXPECT_EQ(grey & 0xFF, (grey >> 16) & 0xFF) << std::hex << grey;
+    const std::shared_ptr<Kivo::MemoryImage> whole = grab_screen_image();
+    EXPECT_FALSE(Kivo::testing::SaveSnapshot(*whole, "sample_welcome_under_about").empty());
+
+    about.close();
+    sys->calculate();
+    run_frames(1);
+    EXPECT_EQ(drawer->grey_picture(), nullptr);
 }

@@ -1,4 +1,5 @@
 #include "quobel/utils.h"
+#include "quobel/gui/ScreenTestSupport.h"
 
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
@@ -307,6 +308,69 @@ TEST(GrabScreenImage, DrawsTheWholeWidgetTreeAtTheApplicationSize)
             }
     }
     platform::StopBackend();
+}
+
+} // namespace
+
+namespace {
+
+using CreateScreenImage = screen_test::ScreenFixture;
+
+// Fills its own area with one opaque colour.
+class Patch : public Control {
+public:
+    Patch(Control& parent, int x, int y, int w, int h, std::uint32_t argb)
+        : Control(&parent, "", lang_property_manager_id),
+          color_(static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+                 static_cast<int>(argb & 0xFF), static_cast<int>(argb >> 24))
+    {
+        set_position({x, y});
+        set_dimensions({w, h});
+    }
+    void on_draw(Kivo::Graphics& g) override
+    {
+        g.SetColor(color_);
+        g.FillRect(0, 0, dimensions().width, dimensions().height);
+    }
+
+private:
+    Kivo::Color color_;
+};
+
+TEST_F(CreateScreenImage, DrawsTheRootAtTheOriginAndGivesBackItsVisibility)
+{
+    // Opaque black survives the framework's blit exactly.
+    constexpr std::uint32_t G = 0xFF000000u, B = 0xFF0000FFu, R = 0xFFFF0000u, o = 0;
+    screen_test::SizedScreen s(*sys, "", 4, 3);
+    Kivo::MemoryImage background;
+    background.Create(4, 3);
+    for (int i = 0; i < 12; ++i)
+        background.GetBits()[i] = G;
+    background.BitsChanged();
+    s.control().set_background_image(&background);
+    s.control().set_position({100, 50}); // wherever the screen stands
+    Patch blue(s.control(), 1, 1, 2, 1, B);
+    Patch beyond(s.control(), 3, 2, 2, 2, R); // cut at the screen's edge
+    s.control().hide();
+
+    const std::unique_ptr<Kivo::MemoryImage> image = create_screen_image(s);
+    EXPECT_FALSE(s.control().visible());
+    ASSERT_EQ(image->GetWidth(), 4);
+    ASSERT_EQ(image->GetHeight(), 3);
+    const std::vector<std::uint32_t> expected = {
+        G, G, G, G,
+        G, B, B, G,
+        G, G, G, R,
+    };
+    EXPECT_EQ(std::vector<std::uint32_t>(image->GetBits(), image->GetBits() + 12), expected);
+
+    s.control().set_background_image(nullptr);
+    s.control().set_visible(true);
+    const std::unique_ptr<Kivo::MemoryImage> bare = create_screen_image(s);
+    EXPECT_TRUE(s.control().visible());
+    EXPECT_EQ(std::vector<std::uint32_t>(bare->GetBits(), bare->GetBits() + 12),
+              (std::vector<std::uint32_t>{o, o, o, o, o, B, B, o, o, o, o, R}))
+        << "cleared where nothing is drawn";
 }
 
 } // namespace

@@ -103,6 +103,12 @@ public:
     // client area; each ends its tracking, and leaving ends both.
     void TrackMouse(int hoverMs);
 
+    // Centres the window, frame included, in the work area.  A window wider
+    // or taller than the work area is shrunk to fit it, its client area
+    // keeping its proportions.  It keeps its place among the other windows
+    // and its focus.  Nothing happens in full screen.
+    void CenterInWorkArea();
+
 private:
     std::unique_ptr<detail::WindowDriver> impl_;
     WindowId id_ = 0;
@@ -113,5 +119,9 @@ private:
 // They start the backend when none runs.
 Rect WorkArea();
 Size DesktopSize();
+
+// Where CenterInWorkArea puts a window of that outer and client size: its
+// outer rectangle.
+Rect CenteredPlacement(Rect workArea, Size outer, Size client);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "framework/app/KivoAppBase.h"
 #include "framework/widgets/WidgetManager.h"
+#include "quobel/gui/InputRouter.h"
 #include "quobel/gui/ScreenControl.h"
 #include "quobel/gui/Skin.h"
 #include "framework/graphics/Graphics.h"
@@ -9,43 +10,9 @@
 #include "vanto/Exception.h"
 #include "vanto/ScopeProfiler.h"
 
+#include <stdexcept>
+
 namespace vanto::quobel {
-
-namespace {
-
-// The dimming rectangle: a filled rectangle that covers the layout whatever
-// the size of its own control.
-class DimmingRect : public Control {
-public:
-    explicit DimmingRect(const std::string& name) : Control(name, lang_property_manager_id) {}
-
-    void set_color(const Kivo::Color& color)
-    {
-        color_ = color;
-        impl()->MarkAllDirty();
-    }
-    const Kivo::Color& color() const { return color_; }
-    void set_rect(const Kivo::Rect& rect)
-    {
-        rect_ = rect;
-        set_dimensions({rect.width, rect.height});
-        impl()->MarkAllDirty();
-    }
-
-    void on_draw(Kivo::Graphics& g) override
-    {
-        g.SetDrawMode(0);
-        g.SetColor(color_);
-        g.ClearClipRect();
-        g.FillRect(rect_);
-    }
-
-private:
-    Kivo::Color color_{0, 0, 0, 255};
-    Kivo::Rect rect_{0, 0, 0, 0};
-};
-
-} // namespace
 
 // ------------------------------------------------------------ BasicScreen
 
@@ -55,7 +22,7 @@ struct BasicScreen_Impl_ {
 
     BasicScreen* owner;
     std::string skin_path;
-    std::unique_ptr<DimmingRect> dimming_rect;
+    std::unique_ptr<StaticFillRect> dimming_rect;
     std::unique_ptr<ScreenControl> root;
     float dim_level = 0;
 };
@@ -69,7 +36,7 @@ BasicScreen_Impl_::BasicScreen_Impl_(BasicScreen& owner, const std::string& skin
             skin->load_resources(skin_path);
     }
     root = std::make_unique<ScreenControl>(skin_path, owner);
-    dimming_rect = std::make_unique<DimmingRect>("");
+    dimming_rect = std::make_unique<StaticFillRect>("");
     const math::Dimensions2<int> layout = Skin::layout_size();
     dimming_rect->set_rect(Kivo::Rect(0, 0, layout.width, layout.height));
     dimming_rect->hide();
@@ -199,7 +166,7 @@ float BasicScreen::dim_level() const
     return impl_->dim_level;
 }
 
-Control& BasicScreen::dimming_rect() const
+StaticFillRect& BasicScreen::dimming_rect() const
 {
     return *impl_->dimming_rect;
 }
@@ -207,10 +174,24 @@ Control& BasicScreen::dimming_rect() const
 // ----------------------------------------------------------- ScreenSystem
 
 struct ScreenSystem::Impl {
+    Impl(ScreenSystem& owner, Kivo::WidgetManager& widgets, ResourceManager* resources)
+        : owner(&owner), widgets(&widgets), resources(resources), router(widgets, application(), owner)
+    {
+    }
+
+    static Kivo::KivoAppBase& application()
+    {
+        if (Kivo::gApp == nullptr)
+            throw std::logic_error("The layer's screen system needs the application.");
+        return *Kivo::gApp;
+    }
+
     ScreenSystem* owner;
     Kivo::WidgetManager* widgets;
     ResourceManager* resources;
-    int modal_count = 0;
+    InputRouter router;
+    // The screen whose pop is being finished: no longer counted.
+    const screens::Screen* leaving = nullptr;
 
     // The root control enters the manager on top; one already there (the
     // screen was pushed again while in the stack) comes to the front.
@@ -224,11 +205,8 @@ struct ScreenSystem::Impl {
 };
 
 ScreenSystem::ScreenSystem(Kivo::WidgetManager& widgets, ResourceManager* resources)
-    : impl_(std::make_unique<Impl>())
+    : impl_(std::make_unique<Impl>(*this, widgets, resources))
 {
-    impl_->owner = this;
-    impl_->widgets = &widgets;
-    impl_->resources = resources;
 }
 
 ScreenSystem::~ScreenSystem() = default;
@@ -245,7 +223,17 @@ ResourceManager* ScreenSystem::resource_manager() const
 
 int ScreenSystem::modal_count() const
 {
-    return impl_->modal_count;
+    // Counted from the stack, so that a modal screen destroyed in the stack
+    // or pushed again while in it is counted right.  Plain screens, whose
+    // pushes the system does not follow, do not count.
+    int count = 0;
+    for (std::size_t i = 0; i < stack_size(); ++i) {
+        const screens::Screen* entry = stack_entry(i);
+        if (entry != nullptr && entry != impl_->leaving && entry->modal() &&
+            dynamic_cast<const BasicScreen*>(entry) != nullptr)
+            ++count;
+    }
+    return count;
 }
 
 int ScreenSystem::cursor_number() const
@@ -257,6 +245,41 @@ void ScreenSystem::set_cursor_number(int number)
 {
     if (Kivo::gApp != nullptr && Kivo::gApp->GetCursor() != number)
         Kivo::gApp->SetCursor(number);
+}
+
+void ScreenSystem::on_input_message(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)
+{
+    impl_->router.on_input_message(message, wparam, lparam);
+}
+
+void ScreenSystem::dispatch_event(events::Event& event)
+{
+    impl_->router.dispatch_event(event);
+}
+
+std::shared_ptr<Control> ScreenSystem::find_tooltip(const math::Point2<int>& point)
+{
+    return impl_->router.find_tooltip(point);
+}
+
+std::shared_ptr<Control> ScreenSystem::control_tooltip(Control& control, const math::Point2<int>& point)
+{
+    return impl_->router.control_tooltip(control, point);
+}
+
+void ScreenSystem::place_tooltip(Control& tooltip, const math::Point2<int>& point)
+{
+    impl_->router.place_tooltip(tooltip, point);
+}
+
+const Input& ScreenSystem::input() const
+{
+    return impl_->router.input();
+}
+
+const std::shared_ptr<Control>& ScreenSystem::current_tooltip() const
+{
+    return impl_->router.current_tooltip();
 }
 
 void ScreenSystem::on_screen_pushed(screens::Screen& screen)
@@ -276,7 +299,6 @@ void ScreenSystem::on_screen_pushed_modal(screens::Screen& screen)
         return;
     basic->attach_controls();
     impl_->add_root(*basic);
-    ++impl_->modal_count;
     basic->start_show();
 }
 
@@ -287,8 +309,11 @@ void ScreenSystem::on_screen_popping()
         return;
     impl_->widgets->RemoveWidget(basic->control().impl());
     basic->detach_controls();
-    if (basic->modal())
-        --impl_->modal_count;
+    impl_->leaving = basic;
+    struct Left {
+        Impl& impl;
+        ~Left() { impl.leaving = nullptr; }
+    } left{*impl_};
     basic->on_detached();
 }
 

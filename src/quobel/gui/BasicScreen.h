@@ -11,6 +11,7 @@
 // is popped.  The system also owns the input router.
 
 #include "quobel/gui/Control.h"
+#include "quobel/gui/Statics.h"
 #include "quobel/screens/ScreenSystem.h"
 #include "vanto/math/Dimensions2.h"
 
@@ -30,6 +31,7 @@ class Event;
 }
 
 class Control;
+class Input;
 class InputRouter;
 class ResourceManager;
 class ScreenControl;
@@ -84,7 +86,7 @@ public:
     float dim_level() const;
     // Black with the dimming alpha, over the whole layout; shown only while
     // the screen is modal and active.
-    Control& dimming_rect() const;
+    StaticFillRect& dimming_rect() const;
 
 private:
     std::unique_ptr<BasicScreen_Impl_> impl_;
@@ -92,19 +94,41 @@ private:
 
 class ScreenSystem : public screens::ScreenSystem {
 public:
-    // `resources` is kept for the screens and not used here.
+    // `resources` is kept for the screens and not used here.  The router
+    // keeps tooltips within the width of the process's application, which
+    // must exist.
     ScreenSystem(Kivo::WidgetManager& widgets, ResourceManager* resources);
     // Drops the router's state; screens and widgets are not touched.
     ~ScreenSystem() override;
 
     Kivo::WidgetManager& widget_manager() const;
     ResourceManager* resource_manager() const;
-    // Modally pushed screens still in the stack.
+    // Modally pushed screens in the stack (a screen whose pop is finishing
+    // no longer counts).
     int modal_count() const;
 
     // The application's cursor; the setter does nothing when it is current.
     int cursor_number() const;
     void set_cursor_number(int number);
+
+    // One window message (classic numbers; points as the signed 16-bit
+    // halves of lParam), turned into events for the controls.
+    void on_input_message(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);
+    // Offers the event to every accepting control; the first that handles
+    // it becomes its handler.
+    void dispatch_event(events::Event& event);
+    // The tooltip of the top screen's control under the point, or empty.
+    std::shared_ptr<Control> find_tooltip(const math::Point2<int>& point);
+    // The tooltip of the deepest control under the point in this subtree
+    // that has one, or empty.
+    std::shared_ptr<Control> control_tooltip(Control& control, const math::Point2<int>& point);
+    // Moves the tooltip so that the point lies inside it, 2 pixels above its
+    // bottom edge, kept on the screen.
+    void place_tooltip(Control& tooltip, const math::Point2<int>& point);
+    // The cursor position and key table.
+    const Input& input() const;
+    // The tooltip shown as the widget manager's popup, or empty.
+    const std::shared_ptr<Control>& current_tooltip() const;
 
 protected:
     void on_screen_pushed(screens::Screen& screen) override;

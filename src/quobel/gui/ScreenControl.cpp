@@ -11,7 +11,9 @@
 #include "quobel/animation/AnimationRender.h"
 #include "quobel/animation/TextureCache.h"
 #include "quobel/gui/BasicScreen.h"
+#include "quobel/gui/Events.h"
 #include "quobel/gui/Skin.h"
+#include "quobel/utils.h"
 #include "vanto/ScopeProfiler.h"
 
 #include <algorithm>
@@ -21,6 +23,8 @@ namespace vanto::quobel {
 namespace {
 
 constexpr const char* drawer_path_suffix = "/InactiveScreenDrawer/BlackAndWhite";
+constexpr int enter_key = 13;
+constexpr int escape_key = 27;
 
 // Whether the control roots a screen, and whether that screen is on top.
 std::optional<bool> screen_root_query(const Control& control)
@@ -30,25 +34,6 @@ std::optional<bool> screen_root_query(const Control& control)
         return std::nullopt;
     const BasicScreen& screen = root->screen();
     return screen.screen_system().top_screen() == &screen;
-}
-
-// The screen's current picture: its root control drawn, visible, into a
-// cleared image of the screen's size.
-std::shared_ptr<Kivo::MemoryImage> take_screen_picture(BasicScreen& screen)
-{
-    ScopeProfiler scope("create_screen_image");
-    auto image = std::make_shared<Kivo::MemoryImage>();
-    const math::Dimensions2<int> size = screen.dimensions();
-    image->Create(size.width, size.height);
-    image->Clear();
-    Kivo::Graphics g(image.get());
-    g.SetLinearFilter(false);
-    ScreenControl& root = screen.control();
-    const bool was_visible = root.visible();
-    root.set_visible(true);
-    root.draw_to(g, 0, 0);
-    root.set_visible(was_visible);
-    return image;
 }
 
 } // namespace
@@ -144,11 +129,7 @@ void ScreenControl::Impl::draw_background(Kivo::Graphics& g)
 ScreenControl::ScreenControl(const std::string& skin_path, BasicScreen& screen)
     : Control(skin_path, lang_property_manager_id), impl_(std::make_unique<Impl>())
 {
-    static const bool registered = [] {
-        Control::set_screen_root_query(&screen_root_query);
-        return true;
-    }();
-    (void)registered;
+    Control::set_screen_root_query(&screen_root_query);
     impl_->owner = this;
     impl_->skin_path = skin_path;
     impl_->screen = &screen;
@@ -168,13 +149,23 @@ AcceptResult ScreenControl::accepts(const events::Event&)
 
 HandleResult ScreenControl::handle(const events::Event& event)
 {
-    (void)event;
     HandleResult result;
     BasicScreen& screen = *impl_->screen;
     if (screen.modal())
         result = true;
-    if (screen.screen_system().top_screen() == &screen)
-        result = true;
+    if (screen.screen_system().top_screen() != &screen)
+        return result;
+    result = true;
+    if (event.handler() != nullptr)
+        return result;
+    if (dynamic_cast<const SelectPressEvent*>(&event) != nullptr) {
+        screen.on_background_press();
+    } else if (const auto* key = dynamic_cast<const KeyPressEvent*>(&event)) {
+        if (key->key() == enter_key)
+            screen.on_enter();
+        else if (key->key() == escape_key)
+            screen.on_escape();
+    }
     return result;
 }
 
@@ -321,7 +312,7 @@ void InactiveScreenDrawer_BlackAndWhite::on_update(float dt)
         set_taking_picture(true);
         std::shared_ptr<Kivo::MemoryImage> picture;
         try {
-            picture = take_screen_picture(screen());
+            picture = create_screen_image(screen());
         } catch (...) {
             set_taking_picture(false);
             throw;

@@ -94,3 +94,48 @@ TEST_F(WindowState, ShowFocusMinimiseAndRaise)
                                  Event{id, msg::Paint, 0, 0},
                              }));
 }
+
+TEST(WindowPlacement, CentresAndShrinksToTheWorkArea)
+{
+    struct Case {
+        const char* name;
+        Rect work;
+        Size outer;
+        Size client;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"fits: centred as it is", Rect{0, 30, 1280, 1024}, Size{646, 509}, Size{640, 480}, Rect{317, 272, 963, 781}},
+        {"offset work area", Rect{100, 50, 1100, 850}, Size{646, 509}, Size{640, 480}, Rect{277, 195, 923, 704}},
+        // Too wide: 800 wide gives 617 high, still too high: 600 high gives 776 wide.
+        {"too wide, then too high", Rect{0, 0, 800, 600}, Size{1030, 790}, Size{1024, 768}, Rect{12, 0, 788, 600}},
+        // Too high only: (500 - 22) * 800 / 600 truncates to 637.
+        {"too high", Rect{0, 0, 1920, 500}, Size{806, 622}, Size{800, 600}, Rect{638, 0, 1281, 500}},
+        {"too wide only", Rect{0, 0, 700, 1000}, Size{806, 622}, Size{800, 600}, Rect{0, 229, 700, 771}},
+        {"no client area", Rect{0, 0, 5, 5}, Size{10, 10}, Size{0, 0}, Rect{0, 0, 5, 5}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CenteredPlacement(c.work, c.outer, c.client), c.expected) << c.name;
+}
+
+TEST_F(WindowState, CentringResizesAndMovesWithoutRaising)
+{
+    SetFrameExtents(Rect{3, 26, 3, 3});
+    SetDesktop(Size{600, 400}, Rect{0, 0, 600, 400});
+    window.CenterInWorkArea();
+    // 646 x 509 outer: 600 wide makes 474 high, too high; 400 high makes 500 wide.
+    EXPECT_EQ(window.ClientSize(), (Size{494, 371}));
+    EXPECT_EQ(window.Position(), (Point{50, 0}));
+    EXPECT_FALSE(window.IsShown());
+    EXPECT_FALSE(window.IsFocused());
+    const WindowId id = window.Id();
+    EXPECT_EQ(DrainEvents(), (std::vector<Event>{
+                                 Event{id, msg::Size, SizeRestored, PackPoint(494, 371)},
+                                 Event{id, msg::Move, 0, PackPoint(53, 26)},
+                             }));
+
+    ASSERT_TRUE(window.SetFullScreen(true));
+    DrainEvents();
+    window.CenterInWorkArea();
+    EXPECT_TRUE(DrainEvents().empty());
+}

@@ -111,6 +111,42 @@ TEST_F(Screens, RePushingAScreenInTheStackBringsItsWidgetsToTheFront)
     EXPECT_EQ(sys->top_screen(), &a);
 }
 
+TEST_F(Screens, TheModalCountFollowsTheModalScreensInTheStack)
+{
+    SizedScreen a(*sys, "");
+    SizedScreen b(*sys, "", 400, 300);
+    auto c = std::make_unique<SizedScreen>(*sys, "", 400, 300);
+    sys->push_screen(a);
+    sys->push_modal_screen(b);
+    sys->push_modal_screen(*c);
+    sys->calculate();
+    ASSERT_EQ(sys->modal_count(), 2);
+
+    sys->push_modal_screen(b); // moved to the top, counted once
+    sys->calculate();
+    EXPECT_EQ(sys->top_screen(), &b);
+    EXPECT_EQ(sys->modal_count(), 2);
+
+    c.reset(); // destroyed below the top
+    EXPECT_EQ(sys->modal_count(), 1);
+    EXPECT_EQ(dim_alpha(SizedScreen(*sys, "")), 64);
+
+    struct Watcher : SizedScreen {
+        using SizedScreen::SizedScreen;
+        int seen = -1;
+        void on_detached() override { seen = screen_system().modal_count(); }
+    } d(*sys, "", 400, 300);
+    sys->push_modal_screen(d);
+    sys->calculate();
+    EXPECT_EQ(sys->modal_count(), 2);
+    sys->pop_screen();
+    sys->calculate();
+    EXPECT_EQ(d.seen, 1) << "the leaving screen no longer counts when its pop ends";
+    sys->pop_all_screens();
+    sys->calculate();
+    EXPECT_EQ(sys->modal_count(), 0);
+}
+
 TEST_F(Screens, AModalRootIsCentredEachTimeItGainsTheFocus)
 {
     SizedScreen a(*sys, "");
