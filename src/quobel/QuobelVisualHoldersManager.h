@@ -1,13 +1,26 @@
 #pragma once
 
-// The registry of the layout editor: every rectangle holder made while a
-// manager is installed registers here, in order, and a holder's owner may
-// attach listeners for the editor's keys and selection.  The application
-// installs one manager when "app/@use_visual_property_holders" is on.
+// The layout editor of design mode.  Every rectangle holder made while a
+// manager is installed registers here, in order; while editing is on, a
+// full-screen overlay frames the holders, lets the designer pick one with
+// the mouse and drag it, move or align the holders selected in the property
+// window with the keyboard, undo and redo those moves, cycle through
+// overlapping holders with the wheel and open the property window on a
+// holder.  Keys also reach per-holder listeners.  Every move goes through
+// the holder's position, so the bound control follows and its property file
+// is marked modified.  The application installs one manager when
+// "app/@use_visual_property_holders" is on.
+
+#include "vanto/math/Point2.h"
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
+
+namespace Kivo {
+class Widget;
+} // namespace Kivo
 
 namespace vanto::quobel {
 
@@ -34,8 +47,19 @@ private:
 class QuobelVisualHoldersManager {
 public:
     using ListenerPtr = std::shared_ptr<QuobelVisualHoldersEventListener>;
+    using Holder = RectanglePropertyHolderBase;
 
-    QuobelVisualHoldersManager() = default;
+    // One undoable move: the holders it moved and their displacement.
+    struct Move {
+        std::set<Holder*> holders;
+        math::Point2<int> offset{0, 0};
+    };
+
+    class Impl;
+
+    QuobelVisualHoldersManager();
+    // Takes the overlay out of the widget tree when it is still there and
+    // deletes it.
     ~QuobelVisualHoldersManager();
     QuobelVisualHoldersManager(const QuobelVisualHoldersManager&) = delete;
     QuobelVisualHoldersManager& operator=(const QuobelVisualHoldersManager&) = delete;
@@ -47,21 +71,28 @@ public:
     static bool editing();
 
     // Moves a holder registered before to the end.
-    void add_holder(RectanglePropertyHolderBase* holder);
-    // Forgets the holder and its listeners; nothing for an unknown one.
-    void remove_holder(RectanglePropertyHolderBase* holder);
+    void add_holder(Holder* holder);
+    // Forgets the holder, its listeners and its part in the undo and redo
+    // moves; nothing for an unknown one.
+    void remove_holder(Holder* holder);
     // The listener gets the current Ctrl state.
-    void add_listener(RectanglePropertyHolderBase* holder, ListenerPtr listener);
+    void add_listener(Holder* holder, ListenerPtr listener);
 
-    const std::vector<RectanglePropertyHolderBase*>& holders() const { return holders_; }
-    const std::vector<ListenerPtr>* listeners(RectanglePropertyHolderBase* holder) const;
-    bool is_editing() const { return editing_; }
+    // Puts the overlay over the application's widgets and takes over the
+    // cursor; stopping gives both back and forgets undo and redo.
+    void start_editing();
+    void stop_editing();
+    bool is_editing() const;
+
+    const std::vector<Holder*>& holders() const;
+    const std::vector<ListenerPtr>* listeners(Holder* holder) const;
+    const std::vector<Move>& undo_moves() const;
+    const std::vector<Move>& redo_moves() const;
+    // The overlay widget while it exists (it is made by start_editing).
+    Kivo::Widget* overlay() const;
 
 private:
-    std::vector<RectanglePropertyHolderBase*> holders_;
-    std::map<RectanglePropertyHolderBase*, std::vector<ListenerPtr>> listeners_;
-    bool editing_ = false;
-    bool ctrl_held_ = false;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace vanto::quobel

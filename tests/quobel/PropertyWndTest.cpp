@@ -1,5 +1,6 @@
 #include "quobel/PropertyWnd.h"
 
+#include "FakePropertyWindow.h"
 #include "QuobelTestSupport.h"
 #include "quobel/PropertyManagers.h"
 #include "vanto/properties/Properties.h"
@@ -20,81 +21,14 @@ namespace {
 
 using properties::Properties;
 
-// The property window module's side, recording what the program sends.
-class FakeWindow : public prop_wnd::PropertyWndInterface {
-public:
-    void set_callback(prop_wnd::PropertyWndCallback* c) override
-    {
-        callback = c;
-        calls.push_back(c ? "set_callback" : "set_callback(null)");
-    }
-    void show_nodes(const prop_wnd::NodeList& nodes, int x, int y) override
-    {
-        last = nodes;
-        at = {x, y};
-        calls.push_back("show_nodes");
-    }
-    const prop_wnd::NodeList* selected_nodes() override { return selection ? &*selection : nullptr; }
-    void select(const prop_wnd::NodeList& nodes) override
-    {
-        last = nodes;
-        calls.push_back("select");
-    }
-    void add_to_selection(const prop_wnd::NodeList& nodes) override
-    {
-        last = nodes;
-        calls.push_back("add_to_selection");
-    }
-    void clear_selection() override { calls.push_back("clear_selection"); }
-    void show() override { calls.push_back("show"); }
-    void hide() override { calls.push_back("hide"); }
-    void property_changed(properties::Property*) override { calls.push_back("property_changed"); }
-    void node_added(Properties* node) override { calls.push_back("node_added " + node->name()); }
-    void holder_added(properties::PropertyHolder*) override { calls.push_back("holder_added"); }
-    void holder_removed(properties::PropertyHolder*) override { calls.push_back("holder_removed"); }
-    void notify(int value) override { calls.push_back("notify " + std::to_string(value)); }
-
-    prop_wnd::PropertyWndCallback* callback = nullptr;
-    std::vector<std::string> calls;
-    prop_wnd::NodeList last;
-    std::pair<int, int> at{};
-    std::optional<prop_wnd::NodeList> selection;
-};
-
-FakeWindow* g_window = nullptr;
-int g_lookups = 0;
-
-prop_wnd::PropertyWndInterface* fake_interface()
-{
-    ++g_lookups;
-    return g_window;
-}
-
 class PropertyWndTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        g_window = &window;
-        g_lookups = 0;
-        PropertyWnd::destroy_instance();
-        PropertyWnd::set_module_loader([] {
-            ++loads;
-            return &fake_interface;
-        });
-    }
-    void TearDown() override
-    {
-        PropertyWnd::destroy_instance();
-        PropertyWnd::set_module_loader({});
-        g_window = nullptr;
-    }
-
     properties::PropertyManager& common() { return *stores.map.find(common_property_manager_id); }
     properties::PropertyManager& language() { return *stores.map.find(lang_property_manager_id); }
 
-    static inline int loads = 0;
     quobel_test::PublishedStores stores;
-    FakeWindow window;
+    quobel_test::FakePropertyWindow window;
+    quobel_test::InstalledPropertyWindow installed{window};
 };
 
 TEST(PropertyWndAbsent, WithoutTheModuleEveryOperationDoesNothing)
@@ -130,14 +64,13 @@ TEST(PropertyWndAbsent, LooksForTheModuleOnlyBesideTheExecutable)
 
 TEST_F(PropertyWndTest, LoadsOnceGivesTheCallbackAndTakesItBackAtTheEnd)
 {
-    loads = 0;
     EXPECT_TRUE(PropertyWnd::available());
     PropertyWnd::notify(7);
     PropertyWnd::clear_selection();
-    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(quobel_test::InstalledPropertyWindow::loads(), 1);
     EXPECT_EQ(window.callback, &PropertyWnd::instance().callback());
     // Every operation asks for the interface object again.
-    EXPECT_GE(g_lookups, 3);
+    EXPECT_GE(quobel_test::InstalledPropertyWindow::lookups(), 3);
 
     PropertyWnd::destroy_instance();
     EXPECT_EQ(window.callback, nullptr);
