@@ -14,6 +14,7 @@
 #include "quobel/gui/ScreenControl.h"
 #include "quobel/gui/StaticControls.h"
 #include "quobel/gui/Tooltip.h"
+#include "quobel/gui/WindowMessages.h"
 #include "quobel/utils.h"
 #include "quobel/gui/Skin.h"
 
@@ -32,7 +33,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
+using window_messages::at;
 using namespace vanto::quobel;
 
 namespace {
@@ -257,12 +260,6 @@ TEST_F(PackedSample, BuildsTheWelcomeButtonFromItsSkinPath)
 // window messages the way the application hands them over.
 namespace {
 
-std::intptr_t at(int x, int y)
-{
-    return static_cast<std::intptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
-                                      static_cast<std::uint16_t>(x));
-}
-
 struct SampleScreens : PackedSample {
     std::unique_ptr<ScreenSystem> sys;
 
@@ -299,6 +296,12 @@ struct SampleScreens : PackedSample {
         send(0x0100, static_cast<std::uintptr_t>(code));
         send(0x0101, static_cast<std::uintptr_t>(code), std::intptr_t{1} << 30);
         sys->calculate();
+    }
+    // The manager's top-level widgets, bottom first.
+    std::vector<Kivo::Widget*> widget_order() const
+    {
+        const auto& children = app->widgetManager->GetChildren();
+        return {children.begin(), children.end()};
     }
     // Frames of the whole widget tree, 10 ms each.
     void run_frames(int count)
@@ -345,12 +348,15 @@ TEST_F(SampleScreens, TheWelcomeScreenOpensTheAboutBoxWhichClosesOnItsButtonEnte
         EXPECT_EQ(sys->modal_count(), 1);
         EXPECT_EQ(about.control().position(), (vanto::math::Point2<int>(312, 234)));
         EXPECT_TRUE(about.dimming_rect().visible());
+        EXPECT_EQ(widget_order(), (std::vector<Kivo::Widget*>{welcome.dimming_rect().impl(), welcome.control().impl(),
+                                                              about.dimming_rect().impl(), about.control().impl()}));
         click(512, 648); // the about button lies under the box: nothing more opens
         EXPECT_EQ(sys->stack_size(), 2u) << c.what;
         c.close();
         EXPECT_EQ(sys->top_screen(), &welcome) << c.what;
         EXPECT_EQ(sys->modal_count(), 0) << c.what;
         EXPECT_FALSE(about.dimming_rect().visible());
+        EXPECT_EQ(widget_order(), (std::vector<Kivo::Widget*>{welcome.dimming_rect().impl(), welcome.control().impl()}));
     }
     // A press that ends off the button clicks nothing.
     send(0x0200, 0, at(512, 648));

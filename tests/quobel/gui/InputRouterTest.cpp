@@ -4,6 +4,7 @@
 #include "quobel/gui/InputRouter.h"
 #include "quobel/gui/Tooltip.h"
 #include "quobel/screens/ScreenSystem.h"
+#include "quobel/gui/WindowMessages.h"
 
 #include "framework/app/KivoAppBase.h"
 #include "framework/widgets/WidgetManager.h"
@@ -19,17 +20,12 @@
 #include <string>
 #include <vector>
 
+using window_messages::at;
 using namespace vanto::quobel;
 using vanto::math::Point2;
 using Log = std::vector<std::string>;
 
 namespace {
-
-std::intptr_t at(int x, int y)
-{
-    return static_cast<std::intptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
-                                      static_cast<std::uint16_t>(x));
-}
 
 std::string xy(const Point2<int>& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 

@@ -7,22 +7,18 @@
 
 #include "quobel/gui/Events.h"
 #include "quobel/gui/Tooltip.h"
+#include "quobel/gui/WindowMessages.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+using window_messages::at;
 using namespace screen_test;
 using vanto::math::Point2;
 using Calls = std::vector<std::string>;
 
 namespace {
-
-std::intptr_t at(int x, int y)
-{
-    return static_cast<std::intptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
-                                      static_cast<std::uint16_t>(x));
-}
 
 constexpr std::uint32_t mouse_move = 0x0200;
 constexpr std::uint32_t button_down = 0x0201;
