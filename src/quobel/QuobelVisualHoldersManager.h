@@ -56,6 +56,9 @@ public:
     const std::vector<RectanglePropertyHolderBase*>& holders() const { return holders_; }
     const std::vector<ListenerPtr>* listeners(RectanglePropertyHolderBase* holder) const;
     bool is_editing() const { return editing_; }
+    // On-screen layout editing; each does nothing when already in that state.
+    void start_editing() { editing_ = true; }
+    void stop_editing() { editing_ = false; }
 
 private:
     std::vector<RectanglePropertyHolderBase*> holders_;
