@@ -244,6 +244,7 @@ class KivoAppBase : public ButtonListener,
   bool WriteSettingDirect(const std::string& valueName, uint32_t type, const void* data, uint32_t count);
   // The settings store the registry operations use (for tests: another folder).
   void SetSettingsFolder(const std::string& folder);
+  platform::SettingsStore& Settings() { return *settingsStore_; }
   // "SOFTWARE\" + registryKey without a trailing separator.
   std::string RegistryPath() const;
 
