@@ -17,6 +17,10 @@ bool WriteScreenPictures(const std::string& folder);
 // The language's copies: title.png.
 bool WriteLocalizedPictures(const std::string& folder);
 
+// The start-up logos: logo_studio.png for the window and logo_ring.png,
+// the texture of the a3d logo.
+bool WriteLogoPictures(const std::string& folder);
+
 // click.wav: a short 16-bit mono click.
 bool WriteClick(const std::string& folder);
 

@@ -3,6 +3,7 @@
 //
 //   samplegen <folder>              writes <folder>/images/*.png and <folder>/sounds/*.wav
 //   samplegen --localized <folder>  writes the language's copies into <folder>/images
+//   samplegen --logos <folder>      writes the start-up logos into <folder>
 //
 // The output depends on nothing but this program, so the packed content is
 // the same on every machine.
@@ -18,11 +19,19 @@
 int main(int argc, char** argv)
 {
     const bool localized = argc == 3 && std::string(argv[1]) == "--localized";
-    if (argc != 2 && !localized) {
-        std::fprintf(stderr, "usage: samplegen [--localized] <folder>\n");
+    const bool logos = argc == 3 && std::string(argv[1]) == "--logos";
+    if (argc != 2 && !localized && !logos) {
+        std::fprintf(stderr, "usage: samplegen [--localized | --logos] <folder>\n");
         return 2;
     }
     const std::string folder = platform::Utf8ToCp1251(argv[argc - 1]);
+    if (logos) {
+        if (!platform::MakeFolders(folder) || !samplegen::WriteLogoPictures(folder)) {
+            std::fprintf(stderr, "samplegen: cannot write the logos under %s\n", argv[argc - 1]);
+            return 1;
+        }
+        return 0;
+    }
     if (localized) {
         if (!platform::MakeFolders(folder + "/images") || !samplegen::WriteLocalizedPictures(folder + "/images")) {
             std::fprintf(stderr, "samplegen: cannot write the pictures under %s\n", argv[argc - 1]);

@@ -56,6 +56,11 @@ BasicButton::BasicButton() : impl_(std::make_unique<Impl>()) { set_hand_cursor(t
 BasicButton::BasicButton(Control* parent, const std::string& path)
     : Control(parent, path, lang_property_manager_id), impl_(std::make_unique<Impl>())
 {
+    // Without a path nothing is read from the skin.
+    if (path.empty()) {
+        set_hand_cursor(true);
+        return;
+    }
     Skin& skin = *Skin::instance();
     if (Kivo::MemoryImage* mask = skin.find_image(path + "/input_mask").GetImage()) {
         // A private copy: the resource may go with its group.
