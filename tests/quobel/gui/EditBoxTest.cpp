@@ -5,22 +5,17 @@
 
 #include "quobel/gui/EditBox.h"
 
-#include "quobel/PropertyManagers.h"
-#include "quobel/ResourceManager.h"
 #include "quobel/gui/FixedMetricFont.h"
-#include "quobel/gui/Skin.h"
+#include "quobel/gui/SkinResourcesFixture.h"
 
-#include "framework/app/KivoAppBase.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/resources/ResourceTestSupport.h"
 #include "framework/support/RecordingImage.h"
 #include "framework/widgets/EditListener.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/Backend.h"
-#include "platform/files/Folders.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,47 +49,15 @@ const char* const kSkinXml = R"(<?xml version="1.0" encoding="windows-1251"?>
 // A headless application, a language skin over a scratch folder and the
 // resource group "Common" with the image "root/boxes/pictured" and the
 // system font "root/boxes/plain/font".
-struct EditBoxes : ::testing::Test {
-    Kivo::testing::ResourceFiles files;
-    PropertyManagers managers;
-    std::unique_ptr<Kivo::KivoAppBase> app;
-    std::unique_ptr<ResourceManager> resources;
-    std::string old_folder = platform::CurrentDirectory();
-
-    void SetUp() override
+struct EditBoxes : quobel_test::SkinResourcesFixture {
+    void write_files() override
     {
-        ASSERT_TRUE(platform::SetCurrentDirectory(files.dir()));
-        ASSERT_TRUE(platform::StartBackend("headless"));
-        app = std::make_unique<Kivo::KivoAppBase>();
         files.Write("xml/skin.xml", kSkinXml);
-        files.Write("xml/properties.xml", "<root/>");
-        files.Write("xml_en/properties_en.xml", "<root/>");
         files.Png("data/images/field.png", 4, 4);
         files.Manifest("xml/resources.xml", R"(<Resources id="Common">
   <Image id="root/boxes/pictured" path="data/images/field"/>
   <Font id="root/boxes/plain/font" path="!sys:Arial" size="12"/>
 </Resources>)");
-        managers.disable_saving();
-        managers.add(common_property_manager_id, "xml/properties.xml");
-        managers.add(lang_property_manager_id, "xml_en/properties_en.xml");
-        PropertyManagers::set_instance(&managers);
-        Skin::set_language_id("en");
-        Skin::set_data_folder("data");
-        Skin::set_language_properties_path("xml/skin.xml");
-        Skin::set_language_document_path("");
-        Skin::set_resources_file("xml/resources.xml");
-        resources = std::make_unique<ResourceManager>(nullptr);
-        Skin::create_instance(resources.get());
-        Skin::instance()->load_resources("Common");
-    }
-    void TearDown() override
-    {
-        Skin::destroy_instances();
-        resources.reset();
-        PropertyManagers::set_instance(nullptr);
-        app.reset();
-        platform::StopBackend();
-        platform::SetCurrentDirectory(old_folder);
     }
 
     Kivo::WidgetManager& manager() { return *app->widgetManager; }
