@@ -3,6 +3,7 @@
 // sounds with "%state%", and the looks of the image push button.
 
 #include "quobel/gui/Buttons.h"
+#include "quobel/gui/ButtonFeed.h"
 #include "quobel/gui/Events.h"
 
 #include "framework/app/KivoAppBase.h"
@@ -25,37 +26,7 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-// Hand-made events over one input state.  `taken` makes another control
-// the event's handler before the button sees it.
-struct Feed {
-    Input input;
-    Control other;
-
-    HandleResult send(BasicButton& b, events::Event& e, bool taken)
-    {
-        if (taken)
-            e.set_handler(&other);
-        EXPECT_TRUE(b.accepts(e).value());
-        return b.handle(e);
-    }
-    HandleResult move(BasicButton& b, int x, int y, bool taken = false)
-    {
-        const Point2<int> before = input.position();
-        input.set_position({x, y});
-        PositionEvent e(input, {x - before.x, y - before.y});
-        return send(b, e, taken);
-    }
-    HandleResult press(BasicButton& b, bool taken = false)
-    {
-        SelectPressEvent e(input);
-        return send(b, e, taken);
-    }
-    HandleResult release(BasicButton& b, bool taken = false)
-    {
-        SelectReleaseEvent e(input);
-        return send(b, e, taken);
-    }
-};
+using Feed = quobel_test::ButtonFeed;
 
 // A button at (10, 10), 40 x 20, that logs its sounds and clicks.
 struct Logged {
