@@ -4,18 +4,12 @@
 
 #include "quobel/gui/AnimationSpot.h"
 
-#include "quobel/PropertyManagers.h"
-#include "quobel/ResourceManager.h"
 #include "quobel/animation/AnimationData.h"
-#include "quobel/gui/Skin.h"
+#include "quobel/gui/SkinResourceFixture.h"
 
-#include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/resources/ResourceTestSupport.h"
 #include "framework/support/RecordingImage.h"
-#include "platform/Backend.h"
-#include "platform/files/Folders.h"
 #include "vanto/Exception.h"
 
 #include <gtest/gtest.h>
@@ -51,18 +45,9 @@ const char* const kSkinXml = R"(<?xml version="1.0" encoding="windows-1251"?>
 // A skin over a scratch folder whose group "Common" holds the 40 x 10 sheet
 // of four frames "root/scr/spin" and the plain image "root/scr/once" and
 // "root/scr/soon".
-struct AnimationSpots : ::testing::Test {
-    Kivo::testing::ResourceFiles files;
-    PropertyManagers managers;
-    std::unique_ptr<Kivo::KivoAppBase> app;
-    std::unique_ptr<ResourceManager> resources;
-    std::string old_folder = platform::CurrentDirectory();
-
-    void SetUp() override
+struct AnimationSpots : quobel_test::SkinResourceFixture {
+    void write_files() override
     {
-        ASSERT_TRUE(platform::SetCurrentDirectory(files.dir()));
-        ASSERT_TRUE(platform::StartBackend("headless"));
-        app = std::make_unique<Kivo::KivoAppBase>();
         files.Write("xml/skin.xml", kSkinXml);
         files.Png("data/images/spin.png", 40, 10);
         files.Png("data/images/once.png", 6, 6);
@@ -71,27 +56,6 @@ struct AnimationSpots : ::testing::Test {
   <Image id="root/scr/once" path="data/images/once"/>
   <Image id="root/scr/soon" path="data/images/once"/>
 </Resources>)");
-        managers.disable_saving();
-        managers.add(common_property_manager_id, "");
-        managers.add(lang_property_manager_id, "");
-        PropertyManagers::set_instance(&managers);
-        Skin::set_language_id("en");
-        Skin::set_data_folder("data");
-        Skin::set_language_properties_path("xml/skin.xml");
-        Skin::set_language_document_path("");
-        Skin::set_resources_file("xml/resources.xml");
-        resources = std::make_unique<ResourceManager>(nullptr);
-        Skin::create_instance(resources.get());
-        Skin::instance()->load_resources("Common");
-    }
-    void TearDown() override
-    {
-        Skin::destroy_instances();
-        resources.reset();
-        PropertyManagers::set_instance(nullptr);
-        app.reset();
-        platform::StopBackend();
-        platform::SetCurrentDirectory(old_folder);
     }
 
     // A 100 x 10 sheet of ten 10 x 10 frames in one row.

@@ -6,6 +6,7 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/ResourceManager.h"
 #include "quobel/gui/RecordingFont.h"
+#include "quobel/gui/SkinResourceFixture.h"
 #include "quobel/gui/Skin.h"
 #include "quobel/gui/TextSpot.h"
 
@@ -61,18 +62,15 @@ const char* const kEnXml = R"(<?xml version="1.0" encoding="windows-1251"?>
 
 // A language skin over files in a scratch folder, with the resource group
 // "Common" holding the 3 x 3 image "LOGO".
-struct Statics : ::testing::Test {
-    Kivo::testing::ResourceFiles files;
-    PropertyManagers managers;
-    std::unique_ptr<Kivo::KivoAppBase> app;
-    std::unique_ptr<ResourceManager> resources;
-    std::string old_folder = platform::CurrentDirectory();
-
-    void SetUp() override
+struct Statics : quobel_test::SkinResourceFixture {
+    Statics()
     {
-        ASSERT_TRUE(platform::SetCurrentDirectory(files.dir()));
-        ASSERT_TRUE(platform::StartBackend("headless"));
-        app = std::make_unique<Kivo::KivoAppBase>();
+        common_properties = "xml/properties.xml";
+        language_properties = "xml_en/properties_en.xml";
+        language_document = "xml_en/en.xml";
+    }
+    void write_files() override
+    {
         files.Write("xml/skin.xml", kSkinXml);
         files.Write("xml/properties.xml", "<root/>");
         files.Write("xml_en/properties_en.xml", "<root/>");
@@ -82,27 +80,6 @@ struct Statics : ::testing::Test {
         files.Manifest("xml/resources.xml", R"(<Resources id="Common">
   <Image id="LOGO" path="data/images/logo"/>
 </Resources>)");
-        managers.disable_saving();
-        managers.add(common_property_manager_id, "xml/properties.xml");
-        managers.add(lang_property_manager_id, "xml_en/properties_en.xml");
-        PropertyManagers::set_instance(&managers);
-        Skin::set_language_id("en");
-        Skin::set_data_folder("data");
-        Skin::set_language_properties_path("xml/skin.xml");
-        Skin::set_language_document_path("xml_en/en.xml");
-        Skin::set_resources_file("xml/resources.xml");
-        resources = std::make_unique<ResourceManager>(nullptr);
-        Skin::create_instance(resources.get());
-        Skin::instance()->load_resources("Common");
-    }
-    void TearDown() override
-    {
-        Skin::destroy_instances();
-        resources.reset();
-        PropertyManagers::set_instance(nullptr);
-        app.reset();
-        platform::StopBackend();
-        platform::SetCurrentDirectory(old_folder);
     }
 
     static std::vector<std::string> drawn(Control& control)
