@@ -14,6 +14,10 @@ bool WritePictures(const std::string& folder);
 // about_background.png, about_close_<look>.png, and tooltip.png.
 bool WriteScreenPictures(const std::string& folder);
 
+// route.png: a 400 x 240 path picture whose one-pixel loop rises in pixel
+// value along the way, for a positions path.
+bool WriteRoute(const std::string& folder);
+
 // The language's copies: title.png.
 bool WriteLocalizedPictures(const std::string& folder);
 
