@@ -64,6 +64,20 @@ template <> struct Convert<UntransformedVertex> {
   }
 };
 
+// A vertex colour tinted by the call's colour, channel by channel (rounded
+// x * y / 255), as the software rasteriser combines them; a vertex colour of
+// 0 stands for the tint alone.
+uint32_t TintVertex(uint32_t colour, uint32_t tint) {
+  if (colour == 0) return tint;
+  if (tint == 0xFFFFFFFFu) return colour;
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t t = ((colour >> shift) & 0xFFu) * ((tint >> shift) & 0xFFu) + 128;
+    out |= ((t + (t >> 8)) >> 8) << shift;
+  }
+  return out;
+}
+
 struct Window8 {
   float uo, vo, us, vs, muo, mvo, mus, mvs;
 };
@@ -72,7 +86,7 @@ template <class V>
 V ConvertVertex(const TriVertex& p, uint32_t tint, float tx, float ty, const Window8& w, float colSpan,
                 float rowSpan, bool onePiece) {
   V v = Convert<V>::Do(p, tx, ty);
-  v.diffuse = p.color != 0 ? p.color : tint;
+  v.diffuse = TintVertex(p.color, tint);
   v.specular = 0;
   v.tu = (w.uo + w.us * p.u) * colSpan;
   v.tv = (w.vo + w.vs * p.v) * rowSpan;

@@ -12,6 +12,7 @@
 #include "framework/display/TextureData.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Matrix3.h"
+#include "framework/raster/TriangleRasteriser.h"
 
 namespace Kivo {
 namespace {
@@ -253,6 +254,7 @@ TEST(D3DDrawing, BlitsOverSeveralPiecesReproduceTheImage) {
 // on the 3D road (a render target of the device): unscaled drawing agrees
 // within 2 levels a channel, filtered (stretched, rotated) within 8.
 TEST(D3DDrawing, OneSceneAgreesOnBothRoads) {
+  TriangleRasteriser::FillTable();
   constexpr int w = 96, h = 64;
   D3DRoad road(w, h);
   ASSERT_TRUE(road.Init());
@@ -272,6 +274,24 @@ TEST(D3DDrawing, OneSceneAgreesOnBothRoads) {
     g.SetColorizeImages(true);
     g.SetColor(Color(255, 128, 255, 200));
     g.DrawImage(image.get(), 24, 2);
+    // Textured quads 1:1 whose vertex colours meet a tint: opaque white
+    // vertices fading with the tint's alpha, and shaded vertices under a
+    // coloured tint.
+    auto quad = [&](float x, float y, const uint32_t (&c)[4]) {
+      const TriVertex v[6] = {{x - 0.5f, y - 0.5f, 0, 1, 0, 0, 0, 0, c[0]},
+                              {x + 15.5f, y - 0.5f, 0, 1, 1, 0, 0, 0, c[1]},
+                              {x - 0.5f, y + 11.5f, 0, 1, 0, 1, 0, 0, c[2]},
+                              {x + 15.5f, y - 0.5f, 0, 1, 1, 0, 0, 0, c[1]},
+                              {x + 15.5f, y + 11.5f, 0, 1, 1, 1, 0, 0, c[3]},
+                              {x - 0.5f, y + 11.5f, 0, 1, 0, 1, 0, 0, c[2]}};
+      g.DrawTrianglesTex(image.get(), v, 2);
+    };
+    g.SetLinearFilter(false);
+    g.SetColor(Color(255, 255, 255, 128));
+    quad(4, 30, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu});
+    g.SetColor(Color(200, 255, 160));
+    quad(24, 30, {0xFFFFC080u, 0xFFC0FFC0u, 0xFFFFFFFFu, 0xFFE0E0FFu});
+    g.SetLinearFilter(true);
     g.SetColorizeImages(false);
     // Filtered: stretched to twice the size and turned by a quarter circle.
     g.DrawImage(image.get(), Rect(44, 4, 32, 24), Rect(0, 0, 16, 12));
@@ -412,6 +432,56 @@ TEST(D3DDrawing, TriangleListsCountTheirDrawsAndSplitLargeBuckets) {
                            {100, 120, 0, 1, 0, 0, 0, 0, 0xFF00FF00u}};
   small.d3d->DrawTrianglesTex(coloured, 1, &white, 0, nullptr, &g, 0, 0, false, 0, 0, 1, 1, 0, 0, 1, 1);
   EXPECT_EQ(small.At(102, 102), 0xFF00FF00u);
+}
+
+// A vertex colour is tinted by the call's colour on both triangle entries;
+// a colour of 0 takes the tint alone, and a white tint leaves it as it is.
+TEST(D3DDrawing, VertexColoursAreTintedByTheCallsColour) {
+  struct Case {
+    uint32_t vertex;
+    Color tint;
+    uint32_t drawn;  // over opaque black, from an opaque white texture
+  };
+  const Case cases[] = {
+      {0xFFFFFFFFu, Color(255, 255, 255, 128), 0xFF808080u},  // the fade of an opaque white mesh
+      {0xFF808080u, Color(255, 0, 255), 0xFF800080u},
+      {0x80FFFFFFu, Color(255, 255, 255, 128), 0xFF404040u},
+      {0u, Color(0, 255, 0, 255), 0xFF00FF00u},
+      {0xFF336699u, Color(255, 255, 255), 0xFF336699u},
+  };
+  for (const bool untransformed : {false, true}) {
+    for (const Case& c : cases) {
+      D3DRoad road(16, 16);
+      ASSERT_TRUE(road.Init());
+      auto white = std::make_unique<MemoryImage>(&road.app);
+      white->Create(4, 4);
+      std::fill(white->GetBits(), white->GetBits() + 16, 0xFFFFFFFFu);
+      white->BitsChanged();
+      Graphics g;
+      // The projection maps pixels to the clip square, so untransformed
+      // vertices land where transformed ones do.
+      const GraphicsMatrix identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+      GraphicsMatrix pixels = identity;
+      pixels[0] = 2.0f / 16;
+      pixels[5] = -2.0f / 16;
+      pixels[12] = -1;
+      pixels[13] = 1;
+      g.SetWorldMatrix(identity);
+      g.SetViewMatrix(identity);
+      g.SetProjectionMatrix(pixels);
+      g.SetTexture0Matrix(identity);
+      g.SetTexture1Matrix(identity);
+      const TriVertex v[3] = {{-0.5f, -0.5f, 0, 1, 0, 0, 0, 0, c.vertex},
+                              {15.5f, -0.5f, 0, 1, 1, 0, 0, 0, c.vertex},
+                              {-0.5f, 15.5f, 0, 1, 0, 1, 0, 0, c.vertex}};
+      if (untransformed)
+        road.d3d->DrawTrianglesTexUT(v, 1, &c.tint, 0, white.get(), &g, 0, 0, false, 0, 0, 1, 1, 0, 0, 1, 1);
+      else
+        road.d3d->DrawTrianglesTex(v, 1, &c.tint, 0, white.get(), &g, 0, 0, false, 0, 0, 1, 1, 0, 0, 1, 1);
+      EXPECT_EQ(road.At(2, 2), c.drawn) << std::hex << c.vertex << (untransformed ? " untransformed" : "");
+      EXPECT_TRUE(gD3DErrorText.empty()) << gD3DErrorText;
+    }
+  }
 }
 
 TEST(D3DDrawing, TrianglesCrossingPieceBordersAreCutPerPiece) {

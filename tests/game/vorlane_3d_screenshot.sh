@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The sample screen after five frames on the 3D road and on the 2D road:
+# the two screenshots agree within the roads' tolerance. With "sdl" as the
+# third argument the runs use the SDL backend under a virtual X server, and
+# the test is skipped (status 77) where xvfb-run is missing.
+set -euo pipefail
+exe=$1
+compare=$2
+backend=${3:-headless}
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
+run=()
+args=(--headless)
+if [ "$backend" = sdl ]; then
+  command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed"; exit 77; }
+  export VORLANE_BACKEND=sdl SDL_AUDIODRIVER=dummy
+  # The system's D-Bus library, which SDL loads, leaves blocks behind whose
+  # stacks cannot be walked; the headless runs check the game for leaks.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+  run=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  args=()
+else
+  export VORLANE_BACKEND=headless
+fi
+for road in 2d 3d; do
+  extra=()
+  [ "$road" = 3d ] && extra=(--3d)
+  if ! out=$(cd "$(dirname "$exe")" && "${run[@]}" "$exe" "${args[@]}" "${extra[@]}" --frames 5 \
+             --screenshot "$dir/$road.png" 2>&1); then
+    echo "the $road run failed:"; echo "$out"; exit 1
+  fi
+  [ -s "$dir/$road.png" ] || { echo "the $road run left no screenshot:"; echo "$out"; exit 1; }
+done
+"$compare" "$dir/2d.png" "$dir/3d.png" --tolerance 8
