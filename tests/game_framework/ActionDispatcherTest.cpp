@@ -84,6 +84,44 @@ TEST(ActionDispatcher, ReentrantDispatchCases)
              b.add("B");
          },
          "ABD", "ABD"},
+        {"a handler added during the walk adds another, which runs too",
+         [](Bench& b) {
+             b.add("A", [](Bench& x) {
+                 if (!x.ids.count("D"))
+                     x.add("D", [](Bench& y) {
+                         if (!y.ids.count("E"))
+                             y.add("E");
+                     });
+             });
+             b.add("B");
+         },
+         "ABDE", "ABDE"},
+        {"a handler added during the walk and removed before it runs",
+         [](Bench& b) {
+             b.add("A", [](Bench& x) {
+                 if (!x.ids.count("D"))
+                     x.add("D");
+             });
+             b.add("B", [](Bench& x) {
+                 if (x.ids.count("D"))
+                     x.remove("D");
+             });
+         },
+         "AB", "AB"},
+        {"a nested dispatch of the same identifier reaches a handler the outer walk added",
+         [](Bench& b) {
+             auto depth = std::make_shared<int>(0);
+             b.add("A", [depth](Bench& x) {
+                 if (++*depth == 1) {
+                     if (!x.ids.count("D"))
+                         x.add("D");
+                     x.dispatcher.dispatch(BaseAction(kRun));
+                 }
+                 --*depth;
+             });
+             b.add("B");
+         },
+         "AABDBD", "AABDBD"},
         {"adding to another identifier",
          [](Bench& b) {
              b.add("A", [](Bench& x) {

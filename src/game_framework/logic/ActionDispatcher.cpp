@@ -3,6 +3,9 @@
 #include "vanto/Exception.h"
 #include "vanto/ScopeProfiler.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -20,7 +23,9 @@ public:
     Walk& operator=(const Walk&) = delete;
     ~Walk()
     {
-        if (--entry_->second.walks == 0)
+        // Nothing to tidy unless a handler was removed or added meanwhile.
+        HandlerList& list = entry_->second;
+        if (--list.walks == 0 && (list.has_removed || !list.pending.empty()))
             dispatcher_.tidy(entry_);
     }
 
@@ -34,47 +39,83 @@ int ActionDispatcher::add_handler(vanto::NameId action, ActionHandler handler)
     if (next_handler_id_ == std::numeric_limits<std::int32_t>::max())
         vanto::raise(vanto::SourceLocation::current(), std::overflow_error("ActionDispatcher: handler ids exhausted"));
     const int id = next_handler_id_;
-    HandlerList& list = handlers_by_action_[action];
-    list.slots.push_back(Slot{id, std::move(handler)});
-    auto slot = std::prev(list.slots.end());
+    registrations_.emplace(id, action);
     try {
-        registrations_.emplace(id, Registration{action, &list, slot});
+        HandlerList& list = handlers_by_action_[action];
+        if (list.walks > 0)
+            list.pending.push_back(Slot{id, std::move(handler)});
+        else
+            list.slots.push_back(Slot{id, std::move(handler)});
     } catch (...) {
-        list.slots.erase(slot);
-        if (list.slots.empty() && list.walks == 0)
-            handlers_by_action_.erase(action);
+        registrations_.erase(id);
+        auto entry = handlers_by_action_.find(action);
+        if (entry != handlers_by_action_.end() && entry->second.walks == 0 && entry->second.slots.empty())
+            handlers_by_action_.erase(entry);
         throw;
     }
     ++next_handler_id_;
     return id;
 }
 
+namespace {
+
+template <class Slots>
+auto find_slot(Slots& slots, int id)
+{
+    auto slot = std::lower_bound(slots.begin(), slots.end(), id,
+                                 [](const auto& s, int wanted) { return s.id < wanted; });
+    return slot != slots.end() && slot->id == id ? slot : slots.end();
+}
+
+} // namespace
+
 void ActionDispatcher::remove_handler(int handler_id)
 {
     auto found = registrations_.find(handler_id);
     if (found == registrations_.end())
         return;
-    const Registration registration = found->second;
+    const vanto::NameId action = found->second;
     registrations_.erase(found);
-    HandlerList& list = *registration.list;
+    auto entry = handlers_by_action_.find(action);
+    if (entry == handlers_by_action_.end())
+        return;
+    HandlerList& list = entry->second;
     if (list.walks > 0) {
         // A walk may stand on this slot (or its handler may be the one
-        // running): mark it and let the walk's end erase it.
-        registration.slot->removed = true;
+        // running): mark it and let the outermost walk's end erase it.
+        auto slot = find_slot(list.slots, handler_id);
+        if (slot != list.slots.end()) {
+            slot->removed = true;
+        } else {
+            auto added = find_slot(list.pending, handler_id);
+            if (added == list.pending.end())
+                return;
+            added->removed = true;
+        }
         list.has_removed = true;
         return;
     }
-    list.slots.erase(registration.slot);
+    auto slot = find_slot(list.slots, handler_id);
+    if (slot == list.slots.end())
+        return;
+    list.slots.erase(slot);
     if (list.slots.empty())
-        handlers_by_action_.erase(registration.action);
+        handlers_by_action_.erase(entry);
 }
 
 void ActionDispatcher::tidy(std::map<vanto::NameId, HandlerList>::iterator entry)
 {
     HandlerList& list = entry->second;
+    const auto removed = [](const Slot& slot) { return slot.removed; };
     if (list.has_removed) {
-        list.slots.remove_if([](const Slot& slot) { return slot.removed; });
+        std::erase_if(list.slots, removed);
+        std::erase_if(list.pending, removed);
         list.has_removed = false;
+    }
+    if (!list.pending.empty()) {
+        list.slots.insert(list.slots.end(), std::make_move_iterator(list.pending.begin()),
+                          std::make_move_iterator(list.pending.end()));
+        list.pending.clear();
     }
     if (list.slots.empty())
         handlers_by_action_.erase(entry);
@@ -88,10 +129,17 @@ void ActionDispatcher::dispatch(const BaseAction& action)
     if (entry == handlers_by_action_.end())
         return;
     Walk walk(*this, entry);
-    std::list<Slot>& slots = entry->second.slots;
-    for (auto slot = slots.begin(); slot != slots.end(); ++slot) {
+    HandlerList& list = entry->second;
+    for (Slot *slot = list.slots.data(), *end = slot + list.slots.size(); slot != end; ++slot) {
         if (!slot->removed)
             slot->handler(action);
+    }
+    // Handlers added during this walk (or a walk inside it), by index: the
+    // list may grow while they run.
+    for (std::size_t i = 0; i < list.pending.size(); ++i) {
+        Slot& slot = list.pending[i];
+        if (!slot.removed)
+            slot.handler(action);
     }
 }
 
@@ -100,10 +148,10 @@ bool ActionDispatcher::has_handlers(vanto::NameId action) const
     auto entry = handlers_by_action_.find(action);
     if (entry == handlers_by_action_.end())
         return false;
-    for (const Slot& slot : entry->second.slots)
-        if (!slot.removed)
-            return true;
-    return false;
+    const auto live = [](const Slot& slot) { return !slot.removed; };
+    const HandlerList& list = entry->second;
+    return std::any_of(list.slots.begin(), list.slots.end(), live) ||
+           std::any_of(list.pending.begin(), list.pending.end(), live);
 }
 
 void PacketActionRegistrator::add_handler(vanto::NameId action, ActionHandler handler)

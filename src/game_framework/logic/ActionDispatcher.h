@@ -14,7 +14,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <list>
+#include <deque>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -47,15 +47,15 @@ private:
         ActionHandler handler;
         bool removed = false;
     };
+    // While a walk runs, `slots` does not change size (removals only mark),
+    // so a walk runs over it as a plain array; handlers added meanwhile go
+    // to `pending`, whose elements stay in place when it grows, and join
+    // `slots` when the outermost walk ends.  Both stay in the order of ids.
     struct HandlerList {
-        std::list<Slot> slots;
+        std::vector<Slot> slots;
+        std::deque<Slot> pending;
         int walks = 0;         // dispatches of this identifier running now
         bool has_removed = false;
-    };
-    struct Registration {
-        vanto::NameId action;
-        HandlerList* list;
-        std::list<Slot>::iterator slot;
     };
     class Walk;
 
@@ -64,7 +64,7 @@ private:
 
     std::int32_t next_handler_id_ = 0;
     std::map<vanto::NameId, HandlerList> handlers_by_action_;
-    std::unordered_map<int, Registration> registrations_;
+    std::unordered_map<int, vanto::NameId> registrations_;  // handler id -> action
 };
 
 // The handlers of one subscriber.  Destroying it (or remove_all) takes them
