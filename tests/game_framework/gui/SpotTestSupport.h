@@ -13,6 +13,7 @@
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
 #include "vanto/properties/PropertyManager.h"
+#include "vanto/properties/PropertyValueSelecter.h"
 
 #include <cstdint>
 #include <map>
