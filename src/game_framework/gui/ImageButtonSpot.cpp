@@ -91,8 +91,11 @@ void ImageButtonSpot::read_properties(bool images_given)
     h.get_int("deep_level", 0, make_property_value_updater<int>([this](int v) { set_order(v); }));
 
     if (properties::PropertyValueSelecters* selecters = properties::property_value_selecters()) {
-        selecters->add(h.name(), "h_align", properties::make_selecter_from_text("left; center; right", false, false, false));
-        selecters->add(h.name(), "v_align", properties::make_selecter_from_text("top; center; bottom", false, false, false));
+        const auto choices = [](const char* text) {
+            return properties::make_selecter_from_text(text, false, false, false);
+        };
+        selecters->add(h.name(), "h_align", choices("left; center; right"));
+        selecters->add(h.name(), "v_align", choices("top; center; bottom"));
     }
 }
 

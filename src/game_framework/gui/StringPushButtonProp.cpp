@@ -42,8 +42,8 @@ StringPushButtonProp::StringPushButtonProp(quobel::Control* parent, const std::s
     area_holder_.text("text_key", "", make_property_value_updater<const std::string&>(
                                           [this](const std::string& key) { set_text_key(key); }));
     const auto recentre = [this] { center_in_area(); };
-    area_holder_.get_point("position", {0, 0},
-                           make_property_value_updater<math::Point2<int>>([recentre](math::Point2<int>) { recentre(); }));
+    area_holder_.get_point("position", {0, 0}, make_property_value_updater<math::Point2<int>>(
+                                                   [recentre](math::Point2<int>) { recentre(); }));
     area_holder_.get_dimensions("dimensions", {50, 50},
                                 make_property_value_updater<math::Dimensions2<int>>(
                                     [recentre](math::Dimensions2<int>) { recentre(); }));

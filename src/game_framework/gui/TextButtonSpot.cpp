@@ -106,10 +106,12 @@ void TextButtonSpot::read_properties(bool text_given)
     h.get_bool("input_enabled", true, make_property_value_updater<bool>([this](bool v) { set_input_enabled(v); }));
 
     if (properties::PropertyValueSelecters* selecters = properties::property_value_selecters()) {
-        selecters->add(h.name(), "h_align", properties::make_selecter_from_text("left; center; right", false, false, false));
-        selecters->add(h.name(), "v_align", properties::make_selecter_from_text("top; center; bottom", false, false, false));
-        selecters->add(h.name(), "lines_h_align",
-                       properties::make_selecter_from_text("left; center; right", false, false, false));
+        const auto choices = [](const char* text) {
+            return properties::make_selecter_from_text(text, false, false, false);
+        };
+        selecters->add(h.name(), "h_align", choices("left; center; right"));
+        selecters->add(h.name(), "v_align", choices("top; center; bottom"));
+        selecters->add(h.name(), "lines_h_align", choices("left; center; right"));
     }
 }
 

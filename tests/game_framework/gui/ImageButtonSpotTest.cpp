@@ -36,7 +36,10 @@ struct ImageSpots : spot_test::SpotFixture {
         SpotFixture::TearDown();
     }
 
-    std::shared_ptr<ImageButtonSpot> make() { return make_image_button_spot(path, vanto::quobel::common_property_manager_id, loader); }
+    std::shared_ptr<ImageButtonSpot> make()
+    {
+        return make_image_button_spot(path, vanto::quobel::common_property_manager_id, loader);
+    }
     // The calls that reached a 400 x 400 destination.
     static std::vector<std::string> drawn(ImageButtonSpot& spot, State state)
     {
