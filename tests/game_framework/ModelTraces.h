@@ -7,6 +7,8 @@
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +30,16 @@ inline std::vector<std::string> take_trace()
     lines.swap(trace());
     return lines;
 }
+
+// Every test starts with an empty trace, whatever ran before it (objects a
+// test leaves alive may still write hooks when they go).
+struct ClearTraceAtStart : ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { trace().clear(); }
+};
+inline const bool clear_trace_registered = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ClearTraceAtStart);
+    return true;
+}();
 
 struct TraceObject : BaseSceneObject {
     TraceObject() = default;
