@@ -448,5 +448,11 @@ TEST_F(OpenedControls, PictureOfTheControlsScreen)
     ASSERT_EQ(image->GetWidth(), 1024);
     ASSERT_EQ(image->GetHeight(), 768);
     EXPECT_EQ(image->GetBits()[0] >> 24, 0xFFu) << "the background is opaque";
+    // The walking badge's gold star is drawn where the walker stands on the
+    // route (the route's picture lies at 560, 420).
+    const Point2<int> badge = controls->walker_badge().position();
+    const std::uint32_t star = image->GetBits()[(420 + badge.y + 12) * 1024 + 560 + badge.x + 12];
+    EXPECT_GT((star >> 16) & 0xFF, 0xC0u) << std::hex << star;
+    EXPECT_LT(star & 0xFF, 0x80u) << std::hex << star;
     EXPECT_FALSE(Kivo::testing::SaveSnapshot(*image, "sample_controls").empty());
 }
