@@ -22,6 +22,15 @@
 //   camera NAME X Y Z FOV     a camera at a place looking along -y
 //   camera_key T NAME         the camera named from time T on
 //   cue NAME START STOP [loop] [fade]
+//   phrase PATH START END X Y W H FONT COLOUR CPS STEP ALIGN HALIGN VALIGN
+//                             a comic phrase over the animation: the language
+//                             text at PATH/@text, shown from START to END
+//                             seconds in the box X Y W H, in the font FONT and
+//                             the colour COLOUR ("R,G,B[,A]"), typed CPS
+//                             characters every STEP seconds, aligned as a
+//                             text spot's lines and block
+//   hold START END            a stretch of the timeline that loops until a
+//                             click; phrases and holds go to NAME_phrases.bin
 //   animdat NAME W H          a "_anim.dat" file with the frame size W x H;
 //   frame L T R B OX OY       its frames, in order
 //
@@ -32,6 +41,7 @@
 #include "quobel/animation/A3dFormat.h"
 #include "quobel/animation/AnimationData.h"
 #include "quobel/animation/MethodControllers.h"
+#include "quobel/gui/ComicPhrases.h"
 #include "vanto/io/FileStream.h"
 
 #include <cmath>
@@ -46,6 +56,7 @@ namespace {
 
 using namespace vanto::quobel::a3d;
 using vanto::PtrRefsHandle;
+using vanto::quobel::TextRenderControl;
 using vanto::g::ControllerRef;
 using vanto::math::Quaternion;
 using vanto::math::Vector3;
@@ -174,6 +185,18 @@ private:
                     fail(line, "unknown cue flag " + flag);
             }
             animation_->sounds.push_back(cue);
+        } else if (word == "phrase") {
+            auto p = std::make_shared<TextRenderControl::ComicsPhrase>();
+            if (!(in >> p->text_path >> p->start_time >> p->end_time >> p->position.x >> p->position.y >>
+                  p->dimensions.width >> p->dimensions.height >> p->font_name >> p->color_text >> p->chars_per_step >>
+                  p->step_time >> p->alignment >> p->rect_alignment_hor >> p->rect_alignment_ver))
+                fail(line, "phrase PATH START END X Y W H FONT COLOUR CPS STEP ALIGN HALIGN VALIGN");
+            phrases_.push_back(std::move(p));
+        } else if (word == "hold") {
+            auto loop = std::make_shared<TextRenderControl::ComicsLoop>();
+            if (!(in >> loop->loop_start >> loop->loop_end))
+                fail(line, "hold START END");
+            loops_.push_back(std::move(loop));
         } else {
             fail(line, "unknown statement " + word);
         }
@@ -290,7 +313,12 @@ private:
         write_stream(name_ + ".a3d", [this](vanto::io::OStream& out) { write_a3d_animation(out, *animation_); });
         if (!animation_->sounds.empty())
             write_stream(name_ + ".snd", [this](vanto::io::OStream& out) { write_a3d_sound_list(out, *animation_); });
+        if (!phrases_.empty() || !loops_.empty())
+            write_stream(TextRenderControl::phrases_path(name_ + ".a3d"),
+                         [this](vanto::io::OStream& out) { TextRenderControl::write_phrases(out, phrases_, loops_); });
         animation_.reset();
+        phrases_.clear();
+        loops_.clear();
     }
 
     template <class F>
@@ -338,6 +366,8 @@ private:
     std::string folder_;
     std::unique_ptr<Animation> animation_;
     std::string name_;
+    TextRenderControl::Phrases phrases_;
+    TextRenderControl::Loops loops_;
     Mesh* mesh_ = nullptr;
     int loop_ = 1;
     float fps_ = 0;

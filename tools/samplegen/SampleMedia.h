@@ -14,6 +14,14 @@ bool WritePictures(const std::string& folder);
 // about_background.png, about_close_<look>.png, and tooltip.png.
 bool WriteScreenPictures(const std::string& folder);
 
+// The controls screen: controls_background.png, the skinned scroll bar's
+// controls_scroll_track.png with controls_scroll_up_<look>.png,
+// controls_scroll_down_<look>.png and controls_scroll_thumb_<look>.png,
+// controls_field.png, controls_check_<look>.png and
+// controls_check_checked-<look>.png, controls_volume_track.png with
+// controls_volume_thumb.png, and controls_walker.png.
+bool WriteControlsPictures(const std::string& folder);
+
 // route.png: a 400 x 240 path picture whose one-pixel loop rises in pixel
 // value along the way, for a positions path.
 bool WriteRoute(const std::string& folder);

@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         }
     }
     if (!samplegen::WritePictures(images) || !samplegen::WriteScreenPictures(images) ||
-        !samplegen::WriteRoute(images) ||
+        !samplegen::WriteRoute(images) || !samplegen::WriteControlsPictures(images) ||
         !samplegen::WriteClick(sounds) || !samplegen::WriteButtonSounds(sounds)) {
         std::fprintf(stderr, "samplegen: cannot write the media under %s\n", argv[1]);
         return 1;

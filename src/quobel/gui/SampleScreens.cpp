@@ -1,8 +1,10 @@
 #include "quobel/gui/SampleScreens.h"
 
 #include "quobel/gui/Buttons.h"
+#include "quobel/gui/SampleControlsScreen.h"
 #include "quobel/gui/ScreenControl.h"
 #include "quobel/gui/StaticControls.h"
+#include "quobel/gui/StringButton.h"
 #include "quobel/gui/Tooltip.h"
 
 namespace vanto::quobel {
@@ -65,7 +67,8 @@ struct WelcomeScreen::Parts {
           about(&root, under(welcome_path, "about")),
           tooltip(std::make_shared<Tooltip>("root/tooltip",
                                             std::make_shared<StaticText>(under(welcome_path, "about/tip")))),
-          about_screen(system)
+          about_screen(system),
+          controls(&root, under(welcome_path, "controls"))
     {
         about.set_tooltip(tooltip);
     }
@@ -75,12 +78,15 @@ struct WelcomeScreen::Parts {
     ImagePushButton about;
     std::shared_ptr<Tooltip> tooltip;
     AboutScreen about_screen;
+    StringPushButton controls;
+    std::unique_ptr<ControlsScreen> controls_screen;
 };
 
 WelcomeScreen::WelcomeScreen(ScreenSystem& system)
     : BasicScreen(system, welcome_path), parts_(std::make_unique<Parts>(control(), system))
 {
     parts_->about.set_on_click([this] { open_about(); });
+    parts_->controls.set_on_click([this] { open_controls(); });
 }
 
 WelcomeScreen::~WelcomeScreen() = default;
@@ -91,6 +97,16 @@ void WelcomeScreen::open_about()
         screen_system().push_modal_screen(parts_->about_screen);
 }
 
+void WelcomeScreen::open_controls()
+{
+    if (!parts_->controls_screen)
+        parts_->controls_screen = std::make_unique<ControlsScreen>(screen_system());
+    if (!screen_system().contains(*parts_->controls_screen))
+        screen_system().push_screen(*parts_->controls_screen);
+}
+
+ControlsScreen* WelcomeScreen::controls_screen() const { return parts_->controls_screen.get(); }
+StringPushButton& WelcomeScreen::controls_button() const { return parts_->controls; }
 AboutScreen& WelcomeScreen::about_screen() const { return parts_->about_screen; }
 ImagePushButton& WelcomeScreen::about_button() const { return parts_->about; }
 StaticImage& WelcomeScreen::house() const { return parts_->house; }

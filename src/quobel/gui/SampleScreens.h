@@ -4,7 +4,9 @@
 // a caption, a house and a round about button whose tooltip asks who made
 // the game; the button opens the about box over it, and the welcome screen
 // turns grey while the box covers it.  The about box shows a title and a
-// text and closes on its check-mark button, Enter or Escape.
+// text and closes on its check-mark button, Enter or Escape.  The welcome
+// screen's "Controls" text button opens the controls screen in its place
+// (see SampleControlsScreen.h), whose back button returns to it.
 //
 // Both read everything from the skin under their skin paths, so the skins
 // (language and common) must exist before a screen is made.
@@ -15,9 +17,11 @@
 
 namespace vanto::quobel {
 
+class ControlsScreen;
 class ImagePushButton;
 class StaticImage;
 class StaticText;
+class StringPushButton;
 class Tooltip;
 
 class AboutScreen : public BasicScreen {
@@ -48,7 +52,14 @@ public:
     // Shows the about box modally over this screen.
     void open_about();
 
+    // Shows the controls screen over this one, which it deactivates; the
+    // controls screen is made at the first call and kept.
+    void open_controls();
+
     AboutScreen& about_screen() const;
+    // Null until the controls screen was first opened.
+    ControlsScreen* controls_screen() const;
+    StringPushButton& controls_button() const;
     ImagePushButton& about_button() const;
     StaticImage& house() const;
     StaticText& caption() const;
