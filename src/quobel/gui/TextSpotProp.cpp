@@ -4,8 +4,10 @@
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyNames.h"
 #include "quobel/QuobelPropertyHolder.h"
+#include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/gui/Skin.h"
 #include "quobel/gui/TextSpot.h"
+#include "quobel/gui/TextSpotPropEditor.h"
 #include "vanto/properties/ValueUpdater.h"
 
 namespace vanto::quobel {
@@ -28,7 +30,18 @@ int name_index(const std::string& name, const char* const (&names)[3])
 const char* const horizontal_names[3] = {"left", "center", "right"};
 const char* const vertical_names[3] = {"top", "center", "bottom"};
 
+std::shared_ptr<properties::PropertyValueSelecter>& font_selecter()
+{
+    static std::shared_ptr<properties::PropertyValueSelecter> selecter;
+    return selecter;
+}
+
 } // namespace
+
+void TextSpotProp::set_font_selecter(std::shared_ptr<properties::PropertyValueSelecter> selecter)
+{
+    font_selecter() = std::move(selecter);
+}
 
 Kivo::Font* UniversalFontLoader::load(const std::string& id)
 {
@@ -58,7 +71,8 @@ TextSpotProp::TextSpotProp(Control* control, const std::string& node_name, std::
       font_loader_(std::move(font_loader)),
       layout_(std::make_unique<PropertySpotHolder>(spot_.get(), control, node_name, layout_manager_id)),
       props_(std::make_unique<QuobelPropertyHolder>(node_name, text_manager_id)),
-      text_key_(text_key)
+      text_key_(text_key),
+      undo_redo_(std::make_shared<UndoRedo>())
 {
     load_properties();
 }
@@ -84,6 +98,17 @@ void TextSpotProp::load_properties()
                   make_property_value_updater<const std::string&>(this, &TextSpotProp::apply_rect_alignment_hor));
     layout_->text("rect_alignment_ver", "top",
                   make_property_value_updater<const std::string&>(this, &TextSpotProp::apply_rect_alignment_ver));
+
+    if (QuobelVisualHoldersManager* manager = QuobelVisualHoldersManager::instance(); manager && can_edit_text.value())
+        manager->add_listener(layout_.get(), std::make_shared<TextSpotPropEventListener>(this));
+
+    if (properties::PropertyValueSelecters* selecters = properties::property_value_selecters()) {
+        if (font_selecter())
+            selecters->add(props_->name(), "font", font_selecter());
+        selecters->add(layout_->name(), "rect_alignment_hor", std::make_shared<RectHorAligmentPropertyValueSelecter>());
+        selecters->add(layout_->name(), "rect_alignment_ver", std::make_shared<RectVerAligmentPropertyValueSelecter>());
+        selecters->add(layout_->name(), "align", std::make_shared<RectHorAligmentPropertyValueSelecter>());
+    }
 
     props_->get_int("chars_per_time", 0, make_property_value_updater<int>([this](int n) {
                         set_typing(n, time_appear_);
@@ -149,6 +174,8 @@ void TextSpotProp::set_text_key(const std::string& key)
         return;
     if (caret_shown_ && !text_key_.empty() && can_edit_text.value())
         remove_caret();
+    // The texts kept for undo belong to the old key.
+    undo_redo_->clear();
     text_key_ = key;
     reload_text();
     restart_typing();

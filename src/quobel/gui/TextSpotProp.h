@@ -20,6 +20,10 @@ class Font;
 class ImageFont;
 } // namespace Kivo
 
+namespace vanto::properties {
+class PropertyValueSelecter;
+} // namespace vanto::properties
+
 namespace vanto::quobel {
 
 class Control;
@@ -39,6 +43,8 @@ public:
         virtual ~FontLoader() = default;
         virtual Kivo::Font* load(const std::string& id) = 0;
     };
+    // The texts before each in-place edit (TextSpotPropEditor.h).
+    class UndoRedo;
 
     // Screens pass "common_property_manager_id" for the layout and
     // "lang_property_manager_id" for the text properties.
@@ -84,6 +90,11 @@ public:
     void set_caret(int caret) { caret_ = caret; }
     bool caret_shown() const { return caret_shown_; }
     void set_caret_shown(bool shown) { caret_shown_ = shown; }
+    const std::shared_ptr<UndoRedo>& undo_redo() const { return undo_redo_; }
+
+    // The picker design mode offers for "font" on every spot made later;
+    // none unless set.
+    static void set_font_selecter(std::shared_ptr<properties::PropertyValueSelecter> selecter);
 
     PropertySpotHolder& layout() { return *layout_; }
     QuobelPropertyHolder& props() { return *props_; }
@@ -104,6 +115,7 @@ private:
     std::string text_key_;
     int caret_ = -1;
     bool caret_shown_ = false;
+    std::shared_ptr<UndoRedo> undo_redo_;
     int chars_per_time_ = 0;
     float time_appear_ = 0;
     bool typing_ = false;
