@@ -51,24 +51,30 @@ std::size_t count_files(const std::string& pattern)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static FuzzScratch scratch("fuzz_common_xml_");
-    static const bool entered = platform::SetCurrentDirectory(scratch.PathOf(""));
-    if (!entered || size == 0)
+    if (size == 0)
         return 0;
     // The first byte gives the base list's length in steps of 4; the rest
     // is the language list.
     const std::size_t base_size = std::min<std::size_t>(std::size_t{data[0]} * 4, size - 1);
-    platform::MakeFolders("data/gui/sub");
-    platform::MakeFolders("data_xx/gui/sub");
+    platform::MakeFolders(scratch.PathOf("data/gui/sub"));
+    platform::MakeFolders(scratch.PathOf("data_xx/gui/sub"));
     if (scratch.Write("data/gui/sub/common.xml", data + 1, base_size).empty() ||
         scratch.Write("data_xx/gui/sub/common.xml", data + 1 + base_size, size - 1 - base_size).empty())
         return 0;
 
+    // The walk runs inside the scratch folder, as the game's walks run in
+    // its working folder; the checks run back outside it.
+    static const std::string outside = platform::CurrentDirectory();
+    if (!platform::SetCurrentDirectory(scratch.PathOf("")))
+        return 0;
     vanto::quobel_game::ResourcesWalkerUseLang walker("data/gui", "data", "data_xx");
     walker.walk("", "", "*");
+    platform::SetCurrentDirectory(outside);
     for (const ResourceInfo& info : walker.items())
         if (info.kind < 0 || info.kind > 5 || info.name.rfind("sub/", 0) != 0)
             __builtin_trap();
-    if (count_files("*") != 2 || count_files("data/*") != 1 || count_files("data_xx/*") != 1)
+    if (count_files(scratch.PathOf("*")) != 2 || count_files(scratch.PathOf("data/*")) != 1 ||
+        count_files(scratch.PathOf("data_xx/*")) != 1)
         __builtin_trap(); // a listed missing file was created
 
     vanto::quobel_game::ResourcesLoader group(std::make_shared<NothingLoads>());
