@@ -100,7 +100,9 @@ TEST_F(WalkerTest, ScannedFilesListFilesAndTheArchiveGiveTheseRecords)
             "<delay_load_sounds lazy=\"data/snd/lazy.ogg\"/>"
             "<delay_load_objects late=\"data/late.jpg\"/>"
             "</root>"}});
-    archive({"data\\gui\\pak\\Inside.PNG", "data\\gui\\anim2\\walk.a3d", "data\\gui\\anim2\\texture_0.png"});
+    // Files and folders both in the archive and on disk are listed once.
+    archive({"data\\gui\\pak\\Inside.PNG", "data\\gui\\anim2\\walk.a3d", "data\\gui\\anim2\\texture_0.png",
+             "data\\gui\\texture_a.png", "data\\gui\\buttons\\ok.png"});
 
     ResourcesWalker walker("Data/GUI");
     EXPECT_EQ(walker.root(), "data/gui");
