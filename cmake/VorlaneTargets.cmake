@@ -22,12 +22,16 @@ function(vorlane_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# vorlane_test(<target> DIR <folder under tests/> DEPS <libraries>...)
+# vorlane_test(<target> DIR <folder under tests/> [EXCLUDE <subfolder>...]
+#              [LABELS <ctest labels>...] DEPS <libraries>...)
 # One GoogleTest executable per library; each test case is registered with ctest.
 function(vorlane_test target)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;EXCLUDE;LABELS" ${ARGN})
   set(root ${PROJECT_SOURCE_DIR}/tests/${ARG_DIR})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${root}/${ex}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()
@@ -38,9 +42,13 @@ function(vorlane_test target)
     VORLANE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     VORLANE_TOOLS_DIR="${PROJECT_BINARY_DIR}/tools"
     VORLANE_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  set(labels "")
+  if(ARG_LABELS)
+    set(labels LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "VORLANE_BACKEND=headless")
+    PROPERTIES ENVIRONMENT "VORLANE_BACKEND=headless" ${labels})
 endfunction()
 
 # vorlane_tool(<target> DIR <folder under tools/> DEPS <libraries>...)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every library and test with AddressSanitizer
-# and UndefinedBehaviorSanitizer, runs ctest, then builds the fuzz targets with
-# clang and runs each one briefly.
+# and UndefinedBehaviorSanitizer, runs ctest, runs the threaded tests again
+# under ThreadSanitizer, then builds the fuzz targets with clang and runs each
+# one briefly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,6 +21,17 @@ cmake -S . -B "$build" -G Ninja \
   -DVORLANE_SANITIZE=ON -DVORLANE_WERROR=ON -DVORLANE_TESTS=ON
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
+
+# The tests labelled "threaded" once more under ThreadSanitizer: only their
+# executable and the libraries it links are built.
+tsanbuild=${VORLANE_TSAN_BUILD:-build/tsan}
+cmake -S . -B "$tsanbuild" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DVORLANE_SANITIZE=OFF -DVORLANE_TSAN=ON -DVORLANE_WERROR=ON \
+  -DVORLANE_TESTS=ON -DVORLANE_GAME=OFF
+cmake --build "$tsanbuild" -j "$jobs" --target game_framework_threaded_tests
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
+  ctest --test-dir "$tsanbuild" --output-on-failure -j "$jobs" --timeout 600 -L threaded
 
 fuzzbuild=${VORLANE_FUZZ_BUILD:-build/fuzz}
 cmake -S . -B "$fuzzbuild" -G Ninja \
