@@ -3,6 +3,7 @@
 #include "game/SampleScreen.h"
 #include "game/VorlaneLayerApp.h"
 
+#include "framework/widgets/Widget.h"
 #include "platform/headless/HeadlessControl.h"
 #include "platform/window/VirtualKeys.h"
 #include "quobel/gui/BasicScreen.h"
@@ -82,8 +83,12 @@ std::optional<std::vector<InputCommand>> parse_input_script(std::string_view tex
             if (words.size() != 3 || !read_key(words[2], c.key))
                 return fail("key takes one key");
             c.kind = InputCommand::Kind::Key;
-        } else if (verb == "expect" && words.size() == 3 && (words[2] == "sample" || words[2] == "tooltip")) {
-            c.kind = words[2] == "sample" ? InputCommand::Kind::ExpectSample : InputCommand::Kind::ExpectTooltip;
+        } else if (verb == "expect" && words.size() == 3 && words[2] == "sample") {
+            c.kind = InputCommand::Kind::ExpectSample;
+        } else if (verb == "expect" && words.size() == 3 && words[2] == "tooltip") {
+            c.kind = InputCommand::Kind::ExpectTooltip;
+        } else if (verb == "expect" && words.size() == 3 && words[2] == "hand") {
+            c.kind = InputCommand::Kind::ExpectHand;
         } else {
             return fail("unknown command \"" + line + "\"");
         }
@@ -130,6 +135,9 @@ void InputScriptRunner::run(const InputCommand& c)
     case InputCommand::Kind::ExpectTooltip:
         expect(app_.screen_system() != nullptr && app_.screen_system()->current_tooltip() != nullptr,
                "no tooltip is shown");
+        break;
+    case InputCommand::Kind::ExpectHand:
+        expect(app_.GetCursor() == Kivo::CURSOR_HAND, "the hand cursor is not chosen");
         break;
     }
 }

@@ -9,6 +9,7 @@
 //                         digit, or escape, enter, space
 //   FRAME expect sample   the run fails unless the sample screen is shown
 //   FRAME expect tooltip  the run fails unless a tooltip is shown
+//   FRAME expect hand     the run fails unless the hand cursor is chosen
 //
 // "#" starts a comment.  Frames must not go down from one command to the next.
 
@@ -23,7 +24,7 @@ namespace vanto::quobel_game::vor_lane {
 class VorlaneLayerApp;
 
 struct InputCommand {
-    enum class Kind { Move, Click, Key, ExpectSample, ExpectTooltip };
+    enum class Kind { Move, Click, Key, ExpectSample, ExpectTooltip, ExpectHand };
     long frame = 0;
     Kind kind = Kind::Move;
     int x = 0;

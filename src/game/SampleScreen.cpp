@@ -79,6 +79,8 @@ SampleScreen::SampleScreen(quobel::ScreenSystem& system, std::u16string player, 
 {
     parts_->step = std::move(step);
     parts_->close.set_on_click(std::move(on_close));
+    // The button shows the hand cursor (the a3d ring) itself while hovered.
+    parts_->close.use_own_cursor();
 
     Skin& texts = *Skin::instance();
     Skin& layout = Skin::common_instance() ? *Skin::common_instance() : texts;

@@ -144,6 +144,8 @@ void VorlaneLayerApp::PostInitHook()
     if (quobel::a3d::AnimationRef ring = Skin::common_instance()->get_a3d_animation(cursor_animation)) {
         SetCursorDrawer(Kivo::CURSOR_HAND, std::make_shared<quobel::A3DCursorDrawer>(ring));
         customCursors = true;
+    } else {
+        platform::LogHostMessage(std::string("Could not load the cursor ") + cursor_animation);
     }
 }
 

@@ -22,10 +22,11 @@ TEST(InputScript, ReadsEveryCommandWithItsFrameAndLine)
                                              "9 key escape\n"
                                              "9 key a\n"
                                              "10 key 112\n"
-                                             "11 expect tooltip",
+                                             "11 expect tooltip\n"
+                                             "12 expect hand",
                                              error);
     ASSERT_TRUE(commands) << error;
-    ASSERT_EQ(commands->size(), 7u);
+    ASSERT_EQ(commands->size(), 8u);
     const auto& c = *commands;
     EXPECT_EQ(c[0].kind, Kind::ExpectSample);
     EXPECT_EQ(c[0].frame, 2);
@@ -39,6 +40,7 @@ TEST(InputScript, ReadsEveryCommandWithItsFrameAndLine)
     EXPECT_EQ(c[4].key, static_cast<std::uint32_t>('A')) << "letters are their upper-case keys";
     EXPECT_EQ(c[5].key, 112u);
     EXPECT_EQ(c[6].kind, Kind::ExpectTooltip);
+    EXPECT_EQ(c[7].kind, Kind::ExpectHand);
 }
 
 TEST(InputScript, RefusesTheFirstBadLine)

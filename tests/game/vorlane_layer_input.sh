@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Headless runs of vorlane with scripted input on a fresh user folder.  From
 # the sample screen: the pointer resting on the about button shows its
-# tooltip, a click on Close ends the run (well before the frame limit), and
-# the user configuration is left under the user folder.  From the start: a
-# key press skips the logos.
+# tooltip, the hand cursor shows over Close, a click on it ends the run
+# (well before the frame limit), and the user configuration is left under
+# the user folder.  From the start: a key press skips the logos.
 set -euo pipefail
 exe=$1
 inputs=$(dirname "$0")/input
