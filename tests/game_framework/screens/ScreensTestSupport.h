@@ -12,6 +12,7 @@
 #include "game_framework/screens/BaseGameScreen.h"
 #include "game_framework/screens/GameApp.h"
 #include "game_framework/screens/GameScreenSystem.h"
+#include "vanto/io/Object.h"
 
 #include "framework/resources/ResourceTestSupport.h"
 #include "platform/Backend.h"
@@ -84,6 +85,8 @@ public:
         }
     }
     void on_release(bool handled) override { trace_.push_back(name_ + " release" + (handled ? " handled" : "")); }
+    void write(vanto::io::OStream&) const override {}
+    void read(vanto::io::IStream&) override {}
 
 private:
     std::string name_;
