@@ -59,6 +59,12 @@ public:
         productName = "GameScreensTest";
         companyName = "Tarvik";
     }
+    // The settings and the single-instance lock of a started application.
+    void use_folder(const std::string& folder)
+    {
+        SetSettingsFolder(folder + "/settings");
+        singleInstanceFolder = folder;
+    }
     fw::GameScreenSystem* make_game_screen_system() override { return new TestScreenSystem(*this); }
     TestScreenSystem& screens() { return static_cast<TestScreenSystem&>(*game_screen_system()); }
 };
@@ -123,8 +129,11 @@ struct GameScreensFixture : ::testing::Test {
         vanto::quobel::PropertyManagers::set_instance(&managers);
         Skin::create_instance(nullptr);
         Skin::create_common_instance(nullptr);
-        app->create_screen_system();
+        if (make_system_at_once())
+            app->create_screen_system();
     }
+    // Off for the tests that start the application themselves.
+    virtual bool make_system_at_once() const { return true; }
     void TearDown() override
     {
         // The skins' cached images go while the application lives.
