@@ -7,6 +7,8 @@
 #include "game_framework/render/BaseRenderable.h"
 #include "quobel/gui/Events.h"
 #include "quobel/gui/ScreenControl.h"
+#include "quobel/gui/WindowMessages.h"
+#include "platform/window/Events.h"
 
 using namespace screens_test;
 using vanto::quobel::Control;
@@ -236,4 +238,17 @@ TEST_F(BaseGameScreenTest, InputControlTakesCursorEventsButNeverHandlesThem)
     EXPECT_TRUE(screen().input_handler().accepts(press));
     EXPECT_FALSE(screen().input_handler().accepts(key));
     EXPECT_FALSE(screen().input_handler().handle(press));
+}
+
+TEST_F(BaseGameScreenTest, WindowMessagesReachTheLogicHandlersThroughTheRouter)
+{
+    std::vector<std::string> trace;
+    TraceHandler a("a", trace);
+    attach_handler(a);
+    trace.clear();
+    using window_messages::at;
+    sys().on_input_message(platform::msg::MouseMove, 0, at(10, 20));
+    sys().on_input_message(platform::msg::LButtonDown, 1, at(10, 20));
+    sys().on_input_message(platform::msg::LButtonUp, 0, at(10, 20));
+    EXPECT_EQ(trace, (std::vector<std::string>{"a move 10,20", "a press", "a release"}));
 }
