@@ -135,7 +135,7 @@ quobel::HandleResult DialogControl::handle(const quobel::events::Event& event)
     if ((!input_transparency_ && mode != Mode::transparent) || mode == Mode::non_transparent)
         result = true;
     else if (non_transparent_spots_ && !pages_.empty())
-        result = pages_.front()->spot_at(cursor->position() - absolute_position()) != nullptr;
+        result = pages_.front()->spot_at(saturating_difference(cursor->position(), absolute_position())) != nullptr;
 
     if (dynamic_cast<const quobel::SelectPressEvent*>(&event)) {
         if (inside(cursor->position()))

@@ -9,6 +9,8 @@
 #include "quobel/gui/Tooltip.h"
 #include "quobel/utils.h"
 #include "vanto/ScopeProfiler.h"
+#include "vanto/log/Channels.h"
+#include "vanto/log/LogChannel.h"
 #include "vanto/properties/ValueUpdater.h"
 
 #include "framework/app/KivoAppBase.h"
@@ -16,9 +18,19 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 
+#include <algorithm>
+
 namespace vanto::quobel_game::gui {
 
 using properties::make_property_value_updater;
+
+namespace {
+
+// Widths from the description beyond any screen would ask for pictures
+// larger than memory: such a balloon gets no picture.
+constexpr int max_picture_side = 4096;
+
+} // namespace
 
 DialogPageBaloonSpot::DialogPageBaloonSpot(DialogResources* resources, quobel::Control* control,
                                            const std::string& node_name, const std::string& manager_id,
@@ -55,11 +67,11 @@ DialogPageBaloonSpot::DialogPageBaloonSpot(DialogResources* resources, quobel::C
                drop_picture();
            }));
     h.get_int("min_width", 200, make_property_value_updater<int>([this](int v) {
-                  min_width_ = v;
+                  min_width_ = std::min(v, max_picture_side + 1);
                   drop_picture();
               }));
     h.get_int("max_width", 200, make_property_value_updater<int>([this](int v) {
-                  max_width_ = v;
+                  max_width_ = std::min(v, max_picture_side + 1);
                   drop_picture();
               }));
     h.get_vector("pointer_offset", {0, 0}, make_property_value_updater<const math::Vector2<int>&>(
@@ -94,12 +106,14 @@ void DialogPageBaloonSpot::set_flip_vertical(bool flip)
 
 void DialogPageBaloonSpot::place()
 {
+    using Wide = long long;
     const math::Point2<int> p = placement_.position();
     const math::Dimensions2<int> d = placement_.dimensions();
-    const math::Point2<int> anchor{p.x + d.width / 2, p.y + d.height / 2};
-    const math::Point2<int> tip{flip_horizontal_ ? picture_size_.width - pointer_offset_.x : pointer_offset_.x,
-                                flip_vertical_ ? picture_size_.height - pointer_offset_.y : pointer_offset_.y};
-    set_position(anchor - tip);
+    const Wide anchor_x = Wide{p.x} + d.width / 2;
+    const Wide anchor_y = Wide{p.y} + d.height / 2;
+    const Wide tip_x = flip_horizontal_ ? Wide{picture_size_.width} - pointer_offset_.x : Wide{pointer_offset_.x};
+    const Wide tip_y = flip_vertical_ ? Wide{picture_size_.height} - pointer_offset_.y : Wide{pointer_offset_.y};
+    set_position({saturate_int(anchor_x - tip_x), saturate_int(anchor_y - tip_y)});
 }
 
 void DialogPageBaloonSpot::build_picture()
@@ -139,6 +153,11 @@ void DialogPageBaloonSpot::build_picture()
     place();
     if (picture_size_.width <= 0 || picture_size_.height <= 0)
         return;
+    if (picture_size_.width > max_picture_side || picture_size_.height > max_picture_side) {
+        vanto::warning_log().line() << "dialog balloon " << node_name() << ": a picture of " << picture_size_.width
+                                    << " x " << picture_size_.height << " is not made" << std::endl;
+        return;
+    }
     auto picture = std::make_shared<Kivo::MemoryImage>();
     picture->Create(picture_size_.width, picture_size_.height);
     picture->Clear();
@@ -149,23 +168,24 @@ void DialogPageBaloonSpot::build_picture()
 
 void DialogPageBaloonSpot::point_at(const math::Point2<int>& point)
 {
+    using Wide = long long;
     const math::Dimensions2<int> d = placement_.dimensions();
-    placement_.set_position({point.x - d.width / 2, point.y - d.height / 2});
-    const math::Point2<int> o{placement_.position().x + d.width / 2 - pointer_offset_.x,
-                              placement_.position().y + d.height / 2 - pointer_offset_.y};
+    placement_.set_position({saturate_int(Wide{point.x} - d.width / 2), saturate_int(Wide{point.y} - d.height / 2)});
+    const Wide ox = Wide{placement_.position().x} + d.width / 2 - pointer_offset_.x;
+    const Wide oy = Wide{placement_.position().y} + d.height / 2 - pointer_offset_.y;
     if (!picture_)
         build_picture();
-    const int w = picture_size_.width;
-    const int h = picture_size_.height;
-    const int app_width = Kivo::gApp ? Kivo::gApp->width : 0;
-    const int app_height = Kivo::gApp ? Kivo::gApp->height : 0;
-    if (o.x - w < 0)
+    const Wide w = picture_size_.width;
+    const Wide h = picture_size_.height;
+    const Wide app_width = Kivo::gApp ? Kivo::gApp->width : 0;
+    const Wide app_height = Kivo::gApp ? Kivo::gApp->height : 0;
+    if (ox - w < 0)
         flip_horizontal_ = false;
-    else if (o.x + w > app_width)
+    else if (ox + w > app_width)
         flip_horizontal_ = true;
-    if (o.y - h < 0)
+    if (oy - h < 0)
         flip_vertical_ = false;
-    else if (o.y + h > app_height)
+    else if (oy + h > app_height)
         flip_vertical_ = true;
     drop_picture();
 }
@@ -176,7 +196,7 @@ bool DialogPageBaloonSpot::inside(const math::Point2<int>& point)
         build_picture();
     if (!picture_)
         return false;
-    return is_image_point_opaque(*picture_, point - position());
+    return is_image_point_opaque(*picture_, saturating_difference(point, position()));
 }
 
 void DialogPageBaloonSpot::on_draw(Kivo::Graphics& g)

@@ -54,7 +54,7 @@ bool DialogPageImageSpot::inside(const math::Point2<int>& point)
         load_image();
     if (!image_)
         return false;
-    return is_image_point_opaque(*image_, point - position());
+    return is_image_point_opaque(*image_, saturating_difference(point, position()));
 }
 
 void DialogPageImageSpot::on_draw(Kivo::Graphics& g)

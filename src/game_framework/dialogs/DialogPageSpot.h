@@ -64,4 +64,10 @@ private:
 
 using DialogPageSpotPtr = std::shared_ptr<DialogPageSpot>;
 
+// a - b, each coordinate saturated to the range of int: positions from the
+// description may lie anywhere.
+math::Point2<int> saturating_difference(const math::Point2<int>& a, const math::Point2<int>& b);
+// An int of the 64-bit value, saturated.
+int saturate_int(long long value);
+
 } // namespace vanto::quobel_game::gui

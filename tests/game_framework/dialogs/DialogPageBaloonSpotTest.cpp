@@ -141,6 +141,15 @@ TEST_F(Balloons, HitTestsFollowTheFramesAlphaAndNoBaseGivesNoBalloon)
     EXPECT_FALSE(balloon->picture());
 }
 
+TEST_F(Balloons, WidthsBeyondAnyScreenGiveNoPicture)
+{
+    set_layout(node, "min_width", "2147483647");
+    auto balloon = make();
+    balloon->build_picture();
+    EXPECT_FALSE(balloon->picture());
+    EXPECT_FALSE(balloon->inside(balloon->position()));
+}
+
 TEST_F(Balloons, BuildingOneLeavesAShownTooltipInPlace)
 {
     auto shown = std::make_shared<vanto::quobel::Tooltip>("root/gui/other");

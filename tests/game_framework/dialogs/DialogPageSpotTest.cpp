@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace dialog_test;
 using vanto::math::Dimensions2;
 using vanto::math::Point2;
@@ -79,6 +81,12 @@ TEST(DialogPageSpotFade, IncompleteActionsDoNothingAndOtherKindsGoToTheSpot)
     spot.update(1);
     EXPECT_FLOAT_EQ(spot.alpha(), 0.4f);
     EXPECT_TRUE(spot.actions.empty());
+
+    // Values that are no number would leave the alpha without one.
+    spot.apply_action(action("show", {{"show_time", 1}, {"alpha", std::numeric_limits<float>::quiet_NaN()}}));
+    spot.apply_action(action("hide", {{"hide_time", std::numeric_limits<float>::infinity()}, {"alpha", 1}}));
+    spot.update(0.5f);
+    EXPECT_FLOAT_EQ(spot.alpha(), 0.4f);
 
     spot.apply_action(action("wave", {}));
     EXPECT_EQ(spot.actions, std::vector<std::string>{"wave"});
