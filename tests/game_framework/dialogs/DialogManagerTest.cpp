@@ -7,6 +7,7 @@
 
 #include "framework/sound/DSoundManager.h"
 #include "platform/headless/HeadlessAudio.h"
+#include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/Sound.h"
 #include "support/SoundBytes.h"
 
@@ -219,4 +220,25 @@ TEST_F(Voices, SkippingAPageStopsItsVoiceAndPlaysNoneNotYetStarted)
     EXPECT_FALSE(vanto::quobel::is_sound_playing(play_id));
     control->update(10);
     EXPECT_EQ(played.size(), 1u);
+}
+
+TEST_F(Manager, WhileTheLayoutIsEditedTheDialogStandsStill)
+{
+    for (const bool design_mode : {false, true}) {
+        SCOPED_TRACE(design_mode ? "design mode" : "plain");
+        vanto::quobel::QuobelVisualHoldersManager editor;
+        vanto::quobel::QuobelVisualHoldersManager::set_instance(&editor);
+        manager = make_manager(design_mode);
+        push("root/a");
+        manager->update(0);
+        editor.start_editing();
+        manager->update(1);
+        EXPECT_FLOAT_EQ(manager->control()->pages().front()->elapsed(), 0.0f);
+        EXPECT_FLOAT_EQ(manager->control()->deny_skip_time(), 0.5f);
+        editor.stop_editing();
+        manager->update(1);
+        EXPECT_FLOAT_EQ(manager->control()->pages().front()->elapsed(), 1.0f);
+        manager.reset();
+        vanto::quobel::QuobelVisualHoldersManager::set_instance(nullptr);
+    }
 }
