@@ -99,7 +99,10 @@ void DialogManager::show_next(const PushedDialog& record)
     }
     control_ = create_control(record);
     if (control_)
-        control_->set_close_callback([this] { request_close(); });
+        control_->set_close_callback([self = std::weak_ptr<DialogManager*>(self_)] {
+            if (const auto manager = self.lock())
+                (*manager)->request_close();
+        });
     if (shown_callback_)
         shown_callback_();
 }

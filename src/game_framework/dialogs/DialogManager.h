@@ -69,6 +69,9 @@ private:
     std::deque<PushedDialog> queue_;
     std::shared_ptr<PushedDialog> current_;
     bool editing_snapshot_;
+    // The close callbacks reach the manager only while it lives: a screen
+    // may keep a control longer.
+    std::shared_ptr<DialogManager*> self_ = std::make_shared<DialogManager*>(this);
 };
 
 } // namespace vanto::quobel_game::gui

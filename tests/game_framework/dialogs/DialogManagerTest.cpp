@@ -242,3 +242,14 @@ TEST_F(Manager, WhileTheLayoutIsEditedTheDialogStandsStill)
         vanto::quobel::QuobelVisualHoldersManager::set_instance(nullptr);
     }
 }
+
+TEST_F(Manager, AControlKeptPastItsManagerAsksNobody)
+{
+    set_layout("root/a", "deny_skip", "0");
+    push("root/a");
+    manager->update(0);
+    const std::shared_ptr<DialogControl> kept = manager->control();
+    manager.reset();
+    kept->skip_page(); // the last page asks to close
+    EXPECT_EQ(kept->page_index(), 1);
+}
