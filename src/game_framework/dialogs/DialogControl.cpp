@@ -88,7 +88,10 @@ void DialogControl::update(float dt)
 
 void DialogControl::next_page()
 {
-    if (pages_.empty())
+    // Once the last page has ended, the clicks and updates that reach the
+    // dialog before its owner takes it away end nothing more: its scene
+    // actions ran once.
+    if (pages_.empty() || close_requested_)
         return;
     ++page_index_;
     if (dispatcher_)

@@ -90,6 +90,13 @@ TEST_F(Dialogs, ASelectSkipsOnePageAndAContextPressSkipsTheRest)
     EXPECT_EQ(dispatcher->dispatched, (std::vector<std::string>{"act1", "act2", "act3"}));
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(first_page(*control), "root/dlg/page_3") << "the last page stays until the manager closes";
+
+    // Clicks and updates before the manager takes the dialog away.
+    press<SelectPressEvent>(*control);
+    press<ContextPressEvent>(*control);
+    control->update(0.1f);
+    EXPECT_EQ(dispatcher->dispatched.size(), 3u) << "the last page's actions ran once";
+    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(Dialogs, PressesOutsideTheControlSkipNothing)
