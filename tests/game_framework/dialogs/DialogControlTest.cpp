@@ -307,3 +307,26 @@ TEST_F(Dialogs, AMissingDescriptionGivesOneEmptySkippablePage)
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(dispatcher->dispatched, std::vector<std::string>{""});
 }
+
+TEST_F(Dialogs, InDesignModeTheDescriptionIsFollowedAsItChanges)
+{
+    app->width = 1024;
+    app->height = 768;
+    describe({{"root/dlg", "pages_count", "2"},
+              {"root/dlg/page_1", "spots", "baloon"},
+              {"root/dlg/page_1/baloon", "text_key", "@root/texts/hello"},
+              {"root/dlg/page_1/sounds", "sounds", "baloon"}});
+    auto control = make_control("root/dlg", true);
+    EXPECT_EQ(value(vanto::quobel::common_property_manager_id, "root/dlg", "dimensions"), "1024; 768")
+        << "a new dialog starts full-screen in the editor";
+    EXPECT_EQ(control->pages().front()->sounds().front().res_id, "texts/hello") << "the balloon's voice line";
+
+    set_layout("root/dlg", "pages_count", "3");
+    EXPECT_EQ(control->pages().size(), 3u);
+    set_layout("root/dlg/page_1", "spots", "image");
+    const DialogPage& page = *control->pages().front();
+    EXPECT_EQ(page.spots().count("baloon"), 0u);
+    ASSERT_EQ(page.spots().count("image"), 1u);
+    set_layout("root/dlg/page_1/image", "actions", "show");
+    EXPECT_EQ(page.spot_actions().count("image"), 1u);
+}
