@@ -248,8 +248,8 @@ TEST_F(GameContent, PutsTheButtonsOnTheWelcomeScreenWithTheirLooksTextsAndSounds
         std::u16string text;
         std::size_t spots;
     } buttons[] = {
-        {"about", content.about_button(), {392, 110}, u"About Vorlane", 3},
-        {"controls", content.controls_button(), {392, 176}, u"Try the controls", 2},
+        {"about", content.about_button(), {392, 250}, u"About Vorlane", 3},
+        {"controls", content.controls_button(), {392, 316}, u"Try the controls", 2},
     };
     vor_lane::SkinImageLoader images;
     for (const auto& b : buttons) {
@@ -283,16 +283,16 @@ TEST_F(GameContent, PutsTheButtonsOnTheWelcomeScreenWithTheirLooksTextsAndSounds
     EXPECT_EQ(flag->position(BasicButton::selected), (Point2<int>(18, 18)));
 
     // The text push button: its label in the menu style, centred in its
-    // area of 240 x 40 at (392, 244).
+    // area of 240 x 40 at (392, 384).
     gui::StringPushButtonProp& credits = content.credits_button();
     EXPECT_EQ(credits.label(), u"Credits");
     EXPECT_EQ(credits.sound(), "data/sounds/default_button_%state%");
     EXPECT_NE(credits.font(), nullptr);
-    EXPECT_EQ(credits.area().position(), (Point2<int>(392, 244)));
+    EXPECT_EQ(credits.area().position(), (Point2<int>(392, 384)));
     EXPECT_EQ(credits.area().dimensions(), (Dimensions2<int>(240, 40)));
     const Dimensions2<int> size = credits.dimensions();
     EXPECT_GT(size.width, 0);
-    EXPECT_EQ(credits.position(), (Point2<int>(392 + (240 - size.width) / 2, 244 + (40 - size.height) / 2)));
+    EXPECT_EQ(credits.position(), (Point2<int>(392 + (240 - size.width) / 2, 384 + (40 - size.height) / 2)));
 }
 
 TEST_F(GameContent, AnEarlierDefaultButtonSoundIsKept)
@@ -316,16 +316,16 @@ TEST_F(GameContent, HoveringAButtonPlaysTheDefaultButtonSound)
     const std::string deactivated = "data/sounds/default_button_deactivated";
     ASSERT_EQ(uses_of(activated), 0);
 
-    move(393, 111); // the about button's corner, outside its rounded picture
+    move(393, 251); // the about button's corner, outside its rounded picture
     EXPECT_EQ(content.about_button().state(), BasicButton::normal);
     EXPECT_EQ(uses_of(activated), 0);
 
-    move(512, 138);
+    move(512, 278);
     EXPECT_EQ(content.about_button().state(), BasicButton::active);
     EXPECT_EQ(uses_of(activated), 1);
     EXPECT_EQ(uses_of(deactivated), 0);
 
-    move(512, 204); // onto the controls button
+    move(512, 344); // onto the controls button
     EXPECT_EQ(content.about_button().state(), BasicButton::normal);
     EXPECT_EQ(content.controls_button().state(), BasicButton::active);
     EXPECT_EQ(uses_of(deactivated), 1);
@@ -349,7 +349,7 @@ TEST_F(GameContent, ClickingTheButtonsOpensTheAboutBoxOrTheControlsScreen)
         const char* what;
         int x, y;
     } openers[] = {
-        {"the about button", 512, 138},
+        {"the about button", 512, 278},
         {"the credits button", credits.x + 4, credits.y + 4},
     };
     for (const auto& o : openers) {
@@ -361,7 +361,7 @@ TEST_F(GameContent, ClickingTheButtonsOpensTheAboutBoxOrTheControlsScreen)
     }
 
     // A press that ends off the button clicks nothing.
-    send(0x0200, 0, at(512, 138));
+    send(0x0200, 0, at(512, 278));
     send(0x0201);
     send(0x0200, 0, at(100, 400));
     send(0x0202);
@@ -369,10 +369,10 @@ TEST_F(GameContent, ClickingTheButtonsOpensTheAboutBoxOrTheControlsScreen)
     EXPECT_EQ(sys->top_screen(), &welcome);
 
     content.controls_button().disable();
-    click(512, 204);
+    click(512, 344);
     EXPECT_EQ(welcome.controls_screen(), nullptr) << "a disabled button clicks nothing";
     content.controls_button().set_enabled(true);
-    click(512, 204);
+    click(512, 344);
     ASSERT_NE(welcome.controls_screen(), nullptr);
     EXPECT_EQ(sys->top_screen(), static_cast<vanto::screens::Screen*>(welcome.controls_screen()));
 }
@@ -389,7 +389,7 @@ TEST_F(GameContent, PictureOfTheWelcomeScreenWithTheButtons)
     const std::unique_ptr<Kivo::MemoryImage> plain = create_screen_image(welcome);
     ASSERT_EQ(plain->GetWidth(), 1024);
 
-    move(600, 138);
+    move(600, 278);
     EXPECT_EQ(content.about_button().state(), BasicButton::active);
     run_frames(1);
     const std::unique_ptr<Kivo::MemoryImage> image = create_screen_image(welcome);
@@ -398,11 +398,11 @@ TEST_F(GameContent, PictureOfTheWelcomeScreenWithTheButtons)
     // The about button's face: the same spot shows the menu picture, the
     // active look lighter than the normal one; the flag's red cross
     // at its middle (18 + 18, 16 + 12 on the button).
-    const std::uint32_t normal_face = pixel(*plain, 392 + 200, 110 + 44);
-    const std::uint32_t active_face = pixel(*image, 392 + 200, 110 + 44);
+    const std::uint32_t normal_face = pixel(*plain, 392 + 200, 250 + 44);
+    const std::uint32_t active_face = pixel(*image, 392 + 200, 250 + 44);
     EXPECT_GT(active_face & 0xFF, normal_face & 0xFF) << std::hex << normal_face << " " << active_face;
     EXPECT_GT((active_face >> 16) & 0xFF, (active_face & 0xFF)) << "a warm red-brown";
-    const std::uint32_t cross = pixel(*image, 392 + 36, 110 + 28);
+    const std::uint32_t cross = pixel(*image, 392 + 36, 250 + 28);
     EXPECT_GT((cross >> 16) & 0xFF, 150u) << std::hex << cross;
     EXPECT_LT((cross >> 8) & 0xFF, 80u) << std::hex << cross;
 }
