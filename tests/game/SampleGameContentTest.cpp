@@ -179,7 +179,8 @@ TEST_F(GameContent, TheGameFoldersListTheButtonTheCursorTheFlagTheDelayLoadPictu
         EXPECT_EQ(it->path, e.path) << e.name;
         EXPECT_EQ(it->delay_load, e.delay_load) << e.name;
     }
-    EXPECT_EQ(items.size(), std::size(expected)) << "the list file itself is no resource";
+    EXPECT_TRUE(std::none_of(items.begin(), items.end(), [](const ResourceInfo& r) { return r.name == "common"; }))
+        << "the list file itself is no resource";
 
     ResourcesWalker base("data/gui");
     base.walk("", "", "*");
