@@ -102,24 +102,36 @@ std::unique_ptr<gui::ButtonWithSpots> make_spot_button(quobel::Control& root, co
 } // namespace
 
 struct SampleGameContent::Parts {
-    std::shared_ptr<SkinImageLoader> images = std::make_shared<SkinImageLoader>();
-    std::shared_ptr<SkinFontLoader> fonts = std::make_shared<SkinFontLoader>();
     std::unique_ptr<gui::ButtonWithSpots> about;
     std::unique_ptr<gui::ButtonWithSpots> controls;
     std::unique_ptr<gui::StringPushButtonProp> credits;
 };
 
-SampleGameContent::SampleGameContent(quobel::WelcomeScreen& welcome) : parts_(std::make_unique<Parts>())
+SampleGameContent::SampleGameContent(quobel::WelcomeScreen& welcome)
+    : SampleGameContent(welcome, nullptr, nullptr, nullptr)
 {
+}
+
+SampleGameContent::SampleGameContent(quobel::WelcomeScreen& welcome, std::shared_ptr<BaseImageLoader> images,
+                                     std::shared_ptr<BaseFontLoader> fonts,
+                                     std::shared_ptr<gui::StringPushButtonProp::FontLoader> button_fonts)
+    : parts_(std::make_unique<Parts>())
+{
+    if (!images)
+        images = std::make_shared<SkinImageLoader>();
+    if (!fonts)
+        fonts = std::make_shared<SkinFontLoader>();
+    if (!button_fonts)
+        button_fonts = std::make_shared<PushButtonFontLoader>(fonts);
     if (gui::default_button_sound().empty())
         gui::set_default_button_sound(default_button_sound_pattern);
     quobel::Control& root = welcome.control();
     const std::string path = welcome_path;
-    parts_->about = make_spot_button(root, path + "/spot_about", parts_->images, parts_->fonts, true);
-    parts_->controls = make_spot_button(root, path + "/spot_controls", parts_->images, parts_->fonts, false);
+    parts_->about = make_spot_button(root, path + "/spot_about", images, fonts, true);
+    parts_->controls = make_spot_button(root, path + "/spot_controls", images, fonts, false);
     parts_->credits = std::make_unique<gui::StringPushButtonProp>(&root, path + "/credits", menu_button_style,
                                                                    quobel::common_property_manager_id);
-    parts_->credits->set_font_loader(std::make_shared<PushButtonFontLoader>(parts_->fonts));
+    parts_->credits->set_font_loader(std::move(button_fonts));
 
     parts_->about->set_on_click([&welcome] { welcome.open_about(); });
     parts_->controls->set_on_click([&welcome] { welcome.open_controls(); });

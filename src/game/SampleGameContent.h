@@ -90,6 +90,12 @@ public:
     // game's pattern becomes the default first.  The screen must outlive
     // the content.
     explicit SampleGameContent(quobel::WelcomeScreen& welcome);
+    // The same with the pictures and fonts from other loaders (the game's
+    // resources once the game steps them); an empty loader is replaced by
+    // the skin's.
+    SampleGameContent(quobel::WelcomeScreen& welcome, std::shared_ptr<BaseImageLoader> images,
+                      std::shared_ptr<BaseFontLoader> fonts,
+                      std::shared_ptr<gui::StringPushButtonProp::FontLoader> button_fonts);
     ~SampleGameContent();
     SampleGameContent(const SampleGameContent&) = delete;
     SampleGameContent& operator=(const SampleGameContent&) = delete;

@@ -15,7 +15,9 @@
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"
+#include "game_framework/resources/GameResources.h"
 #include "game_framework/resources/ResourcesWalker.h"
+#include "game_framework/screens/GameResourceLoaders.h"
 #include "platform/Backend.h"
 #include "platform/ScratchFolder.h"
 #include "platform/headless/HeadlessAudio.h"
@@ -36,6 +38,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using window_messages::at;
 using namespace vanto::quobel;
@@ -173,7 +176,8 @@ TEST_F(GameContent, TheGameFoldersListTheButtonTheCursorTheFlagTheDelayLoadPictu
         {"welcome_background", "data/images/welcome_background", true},
     };
     for (const auto& e : expected) {
-        const auto it = std::find_if(items.begin(), items.end(), [&](const ResourceInfo& r) { return r.name == e.name; });
+        const auto it =
+            std::find_if(items.begin(), items.end(), [&](const ResourceInfo& r) { return r.name == e.name; });
         ASSERT_NE(it, items.end()) << e.name;
         EXPECT_EQ(it->kind, resource_image) << e.name;
         EXPECT_EQ(it->path, e.path) << e.name;
@@ -294,6 +298,51 @@ TEST_F(GameContent, PutsTheButtonsOnTheWelcomeScreenWithTheirLooksTextsAndSounds
     const Dimensions2<int> size = credits.dimensions();
     EXPECT_GT(size.width, 0);
     EXPECT_EQ(credits.position(), (Point2<int>(392 + (240 - size.width) / 2, 384 + (40 - size.height) / 2)));
+}
+
+// The game's resources, loaded from the packed folders, serve the same
+// pictures, fonts and clicks, and the buttons take them through the game's
+// loaders.
+TEST_F(GameContent, TheGameResourcesServeTheButtonsPicturesAndFonts)
+{
+    auto game = std::make_shared<GameResources>("data", "data_" + std::string(sample_content::kLanguage), "fonts",
+                                                "gui", "sounds");
+    game->load();
+    game->load_all();
+    for (const char* name : {"buttons/menu_normal", "buttons/menu_active", "buttons/menu_selected",
+                             "buttons/menu_disabled", "cursors/hand", "flag"})
+        EXPECT_NE(game->get_image(name), nullptr) << name;
+    // Stepping loads everything but the delay-load picture, which loads
+    // when it is first asked for.
+    const auto deferred = [&] {
+        std::vector<ResourceInfo> list;
+        game->get_list(list);
+        const auto it = std::find_if(list.begin(), list.end(),
+                                     [](const ResourceInfo& r) { return r.name == "welcome_background"; });
+        return it != list.end() && it->delay_load;
+    };
+    EXPECT_TRUE(deferred());
+    const auto backdrop = game->get_image("welcome_background");
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->GetWidth(), 1024);
+    EXPECT_FALSE(deferred());
+    EXPECT_NE(game->get_font("dejavusans12"), nullptr);
+    for (const char* state : {"activated", "deactivated", "selected", "deselected"})
+        EXPECT_NE(game->get_sound_id(std::string("default_button_") + state), invalid_sound_id) << state;
+
+    WelcomeScreen welcome(*sys);
+    vor_lane::SampleGameContent content(welcome, gui::make_image_loader(game), gui::make_font_loader(game),
+                                        std::make_shared<gui::GameResourcesButtonFontLoader>(game));
+    auto* back = dynamic_cast<gui::ImageButtonSpot*>(content.about_button().spots().front().spot.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->image(BasicButton::normal), game->get_image("buttons/menu_normal"));
+    auto* flag = dynamic_cast<gui::ImageButtonSpot*>(std::next(content.about_button().spots().begin())->spot.get());
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->image(BasicButton::normal), game->get_image("flag"));
+    auto* text = dynamic_cast<gui::TextButtonSpot*>(content.about_button().spots().back().spot.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(text->dimensions(BasicButton::normal).width, 0) << "the text has its font";
+    EXPECT_EQ(content.credits_button().font(), game->get_font("dejavusans12").get());
 }
 
 TEST_F(GameContent, AnEarlierDefaultButtonSoundIsKept)

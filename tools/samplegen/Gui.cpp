@@ -37,7 +37,8 @@ bool MenuButton(const std::string& folder)
                Mix(look.face, Rgb{0, 0, 0}, 0.55));
         c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 5, top + 3, 235, bottom - 3, 11); },
                [&](double, double y) {
-                   return Mix(Mix(look.face, Rgb{1, 0.95, 0.85}, 0.35), look.face, std::clamp((y - top) / 30, 0.0, 1.0));
+                   const double t = std::clamp((y - top) / 30, 0.0, 1.0);
+                   return Mix(Mix(look.face, Rgb{1, 0.95, 0.85}, 0.35), look.face, t);
                });
         // A thin light line under the upper rim.
         c.Fill([&](double x, double y) { return StrokeDistance(x, y, 20, top + 7, 220, top + 7, 0.8); },
