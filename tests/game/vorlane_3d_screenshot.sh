@@ -6,12 +6,12 @@
 # the same options, so whatever the start-up shows first (logos included)
 # is shown the same way on both.
 #
-# Two regions are left out: the widget manager draws with linear filtering
-# on the 3D road only (point sampling and fast stretches on the 2D road),
-# so the sample screen's two turning pictures, the badge under its glow
-# (centred at 104,664, at most 182 pixels across while it turns and swells)
-# and the a3d emblem (centred at 914,110), are sampled differently by
-# design. The filtered road's own agreement is checked by the display tests.
+# The widget manager draws with linear filtering on the 3D road only (point
+# sampling and fast stretches on the 2D road), so what it draws through
+# filtered triangles, the sample screen's a3d Close button (826,682, 156 x
+# 42), is held to the filtered tolerance of 8 levels and the rest of the
+# screen to 2. The filtered road's own agreement is checked by the display
+# tests.
 set -euo pipefail
 exe=$1
 compare=$2
@@ -41,4 +41,5 @@ for road in 2d 3d; do
   fi
   [ -s "$dir/$road.png" ] || { echo "the $road run left no screenshot:"; echo "$out"; exit 1; }
 done
-"$compare" "$dir/2d.png" "$dir/3d.png" --tolerance 2 --mask 13,573,182,182 --mask 850,46,128,128
+"$compare" "$dir/2d.png" "$dir/3d.png" --tolerance 8
+"$compare" "$dir/2d.png" "$dir/3d.png" --tolerance 2 --mask 820,676,168,54
