@@ -182,3 +182,20 @@ TEST(GameHooks, ObjectsComeAndGoInOrderAndReadingRemovesTheOldOnes)
     EXPECT_EQ(read_scene->name(), "s1");
     EXPECT_EQ(read_scene->game(), &g);
 }
+
+TEST(SceneHooks, ACopyOfAnObjectIsInNoSceneAndAnAssignedOneStaysInItsOwn)
+{
+    TraceScene s("s"), t("t");
+    auto a = object("a"), b = object("b");
+    s.add_object(a);
+    t.add_object(b);
+    take_trace();
+
+    TraceObject copy(*a);
+    EXPECT_EQ(copy.scene(), nullptr);
+    EXPECT_FALSE(s.remove_object(&copy));
+    *b = *a;
+    EXPECT_EQ(b->scene(), &t);
+    EXPECT_EQ(t.find_object(b.get()), b);
+    EXPECT_TRUE(take_trace().empty());
+}

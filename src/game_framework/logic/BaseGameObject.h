@@ -12,6 +12,15 @@ class BaseGame;
 
 class BaseGameObject : public BaseOwnedObject {
 public:
+    BaseGameObject() = default;
+    // A copy is in no game, and an assigned object stays in its own.
+    BaseGameObject(const BaseGameObject& other) : BaseOwnedObject(other) {}
+    BaseGameObject& operator=(const BaseGameObject& other)
+    {
+        BaseOwnedObject::operator=(other);
+        return *this;
+    }
+
     BaseGame* game() const { return game_; }
     // The session's dispatcher; raises a logic error unless the object is in
     // a game attached to a session.

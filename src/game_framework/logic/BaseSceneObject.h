@@ -12,6 +12,15 @@ class BaseScene;
 
 class BaseSceneObject : public BaseOwnedObject {
 public:
+    BaseSceneObject() = default;
+    // A copy is in no scene, and an assigned object stays in its own.
+    BaseSceneObject(const BaseSceneObject& other) : BaseOwnedObject(other) {}
+    BaseSceneObject& operator=(const BaseSceneObject& other)
+    {
+        BaseOwnedObject::operator=(other);
+        return *this;
+    }
+
     BaseScene* scene() const { return scene_; }
     // The session's dispatcher through the scene and its game; raises a logic
     // error when that chain is not complete.
