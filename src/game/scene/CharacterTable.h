@@ -1,0 +1,84 @@
+#pragma once
+
+// The generated characters of a game: per character key its part set, its
+// picture (parts and colours drawn at random, distinct from earlier
+// characters of the same set while variants remain) and a display name drawn
+// without repetition from the language's name list.  Everything but the
+// preset part sets is saved with the scene.
+
+#include "game/subject/SubjectImage.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vanto::io {
+class IStream;
+class OStream;
+} // namespace vanto::io
+
+namespace vanto::quobel_game::logic {
+class BaseScene;
+}
+
+namespace vanto::quobel_game::vor_lane {
+
+struct CharacterRecord {
+    std::string part_set;
+    SubjectImage image;
+    std::u16string display_name;
+};
+
+class CharacterTable {
+public:
+    using UsedPartSets = std::map<std::string, std::map<std::string, std::set<int>>>;
+
+    CharacterTable();
+    ~CharacterTable();
+    CharacterTable(const CharacterTable&) = delete;
+    CharacterTable& operator=(const CharacterTable&) = delete;
+
+    // Keeps the scene, gives every record its subject data back and, when
+    // no name lists are held, reads them from the language's XML folder.
+    void activate(std::weak_ptr<logic::BaseScene> scene);
+    // Releases every record's subject data and drops the scene.
+    void deactivate();
+
+    // The key's picture, made on first use.
+    SubjectImage& get_character(const std::string& key);
+    std::u16string get_character_name(const std::string& key);
+    // A variant of the part not yet given in the image's set, or any variant
+    // when all are used; -1 when the part has none.  The last pillow is
+    // never chosen.
+    int rand_part_set_index(const SubjectImage& image, const std::string& part);
+
+    // Preset part sets by character key ("boy_set" or "girl_set"), filled by
+    // the opponents; not saved.
+    std::map<std::string, std::string>& part_sets() { return part_sets_; }
+
+    const UsedPartSets& used_part_sets() const { return used_part_sets_; }
+    const std::map<std::string, CharacterRecord>& records() const { return records_; }
+    std::map<std::string, std::vector<std::u16string>>& name_tables() { return name_tables_; }
+
+    // u32 1, the used variants, the records, the name lists.
+    void write(vanto::io::OStream& stream) const;
+    // Versions 0 and 1 (version 0 has no name lists).  Every count is
+    // checked against the bytes left before anything is made for it.
+    void read(vanto::io::IStream& stream);
+
+private:
+    void init_image(CharacterRecord& record);
+    void choose_part(SubjectImage& image, const std::string& part);
+    std::u16string pick_name(const CharacterRecord& record);
+    void load_name_tables();
+
+    std::weak_ptr<logic::BaseScene> scene_;
+    UsedPartSets used_part_sets_;
+    std::map<std::string, std::string> part_sets_;
+    std::map<std::string, CharacterRecord> records_;
+    std::map<std::string, std::vector<std::u16string>> name_tables_;
+};
+
+} // namespace vanto::quobel_game::vor_lane

@@ -1,0 +1,316 @@
+#include "game/subject/SubjectImage.h"
+
+#include "vanto/io/InputStream.h"
+#include "vanto/io/OutputStream.h"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+namespace vanto::quobel_game::vor_lane {
+
+namespace {
+
+// Links lead to links at most this deep; a loop ends here.
+constexpr int max_link_depth = 16;
+constexpr std::uint32_t max_preset = 4;
+// Name length, version, index and colour count.
+constexpr std::uint32_t part_entry_bytes = 16;
+
+std::mutex provider_lock;
+std::shared_ptr<SubjectDataProvider> provider;
+
+} // namespace
+
+void set_subject_data_provider(std::shared_ptr<SubjectDataProvider> new_provider)
+{
+    std::lock_guard lock(provider_lock);
+    provider = std::move(new_provider);
+}
+
+std::shared_ptr<SubjectDataProvider> subject_data_provider()
+{
+    std::lock_guard lock(provider_lock);
+    return provider;
+}
+
+SubjectImage::~SubjectImage()
+{
+    release();
+}
+
+SubjectImage::SubjectImage(const SubjectImage& other)
+    : preview_(other.preview_), choices_(other.choices_), saved_choices_(other.saved_choices_)
+{
+    if (other.created_)
+        create(other.set_name_, other.subject_, other.folder_, nullptr);
+}
+
+SubjectImage& SubjectImage::operator=(const SubjectImage& other)
+{
+    if (this == &other)
+        return *this;
+    release();
+    preview_ = other.preview_;
+    choices_ = other.choices_;
+    saved_choices_ = other.saved_choices_;
+    if (other.created_)
+        create(other.set_name_, other.subject_, other.folder_, nullptr);
+    return *this;
+}
+
+bool SubjectImage::create(const std::string& set_name, const std::string& subject, const std::string& folder,
+                          const std::shared_ptr<BaseImageLoader>& loader)
+{
+    release();
+    const std::shared_ptr<SubjectDataProvider> source = subject_data_provider();
+    if (!source)
+        return false;
+    std::shared_ptr<const SubjectData> data = source->create(folder, subject, set_name, loader);
+    if (!data)
+        return false;
+    data_ = std::move(data);
+    created_ = true;
+    folder_ = folder;
+    subject_ = subject;
+    set_name_ = set_name;
+    return true;
+}
+
+void SubjectImage::release()
+{
+    if (!created_)
+        return;
+    if (const std::shared_ptr<SubjectDataProvider> source = subject_data_provider())
+        source->release(folder_, subject_, set_name_);
+    folder_.clear();
+    subject_.clear();
+    set_name_.clear();
+    data_.reset();
+    cached_image_.reset();
+    created_ = false;
+}
+
+std::string SubjectImage::resolve(const std::string& part) const
+{
+    std::string name = part;
+    if (!data_)
+        return name;
+    for (int depth = 0; depth < max_link_depth; ++depth) {
+        const std::vector<std::string> members = data_->link_members(name);
+        if (members.empty())
+            break;
+        name = members.front();
+    }
+    return name;
+}
+
+void SubjectImage::remember(const std::string& part)
+{
+    if (!preview_ || saved_choices_.count(part) != 0)
+        return;
+    PartChoice saved;
+    saved.set_index = get_part_set(part);
+    get_part_colors(part, saved.colors);
+    saved_choices_.emplace(part, std::move(saved));
+}
+
+void SubjectImage::set_part_set(const std::string& part, std::uint32_t index)
+{
+    set_part_set_at(part, index, 0);
+}
+
+void SubjectImage::set_part_set_at(const std::string& part, std::uint32_t index, int depth)
+{
+    if (part.empty())
+        return;
+    cached_image_.reset();
+    if (data_ && depth < max_link_depth) {
+        const std::vector<std::string> members = data_->link_members(part);
+        if (!members.empty()) {
+            for (const std::string& member : members)
+                set_part_set_at(member, index, depth + 1);
+            return;
+        }
+    }
+    remember(part);
+    const std::uint32_t count = data_ ? data_->variant_count(part) : 0;
+    // A part the subject data lacks gets no choice at all, so no entry
+    // without an index is ever written.
+    if (count == 0)
+        return;
+    if (index < count) {
+        PartChoice& choice = choices_[part];
+        choice.set_index = static_cast<std::int32_t>(index);
+        choice.colors = data_->default_colors(part, index, 0);
+    } else {
+        choices_.erase(part);
+    }
+}
+
+void SubjectImage::set_part_colors(const std::string& part, const PartColors& colors)
+{
+    set_part_colors_at(part, colors, 0);
+}
+
+void SubjectImage::set_part_colors_at(const std::string& part, const PartColors& colors, int depth)
+{
+    if (part.empty())
+        return;
+    if (data_ && depth < max_link_depth) {
+        const std::vector<std::string> members = data_->link_members(part);
+        if (!members.empty()) {
+            for (const std::string& member : members)
+                set_part_colors_at(member, colors, depth + 1);
+            return;
+        }
+    }
+    remember(part);
+    const auto found = choices_.find(part);
+    if (found == choices_.end())
+        return;
+    const std::size_t kept = found->second.colors.size();
+    found->second.colors.assign(colors.begin(), colors.begin() + static_cast<std::ptrdiff_t>(std::min(kept, colors.size())));
+    cached_image_.reset();
+}
+
+std::int32_t SubjectImage::get_part_set(const std::string& part) const
+{
+    const auto found = choices_.find(resolve(part));
+    return found == choices_.end() ? -1 : found->second.set_index;
+}
+
+bool SubjectImage::get_part_colors(const std::string& part, PartColors& out) const
+{
+    const auto found = choices_.find(resolve(part));
+    if (found == choices_.end())
+        return false;
+    out = found->second.colors;
+    return true;
+}
+
+std::uint32_t SubjectImage::part_set_count(const std::string& part) const
+{
+    return data_ ? data_->variant_count(resolve(part)) : 0;
+}
+
+bool SubjectImage::is_valid_part_set(const std::string& part, std::uint32_t index) const
+{
+    return index < part_set_count(part);
+}
+
+PartColors SubjectImage::get_default_colors(const std::string& part, std::uint32_t index,
+                                            std::uint32_t preset) const
+{
+    if (!data_ || preset >= max_preset)
+        return {};
+    const std::string name = resolve(part);
+    if (index >= data_->variant_count(name))
+        return {};
+    return data_->default_colors(name, index, preset);
+}
+
+void SubjectImage::restore_parts()
+{
+    preview_ = false;
+    const PartChoices saved = std::exchange(saved_choices_, {});
+    for (const auto& [name, choice] : saved) {
+        set_part_set(name, static_cast<std::uint32_t>(choice.set_index));
+        set_part_colors(name, choice.colors);
+    }
+}
+
+void SubjectImage::restore_part(const std::string& part)
+{
+    restore_part_at(part, 0);
+}
+
+void SubjectImage::restore_part_at(const std::string& part, int depth)
+{
+    if (data_ && depth < max_link_depth) {
+        const std::vector<std::string> members = data_->link_members(part);
+        if (!members.empty()) {
+            for (const std::string& member : members)
+                restore_part_at(member, depth + 1);
+            return;
+        }
+    }
+    const auto found = saved_choices_.find(part);
+    if (found == saved_choices_.end())
+        return;
+    const PartChoice choice = found->second;
+    set_part_set(part, static_cast<std::uint32_t>(choice.set_index));
+    set_part_colors(part, choice.colors);
+    saved_choices_.erase(part);
+}
+
+std::int32_t SubjectImage::saved_part_set(const std::string& part) const
+{
+    const auto found = saved_choices_.find(part);
+    return found == saved_choices_.end() ? -1 : found->second.set_index;
+}
+
+std::vector<std::string> SubjectImage::changed_parts() const
+{
+    std::vector<std::string> names;
+    names.reserve(saved_choices_.size());
+    for (const auto& entry : saved_choices_)
+        names.push_back(entry.first);
+    return names;
+}
+
+void SubjectImage::write(vanto::io::OStream& stream) const
+{
+    stream << std::uint32_t{0};
+    if (!preview_) {
+        write_subject_parts(stream, choices_);
+        return;
+    }
+    PartChoices written = choices_;
+    for (auto& [name, choice] : written) {
+        const auto saved = saved_choices_.find(name);
+        if (saved != saved_choices_.end())
+            choice = saved->second;
+    }
+    write_subject_parts(stream, written);
+}
+
+void write_part_choice(vanto::io::OStream& stream, const PartChoice& choice)
+{
+    stream << std::uint32_t{0} << static_cast<std::uint32_t>(choice.set_index);
+    write_part_colors(stream, choice.colors);
+}
+
+void write_subject_parts(vanto::io::OStream& stream, const PartChoices& choices)
+{
+    stream << static_cast<std::uint32_t>(choices.size());
+    for (const auto& [name, choice] : choices) {
+        stream << name;
+        write_part_choice(stream, choice);
+    }
+}
+
+void read_subject_parts(vanto::io::IStream& stream, PartChoices& choices)
+{
+    choices.clear();
+    std::uint32_t count = 0;
+    if (!stream.read_count(count, false, part_entry_bytes))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string name;
+        stream >> name;
+        if (!stream.good())
+            return;
+        std::uint32_t version = 0;
+        std::uint32_t index = 0;
+        PartChoice choice;
+        stream >> version >> index;
+        read_part_colors(stream, choice.colors);
+        if (!stream.good())
+            return;
+        choice.set_index = static_cast<std::int32_t>(index);
+        choices[name] = std::move(choice);
+    }
+}
+
+} // namespace vanto::quobel_game::vor_lane

@@ -1,0 +1,155 @@
+#pragma once
+
+// One layered character picture: the subject data it draws from (folder,
+// subject, set name), the chosen variant of each part and the colour of each
+// of that variant's fill-white layers.  The choices survive release and a new
+// create, so a look read from a saved game is applied to whatever subject
+// data the image is created on afterwards.
+//
+// The subject data is reached through a process-wide provider; until one is
+// installed every create fails and the image works on empty subject data.
+
+#include "game/subject/PartColor.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kivo {
+class Image;
+}
+
+namespace vanto::io {
+class IStream;
+class OStream;
+} // namespace vanto::io
+
+namespace vanto::quobel_game {
+class BaseImageLoader;
+}
+
+namespace vanto::quobel_game::vor_lane {
+
+// What the choices need to know of one subject's layered parts.
+class SubjectData {
+public:
+    virtual ~SubjectData() = default;
+    // Number of variants of the part; 0 when the data has no such part.
+    virtual std::uint32_t variant_count(const std::string& part) const = 0;
+    // Preset `preset` (0 to 3) of each fill-white layer of the variant, in
+    // channel order; empty for an unknown part or variant.
+    virtual PartColors default_colors(const std::string& part, std::uint32_t variant,
+                                      std::uint32_t preset) const = 0;
+    // The member parts of a link name, in order; empty for any other name.
+    virtual std::vector<std::string> link_members(const std::string& name) const = 0;
+};
+
+// Builds and counts the subject data of (folder, subject, set).
+class SubjectDataProvider {
+public:
+    virtual ~SubjectDataProvider() = default;
+    // Null when the data cannot be had; the caller calls release once for
+    // every data it got.
+    virtual std::shared_ptr<const SubjectData> create(const std::string& folder, const std::string& subject,
+                                                      const std::string& set_name,
+                                                      const std::shared_ptr<BaseImageLoader>& loader) = 0;
+    virtual void release(const std::string& folder, const std::string& subject, const std::string& set_name) = 0;
+};
+
+// The process-wide provider (none at start); null removes it.
+void set_subject_data_provider(std::shared_ptr<SubjectDataProvider> provider);
+std::shared_ptr<SubjectDataProvider> subject_data_provider();
+
+struct PartChoice {
+    std::int32_t set_index = -1;
+    PartColors colors;
+
+    friend bool operator==(const PartChoice&, const PartChoice&) = default;
+};
+
+using PartChoices = std::map<std::string, PartChoice>;
+
+class SubjectImage {
+public:
+    SubjectImage() = default;
+    ~SubjectImage();
+    SubjectImage(const SubjectImage& other);
+    SubjectImage& operator=(const SubjectImage& other);
+
+    // Releases, then asks the provider for the subject data; the names are
+    // kept on success.  The look is not touched.
+    bool create(const std::string& set_name, const std::string& subject, const std::string& folder,
+                const std::shared_ptr<BaseImageLoader>& loader);
+    // Gives the subject data back and drops the picture; the choices stay.
+    void release();
+    bool created() const { return created_; }
+
+    const std::string& folder() const { return folder_; }
+    const std::string& subject() const { return subject_; }
+    const std::string& set_name() const { return set_name_; }
+
+    // A link changes every member.  An index at or beyond the part's variant
+    // count removes the part's choice; a part the subject data lacks gets no
+    // choice.  The new choice takes the first preset of each layer.
+    void set_part_set(const std::string& part, std::uint32_t index);
+    // A longer list is cut to the colours the choice has; nothing for a part
+    // without a choice.
+    void set_part_colors(const std::string& part, const PartColors& colors);
+
+    // Queries follow a link to its first member.
+    std::int32_t get_part_set(const std::string& part) const;
+    bool get_part_colors(const std::string& part, PartColors& out) const;
+    std::uint32_t part_set_count(const std::string& part) const;
+    bool is_valid_part_set(const std::string& part, std::uint32_t index) const;
+    // Preset `preset` of each fill-white layer of the variant; empty for an
+    // unknown part, variant or a preset beyond the four of a layer.
+    PartColors get_default_colors(const std::string& part, std::uint32_t index, std::uint32_t preset) const;
+
+    // Preview (try-on): each part changed while it is set remembers its
+    // earlier choice once; restore_parts brings them back and ends it.
+    bool preview() const { return preview_; }
+    void set_preview(bool preview) { preview_ = preview; }
+    void restore_parts();
+    void restore_part(const std::string& part);
+    std::int32_t saved_part_set(const std::string& part) const;
+    std::vector<std::string> changed_parts() const;
+    void clear_saved_parts() { saved_choices_.clear(); }
+
+    const PartChoices& choices() const { return choices_; }
+    PartChoices& choices() { return choices_; }
+
+    // The cached picture; the layered drawing is not part of this image yet,
+    // so it stays empty.
+    std::shared_ptr<Kivo::Image> create_image() const { return cached_image_; }
+
+    // u32 0, then the parts (in preview, the saved choices of changed parts).
+    void write(vanto::io::OStream& stream) const;
+
+private:
+    std::string resolve(const std::string& part) const;
+    void remember(const std::string& part);
+    void set_part_set_at(const std::string& part, std::uint32_t index, int depth);
+    void set_part_colors_at(const std::string& part, const PartColors& colors, int depth);
+    void restore_part_at(const std::string& part, int depth);
+
+    std::string folder_;
+    std::string subject_;
+    std::string set_name_;
+    bool created_ = false;
+    bool preview_ = false;
+    PartChoices choices_;
+    PartChoices saved_choices_;
+    std::shared_ptr<const SubjectData> data_;
+    std::shared_ptr<Kivo::Image> cached_image_;
+};
+
+// Items after the version word: u32 count, then per part its name, u32 0,
+// u32 index and its colour list.  Empties the map first; a repeated name
+// replaces the earlier value; entries read before a failure stay.
+void write_subject_parts(vanto::io::OStream& stream, const PartChoices& choices);
+void write_part_choice(vanto::io::OStream& stream, const PartChoice& choice);
+void read_subject_parts(vanto::io::IStream& stream, PartChoices& choices);
+
+} // namespace vanto::quobel_game::vor_lane

@@ -1,0 +1,218 @@
+// Part choices of a character picture, its links, the try-on mode and its
+// stream form.
+
+#include "game/subject/FakeSubjectData.h"
+#include "game/subject/SubjectImage.h"
+
+#include "vanto/io/MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace vanto::quobel_game::vor_lane;
+using subject_test::preset_color;
+using subject_test::ProviderScope;
+
+namespace {
+
+struct SubjectImageTest : ::testing::Test {
+    ProviderScope scope;
+    SubjectImage image;
+
+    void SetUp() override
+    {
+        auto& data = *scope.provider->data;
+        data.add_part("head", {1, 1});          // two variants
+        data.add_part("shirt", {1, 3, 2});      // variant 1 has three layers
+        data.add_part("pantaloons", {2, 2});
+        data.add_link("clothes", {"shirt", "pantaloons"});
+        data.add_link("outfit", {"clothes"});
+        ASSERT_TRUE(image.create("boy_set", "hero", "data/gui/character/hero", nullptr));
+    }
+
+    PartColors first_presets(const std::string& part, std::uint32_t variant)
+    {
+        return scope.provider->data->default_colors(part, variant, 0);
+    }
+};
+
+std::string u32_bytes(std::uint32_t v)
+{
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::string f32_bytes(float f)
+{
+    std::uint32_t v = 0;
+    std::memcpy(&v, &f, 4);
+    return u32_bytes(v);
+}
+
+std::string str_bytes(const std::string& s)
+{
+    return u32_bytes(static_cast<std::uint32_t>(s.size())) + s;
+}
+
+} // namespace
+
+TEST_F(SubjectImageTest, SelectingAVariantTakesItsFirstPresetsAndAnIndexPastTheEndRemovesTheChoice)
+{
+    image.set_part_set("shirt", 1);
+    EXPECT_EQ(image.get_part_set("shirt"), 1);
+    PartColors colors;
+    ASSERT_TRUE(image.get_part_colors("shirt", colors));
+    EXPECT_EQ(colors.size(), 3u);
+    EXPECT_EQ(colors, first_presets("shirt", 1));
+
+    image.set_part_set("head", 0);
+    image.set_part_set("head", 2);
+    EXPECT_EQ(image.get_part_set("head"), -1);
+    EXPECT_EQ(image.choices().count("head"), 0u);
+
+    // A part the subject data lacks gets no choice that could be written.
+    image.set_part_set("hat", 0);
+    EXPECT_EQ(image.choices().count("hat"), 0u);
+    EXPECT_EQ(image.part_set_count("hat"), 0u);
+    EXPECT_FALSE(image.is_valid_part_set("shirt", 3));
+    EXPECT_TRUE(image.is_valid_part_set("shirt", 2));
+}
+
+TEST_F(SubjectImageTest, ALinkChangesEveryMemberAndQueriesFollowItsFirstMember)
+{
+    image.set_part_set("outfit", 1);
+    EXPECT_EQ(image.get_part_set("shirt"), 1);
+    EXPECT_EQ(image.get_part_set("pantaloons"), 1);
+    image.set_part_set("pantaloons", 0);
+    EXPECT_EQ(image.get_part_set("clothes"), 1); // the shirt's index
+    EXPECT_EQ(image.part_set_count("outfit"), 3u);
+    EXPECT_EQ(image.get_default_colors("clothes", 1, 2), scope.provider->data->default_colors("shirt", 1, 2));
+    EXPECT_EQ(image.choices().count("clothes"), 0u);
+
+    image.set_part_colors("clothes", {preset_color(9, 9, 9, 9)});
+    PartColors colors;
+    ASSERT_TRUE(image.get_part_colors("pantaloons", colors));
+    EXPECT_EQ(colors, (PartColors{preset_color(9, 9, 9, 9)}));
+}
+
+TEST_F(SubjectImageTest, ColoursAreCutToTheChoicesLayersButAShorterListIsTakenWhole)
+{
+    image.set_part_set("shirt", 1);
+    PartColors five(5, PartColor{0.5f, 0.5f, 0.5f});
+    image.set_part_colors("shirt", five);
+    PartColors colors;
+    image.get_part_colors("shirt", colors);
+    EXPECT_EQ(colors, PartColors(3, PartColor{0.5f, 0.5f, 0.5f}));
+
+    image.set_part_colors("shirt", PartColors(2, PartColor{0.1f, 0.2f, 0.3f}));
+    image.get_part_colors("shirt", colors);
+    EXPECT_EQ(colors.size(), 2u);
+    // The list never grows back.
+    image.set_part_colors("shirt", five);
+    image.get_part_colors("shirt", colors);
+    EXPECT_EQ(colors.size(), 2u);
+
+    image.set_part_colors("head", five);
+    EXPECT_FALSE(image.get_part_colors("head", colors));
+    EXPECT_TRUE(image.get_default_colors("shirt", 1, 4).empty());
+    EXPECT_TRUE(image.get_default_colors("shirt", 3, 0).empty());
+}
+
+TEST_F(SubjectImageTest, PreviewWritesAndRestoresTheLookFromBeforeIt)
+{
+    image.set_part_set("shirt", 0);
+    image.set_part_set("head", 1);
+    const PartChoices before = image.choices();
+    image.set_preview(true);
+    image.set_part_set("shirt", 1);
+    image.set_part_set("shirt", 2);
+    EXPECT_EQ(image.changed_parts(), std::vector<std::string>{"shirt"});
+    EXPECT_EQ(image.saved_part_set("shirt"), 0);
+
+    vanto::io::OMemoryStream out(false);
+    image.write(out);
+    vanto::io::IMemoryStream in(out.data(), false);
+    std::uint32_t version = 1;
+    in >> version;
+    PartChoices written;
+    read_subject_parts(in, written);
+    EXPECT_EQ(version, 0u);
+    EXPECT_EQ(written, before);
+
+    image.restore_parts();
+    EXPECT_FALSE(image.preview());
+    EXPECT_TRUE(image.changed_parts().empty());
+    EXPECT_EQ(image.choices(), before);
+}
+
+TEST_F(SubjectImageTest, ReleaseKeepsTheLookAndAFailedCreateLeavesEmptySubjectData)
+{
+    image.set_part_set("head", 1);
+    EXPECT_EQ(scope.provider->holders, 1);
+    image.release();
+    EXPECT_EQ(scope.provider->holders, 0);
+    EXPECT_FALSE(image.created());
+    EXPECT_TRUE(image.set_name().empty());
+    EXPECT_EQ(image.get_part_set("head"), 1);
+
+    {
+        SubjectImage copy;
+        ASSERT_TRUE(image.create("girl_set", "hero", "f", nullptr));
+        copy = image;
+        EXPECT_EQ(scope.provider->holders, 2);
+        EXPECT_EQ(copy.set_name(), "girl_set");
+        EXPECT_EQ(copy.get_part_set("head"), 1);
+    }
+    EXPECT_EQ(scope.provider->holders, 1);
+
+    scope.provider->fail = true;
+    EXPECT_FALSE(image.create("boy_set", "hero", "f", nullptr));
+    EXPECT_EQ(scope.provider->holders, 0);
+    EXPECT_EQ(image.part_set_count("head"), 0u);
+    EXPECT_EQ(image.get_part_set("head"), 1);
+    EXPECT_EQ(image.create_image(), nullptr);
+}
+
+TEST(SubjectImageStream, WritesTheStreamFormByteForByte)
+{
+    PartChoices choices;
+    choices["shirt"] = PartChoice{2, {PartColor{0.25f, 1.0f, 0.5f}}};
+    choices["head"] = PartChoice{1, {}};
+    vanto::io::OMemoryStream out(false);
+    write_subject_parts(out, choices);
+    const std::string expected = u32_bytes(2) + str_bytes("head") + u32_bytes(0) + u32_bytes(1) + u32_bytes(0) +
+                                 str_bytes("shirt") + u32_bytes(0) + u32_bytes(2) + u32_bytes(1) + u32_bytes(0) +
+                                 f32_bytes(0.25f) + f32_bytes(1.0f) + f32_bytes(0.5f);
+    EXPECT_EQ(out.data(), expected);
+
+    PartChoices read{{"stale", PartChoice{}}};
+    vanto::io::IMemoryStream in(out.data(), false);
+    read_subject_parts(in, read);
+    EXPECT_EQ(read, choices);
+}
+
+TEST(SubjectImageStream, CountsBeyondTheBytesLeftAndCutStreamsFailWithoutInventingParts)
+{
+    const std::string one_part = str_bytes("head") + u32_bytes(0) + u32_bytes(1) + u32_bytes(0);
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::size_t kept;
+    };
+    const Row rows[] = {
+        {"part count far beyond the bytes", u32_bytes(0x10000000) + one_part, 0},
+        {"colour count far beyond the bytes",
+         u32_bytes(1) + str_bytes("head") + u32_bytes(0) + u32_bytes(1) + u32_bytes(0x40000000), 0},
+        {"second part cut short", u32_bytes(2) + one_part + str_bytes("shirt") + u32_bytes(0) + u32_bytes(1), 1},
+    };
+    for (const Row& row : rows) {
+        vanto::io::IMemoryStream in(row.bytes, false, 0);
+        PartChoices read;
+        read_subject_parts(in, read);
+        EXPECT_FALSE(in.good()) << row.what;
+        EXPECT_EQ(read.size(), row.kept) << row.what;
+    }
+}
