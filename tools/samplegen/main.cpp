@@ -1,5 +1,6 @@
-// samplegen: draws the pictures and synthesises the click and the button
-// sounds of the sample content (the tune comes from samplemusic).
+// samplegen: draws the pictures and synthesises the click, the button
+// sounds and the dialog's voice line of the sample content (the tune comes
+// from samplemusic).
 //
 //   samplegen <folder>              writes <folder>/images/*.png and <folder>/sounds/*.wav
 //   samplegen --localized <folder>  writes the language's copies into <folder>/images
@@ -48,7 +49,8 @@ int main(int argc, char** argv)
     }
     if (!samplegen::WritePictures(images) || !samplegen::WriteScreenPictures(images) ||
         !samplegen::WriteRoute(images) || !samplegen::WriteControlsPictures(images) ||
-        !samplegen::WriteClick(sounds) || !samplegen::WriteButtonSounds(sounds)) {
+        !samplegen::WriteDialogPictures(images) || !samplegen::WriteClick(sounds) ||
+        !samplegen::WriteButtonSounds(sounds) || !samplegen::WriteVoice(sounds)) {
         std::fprintf(stderr, "samplegen: cannot write the media under %s\n", argv[1]);
         return 1;
     }
