@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -225,6 +226,11 @@ TEST_F(DialogOverGame, RunsItsThreePagesOverTheGameScreenAndCloses)
     EXPECT_EQ(balloon->position().x + 3, 104);
     EXPECT_EQ(balloon->position().y + balloon->picture_size().height - 3, 600);
     EXPECT_GT(balloon->picture_size().width, 200);
+    // Drawn over the game screen: the balloon's paper lies over the hills.
+    const Point2<int> inside = balloon->position() + Point2<int>(balloon->picture_size().width - 20, 20);
+    const std::uint32_t paper = page1->GetBits()[inside.y * page1->GetWidth() + inside.x];
+    EXPECT_GT((paper >> 16) & 0xFF, 240u) << std::hex << paper;
+    EXPECT_GT((paper >> 8) & 0xFF, 230u) << std::hex << paper;
     EXPECT_FALSE(Kivo::testing::SaveSnapshot(*page1, "sample_dialog_page_1").empty());
 
     // Clicks are taken, but skip nothing for the first half second.
@@ -234,7 +240,7 @@ TEST_F(DialogOverGame, RunsItsThreePagesOverTheGameScreenAndCloses)
     step(0.1f);
 
     // Then a click anywhere (here on the badge) goes to page 2, which keeps
-    // the balloon and fades the portrait out.
+    // the balloon and the portrait and adds the guide's own balloon.
     click(100, 650);
     step(0.05f);
     ASSERT_EQ(dialog.page_index(), 1);
@@ -243,7 +249,8 @@ TEST_F(DialogOverGame, RunsItsThreePagesOverTheGameScreenAndCloses)
     EXPECT_NE(spot("baloon"), nullptr);
     EXPECT_NEAR(balloon->alpha(), 1.0f, 1e-4f);
     steps(7, 0.1f);
-    EXPECT_FLOAT_EQ(portrait->alpha(), 0.0f) << "faded out in 0.6 s";
+    EXPECT_NEAR(portrait->alpha(), 1.0f, 1e-4f);
+    EXPECT_FALSE(Kivo::testing::SaveSnapshot(*picture(), "sample_dialog_page_2").empty());
 
     // Only the voice line ends page 2: clicks do not.
     ASSERT_EQ(page().sounds().size(), 1u);
@@ -257,12 +264,17 @@ TEST_F(DialogOverGame, RunsItsThreePagesOverTheGameScreenAndCloses)
     steps(2, 0.1f);
     ASSERT_EQ(dialog.page_index(), 2);
 
-    // Page 3: its own balloon over the Close button; the first one is gone.
+    // Page 3: its own balloon over the Close button; the first one is gone
+    // and the portrait, carried once more, fades out.
     EXPECT_EQ(spot("page_1_baloon"), nullptr);
+    EXPECT_EQ(spot("page_1_image"), portrait);
     auto* last = dynamic_cast<gui::DialogPageBaloonSpot*>(spot("baloon"));
     ASSERT_NE(last, nullptr);
-    steps(4, 0.1f);
+    steps(3, 0.1f);
     EXPECT_NEAR(last->alpha(), 1.0f, 1e-4f);
+    EXPECT_NEAR(portrait->alpha(), 0.5f, 1e-4f) << "half way through its 0.6 s";
+    steps(4, 0.1f);
+    EXPECT_FLOAT_EQ(portrait->alpha(), 0.0f);
     const auto page3 = picture();
     ASSERT_NE(last->picture(), nullptr);
     // Both flipped: the tip lies at the bottom right, on the button's top.
