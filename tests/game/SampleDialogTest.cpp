@@ -152,7 +152,8 @@ struct SampleOverGame : ::testing::Test {
     std::unique_ptr<Kivo::MemoryImage> picture() { return vanto::quobel::create_screen_image(screen()); }
 };
 
-// The shown dialog's spots by name on its shown page.
+// The sample dialog queued over the game screen, which attaches it when it
+// shows; the steps move the screen and the dialog together.
 struct DialogOverGame : SampleOverGame {
     std::unique_ptr<gui::DialogManager> manager;
     int shown = 0;
