@@ -52,4 +52,11 @@ bool WriteLanguageGuiPictures(const std::string& folder);
 // states activated, deactivated, selected and deselected.
 bool WriteDefaultButtonSounds(const std::string& folder);
 
+// The sample dialog and the quit box: dialog_baloon.png (the balloons'
+// frame), dialog_portrait.png, box_panel.png and box_button_<look>.png.
+bool WriteDialogPictures(const std::string& folder);
+
+// voice.wav: the dialog's voice line, 1.2 s of 16-bit mono.
+bool WriteVoice(const std::string& folder);
+
 } // namespace samplegen

@@ -1,5 +1,6 @@
-// samplegen: draws the pictures and synthesises the click and the button
-// sounds of the sample content (the tune comes from samplemusic).
+// samplegen: draws the pictures and synthesises the click, the button
+// sounds and the dialog's voice line of the sample content (the tune comes
+// from samplemusic).
 //
 //   samplegen <folder>              writes <folder>/images/*.png, <folder>/gui/*/*.png
 //                                   and <folder>/sounds/*.wav
@@ -59,8 +60,9 @@ int main(int argc, char** argv)
     }
     if (!samplegen::WritePictures(images) || !samplegen::WriteScreenPictures(images) ||
         !samplegen::WriteRoute(images) || !samplegen::WriteControlsPictures(images) ||
-        !samplegen::WriteClick(sounds) || !samplegen::WriteButtonSounds(sounds) ||
-        !samplegen::WriteDefaultButtonSounds(sounds) || !samplegen::WriteGuiPictures(gui)) {
+        !samplegen::WriteDialogPictures(images) || !samplegen::WriteClick(sounds) ||
+        !samplegen::WriteButtonSounds(sounds) || !samplegen::WriteDefaultButtonSounds(sounds) ||
+        !samplegen::WriteVoice(sounds) || !samplegen::WriteGuiPictures(gui)) {
         std::fprintf(stderr, "samplegen: cannot write the media under %s\n", argv[1]);
         return 1;
     }
