@@ -38,6 +38,18 @@ bool read_property(const TownScene* town, const std::string& node, const std::st
 
 } // namespace
 
+RenderableSceneObject::RenderableSceneObject(const RenderableSceneObject& other)
+    : BaseSceneObject(),
+      name_(other.name_),
+      position_(other.position_),
+      deep_level_(other.deep_level_),
+      visible_(other.visible_),
+      visibility_initialised_(other.visibility_initialised_),
+      waiting_(other.waiting_),
+      renderable_(other.renderable_)
+{
+}
+
 TownScene* RenderableSceneObject::town() const
 {
     return town_scene_of(*this);

@@ -29,7 +29,8 @@ class RenderableSceneObject : public logic::BaseSceneObject {
 public:
     RenderableSceneObject() = default;
     explicit RenderableSceneObject(std::string name) : name_(std::move(name)) {}
-    RenderableSceneObject(const RenderableSceneObject&) = default;
+    // A copy shares the source's renderable and is in no scene.
+    RenderableSceneObject(const RenderableSceneObject& other);
 
     void write(vanto::io::OStream& stream) const override;
     void read(vanto::io::IStream& stream) override;

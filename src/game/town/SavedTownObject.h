@@ -10,6 +10,10 @@ namespace vanto::quobel_game::vor_lane::detail {
 
 class SavedTownObject : public logic::BaseSceneObject {
 public:
+    SavedTownObject() = default;
+    // A copy is in no scene.
+    SavedTownObject(const SavedTownObject&) : BaseSceneObject() {}
+
     void write(vanto::io::OStream& stream) const override { write_head(stream, 0); }
     void read(vanto::io::IStream& stream) override { read_head(stream); }
 };

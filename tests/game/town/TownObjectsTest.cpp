@@ -240,6 +240,17 @@ TEST_F(TownFixture, MapObjectBuildsItsPictureFromTheSceneResourcesAndPostsItOnLa
     EXPECT_EQ(picture->level(), 7);
     EXPECT_EQ(town->reordered, std::vector<std::string>{"fountain"});
 
+    // A factory copy shares the picture and is in no scene.
+    vanto::AbstractFactory* factory = vanto::find_factory("class vanto::quobel_game::vor_lane::RenderableSceneObject");
+    ASSERT_NE(factory, nullptr);
+    void* memory = factory->allocate();
+    auto* copy = static_cast<RenderableSceneObject*>(factory->uninitialized_copy(memory, fountain.get()));
+    EXPECT_EQ(copy->renderable(), fountain->renderable());
+    EXPECT_EQ(copy->scene(), nullptr);
+    EXPECT_EQ(copy->name(), "fountain");
+    copy->~RenderableSceneObject();
+    factory->deallocate(memory);
+
     // Leaving the scene kills the picture.
     std::shared_ptr<SceneObjectRenderableInterface> kept = fountain->renderable();
     town->remove_object(fountain.get());
