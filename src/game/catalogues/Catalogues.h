@@ -16,7 +16,8 @@ namespace vanto::quobel_game::vor_lane {
 // The any/all rule of the list conditions: with `any` one name that counts
 // is enough, otherwise every name must count; names are tested in order and
 // the walk stops once the answer is known.  An empty list never holds.
-bool names_count(const std::vector<std::string>& names, bool any, const std::function<bool(const std::string&)>& counts);
+bool names_count(const std::vector<std::string>& names, bool any,
+                 const std::function<bool(const std::string&)>& counts);
 
 struct JobRecord {
     std::string name;

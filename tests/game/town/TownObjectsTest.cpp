@@ -9,6 +9,7 @@
 #include "game/town/TownFactories.h"
 #include "game/town/TownRenderables.h"
 #include "game/town/TownScene.h"
+#include "game/ways/SubjectWays.h"
 
 #include "framework/display/MemoryImage.h"
 #include "game_framework/logic/ActionDispatcher.h"
@@ -302,7 +303,8 @@ TEST_F(TownFixture, HitTestUsesTheInputAreaWhenThereIsOneElseThePicture)
         {bare.get(), {0, 0}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.object->hit_test(c.point), c.hit) << c.object->name() << " at " << c.point.x << ", " << c.point.y;
+        EXPECT_EQ(c.object->hit_test(c.point), c.hit)
+            << c.object->name() << " at " << c.point.x << ", " << c.point.y;
 }
 
 TEST_F(TownFixture, PointerRunsTheOverLeaveAndClickScriptsAndAnnouncesEveryClick)
@@ -447,4 +449,13 @@ TEST(InterfaceControl, MenuButtonAsksForTheGameMenu)
     control.menu_and_buttons().button("/menu")->click_callback()();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(control.spend_effect_position("gold"), Point2<int>(0, 0));
+}
+
+TEST(SubjectWays, WayLengthAddsTheStepsAndNoPointsGiveNoRoute)
+{
+    EXPECT_FLOAT_EQ(SubjectWay({{"a", {0, 0}, {}}, {"b", {3, 4}, {}}, {"c", {3, 10}, {}}}).length(), 11.0f);
+    EXPECT_FLOAT_EQ(SubjectWay({{"a", {5, 5}, {}}}).length(), 0.0f);
+    SubjectPointsHolder points("root/scenes/main/subject_points", "main");
+    EXPECT_FALSE(find_way(points, "a", "b", {}).has_value());
+    EXPECT_TRUE(points.group_points("shops").empty());
 }
