@@ -56,9 +56,20 @@ InterfaceControl::InterfaceControl(logic::ActionDispatcher& dispatcher, const st
     menu_->button("/menu")->set_on_click([this] { dispatcher_.dispatch(logic::BaseAction(want_game_menu_id)); });
 }
 
+void MoneyControl::update(float dt)
+{
+    if (held_ == 0.0f)
+        return;
+    hold_left_ -= dt;
+    if (hold_left_ <= 0.0f) {
+        held_ = 0.0f;
+        hold_left_ = 0.0f;
+    }
+}
+
 void InterfaceControl::update(float dt)
 {
-    (void)dt;
+    money_->update(dt);
 }
 
 math::Point2<int> InterfaceControl::spend_effect_position(const std::string& stat) const

@@ -53,7 +53,9 @@ public:
         held_ = amount;
         hold_left_ = seconds;
     }
+    // The amount still held back from the shown money.
     float held_income() const { return held_; }
+    void update(float dt);
 
 private:
     float held_ = 0.0f;
