@@ -1,0 +1,70 @@
+#pragma once
+
+// Renderables of the town map that other objects post: the not-eaten alarm
+// and the teleport to a building; and the list of posted renderables that
+// kills what it still holds when it goes.
+
+#include "game_framework/render/Animation3DRenderable.h"
+#include "game_framework/render/BaseRenderable.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vanto::quobel_game::logic {
+class ActionDispatcher;
+}
+
+namespace vanto::quobel_game::vor_lane {
+
+class TownScene;
+
+class NotEatAlarmRenderable : public Animation3DRenderable {
+public:
+    // Once released the animation plays on past its held pose.
+    void release() { released_ = true; }
+    bool released() const { return released_; }
+
+    // The animation holds once its time reaches this while not released.
+    static constexpr float hold_time = 1.3f;
+
+protected:
+    void on_update(float dt) override;
+
+private:
+    bool released_ = false;
+};
+
+class TeleportToBuildingRenderable : public Animation3DRenderable {
+public:
+    // Kills itself at once when the scene has no building of that name.
+    TeleportToBuildingRenderable(TownScene* scene, std::string building);
+
+    const std::string& building() const { return building_; }
+
+private:
+    TownScene* scene_;
+    std::string building_;
+};
+
+class PostedRenderables {
+public:
+    explicit PostedRenderables(logic::ActionDispatcher& dispatcher) : dispatcher_(dispatcher) {}
+    PostedRenderables(const PostedRenderables&) = delete;
+    PostedRenderables& operator=(const PostedRenderables&) = delete;
+    // Kills every renderable still held.
+    ~PostedRenderables();
+
+    // Dispatches "add_renderable" with the renderable and keeps it.
+    void post_add_renderable(std::shared_ptr<BaseRenderable> renderable, int layer, int level);
+    // Drops the renderables that have been killed.
+    void remove_dead();
+
+    const std::vector<std::shared_ptr<BaseRenderable>>& renderables() const { return renderables_; }
+
+private:
+    logic::ActionDispatcher& dispatcher_;
+    std::vector<std::shared_ptr<BaseRenderable>> renderables_;
+};
+
+} // namespace vanto::quobel_game::vor_lane
