@@ -79,9 +79,9 @@ public:
     static constexpr int loading_level = 0;
     static constexpr int badge_level = 1;
 
-    // Puts the layer on `root`, over its whole area; the resources must have been walked
-    // (`GameResources::load`).  Without a badge picture the loading still
-    // runs and no badge appears.
+    // Puts the layer on `root`, over its whole area; the resources must
+    // have been walked (`GameResources::load`).  Without a badge picture the
+    // loading still runs and no badge appears.
     SampleLoading(quobel::Control& root, std::shared_ptr<GameResources> resources,
                   std::shared_ptr<Kivo::Image> badge);
     ~SampleLoading();
