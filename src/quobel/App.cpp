@@ -300,16 +300,16 @@ App::App() : impl_(std::make_unique<App_Impl_>(*this))
 
 App::~App()
 {
+    // Layout editing ends first, while the property window, the value
+    // selecters and the widgets it works with are all still there.
+    if (impl_->visual_holders.is_editing())
+        impl_->visual_holders.stop_editing();
     if (save_window_pos && PropertyWnd::visible())
         save_window_position();
     if (properties::property_value_selecters() != nullptr)
         properties::clear_property_value_selecters();
     PropertyWnd::destroy_instance();
     impl_->window_hooked = false;
-    // The layout editor's overlay belongs to the widget manager while it
-    // edits: editing ends before the widgets go.
-    if (impl_->visual_holders.is_editing())
-        impl_->visual_holders.stop_editing();
     widgetManager->RemoveAllWidgets(true, true);
     ConfigStore::user().save(user_config_path());
     a3d::release_hit_test_target();

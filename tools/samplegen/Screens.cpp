@@ -164,12 +164,62 @@ bool TooltipFrame(const std::string& folder)
     return c.WritePng(folder + "/tooltip.png");
 }
 
+
+// The welcome screen's close button, 160 x 48, with a cross: the textures
+// of its a3d looks (tools/a3d/samples.txt).
+bool WelcomeClose(const std::string& folder)
+{
+    for (const Look& look : Looks(Rgb{0.62, 0.22, 0.18})) {
+        Canvas c(160, 48, 0x00000000u);
+        const double top = 2 + look.drop, bottom = 44 + look.drop;
+        c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 2, top, 158, bottom, 12); },
+               Mix(look.face, Rgb{0, 0, 0}, 0.5));
+        c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 4, top + 2, 156, bottom - 2, 10); },
+               [&](double, double y) { return Mix(Mix(look.face, Rgb{1, 1, 1}, 0.3), look.face, (y - top) / 42); });
+        const double my = (top + bottom) / 2;
+        c.Fill([&](double x, double y) {
+                   return std::min(StrokeDistance(x, y, 70, my - 10, 90, my + 10, 3.5),
+                                   StrokeDistance(x, y, 70, my + 10, 90, my - 10, 3.5));
+               },
+               Rgb{1, 1, 1});
+        if (!c.WritePng(folder + "/welcome_close_" + look.suffix + ".png"))
+            return false;
+    }
+    return true;
+}
+
+// The a3d cursor's picture, 32 x 32: a glowing ring whose centre is the
+// cursor point once the animation centres it.
+bool WelcomePointer(const std::string& folder)
+{
+    Canvas c(32, 32, 0x00000000u);
+    c.Fill([](double x, double y) { return std::abs(CircleDistance(x, y, 16, 16, 11)) - 3; }, Rgb{1.0, 0.85, 0.30});
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 16, 16, 3); }, Rgb{1.0, 1.0, 1.0});
+    return c.WritePng(folder + "/welcome_pointer.png");
+}
+
+// The star that the marked-up text embeds, 20 x 20.
+bool WelcomeStar(const std::string& folder)
+{
+    Canvas c(20, 20, 0x00000000u);
+    c.Fill(
+        [](double x, double y) {
+            const double dx = x - 10, dy = y - 10.5;
+            const double r = std::hypot(dx, dy);
+            const double a = std::atan2(dy, dx);
+            return r - (5.5 + 3.5 * std::cos(5 * a + 1.5708));
+        },
+        Rgb{1.0, 0.80, 0.20});
+    return c.WritePng(folder + "/welcome_star.png");
+}
+
 } // namespace
 
 bool WriteScreenPictures(const std::string& folder)
 {
     return WelcomeBackground(folder) && WelcomeHouse(folder) && AboutButton(folder) && AboutPanel(folder) &&
-           AboutClose(folder) && TooltipFrame(folder);
+           AboutClose(folder) && TooltipFrame(folder) && WelcomeClose(folder) && WelcomePointer(folder) &&
+           WelcomeStar(folder);
 }
 
 } // namespace samplegen

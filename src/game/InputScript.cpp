@@ -1,0 +1,145 @@
+#include "game/InputScript.h"
+
+#include "game/SampleScreen.h"
+#include "game/VorlaneLayerApp.h"
+
+#include "framework/widgets/Widget.h"
+#include "platform/headless/HeadlessControl.h"
+#include "platform/window/VirtualKeys.h"
+#include "quobel/gui/BasicScreen.h"
+
+#include <cctype>
+#include <charconv>
+#include <sstream>
+
+namespace vanto::quobel_game::vor_lane {
+
+namespace {
+
+bool read_number(const std::string& word, long& value)
+{
+    const char* end = word.data() + word.size();
+    const auto result = std::from_chars(word.data(), end, value);
+    return !word.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+bool read_key(const std::string& word, std::uint32_t& key)
+{
+    if (word == "escape")
+        key = platform::vk::Escape;
+    else if (word == "enter")
+        key = platform::vk::Return;
+    else if (word == "space")
+        key = platform::vk::Space;
+    else if (word.size() == 1 && std::isalnum(static_cast<unsigned char>(word[0])))
+        key = static_cast<std::uint32_t>(std::toupper(static_cast<unsigned char>(word[0])));
+    else {
+        long number = 0;
+        if (!read_number(word, number) || number <= 0 || number > 0xFE)
+            return false;
+        key = static_cast<std::uint32_t>(number);
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::vector<InputCommand>> parse_input_script(std::string_view text, std::string& error)
+{
+    std::vector<InputCommand> commands;
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (const std::size_t hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        if (words.empty())
+            continue;
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return std::nullopt;
+        };
+        InputCommand c;
+        c.line = number;
+        if (!read_number(words[0], c.frame) || c.frame < 1)
+            return fail("a frame number from 1 up comes first");
+        if (!commands.empty() && c.frame < commands.back().frame)
+            return fail("the frame goes down");
+        const std::string& verb = words.size() > 1 ? words[1] : std::string();
+        if (verb == "move" || verb == "click") {
+            long x = 0, y = 0;
+            if (words.size() != 4 || !read_number(words[2], x) || !read_number(words[3], y) || x < -100000 ||
+                x > 100000 || y < -100000 || y > 100000)
+                return fail(verb + " takes the two numbers X Y");
+            c.kind = verb == "move" ? InputCommand::Kind::Move : InputCommand::Kind::Click;
+            c.x = static_cast<int>(x);
+            c.y = static_cast<int>(y);
+        } else if (verb == "key") {
+            if (words.size() != 3 || !read_key(words[2], c.key))
+                return fail("key takes one key");
+            c.kind = InputCommand::Kind::Key;
+        } else if (verb == "expect" && words.size() == 3 && words[2] == "sample") {
+            c.kind = InputCommand::Kind::ExpectSample;
+        } else if (verb == "expect" && words.size() == 3 && words[2] == "tooltip") {
+            c.kind = InputCommand::Kind::ExpectTooltip;
+        } else if (verb == "expect" && words.size() == 3 && words[2] == "hand") {
+            c.kind = InputCommand::Kind::ExpectHand;
+        } else {
+            return fail("unknown command \"" + line + "\"");
+        }
+        commands.push_back(c);
+    }
+    return commands;
+}
+
+InputScriptRunner::InputScriptRunner(std::vector<InputCommand> commands, VorlaneLayerApp& app)
+    : commands_(std::move(commands)), app_(app)
+{
+}
+
+void InputScriptRunner::on_frame(long frame)
+{
+    while (next_ < commands_.size() && commands_[next_].frame <= frame)
+        run(commands_[next_++]);
+}
+
+void InputScriptRunner::run(const InputCommand& c)
+{
+    namespace hl = platform::headless;
+    const platform::Point at{c.x, c.y};
+    auto expect = [&](bool held, const char* what) {
+        if (!held)
+            failures_.push_back("line " + std::to_string(c.line) + ", frame " + std::to_string(c.frame) + ": " +
+                                what);
+    };
+    switch (c.kind) {
+    case InputCommand::Kind::Move:
+        hl::InjectMouseMove(at);
+        break;
+    case InputCommand::Kind::Click:
+        hl::InjectMouseMove(at);
+        hl::InjectClick(platform::MouseButton::Left, at);
+        break;
+    case InputCommand::Kind::Key:
+        hl::InjectKeyPress(c.key);
+        break;
+    case InputCommand::Kind::ExpectSample:
+        expect(app_.sample_screen() != nullptr && app_.screen_system()->top_screen() == app_.sample_screen(),
+               "the sample screen is not shown");
+        break;
+    case InputCommand::Kind::ExpectTooltip:
+        expect(app_.screen_system() != nullptr && app_.screen_system()->current_tooltip() != nullptr,
+               "no tooltip is shown");
+        break;
+    case InputCommand::Kind::ExpectHand:
+        expect(app_.GetCursor() == Kivo::CURSOR_HAND, "the hand cursor is not chosen");
+        break;
+    }
+}
+
+} // namespace vanto::quobel_game::vor_lane

@@ -1,0 +1,61 @@
+#pragma once
+
+// Scripted input for headless runs of the game (tests and screenshots): one
+// command a line, each run right after the presented frame of its number.
+//
+//   FRAME move X Y        the pointer moves to (X, Y) in the window
+//   FRAME click X Y       the pointer moves there and the left button clicks
+//   FRAME key K           a key press: a virtual key number, one letter or
+//                         digit, or escape, enter, space
+//   FRAME expect sample   the run fails unless the sample screen is shown
+//   FRAME expect tooltip  the run fails unless a tooltip is shown
+//   FRAME expect hand     the run fails unless the hand cursor is chosen
+//
+// "#" starts a comment.  Frames must not go down from one command to the next.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vanto::quobel_game::vor_lane {
+
+class VorlaneLayerApp;
+
+struct InputCommand {
+    enum class Kind { Move, Click, Key, ExpectSample, ExpectTooltip, ExpectHand };
+    long frame = 0;
+    Kind kind = Kind::Move;
+    int x = 0;
+    int y = 0;
+    std::uint32_t key = 0;
+    int line = 0;
+};
+
+// The commands, or nothing with `error` naming the first bad line.
+std::optional<std::vector<InputCommand>> parse_input_script(std::string_view text, std::string& error);
+
+// Plays the commands into the headless backend as frames are presented.
+class InputScriptRunner {
+public:
+    InputScriptRunner(std::vector<InputCommand> commands, VorlaneLayerApp& app);
+
+    // Runs every command due at this frame.
+    void on_frame(long frame);
+
+    std::size_t commands_run() const { return next_; }
+    std::size_t command_count() const { return commands_.size(); }
+    // The failed expectations, one line each; empty while all held.
+    const std::vector<std::string>& failures() const { return failures_; }
+
+private:
+    void run(const InputCommand& command);
+
+    std::vector<InputCommand> commands_;
+    VorlaneLayerApp& app_;
+    std::size_t next_ = 0;
+    std::vector<std::string> failures_;
+};
+
+} // namespace vanto::quobel_game::vor_lane

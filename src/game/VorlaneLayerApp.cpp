@@ -1,0 +1,240 @@
+#include "game/VorlaneLayerApp.h"
+
+#include "game/SampleScreen.h"
+
+#include "framework/display/DDImage.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/widgets/Widget.h"
+#include "platform/system/Clock.h"
+#include "platform/system/HostLog.h"
+#include "platform/text/CodePage.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/gui/A3dCursorDrawer.h"
+#include "quobel/gui/BasicScreen.h"
+#include "quobel/gui/LogoFader.h"
+#include "quobel/gui/Skin.h"
+
+#include <cmath>
+#include <exception>
+#include <utility>
+
+namespace vanto::quobel_game::vor_lane {
+
+namespace {
+
+using quobel::Skin;
+
+constexpr const char* logo_picture = "data_logo/logo_studio";
+constexpr const char* logo_animation = "data_logo/logo.a3d";
+constexpr const char* cursor_animation = "data/images/welcome_pointer.a3d";
+
+std::vector<std::uint32_t> make_icon()
+{
+    std::vector<std::uint32_t> icon(32 * 32, 0x00000000);
+    for (int y = 2; y < 30; ++y) {
+        for (int x = 2; x < 30; ++x)
+            icon[static_cast<std::size_t>(y * 32 + x)] = 0xFF1E2A38;
+    }
+    // A "V" in the middle.
+    for (int y = 6; y < 26; ++y) {
+        const int offset = (y - 6) / 2;
+        for (int x : {7 + offset, 24 - offset}) {
+            icon[static_cast<std::size_t>(y * 32 + x)] = 0xFFE8E0C8;
+            icon[static_cast<std::size_t>(y * 32 + x + 1)] = 0xFFE8E0C8;
+        }
+    }
+    return icon;
+}
+
+} // namespace
+
+struct VorlaneLayerApp::Parts {
+    std::u16string user;
+    long frame_limit = 0;
+    long frames = 0;
+    long sample_frames = 0;
+    std::function<void(long)> hook;
+    bool close = false;
+    bool common_loaded = false;
+    bool logos_done = false;
+    bool logos_shown = true;
+    int click_sound = -1;
+    std::unique_ptr<quobel::ScreenSystem> screens;
+    std::unique_ptr<quobel::LogoFaderScreen> logos;
+    std::unique_ptr<SampleScreen> sample;
+    std::vector<std::uint32_t> last_frame;
+};
+
+VorlaneLayerApp::VorlaneLayerApp(std::u16string user_name) : parts_(std::make_unique<Parts>())
+{
+    parts_->user = std::move(user_name);
+    // The layouts are read, never written back: this build has no design
+    // mode that would change them.
+    if (quobel::PropertyManagers* managers = quobel::PropertyManagers::instance())
+        managers->disable_saving();
+}
+
+VorlaneLayerApp::~VorlaneLayerApp() { release_screens(); }
+
+void VorlaneLayerApp::release_screens()
+{
+    // The screens leave the stack (and their controls the widget manager)
+    // before the layer's application deletes the widgets that are left.
+    if (parts_->screens) {
+        parts_->screens->pop_all_screens();
+        parts_->screens->calculate();
+    }
+    parts_->sample.reset();
+    parts_->logos.reset();
+    parts_->screens.reset();
+}
+
+void VorlaneLayerApp::set_frame_limit(long frames) { parts_->frame_limit = frames < 0 ? 0 : frames; }
+void VorlaneLayerApp::set_logos_shown(bool shown) { parts_->logos_shown = shown; }
+void VorlaneLayerApp::set_frame_hook(std::function<void(long)> hook) { parts_->hook = std::move(hook); }
+
+void VorlaneLayerApp::request_close()
+{
+    if (parts_->close)
+        return;
+    parts_->close = true;
+    if (parts_->click_sound >= 0)
+        PlaySampleNoPan(parts_->click_sound);
+    platform::LogHostMessage("Closed from the sample screen");
+}
+
+bool VorlaneLayerApp::close_requested() const { return parts_->close; }
+bool VorlaneLayerApp::logos_done() const { return parts_->logos_done; }
+SampleScreen* VorlaneLayerApp::sample_screen() const { return parts_->sample.get(); }
+quobel::LogoFaderScreen* VorlaneLayerApp::logo_screen() const { return parts_->logos.get(); }
+long VorlaneLayerApp::frames_presented() const { return parts_->frames; }
+const std::vector<std::uint32_t>& VorlaneLayerApp::last_frame() const { return parts_->last_frame; }
+
+bool VorlaneLayerApp::can_close() { return parts_->close; }
+
+quobel::ScreenSystem* VorlaneLayerApp::create_screen_system()
+{
+    parts_->screens = std::make_unique<quobel::ScreenSystem>(*widgetManager, resource_manager());
+    return parts_->screens.get();
+}
+
+void VorlaneLayerApp::PostInitHook()
+{
+    quobel::App::PostInitHook();
+    const auto icon = make_icon();
+    mainWindow.SetIcon(icon.data(), 32, 32, 32 * 4);
+
+    // The "Common" group through the language skin, then the common skin; on
+    // failure the error is logged and shown, and the window stays empty.
+    std::string error;
+    try {
+        Skin::instance()->load_resources("Common");
+        Skin::create_common_instance(resourceManager.get());
+        parts_->common_loaded = true;
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!parts_->common_loaded) {
+        platform::LogHostMessage("Could not load the resource group Common: " + error);
+        DoDialog(1, false, u"Vorlane", platform::Cp1251ToWide("The sample content did not load: " + error), u"", 0);
+        return;
+    }
+    parts_->click_sound = resourceManager->GetSound("SOUND_CLICK");
+    // The hand cursor, which buttons show, is the a3d ring.
+    if (quobel::a3d::AnimationRef ring = Skin::common_instance()->get_a3d_animation(cursor_animation)) {
+        SetCursorDrawer(Kivo::CURSOR_HAND, std::make_shared<quobel::A3DCursorDrawer>(ring));
+        customCursors = true;
+    } else {
+        platform::LogHostMessage(std::string("Could not load the cursor ") + cursor_animation);
+    }
+}
+
+void VorlaneLayerApp::Init()
+{
+    quobel::App::Init();
+    if (shutdown || screen_system() == nullptr)
+        return;
+    if (!parts_->common_loaded) {
+        parts_->logos_done = true; // nothing to show: the frames count at once
+        return;
+    }
+    if (parts_->logos_shown) {
+        show_logos();
+    } else {
+        parts_->logos_done = true;
+        show_sample();
+    }
+}
+
+void VorlaneLayerApp::show_logos()
+{
+    parts_->logos = std::make_unique<quobel::LogoFaderScreen>(*parts_->screens);
+    quobel::LogoFaderScreen& logos = *parts_->logos;
+    if (Kivo::DDImage* picture = GetImage(logo_picture))
+        logos.add_image_logo(std::shared_ptr<Kivo::Image>(picture));
+    else
+        platform::LogHostMessage(std::string("Could not load the logo ") + logo_picture);
+    if (quobel::a3d::AnimationRef ring = Skin::common_instance()->get_a3d_animation(logo_animation))
+        logos.add_a3d_logo(ring);
+    else
+        platform::LogHostMessage(std::string("Could not load the logo ") + logo_animation);
+    // Called again on every calculation until the screen is off the stack.
+    logos.set_finish_callback([this] {
+        if (parts_->logos_done)
+            return;
+        parts_->logos_done = true;
+        parts_->screens->pop_screen();
+        show_sample();
+    });
+    parts_->screens->push_screen(logos);
+}
+
+void VorlaneLayerApp::show_sample()
+{
+    parts_->sample = std::make_unique<SampleScreen>(
+        *parts_->screens, parts_->user, [this] { return dt(); }, [this] { request_close(); });
+    parts_->screens->push_screen(*parts_->sample);
+}
+
+bool VorlaneLayerApp::DrawDirtyStuff()
+{
+    const bool presented = quobel::App::DrawDirtyStuff();
+    if (!presented)
+        return false;
+    ++parts_->frames;
+    if (parts_->logos_done)
+        ++parts_->sample_frames;
+    if (parts_->hook)
+        parts_->hook(parts_->frames);
+    if (parts_->frame_limit > 0 && parts_->sample_frames >= parts_->frame_limit)
+        Shutdown();
+    return true;
+}
+
+bool VorlaneLayerApp::UpdateAppStep(bool* updated)
+{
+    bool stepped = false;
+    const bool result = quobel::App::UpdateAppStep(&stepped);
+    if (updated != nullptr)
+        *updated = stepped;
+    // The framework waits for its next step by watching the clock; on the
+    // manual clock of a headless run a pass that found nothing to do, not
+    // even a frame to draw, moves it to the next step.
+    if (result && !stepped && !drawDue && platform::IsManualClock()) {
+        const double step = updateSpeed > 0 ? frameTime / updateSpeed : frameTime;
+        const double wait = std::ceil(step - timeAccumulator);
+        platform::AdvanceManualClock(wait >= 1 ? static_cast<std::uint32_t>(wait) : 1u);
+    }
+    return result;
+}
+
+void VorlaneLayerApp::PreShutdownHook()
+{
+    quobel::App::PreShutdownHook();
+    // The last frame, for a screenshot.
+    std::vector<std::uint32_t>& frame = parts_->last_frame;
+    if (!ReadLastFrame(frame) || frame.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        frame.clear();
+}
+
+} // namespace vanto::quobel_game::vor_lane

@@ -1,0 +1,83 @@
+// The scripted input of headless runs: what a script reads as, and the
+// first bad line it is refused at.
+
+#include "game/InputScript.h"
+
+#include "platform/window/VirtualKeys.h"
+
+#include <gtest/gtest.h>
+
+using vanto::quobel_game::vor_lane::InputCommand;
+using vanto::quobel_game::vor_lane::parse_input_script;
+using Kind = InputCommand::Kind;
+
+TEST(InputScript, ReadsEveryCommandWithItsFrameAndLine)
+{
+    std::string error;
+    const auto commands = parse_input_script("# a comment\n"
+                                             "\n"
+                                             "2 expect sample\n"
+                                             "3 move 512 -4   # trailing comment\n"
+                                             "3 click 900 700\n"
+                                             "9 key escape\n"
+                                             "9 key a\n"
+                                             "10 key 112\n"
+                                             "11 expect tooltip\n"
+                                             "12 expect hand",
+                                             error);
+    ASSERT_TRUE(commands) << error;
+    ASSERT_EQ(commands->size(), 8u);
+    const auto& c = *commands;
+    EXPECT_EQ(c[0].kind, Kind::ExpectSample);
+    EXPECT_EQ(c[0].frame, 2);
+    EXPECT_EQ(c[0].line, 3);
+    EXPECT_EQ(c[1].kind, Kind::Move);
+    EXPECT_EQ(c[1].x, 512);
+    EXPECT_EQ(c[1].y, -4);
+    EXPECT_EQ(c[2].kind, Kind::Click);
+    EXPECT_EQ(c[2].frame, 3);
+    EXPECT_EQ(c[3].key, platform::vk::Escape);
+    EXPECT_EQ(c[4].key, static_cast<std::uint32_t>('A')) << "letters are their upper-case keys";
+    EXPECT_EQ(c[5].key, 112u);
+    EXPECT_EQ(c[6].kind, Kind::ExpectTooltip);
+    EXPECT_EQ(c[7].kind, Kind::ExpectHand);
+}
+
+TEST(InputScript, RefusesTheFirstBadLine)
+{
+    struct Case {
+        const char* script;
+        const char* error_start;
+    };
+    const Case cases[] = {
+        {"move 1 2", "line 1: a frame"},
+        {"0 move 1 2", "line 1: a frame"},
+        {"-3 move 1 2", "line 1: a frame"},
+        {"3x move 1 2", "line 1: a frame"},
+        {"5 move 1 2\n4 move 1 2", "line 2: the frame goes down"},
+        {"1 move 1", "line 1: move takes"},
+        {"1 click 1 2 3", "line 1: click takes"},
+        {"1 move 1 y", "line 1: move takes"},
+        {"1 move 1 9999999", "line 1: move takes"},
+        {"1 key", "line 1: key takes"},
+        {"1 key 00", "line 1: key takes"},
+        {"1 key 300", "line 1: key takes"},
+        {"1 key ab", "line 1: key takes"},
+        {"1 expect nothing", "line 1: unknown command"},
+        {"\n\n1 jump 1 2", "line 3: unknown command"},
+        {"7", "line 1: unknown command"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parse_input_script(c.script, error)) << c.script;
+        EXPECT_EQ(error.rfind(c.error_start, 0), 0u) << c.script << " gave: " << error;
+    }
+}
+
+TEST(InputScript, AnEmptyScriptHasNoCommands)
+{
+    std::string error;
+    const auto commands = parse_input_script("# nothing\n\n", error);
+    ASSERT_TRUE(commands);
+    EXPECT_TRUE(commands->empty());
+}
