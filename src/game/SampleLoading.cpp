@@ -123,8 +123,8 @@ void LoadingBarRenderable::on_draw(Kivo::Graphics& g)
 
 // ------------------------------------------------------------ SampleLoading
 
-// The render layer's control: it takes no input and moves the loading on
-// every framework update.
+// The render layer's control: it takes no input, moves the loading on every
+// framework update and tells it when its picture was drawn.
 class SampleLoading::LayerControl : public gui::RenderLayerControl {
 public:
     explicit LayerControl(SampleLoading& owner) : owner_(owner) { impl()->mMouseVisible = false; }
@@ -133,6 +133,12 @@ public:
     {
         owner_.update(dt);
         mark_dirty();
+    }
+
+    void on_draw(Kivo::Graphics& g) override
+    {
+        gui::RenderLayerControl::on_draw(g);
+        owner_.drawn_ = true;
     }
 
 private:
@@ -185,14 +191,16 @@ std::unique_ptr<SampleLoading> SampleLoading::attach(quobel::Control& root)
 
 void SampleLoading::update(float dt)
 {
-    if (!done_) {
+    // Each loading step, and the full bar, is shown before the next.
+    if (!done_ && drawn_) {
+        drawn_ = false;
         ++loading_frames_;
         const bool more = resources_->load_step();
         const std::uint32_t total = resources_->resource_count();
         const std::uint32_t loaded = resources_->loaded_count();
         bar_->set_progress(total == 0 ? 1.0f : static_cast<float>(loaded) / static_cast<float>(total));
         done_ = !more;
-    } else if (!badges_shown_) {
+    } else if (done_ && !badges_shown_ && drawn_) {
         bar_->kill();
         show_badges();
     }

@@ -5,14 +5,16 @@
 //
 // A render layer lies over the screen's root control, above its other
 // parts, and takes no input.  Its level 0 shows a progress bar while the
-// game resources are stepped, one step per frame; when every group is done
-// the bar shows full for one frame and is gone at the next.  Its level 1
-// then shows the badge four ways: turning and swelling, glowing (a pulsing
-// halo and a rim of light, both added onto the picture under them), in
-// grey, and one arriving along an arc from the lower left to its place.
+// game resources are stepped, one step per drawn frame (an update that
+// comes before the last step was drawn makes none, so every step is seen
+// and the load waits while the screen is not drawn); when every group is
+// done the bar is drawn full once and is gone at the next update.  Its
+// level 1 then shows the badge four ways: turning and swelling, glowing
+// (a pulsing halo and a rim of light, both added onto the picture under
+// them), in grey, and one arriving along an arc from the lower right to
+// its place.
 //
-// The layer runs on the framework's updates of its control (each update is
-// one frame).
+// The layer runs on the framework's updates of its control.
 
 #include "game_framework/render/BaseController.h"
 #include "game_framework/render/BaseRenderable.h"
@@ -64,12 +66,14 @@ private:
 class SampleLoading {
 public:
     // The badges' places (top-left corners of their 128 x 128 pictures at
-    // scale 1) on the 1024 x 768 screen.
-    static constexpr math::Point2<int> turning_place{196, 104};
-    static constexpr math::Point2<int> glowing_place{348, 104};
-    static constexpr math::Point2<int> grey_place{500, 104};
-    static constexpr math::Point2<int> arc_place{652, 104};
-    static constexpr math::Point2<int> arc_start{-128, 560};
+    // scale 1) on the 1024 x 768 screen: two on each side of the screen's
+    // middle column, over the houses; the arc badge comes from below the
+    // lower right corner.
+    static constexpr math::Point2<int> turning_place{48, 300};
+    static constexpr math::Point2<int> glowing_place{210, 300};
+    static constexpr math::Point2<int> grey_place{686, 300};
+    static constexpr math::Point2<int> arc_place{848, 300};
+    static constexpr math::Point2<int> arc_start{1040, 700};
     // Seconds the arc badge takes to arrive.
     static constexpr float arc_seconds = 1.5f;
     // The badge picture in the sample data (its alpha joined by the loader).
@@ -97,8 +101,9 @@ public:
     // Everything the sample screen needs, made as the two helpers above.
     static std::unique_ptr<SampleLoading> attach(quobel::Control& root);
 
-    // One frame: one loading step while the load runs, the badges' motion
-    // afterwards.  The layer's control calls it on every framework update.
+    // One update: a loading step while the load runs and the layer was
+    // drawn since the last one, the badges' motion afterwards.  The layer's
+    // control calls it on every framework update.
     void update(float dt);
 
     bool loading() const { return !done_; }
@@ -107,7 +112,7 @@ public:
     bool arc_arrived() const;
     std::uint32_t loaded_count() const;
     std::uint32_t resource_count() const;
-    // The frames that made a loading step.
+    // The updates that made a loading step.
     int loading_frames() const { return loading_frames_; }
 
     GameResources& resources() const { return *resources_; }
@@ -138,6 +143,7 @@ private:
     ControllerList controllers_;
     bool done_ = false;
     bool badges_shown_ = false;
+    bool drawn_ = false; // the layer was drawn since the last loading step
     int loading_frames_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "game/VorlaneLayerApp.h"
 
+#include "game/SampleLoading.h"
 #include "game/SampleScreen.h"
 
 #include "framework/display/DDImage.h"
@@ -12,6 +13,7 @@
 #include "quobel/gui/A3dCursorDrawer.h"
 #include "quobel/gui/BasicScreen.h"
 #include "quobel/gui/LogoFader.h"
+#include "quobel/gui/ScreenControl.h"
 #include "quobel/gui/Skin.h"
 
 #include <cmath>
@@ -62,6 +64,7 @@ struct VorlaneLayerApp::Parts {
     std::unique_ptr<quobel::ScreenSystem> screens;
     std::unique_ptr<quobel::LogoFaderScreen> logos;
     std::unique_ptr<SampleScreen> sample;
+    std::unique_ptr<SampleLoading> loading; // over the sample screen
     std::vector<std::uint32_t> last_frame;
 };
 
@@ -84,6 +87,7 @@ void VorlaneLayerApp::release_screens()
         parts_->screens->pop_all_screens();
         parts_->screens->calculate();
     }
+    parts_->loading.reset();
     parts_->sample.reset();
     parts_->logos.reset();
     parts_->screens.reset();
@@ -194,6 +198,7 @@ void VorlaneLayerApp::show_sample()
     parts_->sample = std::make_unique<SampleScreen>(
         *parts_->screens, parts_->user, [this] { return dt(); }, [this] { request_close(); });
     parts_->screens->push_screen(*parts_->sample);
+    parts_->loading = SampleLoading::attach(parts_->sample->control());
 }
 
 bool VorlaneLayerApp::DrawDirtyStuff()

@@ -114,6 +114,14 @@ struct SampleLoadingScreen : ::testing::Test {
     void frame() { app->widgetManager->UpdateFrame(); }
 
     std::unique_ptr<Kivo::MemoryImage> picture() { return create_screen_image(*welcome); }
+    // The screen without the loading's layer.
+    std::unique_ptr<Kivo::MemoryImage> bare_picture(SampleLoading& loading)
+    {
+        loading.layer_control().hide();
+        auto p = picture();
+        loading.layer_control().set_visible(true);
+        return p;
+    }
 
     // Whether the renderable is in the layer's level (merged, not pending).
     static bool in_level(const RenderLayer& layer, int level, const vanto::quobel_game::BaseRenderable* renderable)
@@ -138,8 +146,8 @@ int blue(std::uint32_t p) { return static_cast<int>(p & 0xFF); }
 
 } // namespace
 
-// The bar fills as the game resources are stepped one step a frame, shows
-// full once, and gives way to the badges; the arc badge then flies in along
+// The bar fills as the game resources are stepped one step a drawn frame,
+// is drawn full once, and gives way to the badges; the arc badge then flies in along
 // a curve and stops exactly at its place.
 TEST_F(SampleLoadingScreen, StepsTheResourcesBehindTheBarThenShowsTheBadgesAndTheArcBadgeArrives)
 {
@@ -151,20 +159,32 @@ TEST_F(SampleLoadingScreen, StepsTheResourcesBehindTheBarThenShowsTheBadgesAndTh
     SampleLoading loading(welcome->control(), game_resources, badge);
     EXPECT_EQ(loading.layer_control().dimensions(), (vanto::math::Dimensions2<int>(1024, 768)));
 
-    // Loading: each frame makes one step; a step handles one entry of each
-    // group it reaches, so the count never jumps by more than three.
+    // Updates before the layer was first drawn make no step.
+    frame();
+    frame();
+    EXPECT_EQ(loading.loaded_count(), 0u);
+    EXPECT_EQ(loading.loading_frames(), 0);
+
+    // Loading: each drawn frame lets one update make one step (a second
+    // update before the next drawing makes none); a step handles one entry
+    // of each group it reaches, so the count never jumps by more than three.
     std::uint32_t before = 0;
+    int drawn = 0;
     std::unique_ptr<Kivo::MemoryImage> during;
     while (loading.loading()) {
-        ASSERT_LT(loading.loading_frames(), static_cast<int>(total) + 1) << "one entry a frame at the least";
+        ASSERT_LT(drawn, static_cast<int>(total)) << "one entry a frame at the least";
+        std::unique_ptr<Kivo::MemoryImage> shown = picture();
+        ++drawn;
         frame();
+        frame();
+        EXPECT_EQ(loading.loading_frames(), drawn);
         const std::uint32_t now = loading.loaded_count();
         EXPECT_GE(now, before);
         EXPECT_LE(now - before, 3u);
         EXPECT_FLOAT_EQ(loading.bar()->progress(), static_cast<float>(now) / static_cast<float>(total));
         EXPECT_FALSE(loading.badges_shown());
         EXPECT_TRUE(in_level(loading.layer(), SampleLoading::loading_level, loading.bar().get()));
-        if (loading.loading_frames() == 2) {
+        if (drawn == 2) {
             ASSERT_LT(now, total) << "the load spans several frames";
             during = picture();
         }
@@ -173,7 +193,8 @@ TEST_F(SampleLoadingScreen, StepsTheResourcesBehindTheBarThenShowsTheBadgesAndTh
     EXPECT_EQ(loading.loaded_count(), total);
     EXPECT_FLOAT_EQ(loading.bar()->progress(), 1.0f);
     EXPECT_GE(loading.loading_frames(), static_cast<int>(total) - 2);
-    EXPECT_FALSE(loading.bar()->is_dead()) << "the full bar shows for one frame";
+    frame();
+    EXPECT_FALSE(loading.bar()->is_dead()) << "the full bar is drawn once before it goes";
     EXPECT_NE(game_resources->get_font("dejavusans12"), nullptr);
 
     ASSERT_NE(during, nullptr);
@@ -186,17 +207,14 @@ TEST_F(SampleLoadingScreen, StepsTheResourcesBehindTheBarThenShowsTheBadgesAndTh
         const std::uint32_t empty = pixel(*during, bar.x + LoadingBarRenderable::bar_width - 3, bar.y + 10);
         EXPECT_GT(red(filled), 200) << std::hex << filled;
         EXPECT_LT(red(empty), 120) << std::hex << empty;
-        const std::unique_ptr<Kivo::MemoryImage> plain = [&] {
-            loading.layer_control().hide();
-            auto p = picture();
-            loading.layer_control().set_visible(true);
-            return p;
-        }();
+        const std::unique_ptr<Kivo::MemoryImage> plain = bare_picture(loading);
         const std::uint32_t veiled = pixel(*during, 30, 700), bare = pixel(*plain, 30, 700);
         EXPECT_LT(red(veiled) + green(veiled) + blue(veiled), red(bare) + green(bare) + blue(bare));
     }
 
-    // The next frame drops the bar and brings the badges.
+    // The update after the full bar was drawn drops it and brings the
+    // badges.
+    picture();
     frame();
     EXPECT_TRUE(loading.bar()->is_dead());
     EXPECT_TRUE(loading.layer().levels()[SampleLoading::loading_level].renderables.empty());
@@ -235,17 +253,18 @@ TEST_F(SampleLoadingScreen, StepsTheResourcesBehindTheBarThenShowsTheBadgesAndTh
     const float along = static_cast<float>(mid.x - start.x) / static_cast<float>(end.x - start.x);
     const float line_y = static_cast<float>(start.y) + along * static_cast<float>(end.y - start.y);
     EXPECT_LT(static_cast<float>(mid.y), line_y - 40.0f) << mid.x << "," << mid.y;
+    const int dx = end.x > start.x ? 1 : -1, dy = end.y > start.y ? 1 : -1;
     for (std::size_t i = 1; i < path.size(); ++i) {
-        EXPECT_GE(path[i].x, path[i - 1].x) << i;
-        EXPECT_LE(path[i].y, path[i - 1].y) << i;
+        EXPECT_GE((path[i].x - path[i - 1].x) * dx, 0) << i;
+        EXPECT_GE((path[i].y - path[i - 1].y) * dy, 0) << i;
     }
 
     const std::unique_ptr<Kivo::MemoryImage> after = picture();
     EXPECT_FALSE(Kivo::testing::SaveSnapshot(*after, "sample_loading_badges").empty());
     {
         // The grey badge is grey where it is opaque; the arc badge has
-        // landed at its place; the glowing one is brighter than its copy
-        // on the plain sky beside it.
+        // landed at its place; the glow lights up the screen around the
+        // glowing one.
         const int cx = 64, cy = 66; // inside the star
         const std::uint32_t grey = pixel(*after, SampleLoading::grey_place.x + cx, SampleLoading::grey_place.y + cy);
         EXPECT_EQ(red(grey), green(grey)) << std::hex << grey;
@@ -258,7 +277,8 @@ TEST_F(SampleLoadingScreen, StepsTheResourcesBehindTheBarThenShowsTheBadgesAndTh
             EXPECT_NEAR(channel(landed), channel(source), 2) << std::hex << landed << " " << source;
         EXPECT_NE(red(landed), blue(landed)) << "the badge itself is coloured";
         const std::uint32_t glowing = pixel(*after, SampleLoading::glowing_place.x + 2, SampleLoading::glowing_place.y + 2);
-        const std::uint32_t unlit = pixel(*after, SampleLoading::arc_place.x + 2, SampleLoading::arc_place.y + 2);
+        const std::uint32_t unlit =
+            pixel(*bare_picture(loading), SampleLoading::glowing_place.x + 2, SampleLoading::glowing_place.y + 2);
         EXPECT_GT(red(glowing) + green(glowing), red(unlit) + green(unlit)) << std::hex << glowing << " " << unlit;
     }
 }
@@ -298,13 +318,16 @@ TEST_F(SampleLoadingScreen, AnEmptyResourceSetOrAMissingBadgeStillEnds)
         }
         SampleLoading loading(welcome->control(), game_resources,
                               c.badge ? SampleLoading::load_badge() : std::shared_ptr<Kivo::Image>());
-        for (int i = 0; i < 40 && loading.loading(); ++i)
+        for (int i = 0; i < 40 && loading.loading(); ++i) {
+            picture();
             frame();
+        }
         ASSERT_FALSE(loading.loading());
         EXPECT_FLOAT_EQ(loading.bar()->progress(), 1.0f);
         if (!c.resources) {
             EXPECT_EQ(loading.loading_frames(), 1);
         }
+        picture();
         frame();
         EXPECT_TRUE(loading.badges_shown());
         EXPECT_EQ(loading.turning_badge() != nullptr, c.badge);
@@ -314,4 +337,17 @@ TEST_F(SampleLoadingScreen, AnEmptyResourceSetOrAMissingBadgeStillEnds)
             frame();
         EXPECT_FALSE(loading.arc_arrived());
     }
+}
+
+// The screen may go before the loading that lies on it.
+TEST_F(SampleLoadingScreen, OutlivesTheControlItLiesOn)
+{
+    auto root = std::make_unique<Control>();
+    root->set_dimensions({1024, 768});
+    SampleLoading loading(*root, SampleLoading::make_game_resources(), SampleLoading::load_badge());
+    EXPECT_EQ(loading.layer_control().parent(), root.get());
+    root.reset();
+    EXPECT_EQ(loading.layer_control().parent(), nullptr);
+    loading.update(0.01f);
+    EXPECT_TRUE(loading.loading());
 }
