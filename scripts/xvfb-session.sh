@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs inside xvfb-run: starts the game for a few seconds (a still window is
-# drawn about once a second), has it write its last frame as screenshot.png,
-# then ends.
+# Runs inside xvfb-run: starts the game, lets the start-up logos play (about
+# eleven seconds), then a few frames of the sample screen (--frames counts
+# only those), has it write its last frame as screenshot.png, then ends.
 set -u
 dir=$1; shift
 cd "$dir"

@@ -6,6 +6,7 @@
 #include "framework/widgets/Widget.h"
 #include "platform/headless/HeadlessControl.h"
 #include "platform/window/VirtualKeys.h"
+#include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/gui/BasicScreen.h"
 
 #include <cctype>
@@ -31,6 +32,10 @@ bool read_key(const std::string& word, std::uint32_t& key)
         key = platform::vk::Return;
     else if (word == "space")
         key = platform::vk::Space;
+    else if (word == "ctrl")
+        key = platform::vk::Control;
+    else if (word == "shift")
+        key = platform::vk::Shift;
     else if (word.size() == 1 && std::isalnum(static_cast<unsigned char>(word[0])))
         key = static_cast<std::uint32_t>(std::toupper(static_cast<unsigned char>(word[0])));
     else {
@@ -79,16 +84,20 @@ std::optional<std::vector<InputCommand>> parse_input_script(std::string_view tex
             c.kind = verb == "move" ? InputCommand::Kind::Move : InputCommand::Kind::Click;
             c.x = static_cast<int>(x);
             c.y = static_cast<int>(y);
-        } else if (verb == "key") {
+        } else if (verb == "key" || verb == "down" || verb == "up") {
             if (words.size() != 3 || !read_key(words[2], c.key))
-                return fail("key takes one key");
-            c.kind = InputCommand::Kind::Key;
+                return fail(verb + " takes one key");
+            c.kind = verb == "key" ? InputCommand::Kind::Key
+                     : verb == "down" ? InputCommand::Kind::KeyDown
+                                      : InputCommand::Kind::KeyUp;
         } else if (verb == "expect" && words.size() == 3 && words[2] == "sample") {
             c.kind = InputCommand::Kind::ExpectSample;
         } else if (verb == "expect" && words.size() == 3 && words[2] == "tooltip") {
             c.kind = InputCommand::Kind::ExpectTooltip;
         } else if (verb == "expect" && words.size() == 3 && words[2] == "hand") {
             c.kind = InputCommand::Kind::ExpectHand;
+        } else if (verb == "expect" && words.size() == 3 && words[2] == "editing") {
+            c.kind = InputCommand::Kind::ExpectEditing;
         } else {
             return fail("unknown command \"" + line + "\"");
         }
@@ -128,6 +137,12 @@ void InputScriptRunner::run(const InputCommand& c)
     case InputCommand::Kind::Key:
         hl::InjectKeyPress(c.key);
         break;
+    case InputCommand::Kind::KeyDown:
+        hl::InjectKey(c.key, true);
+        break;
+    case InputCommand::Kind::KeyUp:
+        hl::InjectKey(c.key, false);
+        break;
     case InputCommand::Kind::ExpectSample:
         expect(app_.sample_screen() != nullptr && app_.screen_system()->top_screen() == app_.sample_screen(),
                "the sample screen is not shown");
@@ -138,6 +153,9 @@ void InputScriptRunner::run(const InputCommand& c)
         break;
     case InputCommand::Kind::ExpectHand:
         expect(app_.GetCursor() == Kivo::CURSOR_HAND, "the hand cursor is not chosen");
+        break;
+    case InputCommand::Kind::ExpectEditing:
+        expect(quobel::QuobelVisualHoldersManager::editing(), "the layout editor is not editing");
         break;
     }
 }

@@ -7,9 +7,12 @@
 //   FRAME click X Y       the pointer moves there and the left button clicks
 //   FRAME key K           a key press: a virtual key number, one letter or
 //                         digit, or escape, enter, space
+//   FRAME down K          the key goes down and stays held (ctrl, shift too)
+//   FRAME up K            the held key is released
 //   FRAME expect sample   the run fails unless the sample screen is shown
 //   FRAME expect tooltip  the run fails unless a tooltip is shown
 //   FRAME expect hand     the run fails unless the hand cursor is chosen
+//   FRAME expect editing  the run fails unless the layout editor is editing
 //
 // "#" starts a comment.  Frames must not go down from one command to the next.
 
@@ -24,7 +27,7 @@ namespace vanto::quobel_game::vor_lane {
 class VorlaneLayerApp;
 
 struct InputCommand {
-    enum class Kind { Move, Click, Key, ExpectSample, ExpectTooltip, ExpectHand };
+    enum class Kind { Move, Click, Key, KeyDown, KeyUp, ExpectSample, ExpectTooltip, ExpectHand, ExpectEditing };
     long frame = 0;
     Kind kind = Kind::Move;
     int x = 0;

@@ -9,6 +9,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/HostLog.h"
 #include "platform/text/CodePage.h"
+#include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/A3dCursorDrawer.h"
 #include "quobel/gui/BasicScreen.h"
@@ -58,6 +59,7 @@ struct VorlaneLayerApp::Parts {
     std::function<void(long)> hook;
     bool close = false;
     bool common_loaded = false;
+    bool design_mode = false;
     bool logos_done = false;
     bool logos_shown = true;
     int click_sound = -1;
@@ -71,10 +73,6 @@ struct VorlaneLayerApp::Parts {
 VorlaneLayerApp::VorlaneLayerApp(std::u16string user_name) : parts_(std::make_unique<Parts>())
 {
     parts_->user = std::move(user_name);
-    // The layouts are read, never written back: this build has no design
-    // mode that would change them.
-    if (quobel::PropertyManagers* managers = quobel::PropertyManagers::instance())
-        managers->disable_saving();
 }
 
 VorlaneLayerApp::~VorlaneLayerApp() { release_screens(); }
@@ -91,6 +89,13 @@ void VorlaneLayerApp::release_screens()
     parts_->sample.reset();
     parts_->logos.reset();
     parts_->screens.reset();
+    // Design mode writes back every text adopted, created or set in the run,
+    // once, while the language skin is still there.
+    if (parts_->design_mode && parts_->common_loaded && Skin::instance()) {
+        parts_->design_mode = false;
+        if (!Skin::instance()->save_language())
+            platform::LogHostMessage("Could not save the language document");
+    }
 }
 
 void VorlaneLayerApp::set_frame_limit(long frames) { parts_->frame_limit = frames < 0 ? 0 : frames; }
@@ -128,11 +133,21 @@ void VorlaneLayerApp::PostInitHook()
     const auto icon = make_icon();
     mainWindow.SetIcon(icon.data(), 32, 32, 32 * 4);
 
+    // The property files are written back only in design mode.
+    parts_->design_mode = quobel::read_setting(quobel::ConfigStore::application(), "debug/@design_mode", false);
+    if (!parts_->design_mode)
+        if (quobel::PropertyManagers* managers = quobel::PropertyManagers::instance())
+            managers->disable_saving();
+
     // The "Common" group through the language skin, then the common skin; on
     // failure the error is logged and shown, and the window stays empty.
     std::string error;
     try {
         Skin::instance()->load_resources("Common");
+        // In design mode texts missing from the language are taken from the
+        // English document as they are looked up.
+        if (parts_->design_mode)
+            Skin::instance()->load_language("xml_en/en.xml");
         Skin::create_common_instance(resourceManager.get());
         parts_->common_loaded = true;
     } catch (const std::exception& e) {

@@ -157,7 +157,7 @@ int main(int argc, char** argv)
     vanto::default_log_stream()->buffer().open_now();
     if (!platform::StartBackend(argc, argv))
         return 1;
-    if (platform::headless::IsRunning() && std::getenv("VORLANE_REAL_CLOCK") == nullptr)
+    if (platform::headless::IsRunning())
         platform::SetManualClock(true);
     int result = 0;
     {

@@ -81,3 +81,26 @@ TEST(InputScript, AnEmptyScriptHasNoCommands)
     ASSERT_TRUE(commands);
     EXPECT_TRUE(commands->empty());
 }
+
+TEST(InputScript, ReadsHeldKeysAndTheEditingExpectation)
+{
+    std::string error;
+    const auto commands = parse_input_script("2 down ctrl\n2 key h\n3 up ctrl\n3 down shift\n4 up 72\n"
+                                             "5 expect editing",
+                                             error);
+    ASSERT_TRUE(commands) << error;
+    ASSERT_EQ(commands->size(), 6u);
+    const auto& c = *commands;
+    EXPECT_EQ(c[0].kind, Kind::KeyDown);
+    EXPECT_EQ(c[0].key, platform::vk::Control);
+    EXPECT_EQ(c[1].kind, Kind::Key);
+    EXPECT_EQ(c[2].kind, Kind::KeyUp);
+    EXPECT_EQ(c[2].key, platform::vk::Control);
+    EXPECT_EQ(c[3].key, platform::vk::Shift);
+    EXPECT_EQ(c[4].kind, Kind::KeyUp);
+    EXPECT_EQ(c[4].key, 72u);
+    EXPECT_EQ(c[5].kind, Kind::ExpectEditing);
+
+    EXPECT_FALSE(parse_input_script("1 down", error));
+    EXPECT_EQ(error, "line 1: down takes one key");
+}

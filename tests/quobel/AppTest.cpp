@@ -17,6 +17,8 @@
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelVisualHoldersManager.h"
+#include "quobel/RectanglePropertyHolder.h"
+#include "FakePropertyWindow.h"
 #include "quobel/gui/BasicScreen.h"
 #include "quobel/gui/Events.h"
 #include "quobel/gui/ScreenControl.h"
@@ -447,6 +449,47 @@ TEST_F(AppFixture, CtrlHTogglesLayoutEditingWhichHoldsTheInput)
     app.reset();
     EXPECT_EQ(QuobelVisualHoldersManager::instance(), nullptr);
     EXPECT_EQ(PropertyManagers::instance(), nullptr);
+}
+
+namespace {
+
+class DeselectionLog : public QuobelVisualHoldersEventListener {
+public:
+    explicit DeselectionLog(std::vector<std::string>& log) : log_(log) {}
+    void on_deselected(RectanglePropertyHolderBase* h) override { log_.push_back(h->name() + " deselected"); }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+} // namespace
+
+// Editing ends before the property window goes: the selected holders hear
+// that they are deselected, and the window is not made again afterwards.
+TEST_F(AppFixture, DestroyingWhileEditingDeselectsTheHoldersBeforeThePropertyWindowGoes)
+{
+    quobel_test::FakePropertyWindow window;
+    quobel_test::InstalledPropertyWindow installed(window);
+    write_application_settings({{"app/@use_visual_property_holders", "true"}});
+    start_app();
+    QuobelVisualHoldersManager* manager = QuobelVisualHoldersManager::instance();
+    ASSERT_NE(manager, nullptr);
+    // The holder's store outlives the application, as the holder does here.
+    const PropertyManagers::ManagerPtr store = PropertyManagers::instance()->managers().at(common_property_manager_id);
+    auto holder = std::make_unique<RectanglePropertyHolder>(
+        "screen/a", true, vanto::math::Point2<int>(10, 10),
+                                                            vanto::math::Dimensions2<int>(50, 50));
+    std::vector<std::string> log;
+    manager->add_listener(holder.get(), std::make_shared<DeselectionLog>(log));
+    window.selection = vanto::prop_wnd::NodeList{holder->properties()};
+    manager->start_editing();
+    ASSERT_TRUE(manager->is_editing());
+    const int loads = quobel_test::InstalledPropertyWindow::loads();
+
+    app.reset();
+    EXPECT_EQ(log, std::vector<std::string>{"screen/a deselected"});
+    EXPECT_EQ(quobel_test::InstalledPropertyWindow::loads(), loads) << "the destroyed window was made again";
+    holder.reset();
 }
 
 TEST_F(AppFixture, CloseRequestsAskTheApplicationUnlessForced)

@@ -1,0 +1,166 @@
+// The balloon: where its pointer tip lands unmirrored and mirrored, how
+// aiming it flips it away from the application's edges, its picture's
+// frame and hit test, and a tooltip shown meanwhile staying in place.
+
+#include "game_framework/dialogs/DialogPageBaloonSpot.h"
+#include "game_framework/dialogs/DialogTestSupport.h"
+
+#include "quobel/gui/Tooltip.h"
+
+#include "framework/app/KivoAppBase.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/widgets/WidgetManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace dialog_test;
+using vanto::math::Dimensions2;
+using vanto::math::Point2;
+
+namespace {
+
+constexpr const char* node = "root/dlg/page_1/baloon";
+constexpr const char* tip = "root/gui/tip";
+
+struct Balloons : DialogFixture {
+    void SetUp() override
+    {
+        DialogFixture::SetUp();
+        app->width = 1024;
+        app->height = 768;
+        // A 200-wide text area (the default widths) in a 10-pixel frame at the
+        // sides and 40 above and below: a 220 x 80 picture.
+        set_layout(tip + std::string("/border"), "left", "10");
+        set_layout(tip + std::string("/border"), "right", "10");
+        set_layout(tip + std::string("/border"), "top", "40");
+        set_layout(tip + std::string("/border"), "bottom", "40");
+        describe({{node, "tooltip_base", tip},
+                  {node, "pointer_offset", "10; 60"},
+                  {node, "position", "300; 200"},
+                  {node, "dimensions", "50; 50"}});
+    }
+    std::unique_ptr<DialogPageBaloonSpot> make()
+    {
+        return std::make_unique<DialogPageBaloonSpot>(resources.get(), nullptr, node,
+                                                      vanto::quobel::common_property_manager_id, false);
+    }
+};
+
+} // namespace
+
+TEST_F(Balloons, ThePointerTipLandsOnTheCentreOfThePlacement)
+{
+    struct Case {
+        const char* name;
+        bool horizontal;
+        bool vertical;
+        Point2<int> at;
+    };
+    const Case cases[] = {
+        {"unmirrored", false, false, {315, 165}},
+        {"left to right", true, false, {115, 165}},
+        {"top to bottom", false, true, {315, 205}},
+        {"both", true, true, {115, 205}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto balloon = make();
+        balloon->set_flip_horizontal(c.horizontal);
+        balloon->set_flip_vertical(c.vertical);
+        balloon->build_picture();
+        ASSERT_TRUE(balloon->picture());
+        EXPECT_EQ(balloon->picture_size(), Dimensions2<int>(220, 80));
+        EXPECT_EQ(balloon->position(), c.at);
+    }
+}
+
+TEST_F(Balloons, TheAnchorTruncatesHalfSizesTowardZero)
+{
+    const std::pair<const char*, Point2<int>> cases[] = {
+        {"51; 51", {325 - 10, 225 - 60}},
+        {"-51; -3", {300 - 25 - 10, 200 - 1 - 60}},
+    };
+    for (const auto& [size, at] : cases) {
+        set_layout(node, "dimensions", size);
+        auto balloon = make();
+        EXPECT_EQ(balloon->position(), at) << size;
+    }
+}
+
+TEST_F(Balloons, AimingFlipsAwayFromTheEdgesAndLeavesTheMiddleAlone)
+{
+    struct Case {
+        const char* name;
+        Point2<int> point;
+        bool before;
+        bool horizontal_after;
+        bool vertical_after;
+    };
+    // o = point - (10, 60); the picture is 220 x 80 in a 1024 x 768 window.
+    const Case cases[] = {
+        {"near the left edge", {100, 400}, true, false, true},
+        {"near the right edge", {900, 400}, false, true, false},
+        {"in the middle, set", {500, 400}, true, true, true},
+        {"in the middle, clear", {500, 400}, false, false, false},
+        {"near the top", {500, 100}, true, true, false},
+        {"near the bottom", {500, 760}, false, false, true},
+        {"just inside the bottom", {500, 740}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto balloon = make();
+        balloon->set_flip_horizontal(c.before);
+        balloon->set_flip_vertical(c.before);
+        balloon->point_at(c.point);
+        EXPECT_EQ(balloon->flip_horizontal(), c.horizontal_after);
+        EXPECT_EQ(balloon->flip_vertical(), c.vertical_after);
+        EXPECT_FALSE(balloon->picture()) << "built again at the next draw";
+        EXPECT_EQ(balloon->placement().position(), c.point - Point2<int>(25, 25));
+        EXPECT_EQ(value(vanto::quobel::common_property_manager_id, node, "position"), "300; 200");
+    }
+}
+
+TEST_F(Balloons, HitTestsFollowTheFramesAlphaAndNoBaseGivesNoBalloon)
+{
+    for (const char* side : {"left", "right", "top", "bottom"})
+        set_layout(tip + std::string("/border"), side, "10");
+    auto frame = spot_test::solid(30, 30);
+    frame->GetBits()[0] = 0; // a rounded corner
+    frame->BitsChanged();
+    resources->common_images["frame"] = frame;
+    set_layout(tip, "frame_image", "frame");
+    auto balloon = make();
+    ASSERT_FALSE(balloon->inside({0, 0}));
+    const Point2<int> at = balloon->position();
+    EXPECT_FALSE(balloon->inside(at)) << "the transparent corner";
+    EXPECT_TRUE(balloon->inside(at + Point2<int>(1, 0)));
+    EXPECT_TRUE(balloon->inside(at + Point2<int>(100, 10)));
+
+    set_layout(node, "tooltip_base", "");
+    EXPECT_FALSE(balloon->inside(at + Point2<int>(100, 10)));
+    EXPECT_FALSE(balloon->picture());
+}
+
+TEST_F(Balloons, WidthsBeyondAnyScreenGiveNoPicture)
+{
+    set_layout(node, "min_width", "2147483647");
+    auto balloon = make();
+    balloon->build_picture();
+    EXPECT_FALSE(balloon->picture());
+    EXPECT_FALSE(balloon->inside(balloon->position()));
+}
+
+TEST_F(Balloons, BuildingOneLeavesAShownTooltipInPlace)
+{
+    auto shown = std::make_shared<vanto::quobel::Tooltip>("root/gui/other");
+    shown->impl()->mWidgetManager = &widgets();
+    widgets().SetPopup(shown->impl());
+    ASSERT_TRUE(shown->is_shown());
+
+    auto balloon = make();
+    balloon->build_picture();
+    ASSERT_TRUE(balloon->picture());
+    EXPECT_TRUE(shown->is_shown());
+    EXPECT_EQ(widgets().mPopupWidget, shown->impl());
+    widgets().RemovePopup();
+}
