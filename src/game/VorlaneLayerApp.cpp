@@ -1,5 +1,6 @@
 #include "game/VorlaneLayerApp.h"
 
+#include "game/SampleGameContent.h"
 #include "game/SampleLoading.h"
 #include "game/SampleScreen.h"
 
@@ -66,6 +67,7 @@ struct VorlaneLayerApp::Parts {
     std::unique_ptr<quobel::ScreenSystem> screens;
     std::unique_ptr<quobel::LogoFaderScreen> logos;
     std::unique_ptr<SampleScreen> sample;
+    std::unique_ptr<SampleGameContent> game_content; // on the sample screen
     std::unique_ptr<SampleLoading> loading; // over the sample screen
     std::vector<std::uint32_t> last_frame;
 };
@@ -86,6 +88,7 @@ void VorlaneLayerApp::release_screens()
         parts_->screens->calculate();
     }
     parts_->loading.reset();
+    parts_->game_content.reset();
     parts_->sample.reset();
     parts_->logos.reset();
     parts_->screens.reset();
@@ -212,6 +215,7 @@ void VorlaneLayerApp::show_sample()
 {
     parts_->sample = std::make_unique<SampleScreen>(
         *parts_->screens, parts_->user, [this] { return dt(); }, [this] { request_close(); });
+    parts_->game_content = std::make_unique<SampleGameContent>(*parts_->sample);
     parts_->screens->push_screen(*parts_->sample);
     parts_->loading = SampleLoading::attach(parts_->sample->control());
 }

@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # The sample screen after five frames on the 3D road and on the 2D road:
-# the two screenshots agree within the roads' tolerance. With "sdl" as the
+# the two screenshots agree within 2 levels per channel. With "sdl" as the
 # third argument the runs use the SDL backend under a virtual X server, and
-# the test is skipped (status 77) where xvfb-run is missing.
+# the test is skipped (status 77) where xvfb-run is missing. Both runs take
+# the same options, so whatever the start-up shows first (logos included)
+# is shown the same way on both.
+#
+# The widget manager draws with linear filtering on the 3D road only (point
+# sampling and fast stretches on the 2D road), so what it draws through
+# filtered triangles, the sample screen's a3d Close button (826,682, 156 x
+# 42), is held to the filtered tolerance of 8 levels and the rest of the
+# screen to 2. The filtered road's own agreement is checked by the display
+# tests.
 set -euo pipefail
 exe=$1
 compare=$2
@@ -33,3 +42,4 @@ for road in 2d 3d; do
   [ -s "$dir/$road.png" ] || { echo "the $road run left no screenshot:"; echo "$out"; exit 1; }
 done
 "$compare" "$dir/2d.png" "$dir/3d.png" --tolerance 8
+"$compare" "$dir/2d.png" "$dir/3d.png" --tolerance 2 --mask 820,676,168,54

@@ -114,4 +114,23 @@ bool WriteButtonSounds(const std::string& folder)
     return true;
 }
 
+bool WriteDefaultButtonSounds(const std::string& folder)
+{
+    // Drier and shorter than the sample buttons' own: a tick on hover, a
+    // lower one on leaving, a knock on pressing and a lighter one on release.
+    const struct {
+        const char* state;
+        Chirp chirp;
+    } sounds[] = {
+        {"activated", {1800, 2400, 40, 0.008}},
+        {"deactivated", {1200, 1500, 40, 0.008}},
+        {"selected", {350, 900, 70, 0.018}},
+        {"deselected", {600, 1300, 50, 0.012}},
+    };
+    for (const auto& s : sounds)
+        if (!WriteChirp(folder + "/default_button_" + s.state + ".wav", s.chirp))
+            return false;
+    return true;
+}
+
 } // namespace samplegen

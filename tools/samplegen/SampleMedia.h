@@ -40,4 +40,16 @@ bool WriteClick(const std::string& folder);
 // deselected.
 bool WriteButtonSounds(const std::string& folder);
 
+// The interface pictures of the game's gui folder: buttons/menu_<state>.png
+// (240 x 56) for the states normal, active, selected and disabled, and
+// cursors/hand.png (32 x 32, the finger tip at 11, 4).
+bool WriteGuiPictures(const std::string& folder);
+
+// The language's own gui pictures: flag.png (36 x 24).
+bool WriteLanguageGuiPictures(const std::string& folder);
+
+// default_button_<state>.wav, the clicks every spot button plays, for the
+// states activated, deactivated, selected and deselected.
+bool WriteDefaultButtonSounds(const std::string& folder);
+
 } // namespace samplegen

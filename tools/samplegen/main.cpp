@@ -1,8 +1,11 @@
 // samplegen: draws the pictures and synthesises the click and the button
 // sounds of the sample content (the tune comes from samplemusic).
 //
-//   samplegen <folder>              writes <folder>/images/*.png and <folder>/sounds/*.wav
+//   samplegen <folder>              writes <folder>/images/*.png, <folder>/gui/*/*.png
+//                                   and <folder>/sounds/*.wav
 //   samplegen --localized <folder>  writes the language's copies into <folder>/images
+//   samplegen --language-gui <folder>
+//                                   writes the language's own gui pictures into <folder>
 //   samplegen --logos <folder>      writes the start-up logos into <folder>
 //
 // The output depends on nothing but this program, so the packed content is
@@ -20,14 +23,22 @@ int main(int argc, char** argv)
 {
     const bool localized = argc == 3 && std::string(argv[1]) == "--localized";
     const bool logos = argc == 3 && std::string(argv[1]) == "--logos";
-    if (argc != 2 && !localized && !logos) {
-        std::fprintf(stderr, "usage: samplegen [--localized | --logos] <folder>\n");
+    const bool language_gui = argc == 3 && std::string(argv[1]) == "--language-gui";
+    if (argc != 2 && !localized && !logos && !language_gui) {
+        std::fprintf(stderr, "usage: samplegen [--localized | --language-gui | --logos] <folder>\n");
         return 2;
     }
     const std::string folder = platform::Utf8ToCp1251(argv[argc - 1]);
     if (logos) {
         if (!platform::MakeFolders(folder) || !samplegen::WriteLogoPictures(folder)) {
             std::fprintf(stderr, "samplegen: cannot write the logos under %s\n", argv[argc - 1]);
+            return 1;
+        }
+        return 0;
+    }
+    if (language_gui) {
+        if (!platform::MakeFolders(folder) || !samplegen::WriteLanguageGuiPictures(folder)) {
+            std::fprintf(stderr, "samplegen: cannot write the pictures under %s\n", argv[argc - 1]);
             return 1;
         }
         return 0;
@@ -39,8 +50,8 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    const std::string images = folder + "/images", sounds = folder + "/sounds";
-    for (const std::string& f : {images, sounds}) {
+    const std::string images = folder + "/images", sounds = folder + "/sounds", gui = folder + "/gui";
+    for (const std::string& f : {images, sounds, gui}) {
         if (!platform::MakeFolders(f)) {
             std::fprintf(stderr, "samplegen: cannot make the folder %s\n", platform::Cp1251ToUtf8(f).c_str());
             return 1;
@@ -48,7 +59,8 @@ int main(int argc, char** argv)
     }
     if (!samplegen::WritePictures(images) || !samplegen::WriteScreenPictures(images) ||
         !samplegen::WriteRoute(images) || !samplegen::WriteControlsPictures(images) ||
-        !samplegen::WriteClick(sounds) || !samplegen::WriteButtonSounds(sounds)) {
+        !samplegen::WriteClick(sounds) || !samplegen::WriteButtonSounds(sounds) ||
+        !samplegen::WriteDefaultButtonSounds(sounds) || !samplegen::WriteGuiPictures(gui)) {
         std::fprintf(stderr, "samplegen: cannot write the media under %s\n", argv[1]);
         return 1;
     }

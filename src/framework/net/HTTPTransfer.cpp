@@ -218,6 +218,7 @@ HTTPTransfer::~HTTPTransfer()
     Abort();
     while (threadRunning_.load())
         platform::Sleep(kPollMs);
+    std::lock_guard<std::mutex> started(workerMutex_);
     worker_.Join();
 }
 
@@ -253,6 +254,7 @@ void HTTPTransfer::SendRequest(const std::string& url, const std::string& reques
     if (demo && demo->PlayingBack())
         return; // the outcome comes from the demo
     threadRunning_.store(true);
+    std::lock_guard<std::mutex> starting(workerMutex_);
     worker_.Join();
     if (!worker_.Start(&HTTPTransfer::WorkerMain, this)) {
         Fail(HTTP_SOCKET_FAILED);
@@ -303,6 +305,9 @@ void HTTPTransfer::Work()
             Fail(outcome);
     }
     connection.socket.Close();
+    {
+        std::lock_guard<std::mutex> started(workerMutex_);
+    }
     if (aborted_.load()) {
         stop_.store(true);
         result_.store(HTTP_ABORTED);
@@ -326,7 +331,10 @@ void HTTPTransfer::Reset()
         Abort();
         WaitFinish();
     }
-    worker_.Join();
+    {
+        std::lock_guard<std::mutex> started(workerMutex_);
+        worker_.Join();
+    }
     pending_.store(false);
     result_.store(HTTP_IDLE);
     recordedResult_ = HTTP_IDLE;

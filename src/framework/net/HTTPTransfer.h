@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace Kivo {
@@ -116,6 +117,11 @@ private:
     std::atomic<int> result_{HTTP_IDLE};
     int recordedResult_ = HTTP_IDLE;
     platform::Thread worker_;
+    // Held while the worker is started; the worker takes it once before it
+    // makes its outcome known, so whoever sees the outcome (and may then
+    // reset or destroy the transfer) sees a start that has returned, also
+    // when the request was sent from another thread.
+    std::mutex workerMutex_;
 };
 
 // The process-wide transfer, made on first use and ended at exit.

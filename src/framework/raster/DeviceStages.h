@@ -10,8 +10,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "framework/raster/DeviceWalk.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace Kivo::raster {
 
@@ -274,6 +281,16 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D> struct DeviceStage {
   }
 };
 
+// x rounded to the nearest int, ties to even (the default rounding mode), as
+// std::lrint gives it but without a library call; |x| stays below 2^31.
+inline int32_t RoundToInt(float x) {
+#if defined(__SSE__)
+  return _mm_cvtss_si32(_mm_set_ss(x));
+#else
+  return static_cast<int32_t>(std::lrint(x));
+#endif
+}
+
 // Two channels at once (bits 0-7 and 16-23) times f, each rounded as Mul255.
 inline uint32_t Mul255Pair(uint32_t pair, uint32_t f) {
   const uint32_t t = pair * f + 0x00800080u;
@@ -330,11 +347,30 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
              static_cast<uint32_t>(Mul255(static_cast<int>(texel & 0xFF), d.b));
     }
   }
+  // Both blend pairs leave the target as it is under a source of alpha 0,
+  // and source over takes an opaque source as it is: the target is read only
+  // when it is mixed.
   [[gnu::always_inline]] void Put(uint8_t* row, int x, uint32_t src) const {
-    if constexpr (B == DeviceBlend::Off)
+    if constexpr (B == DeviceBlend::Off) {
       T::Store(row, x, src);
-    else
+    } else {
+      const uint32_t a = src >> 24;
+      if (a == 0) return;
+      if constexpr (B == DeviceBlend::SrcAlphaInvSrcAlpha) {
+        if (a == 255) {
+          T::Store(row, x, src);
+          return;
+        }
+      }
       T::Store(row, x, BlendPacked<B>(src, T::Load(row, x)));
+    }
+  }
+  // A texel of alpha 0 stays of alpha 0 under the tint.
+  [[gnu::always_inline]] void PutTexel(uint8_t* row, int x, uint32_t texel) const {
+    if constexpr (B != DeviceBlend::Off) {
+      if ((texel >> 24) == 0) return;
+    }
+    Put(row, x, Source(texel));
   }
 
   void Span(uint8_t* row, int x0, int x1, const float* v, const float* gx) const {
@@ -353,9 +389,9 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
         Slow(row, x0, x1, v, gx);
         return;
       }
-      int32_t U = static_cast<int32_t>(std::lrint(u0 * 65536.0f)), V = static_cast<int32_t>(std::lrint(v0 * 65536.0f));
-      const int32_t dU = static_cast<int32_t>(std::lrint(du * 65536.0f));
-      const int32_t dV = static_cast<int32_t>(std::lrint(dv * 65536.0f));
+      int32_t U = RoundToInt(u0 * 65536.0f), V = RoundToInt(v0 * 65536.0f);
+      const int32_t dU = RoundToInt(du * 65536.0f);
+      const int32_t dV = RoundToInt(dv * 65536.0f);
       const int32_t lastU = U + dU * (n - 1), lastV = V + dV * (n - 1);
       const uint32_t* texels = t.texels;
       const int tw = t.width;
@@ -366,13 +402,44 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
           return lo >= 0 && hi < size;
         };
         if (inside(U, lastU, t.width) && inside(V, lastV, t.height)) {
+          // One texel per pixel along one texture row, the 1:1 blits: the
+          // steps are near enough to one texel across and none down that the
+          // stepped texel and row move monotonically, so when the span's two
+          // ends are n - 1 texels apart on one row every pixel between takes
+          // the next texel.
+          const int32_t firstTexel = (U + 128) >> 16, firstRow = (V + 128) >> 16;
+          if (n > 0 && dU > 0x8000 && dU < 0x18000 && dV > -0x8000 && dV < 0x8000 &&
+              ((lastU + 128) >> 16) - firstTexel == n - 1 && ((lastV + 128) >> 16) == firstRow) {
+            const uint32_t* line = texels + static_cast<intptr_t>(firstRow) * tw + firstTexel - x0;
+            int x = x0;
+#if defined(__SSE2__)
+            if constexpr (B != DeviceBlend::Off) {
+              // Four at a time where all four are transparent, or opaque
+              // and drawn over as they are.
+              const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+              for (; x + 4 <= x1; x += 4) {
+                const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+                if ((_mm_movemask_epi8(_mm_cmpeq_epi8(four, zero)) & 0x8888) == 0x8888) continue;
+                if constexpr (!Tint && B == DeviceBlend::SrcAlphaInvSrcAlpha) {
+                  if ((_mm_movemask_epi8(_mm_cmpeq_epi8(four, ones)) & 0x8888) == 0x8888) {
+                    std::memcpy(reinterpret_cast<uint32_t*>(row) + x, &four, sizeof four);
+                    continue;
+                  }
+                }
+                for (int k = 0; k < 4; ++k) PutTexel(row, x + k, line[x + k]);
+              }
+            }
+#endif
+            for (; x < x1; ++x) PutTexel(row, x, line[x]);
+            return;
+          }
           for (int x = x0; x < x1; ++x, U += dU, V += dV)
-            Put(row, x, Source(texels[static_cast<intptr_t>((V + 128) >> 16) * tw + ((U + 128) >> 16)]));
+            PutTexel(row, x, texels[static_cast<intptr_t>((V + 128) >> 16) * tw + ((U + 128) >> 16)]);
         } else {
           for (int x = x0; x < x1; ++x, U += dU, V += dV) {
             const int tx = Address((U + 128) >> 16, t.width, t.addressU);
             const int ty = Address((V + 128) >> 16, t.height, t.addressV);
-            Put(row, x, Source(texels[static_cast<intptr_t>(ty) * tw + tx]));
+            PutTexel(row, x, texels[static_cast<intptr_t>(ty) * tw + tx]);
           }
         }
       } else {
@@ -381,23 +448,41 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
           const int32_t lo = ((std::min(a, b) + 128) >> 8) - 128, hi = ((std::max(a, b) + 128) >> 8) - 128;
           return lo >= 0 && hi <= (size - 1) * 256;
         };
+        const int lastX = t.width - 1, lastY = t.height - 1;
         if (!(inside(U, lastU, t.width) && inside(V, lastV, t.height))) {
-          Slow(row, x0, x1, v, gx);
+          if (t.addressU != 3 || t.addressV != 3) {
+            Slow(row, x0, x1, v, gx);
+            return;
+          }
+          // Clamped on both axes (the matrix blits): the footprint's columns
+          // and rows are held to the texture one by one.
+          for (int x = x0; x < x1; ++x, U += dU, V += dV) {
+            const int fx = ((U + 128) >> 8) - 128, fy = ((V + 128) >> 8) - 128;
+            const int xa = fx >> 8, ya = fy >> 8;
+            const int wx = fx & 255, wy = fy & 255;
+            const int ca = std::clamp(xa, 0, lastX), cb = std::clamp(xa + 1, 0, lastX);
+            const uint32_t* ra = texels + static_cast<intptr_t>(std::clamp(ya, 0, lastY)) * tw;
+            if (wx == 0 && wy == 0) {
+              PutTexel(row, x, ra[ca]);
+              continue;
+            }
+            const uint32_t* rb = texels + static_cast<intptr_t>(std::clamp(ya + 1, 0, lastY)) * tw;
+            PutTexel(row, x, BilinearMix(ra[ca], ra[cb], rb[ca], rb[cb], wx, wy));
+          }
           return;
         }
-        const int lastX = t.width - 1, lastY = t.height - 1;
         for (int x = x0; x < x1; ++x, U += dU, V += dV) {
           const int fx = ((U + 128) >> 8) - 128, fy = ((V + 128) >> 8) - 128;
           const int xa = fx >> 8, ya = fy >> 8;
           const int wx = fx & 255, wy = fy & 255;
           const uint32_t* ra = texels + static_cast<intptr_t>(ya) * tw;
           if (wx == 0 && wy == 0) {
-            Put(row, x, Source(ra[xa]));
+            PutTexel(row, x, ra[xa]);
             continue;
           }
           const int xb = xa < lastX ? xa + 1 : lastX;
           const uint32_t* rb = texels + static_cast<intptr_t>(ya < lastY ? ya + 1 : lastY) * tw;
-          Put(row, x, Source(BilinearMix(ra[xa], ra[xb], rb[xa], rb[xb], wx, wy)));
+          PutTexel(row, x, BilinearMix(ra[xa], ra[xb], rb[xa], rb[xb], wx, wy));
         }
       }
     }

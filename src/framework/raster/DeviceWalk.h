@@ -82,17 +82,23 @@ void WalkDeviceTriangle(const DeviceVertex& a, const DeviceVertex& b, const Devi
 
   const int firstRow = HeldInt(std::ceil(top->y), clip.top, clip.bottom);
   const int endRow = HeldInt(std::ceil(bot->y), clip.top, clip.bottom);
-  auto edgeX = [](const DeviceVertex* p, const DeviceVertex* q, float y) {
-    const float t = (y - p->y) / (q->y - p->y);
-    return p->x + t * (q->x - p->x);
+  // Each edge's x at a row: its start plus the row's share of its length,
+  // the share's divisor taken once per edge.
+  struct Edge {
+    float x, y, dx, inv;
+    float At(float row) const { return x + (row - y) * inv * dx; }
+  };
+  auto edge = [](const DeviceVertex* p, const DeviceVertex* q) {
+    return Edge{p->x, p->y, q->x - p->x, 1.0f / (q->y - p->y)};
   };
 
+  const Edge longEdge = edge(top, bot), upperEdge = edge(top, mid), lowerEdge = edge(mid, bot);
   uint8_t* row = bits + static_cast<intptr_t>(firstRow) * pitch;
   float at[kN];
   for (int y = firstRow; y < endRow; ++y, row += pitch) {
     const float fy = static_cast<float>(y);
-    const float longX = edgeX(top, bot, fy);
-    const float shortX = fy < mid->y ? edgeX(top, mid, fy) : edgeX(mid, bot, fy);
+    const float longX = longEdge.At(fy);
+    const float shortX = fy < mid->y ? upperEdge.At(fy) : lowerEdge.At(fy);
     const float left = longX < shortX ? longX : shortX;
     const float right = longX < shortX ? shortX : longX;
     const int x0 = HeldInt(std::ceil(left), clip.left, clip.right);

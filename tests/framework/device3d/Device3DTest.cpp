@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -180,6 +181,72 @@ TEST_F(Device3DTest, BlendPairsApplyToColourAndAlpha) {
     ASSERT_EQ(Quad(0, 0, 2, 2, 0xFFFFFFFFu), Result::Ok);
     EXPECT_EQ(At(1, 1), c.expected) << std::hex << c.src << "/" << c.dst << " got " << At(1, 1);
     EXPECT_EQ(At(3, 3), 0x403C78F0u);
+  }
+}
+
+// One-to-one blended rows of opaque, transparent and half-covered texels:
+// each pixel takes its own texel, transparent texels leave the target as it
+// was (its alpha included) and half-covered ones mix, at any start column
+// and width, tinted or not, under source-over and additive blending. The
+// expected pixels are worked out channel by channel, alpha included, each
+// product rounded.
+TEST_F(Device3DTest, OneToOneBlendedRowsTakeEachTexelInPlace) {
+  constexpr uint32_t kGround = 0x403C78F0u;
+  std::vector<uint32_t> texels;
+  // Runs of nine opaque, transparent and half-covered texels, each texel
+  // of its own colour, and a last one opaque.
+  constexpr int kWidth = 40, kRows = 4;
+  for (uint32_t i = 0; i < kWidth; ++i) {
+    const uint32_t alpha = (i / 9) % 3 == 0 ? 0xFFu : ((i / 9) % 3 == 1 ? 0u : 0x80u);
+    texels.push_back(alpha << 24 | (i * 0x050301u + 0x200408u));
+  }
+  texels.back() = 0xFF102030u;
+  auto mul = [](uint32_t x, uint32_t y) { return static_cast<uint32_t>(std::lround(x * y / 255.0)); };
+  auto channel = [](uint32_t c, int shift) { return (c >> shift) & 0xFFu; };
+  auto expect = [&](uint32_t texel, uint32_t tint, bool additive) {
+    uint32_t src = 0;
+    for (int shift = 0; shift < 32; shift += 8) src |= mul(channel(texel, shift), channel(tint, shift)) << shift;
+    const uint32_t a = src >> 24;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const uint32_t d = channel(kGround, shift);
+      const uint32_t v = mul(channel(src, shift), a) + (additive ? d : mul(d, 255 - a));
+      out |= std::min(v, 255u) << shift;
+    }
+    return out;
+  };
+  // The oracle agrees with the hand-worked blend pairs.
+  ASSERT_EQ(expect(0x80C86432u, 0xFFFFFFFFu, false), 0x60826E91u);
+  ASSERT_EQ(expect(0x80C86432u, 0xFFFFFFFFu, true), 0x80A0AAFFu);
+  struct Case {
+    bool additive;
+    uint32_t tint;
+    int x;
+  } cases[] = {{false, 0xFFFFFFFFu, 0}, {false, 0xFFFFFFFFu, 3}, {false, 0xFF808040u, 1}, {true, 0xFFFFFFFFu, 2},
+               {true, 0xC0FF8080u, 5}};
+  for (const Case& c : cases) {
+    constexpr int kTarget = kWidth + 8;
+    Make(kTarget, kRows + 2, Format::A8R8G8B8);
+    dev->Clear(kClearTarget, kGround, 1, 0);
+    std::vector<uint32_t> rows;
+    for (int r = 0; r < kRows; ++r) rows.insert(rows.end(), texels.begin(), texels.end());
+    TexturePtr t = MakeTexture(kWidth, kRows, rows);
+    dev->SetTexture(0, t);
+    TextureModulate();
+    dev->SetRenderState(RS_AlphaBlendEnable, 1);
+    dev->SetRenderState(RS_SrcBlend, BLEND_SrcAlpha);
+    dev->SetRenderState(RS_DestBlend, c.additive ? BLEND_One : BLEND_InvSrcAlpha);
+    ASSERT_EQ(Quad(static_cast<float>(c.x), 1, kWidth, kRows, c.tint), Result::Ok);
+    for (int x = 0; x < kTarget; ++x) {
+      const int i = x - c.x;
+      const uint32_t expected =
+          i >= 0 && i < kWidth ? expect(texels[static_cast<size_t>(i)], c.tint, c.additive) : kGround;
+      for (int y = 1; y <= kRows; ++y)
+        EXPECT_EQ(At(x, y), expected) << "start " << c.x << " pixel " << x << "," << y << std::hex << " got "
+                                      << At(x, y);
+      EXPECT_EQ(At(x, 0), kGround);
+      EXPECT_EQ(At(x, kRows + 1), kGround);
+    }
   }
 }
 

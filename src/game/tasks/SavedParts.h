@@ -1,0 +1,57 @@
+#pragma once
+
+// What the saved classes of the town share: the factory that registers a
+// class under its fixed key, the version word every class starts with, and
+// the scene object's own stream part.
+
+#include "vanto/Factory.h"
+#include "vanto/TypeName.h"
+#include "vanto/io/InputStream.h"
+#include "vanto/io/OutputStream.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vanto::quobel_game::vor_lane {
+
+// "class vanto::quobel_game::vor_lane::" + the class name: the key a saved
+// game names the class by.
+inline std::string saved_class_key(const char* class_name)
+{
+    return std::string("class vanto::quobel_game::vor_lane::") + class_name;
+}
+
+// The factory of one saved class under its key; the class's run-time type
+// name is set to the same text, so streams write exactly that key.
+template <class T>
+struct SavedClass {
+    explicit SavedClass(const char* class_name)
+        : factory((set_type_name(typeid(T), saved_class_key(class_name)), saved_class_key(class_name)))
+    {
+    }
+    Factory<T, 3> factory;
+};
+
+// Reads a class's version word; a version newer than the class knows leaves
+// the rest unread and fails the stream.
+inline std::uint32_t read_version(io::IStream& stream, std::uint32_t known)
+{
+    std::uint32_t version = 0;
+    if (stream.read_u32(version) && version > known)
+        stream.setstate(io::Stream::fail_bit);
+    return version;
+}
+
+// The scene object's part: its version 0, read back without a test.
+inline void write_scene_object_part(io::OStream& stream)
+{
+    stream.write_u32(0);
+}
+
+inline void read_scene_object_part(io::IStream& stream)
+{
+    std::uint32_t version = 0;
+    stream.read_u32(version);
+}
+
+} // namespace vanto::quobel_game::vor_lane

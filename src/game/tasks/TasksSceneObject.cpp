@@ -1,0 +1,21 @@
+#include "game/tasks/TasksSceneObject.h"
+
+#include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/SavedParts.h"
+
+namespace vanto::quobel_game::vor_lane {
+
+void TasksSceneObject::write(io::OStream& stream) const
+{
+    stream.write_u32(version);
+    write_scene_object_part(stream);
+}
+
+void TasksSceneObject::read(io::IStream& stream)
+{
+    read_version(stream, version);
+    if (stream.good())
+        read_scene_object_part(stream);
+}
+
+} // namespace vanto::quobel_game::vor_lane
