@@ -103,7 +103,7 @@ int LoadingBarRenderable::filled_width() const
 
 math::Point2<int> LoadingBarRenderable::bar_position() const
 {
-    return {(width_ - bar_width) / 2, (height_ - bar_height) / 2};
+    return {(width_ - bar_width) / 2, height_ * 7 / 10};
 }
 
 void LoadingBarRenderable::on_draw(Kivo::Graphics& g)

@@ -40,11 +40,12 @@ class RenderLayer;
 
 namespace vanto::quobel_game::vor_lane {
 
-// The loading bar: a veil over the screen and a bar centred on it, filled
-// in proportion to the progress.
+// The loading bar: a veil over the screen and a bar centred across it, at
+// seven tenths of its height (below the screen's middle column of buttons),
+// filled in proportion to the progress.
 class LoadingBarRenderable : public BaseProgressRenderable {
 public:
-    // The area the veil covers and the bar is centred in.
+    // The area the veil covers and the bar lies in.
     LoadingBarRenderable(int width, int height);
 
     static constexpr int bar_width = 320;
