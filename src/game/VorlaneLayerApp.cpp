@@ -1,6 +1,7 @@
 #include "game/VorlaneLayerApp.h"
 
 #include "game/SampleGameContent.h"
+#include "game/SampleLoading.h"
 #include "game/SampleScreen.h"
 
 #include "framework/display/DDImage.h"
@@ -14,6 +15,7 @@
 #include "quobel/gui/A3dCursorDrawer.h"
 #include "quobel/gui/BasicScreen.h"
 #include "quobel/gui/LogoFader.h"
+#include "quobel/gui/ScreenControl.h"
 #include "quobel/gui/Skin.h"
 
 #include <cmath>
@@ -66,6 +68,7 @@ struct VorlaneLayerApp::Parts {
     std::unique_ptr<quobel::LogoFaderScreen> logos;
     std::unique_ptr<SampleScreen> sample;
     std::unique_ptr<SampleGameContent> game_content; // on the sample screen
+    std::unique_ptr<SampleLoading> loading; // over the sample screen
     std::vector<std::uint32_t> last_frame;
 };
 
@@ -84,6 +87,7 @@ void VorlaneLayerApp::release_screens()
         parts_->screens->pop_all_screens();
         parts_->screens->calculate();
     }
+    parts_->loading.reset();
     parts_->game_content.reset();
     parts_->sample.reset();
     parts_->logos.reset();
@@ -213,6 +217,7 @@ void VorlaneLayerApp::show_sample()
         *parts_->screens, parts_->user, [this] { return dt(); }, [this] { request_close(); });
     parts_->game_content = std::make_unique<SampleGameContent>(*parts_->sample);
     parts_->screens->push_screen(*parts_->sample);
+    parts_->loading = SampleLoading::attach(parts_->sample->control());
 }
 
 bool VorlaneLayerApp::DrawDirtyStuff()
