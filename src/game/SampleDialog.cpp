@@ -59,7 +59,7 @@ std::shared_ptr<gui::MessageBoxControl> make_confirm_quit_box(int window_width, 
 {
     auto box = std::make_shared<gui::MessageBoxControl>();
     box->load_layout(confirm_quit_path, quobel::common_property_manager_id, confirm_quit_buttons,
-                     std::make_shared<SkinImageLoader>(), std::make_shared<SkinFontLoader>(), false);
+                     std::make_shared<SkinCacheImageLoader>(), std::make_shared<SkinCacheFontLoader>(), false);
     const math::Dimensions2<int> size = box->box_dimensions();
     box->set_dimensions(size);
     box->set_position({(window_width - size.width) / 2, (window_height - size.height) / 2});

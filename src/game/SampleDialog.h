@@ -44,12 +44,12 @@ public:
     std::shared_ptr<Kivo::Font> font(const std::string& name, bool common) override;
 };
 
-class SkinImageLoader : public BaseImageLoader {
+class SkinCacheImageLoader : public BaseImageLoader {
 public:
     std::shared_ptr<Kivo::Image> load(const std::string& name) override { return skin_image(name); }
 };
 
-class SkinFontLoader : public BaseFontLoader {
+class SkinCacheFontLoader : public BaseFontLoader {
 public:
     std::shared_ptr<Kivo::Font> load(const std::string& name) override { return skin_font(name); }
 };
