@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs inside xvfb-run: starts the game, lets the start-up logos play (about
-# eleven seconds), then a few frames of the sample screen (--frames counts
-# only those), has it write its last frame as screenshot.png, then ends.
+# eleven seconds), then 200 frames of the sample screen (--frames counts
+# only those: the game resources load behind their bar and the badges land),
+# has it write its last frame as screenshot.png, then ends.
 set -u
 dir=$1; shift
 cd "$dir"
-frames=${VORLANE_SCREENSHOT_FRAMES:-5}
+frames=${VORLANE_SCREENSHOT_FRAMES:-200}
 ./vorlane --frames "$frames" --screenshot screenshot.png "$@" &
 pid=$!
 # A game that does not end by itself is ended as a session would be
