@@ -3,6 +3,8 @@
 
 #include "game/SampleLoading.h"
 
+#include "quobel/PackedSampleScreens.h"
+
 #include "framework/content/SampleContent.h"
 #include "framework/support/Snapshot.h"
 
@@ -46,68 +48,23 @@ using Point = vanto::math::Point2<int>;
 
 namespace {
 
-struct SampleLoadingScreen : ::testing::Test {
-    platform_test::ScratchFolder dir;
-    std::unique_ptr<Kivo::PakInterface> paks;
-    PropertyManagers managers;
-    std::unique_ptr<Kivo::FontHost> host;
-    std::unique_ptr<Kivo::KivoAppBase> app;
-    std::unique_ptr<ResourceManager> resources;
-    std::unique_ptr<ScreenSystem> sys;
+struct SampleLoadingScreen : sample_fixture::PackedSampleScreens {
     std::unique_ptr<WelcomeScreen> welcome;
 
+    SampleLoadingScreen() { frame_time = 10; }
     void SetUp() override
     {
-        if (!sample_content::kPackages)
-            GTEST_SKIP() << "the sample content is packed only with the game";
-        ASSERT_TRUE(platform::StartBackend("headless"));
-        paks = std::make_unique<Kivo::PakInterface>();
-        for (const std::string& name : sample_content::ArchiveNames())
-            ASSERT_TRUE(paks->LoadPakFile(sample_content::Archive(name))) << name;
-        host = std::make_unique<Kivo::FontHost>();
-        Kivo::SetFontHost(host.get());
-        app = std::make_unique<Kivo::KivoAppBase>();
-        auto sounds = std::make_unique<Kivo::DSoundManager>(std::make_shared<platform::HeadlessAudioDevice>());
-        sounds->SetCacheFolder(dir / "cached");
-        app->soundManager = std::move(sounds);
-        app->width = 1024;
-        app->height = 768;
-        app->frameTime = 10;
-        resources = std::make_unique<ResourceManager>(app.get());
-
-        const std::string lang = sample_content::kLanguage;
-        managers.disable_saving();
-        managers.add(common_property_manager_id, "xml/properties.xml");
-        managers.add(lang_property_manager_id, "xml_" + lang + "/properties_" + lang + ".xml");
-        PropertyManagers::set_instance(&managers);
-        Skin::set_language_properties_path("xml_" + lang + "/properties_" + lang + ".xml");
-        Skin::set_common_properties_path("xml/properties.xml");
-        Skin::set_language_id(lang);
-        Skin::set_language_document_path("xml_" + lang + "/" + lang + ".xml");
-        Skin::set_resources_file("xml/resources.xml");
-        Skin::set_layout_size(1024, 768);
-        Skin::create_instance(resources.get());
-        Skin::create_common_instance(resources.get());
-        sys = std::make_unique<ScreenSystem>(*app->widgetManager, resources.get());
+        PackedSampleScreens::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         welcome = std::make_unique<WelcomeScreen>(*sys);
         sys->push_screen(*welcome);
         sys->calculate();
     }
     void TearDown() override
     {
-        if (!sample_content::kPackages)
-            return;
         welcome.reset();
-        sys.reset();
-        reset_sound_state();
-        Skin::destroy_instances();
-        PropertyManagers::set_instance(nullptr);
-        resources.reset();
-        Kivo::SetFontHost(nullptr);
-        host.reset();
-        app.reset();
-        paks.reset();
-        platform::StopBackend();
+        PackedSampleScreens::TearDown();
     }
 
     // One framework frame of 10 ms.
