@@ -1,6 +1,7 @@
 #include "game/scene/SceneObject.h"
 
 #include "game/scene/SceneResources.h"
+#include "game/town/TownScene.h"
 #include "game_framework/logic/BaseScene.h"
 #include "game_framework/resources/ResourcesLoader.h"
 #include "vanto/io/InputStream.h"
@@ -41,6 +42,14 @@ void SceneObject::check_resources_loaded()
 {
     if (!waiting_for_resources_ || scene() == nullptr)
         return;
+    // A town scene answers for its resource group itself.
+    if (const TownScene* town = town_scene_of(*this)) {
+        if (!town->scene_resources_loaded())
+            return;
+        waiting_for_resources_ = false;
+        on_resources_loaded();
+        return;
+    }
     std::shared_ptr<SceneResourcesObject> resources;
     for (std::size_t i = 0; i < scene()->object_count() && !resources; ++i)
         resources = std::dynamic_pointer_cast<SceneResourcesObject>(scene()->object_at(i));

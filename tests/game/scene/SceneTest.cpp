@@ -340,6 +340,10 @@ TEST_F(LiveScene, AnObjectJoiningALoadedSceneIsToldOnceDuringItsActivation)
     scene->remove_object(watcher.get());
     scene->add_object(watcher);
     EXPECT_EQ(watcher->told, 2) << "a new activation tells it again";
+
+    auto picture = std::make_shared<RenderableSceneObject>("picture");
+    scene->add_object(picture);
+    EXPECT_FALSE(picture->waiting_for_resources()) << "map objects are scene objects too";
 }
 
 TEST(SceneObjectWaiting, AnObjectWaitsUntilTheGroupIsCompleteAndRoundingGoesAwayFromZero)
