@@ -6,8 +6,10 @@
 #include "game_framework/resources/ResourcesLoader.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
+#include "vanto/util/CodePages.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -65,6 +67,16 @@ void SceneObject::check_resources_loaded()
 int round_to_int(float value)
 {
     return static_cast<int>(std::lround(value));
+}
+
+std::u16string widen(const std::string& text)
+{
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return {};
+    std::u16string out;
+    if (vanto::multibyte_to_wide(text.data(), static_cast<std::int32_t>(text.size()), out) < 0)
+        return {};
+    return out;
 }
 
 } // namespace vanto::quobel_game::vor_lane

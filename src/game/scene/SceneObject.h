@@ -35,4 +35,8 @@ private:
 // The nearest int, halves away from zero.
 int round_to_int(float value);
 
+// The text in the system's ANSI code page as wide text; empty when it does
+// not convert.
+std::u16string widen(const std::string& text);
+
 } // namespace vanto::quobel_game::vor_lane

@@ -369,6 +369,10 @@ TEST(SceneObjectWaiting, AnObjectWaitsUntilTheGroupIsCompleteAndRoundingGoesAway
     const std::pair<float, int> rows[] = {{2.5f, 3}, {-2.5f, -3}, {2.4f, 2}, {-0.4f, 0}, {0.5f, 1}};
     for (const auto& [value, rounded] : rows)
         EXPECT_EQ(round_to_int(value), rounded) << value;
+
+    EXPECT_EQ(widen("Ivo 7"), u"Ivo 7");
+    EXPECT_EQ(widen("\xC0\xE1"), u"\u0410\u0431") << "the ANSI code page is windows-1251";
+    EXPECT_EQ(widen(""), u"");
 }
 
 // ---- map input ---------------------------------------------------------------
