@@ -39,13 +39,12 @@ bool read_property(const TownScene* town, const std::string& node, const std::st
 } // namespace
 
 RenderableSceneObject::RenderableSceneObject(const RenderableSceneObject& other)
-    : BaseSceneObject(),
+    : SceneObject(other),
       name_(other.name_),
       position_(other.position_),
       deep_level_(other.deep_level_),
       visible_(other.visible_),
       visibility_initialised_(other.visibility_initialised_),
-      waiting_(other.waiting_),
       renderable_(other.renderable_)
 {
 }
@@ -80,19 +79,12 @@ void RenderableSceneObject::read(vanto::io::IStream& stream)
 
 void RenderableSceneObject::on_update(float dt)
 {
-    (void)dt;
-    if (!waiting_)
-        return;
-    TownScene* scene = town();
-    if (scene != nullptr && !scene->scene_resources_loaded())
-        return;
-    waiting_ = false;
-    on_resources_loaded();
+    SceneObject::on_update(dt);
 }
 
 void RenderableSceneObject::activate()
 {
-    waiting_ = true;
+    SceneObject::activate();
     TownScene* scene = town();
     const std::string node = object_path();
     math::Point2<int> position = position_;
@@ -113,7 +105,7 @@ void RenderableSceneObject::activate()
 
 void RenderableSceneObject::deactivate()
 {
-    waiting_ = false;
+    SceneObject::deactivate();
     if (renderable_) {
         renderable_->base().kill();
         renderable_.reset();

@@ -9,7 +9,7 @@
 #include "game/town/SceneObjectRenderable.h"
 #include "game_framework/logic/BaseAction.h"
 #include "game_framework/NamedProperties.h"
-#include "game_framework/logic/BaseSceneObject.h"
+#include "game/scene/SceneObject.h"
 #include "vanto/math/Point2.h"
 #include "vanto/math/Vector2.h"
 
@@ -25,7 +25,7 @@ namespace vanto::quobel_game::vor_lane {
 
 class TownScene;
 
-class RenderableSceneObject : public logic::BaseSceneObject {
+class RenderableSceneObject : public SceneObject {
 public:
     RenderableSceneObject() = default;
     explicit RenderableSceneObject(std::string name) : name_(std::move(name)) {}
@@ -39,7 +39,7 @@ public:
     void on_update(float dt) override;
     void activate() override;
     void deactivate() override;
-    virtual void on_resources_loaded() { rebuild_renderable(); }
+    void on_resources_loaded() override { rebuild_renderable(); }
 
     // An image renderable when the scene's resources hold an image of the
     // object's name, else an a3d renderable over an animation of that name,
@@ -57,7 +57,6 @@ public:
     int deep_level() const { return deep_level_; }
     bool visible() const { return visible_; }
     bool visibility_initialised() const { return visibility_initialised_; }
-    bool waiting_for_resources() const { return waiting_; }
 
     void set_position(const math::Point2<int>& position);
     void set_deep_level(int level);
@@ -75,7 +74,6 @@ private:
     int deep_level_ = 0;
     bool visible_ = true;
     bool visibility_initialised_ = false;
-    bool waiting_ = false;
     std::shared_ptr<SceneObjectRenderableInterface> renderable_;
 };
 

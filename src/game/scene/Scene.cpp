@@ -1,0 +1,386 @@
+#include "game/scene/Scene.h"
+
+#include "game/catalogues/Catalogues.h"
+#include "game/duel/DuelOpponentsSceneObject.h"
+#include "game/hero/HeroSceneObject.h"
+#include "game/scene/MapInput.h"
+#include "game/scene/SceneObject.h"
+#include "game/scene/SceneResources.h"
+#include "game/tasks/TasksSceneObject.h"
+#include "game/town/MapObjects.h"
+#include "game/town/RenderableSceneObject.h"
+#include "game/town/TownFactories.h"
+#include "game/tutorial/TutorialSceneObject.h"
+#include "game_framework/logic/ActionDispatcher.h"
+#include "game_framework/logic/Actions.h"
+#include "game_framework/logic/BaseGame.h"
+#include "game_framework/logic/BaseInputHandler.h"
+#include "game_framework/logic/ObjectList.h"
+#include "game_framework/resources/ResourcesLoader.h"
+#include "vanto/Factory.h"
+#include "vanto/io/InputStream.h"
+#include "vanto/io/OutputStream.h"
+#include "vanto/io/SharedRefs.h"
+
+#include <algorithm>
+
+namespace vanto::quobel_game::vor_lane {
+
+namespace {
+
+template <class T>
+struct SceneFactory : vanto::Factory<T, 3> {
+    explicit SceneFactory(const char* name) : vanto::Factory<T, 3>(std::string(town_key_prefix) + name) {}
+};
+
+SceneFactory<Scene> scene_factory("Scene");
+SceneFactory<InputHandler> input_handler_factory("InputHandler");
+SceneFactory<SceneResourcesObject> resources_factory("SceneResourcesObject");
+
+// The bytes one delayed action takes at least: its version, the delay and an
+// empty record (version, name, count).
+constexpr std::uint32_t delayed_action_min_bytes = 20;
+
+// Files `object` in `slot` when it has the slot's class.
+template <class T>
+bool take(std::shared_ptr<T>& slot, const std::shared_ptr<logic::BaseSceneObject>& object)
+{
+    auto typed = std::dynamic_pointer_cast<T>(object);
+    if (!typed)
+        return false;
+    slot = std::move(typed);
+    return true;
+}
+
+template <class T>
+bool drop(std::shared_ptr<T>& slot, const std::shared_ptr<logic::BaseSceneObject>& object)
+{
+    if (dynamic_cast<T*>(object.get()) == nullptr)
+        return false;
+    slot.reset();
+    return true;
+}
+
+} // namespace
+
+Scene::Scene() = default;
+
+Scene::Scene(std::string name) : BaseScene(std::move(name)) {}
+
+Scene::~Scene() = default;
+
+// Applies `f` to every slot with its class, in the order objects are filed.
+#define VORLANE_SCENE_SLOTS(f)                                                                                        \
+    f(jobs_) f(home_upgrade_) f(skill_courses_) f(spells_) f(foods_) f(super_market_) f(clothings_) f(pets_)           \
+        f(furnitures_) f(goods_) f(performances_) f(vehicles_) f(hero_) f(tasks_) f(opponents_) f(duel_opponents_)     \
+            f(discounts_) f(tutorial_)
+
+void Scene::file_in_slot(const std::shared_ptr<logic::BaseSceneObject>& object)
+{
+#define VORLANE_TAKE(slot)                                                                                            \
+    if (take(slot, object))                                                                                           \
+        return;
+    VORLANE_SCENE_SLOTS(VORLANE_TAKE)
+#undef VORLANE_TAKE
+}
+
+void Scene::clear_slot(const std::shared_ptr<logic::BaseSceneObject>& object)
+{
+#define VORLANE_DROP(slot)                                                                                            \
+    if (drop(slot, object))                                                                                           \
+        return;
+    VORLANE_SCENE_SLOTS(VORLANE_DROP)
+#undef VORLANE_DROP
+}
+
+void Scene::write(vanto::io::OStream& stream) const
+{
+    using vanto::io::operator<<;
+    stream.write_u32(version);
+    BaseScene::write(stream);
+    stream.write_u32(day_);
+    stream << resources_;
+    stream << interface_;
+    stream << jobs_ << home_upgrade_ << skill_courses_ << spells_ << foods_ << super_market_ << clothings_ << pets_
+           << furnitures_ << goods_ << performances_ << vehicles_ << hero_ << tasks_ << opponents_ << duel_opponents_
+           << discounts_;
+    logic::write_object_list(stream, depth_list_);
+    stream.write_strings(building_names_);
+    stream << buildings_;
+    stream << input_handler_;
+    stream.write_u32(static_cast<std::uint32_t>(delayed_actions_.size()));
+    for (const DelayedAction& entry : delayed_actions_) {
+        stream.write_u32(0);
+        stream << entry.delay;
+        NamedProperties::write(stream, entry.action);
+    }
+    characters_.write(stream);
+    stream.write_u32(0);
+    stream.write_string_set(blocked_points_);
+    stream << tutorial_;
+    stream.write_u32(0);
+    stream.write_u32(static_cast<std::uint32_t>(not_eat_alarm_day_));
+    stream.write_string_set(marks_);
+}
+
+void Scene::read(vanto::io::IStream& stream)
+{
+    using vanto::io::operator>>;
+    std::uint32_t v = 0;
+    stream.read_u32(v);
+    BaseScene::read(stream);
+    // The base filed the objects it read through on_object_added; the
+    // indexes come from the stream instead.
+    depth_list_.clear();
+    building_names_.clear();
+    buildings_.clear();
+    std::uint32_t day = 0;
+    if (stream.read_u32(day))
+        day_ = day;
+    stream >> resources_;
+    stream >> interface_;
+    stream >> jobs_ >> home_upgrade_ >> skill_courses_ >> spells_ >> foods_ >> super_market_ >> clothings_ >> pets_ >>
+        furnitures_ >> goods_ >> performances_ >> vehicles_ >> hero_ >> tasks_ >> opponents_ >> duel_opponents_ >>
+        discounts_;
+    if (stream.good())
+        depth_list_ = logic::read_object_list<MaterialSceneObject>(stream);
+    if (stream.good())
+        stream.read_strings(building_names_);
+    if (stream.good())
+        stream >> buildings_;
+    if (stream.good()) {
+        std::shared_ptr<InputHandler> handler;
+        stream >> handler;
+        input_handler_ = handler;
+    }
+    if (stream.good()) {
+        delayed_actions_.clear();
+        std::uint32_t count = 0;
+        if (stream.read_count(count, false, delayed_action_min_bytes)) {
+            for (std::uint32_t i = 0; i < count && stream.good(); ++i) {
+                DelayedAction entry;
+                std::uint32_t entry_version = 0;
+                stream.read_u32(entry_version);
+                stream >> entry.delay;
+                NamedProperties::read(stream, entry.action);
+                if (!stream.good())
+                    break;
+                delayed_actions_.push_back(std::move(entry));
+            }
+        }
+    }
+    if (v >= 1 && stream.good())
+        characters_.read(stream);
+    if (v >= 2 && stream.good()) {
+        std::uint32_t points_version = 0;
+        stream.read_u32(points_version);
+        std::set<std::string> points;
+        stream.read_string_set(points);
+        if (stream.good())
+            blocked_points_ = std::move(points);
+    }
+    if (v >= 3 && stream.good())
+        stream >> tutorial_;
+    if (v >= 4 && stream.good()) {
+        std::uint32_t alarm_version = 0;
+        std::uint32_t alarm_day = 0;
+        stream.read_u32(alarm_version);
+        if (stream.read_u32(alarm_day))
+            not_eat_alarm_day_ = static_cast<int>(alarm_day);
+    }
+    if (v >= 5 && stream.good()) {
+        std::set<std::string> marks;
+        stream.read_string_set(marks);
+        if (stream.good())
+            marks_ = std::move(marks);
+    }
+}
+
+bool Scene::scene_resources_loaded() const
+{
+    if (!resources_ || !resources_->loader())
+        return false;
+    const auto& loader = *resources_->loader();
+    return loader.loaded_count() >= loader.resource_count();
+}
+
+std::shared_ptr<Kivo::Image> Scene::scene_image(const std::string& name) const
+{
+    return resources_ ? resources_->get_image_resource(name) : nullptr;
+}
+
+quobel::a3d::AnimationRef Scene::scene_animation(const std::string& name) const
+{
+    return resources_ ? resources_->get_animation_resource(name) : nullptr;
+}
+
+void Scene::on_update(float dt)
+{
+    if (!resources_ || !resources_->loader())
+        return;
+    const auto& loader = *resources_->loader();
+    if (loader.loaded_count() < loader.resource_count())
+        return;
+    BaseScene::on_update(dt);
+    controllers_.update(dt);
+    run_delayed_actions(dt);
+}
+
+void Scene::run_delayed_actions(float dt)
+{
+    // Only the entries queued before this pass count down: an action that a
+    // handler queues now waits for the next update, so a script that queues
+    // itself again cannot hold the frame.
+    std::size_t pending = delayed_actions_.size();
+    auto it = delayed_actions_.begin();
+    while (pending > 0 && it != delayed_actions_.end()) {
+        --pending;
+        it->delay -= dt;
+        if (it->delay > 0.0f) {
+            ++it;
+            continue;
+        }
+        const NamedProperties action = it->action;
+        it = delayed_actions_.erase(it);
+        dispatcher().dispatch(logic::CustomAction(action));
+    }
+}
+
+void Scene::queue_delayed_action(const NamedProperties& action, float delay)
+{
+    delayed_actions_.push_back(DelayedAction{delay, action});
+}
+
+void Scene::on_attached()
+{
+    BaseScene::on_attached();
+    input_handler_ = create_input_handler();
+    add_object(input_handler_);
+}
+
+void Scene::on_detached()
+{
+    BaseScene::on_detached();
+    if (input_handler_)
+        remove_object(input_handler_.get());
+    input_handler_.reset();
+}
+
+void Scene::activate()
+{
+    // The character table keeps the scene weakly: find the game's own pointer.
+    std::weak_ptr<logic::BaseScene> self;
+    if (logic::BaseGame* owner = game())
+        for (std::size_t i = 0; i < owner->object_count(); ++i)
+            if (owner->object_at(i).get() == this)
+                self = std::dynamic_pointer_cast<logic::BaseScene>(owner->object_at(i));
+    characters_.activate(self);
+    BaseScene::activate();
+}
+
+void Scene::deactivate()
+{
+    BaseScene::deactivate();
+    characters_.deactivate();
+}
+
+std::shared_ptr<logic::BaseInputHandler> Scene::create_input_handler()
+{
+    return std::make_shared<InputHandler>();
+}
+
+void Scene::insert_by_depth(const std::shared_ptr<MaterialSceneObject>& object)
+{
+    const int level = object->deep_level();
+    auto at = std::find_if(depth_list_.begin(), depth_list_.end(),
+                           [level](const auto& entry) { return entry->deep_level() > level; });
+    depth_list_.insert(at, object);
+}
+
+void Scene::reorder_object(MaterialSceneObject& object)
+{
+    auto at = std::find_if(depth_list_.begin(), depth_list_.end(),
+                           [&object](const auto& entry) { return entry.get() == &object; });
+    if (at == depth_list_.end())
+        return;
+    const int level = object.deep_level();
+    const bool before_higher =
+        std::any_of(depth_list_.begin(), at, [level](const auto& entry) { return entry->deep_level() > level; });
+    const bool after_lower =
+        std::any_of(at + 1, depth_list_.end(), [level](const auto& entry) { return entry->deep_level() < level; });
+    if (!before_higher && !after_lower)
+        return;
+    const std::shared_ptr<MaterialSceneObject> keep = *at;
+    depth_list_.erase(at);
+    insert_by_depth(keep);
+}
+
+void Scene::reorder_object(RenderableSceneObject& object)
+{
+    if (auto* material = dynamic_cast<MaterialSceneObject*>(&object))
+        reorder_object(*material);
+}
+
+void Scene::on_object_added(const std::shared_ptr<logic::BaseSceneObject>& object)
+{
+    if (auto material = std::dynamic_pointer_cast<MaterialSceneObject>(object)) {
+        insert_by_depth(material);
+        if (auto building = std::dynamic_pointer_cast<BuildingSceneObject>(object)) {
+            building_names_.push_back(building->name());
+            buildings_[building->name()] = building;
+        }
+        return;
+    }
+    if (take(resources_, object))
+        return;
+    file_in_slot(object);
+}
+
+void Scene::on_object_removed(const std::shared_ptr<logic::BaseSceneObject>& object)
+{
+    if (auto* material = dynamic_cast<MaterialSceneObject*>(object.get())) {
+        auto at = std::find_if(depth_list_.begin(), depth_list_.end(),
+                               [material](const auto& entry) { return entry.get() == material; });
+        if (at != depth_list_.end())
+            depth_list_.erase(at);
+        if (auto* building = dynamic_cast<BuildingSceneObject*>(material)) {
+            auto name = std::find(building_names_.begin(), building_names_.end(), building->name());
+            if (name != building_names_.end())
+                building_names_.erase(name);
+            buildings_.erase(building->name());
+        }
+        return;
+    }
+    if (drop(resources_, object))
+        return;
+    clear_slot(object);
+}
+
+void Scene::on_object_activated(const std::shared_ptr<logic::BaseSceneObject>& object)
+{
+    if (auto* scene_object = dynamic_cast<SceneObject*>(object.get()))
+        scene_object->check_resources_loaded();
+}
+
+BuildingSceneObject* Scene::find_building(const std::string& name) const
+{
+    auto it = buildings_.find(name);
+    if (it == buildings_.end())
+        return nullptr;
+    return it->second.lock().get();
+}
+
+std::shared_ptr<BuildingSceneObject> Scene::building_at_point(const vanto::math::Point2<int>& point) const
+{
+    for (const std::string& name : building_names_) {
+        auto it = buildings_.find(name);
+        if (it == buildings_.end())
+            continue;
+        auto building = it->second.lock();
+        if (building && building->visible() && building->enabled() && building->hit_test(point))
+            return building;
+    }
+    return nullptr;
+}
+
+} // namespace vanto::quobel_game::vor_lane
