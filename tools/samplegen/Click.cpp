@@ -71,6 +71,13 @@ bool WriteChirp(const std::string& path, const Chirp& chirp)
         PutU16(pcm, static_cast<std::uint16_t>(sample));
     }
 
+    return WritePcmWav(path, kRate, pcm);
+}
+
+} // namespace
+
+bool WritePcmWav(const std::string& path, std::uint32_t rate, const std::vector<std::uint8_t>& pcm)
+{
     std::vector<std::uint8_t> wav;
     PutTag(wav, "RIFF");
     PutU32(wav, static_cast<std::uint32_t>(4 + 8 + 16 + 8 + pcm.size()));
@@ -79,8 +86,8 @@ bool WriteChirp(const std::string& path, const Chirp& chirp)
     PutU32(wav, 16);
     PutU16(wav, 1); // PCM
     PutU16(wav, 1); // mono
-    PutU32(wav, kRate);
-    PutU32(wav, kRate * 2);
+    PutU32(wav, rate);
+    PutU32(wav, rate * 2);
     PutU16(wav, 2);
     PutU16(wav, 16);
     PutTag(wav, "data");
@@ -88,8 +95,6 @@ bool WriteChirp(const std::string& path, const Chirp& chirp)
     wav.insert(wav.end(), pcm.begin(), pcm.end());
     return WriteBytes(path, wav);
 }
-
-} // namespace
 
 bool WriteClick(const std::string& folder)
 {

@@ -115,12 +115,6 @@ void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v)
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
-
 } // namespace
 
 bool WriteDialogPictures(const std::string& folder)
@@ -159,28 +153,7 @@ bool WriteVoice(const std::string& folder)
         PutU16(pcm, static_cast<std::uint16_t>(sample));
     }
 
-    std::vector<std::uint8_t> wav;
-    auto tag = [&wav](const char* t) { wav.insert(wav.end(), t, t + 4); };
-    tag("RIFF");
-    PutU32(wav, static_cast<std::uint32_t>(4 + 8 + 16 + 8 + pcm.size()));
-    tag("WAVE");
-    tag("fmt ");
-    PutU32(wav, 16);
-    PutU16(wav, 1); // PCM
-    PutU16(wav, 1); // mono
-    PutU32(wav, kRate);
-    PutU32(wav, kRate * 2);
-    PutU16(wav, 2);
-    PutU16(wav, 16);
-    tag("data");
-    PutU32(wav, static_cast<std::uint32_t>(pcm.size()));
-    wav.insert(wav.end(), pcm.begin(), pcm.end());
-
-    std::FILE* f = std::fopen(platform::Cp1251ToUtf8(folder + "/voice.wav").c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(wav.data(), 1, wav.size(), f) == wav.size();
-    return std::fclose(f) == 0 && ok;
+    return WritePcmWav(folder + "/voice.wav", kRate, pcm);
 }
 
 } // namespace samplegen

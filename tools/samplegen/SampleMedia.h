@@ -1,7 +1,9 @@
 #pragma once
 // The media of the sample content, each written into a folder that exists.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace samplegen {
 
@@ -55,6 +57,10 @@ bool WriteDefaultButtonSounds(const std::string& folder);
 // The sample dialog and the quit box: dialog_baloon.png (the balloons'
 // frame), dialog_portrait.png, box_panel.png and box_button_<look>.png.
 bool WriteDialogPictures(const std::string& folder);
+
+// A WAV file of 16-bit mono PCM at `rate` frames a second; `pcm` holds the
+// little-endian samples.
+bool WritePcmWav(const std::string& path, std::uint32_t rate, const std::vector<std::uint8_t>& pcm);
 
 // voice.wav: the dialog's voice line, 1.2 s of 16-bit mono.
 bool WriteVoice(const std::string& folder);
