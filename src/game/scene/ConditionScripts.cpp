@@ -1,0 +1,198 @@
+#include "game/scene/ConditionScripts.h"
+
+#include "game/catalogues/Catalogues.h"
+#include "game/catalogues/Pickers.h"
+#include "game/hero/HeroSceneObject.h"
+#include "game/scene/Scene.h"
+#include "framework/util/MTRand.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/QuobelPropertyHolder.h"
+#include "vanto/properties/PropertyValueSelecter.h"
+
+#include <memory>
+#include <optional>
+
+namespace vanto::quobel_game::vor_lane {
+
+namespace {
+
+using vanto::properties::make_selecter_from_text;
+using vanto::properties::property_value_selecters;
+using vanto::properties::PropertyValueSelecters;
+
+// The parameters of one condition node; without a manager every read gives
+// its default.
+class ConditionNode {
+public:
+    ConditionNode(const std::string& path, const std::string& manager_id) : path_(path)
+    {
+        if (vanto::quobel::PropertyManagers::find_by_id(manager_id))
+            holder_.emplace(path, manager_id);
+    }
+
+    const std::string& path() const { return path_; }
+
+    std::string text(const std::string& name, const std::string& default_text)
+    {
+        return holder_ ? holder_->text(name, default_text) : default_text;
+    }
+    float get_float(const std::string& name, float default_value)
+    {
+        return holder_ ? holder_->get_float(name, default_value) : default_value;
+    }
+    bool get_bool(const std::string& name, bool default_value)
+    {
+        return holder_ ? holder_->get_bool(name, default_value) : default_value;
+    }
+
+private:
+    std::string path_;
+    std::optional<vanto::quobel::QuobelPropertyHolder> holder_;
+};
+
+void add_picker(const std::string& holder, const std::string& property, SelecterRef selecter)
+{
+    if (PropertyValueSelecters* selecters = property_value_selecters())
+        selecters->add(holder, property, std::move(selecter));
+}
+
+void add_param_picker(const std::string& holder)
+{
+    add_picker(holder, "param", make_selecter_from_text("all; any", false, false, false));
+}
+
+bool any_rule(ConditionNode& node)
+{
+    return node.text("param", "all") == "any";
+}
+
+bool check_random(ConditionNode& node)
+{
+    float percent = node.get_float("percent", 0.25f);
+    clamp_float(percent, 0.0f, 1.0f);
+    const int threshold = static_cast<int>(percent * 100.0f + 0.5f);
+    const int draw = Kivo::Rand() % 100;
+    return draw < threshold;
+}
+
+bool check_have_mark(ConditionNode& node, const Scene& scene)
+{
+    const std::string name = node.text("name", "");
+    const bool exist = node.get_bool("exist", true);
+    return scene.has_mark(name) == exist;
+}
+
+bool check_enough_skill(ConditionNode& node, const Scene& scene)
+{
+    if (property_value_selecters())
+        add_picker(node.path(), "skill_name", make_skills_selecter());
+    const std::string skill = node.text("skill_name", "");
+    const float value = node.get_float("value", 0.0f);
+    const float current = scene.hero() ? scene.hero()->skills.value(skill) : 0.0f;
+    return !(value > current);
+}
+
+bool check_owned(ConditionNode& node, const OwnedItemsCatalogue* catalogue, const std::string& list_name,
+                 SelecterRef (*groups_picker)(), SelecterRef (*items_picker)(const std::string&))
+{
+    if (property_value_selecters()) {
+        add_picker(node.path(), "group_name", groups_picker());
+        add_picker(node.path(), list_name, items_picker(node.text("group_name", "")));
+        add_param_picker(node.path());
+    }
+    const std::string group = node.text("group_name", "");
+    const std::vector<std::string> names = split_list(node.text(list_name, ""));
+    const bool any = any_rule(node);
+    if (!catalogue)
+        return false;
+    return catalogue->has_items(group, names, any);
+}
+
+bool check_courses(ConditionNode& node, const Scene& scene)
+{
+    if (property_value_selecters()) {
+        add_picker(node.path(), "group_name", make_skill_course_groups_selecter());
+        add_picker(node.path(), "skill_course_name", make_skill_course_selecter(node.text("group_name", "")));
+        add_param_picker(node.path());
+    }
+    const std::string group = node.text("group_name", "");
+    const std::vector<std::string> names = split_list(node.text("skill_course_name", ""));
+    const bool any = any_rule(node);
+    const SkillCoursesSceneObject* courses = scene.skill_courses().get();
+    return courses != nullptr && courses->learned(group, names, any);
+}
+
+bool check_jobs(ConditionNode& node, const Scene& scene)
+{
+    if (property_value_selecters()) {
+        add_picker(node.path(), "job_name", make_jobs_selecter());
+        add_param_picker(node.path());
+    }
+    const std::vector<std::string> names = split_list(node.text("job_name", ""));
+    const bool any = any_rule(node);
+    const JobsSceneObject* jobs = scene.jobs().get();
+    return jobs != nullptr && jobs->experts(names, any);
+}
+
+bool check_one(const std::string& kind, ConditionNode& node, const Scene& scene)
+{
+    if (kind == "random")
+        return check_random(node);
+    if (kind == "have_mark")
+        return check_have_mark(node, scene);
+    if (kind == "enough_skill")
+        return check_enough_skill(node, scene);
+    if (kind == "item_exist")
+        return check_owned(node, scene.goods().get(), "item_name", make_goods_groups_selecter, make_goods_selecter);
+    if (kind == "furniture_exist")
+        return check_owned(node, scene.furnitures().get(), "furniture_name", make_furniture_groups_selecter,
+                           make_furniture_selecter);
+    if (kind == "skill_course_learned")
+        return check_courses(node, scene);
+    if (kind == "job_expert")
+        return check_jobs(node, scene);
+    return true;
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+std::string condition_kind(const std::string& name)
+{
+    std::size_t end = name.size();
+    while (end > 0 && is_digit(name[end - 1]))
+        --end;
+    if (end == 0)
+        return name;
+    if (end < name.size() && name[end - 1] == '_')
+        --end;
+    return name.substr(0, end);
+}
+
+bool check_conditions(const NamedProperties& record, Scene& scene)
+{
+    std::string text;
+    std::string base;
+    std::string manager_id;
+    if (!record.get_string("conditions", text) || !record.get_string("conditions_prop_base", base) ||
+        !record.get_string("property_manager_id", manager_id))
+        return true;
+
+    if (property_value_selecters())
+        add_picker(base, "conditions",
+                   make_selecter_from_text("enough_skill; item_exist; skill_course_learned; job_expert; have_mark; random",
+                                           false, true, true));
+
+    for (const std::string& name : split_list(text)) {
+        ConditionNode node(base + "/" + name, manager_id);
+        if (!check_one(condition_kind(name), node, scene))
+            return false;
+    }
+    return true;
+}
+
+} // namespace vanto::quobel_game::vor_lane
