@@ -3,6 +3,7 @@
 #include "game/catalogues/Catalogues.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/MapInput.h"
 #include "game/scene/SceneObject.h"
 #include "game/scene/SceneResources.h"
@@ -71,9 +72,9 @@ Scene::~Scene() = default;
 
 // Applies `f` to every slot with its class, in the order objects are filed.
 #define VORLANE_SCENE_SLOTS(f)                                                                                        \
-    f(jobs_) f(home_upgrade_) f(skill_courses_) f(spells_) f(foods_) f(super_market_) f(clothings_) f(pets_)           \
-        f(furnitures_) f(goods_) f(performances_) f(vehicles_) f(hero_) f(tasks_) f(opponents_) f(duel_opponents_)     \
-            f(discounts_) f(tutorial_)
+    f(interface_) f(jobs_) f(home_upgrade_) f(skill_courses_) f(spells_) f(foods_) f(super_market_) f(clothings_)      \
+        f(pets_) f(furnitures_) f(goods_) f(performances_) f(vehicles_) f(hero_) f(tasks_) f(opponents_)               \
+            f(duel_opponents_) f(discounts_) f(tutorial_)
 
 void Scene::file_in_slot(const std::shared_ptr<logic::BaseSceneObject>& object)
 {

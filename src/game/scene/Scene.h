@@ -28,6 +28,7 @@ class BaseInputHandler;
 namespace vanto::quobel_game::vor_lane {
 
 class SceneResourcesObject;
+class InterfaceSceneObject;
 class MaterialSceneObject;
 class BuildingSceneObject;
 class JobsSceneObject;
@@ -84,8 +85,8 @@ public:
 
     // Typed slots: empty while the scene has no such object.
     const std::shared_ptr<SceneResourcesObject>& resources() const { return resources_; }
-    // The interface object, kept as read from a saved scene.
-    const std::shared_ptr<logic::BaseSceneObject>& interface_object() const { return interface_; }
+    // The interface object: the HUD and the interface switches.
+    const std::shared_ptr<InterfaceSceneObject>& interface_object() const { return interface_; }
     const std::shared_ptr<logic::BaseInputHandler>& input_handler() const { return input_handler_; }
     const std::shared_ptr<JobsSceneObject>& jobs() const { return jobs_; }
     const std::shared_ptr<HomeUpgradeSceneObject>& home_upgrade() const { return home_upgrade_; }
@@ -158,7 +159,7 @@ private:
 
     ControllerList controllers_;
     std::shared_ptr<SceneResourcesObject> resources_;
-    std::shared_ptr<logic::BaseSceneObject> interface_;
+    std::shared_ptr<InterfaceSceneObject> interface_;
     std::shared_ptr<logic::BaseInputHandler> input_handler_;
     std::shared_ptr<JobsSceneObject> jobs_;
     std::shared_ptr<HomeUpgradeSceneObject> home_upgrade_;
