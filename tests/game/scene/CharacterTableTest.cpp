@@ -5,6 +5,7 @@
 
 #include "framework/pak/PakInterface.h"
 #include "framework/util/MTRand.h"
+#include "game/subject/ByteFixtures.h"
 #include "game/subject/FakeSubjectData.h"
 #include "platform/ScratchFolder.h"
 #include "vanto/io/MemoryStream.h"
@@ -49,25 +50,7 @@ struct CharacterTableTest : ::testing::Test {
     }
 };
 
-std::string u32_bytes(std::uint32_t v)
-{
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        out[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
-}
-
-std::string f32_bytes(float f)
-{
-    std::uint32_t v = 0;
-    std::memcpy(&v, &f, 4);
-    return u32_bytes(v);
-}
-
-std::string str_bytes(const std::string& s)
-{
-    return u32_bytes(static_cast<std::uint32_t>(s.size())) + s;
-}
+using namespace byte_fixtures;
 
 std::string wstr_bytes(const std::u16string& s)
 {
