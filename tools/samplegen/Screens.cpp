@@ -132,10 +132,16 @@ bool AboutPanel(const std::string& folder)
     return c.WritePng(folder + "/about_background.png");
 }
 
-// The "about" box's button, 160 x 48, with a check mark.
-bool AboutClose(const std::string& folder)
+// A 160 x 48 plate button in the four looks of `face`, with a white glyph
+// of two strokes; (ax, ay, bx, by) of each stroke are offsets from the
+// plate's centre line at x.  Written as <name>_<look>.png.
+struct Stroke {
+    double x0, dy0, x1, dy1;
+};
+
+bool PlateButton(const std::string& folder, const std::string& name, Rgb face, Stroke first, Stroke second)
 {
-    for (const Look& look : Looks(Rgb{0.28, 0.58, 0.26})) {
+    for (const Look& look : Looks(face)) {
         Canvas c(160, 48, 0x00000000u);
         const double top = 2 + look.drop, bottom = 44 + look.drop;
         c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 2, top, 158, bottom, 12); },
@@ -144,14 +150,20 @@ bool AboutClose(const std::string& folder)
                [&](double, double y) { return Mix(Mix(look.face, Rgb{1, 1, 1}, 0.3), look.face, (y - top) / 42); });
         const double my = (top + bottom) / 2;
         c.Fill([&](double x, double y) {
-                   return std::min(StrokeDistance(x, y, 64, my, 76, my + 10, 3.5),
-                                   StrokeDistance(x, y, 76, my + 10, 98, my - 12, 3.5));
+                   return std::min(StrokeDistance(x, y, first.x0, my + first.dy0, first.x1, my + first.dy1, 3.5),
+                                   StrokeDistance(x, y, second.x0, my + second.dy0, second.x1, my + second.dy1, 3.5));
                },
                Rgb{1, 1, 1});
-        if (!c.WritePng(folder + "/about_close_" + look.suffix + ".png"))
+        if (!c.WritePng(folder + "/" + name + "_" + look.suffix + ".png"))
             return false;
     }
     return true;
+}
+
+// The "about" box's button, with a check mark.
+bool AboutClose(const std::string& folder)
+{
+    return PlateButton(folder, "about_close", Rgb{0.28, 0.58, 0.26}, {64, 0, 76, 10}, {76, 10, 98, -12});
 }
 
 // The tooltip frame, 32 x 32: a dark rim 2 pixels wide round a cream
@@ -165,27 +177,11 @@ bool TooltipFrame(const std::string& folder)
 }
 
 
-// The welcome screen's close button, 160 x 48, with a cross: the textures
-// of its a3d looks (tools/a3d/samples.txt).
+// The welcome screen's close button, with a cross: the textures of its a3d
+// looks (tools/a3d/samples.txt).
 bool WelcomeClose(const std::string& folder)
 {
-    for (const Look& look : Looks(Rgb{0.62, 0.22, 0.18})) {
-        Canvas c(160, 48, 0x00000000u);
-        const double top = 2 + look.drop, bottom = 44 + look.drop;
-        c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 2, top, 158, bottom, 12); },
-               Mix(look.face, Rgb{0, 0, 0}, 0.5));
-        c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 4, top + 2, 156, bottom - 2, 10); },
-               [&](double, double y) { return Mix(Mix(look.face, Rgb{1, 1, 1}, 0.3), look.face, (y - top) / 42); });
-        const double my = (top + bottom) / 2;
-        c.Fill([&](double x, double y) {
-                   return std::min(StrokeDistance(x, y, 70, my - 10, 90, my + 10, 3.5),
-                                   StrokeDistance(x, y, 70, my + 10, 90, my - 10, 3.5));
-               },
-               Rgb{1, 1, 1});
-        if (!c.WritePng(folder + "/welcome_close_" + look.suffix + ".png"))
-            return false;
-    }
-    return true;
+    return PlateButton(folder, "welcome_close", Rgb{0.62, 0.22, 0.18}, {70, -10, 90, 10}, {70, 10, 90, -10});
 }
 
 // The a3d cursor's picture, 32 x 32: a glowing ring whose centre is the
