@@ -2,6 +2,7 @@
 
 #include "game/catalogues/Catalogues.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
+#include "game/scene/ActionScripts.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/MapInput.h"
@@ -18,6 +19,8 @@
 #include "game_framework/logic/BaseInputHandler.h"
 #include "game_framework/logic/ObjectList.h"
 #include "game_framework/resources/ResourcesLoader.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/QuobelPropertyHolder.h"
 #include "vanto/Factory.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
@@ -213,6 +216,21 @@ std::shared_ptr<Kivo::Image> Scene::scene_image(const std::string& name) const
 quobel::a3d::AnimationRef Scene::scene_animation(const std::string& name) const
 {
     return resources_ ? resources_->get_animation_resource(name) : nullptr;
+}
+
+std::vector<NamedProperties> Scene::load_actions(const std::string& node) const
+{
+    std::vector<NamedProperties> records;
+    if (!vanto::quobel::PropertyManagers::find_by_id(name()))
+        return records;
+    vanto::quobel::QuobelPropertyHolder holder(node, name());
+    vor_lane::load_actions(node, holder.text("actions", ""), name(), records);
+    return records;
+}
+
+void Scene::run_actions(const std::vector<NamedProperties>& actions)
+{
+    vor_lane::run_actions(actions, *this);
 }
 
 void Scene::on_update(float dt)

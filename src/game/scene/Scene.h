@@ -146,6 +146,12 @@ public:
     std::shared_ptr<Kivo::Image> scene_image(const std::string& name) const override;
     quobel::a3d::AnimationRef scene_animation(const std::string& name) const override;
 
+    // TownScene: the action lists of the scene's level manager (the manager
+    // named like the scene).  The list is the node's "actions" attribute; a
+    // missing manager, node or attribute gives no records.
+    std::vector<NamedProperties> load_actions(const std::string& node) const override;
+    void run_actions(const std::vector<NamedProperties>& actions) override;
+
     // Whether the game lets the map take pointer input (no scene loading,
     // intro or fade under way); set by the game screen.
     bool game_running() const { return game_running_; }
