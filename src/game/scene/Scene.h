@@ -21,8 +21,18 @@
 #include <string>
 #include <vector>
 
+namespace Kivo {
+class Image;
+}
+
 namespace vanto::quobel_game::logic {
+class BaseAction;
 class BaseInputHandler;
+class PacketActionRegistrator;
+}
+
+namespace vanto::quobel_game::gui {
+class DialogManager;
 }
 
 namespace vanto::quobel_game::vor_lane {
@@ -49,6 +59,10 @@ class OpponentsSceneObject;
 class DuelOpponentsSceneObject;
 class DiscountsSceneObject;
 class TutorialSceneObject;
+class PostedRenderables;
+class NotEatAlarmRenderable;
+class SubjectPointsHolder;
+class DesignSubjectWaysControl;
 
 // A script action waiting for its delay (seconds of game time left).
 struct DelayedAction {
@@ -152,6 +166,29 @@ public:
     std::vector<NamedProperties> load_actions(const std::string& node) const override;
     void run_actions(const std::vector<NamedProperties>& actions) override;
 
+    // The queue of the scene's dialogs, shown one at a time.
+    gui::DialogManager& dialog_manager() const { return *dialog_manager_; }
+    // A dialog is shown and it was queued from below "dialogs/opponent/".
+    bool opponent_dialog_active() const override;
+    // The not-eaten alarm is still on screen.
+    bool not_eat_alarm_shown() const;
+    // While the scene is active.
+    const std::shared_ptr<PostedRenderables>& posted_renderables() const { return posted_renderables_; }
+    const std::shared_ptr<SubjectPointsHolder>& subject_points() const { return subject_points_; }
+    const std::shared_ptr<DesignSubjectWaysControl>& design_ways_control() const { return design_ways_control_; }
+
+    // The handler of the game actions the scene subscribes to while active:
+    // the effects, the day counter, the way editor, the script marks and the
+    // dialogs.
+    void on_action(const logic::BaseAction& action);
+    // The dialog manager's callbacks: a dialog has just been shown; play a
+    // dialog sound (the play id).
+    void on_dialog_shown();
+    int play_dialog_sound(const std::string& name);
+    // The dialog portrait of a generated character, made once per name;
+    // empty when the character has no picture.
+    std::shared_ptr<Kivo::Image> make_talk_window_image(const std::string& name);
+
     // Whether the game lets the map take pointer input (no scene loading,
     // intro or fade under way); set by the game screen.
     bool game_running() const { return game_running_; }
@@ -162,6 +199,15 @@ private:
     void file_in_slot(const std::shared_ptr<logic::BaseSceneObject>& object);
     void clear_slot(const std::shared_ptr<logic::BaseSceneObject>& object);
     void run_delayed_actions(float dt);
+    void make_dialog_manager();
+    // The game's own shared pointer to this scene; empty outside a game.
+    std::weak_ptr<Scene> self() const;
+    void queue_dialog(const std::string& name);
+    void personalise_opponent_dialog();
+    void post_effect(const std::string& animation, const vanto::math::Point2<int>* position);
+    void post_stat_effect(const logic::BaseAction& action, bool spend);
+    void show_not_eat_alarm();
+    void after_dialogs_update();
 
     ControllerList controllers_;
     std::shared_ptr<SceneResourcesObject> resources_;
@@ -195,6 +241,15 @@ private:
     std::map<std::string, std::weak_ptr<BuildingSceneObject>> buildings_;
     std::list<DelayedAction> delayed_actions_;
     std::set<std::string> marks_;
+    std::unique_ptr<gui::DialogManager> dialog_manager_;
+    std::shared_ptr<SubjectPointsHolder> subject_points_;
+    std::unique_ptr<logic::PacketActionRegistrator> registrator_;
+    std::shared_ptr<PostedRenderables> posted_renderables_;
+    std::weak_ptr<NotEatAlarmRenderable> not_eat_alarm_renderable_;
+    float not_eat_alarm_time_units_ = 0.0f;
+    std::shared_ptr<DesignSubjectWaysControl> design_ways_control_;
+    std::map<std::string, std::shared_ptr<Kivo::Image>> talk_windows_;
+    std::set<std::string> dialog_sounds_;
     bool game_running_ = true;
 };
 

@@ -1,0 +1,40 @@
+#pragma once
+
+// The payloads of the game actions the town scene shows effects for.  The
+// screens and the hero that post them build these records; the scene reads
+// them in its action handler.
+
+#include "game/GameEvents.h"
+#include "game_framework/logic/BaseAction.h"
+
+#include <string>
+
+namespace vanto::quobel_game::vor_lane {
+
+// "job_maked": the wage of the shift just worked.
+struct JobMakedAction : logic::BaseAction {
+    explicit JobMakedAction(float wage_) : BaseAction(job_maked_id), wage(wage_) {}
+    float wage;
+};
+
+// "spend_stat_param_effect" and "get_stat_param_effect": the stat spent or
+// gained ("time_units", "magic_units" or "morale").
+struct StatParamEffectAction : logic::BaseAction {
+    StatParamEffectAction(vanto::NameId id_, std::string stat_) : BaseAction(id_), stat(std::move(stat_)) {}
+    std::string stat;
+};
+
+// "money_spent": where and how much.
+struct MoneySpentAction : logic::BaseAction {
+    MoneySpentAction(std::string place_, float amount_)
+        : BaseAction(money_spent_id), place(std::move(place_)), amount(amount_)
+    {
+    }
+    std::string place;
+    float amount;
+};
+
+// How long the shown money holds a wage back after the work effect.
+inline constexpr float job_income_hold_seconds = 1.15f;
+
+} // namespace vanto::quobel_game::vor_lane
