@@ -23,7 +23,12 @@
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/resources/ResourcesLoader.h"
+#include "game_framework/render/ImageUtils.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/QuobelPropertyHolder.h"
 #include "quobel/Sound.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
 #include "vanto/ScopeProfiler.h"
 #include "vanto/properties/PropertyValueSelecter.h"
 
@@ -231,14 +236,62 @@ void Scene::after_dialogs_update()
             alarm->release();
 }
 
+// Integer positions throughout: the mask often lies at a negative one.
+std::shared_ptr<Kivo::MemoryImage> make_talk_window(Kivo::Image& picture, Kivo::Image* frame, Kivo::Image* mask,
+                                                    const vanto::math::Point2<int>& offset)
+{
+    auto masked = std::make_shared<Kivo::MemoryImage>();
+    masked->Create(picture.GetWidth(), picture.GetHeight());
+    masked->Clear();
+    {
+        Kivo::Graphics g(masked.get());
+        g.DrawImage(&picture, 0, 0);
+    }
+    if (mask != nullptr) {
+        Kivo::MemoryImage alpha;
+        alpha.Create(picture.GetWidth(), picture.GetHeight());
+        alpha.Clear();
+        {
+            Kivo::Graphics g(&alpha);
+            g.DrawImage(mask, -offset.x, -offset.y);
+        }
+        apply_alpha_mask(*masked, alpha);
+    }
+    auto portrait = std::make_shared<Kivo::MemoryImage>();
+    if (frame != nullptr)
+        portrait->Create(frame->GetWidth(), frame->GetHeight());
+    else
+        portrait->Create(picture.GetWidth(), picture.GetHeight());
+    portrait->Clear();
+    Kivo::Graphics g(portrait.get());
+    if (frame != nullptr)
+        g.DrawImage(frame, 0, 0);
+    g.DrawImage(masked.get(), offset.x, offset.y);
+    return portrait;
+}
+
 std::shared_ptr<Kivo::Image> Scene::make_talk_window_image(const std::string& name)
 {
     auto cached = talk_windows_.find(name);
     if (cached != talk_windows_.end())
         return cached->second;
-    // The framed, masked portrait needs the image alpha-mask operation of
-    // the render helpers; until then the dialog shows no portrait.
-    return nullptr;
+    std::shared_ptr<Kivo::Image> picture = characters_.get_character(name).create_image();
+    if (!picture)
+        return nullptr;
+    const auto record = characters_.records().find(name);
+    const bool boy = record != characters_.records().end() && record->second.part_set == "boy_set";
+    vanto::math::Point2<int> offset{0, 0};
+    if (vanto::quobel::PropertyManagers::find_by_id(this->name())) {
+        vanto::quobel::QuobelPropertyHolder params(scene_params_path(this->name()), this->name());
+        offset = params.get_point(boy ? "dialog_frame_boy_offset" : "dialog_frame_girl_offset", offset);
+    }
+    const std::shared_ptr<Kivo::Image> frame =
+        resources_ ? resources_->get_image_resource("gui/interface/dialogs/talk_window") : nullptr;
+    const std::shared_ptr<Kivo::Image> mask =
+        resources_ ? resources_->get_image_resource("gui/interface/dialogs/talk_window_mask") : nullptr;
+    std::shared_ptr<Kivo::Image> portrait = make_talk_window(*picture, frame.get(), mask.get(), offset);
+    talk_windows_[name] = portrait;
+    return portrait;
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -6,8 +6,15 @@
 
 #include "game/GameEvents.h"
 #include "game_framework/logic/BaseAction.h"
+#include "vanto/math/Point2.h"
 
+#include <memory>
 #include <string>
+
+namespace Kivo {
+class Image;
+class MemoryImage;
+} // namespace Kivo
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -36,5 +43,12 @@ struct MoneySpentAction : logic::BaseAction {
 
 // How long the shown money holds a wage back after the work effect.
 inline constexpr float job_income_hold_seconds = 1.15f;
+
+// A dialog portrait: the picture, its alpha multiplied by the mask laid at
+// minus the offset, drawn at the offset over the frame.  The portrait has
+// the frame's size (the picture's without a frame); without a mask the
+// picture is drawn whole.
+std::shared_ptr<Kivo::MemoryImage> make_talk_window(Kivo::Image& picture, Kivo::Image* frame, Kivo::Image* mask,
+                                                    const vanto::math::Point2<int>& offset);
 
 } // namespace vanto::quobel_game::vor_lane

@@ -17,6 +17,8 @@
 #include "game_framework/logic/Actions.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/BaseGameSession.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/support/FakeApp.h"
 #include "quobel/PropertyManagers.h"
 
 #include <gtest/gtest.h>
@@ -237,4 +239,74 @@ TEST_F(SceneActions, WithoutAHeroThereIsNoAlarmAndAnInactiveSceneHearsNothing)
     custom("set_mark", "late");
     EXPECT_EQ(scene->day(), day);
     EXPECT_FALSE(scene->has_mark("late"));
+}
+
+// ---- portraits --------------------------------------------------------------
+
+namespace {
+
+using Pixels = std::vector<std::uint32_t>;
+
+std::shared_ptr<Kivo::MemoryImage> image(int w, int h, const Pixels& pixels)
+{
+    auto m = std::make_shared<Kivo::MemoryImage>();
+    m->SetBits(pixels.data(), w, h, true);
+    return m;
+}
+
+// Each pixel as 'r' (opaque red), 'b' (opaque blue), '.' (clear) or '?';
+// blending may take a step off a channel.
+std::string colours(Kivo::MemoryImage& m)
+{
+    std::string out;
+    const std::uint32_t* bits = m.GetBits();
+    for (int i = 0; i < m.GetWidth() * m.GetHeight(); ++i) {
+        const std::uint32_t p = bits[i];
+        const std::uint32_t a = p >> 24, r = (p >> 16) & 0xFF, b = p & 0xFF;
+        if (a < 8)
+            out += '.';
+        else if (a > 247 && r > 247 && b < 8)
+            out += 'r';
+        else if (a > 247 && b > 247 && r < 8)
+            out += 'b';
+        else
+            out += '?';
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TalkWindow, ThePictureIsMaskedFromTheOffsetAndLaidOverTheFrame)
+{
+    Kivo::testing::ScopedFakeApp app;
+    const std::uint32_t red = 0xFFFF0000;
+    const std::uint32_t blue = 0xFF0000FF;
+    const std::uint32_t clear = 0x00000000;
+    auto picture = image(2, 2, Pixels(4, red));
+    auto frame = image(4, 3, Pixels(12, blue));
+    // The mask lets through only its pixels (1, 1) and (2, 2): the
+    // picture's top-left and bottom-right at offset (1, 1).
+    Pixels mask_bits(12, clear);
+    mask_bits[1 * 4 + 1] = 0xFF000000;
+    mask_bits[2 * 4 + 2] = 0xFF000000;
+    auto mask = image(4, 3, mask_bits);
+
+    auto portrait = make_talk_window(*picture, frame.get(), mask.get(), {1, 1});
+    ASSERT_NE(portrait, nullptr);
+    ASSERT_EQ(portrait->GetWidth(), 4);
+    ASSERT_EQ(portrait->GetHeight(), 3);
+    EXPECT_EQ(colours(*portrait), "bbbb"
+                                  "brbb"
+                                  "bbrb");
+
+    // Without a frame the portrait has the picture's size, still drawn at
+    // the offset; without a mask the picture is whole.
+    EXPECT_EQ(colours(*make_talk_window(*picture, nullptr, nullptr, {0, 0})), "rrrr");
+    EXPECT_EQ(colours(*make_talk_window(*picture, nullptr, mask.get(), {1, 1})), "...r");
+}
+
+TEST_F(SceneActions, ACharacterWithoutAPictureHasNoPortrait)
+{
+    EXPECT_EQ(scene->make_talk_window_image("opponent_1"), nullptr);
 }
