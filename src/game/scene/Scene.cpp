@@ -32,6 +32,7 @@
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 #include "vanto/io/SharedRefs.h"
+#include "vanto/properties/PropertyManager.h"
 #include "vanto/properties/PropertyValueSelecter.h"
 
 #include <algorithm>
@@ -247,7 +248,10 @@ quobel::a3d::AnimationRef Scene::scene_animation(const std::string& name) const
 std::vector<NamedProperties> Scene::load_actions(const std::string& node) const
 {
     std::vector<NamedProperties> records;
-    if (!vanto::quobel::PropertyManagers::find_by_id(name()))
+    // A holder would make the node: objects without a list leave no empty
+    // nodes in the level's file.
+    vanto::properties::PropertyManager* manager = vanto::quobel::PropertyManagers::find_by_id(name());
+    if (manager == nullptr || manager->find(node) == nullptr)
         return records;
     vanto::quobel::QuobelPropertyHolder holder(node, name());
     vor_lane::load_actions(node, holder.text("actions", ""), name(), records);

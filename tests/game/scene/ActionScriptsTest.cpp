@@ -344,6 +344,7 @@ TEST_F(ActionLists, TheSceneReadsItsListsFromItsOwnManager)
     EXPECT_EQ(scene->delayed_actions().front().delay, 2.0f);
 
     EXPECT_TRUE(town.load_actions("obj/on_over_actions").empty());
+    EXPECT_EQ(map.find("level")->find("obj/on_over_actions"), nullptr);  // no empty node left behind
     auto stranger = std::make_shared<Scene>("other");
     EXPECT_TRUE(static_cast<TownScene&>(*stranger).load_actions(kList).empty());
 }

@@ -20,6 +20,9 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/support/FakeApp.h"
 #include "quobel/PropertyManagers.h"
+#include "vanto/properties/PropertyValueSelecter.h"
+
+#include "vanto/properties/PropertyTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,7 @@ struct SceneActions : ::testing::Test {
     ~SceneActions() override
     {
         session.detach_game();
+        vanto::properties::clear_property_value_selecters();
         PropertyManagers::set_instance(nullptr);
     }
 
@@ -309,4 +313,20 @@ TEST(TalkWindow, ThePictureIsMaskedFromTheOffsetAndLaidOverTheFrame)
 TEST_F(SceneActions, ACharacterWithoutAPictureHasNoPortrait)
 {
     EXPECT_EQ(scene->make_talk_window_image("opponent_1"), nullptr);
+}
+
+TEST_F(SceneActions, OnlyAnOpponentDialogShownAtOnceIsPersonalised)
+{
+    // Personalising gives every image spot a design picker of the opponents:
+    // a dialog waiting behind another one gets none.
+    vanto::properties::make_property_value_selecters();
+    for (const char* dialog : {"opponent/duel", "opponent/rematch"})
+        property_test::add(map.find("level")->create_node(std::string("root/scenes/level/dialogs/") + dialog + "/page_1"),
+                           "spots", "image_1");
+    auto* selecters = vanto::properties::property_value_selecters();
+
+    custom("show_opponent_dialog", "opponent/duel");
+    EXPECT_NE(selecters->find("root/scenes/level/dialogs/opponent/duel/page_1/image_1", "image"), nullptr);
+    custom("show_opponent_dialog", "opponent/rematch");
+    EXPECT_EQ(selecters->find("root/scenes/level/dialogs/opponent/rematch/page_1/image_1", "image"), nullptr);
 }
