@@ -17,6 +17,7 @@
 #include "game_framework/logic/Actions.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/BaseGameSession.h"
+#include "game_framework/resources/ResourcesLoader.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/support/FakeApp.h"
 #include "quobel/PropertyManagers.h"
@@ -329,4 +330,31 @@ TEST_F(SceneActions, OnlyAnOpponentDialogShownAtOnceIsPersonalised)
     EXPECT_NE(selecters->find("root/scenes/level/dialogs/opponent/duel/page_1/image_1", "image"), nullptr);
     custom("show_opponent_dialog", "opponent/rematch");
     EXPECT_EQ(selecters->find("root/scenes/level/dialogs/opponent/rematch/page_1/image_1", "image"), nullptr);
+}
+
+TEST_F(SceneActions, DialogSoundsLoadedOnDemandAreDeferredAgainOnceNoDialogIsShown)
+{
+    using vanto::quobel_game::ResourceInfo;
+    vanto::quobel_game::ResourcesLoader& loader = *scene->resources()->loader();
+    loader.set_resources(std::vector<ResourceInfo>{
+        {vanto::quobel_game::resource_sound, "sounds/hello", "nowhere/hello.wav", true}});
+    while (loader.load_next()) {
+    }
+    ASSERT_TRUE(scene->scene_resources_loaded());
+    const auto deferred = [&loader] {
+        ResourceInfo info;
+        EXPECT_TRUE(loader.get_info("sounds/hello", info));
+        return info.delay_load;
+    };
+
+    custom("show_dialog", "hello");
+    scene->on_update(0.0f);
+    ASSERT_NE(scene->dialog_manager().control(), nullptr);
+    scene->play_dialog_sound("hello");
+    EXPECT_FALSE(deferred());
+
+    scene->dialog_manager().request_close();
+    scene->on_update(0.0f);
+    ASSERT_EQ(scene->dialog_manager().control(), nullptr);
+    EXPECT_TRUE(deferred());
 }
