@@ -3,7 +3,8 @@
 // from samplemusic).
 //
 //   samplegen <folder>              writes <folder>/images/*.png, <folder>/gui/*/*.png
-//                                   and <folder>/sounds/*.wav
+//                                   <folder>/sounds/*.wav and the town level's
+//                                   pictures under <folder>/game/levels/main
 //   samplegen --localized <folder>  writes the language's copies into <folder>/images
 //   samplegen --language-gui <folder>
 //                                   writes the language's own gui pictures into <folder>
@@ -62,7 +63,8 @@ int main(int argc, char** argv)
         !samplegen::WriteRoute(images) || !samplegen::WriteControlsPictures(images) ||
         !samplegen::WriteDialogPictures(images) || !samplegen::WriteClick(sounds) ||
         !samplegen::WriteButtonSounds(sounds) || !samplegen::WriteDefaultButtonSounds(sounds) ||
-        !samplegen::WriteVoice(sounds) || !samplegen::WriteGuiPictures(gui)) {
+        !samplegen::WriteVoice(sounds) || !samplegen::WriteGuiPictures(gui) ||
+        !samplegen::WriteLevelPictures(folder + "/game/levels/main")) {
         std::fprintf(stderr, "samplegen: cannot write the media under %s\n", argv[1]);
         return 1;
     }
