@@ -139,8 +139,12 @@ GatherGoldInputHandler::IconsRenderable::IconsRenderable(GatherGoldInputHandler*
 
 GatherGoldInputHandler::IconsRenderable::~IconsRenderable() = default;
 
+// A killed icons renderable may still wait in its layer after its handler
+// has gone: it no longer looks at the handler.
 void GatherGoldInputHandler::IconsRenderable::on_update(float dt)
 {
+    if (is_dead())
+        return;
     for (ActiveGoldItem& item : handler_->active_items_)
         if (item.player)
             item.player->update(dt);
@@ -153,6 +157,8 @@ void GatherGoldInputHandler::IconsRenderable::on_killed()
 
 void GatherGoldInputHandler::IconsRenderable::on_draw(Kivo::Graphics& g)
 {
+    if (is_dead())
+        return;
     for (ActiveGoldItem& item : handler_->active_items_)
         if (item.player)
             item.player->draw(g);

@@ -7,6 +7,8 @@
 #include "MiniGameFixture.h"
 #include "game/subject/ByteFixtures.h"
 #include "game/town/TownRenderables.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/util/MTRand.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +278,39 @@ TEST_F(GatherGold, WithoutAFloatingValuePictureTheGoldIsStillAdded)
     EXPECT_TRUE(handler->active_items().empty());
     ASSERT_EQ(handler->posted()->renderables().size(), 1u);
     EXPECT_TRUE(handler->posted()->renderables()[0]->is_dead());
+}
+
+TEST_F(GatherGold, TheIconsDrawTheItemsThenTheBackRectangleOverThem)
+{
+    setting(vanto::quobel::lang_property_manager_id, "root/common/gather_gold", "back_pos", "130; 100");
+    setting(vanto::quobel::lang_property_manager_id, "root/common/gather_gold", "back_dim", "20; 20");
+    setting(vanto::quobel::lang_property_manager_id, "root/common/gather_gold", "back_color", "255; 0; 0; 255");
+    scene->animations["gui/common/gather_gold_g1"] = square_animation(40);
+    auto handler = resume({{"g1", 5, 100, 100, 10}}, 5, 30);
+    scene->on_update(0.01f);
+    auto icons = handler->icons();
+    ASSERT_NE(icons, nullptr);
+
+    auto pixel = [](Kivo::MemoryImage& image, int x, int y) { return image.GetBits()[y * image.GetWidth() + x]; };
+    auto draw = [&] {
+        auto image = std::make_shared<Kivo::MemoryImage>();
+        image->Create(300, 300);
+        image->Clear();
+        Kivo::Graphics g(image.get());
+        icons->draw(g);
+        return image;
+    };
+    auto image = draw();
+    EXPECT_EQ(pixel(*image, 110, 110) >> 24, 0xFFu) << "the item";
+    EXPECT_EQ(pixel(*image, 135, 105), 0xFFFF0000u) << "the rectangle over the item";
+    EXPECT_EQ(pixel(*image, 250, 250), 0u);
+
+    // Once the game is over and gone, its killed icons draw nothing.
+    scene->remove_object(handler.get());
+    handler.reset();
+    icons->update(0.1f);
+    image = draw();
+    EXPECT_EQ(pixel(*image, 110, 110), 0u);
 }
 
 TEST_F(GatherGold, ItemsGoWhenTheirHoldTimeIsUsedUp)

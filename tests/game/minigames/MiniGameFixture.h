@@ -131,7 +131,12 @@ struct MiniGameFixture : ::testing::Test {
     // Sets key = value on a node of the level's property manager.
     void level_setting(const std::string& node, const std::string& key, const std::string& value)
     {
-        vanto::properties::PropertyManager* level = managers.find("main");
+        setting("main", node, key, value);
+    }
+    void setting(const std::string& manager, const std::string& node, const std::string& key,
+                 const std::string& value)
+    {
+        vanto::properties::PropertyManager* level = managers.find(manager);
         vanto::properties::Properties* n = level->find(node);
         if (n == nullptr)
             n = level->create_node(node);
