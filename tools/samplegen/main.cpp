@@ -1,6 +1,6 @@
 // samplegen: draws the pictures and synthesises the click, the button
-// sounds and the dialog's voice line of the sample content (the tune comes
-// from samplemusic).
+// sounds, the coins of spent money and the dialog's voice line of the
+// sample content (the music comes from samplemusic).
 //
 //   samplegen <folder>              writes <folder>/images/*.png, <folder>/gui/*/*.png
 //                                   <folder>/sounds/*.wav and the town level's
@@ -62,6 +62,7 @@ int main(int argc, char** argv)
     if (!samplegen::WritePictures(images) || !samplegen::WriteScreenPictures(images) ||
         !samplegen::WriteRoute(images) || !samplegen::WriteControlsPictures(images) ||
         !samplegen::WriteDialogPictures(images) || !samplegen::WriteClick(sounds) ||
+        !samplegen::WriteMoneySpent(sounds) ||
         !samplegen::WriteButtonSounds(sounds) || !samplegen::WriteDefaultButtonSounds(sounds) ||
         !samplegen::WriteVoice(sounds) || !samplegen::WriteGuiPictures(gui) ||
         !samplegen::WriteLevelPictures(folder + "/game/levels/main")) {
