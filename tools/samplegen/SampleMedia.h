@@ -38,6 +38,9 @@ bool WriteLogoPictures(const std::string& folder);
 // click.wav: a short 16-bit mono click.
 bool WriteClick(const std::string& folder);
 
+// money_spent.wav: the coins the scene plays when money is spent.
+bool WriteMoneySpent(const std::string& folder);
+
 // button_<state>.wav for the states activated, deactivated, selected and
 // deselected.
 bool WriteButtonSounds(const std::string& folder);
@@ -64,5 +67,10 @@ bool WritePcmWav(const std::string& path, std::uint32_t rate, const std::vector<
 
 // voice.wav: the dialog's voice line, 1.2 s of 16-bit mono.
 bool WriteVoice(const std::string& folder);
+
+// The town level's folder: map.png (1024 x 768), bakery.png, library.png,
+// home.png, fountain.png, tree.png with tree_shadow.png, and
+// effects/sparkle.png.
+bool WriteLevelPictures(const std::string& folder);
 
 } // namespace samplegen

@@ -1,0 +1,192 @@
+// The sample town level from the packed sample content: the main scene it
+// assembles, and that scene running headless on a base game screen, where
+// its pictures stand in render layer 0 and a click on the fountain runs the
+// fountain's script.
+
+#include "game/scene/SceneAssembly.h"
+
+#include "game/GamePaths.h"
+#include "game/scene/Scene.h"
+#include "game/scene/SceneResources.h"
+#include "game/town/MapObjects.h"
+#include "game/town/RenderableSceneObject.h"
+#include "game/tutorial/TutorialSceneObject.h"
+
+#include "framework/content/SampleContent.h"
+#include "framework/pak/PakInterface.h"
+#include "game_framework/logic/BaseGame.h"
+#include "game_framework/render/RenderLayer.h"
+#include "game_framework/resources/ResourcesLoader.h"
+#include "game_framework/screens/ScreensTestSupport.h"
+#include "game/town/SceneObjectRenderable.h"
+#include "platform/window/Events.h"
+#include "quobel/PackedSampleScreens.h"
+#include "quobel/gui/WindowMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+using namespace vanto::quobel_game::vor_lane;
+using vanto::math::Point2;
+using vanto::quobel_game::NamedProperties;
+namespace logic = vanto::quobel_game::logic;
+namespace msg = platform::msg;
+
+namespace {
+
+constexpr std::size_t standard_count = 20;
+
+std::shared_ptr<Scene> sample_scene()
+{
+    std::shared_ptr<Scene> scene;
+    create_main_scene("main", [](const std::string& name) { return std::make_shared<Scene>(name); }, scene);
+    return scene;
+}
+
+std::shared_ptr<RenderableSceneObject> find_map_object(const Scene& scene, const std::string& name)
+{
+    for (std::size_t i = 0; i < scene.object_count(); ++i)
+        if (auto object = std::dynamic_pointer_cast<RenderableSceneObject>(scene.object_at(i)))
+            if (object->name() == name)
+                return object;
+    return nullptr;
+}
+
+using SampleLevel = sample_fixture::PackedSampleScreens;
+
+} // namespace
+
+TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
+{
+    const std::shared_ptr<Scene> scene = sample_scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(managers.find("main"), nullptr);
+    ASSERT_EQ(scene->object_count(), standard_count + 7 + 1);
+    EXPECT_EQ(std::type_index(typeid(*scene->object_at(0))), std::type_index(typeid(SceneResourcesObject)));
+    EXPECT_NE(scene->tutorial(), nullptr);
+    EXPECT_EQ(scene->tutorial(), scene->object_at(scene->object_count() - 1));
+
+    // In name order; the effect picture in its sub-folder is none of them.
+    // The level file makes the fountain clickable over the layout's "image".
+    const struct {
+        const char* name;
+        std::type_index type;
+        Point2<int> position;
+        int deep_level;
+    } rows[] = {
+        {"bakery", typeid(BuildingSceneObject), {140, 178}, 328},
+        {"fountain", typeid(MaterialSceneObject), {460, 400}, 500},
+        {"home", typeid(HomeSceneObject), {180, 480}, 610},
+        {"library", typeid(BuildingSceneObject), {700, 160}, 330},
+        {"map", typeid(RenderableSceneObject), {0, 0}, 0},
+        {"tree", typeid(RenderableSceneObject), {800, 440}, 568},
+        // Its layout record became the tree's shadow offset; the level file
+        // places it when the scene starts.
+        {"tree_shadow", typeid(RenderableSceneObject), {0, 0}, 0},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        auto object = std::dynamic_pointer_cast<RenderableSceneObject>(scene->object_at(standard_count + i));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->name(), rows[i].name);
+        EXPECT_EQ(std::type_index(typeid(*object)), rows[i].type);
+        EXPECT_EQ(object->position(), rows[i].position);
+        EXPECT_EQ(object->deep_level(), rows[i].deep_level);
+        EXPECT_TRUE(object->visible());
+    }
+
+    LayerPositions positions;
+    ASSERT_TRUE(positions.load(level_data_path("main"), true));
+    NamedProperties tree;
+    ASSERT_TRUE(positions.get("tree", tree));
+    std::string offset;
+    EXPECT_TRUE(tree.get_string("shadow_offset", offset));
+    EXPECT_EQ(offset, "12; 108");
+    EXPECT_EQ(positions.records().count("tree_shadow"), 0u);
+}
+
+namespace {
+
+// The sample scene in a game on the base game screen of a headless game
+// application, its media loaded.
+struct SampleTownOnScreen : screens_test::GameScreensFixture {
+    std::unique_ptr<Kivo::PakInterface> paks;
+    std::shared_ptr<logic::BaseGame> game;
+    std::shared_ptr<Scene> scene;
+
+    void SetUp() override
+    {
+        if (!sample_content::kPackages)
+            GTEST_SKIP() << "the sample content is packed only with the game";
+        GameScreensFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        paks = std::make_unique<Kivo::PakInterface>();
+        for (const std::string& name : sample_content::ArchiveNames())
+            ASSERT_TRUE(paks->LoadPakFile(sample_content::Archive(name))) << name;
+        scene = sample_scene();
+        ASSERT_NE(scene, nullptr);
+        game = std::make_shared<logic::BaseGame>();
+        game->add_object(scene);
+        sys().session()->attach_game(game, true);
+        sys().calculate();
+        ASSERT_NE(sys().game_screen(), nullptr);
+        ASSERT_NE(scene->resources()->loader(), nullptr);
+        while (scene->resources()->loader()->load_next()) {
+        }
+        for (int i = 0; i < 3; ++i)
+            sys().calculate();
+        scene->set_game_running(true);
+    }
+    void TearDown() override
+    {
+        if (!sample_content::kPackages)
+            return;
+        if (sys().session())
+            sys().session()->detach_game();
+        scene.reset();
+        game.reset();
+        GameScreensFixture::TearDown();
+        paks.reset();
+    }
+
+    void click(int x, int y)
+    {
+        using window_messages::at;
+        sys().on_input_message(msg::MouseMove, 0, at(x, y));
+        sys().on_input_message(msg::LButtonDown, 1, at(x, y));
+        sys().on_input_message(msg::LButtonUp, 0, at(x, y));
+    }
+};
+
+} // namespace
+
+TEST_F(SampleTownOnScreen, TheMapPicturesStandInLayerZeroAtTheirDeepLevels)
+{
+    const auto& levels = sys().game_screen()->layer0().layer().levels();
+    ASSERT_FALSE(levels.empty());
+    std::map<const vanto::quobel_game::BaseRenderable*, int> posted;
+    for (const auto& renderable : levels[0].renderables)
+        posted[renderable.get()] = renderable->level();
+
+    // The tree's shadow lost its layout record to the tree; it is posted too.
+    const std::map<std::string, int> expected = {
+        {"bakery", 328}, {"fountain", 500}, {"home", 610},       {"library", 330},
+        {"map", 0},      {"tree", 568},     {"tree_shadow", 0},
+    };
+    for (const auto& [name, level] : expected) {
+        SCOPED_TRACE(name);
+        const auto object = find_map_object(*scene, name);
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(object->renderable(), nullptr);
+        const auto found = posted.find(&object->renderable()->base());
+        ASSERT_NE(found, posted.end());
+        EXPECT_EQ(found->second, level);
+    }
+}

@@ -1,0 +1,99 @@
+// The pictures of the sample town level: the map, two buildings, the hero's
+// home, a fountain, a tree with its shadow, and one effect picture in a
+// sub-folder (which the map does not place).
+
+#include "SampleMedia.h"
+
+#include "Canvas.h"
+
+#include "platform/files/FileSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace samplegen {
+
+namespace {
+
+// Grass with a lighter lane, a 1024 x 768 map.
+bool Map(const std::string& folder)
+{
+    Canvas c(1024, 768);
+    c.Paint([](double x, double y) {
+        const double patch = 0.5 + 0.5 * std::sin(x / 37.0) * std::cos(y / 29.0);
+        return Mix(Rgb{0.38, 0.62, 0.30}, Rgb{0.44, 0.68, 0.34}, patch);
+    });
+    // The lane: from the home up to the square, then across to both shops.
+    const Rgb lane{0.80, 0.72, 0.56};
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 250, 600, 520, 470, 26); }, lane);
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 200, 330, 820, 330, 26); }, lane);
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 520, 470, 520, 330, 26); }, lane);
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 520, 460, 90); }, lane);
+    return c.WritePng(folder + "/map.png");
+}
+
+// A building of w x h: walls, a gable roof, a door and two windows.
+bool Building(const std::string& path, int w, int h, Rgb wall, Rgb roof)
+{
+    Canvas c(w, h, 0x00000000u);
+    const double roof_base = h * 0.42;
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 8, roof_base - 4, w - 8.0, h - 2.0, 2); }, wall);
+    c.Fill([&](double x, double y) { return std::max(y - roof_base, std::abs(x - w / 2.0) * 0.8 - (y - 4)); }, roof);
+    const double door_w = w * 0.16, door_left = w / 2.0 - door_w / 2;
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, door_left, h * 0.68, door_left + door_w, h - 2.0, 3); },
+           Rgb{0.40, 0.26, 0.14});
+    for (const double wx : {w * 0.18, w * 0.70}) {
+        c.Fill([&](double x, double y) { return RoundRectDistance(x, y, wx, h * 0.55, wx + w * 0.14, h * 0.70, 2); },
+               Rgb{0.50, 0.74, 0.92});
+    }
+    return c.WritePng(path);
+}
+
+// A round basin with a jet of water, 120 x 100.
+bool Fountain(const std::string& folder)
+{
+    Canvas c(120, 100, 0x00000000u);
+    c.Fill([](double x, double y) { return std::hypot((x - 60) / 56, (y - 70) / 26) * 26 - 26; }, Rgb{0.62, 0.60, 0.58});
+    c.Fill([](double x, double y) { return std::hypot((x - 60) / 48, (y - 68) / 19) * 19 - 19; }, Rgb{0.36, 0.62, 0.86});
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 60, 66, 60, 14, 4); }, Rgb{0.70, 0.86, 0.98});
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 60, 14, 9); }, Rgb{0.78, 0.90, 1.0}, 0.8);
+    return c.WritePng(folder + "/fountain.png");
+}
+
+// A round tree, 96 x 128, and its shadow on the grass, 96 x 40.
+bool Tree(const std::string& folder)
+{
+    Canvas tree(96, 128, 0x00000000u);
+    tree.Fill([](double x, double y) { return RoundRectDistance(x, y, 42, 70, 54, 126, 3); }, Rgb{0.45, 0.30, 0.16});
+    tree.Fill([](double x, double y) { return CircleDistance(x, y, 48, 48, 44); },
+              [](double x, double y) { return Mix(Rgb{0.26, 0.56, 0.22}, Rgb{0.14, 0.38, 0.14}, (x + y) / 180); });
+    if (!tree.WritePng(folder + "/tree.png"))
+        return false;
+    Canvas shadow(96, 40, 0x00000000u);
+    shadow.Fill([](double x, double y) { return std::hypot((x - 48) / 46, (y - 20) / 18) * 18 - 18; }, Rgb{0, 0, 0},
+                0.35);
+    return shadow.WritePng(folder + "/tree_shadow.png");
+}
+
+// A small star the level's scripts may show over a building.
+bool Sparkle(const std::string& folder)
+{
+    Canvas c(32, 32, 0x00000000u);
+    c.Fill([](double x, double y) { return StarDistance(x, y, 16, 17, 15, 6); }, Rgb{1.0, 0.92, 0.40});
+    return c.WritePng(folder + "/sparkle.png");
+}
+
+} // namespace
+
+bool WriteLevelPictures(const std::string& folder)
+{
+    const std::string effects = folder + "/effects";
+    return platform::MakeFolders(effects) && Map(folder) &&
+           Building(folder + "/bakery.png", 160, 150, Rgb{0.93, 0.80, 0.62}, Rgb{0.66, 0.24, 0.16}) &&
+           Building(folder + "/library.png", 200, 170, Rgb{0.78, 0.78, 0.82}, Rgb{0.26, 0.34, 0.54}) &&
+           Building(folder + "/home.png", 140, 130, Rgb{0.96, 0.90, 0.76}, Rgb{0.50, 0.30, 0.20}) &&
+           Fountain(folder) && Tree(folder) && Sparkle(effects);
+}
+
+} // namespace samplegen
