@@ -2,6 +2,7 @@
 
 #include "game/catalogues/Catalogues.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
+#include "game/interface/BuildingScreens.h"
 #include "game/scene/ActionScripts.h"
 #include "game/scene/DialogBridge.h"
 #include "game/GameEvents.h"
@@ -149,8 +150,7 @@ void Scene::write(vanto::io::OStream& stream) const
     stream.write_u32(0);
     stream.write_string_set(blocked_points_);
     stream << tutorial_;
-    stream.write_u32(0);
-    stream.write_u32(static_cast<std::uint32_t>(not_eat_alarm_day_));
+    not_eat_alarm_.write(stream);
     stream.write_string_set(marks_);
 }
 
@@ -212,13 +212,8 @@ void Scene::read(vanto::io::IStream& stream)
     }
     if (v >= 3 && stream.good())
         stream >> tutorial_;
-    if (v >= 4 && stream.good()) {
-        std::uint32_t alarm_version = 0;
-        std::uint32_t alarm_day = 0;
-        stream.read_u32(alarm_version);
-        if (stream.read_u32(alarm_day))
-            not_eat_alarm_day_ = static_cast<int>(alarm_day);
-    }
+    if (v >= 4 && stream.good())
+        not_eat_alarm_.read(stream);
     if (v >= 5 && stream.good()) {
         std::set<std::string> marks;
         stream.read_string_set(marks);
@@ -323,9 +318,9 @@ void Scene::activate()
     const std::shared_ptr<Scene> own = self().lock();
     characters_.activate(std::weak_ptr<logic::BaseScene>(own));
     subject_points_ = std::make_shared<SubjectPointsHolder>(scene_subject_points_path(name()), name());
+    not_eat_alarm_.set_way_points(subject_points_);
     BaseScene::activate();
-    // The building screens factory is made here once the building screens
-    // exist.
+    building_screens_factory_ = create_building_screens_factory();
     logic::BaseGameSession* session = game() ? game()->session() : nullptr;
     if (session == nullptr)
         return;
@@ -346,11 +341,17 @@ void Scene::deactivate()
     design_ways_control_.reset();
     subject_points_.reset();
     registrator_.reset();
+    building_screens_factory_.reset();
 }
 
 std::shared_ptr<logic::BaseInputHandler> Scene::create_input_handler()
 {
     return std::make_shared<InputHandler>();
+}
+
+std::shared_ptr<BuildingScreensFactory> Scene::create_building_screens_factory()
+{
+    return std::make_shared<VNBuildingScreensFactory>();
 }
 
 void Scene::insert_by_depth(const std::shared_ptr<MaterialSceneObject>& object)

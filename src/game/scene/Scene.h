@@ -6,6 +6,7 @@
 // scripts set and test, the queue of delayed script actions, the day counter,
 // the generated characters and the blocked way points.
 
+#include "game/interface/NotEatAlarm.h"
 #include "game/scene/CharacterTable.h"
 #include "game/town/TownScene.h"
 #include "game_framework/NamedProperties.h"
@@ -63,6 +64,7 @@ class PostedRenderables;
 class NotEatAlarmRenderable;
 class SubjectPointsHolder;
 class DesignSubjectWaysControl;
+class BuildingScreensFactory;
 
 // A script action waiting for its delay (seconds of game time left).
 struct DelayedAction {
@@ -96,6 +98,8 @@ public:
     void on_object_activated(const std::shared_ptr<logic::BaseSceneObject>& object) override;
 
     virtual std::shared_ptr<logic::BaseInputHandler> create_input_handler();
+    // The game's building screens.
+    virtual std::shared_ptr<BuildingScreensFactory> create_building_screens_factory();
 
     // Typed slots: empty while the scene has no such object.
     const std::shared_ptr<SceneResourcesObject>& resources() const { return resources_; }
@@ -123,8 +127,10 @@ public:
 
     ControllerList& controllers() { return controllers_; }
     CharacterTable& characters() { return characters_; }
-    int not_eat_alarm_day() const { return not_eat_alarm_day_; }
-    void set_not_eat_alarm_day(int day) { not_eat_alarm_day_ = day; }
+    // The starvation check; its day of the last alarm is saved with the scene.
+    NotEatAlarm& not_eat_alarm() { return not_eat_alarm_; }
+    int not_eat_alarm_day() const { return not_eat_alarm_.last_alarm_day; }
+    void set_not_eat_alarm_day(int day) { not_eat_alarm_.last_alarm_day = day; }
 
     const std::string& visited_building() const { return visited_building_; }
     void set_visited_building(const std::string& name) override { visited_building_ = name; }
@@ -176,6 +182,10 @@ public:
     const std::shared_ptr<PostedRenderables>& posted_renderables() const { return posted_renderables_; }
     const std::shared_ptr<SubjectPointsHolder>& subject_points() const { return subject_points_; }
     const std::shared_ptr<DesignSubjectWaysControl>& design_ways_control() const { return design_ways_control_; }
+    const std::shared_ptr<BuildingScreensFactory>& building_screens_factory() const
+    {
+        return building_screens_factory_;
+    }
 
     // The handler of the game actions the scene subscribes to while active:
     // the effects, the day counter, the way editor, the script marks and the
@@ -233,7 +243,7 @@ private:
     std::shared_ptr<TutorialSceneObject> tutorial_;
     CharacterTable characters_;
     std::set<std::string> blocked_points_;
-    int not_eat_alarm_day_ = -1;
+    NotEatAlarm not_eat_alarm_{this};
     std::string visited_building_;
     std::uint32_t day_ = 0;
     std::vector<std::shared_ptr<MaterialSceneObject>> depth_list_;
@@ -243,6 +253,7 @@ private:
     std::set<std::string> marks_;
     std::unique_ptr<gui::DialogManager> dialog_manager_;
     std::shared_ptr<SubjectPointsHolder> subject_points_;
+    std::shared_ptr<BuildingScreensFactory> building_screens_factory_;
     std::unique_ptr<logic::PacketActionRegistrator> registrator_;
     std::shared_ptr<PostedRenderables> posted_renderables_;
     std::weak_ptr<NotEatAlarmRenderable> not_eat_alarm_renderable_;

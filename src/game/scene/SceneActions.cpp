@@ -5,6 +5,7 @@
 #include "game/scene/SceneActions.h"
 
 #include "game/GamePaths.h"
+#include "game/interface/Helpers.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/DialogBridge.h"
@@ -75,8 +76,7 @@ void Scene::on_action(const logic::BaseAction& action)
     } else if (action.id == money_spent_id) {
         if (posted_renderables_)
             post_effect("gui/common/lost_money", nullptr);
-        // The scene sound "money_spent" belongs here once the scene can play
-        // its own sounds.
+        play_scene_sound("money_spent", *this);
     } else if (action.id == job_maked_id) {
         if (!posted_renderables_)
             return;

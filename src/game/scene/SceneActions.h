@@ -2,9 +2,11 @@
 
 // The payloads of the game actions the town scene shows effects for.  The
 // screens and the hero that post them build these records; the scene reads
-// them in its action handler.
+// them in its action handler.  The stat effects carry the interface
+// helpers' StatParamEffectAction.
 
 #include "game/GameEvents.h"
+#include "game/interface/Helpers.h"
 #include "game_framework/logic/BaseAction.h"
 #include "vanto/math/Point2.h"
 
@@ -22,13 +24,6 @@ namespace vanto::quobel_game::vor_lane {
 struct JobMakedAction : logic::BaseAction {
     explicit JobMakedAction(float wage_) : BaseAction(job_maked_id), wage(wage_) {}
     float wage;
-};
-
-// "spend_stat_param_effect" and "get_stat_param_effect": the stat spent or
-// gained ("time_units", "magic_units" or "morale").
-struct StatParamEffectAction : logic::BaseAction {
-    StatParamEffectAction(vanto::NameId id_, std::string stat_) : BaseAction(id_), stat(std::move(stat_)) {}
-    std::string stat;
 };
 
 // "money_spent": where and how much.

@@ -5,6 +5,7 @@
 
 #include "game/catalogues/Catalogues.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/interface/BuildingScreens.h"
 #include "game/scene/DialogBridge.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
@@ -226,7 +227,7 @@ TEST_F(SceneActions, ASecondAlarmReplacesTheFirstAndTheHerosChangeReleasesIt)
     EXPECT_TRUE(second->released());
 }
 
-TEST_F(SceneActions, WithoutAHeroThereIsNoAlarmAndAnInactiveSceneHearsNothing)
+TEST_F(SceneActions, WithoutAHeroThereIsNoAlarmAndAnInactiveSceneKeepsNothingAndHearsNothing)
 {
     scene->remove_object(hero.get());
     post(not_eat_alarm_id);
@@ -235,7 +236,9 @@ TEST_F(SceneActions, WithoutAHeroThereIsNoAlarmAndAnInactiveSceneHearsNothing)
 
     custom("show_dialog", "hello");
     ASSERT_EQ(scene->dialog_manager().queue().size(), 1u);
+    EXPECT_NE(dynamic_cast<VNBuildingScreensFactory*>(scene->building_screens_factory().get()), nullptr);
     session.detach_game();
+    EXPECT_EQ(scene->building_screens_factory(), nullptr);
     EXPECT_TRUE(scene->dialog_manager().queue().empty());
     EXPECT_EQ(scene->posted_renderables(), nullptr);
     EXPECT_EQ(scene->subject_points(), nullptr);
