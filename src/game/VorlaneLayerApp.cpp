@@ -95,6 +95,7 @@ void VorlaneLayerApp::release_screens()
         parts_->screens->session()->detach_game();
         parts_->screens->pop_all_screens();
         parts_->screens->calculate();
+        parts_->screens = nullptr; // the system stays with the framework's application, empty
     }
     parts_->loading.reset();
     parts_->game_content.reset();
