@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs inside xvfb-run: starts the game, lets the start-up logos play (about
-# eleven seconds), then 200 frames of the sample screen (--frames counts
-# only those: the game resources load behind their bar and the badges land),
-# has it write its last frame as screenshot.png, then ends.
+# eleven seconds), then 200 frames of the sample game's screen (--frames
+# counts only those: the dialog's first page has faded in), has it write its
+# last frame as screenshot.png, then ends.
 set -u
 dir=$1; shift
 cd "$dir"

@@ -1,5 +1,6 @@
 #include "game/InputScript.h"
 
+#include "game/SampleGame.h"
 #include "game/SampleScreen.h"
 #include "game/VorlaneLayerApp.h"
 
@@ -47,6 +48,27 @@ bool read_key(const std::string& word, std::uint32_t& key)
     return true;
 }
 
+bool expectation(const std::string& word, InputCommand::Kind& kind)
+{
+    using Kind = InputCommand::Kind;
+    static const struct {
+        const char* word;
+        Kind kind;
+    } table[] = {
+        {"sample", Kind::ExpectSample}, {"tooltip", Kind::ExpectTooltip},   {"hand", Kind::ExpectHand},
+        {"normal", Kind::ExpectNormal}, {"editing", Kind::ExpectEditing},   {"game", Kind::ExpectGame},
+        {"dialog", Kind::ExpectDialog}, {"nodialog", Kind::ExpectNoDialog}, {"box", Kind::ExpectBox},
+        {"nobox", Kind::ExpectNoBox},
+    };
+    for (const auto& entry : table) {
+        if (word == entry.word) {
+            kind = entry.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<std::vector<InputCommand>> parse_input_script(std::string_view text, std::string& error)
@@ -90,14 +112,9 @@ std::optional<std::vector<InputCommand>> parse_input_script(std::string_view tex
             c.kind = verb == "key" ? InputCommand::Kind::Key
                      : verb == "down" ? InputCommand::Kind::KeyDown
                                       : InputCommand::Kind::KeyUp;
-        } else if (verb == "expect" && words.size() == 3 && words[2] == "sample") {
-            c.kind = InputCommand::Kind::ExpectSample;
-        } else if (verb == "expect" && words.size() == 3 && words[2] == "tooltip") {
-            c.kind = InputCommand::Kind::ExpectTooltip;
-        } else if (verb == "expect" && words.size() == 3 && words[2] == "hand") {
-            c.kind = InputCommand::Kind::ExpectHand;
-        } else if (verb == "expect" && words.size() == 3 && words[2] == "editing") {
-            c.kind = InputCommand::Kind::ExpectEditing;
+        } else if (verb == "close" && words.size() == 2) {
+            c.kind = InputCommand::Kind::Close;
+        } else if (verb == "expect" && words.size() == 3 && expectation(words[2], c.kind)) {
         } else {
             return fail("unknown command \"" + line + "\"");
         }
@@ -121,6 +138,7 @@ void InputScriptRunner::run(const InputCommand& c)
 {
     namespace hl = platform::headless;
     const platform::Point at{c.x, c.y};
+    const SampleGameScreen* game = app_.game_screen();
     auto expect = [&](bool held, const char* what) {
         if (!held)
             failures_.push_back("line " + std::to_string(c.line) + ", frame " + std::to_string(c.frame) + ": " +
@@ -143,6 +161,9 @@ void InputScriptRunner::run(const InputCommand& c)
     case InputCommand::Kind::KeyUp:
         hl::InjectKey(c.key, false);
         break;
+    case InputCommand::Kind::Close:
+        hl::InjectClose();
+        break;
     case InputCommand::Kind::ExpectSample:
         expect(app_.sample_screen() != nullptr && app_.screen_system()->top_screen() == app_.sample_screen(),
                "the sample screen is not shown");
@@ -153,6 +174,24 @@ void InputScriptRunner::run(const InputCommand& c)
         break;
     case InputCommand::Kind::ExpectHand:
         expect(app_.GetCursor() == Kivo::CURSOR_HAND, "the hand cursor is not chosen");
+        break;
+    case InputCommand::Kind::ExpectNormal:
+        expect(app_.GetCursor() == Kivo::CURSOR_POINTER, "the normal cursor is not chosen");
+        break;
+    case InputCommand::Kind::ExpectGame:
+        expect(game != nullptr && app_.screen_system()->top_screen() == game, "the game screen is not shown");
+        break;
+    case InputCommand::Kind::ExpectDialog:
+        expect(game != nullptr && game->dialog_shown(), "the dialog is not shown");
+        break;
+    case InputCommand::Kind::ExpectNoDialog:
+        expect(game != nullptr && !game->dialog_shown(), "the dialog is still shown");
+        break;
+    case InputCommand::Kind::ExpectBox:
+        expect(game != nullptr && game->quit_box_open(), "the quit box is not open");
+        break;
+    case InputCommand::Kind::ExpectNoBox:
+        expect(game != nullptr && !game->quit_box_open(), "the quit box is open");
         break;
     case InputCommand::Kind::ExpectEditing:
         expect(quobel::QuobelVisualHoldersManager::editing(), "the layout editor is not editing");

@@ -9,10 +9,17 @@
 //                         digit, or escape, enter, space
 //   FRAME down K          the key goes down and stays held (ctrl, shift too)
 //   FRAME up K            the held key is released
+//   FRAME close           the window is asked to close
 //   FRAME expect sample   the run fails unless the sample screen is shown
 //   FRAME expect tooltip  the run fails unless a tooltip is shown
 //   FRAME expect hand     the run fails unless the hand cursor is chosen
+//   FRAME expect normal   the run fails unless the normal cursor is chosen
 //   FRAME expect editing  the run fails unless the layout editor is editing
+//   FRAME expect game     the run fails unless the sample game's screen is shown
+//   FRAME expect dialog   the run fails unless the game screen shows the dialog
+//   FRAME expect nodialog the run fails unless the game screen shows no dialog
+//   FRAME expect box      the run fails unless the quit box is open
+//   FRAME expect nobox    the run fails unless the game screen shows no quit box
 //
 // "#" starts a comment.  Frames must not go down from one command to the next.
 
@@ -27,7 +34,24 @@ namespace vanto::quobel_game::vor_lane {
 class VorlaneLayerApp;
 
 struct InputCommand {
-    enum class Kind { Move, Click, Key, KeyDown, KeyUp, ExpectSample, ExpectTooltip, ExpectHand, ExpectEditing };
+    enum class Kind {
+        Move,
+        Click,
+        Key,
+        KeyDown,
+        KeyUp,
+        Close,
+        ExpectSample,
+        ExpectTooltip,
+        ExpectHand,
+        ExpectNormal,
+        ExpectEditing,
+        ExpectGame,
+        ExpectDialog,
+        ExpectNoDialog,
+        ExpectBox,
+        ExpectNoBox
+    };
     long frame = 0;
     Kind kind = Kind::Move;
     int x = 0;

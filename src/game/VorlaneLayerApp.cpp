@@ -1,12 +1,15 @@
 #include "game/VorlaneLayerApp.h"
 
+#include "game/SampleGame.h"
 #include "game/SampleGameContent.h"
 #include "game/SampleLoading.h"
 #include "game/SampleScreen.h"
 
 #include "framework/display/DDImage.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/sound/DSoundManager.h"
 #include "framework/widgets/Widget.h"
+#include "platform/headless/HeadlessAudio.h"
 #include "platform/system/Clock.h"
 #include "platform/system/HostLog.h"
 #include "platform/text/CodePage.h"
@@ -63,13 +66,17 @@ struct VorlaneLayerApp::Parts {
     bool design_mode = false;
     bool logos_done = false;
     bool logos_shown = true;
+    bool sample_screens = false;
+    bool game_shown = false; // the sample game's screen came onto the stack
     int click_sound = -1;
-    std::unique_ptr<quobel::ScreenSystem> screens;
+    SampleScreenSystem* screens = nullptr; // owned by the framework's application
     std::unique_ptr<quobel::LogoFaderScreen> logos;
     std::unique_ptr<SampleScreen> sample;
     std::unique_ptr<SampleGameContent> game_content; // on the sample screen
     std::unique_ptr<SampleLoading> loading; // over the sample screen
     std::vector<std::uint32_t> last_frame;
+    std::uint32_t audio_clock = 0; // the manual clock when the headless mix was last rendered
+    bool audio_clock_set = false;
 };
 
 VorlaneLayerApp::VorlaneLayerApp(std::u16string user_name) : parts_(std::make_unique<Parts>())
@@ -83,15 +90,17 @@ void VorlaneLayerApp::release_screens()
 {
     // The screens leave the stack (and their controls the widget manager)
     // before the layer's application deletes the widgets that are left.
+    // The game leaves first, so that its screen goes with the others.
     if (parts_->screens) {
+        parts_->screens->session()->detach_game();
         parts_->screens->pop_all_screens();
         parts_->screens->calculate();
+        parts_->screens = nullptr; // the system stays with the framework's application, empty
     }
     parts_->loading.reset();
     parts_->game_content.reset();
     parts_->sample.reset();
     parts_->logos.reset();
-    parts_->screens.reset();
     // Design mode writes back every text adopted, created or set in the run,
     // once, while the language skin is still there.
     if (parts_->design_mode && parts_->common_loaded && Skin::instance()) {
@@ -103,6 +112,8 @@ void VorlaneLayerApp::release_screens()
 
 void VorlaneLayerApp::set_frame_limit(long frames) { parts_->frame_limit = frames < 0 ? 0 : frames; }
 void VorlaneLayerApp::set_logos_shown(bool shown) { parts_->logos_shown = shown; }
+void VorlaneLayerApp::set_sample_screens(bool on) { parts_->sample_screens = on; }
+bool VorlaneLayerApp::sample_screens() const { return parts_->sample_screens; }
 void VorlaneLayerApp::set_frame_hook(std::function<void(long)> hook) { parts_->hook = std::move(hook); }
 
 void VorlaneLayerApp::request_close()
@@ -118,16 +129,42 @@ void VorlaneLayerApp::request_close()
 bool VorlaneLayerApp::close_requested() const { return parts_->close; }
 bool VorlaneLayerApp::logos_done() const { return parts_->logos_done; }
 SampleScreen* VorlaneLayerApp::sample_screen() const { return parts_->sample.get(); }
+SampleGameScreen* VorlaneLayerApp::game_screen() const
+{
+    return parts_->screens ? parts_->screens->sample_screen() : nullptr;
+}
+SampleScreenSystem* VorlaneLayerApp::sample_screen_system() const { return parts_->screens; }
 quobel::LogoFaderScreen* VorlaneLayerApp::logo_screen() const { return parts_->logos.get(); }
 long VorlaneLayerApp::frames_presented() const { return parts_->frames; }
 const std::vector<std::uint32_t>& VorlaneLayerApp::last_frame() const { return parts_->last_frame; }
 
-bool VorlaneLayerApp::can_close() { return parts_->close; }
-
-quobel::ScreenSystem* VorlaneLayerApp::create_screen_system()
+bool VorlaneLayerApp::can_close()
 {
-    parts_->screens = std::make_unique<quobel::ScreenSystem>(*widgetManager, resource_manager());
-    return parts_->screens.get();
+    if (parts_->close)
+        return true;
+    // Until the game's screen is on the stack (the logos, the queued push,
+    // content that did not load) an empty stack does not end the run.
+    if (!parts_->game_shown) {
+        const auto& screen = parts_->screens ? parts_->screens->game_screen() : nullptr;
+        parts_->game_shown = screen != nullptr && parts_->screens->contains(*screen);
+        return false;
+    }
+    return gui::App::can_close();
+}
+
+bool VorlaneLayerApp::on_close_request()
+{
+    if (SampleGameScreen* screen = game_screen(); screen != nullptr && parts_->screens->game_screen_shown()) {
+        screen->ask_to_quit();
+        return false;
+    }
+    return true;
+}
+
+gui::GameScreenSystem* VorlaneLayerApp::make_game_screen_system()
+{
+    parts_->screens = new SampleScreenSystem(*this);
+    return parts_->screens;
 }
 
 void VorlaneLayerApp::PostInitHook()
@@ -138,6 +175,8 @@ void VorlaneLayerApp::PostInitHook()
 
     // The property files are written back only in design mode.
     parts_->design_mode = quobel::read_setting(quobel::ConfigStore::application(), "debug/@design_mode", false);
+    if (parts_->screens)
+        parts_->screens->set_design_mode(parts_->design_mode);
     if (!parts_->design_mode)
         if (quobel::PropertyManagers* managers = quobel::PropertyManagers::instance())
             managers->disable_saving();
@@ -213,11 +252,20 @@ void VorlaneLayerApp::show_logos()
 
 void VorlaneLayerApp::show_sample()
 {
+    if (!parts_->sample_screens) {
+        show_game();
+        return;
+    }
     parts_->sample = std::make_unique<SampleScreen>(
         *parts_->screens, parts_->user, [this] { return dt(); }, [this] { request_close(); });
     parts_->game_content = std::make_unique<SampleGameContent>(*parts_->sample);
     parts_->screens->push_screen(*parts_->sample);
     parts_->loading = SampleLoading::attach(parts_->sample->control());
+}
+
+void VorlaneLayerApp::show_game()
+{
+    parts_->screens->sample_session().attach_sample_game(sample_badge_rect());
 }
 
 bool VorlaneLayerApp::DrawDirtyStuff()
@@ -244,12 +292,29 @@ bool VorlaneLayerApp::UpdateAppStep(bool* updated)
     // The framework waits for its next step by watching the clock; on the
     // manual clock of a headless run a pass that found nothing to do, not
     // even a frame to draw, moves it to the next step.
+    if (platform::IsManualClock())
+        render_headless_audio();
     if (result && !stepped && !drawDue && platform::IsManualClock()) {
         const double step = updateSpeed > 0 ? frameTime / updateSpeed : frameTime;
         const double wait = std::ceil(step - timeAccumulator);
         platform::AdvanceManualClock(wait >= 1 ? static_cast<std::uint32_t>(wait) : 1u);
     }
     return result;
+}
+
+void VorlaneLayerApp::render_headless_audio()
+{
+    // Nothing plays the headless mix: it is rendered here as the run's own
+    // clock moves, so sounds end when they would on a speaker.
+    auto* sounds = dynamic_cast<Kivo::DSoundManager*>(soundManager.get());
+    auto* device = dynamic_cast<platform::HeadlessAudioDevice*>(sounds ? sounds->Device() : nullptr);
+    if (device == nullptr)
+        return;
+    const std::uint32_t now = platform::TickCount();
+    if (parts_->audio_clock_set && now != parts_->audio_clock)
+        device->Render(static_cast<std::size_t>(now - parts_->audio_clock) * 44100 / 1000);
+    parts_->audio_clock = now;
+    parts_->audio_clock_set = true;
 }
 
 void VorlaneLayerApp::PreShutdownHook()

@@ -1,14 +1,20 @@
 #pragma once
 
-// The game's application on the controls-and-screens layer.  After the
-// framework's start it loads the "Common" resource group, puts the a3d
-// cursor on the hand cursor and shows the start-up logos of data_logo/ (a
-// picture and an a3d ring; a click or a key skips them); then the sample
-// screen: the welcome screen with its about box, an a3d Close button, a
-// marked-up text, a typed greeting and the player's name.  Close ends the
-// application.
+// The game's application on the game framework.  After the framework's
+// start it loads the "Common" resource group, puts the a3d cursor on the
+// hand cursor and shows the start-up logos of data_logo/ (a picture and an
+// a3d ring; a click or a key skips them); then its session attaches the
+// sample game, whose game screen shows the sample picture, the sample
+// dialog and a Close button.  Close (or closing the window) asks through the
+// quit box, and "yes" detaches the game: the screen stack is empty and the
+// application ends.
+//
+// With the sample screens chosen instead, no game is attached and the
+// earlier sample screen follows the logos: the welcome screen with its about
+// box, an a3d Close button, a marked-up text, a typed greeting and the
+// player's name.  Its Close ends the application.
 
-#include "quobel/App.h"
+#include "game_framework/screens/GameApp.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,9 +29,11 @@ class ScreenSystem;
 
 namespace vanto::quobel_game::vor_lane {
 
+class SampleGameScreen;
 class SampleScreen;
+class SampleScreenSystem;
 
-class VorlaneLayerApp : public quobel::App {
+class VorlaneLayerApp : public gui::App {
 public:
     explicit VorlaneLayerApp(std::u16string user_name);
     ~VorlaneLayerApp() override;
@@ -36,6 +44,10 @@ public:
     // Without the logos the run starts at the sample screen.  Effective
     // before Init.
     void set_logos_shown(bool shown);
+    // The earlier sample screens instead of the sample game.  Effective
+    // before Init.
+    void set_sample_screens(bool on);
+    bool sample_screens() const;
 
     // Runs after every presented frame with its number, counted from 1.
     void set_frame_hook(std::function<void(long)> hook);
@@ -44,13 +56,17 @@ public:
     // go); the destructor does it too.
     void release_screens();
 
-    // The Close button: the application ends after the current tick.
+    // The Close button of the sample screen: the application ends after the
+    // current tick.
     void request_close();
     bool close_requested() const;
 
     bool logos_done() const;
     // Null until the logos are over.
     SampleScreen* sample_screen() const;
+    // The sample game's screen while the game is attached, else null.
+    SampleGameScreen* game_screen() const;
+    SampleScreenSystem* sample_screen_system() const;
     quobel::LogoFaderScreen* logo_screen() const;
     long frames_presented() const;
 
@@ -58,8 +74,13 @@ public:
     // could not be read.
     const std::vector<std::uint32_t>& last_frame() const;
 
+    // Close from the sample screen, or the game was shown and the screen
+    // stack is empty again.
     bool can_close() override;
-    quobel::ScreenSystem* create_screen_system() override;
+    // While the game screen is shown the window stays open and the quit box
+    // asks.
+    bool on_close_request() override;
+    gui::GameScreenSystem* make_game_screen_system() override;
     void Init() override;
     void PostInitHook() override;
     bool DrawDirtyStuff() override;
@@ -70,6 +91,8 @@ public:
 private:
     void show_logos();
     void show_sample();
+    void show_game();
+    void render_headless_audio();
 
     struct Parts;
     std::unique_ptr<Parts> parts_;

@@ -1,10 +1,12 @@
 // Start-up of the game.  It adds the archives of the "packages" folder,
 // logs in the start user, builds the layer's application with the language
 // skin (its texts give the window title), loads the configuration, and runs
-// the application: the start-up logos, then the sample screen, until Close
-// is clicked or the window is closed, or for --frames N presented frames of
-// the sample screen (the logos do not count).  --screenshot FILE leaves the
-// last frame as a PNG, --no-logos starts at the sample screen, --input FILE
+// the application: the start-up logos, then the sample game (its game
+// screen with the sample dialog) until Close or the window's close is
+// answered "yes", or for --frames N presented frames after the logos.
+// --sample-screens shows the earlier sample screens instead of the game
+// (their Close ends the run).  --screenshot FILE leaves the last frame as a
+// PNG, --no-logos starts without the logos, --input FILE
 // plays scripted input into a headless run; -record and -play record a run
 // into a demo file and show it again (-demofile=PATH names it).  A headless
 // run keeps its own clock: every wait moves it on at once, so a run is the
@@ -52,7 +54,8 @@ struct Options
     std::string screenshot;
     std::string input;  // --input: scripted input of a headless run
     bool threeD = false;  // --3d: the 3D road
-    bool logos = true;  // --no-logos: straight to the sample screen
+    bool logos = true;  // --no-logos: straight to the game or the sample screen
+    bool sampleScreens = false;  // --sample-screens: the earlier sample screens, no game
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -70,6 +73,8 @@ Options ParseOptions(int argc, char** argv)
             options.threeD = true;
         else if (arg == "--no-logos")
             options.logos = false;
+        else if (arg == "--sample-screens")
+            options.sampleScreens = true;
     }
     if (options.frames < 0)
         options.frames = 0;
@@ -200,6 +205,7 @@ int main(int argc, char** argv)
             app.commandLine = FrameworkCommandLine(argc, argv);
             app.set_frame_limit(options.frames);
             app.set_logos_shown(options.logos);
+            app.set_sample_screens(options.sampleScreens);
             app.load_configuration();
             platform::LogHostMessage("User configuration: " + app.user_config_path());
             // Variable steps exactly when the configuration asks for them.

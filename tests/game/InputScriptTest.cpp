@@ -43,6 +43,29 @@ TEST(InputScript, ReadsEveryCommandWithItsFrameAndLine)
     EXPECT_EQ(c[7].kind, Kind::ExpectHand);
 }
 
+TEST(InputScript, ReadsTheWindowCloseAndTheGameScreensExpectations)
+{
+    const struct {
+        const char* line;
+        Kind kind;
+    } cases[] = {
+        {"1 close", Kind::Close},
+        {"1 expect normal", Kind::ExpectNormal},
+        {"1 expect game", Kind::ExpectGame},
+        {"1 expect dialog", Kind::ExpectDialog},
+        {"1 expect nodialog", Kind::ExpectNoDialog},
+        {"1 expect box", Kind::ExpectBox},
+        {"1 expect nobox", Kind::ExpectNoBox},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto commands = parse_input_script(c.line, error);
+        ASSERT_TRUE(commands) << c.line << ": " << error;
+        ASSERT_EQ(commands->size(), 1u) << c.line;
+        EXPECT_EQ(commands->front().kind, c.kind) << c.line;
+    }
+}
+
 TEST(InputScript, RefusesTheFirstBadLine)
 {
     struct Case {
@@ -66,6 +89,8 @@ TEST(InputScript, RefusesTheFirstBadLine)
         {"1 expect nothing", "line 1: unknown command"},
         {"\n\n1 jump 1 2", "line 3: unknown command"},
         {"7", "line 1: unknown command"},
+        {"1 close now", "line 1: unknown command"},
+        {"1 expect box open", "line 1: unknown command"},
     };
     for (const Case& c : cases) {
         std::string error;

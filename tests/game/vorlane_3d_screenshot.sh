@@ -35,7 +35,7 @@ fi
 for road in 2d 3d; do
   extra=()
   [ "$road" = 3d ] && extra=(--3d)
-  if ! out=$(cd "$(dirname "$exe")" && "${run[@]}" "$exe" "${args[@]}" "${extra[@]}" --no-logos --frames 5 \
+  if ! out=$(cd "$(dirname "$exe")" && "${run[@]}" "$exe" "${args[@]}" "${extra[@]}" --sample-screens --no-logos --frames 5 \
              --screenshot "$dir/$road.png" 2>&1); then
     echo "the $road run failed:"; echo "$out"; exit 1
   fi

@@ -22,7 +22,7 @@ cat >"$dir/config/config.cfg.xml" <<'XML'
 </root>
 XML
 export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/home/config" XDG_DATA_HOME="$dir/home/data" XDG_RUNTIME_DIR="$dir/home"
-if ! out=$(cd "$dir" && ./vorlane --headless --no-logos --frames 40 --input "$inputs/edit_and_quit.txt" 2>&1); then
+if ! out=$(cd "$dir" && ./vorlane --headless --sample-screens --no-logos --frames 40 --input "$inputs/edit_and_quit.txt" 2>&1); then
   echo "vorlane failed:"; echo "$out"; exit 1
 fi
 if grep -q "ERROR: AddressSanitizer\|runtime error:" <<<"$out"; then
@@ -42,7 +42,7 @@ cat >"$dir/config/config.cfg.xml" <<'XML'
   <debug can_edit_text="true" design_mode="true"/>
 </root>
 XML
-if ! out=$(cd "$dir" && ./vorlane --headless --no-logos --frames 40 --input "$inputs/edit_and_quit.txt" 2>&1); then
+if ! out=$(cd "$dir" && ./vorlane --headless --sample-screens --no-logos --frames 40 --input "$inputs/edit_and_quit.txt" 2>&1); then
   echo "vorlane failed in design mode:"; echo "$out"; exit 1
 fi
 if grep -q "ERROR: AddressSanitizer\|runtime error:" <<<"$out"; then

@@ -11,7 +11,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
 run() {
-  if ! out=$(cd "$(dirname "$exe")" && "$exe" --headless "$@" 2>&1); then
+  if ! out=$(cd "$(dirname "$exe")" && "$exe" --headless --sample-screens "$@" 2>&1); then
     echo "vorlane $* failed:"; echo "$out"; exit 1
   fi
 }
@@ -25,7 +25,7 @@ run --frames 20 --input "$inputs/skip_logos.txt"
 
 # A script that does not read is refused before the window opens.
 printf '5 jump 1 2\n' >"$dir/bad.txt"
-if (cd "$(dirname "$exe")" && "$exe" --headless --input "$dir/bad.txt") >"$dir/bad.out" 2>&1; then
+if (cd "$(dirname "$exe")" && "$exe" --headless --sample-screens --input "$dir/bad.txt") >"$dir/bad.out" 2>&1; then
   echo "a bad script was run"; exit 1
 fi
 grep -q "is not valid: line 1" "$dir/bad.out" || { cat "$dir/bad.out"; exit 1; }

@@ -7,7 +7,7 @@ xdg=$(mktemp -d)
 trap 'rm -rf "$xdg"' EXIT
 for run in 1 2; do
   if ! out=$(cd "$(dirname "$exe")" && XDG_DATA_HOME="$xdg" XDG_CONFIG_HOME="$xdg/config" \
-             VORLANE_BACKEND=headless "$exe" --headless --no-logos --frames 2 2>&1); then
+             VORLANE_BACKEND=headless "$exe" --headless --sample-screens --no-logos --frames 2 2>&1); then
     echo "run $run failed:"; echo "$out"; exit 1
   fi
   if ! grep -q "Logged in as User_0" <<<"$out"; then

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Headless runs of vorlane's default start, the sample game, on a fresh user
+# folder.  One way a run:
+#   screenshot  the last frame shows the game screen: the sample picture
+#               with the badge and the Close button, and the dialog's first
+#               balloon over it
+#   quit        scripted: the dialog is clicked through, Close asks, "no"
+#               keeps playing, Close and "yes" end the run with status 0
+#   window      scripted: the hand cursor over the badge; the window's close
+#               asks the same way, "no" keeps playing, "yes" ends the run
+set -euo pipefail
+exe=$1
+mode=$2
+here=$(dirname "$0")
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
+run() {
+  if ! out=$(cd "$(dirname "$exe")" && "$exe" --headless --no-logos "$@" 2>&1); then
+    echo "vorlane $* failed:"; echo "$out"; exit 1
+  fi
+}
+ended_by_yes() {
+  grep -q "Left the sample game" <<<"$out" || { echo "\"yes\" did not end the run:"; echo "$out"; exit 1; }
+}
+
+case $mode in
+screenshot)
+  command -v python3 >/dev/null || { echo "python3 is needed to read the picture"; exit 77; }
+  run --frames 40 --screenshot "$dir/game.png"
+  # Each point: where, which channel bounds (R G B, each "min-max") and what.
+  fails=0
+  while read -r point r g b what; do
+    colour=$(python3 "$here/png_pixels.py" "$dir/game.png" "$point" | cut -d' ' -f2)
+    value=(0x${colour:0:2} 0x${colour:2:2} 0x${colour:4:2})
+    i=0
+    for range in "$r" "$g" "$b"; do
+      v=$((value[i])); lo=${range%-*}; hi=${range#*-}
+      if [ "$v" -lt "$lo" ] || [ "$v" -gt "$hi" ]; then
+        echo "$what at $point is #$colour"; fails=1; break
+      fi
+      i=$((i + 1))
+    done
+  done <<'POINTS'
+104,660 240-255 200-255 60-170 the badge's gold middle
+60,620 0-140 100-180 0-110 the hill left of the badge
+200,500 240-255 230-255 200-240 the balloon's paper
+116,530 40-110 20-80 0-60 the balloon's left frame
+415,530 40-110 20-80 0-60 the balloon's right frame
+904,703 60-130 110-180 180-240 the Close button
+200,300 120-230 150-230 160-250 the sky
+POINTS
+  [ "$fails" -eq 0 ] || exit 1
+  ;;
+quit)
+  run --frames 300 --input "$here/input/dialog_close_no_yes.txt"
+  ended_by_yes
+  ;;
+window)
+  run --frames 100 --input "$here/input/badge_and_window_close.txt"
+  ended_by_yes
+  ;;
+*)
+  echo "unknown mode $mode"; exit 2
+  ;;
+esac
