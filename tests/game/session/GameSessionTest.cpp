@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace session_test;
 using namespace vanto::quobel_game::vor_lane;
 
@@ -82,7 +84,11 @@ TEST_F(SessionSaves, ASaveAskedForInsideAHandlerWaitsForTheNextUpdate)
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->score, 60);
 
-    // Outside any dispatch the save is made at once.
+    // Outside any dispatch the save is made at once, also after a handler
+    // left its dispatch by throwing.
+    const vanto::NameId failing{"test_failing_handler"};
+    session.dispatcher().add_handler(failing, [](const logic::BaseAction&) { throw std::runtime_error("no"); });
+    EXPECT_THROW(session.dispatcher().dispatch(logic::BaseAction(failing)), std::runtime_error);
     game->score = 70;
     EXPECT_TRUE(session.save_game(game, *user).saved());
     EXPECT_EQ(std::dynamic_pointer_cast<Game>(load_game(files))->score, 70);
