@@ -4,6 +4,7 @@
 
 #include "SessionTestSupport.h"
 
+#include "game/catalogues/Catalogues.h"
 #include "game/session/SavedGames.h"
 #include "platform/ScratchFolder.h"
 #include "platform/files/FileFaults.h"
@@ -80,6 +81,36 @@ TEST_F(SavedGames, ASavedGameAndItsSummaryReadBack)
     ASSERT_NE(info->hero_image, nullptr);
     EXPECT_EQ(info->hero_image->get_part_set("head"), 2);
     EXPECT_TRUE(info->opponents.empty());
+}
+
+TEST_F(SavedGames, TheScenesStateAndSharedObjectsComeBackFromTheFile)
+{
+    auto game = game_on_day(11);
+    Scene& scene = *game->current_scene;
+    scene.add_object(std::make_shared<JobsSceneObject>());
+    scene.set_mark("met_mayor");
+    scene.queue_delayed_action(vanto::quobel_game::NamedProperties("set_mark"), 1.5f);
+    ASSERT_TRUE(save_game(game, files).saved());
+
+    auto loaded = std::dynamic_pointer_cast<Game>(load_game(files));
+    ASSERT_NE(loaded, nullptr);
+    const Scene& back = *loaded->current_scene;
+    EXPECT_EQ(back.day_number(), 11u);
+    EXPECT_TRUE(back.has_mark("met_mayor"));
+    ASSERT_EQ(back.delayed_actions().size(), 1u);
+    EXPECT_EQ(back.delayed_actions().front().action.name(), "set_mark");
+    EXPECT_FLOAT_EQ(back.delayed_actions().front().delay, 1.5f);
+    // Each slot holds the scene's own object, not a copy read apart from it.
+    ASSERT_NE(back.jobs(), nullptr);
+    ASSERT_NE(back.hero(), nullptr);
+    bool jobs_listed = false;
+    bool hero_listed = false;
+    for (std::size_t i = 0; i < back.object_count(); ++i) {
+        jobs_listed = jobs_listed || back.object_at(i) == back.jobs();
+        hero_listed = hero_listed || back.object_at(i) == back.hero();
+    }
+    EXPECT_TRUE(jobs_listed);
+    EXPECT_TRUE(hero_listed);
 }
 
 TEST_F(SavedGames, AFailureAtAnyStepKeepsThePreviousFilesWholeAndReportsTheStep)
