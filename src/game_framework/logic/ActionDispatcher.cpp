@@ -18,12 +18,14 @@ public:
         : dispatcher_(dispatcher), entry_(entry)
     {
         ++entry_->second.walks;
+        ++dispatcher_.walks_;
     }
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
     ~Walk()
     {
         // Nothing to tidy unless a handler was removed or added meanwhile.
+        --dispatcher_.walks_;
         HandlerList& list = entry_->second;
         if (--list.walks == 0 && (list.has_removed || !list.pending.empty()))
             dispatcher_.tidy(entry_);

@@ -40,6 +40,8 @@ public:
 
     // Whether the identifier has handlers that were not removed.
     bool has_handlers(vanto::NameId action) const;
+    // Whether a handler is running now (a dispatch of any identifier).
+    bool dispatching() const { return walks_ > 0; }
 
 private:
     struct Slot {
@@ -63,6 +65,7 @@ private:
     void tidy(std::map<vanto::NameId, HandlerList>::iterator entry);
 
     std::int32_t next_handler_id_ = 0;
+    int walks_ = 0; // dispatches running now, of every identifier
     std::map<vanto::NameId, HandlerList> handlers_by_action_;
     std::unordered_map<int, vanto::NameId> registrations_;  // handler id -> action
 };

@@ -1,5 +1,6 @@
 #include "platform/files/File.h"
 
+#include "platform/files/FileFaults.h"
 #include "platform/files/Path.h"
 #include "platform/system/SystemError.h"
 
@@ -65,7 +66,8 @@ File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       owned_(std::exchange(other.owned_, false)),
       mode_(other.mode_),
-      error_(other.error_)
+      error_(other.error_),
+      faultPath_(std::move(other.faultPath_))
 {
 }
 
@@ -78,6 +80,7 @@ File& File::operator=(File&& other) noexcept
         owned_ = std::exchange(other.owned_, false);
         mode_ = other.mode_;
         error_ = other.error_;
+        faultPath_ = std::move(other.faultPath_);
     }
     return *this;
 }
@@ -89,10 +92,26 @@ bool File::Fail(int code)
     return false;
 }
 
+bool File::Faulted(int step)
+{
+    int code = 0;
+    if (faultPath_.empty() || !FileFaultFires(static_cast<FileFaultStep>(step), faultPath_, code))
+        return false;
+    Fail(code);
+    return true;
+}
+
 bool File::Open(std::string_view path, OpenMode mode)
 {
     if (fd_ >= 0)
         return false;
+    faultPath_.clear();
+    if (FileFaultsArmed()) {
+        int code = 0;
+        if (FileFaultFires(FileFaultStep::Open, path, code))
+            return Fail(code);
+        faultPath_ = std::string(path);
+    }
     std::string host = ToHostPath(path);
     if (host.empty())
         return Fail(ENOENT);
@@ -140,6 +159,8 @@ bool File::Close()
     // The descriptor is gone even when close reports an error; never retry.
     if (::close(fd) != 0)
         return Fail(errno);
+    if (Faulted(static_cast<int>(FileFaultStep::Close)))
+        return false;
     return true;
 }
 
@@ -165,6 +186,8 @@ std::int64_t File::Write(const void* buffer, std::size_t count)
         Fail(EBADF);
         return 0;
     }
+    if (Faulted(static_cast<int>(FileFaultStep::Write)))
+        return 0;
     auto* in = static_cast<const char*>(buffer);
     int error = 0;
     const std::size_t done = TransferLoop([&](std::size_t at) { return ::write(fd_, in + at, count - at); }, count, true, error);
@@ -203,6 +226,8 @@ std::int64_t File::WriteAt(std::int64_t position, const void* buffer, std::size_
         Fail(EINVAL);
         return 0;
     }
+    if (Faulted(static_cast<int>(FileFaultStep::Write)))
+        return 0;
     auto* in = static_cast<const char*>(buffer);
     int error = 0;
     const std::size_t done = TransferLoop([&](std::size_t at) { return ::pwrite(fd_, in + at, count - at, static_cast<off_t>(position + static_cast<std::int64_t>(at))); }, count, true, error);
@@ -249,6 +274,8 @@ bool File::Flush()
 {
     if (fd_ < 0)
         return Fail(EBADF);
+    if (Faulted(static_cast<int>(FileFaultStep::Sync)))
+        return false;
     if (::fsync(fd_) != 0) {
         if (errno == EINVAL || errno == EROFS)
             return true; // nothing a sync could do (pipe, special file)

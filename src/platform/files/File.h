@@ -85,10 +85,14 @@ public:
 private:
     bool Fail(int code);
 
+    // A failure the fault switch (FileFaults.h) asks for at this step.
+    bool Faulted(int step);
+
     int fd_ = -1;
     bool owned_ = false;
     OpenMode mode_ = OpenMode::ReadExisting;
     int error_ = 0;
+    std::string faultPath_; // the path opened while the fault switch was armed
 };
 
 } // namespace platform

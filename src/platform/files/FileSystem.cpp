@@ -2,6 +2,7 @@
 
 #include "platform/text/CodePage.h"
 #include "platform/files/File.h"
+#include "platform/files/FileFaults.h"
 #include "platform/files/Path.h"
 #include "platform/system/SystemError.h"
 
@@ -157,6 +158,8 @@ bool MoveFileNoReplace(std::string_view from, std::string_view to)
     std::string target = HostPathNoTrailing(to);
     if (source.empty() || target.empty())
         return Fail(ENOENT);
+    if (int code = 0; FileFaultFires(FileFaultStep::Rename, from, code) || FileFaultFires(FileFaultStep::Rename, to, code))
+        return Fail(code);
     if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
@@ -179,12 +182,18 @@ bool ReplaceFile(std::string_view from, std::string_view to)
     int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Fail(errno);
+    if (int code = 0; FileFaultFires(FileFaultStep::Sync, from, code)) {
+        ::close(fd);
+        return Fail(code);
+    }
     if (::fsync(fd) != 0 && errno != EINVAL) {
         int code = errno;
         ::close(fd);
         return Fail(code);
     }
     ::close(fd);
+    if (int code = 0; FileFaultFires(FileFaultStep::Rename, from, code) || FileFaultFires(FileFaultStep::Rename, to, code))
+        return Fail(code);
     if (::rename(source.c_str(), target.c_str()) != 0)
         return Fail(errno);
     SyncFolder(ParentFolder(target));

@@ -1,0 +1,106 @@
+#include "game/session/GameSession.h"
+
+#include "game/GameEvents.h"
+#include "game/GamePaths.h"
+#include "game_framework/logic/ActionDispatcher.h"
+#include "game_framework/logic/BaseGame.h"
+#include "game_framework/logic/User.h"
+#include "platform/text/CodePage.h"
+#include "platform/window/MessageBox.h"
+#include "vanto/log/Channels.h"
+
+namespace vanto::quobel_game::vor_lane {
+
+GameSession::GameSession() : GameSession(profiles_folder()) {}
+
+GameSession::GameSession(const std::string& profiles_folder)
+    : user_manager_(profiles_folder),
+      music_player_(this),
+      registrator_(std::make_unique<logic::PacketActionRegistrator>(dispatcher()))
+{
+    registrator_->add_handler(save_game_id, [this](const logic::BaseAction& action) { on_action(action); });
+    registrator_->add_handler(load_game_id, [this](const logic::BaseAction& action) { on_action(action); });
+}
+
+GameSession::~GameSession()
+{
+    if (const std::shared_ptr<logic::User> current = user())
+        user_manager_.save_user(*current);
+    registrator_.reset();
+}
+
+void GameSession::on_action(const logic::BaseAction& action)
+{
+    if (action.id == save_game_id)
+        save_requested_ = true;
+    else if (action.id == load_game_id)
+        load_requested_ = true;
+}
+
+void GameSession::on_update(float dt)
+{
+    (void)dt;
+    if (music_player_.music_id() >= 0)
+        music_player_.tick();
+    if (save_requested_) {
+        save_requested_ = false;
+        const std::shared_ptr<logic::User> current = user();
+        if (const std::shared_ptr<logic::BaseGame> attached = game(); attached && current)
+            save_game(attached, *current);
+    }
+    if (load_requested_) {
+        load_requested_ = false;
+        if (const std::shared_ptr<logic::User> current = user())
+            if (std::shared_ptr<logic::BaseGame> loaded = load_game(*current))
+                attach_game(std::move(loaded), true);
+    }
+}
+
+SaveResult GameSession::save_game(const std::shared_ptr<logic::BaseGame>& game, const logic::User& user)
+{
+    if (dispatcher().dispatching()) {
+        save_requested_ = true;
+        SaveResult later;
+        later.step = SaveStep::deferred;
+        return later;
+    }
+    SaveResult result = vor_lane::save_game(game, user);
+    if (!result.saved())
+        report_save_failure(result);
+    return result;
+}
+
+void GameSession::report_save_failure(const SaveResult& result)
+{
+    vanto::error_log().line() << "the game was not saved: " << save_step_name(result.step) << " of '"
+                              << result.file << "' failed: " << result.reason << std::endl;
+    platform::MessageBoxRequest box;
+    box.caption = u"Vorlane";
+    box.text = u"The game could not be saved (" + platform::Utf8ToWide(save_step_name(result.step)) + u": " +
+               platform::Utf8ToWide(result.reason) + u"). The previous save is kept.";
+    box.icon = platform::MessageBoxIcon::Warning;
+    platform::ShowMessageBox(box);
+}
+
+std::shared_ptr<logic::BaseGame> GameSession::load_game(const logic::User& user)
+{
+    return vor_lane::load_game(user);
+}
+
+bool GameSession::has_saved_game(const logic::User& user)
+{
+    return vor_lane::has_saved_game(user);
+}
+
+void GameSession::delete_saved_game(const logic::User& user)
+{
+    vor_lane::delete_saved_game(user);
+}
+
+std::shared_ptr<LastGameInfo> GameSession::load_last_game_info(const std::shared_ptr<GameResources>& resources,
+                                                               const std::shared_ptr<logic::User>& user)
+{
+    return vor_lane::load_last_game_info(resources, user);
+}
+
+} // namespace vanto::quobel_game::vor_lane

@@ -1,0 +1,342 @@
+#include "game/session/SavedGames.h"
+
+#include "game/GamePaths.h"
+#include "game/hero/HeroSceneObject.h"
+#include "game/catalogues/Catalogues.h"
+#include "game/scene/Scene.h"
+#include "game/session/Game.h"
+#include "game/subject/SubjectImage.h"
+#include "game_framework/logic/BaseGame.h"
+#include "game_framework/logic/User.h"
+#include "game_framework/screens/GameResourceLoaders.h"
+#include "platform/files/FileSystem.h"
+#include "platform/system/SystemError.h"
+#include "vanto/io/FileStream.h"
+#include "vanto/io/SharedRefs.h"
+#include "vanto/log/Channels.h"
+#include "vanto/util/Paths.h"
+
+#include <exception>
+
+namespace vanto::quobel_game::vor_lane {
+
+namespace {
+
+// The least a summary's opponent takes: name, score, set name, the parts'
+// version word and count.
+constexpr std::uint32_t opponent_min_bytes = 20;
+
+std::string temporary_of(const std::string& file)
+{
+    return file + ".tmp";
+}
+
+void drop_temporary(const std::string& file)
+{
+    const std::string tmp = temporary_of(file);
+    if (platform::FileExists(tmp) && !platform::IsFolder(tmp))
+        platform::DeleteFile(tmp);
+}
+
+SaveResult failure(SaveStep step, const std::string& file, std::string reason)
+{
+    SaveResult result;
+    result.step = step;
+    result.file = file;
+    result.reason = std::move(reason);
+    return result;
+}
+
+std::string host_reason()
+{
+    const int code = platform::LastSystemError();
+    return code != 0 ? platform::SystemErrorText(code) : std::string("unknown error");
+}
+
+// Writes file + ".tmp" whole, or reports the step that failed and leaves no
+// temporary file behind.
+template <class Body>
+SaveResult write_temporary(const std::string& file, Body&& body)
+{
+    const std::string tmp = temporary_of(file);
+    if (!vanto::create_directories(file))
+        return failure(SaveStep::folder, file, host_reason());
+    vanto::io::OFStream out(tmp, vanto::FileMode::trunc, 0);
+    if (!out.good()) {
+        const std::string reason = host_reason();
+        out.close();
+        drop_temporary(file);
+        return failure(SaveStep::open, file, reason);
+    }
+    std::string reason;
+    try {
+        body(out);
+    } catch (const std::exception& e) {
+        reason = e.what();
+        out.setstate(vanto::io::Stream::fail_bit);
+    }
+    // What is still buffered goes to the file now, so a write that fails is
+    // told apart from a close that fails.
+    if (out.good() && out.file_buffer().pubsync() != 0) {
+        reason = host_reason();
+        out.setstate(vanto::io::Stream::bad_bit | vanto::io::Stream::fail_bit);
+    }
+    if (!out.good()) {
+        if (reason.empty())
+            reason = host_reason(); // a write of the stream's own failed
+        out.close();
+        drop_temporary(file);
+        return failure(SaveStep::write, file, reason);
+    }
+    out.close();
+    if (!out.good()) {
+        reason = host_reason();
+        drop_temporary(file);
+        return failure(SaveStep::close, file, reason);
+    }
+    return {};
+}
+
+std::shared_ptr<BaseImageLoader> image_loader(const std::shared_ptr<GameResources>& resources)
+{
+    return std::make_shared<gui::GameResourcesImageLoader>(resources);
+}
+
+void write_parts_of(vanto::io::OStream& stream, const SubjectImage* image)
+{
+    if (image != nullptr) {
+        image->write(stream);
+    } else {
+        stream.write_u32(0);
+        write_subject_parts(stream, {});
+    }
+}
+
+bool read_parts(vanto::io::IStream& stream, PartChoices& parts)
+{
+    std::uint32_t version = 0;
+    stream.read_u32(version);
+    read_subject_parts(stream, parts);
+    return stream.good();
+}
+
+std::shared_ptr<SubjectImage> make_character(const std::string& set_name, const PartChoices& parts,
+                                             const std::shared_ptr<GameResources>& resources)
+{
+    auto image = std::make_shared<SubjectImage>();
+    image->create(set_name, "hero", character_gui_path("hero"), image_loader(resources));
+    image->choices() = parts;
+    return image;
+}
+
+} // namespace
+
+const char* save_step_name(SaveStep step)
+{
+    switch (step) {
+    case SaveStep::none: return "saved";
+    case SaveStep::deferred: return "deferred";
+    case SaveStep::folder: return "folder";
+    case SaveStep::open: return "open";
+    case SaveStep::write: return "write";
+    case SaveStep::close: return "close";
+    case SaveStep::replace: return "replace";
+    }
+    return "unknown";
+}
+
+SavedGameFiles saved_game_files(const logic::User& user)
+{
+    return {saved_game_path(user.key()), last_game_info_path(user.key())};
+}
+
+void write_saved_game(vanto::io::OStream& stream, const std::shared_ptr<logic::BaseGame>& game)
+{
+    using vanto::io::operator<<;
+    stream << game;
+}
+
+std::shared_ptr<logic::BaseGame> read_saved_game(vanto::io::IStream& stream)
+{
+    using vanto::io::operator>>;
+    std::shared_ptr<logic::BaseGame> game;
+    stream >> game;
+    if (!stream.good())
+        return {};
+    return game;
+}
+
+void write_last_game_info(vanto::io::OStream& stream, const logic::BaseGame& base)
+{
+    stream.write_u32(1);
+    const auto* game = dynamic_cast<const Game*>(&base);
+    if (game == nullptr || !game->current_scene) {
+        stream << false;
+        return;
+    }
+    stream << true;
+    Scene& scene = *game->current_scene;
+    const HeroSceneObject* hero = scene.hero().get();
+    stream.write_wstring(hero != nullptr ? hero->name : std::u16string());
+    stream.write_string(hero != nullptr ? hero->faculty : std::string());
+    stream.write_u32(scene.day_number());
+    stream.write_u32(static_cast<std::uint32_t>(game->score));
+    stream.write_u32(game->difficulty);
+    stream.write_string(hero != nullptr ? hero->look_set : std::string());
+    write_parts_of(stream, hero != nullptr ? hero->image.get() : nullptr);
+
+    const OpponentsSceneObject* opponents = scene.opponents().get();
+    const std::vector<std::string> keys = opponents != nullptr ? opponents->names() : std::vector<std::string>();
+    stream.write_u32(static_cast<std::uint32_t>(keys.size()));
+    for (const std::string& key : keys) {
+        stream.write_wstring(scene.characters().get_character_name(key));
+        stream.write_u32(static_cast<std::uint32_t>(opponents->score(key)));
+        const SubjectImage& picture = scene.characters().get_character(key);
+        stream.write_string(picture.set_name());
+        write_parts_of(stream, &picture);
+    }
+}
+
+void read_last_game_info(vanto::io::IStream& stream, const std::shared_ptr<GameResources>& resources,
+                         LastGameInfo& info)
+{
+    info = LastGameInfo();
+    std::uint32_t version = 0;
+    std::uint8_t has_game = 0;
+    stream.read_u32(version);
+    stream.read_u8(has_game);
+    if (!stream.good() || has_game == 0)
+        return;
+    std::uint32_t day = 0;
+    std::uint32_t score = 0;
+    std::uint32_t difficulty = 0;
+    LastGameInfo read;
+    stream.read_wstring(read.hero_name);
+    stream.read_string(read.faculty);
+    stream.read_u32(day);
+    stream.read_u32(score);
+    if (version >= 1)
+        stream.read_u32(difficulty);
+    stream.read_string(read.image_set);
+    PartChoices parts;
+    if (!read_parts(stream, parts))
+        return;
+    read.day = static_cast<std::int32_t>(day);
+    read.score = static_cast<std::int32_t>(score);
+    read.difficulty = static_cast<std::int32_t>(difficulty);
+
+    std::uint32_t count = 0;
+    stream.read_count(count, false, opponent_min_bytes);
+    if (!stream.good())
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        LastGameOpponent opponent;
+        std::uint32_t opponent_score = 0;
+        std::string set_name;
+        PartChoices opponent_parts;
+        stream.read_wstring(opponent.name);
+        stream.read_u32(opponent_score);
+        stream.read_string(set_name);
+        if (!read_parts(stream, opponent_parts))
+            return;
+        opponent.score = static_cast<std::int32_t>(opponent_score);
+        opponent.head_image = make_character(set_name, opponent_parts, resources)->create_image();
+        read.opponents.push_back(std::move(opponent));
+    }
+    read.hero_image = make_character(read.image_set, parts, resources);
+    info = std::move(read);
+}
+
+SaveResult save_game(const std::shared_ptr<logic::BaseGame>& game, const SavedGameFiles& files)
+{
+    if (!game)
+        return failure(SaveStep::write, files.game, "there is no game");
+    SaveResult result = write_temporary(files.game, [&](vanto::io::OStream& out) { write_saved_game(out, game); });
+    if (!result.saved())
+        return result;
+    result = write_temporary(files.info, [&](vanto::io::OStream& out) { write_last_game_info(out, *game); });
+    if (!result.saved()) {
+        drop_temporary(files.game);
+        return result;
+    }
+    if (!platform::ReplaceFile(temporary_of(files.game), files.game)) {
+        result = failure(SaveStep::replace, files.game, host_reason());
+        drop_temporary(files.game);
+        drop_temporary(files.info);
+        return result;
+    }
+    if (!platform::ReplaceFile(temporary_of(files.info), files.info)) {
+        result = failure(SaveStep::replace, files.info, host_reason());
+        drop_temporary(files.info);
+        return result;
+    }
+    return {};
+}
+
+SaveResult save_game(const std::shared_ptr<logic::BaseGame>& game, const logic::User& user)
+{
+    return save_game(game, saved_game_files(user));
+}
+
+std::shared_ptr<logic::BaseGame> load_game(const SavedGameFiles& files)
+{
+    if (!platform::FileExists(files.game) || platform::IsFolder(files.game))
+        return {};
+    try {
+        vanto::io::IFStream in(files.game, 0, vanto::io::Stream::default_exceptions);
+        std::shared_ptr<logic::BaseGame> game = read_saved_game(in);
+        if (game)
+            return game;
+    } catch (const std::exception& e) {
+        vanto::warning_log().line() << "'" << files.game << "' cannot be read: " << e.what() << std::endl;
+        return {};
+    }
+    vanto::warning_log().line() << "'" << files.game << "' holds no game" << std::endl;
+    return {};
+}
+
+std::shared_ptr<logic::BaseGame> load_game(const logic::User& user)
+{
+    return load_game(saved_game_files(user));
+}
+
+bool has_saved_game(const logic::User& user)
+{
+    const std::string file = saved_game_files(user).game;
+    return platform::FileExists(file) && !platform::IsFolder(file);
+}
+
+void delete_saved_game(const logic::User& user)
+{
+    const SavedGameFiles files = saved_game_files(user);
+    for (const std::string* file : {&files.game, &files.info})
+        if (platform::FileExists(*file) && !platform::IsFolder(*file))
+            platform::DeleteFile(*file);
+}
+
+std::shared_ptr<LastGameInfo> load_last_game_info(const std::shared_ptr<GameResources>& resources,
+                                                  const std::string& info_file)
+{
+    if (!platform::FileExists(info_file) || platform::IsFolder(info_file))
+        return {};
+    auto info = std::make_shared<LastGameInfo>();
+    try {
+        vanto::io::IFStream in(info_file, 0, vanto::io::Stream::default_exceptions);
+        read_last_game_info(in, resources, *info);
+        if (in.good())
+            return info;
+    } catch (const std::exception& e) {
+        vanto::warning_log().line() << "'" << info_file << "' cannot be read: " << e.what() << std::endl;
+    }
+    return {};
+}
+
+std::shared_ptr<LastGameInfo> load_last_game_info(const std::shared_ptr<GameResources>& resources,
+                                                  const std::shared_ptr<logic::User>& user)
+{
+    if (!user)
+        return {};
+    return load_last_game_info(resources, saved_game_files(*user).info);
+}
+
+} // namespace vanto::quobel_game::vor_lane
