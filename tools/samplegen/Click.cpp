@@ -138,4 +138,30 @@ bool WriteDefaultButtonSounds(const std::string& folder)
     return true;
 }
 
+bool WriteMoneySpent(const std::string& folder)
+{
+    // Two coins dropping: a bright ping and a higher one 70 ms later, each
+    // with a faint inharmonic ring, the whole a third of a second.
+    constexpr std::uint32_t kRate = 22050;
+    constexpr std::uint32_t frames = kRate / 3;
+    const struct {
+        double start, frequency;
+    } pings[] = {{0.0, 1975.5}, {0.07, 2637.0}};
+    std::vector<std::uint8_t> pcm;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const double t = double(i) / kRate;
+        double v = 0;
+        for (const auto& p : pings) {
+            const double u = t - p.start;
+            if (u < 0)
+                continue;
+            const double envelope = std::min(1.0, u / 0.002) * std::exp(-u / 0.06);
+            v += 0.35 * envelope * (std::sin(kTau * p.frequency * u) + 0.3 * std::sin(kTau * p.frequency * 2.76 * u));
+        }
+        const auto sample = static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767));
+        PutU16(pcm, static_cast<std::uint16_t>(sample));
+    }
+    return WritePcmWav(folder + "/money_spent.wav", kRate, pcm);
+}
+
 } // namespace samplegen

@@ -38,6 +38,9 @@ bool WriteLogoPictures(const std::string& folder);
 // click.wav: a short 16-bit mono click.
 bool WriteClick(const std::string& folder);
 
+// money_spent.wav: the coins the scene plays when money is spent.
+bool WriteMoneySpent(const std::string& folder);
+
 // button_<state>.wav for the states activated, deactivated, selected and
 // deselected.
 bool WriteButtonSounds(const std::string& folder);

@@ -1,6 +1,6 @@
 // samplegen: draws the pictures and synthesises the click, the button
-// sounds and the dialog's voice line of the sample content (the tune comes
-// from samplemusic).
+// sounds, the coins of spent money and the dialog's voice line of the
+// sample content (the music comes from samplemusic).
 //
 //   samplegen <folder>              writes <folder>/images/*.png, <folder>/gui/*/*.png
 //                                   <folder>/sounds/*.wav and the town level's
@@ -53,7 +53,10 @@ int main(int argc, char** argv)
         return 0;
     }
     const std::string images = folder + "/images", sounds = folder + "/sounds", gui = folder + "/gui";
-    for (const std::string& f : {images, sounds, gui}) {
+    // The town's own sounds lie in its level folder, where the scene's
+    // resources find them.
+    const std::string level_sounds = folder + "/game/levels/main/sounds";
+    for (const std::string& f : {images, sounds, gui, level_sounds}) {
         if (!platform::MakeFolders(f)) {
             std::fprintf(stderr, "samplegen: cannot make the folder %s\n", platform::Cp1251ToUtf8(f).c_str());
             return 1;
@@ -62,6 +65,7 @@ int main(int argc, char** argv)
     if (!samplegen::WritePictures(images) || !samplegen::WriteScreenPictures(images) ||
         !samplegen::WriteRoute(images) || !samplegen::WriteControlsPictures(images) ||
         !samplegen::WriteDialogPictures(images) || !samplegen::WriteClick(sounds) ||
+        !samplegen::WriteMoneySpent(level_sounds) ||
         !samplegen::WriteButtonSounds(sounds) || !samplegen::WriteDefaultButtonSounds(sounds) ||
         !samplegen::WriteVoice(sounds) || !samplegen::WriteGuiPictures(gui) ||
         !samplegen::WriteLevelPictures(folder + "/game/levels/main")) {

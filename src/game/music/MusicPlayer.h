@@ -33,6 +33,14 @@ public:
     const std::vector<int>& playlist() const { return playlist_; }
 
 private:
+    // A new pass through the in-game tracks, drawn again while it would
+    // begin with `avoid_a` or `avoid_b` (0 avoids nothing).
+    void shuffle(int avoid_a = 0, int avoid_b = 0);
+    // Loads and plays the music of `state`; in the in-game state the next
+    // track of the playlist.
+    void play_track(int state);
+    void play_next_in_game_track();
+
     GameSession* session_;
     int state_ = 0;
     std::vector<int> playlist_;

@@ -2,6 +2,14 @@
 
 #include "game/catalogues/Catalogues.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
+#include "game/interface/BuildingScreens.h"
+#include "game/scene/ActionScripts.h"
+#include "game/scene/DialogBridge.h"
+#include "game/GameEvents.h"
+#include "game/GamePaths.h"
+#include "game/town/TownRenderables.h"
+#include "game/ways/SubjectWays.h"
+#include "game_framework/dialogs/DialogManager.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/MapInput.h"
@@ -15,13 +23,18 @@
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
 #include "game_framework/logic/BaseGame.h"
+#include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/logic/BaseInputHandler.h"
 #include "game_framework/logic/ObjectList.h"
 #include "game_framework/resources/ResourcesLoader.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/QuobelPropertyHolder.h"
 #include "vanto/Factory.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 #include "vanto/io/SharedRefs.h"
+#include "vanto/properties/PropertyManager.h"
+#include "vanto/properties/PropertyValueSelecter.h"
 
 #include <algorithm>
 
@@ -64,9 +77,27 @@ bool drop(std::shared_ptr<T>& slot, const std::shared_ptr<logic::BaseSceneObject
 
 } // namespace
 
-Scene::Scene() = default;
+Scene::Scene()
+{
+    make_dialog_manager();
+}
 
-Scene::Scene(std::string name) : BaseScene(std::move(name)) {}
+Scene::Scene(std::string name) : BaseScene(std::move(name))
+{
+    make_dialog_manager();
+}
+
+void Scene::make_dialog_manager()
+{
+    // A page's action list is read like every other script list; the
+    // framework hands the list text first, then the page's node.
+    auto read_page_actions = [](const std::string& list, const std::string& node, const std::string& manager_id,
+                                gui::SceneActions& out) { vor_lane::load_actions(node, list, manager_id, out); };
+    dialog_manager_ = std::make_unique<gui::DialogManager>(
+        [this] { on_dialog_shown(); }, read_page_actions,
+        [this](const std::string& sound) { return play_dialog_sound(sound); },
+        vanto::properties::property_value_selecters() != nullptr);
+}
 
 Scene::~Scene() = default;
 
@@ -119,8 +150,7 @@ void Scene::write(vanto::io::OStream& stream) const
     stream.write_u32(0);
     stream.write_string_set(blocked_points_);
     stream << tutorial_;
-    stream.write_u32(0);
-    stream.write_u32(static_cast<std::uint32_t>(not_eat_alarm_day_));
+    not_eat_alarm_.write(stream);
     stream.write_string_set(marks_);
 }
 
@@ -182,13 +212,8 @@ void Scene::read(vanto::io::IStream& stream)
     }
     if (v >= 3 && stream.good())
         stream >> tutorial_;
-    if (v >= 4 && stream.good()) {
-        std::uint32_t alarm_version = 0;
-        std::uint32_t alarm_day = 0;
-        stream.read_u32(alarm_version);
-        if (stream.read_u32(alarm_day))
-            not_eat_alarm_day_ = static_cast<int>(alarm_day);
-    }
+    if (v >= 4 && stream.good())
+        not_eat_alarm_.read(stream);
     if (v >= 5 && stream.good()) {
         std::set<std::string> marks;
         stream.read_string_set(marks);
@@ -215,6 +240,24 @@ quobel::a3d::AnimationRef Scene::scene_animation(const std::string& name) const
     return resources_ ? resources_->get_animation_resource(name) : nullptr;
 }
 
+std::vector<NamedProperties> Scene::load_actions(const std::string& node) const
+{
+    std::vector<NamedProperties> records;
+    // A holder would make the node: objects without a list leave no empty
+    // nodes in the level's file.
+    vanto::properties::PropertyManager* manager = vanto::quobel::PropertyManagers::find_by_id(name());
+    if (manager == nullptr || manager->find(node) == nullptr)
+        return records;
+    vanto::quobel::QuobelPropertyHolder holder(node, name());
+    vor_lane::load_actions(node, holder.text("actions", ""), name(), records);
+    return records;
+}
+
+void Scene::run_actions(const std::vector<NamedProperties>& actions)
+{
+    vor_lane::run_actions(actions, *this);
+}
+
 void Scene::on_update(float dt)
 {
     if (!resources_ || !resources_->loader())
@@ -225,6 +268,8 @@ void Scene::on_update(float dt)
     BaseScene::on_update(dt);
     controllers_.update(dt);
     run_delayed_actions(dt);
+    dialog_manager_->update(dt);
+    after_dialogs_update();
 }
 
 void Scene::run_delayed_actions(float dt)
@@ -269,25 +314,44 @@ void Scene::on_detached()
 
 void Scene::activate()
 {
-    // The character table keeps the scene weakly: find the game's own pointer.
-    std::weak_ptr<logic::BaseScene> self;
-    if (logic::BaseGame* owner = game())
-        for (std::size_t i = 0; i < owner->object_count(); ++i)
-            if (owner->object_at(i).get() == this)
-                self = std::dynamic_pointer_cast<logic::BaseScene>(owner->object_at(i));
-    characters_.activate(self);
+    // The character table keeps the scene weakly.
+    const std::shared_ptr<Scene> own = self().lock();
+    characters_.activate(std::weak_ptr<logic::BaseScene>(own));
+    subject_points_ = std::make_shared<SubjectPointsHolder>(scene_subject_points_path(name()), name());
+    not_eat_alarm_.set_way_points(subject_points_);
     BaseScene::activate();
+    building_screens_factory_ = create_building_screens_factory();
+    logic::BaseGameSession* session = game() ? game()->session() : nullptr;
+    if (session == nullptr)
+        return;
+    registrator_ = std::make_unique<logic::PacketActionRegistrator>(session->dispatcher());
+    for (const vanto::NameId& id : {custom_action_id, toggle_design_subject_way_id, new_day_id, money_spent_id,
+                                    job_maked_id, spend_stat_param_effect_id, get_stat_param_effect_id,
+                                    not_eat_alarm_id})
+        registrator_->add_handler(id, [this](const logic::BaseAction& action) { on_action(action); });
+    posted_renderables_ = std::make_shared<PostedRenderables>(session->dispatcher());
 }
 
 void Scene::deactivate()
 {
     BaseScene::deactivate();
+    posted_renderables_.reset();
+    dialog_manager_->clear();
     characters_.deactivate();
+    design_ways_control_.reset();
+    subject_points_.reset();
+    registrator_.reset();
+    building_screens_factory_.reset();
 }
 
 std::shared_ptr<logic::BaseInputHandler> Scene::create_input_handler()
 {
     return std::make_shared<InputHandler>();
+}
+
+std::shared_ptr<BuildingScreensFactory> Scene::create_building_screens_factory()
+{
+    return std::make_shared<VNBuildingScreensFactory>();
 }
 
 void Scene::insert_by_depth(const std::shared_ptr<MaterialSceneObject>& object)

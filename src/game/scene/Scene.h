@@ -6,6 +6,7 @@
 // scripts set and test, the queue of delayed script actions, the day counter,
 // the generated characters and the blocked way points.
 
+#include "game/interface/NotEatAlarm.h"
 #include "game/scene/CharacterTable.h"
 #include "game/town/TownScene.h"
 #include "game_framework/NamedProperties.h"
@@ -21,8 +22,18 @@
 #include <string>
 #include <vector>
 
+namespace Kivo {
+class Image;
+}
+
 namespace vanto::quobel_game::logic {
+class BaseAction;
 class BaseInputHandler;
+class PacketActionRegistrator;
+}
+
+namespace vanto::quobel_game::gui {
+class DialogManager;
 }
 
 namespace vanto::quobel_game::vor_lane {
@@ -49,6 +60,11 @@ class OpponentsSceneObject;
 class DuelOpponentsSceneObject;
 class DiscountsSceneObject;
 class TutorialSceneObject;
+class PostedRenderables;
+class NotEatAlarmRenderable;
+class SubjectPointsHolder;
+class DesignSubjectWaysControl;
+class BuildingScreensFactory;
 
 // A script action waiting for its delay (seconds of game time left).
 struct DelayedAction {
@@ -82,6 +98,8 @@ public:
     void on_object_activated(const std::shared_ptr<logic::BaseSceneObject>& object) override;
 
     virtual std::shared_ptr<logic::BaseInputHandler> create_input_handler();
+    // The game's building screens.
+    virtual std::shared_ptr<BuildingScreensFactory> create_building_screens_factory();
 
     // Typed slots: empty while the scene has no such object.
     const std::shared_ptr<SceneResourcesObject>& resources() const { return resources_; }
@@ -109,8 +127,10 @@ public:
 
     ControllerList& controllers() { return controllers_; }
     CharacterTable& characters() { return characters_; }
-    int not_eat_alarm_day() const { return not_eat_alarm_day_; }
-    void set_not_eat_alarm_day(int day) { not_eat_alarm_day_ = day; }
+    // The starvation check; its day of the last alarm is saved with the scene.
+    NotEatAlarm& not_eat_alarm() { return not_eat_alarm_; }
+    int not_eat_alarm_day() const { return not_eat_alarm_.last_alarm_day; }
+    void set_not_eat_alarm_day(int day) { not_eat_alarm_.last_alarm_day = day; }
 
     const std::string& visited_building() const { return visited_building_; }
     void set_visited_building(const std::string& name) override { visited_building_ = name; }
@@ -146,6 +166,39 @@ public:
     std::shared_ptr<Kivo::Image> scene_image(const std::string& name) const override;
     quobel::a3d::AnimationRef scene_animation(const std::string& name) const override;
 
+    // TownScene: the action lists of the scene's level manager (the manager
+    // named like the scene).  The list is the node's "actions" attribute; a
+    // missing manager, node or attribute gives no records.
+    std::vector<NamedProperties> load_actions(const std::string& node) const override;
+    void run_actions(const std::vector<NamedProperties>& actions) override;
+
+    // The queue of the scene's dialogs, shown one at a time.
+    gui::DialogManager& dialog_manager() const { return *dialog_manager_; }
+    // A dialog is shown and it was queued from below "dialogs/opponent/".
+    bool opponent_dialog_active() const override;
+    // The not-eaten alarm is still on screen.
+    bool not_eat_alarm_shown() const;
+    // While the scene is active.
+    const std::shared_ptr<PostedRenderables>& posted_renderables() const { return posted_renderables_; }
+    const std::shared_ptr<SubjectPointsHolder>& subject_points() const { return subject_points_; }
+    const std::shared_ptr<DesignSubjectWaysControl>& design_ways_control() const { return design_ways_control_; }
+    const std::shared_ptr<BuildingScreensFactory>& building_screens_factory() const
+    {
+        return building_screens_factory_;
+    }
+
+    // The handler of the game actions the scene subscribes to while active:
+    // the effects, the day counter, the way editor, the script marks and the
+    // dialogs.
+    void on_action(const logic::BaseAction& action);
+    // The dialog manager's callbacks: a dialog has just been shown; play a
+    // dialog sound (the play id).
+    void on_dialog_shown();
+    int play_dialog_sound(const std::string& name);
+    // The dialog portrait of a generated character, made once per name;
+    // empty when the character has no picture.
+    std::shared_ptr<Kivo::Image> make_talk_window_image(const std::string& name);
+
     // Whether the game lets the map take pointer input (no scene loading,
     // intro or fade under way); set by the game screen.
     bool game_running() const { return game_running_; }
@@ -156,6 +209,15 @@ private:
     void file_in_slot(const std::shared_ptr<logic::BaseSceneObject>& object);
     void clear_slot(const std::shared_ptr<logic::BaseSceneObject>& object);
     void run_delayed_actions(float dt);
+    void make_dialog_manager();
+    // The game's own shared pointer to this scene; empty outside a game.
+    std::weak_ptr<Scene> self() const;
+    void queue_dialog(const std::string& name);
+    void personalise_opponent_dialog();
+    void post_effect(const std::string& animation, const vanto::math::Point2<int>* position);
+    void post_stat_effect(const logic::BaseAction& action, bool spend);
+    void show_not_eat_alarm();
+    void after_dialogs_update();
 
     ControllerList controllers_;
     std::shared_ptr<SceneResourcesObject> resources_;
@@ -181,7 +243,7 @@ private:
     std::shared_ptr<TutorialSceneObject> tutorial_;
     CharacterTable characters_;
     std::set<std::string> blocked_points_;
-    int not_eat_alarm_day_ = -1;
+    NotEatAlarm not_eat_alarm_{this};
     std::string visited_building_;
     std::uint32_t day_ = 0;
     std::vector<std::shared_ptr<MaterialSceneObject>> depth_list_;
@@ -189,6 +251,16 @@ private:
     std::map<std::string, std::weak_ptr<BuildingSceneObject>> buildings_;
     std::list<DelayedAction> delayed_actions_;
     std::set<std::string> marks_;
+    std::unique_ptr<gui::DialogManager> dialog_manager_;
+    std::shared_ptr<SubjectPointsHolder> subject_points_;
+    std::shared_ptr<BuildingScreensFactory> building_screens_factory_;
+    std::unique_ptr<logic::PacketActionRegistrator> registrator_;
+    std::shared_ptr<PostedRenderables> posted_renderables_;
+    std::weak_ptr<NotEatAlarmRenderable> not_eat_alarm_renderable_;
+    float not_eat_alarm_time_units_ = 0.0f;
+    std::shared_ptr<DesignSubjectWaysControl> design_ways_control_;
+    std::map<std::string, std::shared_ptr<Kivo::Image>> talk_windows_;
+    std::set<std::string> dialog_sounds_;
     bool game_running_ = true;
 };
 

@@ -1,0 +1,135 @@
+#pragma once
+
+// The building screens' content controls and the main building screen that
+// frames them.  Each knows its scene (not owned) and, where the content
+// depends on the building, the building's name; the lists, buttons and
+// rules of each screen come with the screens themselves.
+
+#include "quobel/gui/Control.h"
+
+#include <memory>
+#include <string>
+
+namespace vanto::quobel_game::vor_lane {
+
+class Scene;
+
+// The content of one building screen.
+class BuildingContentControl : public quobel::Control {
+public:
+    explicit BuildingContentControl(Scene* scene, std::string building_name = {})
+        : scene_(scene), building_name_(std::move(building_name))
+    {
+    }
+
+    Scene* scene() const { return scene_; }
+    const std::string& building_name() const { return building_name_; }
+
+private:
+    Scene* scene_;
+    std::string building_name_;
+};
+
+// Shops, made with the scene and the building.
+class FoodButtonsControl : public BuildingContentControl {
+public:
+    FoodButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building)) {}
+};
+class PetButtonsControl : public BuildingContentControl {
+public:
+    PetButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building)) {}
+};
+class FurnitureButtonsControl : public BuildingContentControl {
+public:
+    FurnitureButtonsControl(Scene* scene, std::string building)
+        : BuildingContentControl(scene, std::move(building))
+    {
+    }
+};
+class GoodsButtonsControl : public BuildingContentControl {
+public:
+    GoodsButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building)) {}
+};
+class VehicleButtonsControl : public BuildingContentControl {
+public:
+    VehicleButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building))
+    {
+    }
+};
+class PerformanceButtonsControl : public BuildingContentControl {
+public:
+    PerformanceButtonsControl(Scene* scene, std::string building)
+        : BuildingContentControl(scene, std::move(building))
+    {
+    }
+};
+class ClothingButtonsControl : public BuildingContentControl {
+public:
+    ClothingButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building))
+    {
+    }
+};
+class SuperMarketButtonsControl : public BuildingContentControl {
+public:
+    SuperMarketButtonsControl(Scene* scene, std::string building)
+        : BuildingContentControl(scene, std::move(building))
+    {
+    }
+};
+// Made with the scene alone.
+class CharacterModificationsButtonsControl : public BuildingContentControl {
+public:
+    explicit CharacterModificationsButtonsControl(Scene* scene) : BuildingContentControl(scene) {}
+};
+class NewsPaperScreenControl : public BuildingContentControl {
+public:
+    explicit NewsPaperScreenControl(Scene* scene) : BuildingContentControl(scene) {}
+};
+class DuelButtonsControl : public BuildingContentControl {
+public:
+    explicit DuelButtonsControl(Scene* scene) : BuildingContentControl(scene) {}
+};
+
+// Jobs, courses, spells and the home.
+class JobButtonsControl : public BuildingContentControl {
+public:
+    explicit JobButtonsControl(Scene* scene) : BuildingContentControl(scene) {}
+};
+class SkillCoursesButtonsControl : public BuildingContentControl {
+public:
+    SkillCoursesButtonsControl(Scene* scene, std::string building)
+        : BuildingContentControl(scene, std::move(building))
+    {
+    }
+};
+class SpellButtonsControl : public BuildingContentControl {
+public:
+    explicit SpellButtonsControl(Scene* scene) : BuildingContentControl(scene) {}
+};
+class HomeScreenControl : public BuildingContentControl {
+public:
+    explicit HomeScreenControl(Scene* scene) : BuildingContentControl(scene) {}
+};
+
+// The first screen of every building, set up around the building's content.
+class MainBuildingScreenControl : public quobel::Control {
+public:
+    explicit MainBuildingScreenControl(Scene* scene) : scene_(scene) {}
+
+    // The content becomes this screen's child; the flag and the text of the
+    // shop button are kept for the screen's buttons.
+    void create(std::shared_ptr<quobel::Control> content, bool flag, const std::u16string& shop_button_text);
+
+    Scene* scene() const { return scene_; }
+    const std::shared_ptr<quobel::Control>& content() const { return content_; }
+    bool flag() const { return flag_; }
+    const std::u16string& shop_button_text() const { return shop_button_text_; }
+
+private:
+    Scene* scene_;
+    std::shared_ptr<quobel::Control> content_;
+    bool flag_ = false;
+    std::u16string shop_button_text_;
+};
+
+} // namespace vanto::quobel_game::vor_lane

@@ -1,0 +1,158 @@
+#include "game/minigames/Teleport.h"
+
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
+#include "game/minigames/MiniGameSupport.h"
+#include "game/scene/Scene.h"
+#include "game/tasks/SavedParts.h"
+#include "game/town/MapObjects.h"
+#include "game/town/SceneObjectRenderable.h"
+#include "game/town/TownRenderables.h"
+#include "game_framework/Identifiers.h"
+#include "game_framework/logic/ActionDispatcher.h"
+#include "game_framework/logic/Actions.h"
+#include "game_framework/render/ImageRenderable.h"
+#include "game_framework/render/ImageUtils.h"
+#include "vanto/ScopeProfiler.h"
+
+namespace vanto::quobel_game::vor_lane {
+
+namespace {
+
+const SavedClass<TeleportInputHandler> teleport_class("TeleportInputHandler");
+
+const std::string layout_path = "root/common/teleport";
+
+} // namespace
+
+TeleportInputHandler::TeleportInputHandler() = default;
+
+TeleportInputHandler::~TeleportInputHandler() = default;
+
+void TeleportInputHandler::write(vanto::io::OStream& stream) const
+{
+    write_scene_object_part(stream);
+}
+
+void TeleportInputHandler::read(vanto::io::IStream& stream)
+{
+    read_scene_object_part(stream);
+}
+
+bool TeleportInputHandler::has_eligible_building(const Scene& scene)
+{
+    for (const std::string& name : scene.building_names()) {
+        const BuildingSceneObject* building = scene.find_building(name);
+        if (building != nullptr && building->visible() && building->enabled())
+            return true;
+    }
+    return false;
+}
+
+void TeleportInputHandler::activate()
+{
+    BaseInputHandler::activate();
+    if (Scene* map = mini_game_scene(*this))
+        take_over_map(*map);
+}
+
+void TeleportInputHandler::deactivate()
+{
+    BaseInputHandler::deactivate();
+    Scene* map = mini_game_scene(*this);
+    if (map != nullptr)
+        give_back_map(*map);
+    dispatcher().dispatch(logic::SetCursorAction("normal"));
+    if (highlight_) {
+        highlight_->kill();
+        highlight_.reset();
+    }
+    if (hint_panel_) {
+        hint_panel_->kill();
+        hint_panel_.reset();
+    }
+}
+
+void TeleportInputHandler::cancel()
+{
+    if (logic::BaseScene* owner = scene())
+        owner->remove_object(this);
+}
+
+void TeleportInputHandler::on_update(float dt)
+{
+    (void)dt;
+    Scene* map = mini_game_scene(*this);
+    if (map == nullptr)
+        return;
+    if (!has_eligible_building(*map)) {
+        cancel();
+        return;
+    }
+    if (hint_panel_)
+        return;
+    hint_panel_ = std::make_shared<SpotsPanelRenderable>();
+    hint_panel_->panel().add_spot(gui::make_color_spot(layout_path + "/back", lang_property_manager_id));
+    hint_panel_->panel().add_spot(
+        gui::make_text_spot(layout_path + "/text", common_property_manager_id, scene_font_loader(*map)));
+    hint_panel_->set_level(1);
+    dispatcher().dispatch(logic::AddRenderableAction(hint_panel_, 0, 2));
+}
+
+void TeleportInputHandler::on_cursor_moved(bool handled)
+{
+    vanto::ScopeProfiler scope("TeleportInputHandler::on_cursor_moved()");
+    Scene* map = mini_game_scene(*this);
+    if (handled || map == nullptr || !map->scene_resources_loaded() || !map->visited_building().empty())
+        return;
+    dispatcher().dispatch(logic::SetCursorAction("teleport"));
+    const std::shared_ptr<BuildingSceneObject> building = map->building_at_point(cursor());
+    if (building == hovered_.lock() && (building || !highlight_))
+        return;
+    hovered_ = building;
+    if (highlight_) {
+        highlight_->kill();
+        highlight_.reset();
+    }
+    if (building && building->renderable())
+        outline(*building);
+}
+
+void TeleportInputHandler::outline(BuildingSceneObject& building)
+{
+    SceneObjectRenderableInterface& picture = *building.renderable();
+    const math::Dimensions2<int> size = picture.dimensions();
+    if (size.width <= 0 || size.height <= 0)
+        return;
+    auto image = std::make_shared<Kivo::MemoryImage>();
+    image->Create(size.width, size.height);
+    image->Clear();
+    const math::Point2<int> noted = picture.position();
+    picture.set_position({0, 0});
+    {
+        Kivo::Graphics g(image.get());
+        picture.base().draw(g);
+    }
+    picture.set_position(noted);
+    math::Point2<int> offset{0, 0};
+    std::shared_ptr<Kivo::MemoryImage> glow =
+        make_outline(*image, Kivo::Color(150, 150, 255, 255), OutlineOuter, 1, 5, false, &offset);
+    highlight_ = std::make_shared<ImageRenderable>(glow, 0);
+    highlight_->set_position({noted.x + offset.x, noted.y + offset.y});
+    dispatcher().dispatch(logic::AddRenderableAction(highlight_, 0, 2));
+}
+
+void TeleportInputHandler::on_press(bool handled)
+{
+    Scene* map = mini_game_scene(*this);
+    const std::shared_ptr<BuildingSceneObject> building = hovered_.lock();
+    if (handled || map == nullptr || !building)
+        return;
+    logic::ActionDispatcher& actions = map->dispatcher();
+    actions.dispatch(
+        logic::AddRenderableAction(std::make_shared<TeleportToBuildingRenderable>(map, building->name()), 0, 1));
+    actions.dispatch(logic::SpellAppliedAction("global", "teleport"));
+    map->remove_object(this);
+}
+
+} // namespace vanto::quobel_game::vor_lane

@@ -1,0 +1,91 @@
+// The building screens factory: the main building screen around the content
+// control of each kind, its shop button text, and nothing for other kinds.
+
+#include "game/interface/BuildingScreens.h"
+
+#include "game/interface/BuildingContentControls.h"
+
+#include "game/interface/InterfaceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <typeinfo>
+
+using namespace vanto::quobel_game::vor_lane;
+
+namespace {
+
+struct Factory : interface_test::LevelFixture {
+    const char* language_texts() const override
+    {
+        return R"(<building_screens><shop_buttons jobs="Work" skill_courses="Study" spells="Magic" foods="Eat"
+  pets="Pets" furnitures="Furniture" goods="Goods" vehicles="Vehicles" performances="Shows"
+  character_modifications="Looks" clothing="Clothes" super_market="Market" news_paper="News"
+  duel="Not this" stadion="Fight" home="Not this either"/></building_screens>)";
+    }
+    VNBuildingScreensFactory factory;
+};
+
+} // namespace
+
+TEST_F(Factory, EachKindGetsItsContentAndShopButton)
+{
+    struct Case {
+        const char* kind;
+        std::type_index content;
+        bool with_building;
+        const char16_t* button;
+    };
+    const Case cases[] = {
+        {"jobs", typeid(JobButtonsControl), false, u"Work"},
+        {"skill_courses", typeid(SkillCoursesButtonsControl), true, u"Study"},
+        {"spells", typeid(SpellButtonsControl), false, u"Magic"},
+        {"foods", typeid(FoodButtonsControl), true, u"Eat"},
+        {"pets", typeid(PetButtonsControl), true, u"Pets"},
+        {"furnitures", typeid(FurnitureButtonsControl), true, u"Furniture"},
+        {"goods", typeid(GoodsButtonsControl), true, u"Goods"},
+        {"vehicles", typeid(VehicleButtonsControl), true, u"Vehicles"},
+        {"performances", typeid(PerformanceButtonsControl), true, u"Shows"},
+        {"character_modifications", typeid(CharacterModificationsButtonsControl), false, u"Looks"},
+        {"clothing", typeid(ClothingButtonsControl), true, u"Clothes"},
+        {"super_market", typeid(SuperMarketButtonsControl), true, u"Market"},
+        {"news_paper", typeid(NewsPaperScreenControl), false, u"News"},
+        {"duel", typeid(DuelButtonsControl), false, u"Fight"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        for (bool flag : {false, true}) {
+            auto screen = std::dynamic_pointer_cast<MainBuildingScreenControl>(
+                factory.create_screen(c.kind, "the_building", *scene, flag));
+            ASSERT_NE(screen, nullptr);
+            EXPECT_EQ(screen->scene(), scene.get());
+            EXPECT_EQ(screen->flag(), flag);
+            EXPECT_EQ(screen->shop_button_text(), c.button);
+            auto* content = dynamic_cast<BuildingContentControl*>(screen->content().get());
+            ASSERT_NE(content, nullptr);
+            EXPECT_EQ(std::type_index(typeid(*content)), c.content);
+            EXPECT_EQ(content->scene(), scene.get());
+            EXPECT_EQ(content->building_name(), c.with_building ? "the_building" : "");
+            EXPECT_EQ(content->parent(), screen.get()) << "the content sits in the main screen";
+        }
+    }
+}
+
+TEST_F(Factory, TheHomeHasNoShopButtonAndIgnoresTheFlag)
+{
+    auto screen =
+        std::dynamic_pointer_cast<MainBuildingScreenControl>(factory.create_screen("home", "house", *scene, true));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->flag());
+    EXPECT_TRUE(screen->shop_button_text().empty());
+    ASSERT_NE(dynamic_cast<HomeScreenControl*>(screen->content().get()), nullptr);
+}
+
+TEST_F(Factory, OtherKindsMakeNothing)
+{
+    for (const char* kind : {"", "Jobs", "jobs ", "stadion", "shop", "food"})
+        EXPECT_EQ(factory.create_screen(kind, "b", *scene, true), nullptr) << '"' << kind << '"';
+}

@@ -1,0 +1,76 @@
+// Scene sounds: the scene's own resource group first, the level's sound
+// file when the scene has no resources object.
+
+#include "game/interface/Helpers.h"
+
+#include "game/scene/Scene.h"
+#include "game/scene/SceneResources.h"
+#include "game_framework/resources/ResourcesLoader.h"
+#include "framework/sound/DSoundManager.h"
+#include "platform/headless/HeadlessAudio.h"
+#include "quobel/Sound.h"
+
+#include "game_framework/screens/ScreensTestSupport.h"
+#include "support/SoundBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace vanto::quobel_game::vor_lane;
+
+namespace {
+
+struct SceneSound : screens_test::GameScreensFixture {
+    std::shared_ptr<Scene> scene = std::make_shared<Scene>("main");
+    const std::string click = "data/game/levels/main/sounds/click.wav";
+
+    void SetUp() override
+    {
+        GameScreensFixture::SetUp();
+        vanto::quobel::reset_sound_state();
+        auto sounds = std::make_unique<Kivo::DSoundManager>(std::make_shared<platform::HeadlessAudioDevice>());
+        sounds->SetCacheFolder(files.Path("cached"));
+        app->soundManager = std::move(sounds);
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        vanto::quobel::reset_sound_state();
+        GameScreensFixture::TearDown();
+    }
+    void write_click()
+    {
+        const sound_test::Bytes wav = sound_test::MakeWav({}, sound_test::Pcm16({0, 100, -100, 0}));
+        files.Write(click, std::string(wav.begin(), wav.end()));
+    }
+};
+
+} // namespace
+
+TEST_F(SceneSound, TheLevelFileServesASceneWithoutResources)
+{
+    write_click();
+    EXPECT_NE(play_scene_sound("click", *scene), vanto::quobel::invalid_play_id);
+    EXPECT_EQ(play_scene_sound("other", *scene), vanto::quobel::invalid_play_id) << "no file";
+}
+
+TEST_F(SceneSound, TheScenesGroupPlaysWhatItLoaded)
+{
+    write_click();
+    auto resources = std::make_shared<SceneResourcesObject>();
+    scene->add_object(resources);
+    resources->ensure_loader();
+    ASSERT_NE(resources->loader(), nullptr);
+    while (resources->loader()->load_next()) {
+    }
+    const int id = resources->loader()->get_sound_id("sounds/click");
+    ASSERT_NE(id, vanto::quobel::invalid_sound_id);
+    // Played from the group: no new use of the file (loading the file by
+    // name would add one).
+    const int uses = vanto::quobel::sound_use_count(id);
+    EXPECT_NE(play_scene_sound("click", *scene), vanto::quobel::invalid_play_id);
+    EXPECT_EQ(vanto::quobel::sound_use_count(id), uses);
+    EXPECT_EQ(play_scene_sound("other", *scene), vanto::quobel::invalid_play_id) << "unknown here and on disk";
+}

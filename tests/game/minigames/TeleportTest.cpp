@@ -1,0 +1,278 @@
+// The teleport picker: taking the map over, the outline of the building
+// under the pointer, the choice, the ways it ends without a teleport (also
+// after a reload) and its saved form.
+
+#include "game/minigames/Teleport.h"
+
+#include "MiniGameFixture.h"
+#include "game/minigames/GatherGold.h"
+#include "game/town/MapObjects.h"
+#include "game/town/TownRenderables.h"
+#include "game_framework/render/ImageRenderable.h"
+#include "vanto/Factory.h"
+
+#include <gtest/gtest.h>
+
+using namespace minigame_test;
+using vanto::math::Point2;
+
+namespace {
+
+// A building hit over its rectangle, whatever its picture.
+struct BoxBuilding : BuildingSceneObject {
+    BoxBuilding(std::string name, int w_, int h_) : BuildingSceneObject(std::move(name)), w(w_), h(h_) {}
+    bool hit_test(const Point2<int>& p) const override
+    {
+        return p.x >= position().x && p.x < position().x + w && p.y >= position().y && p.y < position().y + h;
+    }
+    int w, h;
+};
+
+struct Teleport : MiniGameFixture {
+    // A building at (x, y); with a picture, an opaque image of its size.
+    std::shared_ptr<BoxBuilding> building(const std::string& name, int x, int y, int w, int h, bool picture = true)
+    {
+        if (picture)
+            scene->images[name] = anim_test::solid_image(w, h, 0xFF806040);
+        auto b = std::make_shared<BoxBuilding>(name, w, h);
+        scene->add_object(b);
+        b->set_position({x, y});
+        return b;
+    }
+    std::shared_ptr<TeleportInputHandler> start()
+    {
+        scene->on_update(0.0f); // the buildings build their pictures
+        auto picker = std::make_shared<TeleportInputHandler>();
+        scene->add_object(picker);
+        return picker;
+    }
+    std::size_t teleports() const
+    {
+        std::size_t n = 0;
+        for (const auto& post : added)
+            if (dynamic_cast<TeleportToBuildingRenderable*>(post.renderable.get()) != nullptr)
+                ++n;
+        return n;
+    }
+    // The map and the HUD are back as before the picker.
+    void expect_map_given_back(const TeleportInputHandler& picker, const char* label)
+    {
+        EXPECT_FALSE(in_scene(&picker)) << label;
+        EXPECT_EQ(detached, std::vector<logic::BaseInputHandler*>{const_cast<TeleportInputHandler*>(&picker)})
+            << label;
+        EXPECT_EQ(map_input().suspend_count(), 0) << label;
+        EXPECT_TRUE(hud->panels_allowed()) << label;
+        ASSERT_FALSE(cursors.empty()) << label;
+        EXPECT_EQ(cursors.back(), "normal") << label;
+        EXPECT_EQ(picker.highlight(), nullptr) << label;
+        EXPECT_EQ(picker.hint_panel(), nullptr) << label;
+    }
+};
+
+} // namespace
+
+TEST_F(Teleport, ThePickerTakesTheMapOverAndShowsItsHintOnce)
+{
+    building("bank", 0, 0, 20, 20);
+    auto picker = start();
+    EXPECT_EQ(map_input().suspend_count(), 1);
+    EXPECT_FALSE(hud->panels_allowed());
+    EXPECT_EQ(attached, std::vector<logic::BaseInputHandler*>{picker.get()});
+
+    const std::size_t before = added.size();
+    scene->on_update(0.1f);
+    scene->on_update(0.1f);
+    ASSERT_EQ(added.size(), before + 1);
+    EXPECT_EQ(added.back().renderable, picker->hint_panel());
+    EXPECT_EQ(added.back().layer, 0);
+    EXPECT_EQ(added.back().level, 2);
+    EXPECT_EQ(picker->hint_panel()->level(), 1);
+    EXPECT_EQ(picker->hint_panel()->panel().spots().size(), 2u) << "the back rectangle and the text";
+    EXPECT_TRUE(spells.empty());
+}
+
+TEST_F(Teleport, TheOutlineFollowsTheEligibleBuildingUnderThePointer)
+{
+    auto first = building("first", 0, 0, 100, 100);
+    building("second", 50, 50, 100, 100); // overlaps the first, listed after it
+    building("hidden", 300, 0, 50, 50)->set_visible(false);
+    building("closed", 500, 0, 50, 50)->set_enabled(false);
+    building("bare", 700, 0, 50, 50, false); // no picture
+    auto picker = start();
+
+    struct Step {
+        Point2<int> at;
+        const char* hovered; // "" for none
+        bool outline;
+        bool rebuilt; // a new outline, the old one killed
+    };
+    const Step steps[] = {
+        {{10, 10}, "first", true, true},
+        {{20, 30}, "first", true, false},
+        {{60, 60}, "first", true, false},   // the first of the list wins
+        {{140, 140}, "second", true, true},
+        {{310, 10}, "", false, true},       // hidden
+        {{140, 140}, "second", true, true},
+        {{510, 10}, "", false, true},       // disabled
+        {{710, 10}, "bare", false, false},  // hovered without an outline
+        {{900, 700}, "", false, false},     // empty ground
+    };
+    std::shared_ptr<vanto::quobel_game::ImageRenderable> previous;
+    for (const Step& s : steps) {
+        cursors.clear();
+        picker->move_cursor(s.at, false);
+        EXPECT_EQ(cursors, std::vector<std::string>{"teleport"});
+        const auto hovered = picker->hovered();
+        EXPECT_EQ(hovered ? hovered->name() : "", s.hovered) << s.at.x;
+        EXPECT_EQ(picker->highlight() != nullptr, s.outline) << s.at.x;
+        if (previous) {
+            EXPECT_EQ(previous->is_dead(), s.rebuilt) << s.at.x;
+            if (!s.rebuilt) {
+                EXPECT_EQ(picker->highlight(), previous) << s.at.x;
+            }
+        }
+        if (picker->highlight() && s.rebuilt) {
+            EXPECT_EQ(added.back().renderable, picker->highlight());
+            EXPECT_EQ(added.back().layer, 0);
+            EXPECT_EQ(added.back().level, 2);
+        }
+        previous = picker->highlight();
+    }
+
+    // The outline of the first building: 5 pixels of glow on every side.
+    picker->move_cursor({10, 10}, false);
+    const auto& outline = picker->highlight();
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->position(), Point2<int>(-5, -5));
+    EXPECT_EQ(outline->image_size(), vanto::math::Dimensions2<int>(110, 110));
+    EXPECT_EQ(first->renderable()->position(), Point2<int>(0, 0)) << "the picture is put back";
+
+    // Handled moves and moves while a building screen is open change nothing.
+    cursors.clear();
+    picker->move_cursor({720, 10}, true);
+    scene->set_visited_building("bank");
+    picker->move_cursor({720, 10}, false);
+    EXPECT_TRUE(cursors.empty());
+    EXPECT_EQ(picker->hovered(), first);
+}
+
+TEST_F(Teleport, APressOnTheOutlinedBuildingTeleportsThereAndEndsThePicker)
+{
+    building("bank", 100, 100, 40, 40);
+    building("shop", 300, 100, 40, 40);
+    auto picker = start();
+    scene->on_update(0.1f);
+
+    picker->on_press(false);
+    EXPECT_EQ(teleports(), 0u) << "no building outlined: the picker waits";
+    picker->move_cursor({310, 110}, false);
+    picker->on_press(true);
+    EXPECT_EQ(teleports(), 0u) << "a press a control handled";
+    EXPECT_TRUE(in_scene(picker.get()));
+
+    cursors.clear();
+    auto hint = picker->hint_panel();
+    auto outline = picker->highlight();
+    picker->on_press(false);
+    ASSERT_EQ(teleports(), 1u);
+    const auto& post = added.back();
+    auto* teleport = dynamic_cast<TeleportToBuildingRenderable*>(post.renderable.get());
+    ASSERT_NE(teleport, nullptr);
+    EXPECT_EQ(teleport->building(), "shop");
+    EXPECT_FALSE(teleport->is_dead());
+    EXPECT_EQ(post.layer, 0);
+    EXPECT_EQ(post.level, 1);
+    EXPECT_EQ(spells, std::vector<std::string>{"global/teleport"});
+    expect_map_given_back(*picker, "choice");
+    EXPECT_TRUE(hint->is_dead());
+    EXPECT_TRUE(outline->is_dead());
+}
+
+TEST_F(Teleport, EscapeOrAMapWithoutAnEligibleBuildingEndsItWithoutATeleport)
+{
+    struct Case {
+        const char* name;
+        bool enabled_building;
+        bool escape;
+    };
+    const Case cases[] = {
+        {"Escape", true, true},
+        {"only a disabled building", false, false},
+    };
+    for (const Case& c : cases) {
+        spells.clear();
+        cursors.clear();
+        detached.clear();
+        added.clear();
+        auto b = building(c.name, 0, 0, 20, 20);
+        b->set_enabled(c.enabled_building);
+        auto picker = start();
+        picker->move_cursor({5, 5}, false);
+        scene->on_update(0.1f);
+        if (c.escape) {
+            EXPECT_TRUE(in_scene(picker.get())) << c.name;
+            picker->cancel();
+        }
+        EXPECT_TRUE(spells.empty()) << c.name;
+        EXPECT_EQ(teleports(), 0u) << c.name;
+        expect_map_given_back(*picker, c.name);
+        picker->cancel(); // once ended, nothing more
+        EXPECT_EQ(detached.size(), 1u) << c.name;
+        scene->remove_object(b.get());
+    }
+}
+
+TEST_F(Teleport, AReloadedPickerStartsAfreshAndCanStillBeCancelled)
+{
+    struct Case {
+        const char* name;
+        bool with_building;
+    };
+    for (const Case c : {Case{"Escape after a reload", true}, Case{"no building after a reload", false}}) {
+        auto map = std::make_shared<Scene>("main");
+        map->add_object(std::make_shared<SceneResourcesObject>());
+        if (c.with_building)
+            map->add_object(std::make_shared<BuildingSceneObject>("bank"));
+        map->add_object(std::make_shared<TeleportInputHandler>());
+        auto back = reloaded(map);
+        ASSERT_NE(back, nullptr);
+        auto picker = object_of<TeleportInputHandler>(*back);
+        ASSERT_NE(picker, nullptr);
+
+        logic::BaseGameSession other;
+        std::vector<std::string> applied;
+        other.dispatcher().add_handler(logic::spell_applied_id,
+                                       [&](const logic::BaseAction&) { applied.push_back("spell_applied"); });
+        auto other_game = std::make_shared<logic::BaseGame>();
+        other_game->add_object(back);
+        other.attach_game(other_game, true);
+        auto* input = dynamic_cast<InputHandler*>(back->input_handler().get());
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(input->suspend_count(), 1) << c.name;
+
+        back->on_update(0.1f);
+        EXPECT_EQ(picker->scene() != nullptr, c.with_building) << c.name;
+        if (c.with_building)
+            picker->cancel();
+        EXPECT_EQ(picker->scene(), nullptr) << c.name;
+        EXPECT_EQ(input->suspend_count(), 0) << c.name;
+        EXPECT_TRUE(applied.empty()) << c.name;
+        other.detach_game();
+    }
+}
+
+TEST(MiniGameStream, BothHandlersAreSavedUnderTheirKeysAndThePickerSavesOnlyItsVersion)
+{
+    for (const char* name : {"TeleportInputHandler", "GatherGoldInputHandler"}) {
+        vanto::AbstractFactory* factory =
+            vanto::find_factory(std::string("class vanto::quobel_game::vor_lane::") + name);
+        ASSERT_NE(factory, nullptr) << name;
+    }
+    TeleportInputHandler picker;
+    vanto::io::OMemoryStream os(false);
+    picker.write(os);
+    EXPECT_EQ(os.data(), std::string(4, '\0'));
+    vanto::io::IMemoryStream is(os.data(), false);
+    picker.read(is);
+    EXPECT_TRUE(is.good());
+}
