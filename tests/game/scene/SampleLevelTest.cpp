@@ -190,3 +190,34 @@ TEST_F(SampleTownOnScreen, TheMapPicturesStandInLayerZeroAtTheirDeepLevels)
         EXPECT_EQ(found->second, level);
     }
 }
+
+TEST_F(SampleTownOnScreen, AClickOnTheFountainRunsTheActionsWhoseConditionsHold)
+{
+    std::vector<NamedProperties> ran;
+    dispatcher().add_handler(logic::custom_action_id, [&ran](const logic::BaseAction& action) {
+        ran.push_back(static_cast<const logic::CustomAction&>(action).properties);
+    });
+    std::vector<std::string> clicked;
+    dispatcher().add_handler(click_material_object_id, [&clicked](const logic::BaseAction& action) {
+        const auto& click = static_cast<const ClickMaterialObjectAction&>(action);
+        clicked.push_back(click.object ? click.object->name() : "?");
+    });
+    click(520, 470);
+    EXPECT_EQ(clicked, std::vector<std::string>{"fountain"});
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran[0].name(), "show_dialog");
+    std::string name;
+    EXPECT_TRUE(ran[0].get_string("name", name));
+    EXPECT_EQ(name, "fountain");
+    EXPECT_EQ(ran[1].name(), "set_mark");
+    EXPECT_TRUE(ran[1].get_string("name", name));
+    EXPECT_EQ(name, "fountain_seen");
+
+    // The dialog asks for the mark to be absent: the second time only the
+    // mark is set again.
+    ASSERT_TRUE(scene->has_mark("fountain_seen"));
+    ran.clear();
+    click(520, 470);
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].name(), "set_mark");
+}
