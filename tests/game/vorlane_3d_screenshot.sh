@@ -12,6 +12,10 @@
 # 42), is held to the filtered tolerance of 8 levels and the rest of the
 # screen to 2. The filtered road's own agreement is checked by the display
 # tests.
+#
+# Under the SDL backend the run keeps the real clock, so the greeting that
+# types itself out letter by letter (312,84, 400 x 20) can be a letter
+# further on one run than on the other: it is left out there.
 set -euo pipefail
 exe=$1
 compare=$2
@@ -21,6 +25,7 @@ trap 'rm -rf "$dir"' EXIT
 export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
 run=()
 args=(--headless)
+masks=()
 if [ "$backend" = sdl ]; then
   command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed"; exit 77; }
   export VORLANE_BACKEND=sdl SDL_AUDIODRIVER=dummy
@@ -29,6 +34,7 @@ if [ "$backend" = sdl ]; then
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   run=(xvfb-run -a -s "-screen 0 1280x1024x24")
   args=()
+  masks=(--mask 312,84,400,20)
 else
   export VORLANE_BACKEND=headless
 fi
@@ -41,5 +47,5 @@ for road in 2d 3d; do
   fi
   [ -s "$dir/$road.png" ] || { echo "the $road run left no screenshot:"; echo "$out"; exit 1; }
 done
-"$compare" "$dir/2d.png" "$dir/3d.png" --tolerance 8
-"$compare" "$dir/2d.png" "$dir/3d.png" --tolerance 2 --mask 820,676,168,54
+"$compare" "$dir/2d.png" "$dir/3d.png" --tolerance 8 "${masks[@]}"
+"$compare" "$dir/2d.png" "$dir/3d.png" --tolerance 2 --mask 820,676,168,54 "${masks[@]}"

@@ -8,6 +8,7 @@
 #include "game/scene/ActionScripts.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
+#include "game/session/Game.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/ways/SubjectWays.h"
@@ -85,9 +86,12 @@ std::shared_ptr<Scene> current_scene()
     if (!app || !app->game_screen_system())
         return nullptr;
     const std::shared_ptr<logic::BaseGameSession> session = app->game_screen_system()->session();
-    if (!session || !session->game() || !game_scene_getter())
+    if (!session || !session->game())
         return nullptr;
-    return game_scene_getter()(*session->game());
+    if (game_scene_getter())
+        return game_scene_getter()(*session->game());
+    auto* game = dynamic_cast<Game*>(session->game().get());
+    return game ? game->current_scene : nullptr;
 }
 
 void init_scroll_bar(quobel::ScrollBarControl& bar, GameResources* resources)

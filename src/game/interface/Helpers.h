@@ -56,8 +56,8 @@ std::shared_ptr<SceneResourcesObject> get_scene_resources(const logic::BaseScene
 // empty when there is no such application, screen system, session, game or
 // scene.
 std::shared_ptr<Scene> current_scene();
-// How current_scene asks a game for its current scene; the game class
-// installs it.  Without one no game has a scene.
+// How current_scene asks a game for its current scene, in place of the
+// game's own current scene (tests install one; empty restores the default).
 using GameSceneGetter = std::function<std::shared_ptr<Scene>(logic::BaseGame&)>;
 void set_game_scene_getter(GameSceneGetter getter);
 

@@ -437,4 +437,9 @@ void GatherGoldInputHandler::on_press(bool handled)
         play_mini_game_sound("gather_gold_item_gather", *map);
 }
 
+bool gather_gold_classes_linked()
+{
+    return true;
+}
+
 } // namespace vanto::quobel_game::vor_lane

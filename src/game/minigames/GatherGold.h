@@ -137,4 +137,7 @@ private:
     std::unique_ptr<PostedRenderables> posted_;
 };
 
+// Calling it links this unit's saved classes into a program.
+bool gather_gold_classes_linked();
+
 } // namespace vanto::quobel_game::vor_lane

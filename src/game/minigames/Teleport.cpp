@@ -155,4 +155,9 @@ void TeleportInputHandler::on_press(bool handled)
     map->remove_object(this);
 }
 
+bool teleport_classes_linked()
+{
+    return true;
+}
+
 } // namespace vanto::quobel_game::vor_lane

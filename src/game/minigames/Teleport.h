@@ -61,4 +61,7 @@ private:
     std::weak_ptr<BuildingSceneObject> hovered_;
 };
 
+// Calling it links this unit's saved classes into a program.
+bool teleport_classes_linked();
+
 } // namespace vanto::quobel_game::vor_lane

@@ -96,4 +96,9 @@ std::shared_ptr<Kivo::Font> DialogResources::font(const std::string& name, bool 
     return game ? game->get_font(name) : nullptr;
 }
 
+bool dialog_bridge_classes_linked()
+{
+    return true;
+}
+
 } // namespace vanto::quobel_game::vor_lane

@@ -59,4 +59,7 @@ private:
     std::weak_ptr<SceneResourcesObject> resources_object_;
 };
 
+// Calling it links this unit's saved classes into a program.
+bool dialog_bridge_classes_linked();
+
 } // namespace vanto::quobel_game::vor_lane

@@ -33,6 +33,8 @@
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 #include "vanto/io/SharedRefs.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
 #include "vanto/properties/PropertyManager.h"
 #include "vanto/properties/PropertyValueSelecter.h"
 
@@ -251,6 +253,16 @@ std::vector<NamedProperties> Scene::load_actions(const std::string& node) const
     vanto::quobel::QuobelPropertyHolder holder(node, name());
     vor_lane::load_actions(node, holder.text("actions", ""), name(), records);
     return records;
+}
+
+std::optional<std::string> Scene::property_text(const std::string& node, const std::string& key) const
+{
+    vanto::properties::PropertyManager* manager = vanto::quobel::PropertyManagers::find_by_id(name());
+    vanto::properties::Properties* properties = manager ? manager->find(node) : nullptr;
+    vanto::properties::Property* property = properties ? properties->find(key) : nullptr;
+    if (property == nullptr)
+        return std::nullopt;
+    return property->value();
 }
 
 void Scene::run_actions(const std::vector<NamedProperties>& actions)

@@ -18,6 +18,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ class Image;
 }
 
 namespace vanto::quobel_game::logic {
-class BaseAction;
+struct BaseAction;
 class BaseInputHandler;
 class PacketActionRegistrator;
 }
@@ -169,6 +170,9 @@ public:
     // TownScene: the action lists of the scene's level manager (the manager
     // named like the scene).  The list is the node's "actions" attribute; a
     // missing manager, node or attribute gives no records.
+    // TownScene: a key of a node of the level's property manager (named
+    // like the scene).
+    std::optional<std::string> property_text(const std::string& node, const std::string& key) const override;
     std::vector<NamedProperties> load_actions(const std::string& node) const override;
     void run_actions(const std::vector<NamedProperties>& actions) override;
 

@@ -2,6 +2,9 @@
 
 #include "game/duel/DuelSpells.h"
 #include "game/hero/HeroClasses.h"
+#include "game/minigames/GatherGold.h"
+#include "game/minigames/Teleport.h"
+#include "game/scene/DialogBridge.h"
 #include "game/scene/SceneObject.h"
 #include "game/session/Game.h"
 #include "game/tasks/SavedParts.h"
@@ -24,7 +27,8 @@ bool saved_game_classes_linked()
     // scene, its input handler and its resources object) comes with it, and
     // the scene's unit files the interface object (whose unit has its own).
     return game_classes_linked() && task_classes_linked() && hero_classes_linked() &&
-           tutorial_classes_linked() && duel_classes_linked() && town_factories_linked();
+           tutorial_classes_linked() && duel_classes_linked() && town_factories_linked() &&
+           dialog_bridge_classes_linked() && gather_gold_classes_linked() && teleport_classes_linked();
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -263,14 +263,55 @@ void Surface::SetPixelAt(int x, int y, std::uint32_t value)
 
 void Surface::ToXrgb(std::vector<std::uint32_t>& out) const
 {
-    out.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            const std::uint32_t v = PixelAt(x, y);
-            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
-                (Channel8(v, format_.redMask) << 16) | (Channel8(v, format_.greenMask) << 8) |
-                Channel8(v, format_.blueMask);
+    const std::size_t w = static_cast<std::size_t>(width_);
+    out.assign(w * static_cast<std::size_t>(height_), 0);
+    if (w == 0)
+        return;
+    const int bytes = format_.BytesPerPixel();
+    if (bytes == 4 && format_.redMask == 0xFF0000u && format_.greenMask == 0xFF00u && format_.blueMask == 0xFFu) {
+        for (int y = 0; y < height_; ++y) {
+            const std::uint8_t* row = Row(y);
+            std::uint32_t* dst = out.data() + static_cast<std::size_t>(y) * w;
+            std::memcpy(dst, row, w * 4);
+            for (std::size_t x = 0; x < w; ++x)
+                dst[x] &= 0xFFFFFFu;
         }
+        return;
+    }
+    // Each channel's 8-bit value for every value its mask can hold (at most
+    // 8 significant bits are kept, so 256 entries do).
+    struct Channel {
+        std::uint32_t mask = 0;
+        int shift = 0;
+        std::uint32_t table[256] = {};
+    };
+    Channel channels[3];
+    const std::uint32_t masks[3] = {format_.redMask, format_.greenMask, format_.blueMask};
+    for (int i = 0; i < 3; ++i) {
+        Channel& c = channels[i];
+        c.mask = masks[i];
+        if (c.mask == 0)
+            continue;
+        const int width = BitWidth(c.mask);
+        const int kept = width > 8 ? 8 : width;
+        c.shift = LowBit(c.mask) + (width - kept);
+        for (std::uint32_t v = 0; v < (1u << kept); ++v)
+            c.table[v] = Channel8(v << c.shift, c.mask);
+    }
+    for (int y = 0; y < height_; ++y) {
+        const std::uint8_t* row = Row(y);
+        std::uint32_t* dst = out.data() + static_cast<std::size_t>(y) * w;
+        for (std::size_t x = 0; x < w; ++x) {
+            const std::uint32_t v = ReadPixel(row + x * static_cast<std::size_t>(bytes), bytes);
+            std::uint32_t xrgb = 0;
+            for (int i = 0; i < 3; ++i) {
+                const Channel& c = channels[i];
+                if (c.mask != 0)
+                    xrgb |= c.table[((v & c.mask) >> c.shift) & 0xFFu] << (16 - 8 * i);
+            }
+            dst[x] = xrgb;
+        }
+    }
 }
 
 } // namespace platform

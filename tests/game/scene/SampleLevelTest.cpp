@@ -175,10 +175,11 @@ TEST_F(SampleTownOnScreen, TheMapPicturesStandInLayerZeroAtTheirDeepLevels)
     for (const auto& renderable : levels[0].renderables)
         posted[renderable.get()] = renderable->level();
 
-    // The tree's shadow lost its layout record to the tree; it is posted too.
+    // The tree's shadow lost its layout record to the tree; the level file
+    // places it when it activates.
     const std::map<std::string, int> expected = {
-        {"bakery", 328}, {"fountain", 500}, {"home", 610},       {"library", 330},
-        {"map", 0},      {"tree", 568},     {"tree_shadow", 0},
+        {"bakery", 328}, {"fountain", 500}, {"home", 610},        {"library", 330},
+        {"map", 0},      {"tree", 568},     {"tree_shadow", 10},
     };
     for (const auto& [name, level] : expected) {
         SCOPED_TRACE(name);
@@ -189,6 +190,9 @@ TEST_F(SampleTownOnScreen, TheMapPicturesStandInLayerZeroAtTheirDeepLevels)
         ASSERT_NE(found, posted.end());
         EXPECT_EQ(found->second, level);
     }
+    const auto shadow = find_map_object(*scene, "tree_shadow");
+    EXPECT_EQ(shadow->position().x, 812);
+    EXPECT_EQ(shadow->position().y, 548);
 }
 
 TEST_F(SampleTownOnScreen, AClickOnTheFountainRunsTheActionsWhoseConditionsHold)

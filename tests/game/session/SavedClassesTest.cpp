@@ -42,15 +42,6 @@ const char* const saved_classes[] = {
     "DuelOpponentsSceneObject", "AttackDuelSpell", "DefenceDuelSpell", "HealDuelSpell", "ChangeManaDuelSpell",
 };
 
-// Classes whose units come with work not yet joined to this branch; each
-// leaves this list when its unit arrives.
-const std::set<std::string> arriving_later = {
-    "DialogPageSceneActionDispatcher",
-    "DialogResources",
-    "GatherGoldInputHandler",
-    "TeleportInputHandler",
-};
-
 std::string key_of(const std::string& name)
 {
     return "class vanto::quobel_game::vor_lane::" + name;
@@ -66,8 +57,6 @@ TEST(SavedClasses, EveryClassHasOneFactoryUnderItsExactKey)
     for (const std::string name : saved_classes) {
         SCOPED_TRACE(name);
         vanto::AbstractFactory* factory = vanto::find_factory(key_of(name));
-        if (factory == nullptr && arriving_later.count(name) != 0)
-            continue;
         ASSERT_NE(factory, nullptr);
         EXPECT_EQ(factory->name(), key_of(name));
         EXPECT_EQ(factory->hidden(), nullptr); // registered once
