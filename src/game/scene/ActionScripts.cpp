@@ -3,14 +3,12 @@
 #include "game/catalogues/Pickers.h"
 #include "game/scene/ConditionScripts.h"
 #include "game/scene/Scene.h"
+#include "game/scene/ScriptNode.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
-#include "quobel/PropertyManagers.h"
-#include "quobel/QuobelPropertyHolder.h"
 #include "vanto/properties/PropertyValueSelecter.h"
 
 #include <memory>
-#include <optional>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -18,69 +16,32 @@ namespace {
 
 using vanto::properties::make_selecter_from_text;
 using vanto::properties::property_value_selecters;
-using vanto::properties::PropertyValueSelecters;
-
-// One node of the action list's manager; without the manager every read
-// gives its default.
-class ActionNode {
-public:
-    ActionNode(std::string path, const std::string& manager_id) : path_(std::move(path))
-    {
-        if (vanto::quobel::PropertyManagers::find_by_id(manager_id))
-            holder_.emplace(path_, manager_id);
-    }
-
-    const std::string& path() const { return path_; }
-
-    std::string text(const std::string& name, const std::string& default_text)
-    {
-        return holder_ ? holder_->text(name, default_text) : default_text;
-    }
-    float get_float(const std::string& name, float default_value)
-    {
-        return holder_ ? holder_->get_float(name, default_value) : default_value;
-    }
-    bool get_bool(const std::string& name, bool default_value)
-    {
-        return holder_ ? holder_->get_bool(name, default_value) : default_value;
-    }
-
-private:
-    std::string path_;
-    std::optional<vanto::quobel::QuobelPropertyHolder> holder_;
-};
-
-void add_picker(const std::string& holder, const std::string& property, SelecterRef selecter)
-{
-    if (PropertyValueSelecters* selecters = property_value_selecters())
-        selecters->add(holder, property, std::move(selecter));
-}
 
 bool design_mode()
 {
     return property_value_selecters() != nullptr;
 }
 
-void read_text(ActionNode& node, NamedProperties& record, const std::string& name)
+void read_text(ScriptNode& node, NamedProperties& record, const std::string& name)
 {
     record.set_string(name, node.text(name, ""));
 }
 
-void read_bool(ActionNode& node, NamedProperties& record, const std::string& name, bool default_value)
+void read_bool(ScriptNode& node, NamedProperties& record, const std::string& name, bool default_value)
 {
     record.set_bool(name, node.get_bool(name, default_value));
 }
 
-void read_building_name(ActionNode& node, NamedProperties& record)
+void read_building_name(ScriptNode& node, NamedProperties& record)
 {
     if (design_mode())
-        add_picker(node.path(), "building_name", std::make_shared<SelectBuildingPropertyValueSelecter>());
+        add_script_picker(node.path(), "building_name", std::make_shared<SelectBuildingPropertyValueSelecter>());
     read_text(node, record, "building_name");
 }
 
 // Stores every parameter of the kind, each with its default when the node
 // lacks it.  Kinds not listed carry only the common keys.
-void read_parameters(const std::string& kind, ActionNode& node, NamedProperties& record)
+void read_parameters(const std::string& kind, ScriptNode& node, NamedProperties& record)
 {
     if (kind == "move_hero_to_building") {
         read_building_name(node, record);
@@ -90,29 +51,29 @@ void read_parameters(const std::string& kind, ActionNode& node, NamedProperties&
         read_building_name(node, record);
     } else if (kind == "open_screen") {
         if (design_mode())
-            add_picker(node.path(), "name", make_screen_names_selecter());
+            add_script_picker(node.path(), "name", make_screen_names_selecter());
         read_text(node, record, "name");
     } else if (kind == "enable_building") {
         read_building_name(node, record);
         read_bool(node, record, "enable", true);
     } else if (kind == "enable_home_function") {
         if (design_mode())
-            add_picker(node.path(), "name", make_selecter_from_text("upgrade; kitchen; repair", false, false, false));
+            add_script_picker(node.path(), "name", make_selecter_from_text("upgrade; kitchen; repair", false, false, false));
         read_text(node, record, "name");
     } else if (kind == "enable_discounts") {
         read_bool(node, record, "enable", true);
     } else if (kind == "enable_goods") {
         if (design_mode()) {
-            add_picker(node.path(), "group_name", make_goods_groups_selecter());
-            add_picker(node.path(), "item_name", make_goods_selecter(node.text("group_name", "")));
+            add_script_picker(node.path(), "group_name", make_goods_groups_selecter());
+            add_script_picker(node.path(), "item_name", make_goods_selecter(node.text("group_name", "")));
         }
         read_text(node, record, "group_name");
         read_text(node, record, "item_name");
         read_bool(node, record, "enable", true);
     } else if (kind == "enable_skill_course") {
         if (design_mode()) {
-            add_picker(node.path(), "group_name", make_skill_course_groups_selecter());
-            add_picker(node.path(), "name", make_skill_course_selecter(node.text("group_name", "")));
+            add_script_picker(node.path(), "group_name", make_skill_course_groups_selecter());
+            add_script_picker(node.path(), "name", make_skill_course_selecter(node.text("group_name", "")));
         }
         read_text(node, record, "group_name");
         read_text(node, record, "name");
@@ -129,7 +90,7 @@ template <class Container>
 void load_into(const std::string& prop_base, const std::string& list, const std::string& manager_id, Container& out)
 {
     if (design_mode())
-        add_picker(prop_base, "actions",
+        add_script_picker(prop_base, "actions",
                    make_selecter_from_text("move_hero_to_building; visit_building; open_screen; close_screen; "
                                            "enable_building; activate_task_set; enable_home_function; "
                                            "enable_discounts; enable_goods; enable_skill_course; set_mark; "
@@ -138,14 +99,14 @@ void load_into(const std::string& prop_base, const std::string& list, const std:
                                            true, true, true));
     out.clear();
     for (const std::string& name : split_list(list)) {
-        ActionNode node(prop_base + "/" + name, manager_id);
+        ScriptNode node(prop_base + "/" + name, manager_id);
         // Kinds follow the naming rule of conditions: set_mark_2 is a set_mark.
         const std::string kind = condition_kind(name);
         NamedProperties record(kind);
         read_parameters(kind, node, record);
         record.set_float("action_delay", node.get_float("action_delay", 0.0f));
 
-        ActionNode conditions(node.path() + "/conditions", manager_id);
+        ScriptNode conditions(node.path() + "/conditions", manager_id);
         record.set_string("conditions", conditions.text("conditions", ""));
         record.set_string("conditions_prop_base", conditions.path());
         record.set_string("prop_base", node.path());

@@ -4,13 +4,11 @@
 #include "game/catalogues/Pickers.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
+#include "game/scene/ScriptNode.h"
 #include "framework/util/MTRand.h"
-#include "quobel/PropertyManagers.h"
-#include "quobel/QuobelPropertyHolder.h"
 #include "vanto/properties/PropertyValueSelecter.h"
 
 #include <memory>
-#include <optional>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -18,55 +16,18 @@ namespace {
 
 using vanto::properties::make_selecter_from_text;
 using vanto::properties::property_value_selecters;
-using vanto::properties::PropertyValueSelecters;
-
-// The parameters of one condition node; without a manager every read gives
-// its default.
-class ConditionNode {
-public:
-    ConditionNode(const std::string& path, const std::string& manager_id) : path_(path)
-    {
-        if (vanto::quobel::PropertyManagers::find_by_id(manager_id))
-            holder_.emplace(path, manager_id);
-    }
-
-    const std::string& path() const { return path_; }
-
-    std::string text(const std::string& name, const std::string& default_text)
-    {
-        return holder_ ? holder_->text(name, default_text) : default_text;
-    }
-    float get_float(const std::string& name, float default_value)
-    {
-        return holder_ ? holder_->get_float(name, default_value) : default_value;
-    }
-    bool get_bool(const std::string& name, bool default_value)
-    {
-        return holder_ ? holder_->get_bool(name, default_value) : default_value;
-    }
-
-private:
-    std::string path_;
-    std::optional<vanto::quobel::QuobelPropertyHolder> holder_;
-};
-
-void add_picker(const std::string& holder, const std::string& property, SelecterRef selecter)
-{
-    if (PropertyValueSelecters* selecters = property_value_selecters())
-        selecters->add(holder, property, std::move(selecter));
-}
 
 void add_param_picker(const std::string& holder)
 {
-    add_picker(holder, "param", make_selecter_from_text("all; any", false, false, false));
+    add_script_picker(holder, "param", make_selecter_from_text("all; any", false, false, false));
 }
 
-bool any_rule(ConditionNode& node)
+bool any_rule(ScriptNode& node)
 {
     return node.text("param", "all") == "any";
 }
 
-bool check_random(ConditionNode& node)
+bool check_random(ScriptNode& node)
 {
     float percent = node.get_float("percent", 0.25f);
     clamp_float(percent, 0.0f, 1.0f);
@@ -75,29 +36,29 @@ bool check_random(ConditionNode& node)
     return draw < threshold;
 }
 
-bool check_have_mark(ConditionNode& node, const Scene& scene)
+bool check_have_mark(ScriptNode& node, const Scene& scene)
 {
     const std::string name = node.text("name", "");
     const bool exist = node.get_bool("exist", true);
     return scene.has_mark(name) == exist;
 }
 
-bool check_enough_skill(ConditionNode& node, const Scene& scene)
+bool check_enough_skill(ScriptNode& node, const Scene& scene)
 {
     if (property_value_selecters())
-        add_picker(node.path(), "skill_name", make_skills_selecter());
+        add_script_picker(node.path(), "skill_name", make_skills_selecter());
     const std::string skill = node.text("skill_name", "");
     const float value = node.get_float("value", 0.0f);
     const float current = scene.hero() ? scene.hero()->skills.value(skill) : 0.0f;
     return !(value > current);
 }
 
-bool check_owned(ConditionNode& node, const OwnedItemsCatalogue* catalogue, const std::string& list_name,
+bool check_owned(ScriptNode& node, const OwnedItemsCatalogue* catalogue, const std::string& list_name,
                  SelecterRef (*groups_picker)(), SelecterRef (*items_picker)(const std::string&))
 {
     if (property_value_selecters()) {
-        add_picker(node.path(), "group_name", groups_picker());
-        add_picker(node.path(), list_name, items_picker(node.text("group_name", "")));
+        add_script_picker(node.path(), "group_name", groups_picker());
+        add_script_picker(node.path(), list_name, items_picker(node.text("group_name", "")));
         add_param_picker(node.path());
     }
     const std::string group = node.text("group_name", "");
@@ -108,11 +69,11 @@ bool check_owned(ConditionNode& node, const OwnedItemsCatalogue* catalogue, cons
     return catalogue->has_items(group, names, any);
 }
 
-bool check_courses(ConditionNode& node, const Scene& scene)
+bool check_courses(ScriptNode& node, const Scene& scene)
 {
     if (property_value_selecters()) {
-        add_picker(node.path(), "group_name", make_skill_course_groups_selecter());
-        add_picker(node.path(), "skill_course_name", make_skill_course_selecter(node.text("group_name", "")));
+        add_script_picker(node.path(), "group_name", make_skill_course_groups_selecter());
+        add_script_picker(node.path(), "skill_course_name", make_skill_course_selecter(node.text("group_name", "")));
         add_param_picker(node.path());
     }
     const std::string group = node.text("group_name", "");
@@ -122,10 +83,10 @@ bool check_courses(ConditionNode& node, const Scene& scene)
     return courses != nullptr && courses->learned(group, names, any);
 }
 
-bool check_jobs(ConditionNode& node, const Scene& scene)
+bool check_jobs(ScriptNode& node, const Scene& scene)
 {
     if (property_value_selecters()) {
-        add_picker(node.path(), "job_name", make_jobs_selecter());
+        add_script_picker(node.path(), "job_name", make_jobs_selecter());
         add_param_picker(node.path());
     }
     const std::vector<std::string> names = split_list(node.text("job_name", ""));
@@ -134,7 +95,7 @@ bool check_jobs(ConditionNode& node, const Scene& scene)
     return jobs != nullptr && jobs->experts(names, any);
 }
 
-bool check_one(const std::string& kind, ConditionNode& node, const Scene& scene)
+bool check_one(const std::string& kind, ScriptNode& node, const Scene& scene)
 {
     if (kind == "random")
         return check_random(node);
@@ -183,12 +144,12 @@ bool check_conditions(const NamedProperties& record, Scene& scene)
         return true;
 
     if (property_value_selecters())
-        add_picker(base, "conditions",
+        add_script_picker(base, "conditions",
                    make_selecter_from_text("enough_skill; item_exist; skill_course_learned; job_expert; have_mark; random",
                                            false, true, true));
 
     for (const std::string& name : split_list(text)) {
-        ConditionNode node(base + "/" + name, manager_id);
+        ScriptNode node(base + "/" + name, manager_id);
         if (!check_one(condition_kind(name), node, scene))
             return false;
     }
