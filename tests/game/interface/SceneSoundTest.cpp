@@ -3,15 +3,11 @@
 
 #include "game/interface/Helpers.h"
 
-#include "game/scene/Scene.h"
+#include "game/scene/SceneSoundFixture.h"
+
 #include "game/scene/SceneResources.h"
 #include "game_framework/resources/ResourcesLoader.h"
-#include "framework/sound/DSoundManager.h"
-#include "platform/headless/HeadlessAudio.h"
 #include "quobel/Sound.h"
-
-#include "game_framework/screens/ScreensTestSupport.h"
-#include "support/SoundBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,29 +18,8 @@ using namespace vanto::quobel_game::vor_lane;
 
 namespace {
 
-struct SceneSound : screens_test::GameScreensFixture {
-    std::shared_ptr<Scene> scene = std::make_shared<Scene>("main");
-    const std::string click = "data/game/levels/main/sounds/click.wav";
-
-    void SetUp() override
-    {
-        GameScreensFixture::SetUp();
-        vanto::quobel::reset_sound_state();
-        auto sounds = std::make_unique<Kivo::DSoundManager>(std::make_shared<platform::HeadlessAudioDevice>());
-        sounds->SetCacheFolder(files.Path("cached"));
-        app->soundManager = std::move(sounds);
-    }
-    void TearDown() override
-    {
-        scene.reset();
-        vanto::quobel::reset_sound_state();
-        GameScreensFixture::TearDown();
-    }
-    void write_click()
-    {
-        const sound_test::Bytes wav = sound_test::MakeWav({}, sound_test::Pcm16({0, 100, -100, 0}));
-        files.Write(click, std::string(wav.begin(), wav.end()));
-    }
+struct SceneSound : scene_test::SceneSoundFixture {
+    void write_click() { write_level_sound("click"); }
 };
 
 } // namespace

@@ -3,15 +3,11 @@
 
 #include "game/scene/SceneActions.h"
 
-#include "game/scene/Scene.h"
+#include "game/scene/SceneSoundFixture.h"
+
 #include "game/scene/SceneResources.h"
 #include "game_framework/resources/ResourcesLoader.h"
-#include "framework/sound/DSoundManager.h"
-#include "platform/headless/HeadlessAudio.h"
 #include "quobel/Sound.h"
-
-#include "game_framework/screens/ScreensTestSupport.h"
-#include "support/SoundBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,31 +18,7 @@ using namespace vanto::quobel_game::vor_lane;
 
 namespace {
 
-struct SceneSounds : screens_test::GameScreensFixture {
-    std::shared_ptr<Scene> scene = std::make_shared<Scene>("main");
-
-    void SetUp() override
-    {
-        GameScreensFixture::SetUp();
-        vanto::quobel::reset_sound_state();
-        auto sounds = std::make_unique<Kivo::DSoundManager>(std::make_shared<platform::HeadlessAudioDevice>());
-        sounds->SetCacheFolder(files.Path("cached"));
-        app->soundManager = std::move(sounds);
-    }
-    void TearDown() override
-    {
-        scene.reset();
-        vanto::quobel::reset_sound_state();
-        GameScreensFixture::TearDown();
-    }
-    // A short sound in the level's sound folder.
-    std::string write_level_sound(const std::string& name)
-    {
-        const std::string path = "data/game/levels/main/sounds/" + name + ".wav";
-        const sound_test::Bytes wav = sound_test::MakeWav({}, sound_test::Pcm16({0, 100, -100, 0}));
-        files.Write(path, std::string(wav.begin(), wav.end()));
-        return path;
-    }
+struct SceneSounds : scene_test::SceneSoundFixture {
     // The uses of the file's sound id beyond the one this call adds.
     static int file_uses(const std::string& path)
     {
