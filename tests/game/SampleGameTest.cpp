@@ -31,6 +31,8 @@
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/window/Events.h"
 
+#include "game/PackedSampleGameApp.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -150,52 +152,14 @@ public:
 
 // The sample game attached over the packed sample content, its screen
 // pushed and its dialog shown.
-struct SampleGameOverSkin : ::testing::Test {
-    platform_test::ScratchFolder dir;
-    std::string old_folder = platform::CurrentDirectory();
-    std::unique_ptr<Kivo::PakInterface> paks;
-    vanto::quobel::PropertyManagers managers;
-    std::unique_ptr<Kivo::FontHost> host;
-    std::shared_ptr<platform::HeadlessAudioDevice> device = std::make_shared<platform::HeadlessAudioDevice>();
-    std::unique_ptr<SampleGameApp> app;
-    std::unique_ptr<vanto::quobel::ResourceManager> resources;
-
+struct SampleGameOverSkin : sample_game_test::PackedSampleGameApp<SampleGameApp> {
     void SetUp() override
     {
         if (!sample_content::kPackages)
             GTEST_SKIP() << "the sample content is packed only with the game";
-        ASSERT_TRUE(platform::StartBackend("headless"));
-        ASSERT_TRUE(platform::SetCurrentDirectory(dir.path()));
-        setenv("XDG_DATA_HOME", (dir / "share").c_str(), 1);
-        vanto::quobel::reset_paths();
-        vanto::quobel::set_path_postfix("Tarvik/SampleGameTest");
-        paks = std::make_unique<Kivo::PakInterface>();
-        for (const std::string& name : sample_content::ArchiveNames())
-            ASSERT_TRUE(paks->LoadPakFile(sample_content::Archive(name))) << name;
-        host = std::make_unique<Kivo::FontHost>();
-        Kivo::SetFontHost(host.get());
-        vanto::quobel::reset_sound_state();
-        app = std::make_unique<SampleGameApp>();
-        auto sounds = std::make_unique<Kivo::DSoundManager>(device);
-        sounds->SetCacheFolder(dir / "cached");
-        app->soundManager = std::move(sounds);
-        resources = std::make_unique<vanto::quobel::ResourceManager>(app.get());
-
-        const std::string lang = sample_content::kLanguage;
-        managers.disable_saving();
-        managers.add(vanto::quobel::common_property_manager_id, "xml/properties.xml");
-        managers.add(vanto::quobel::lang_property_manager_id, "xml_" + lang + "/properties_" + lang + ".xml");
-        vanto::quobel::PropertyManagers::set_instance(&managers);
-        Skin::set_data_folder("");
-        Skin::set_layout_size(1024, 768);
-        Skin::set_language_properties_path("xml_" + lang + "/properties_" + lang + ".xml");
-        Skin::set_common_properties_path("xml/properties.xml");
-        Skin::set_language_id(lang);
-        Skin::set_language_document_path("xml_" + lang + "/" + lang + ".xml");
-        Skin::set_resources_file("xml/resources.xml");
-        Skin::create_instance(resources.get());
-        ASSERT_NO_THROW(Skin::instance()->load_resources("Common"));
-        Skin::create_common_instance(resources.get());
+        set_up_skins("SampleGameTest");
+        if (HasFatalFailure())
+            return;
 
         app->create_screen_system();
         sys().sample_session().attach_sample_game(vor_lane::sample_badge_rect());
@@ -212,17 +176,7 @@ struct SampleGameOverSkin : ::testing::Test {
             sys().session()->detach_game();
             sys().calculate();
         }
-        Skin::destroy_instances();
-        vanto::quobel::reset_sound_state();
-        vanto::quobel::PropertyManagers::set_instance(nullptr);
-        resources.reset();
-        app.reset();
-        Kivo::SetFontHost(nullptr);
-        host.reset();
-        paks.reset();
-        platform::SetCurrentDirectory(old_folder);
-        platform::StopBackend();
-        vanto::quobel::reset_paths();
+        tear_down_skins();
     }
 
     vor_lane::SampleScreenSystem& sys() { return static_cast<vor_lane::SampleScreenSystem&>(*app->game_screen_system()); }
