@@ -9,6 +9,7 @@
 #include "game/GamePaths.h"
 #include "game/town/TownRenderables.h"
 #include "game/ways/SubjectWays.h"
+#include "game/session/Game.h"
 #include "game_framework/dialogs/DialogManager.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/InterfaceSceneObject.h"
@@ -253,6 +254,13 @@ std::vector<NamedProperties> Scene::load_actions(const std::string& node) const
     vanto::quobel::QuobelPropertyHolder holder(node, name());
     vor_lane::load_actions(node, holder.text("actions", ""), name(), records);
     return records;
+}
+
+bool Scene::game_running() const
+{
+    if (const auto* town = dynamic_cast<const Game*>(game()))
+        return town->running;
+    return game_running_;
 }
 
 std::optional<std::string> Scene::property_text(const std::string& node, const std::string& key) const

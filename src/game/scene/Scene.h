@@ -204,8 +204,10 @@ public:
     std::shared_ptr<Kivo::Image> make_talk_window_image(const std::string& name);
 
     // Whether the game lets the map take pointer input (no scene loading,
-    // intro or fade under way); set by the game screen.
-    bool game_running() const { return game_running_; }
+    // intro or fade under way): the `running` flag that the game screen sets
+    // on the town's game, or, for a scene of another game, the scene's own
+    // flag (true until set).
+    bool game_running() const;
     void set_game_running(bool running) { game_running_ = running; }
 
 private:

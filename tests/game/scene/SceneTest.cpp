@@ -4,6 +4,7 @@
 
 #include "game/scene/MapInput.h"
 #include "game/scene/Scene.h"
+#include "game/session/Game.h"
 #include "game/scene/SceneObject.h"
 #include "game/scene/SceneResources.h"
 
@@ -457,4 +458,22 @@ TEST_F(LiveScene, WhileTheGameIsNotRunningTheCursorFallsBackAndTheHoveredObjectI
     in.move_cursor({2, 2}, false); // still a: no new over
     EXPECT_EQ(log, (std::vector<std::string>{"over a"}));
     EXPECT_EQ(in.cursor_name(), own_cursor);
+}
+
+TEST(SceneRunning, ASceneOfTheTownsGameFollowsTheGamesRunningFlag)
+{
+    auto game = std::make_shared<Game>();
+    auto scene = std::make_shared<Scene>("main");
+    game->add_object(scene);
+    scene->set_game_running(true);
+    EXPECT_FALSE(scene->game_running()) << "a new game does not run before its screen says so";
+    game->running = true;
+    EXPECT_TRUE(scene->game_running());
+    scene->set_game_running(false);
+    EXPECT_TRUE(scene->game_running()) << "the game's flag decides";
+
+    auto alone = std::make_shared<Scene>("main");
+    EXPECT_TRUE(alone->game_running());
+    alone->set_game_running(false);
+    EXPECT_FALSE(alone->game_running());
 }
