@@ -14,7 +14,12 @@
 namespace vanto::quobel_game::gui {
 
 BaseMainMenuScreen::BaseMainMenuScreen(GameScreenSystem& system)
-    : quobel::BasicScreen(system, ""), system_(system), background_control_(make_menu_background())
+    : BaseMainMenuScreen(system, make_menu_background())
+{
+}
+
+BaseMainMenuScreen::BaseMainMenuScreen(GameScreenSystem& system, std::shared_ptr<MenuBackground> background)
+    : quobel::BasicScreen(system, ""), system_(system), background_control_(std::move(background))
 {
     quobel::Control& root = control();
     root.set_dimensions({system.app().width, system.app().height});

@@ -32,6 +32,8 @@ class GameScreenSystem;
 class BaseMainMenuScreen : public quobel::BasicScreen {
 public:
     explicit BaseMainMenuScreen(GameScreenSystem& system);
+    // Over another control beneath the menu (one that plays intros).
+    BaseMainMenuScreen(GameScreenSystem& system, std::shared_ptr<MenuBackground> background);
     // Stops the load first (joining the worker).
     ~BaseMainMenuScreen() override;
 

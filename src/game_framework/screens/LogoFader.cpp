@@ -118,8 +118,16 @@ void LogoFader::show() { screen_system_.push_modal_screen(screen_); }
 
 void LogoFader::close() { screen_system_.pop_screen(); }
 
-void LogoFader::enable_skip() { screen_.set_cancel_enabled(true); }
+void LogoFader::enable_skip()
+{
+    skip_enabled_ = true;
+    screen_.set_cancel_enabled(true);
+}
 
-void LogoFader::disable_skip() { screen_.set_cancel_enabled(false); }
+void LogoFader::disable_skip()
+{
+    skip_enabled_ = false;
+    screen_.set_cancel_enabled(false);
+}
 
 } // namespace vanto::quobel_game::gui

@@ -49,6 +49,7 @@ public:
     // enabled (the default).
     void enable_skip();
     void disable_skip();
+    bool skip_enabled() const { return skip_enabled_; }
     bool is_finished() const { return finished_; }
 
     quobel::LogoFaderScreen& screen() { return screen_; }
@@ -59,6 +60,7 @@ private:
     quobel::ScreenSystem& screen_system_;
     quobel::LogoFaderScreen screen_;
     bool finished_ = false;
+    bool skip_enabled_ = true;
 };
 
 } // namespace vanto::quobel_game::gui

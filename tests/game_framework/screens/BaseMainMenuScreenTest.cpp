@@ -43,6 +43,10 @@ public:
     enum class Worker { scripted, fails };
 
     TracedMenu(fw::GameScreenSystem& system, Worker worker) : fw::BaseMainMenuScreen(system), worker_(worker) {}
+    TracedMenu(fw::GameScreenSystem& system, std::shared_ptr<fw::MenuBackground> background, Worker worker)
+        : fw::BaseMainMenuScreen(system, std::move(background)), worker_(worker)
+    {
+    }
 
     std::vector<std::string> trace;
     std::vector<std::shared_ptr<TracedProgress>> progresses;
@@ -282,6 +286,131 @@ TEST_F(MainMenuFixture, LogosPlayInOrderWithTheProgressStillThenItJumpsAndTheMen
     EXPECT_EQ(menu.trace, (std::vector<std::string>{"reveal", "create_menu", "background_shown"}));
     sys().calculate();
     EXPECT_EQ(count(menu.trace, "reveal"), 1);
+}
+
+// A control beneath the menu that plays an intro until the test ends it,
+// with the finish rule of the real one: the intro's end reveals when no
+// progress shows, a background set while no intro plays reveals.
+class IntroBackground : public fw::MenuBackground {
+public:
+    std::vector<std::string>& trace;
+    explicit IntroBackground(std::vector<std::string>& trace_) : trace(trace_) {}
+
+    void update(float) override {}
+    void set_progress(float) override {}
+    void set_progress_renderable(std::shared_ptr<BaseProgressRenderable> p) override { progress = std::move(p); }
+    void set_intro(std::shared_ptr<fw::BaseIntro> i) override { intro = std::move(i); }
+    void set_background(std::shared_ptr<vanto::quobel_game::BaseRenderable> b) override
+    {
+        trace.push_back("set_background");
+        background = std::move(b);
+        if (on_finished && intro == nullptr)
+            on_finished();
+        progress.reset();
+    }
+    void set_finish_callback(std::function<void()> callback) override { on_finished = std::move(callback); }
+    bool has_intro() const override { return intro != nullptr; }
+    bool has_progress() const override { return progress != nullptr; }
+    bool has_background() const override { return background != nullptr; }
+    bool shows_background() const override { return !intro && !progress && background; }
+    void end_intro()
+    {
+        if (on_finished && progress == nullptr)
+            on_finished();
+        intro.reset();
+    }
+
+    std::shared_ptr<BaseProgressRenderable> progress;
+    std::shared_ptr<fw::BaseIntro> intro;
+    std::shared_ptr<vanto::quobel_game::BaseRenderable> background;
+    std::function<void()> on_finished;
+};
+
+class FakeIntroLoader : public fw::MenuIntroLoading {
+public:
+    std::vector<std::string>& trace;
+    explicit FakeIntroLoader(std::vector<std::string>& trace_) : trace(trace_) {}
+
+    void start() override { trace.push_back("intro_load"); }
+    void finish() override { trace.push_back("intro_taken"); }
+    void cancel() override { trace.push_back("intro_cancel"); }
+    bool is_done() const override { return done; }
+    // The menu only hands the intro on, so a token stands for it.
+    std::shared_ptr<fw::BaseIntro> result() const override
+    {
+        return done ? std::shared_ptr<fw::BaseIntro>(token, reinterpret_cast<fw::BaseIntro*>(token.get())) : nullptr;
+    }
+
+    bool done = false;
+    std::shared_ptr<int> token = std::make_shared<int>(1);
+};
+
+class IntroMenu : public TracedMenu {
+public:
+    IntroMenu(fw::GameScreenSystem& system, std::shared_ptr<IntroBackground> background)
+        : TracedMenu(system, background, Worker::scripted)
+    {
+    }
+
+protected:
+    void on_intro_started() override { trace.push_back("intro_started"); }
+};
+
+TEST_F(MainMenuFixture, AnIntroLoadsUnderTheLogosPlaysAfterThemAndRevealsTheMenuWhenItEnds)
+{
+    files.Png("logos/1.png", 4, 4, 0xFFFF0000);
+    give_resources(120, 30);
+    std::vector<std::string> trace;
+    auto background = std::make_shared<IntroBackground>(trace);
+    auto loader = std::make_shared<FakeIntroLoader>(trace);
+    IntroMenu menu(sys(), background);
+    menu.show_logo("logos");
+    menu.set_intro_loader(loader);
+    vanto::quobel::LogoFaderScreen& logos = menu.logo()->screen();
+    logos.set_fade_time(0.25f);
+    logos.set_default_show_time(0.25f);
+    logos.set_step(0.25f);
+    sys().push_screen(menu);
+    sys().calculate();
+    EXPECT_EQ(trace, (std::vector<std::string>{"intro_load"}));
+    EXPECT_FALSE(menu.logo()->skip_enabled()) << "no skipping while the intro loads";
+
+    loader->done = true;
+    sys().calculate();
+    ASSERT_NE(menu.logo(), nullptr);
+    EXPECT_TRUE(menu.logo()->skip_enabled());
+    EXPECT_EQ(trace, (std::vector<std::string>{"intro_load", "intro_taken"}));
+    EXPECT_EQ(background->intro, nullptr) << "not before the logos end";
+
+    const auto draw = [&] {
+        Kivo::MemoryImage target;
+        target.Create(app->width, app->height);
+        Kivo::Graphics g(&target);
+        logos.control().draw_to(g, 0, 0);
+    };
+    for (int frame = 0; frame < 50 && menu.logo() != nullptr; ++frame) {
+        draw();
+        sys().calculate();
+    }
+    ASSERT_EQ(menu.logo(), nullptr);
+    sys().calculate();
+    ASSERT_NE(background->intro, nullptr);
+    EXPECT_EQ(menu.trace, (std::vector<std::string>{"intro_started"}));
+
+    // The load ends while the intro plays: the menu is built, not revealed.
+    work(200);
+    sys().calculate();
+    EXPECT_EQ(menu.trace, (std::vector<std::string>{"intro_started", "create_menu"}));
+    EXPECT_EQ(trace.back(), "set_background");
+    sys().calculate();
+    EXPECT_EQ(menu.trace, (std::vector<std::string>{"intro_started", "create_menu"}));
+
+    background->end_intro();
+    sys().calculate();
+    EXPECT_EQ(menu.trace,
+              (std::vector<std::string>{"intro_started", "create_menu", "reveal", "background_shown"}));
+    EXPECT_TRUE(menu.menu_control().visible());
+    EXPECT_FALSE(menu.is_loading());
 }
 
 struct LogoFolder {
