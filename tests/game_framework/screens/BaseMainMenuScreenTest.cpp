@@ -1,0 +1,452 @@
+// The main menu base: the game's resources loading under a progress before
+// the menu is built, the logo sequence in front (its progress not followed),
+// one reveal, a refocus that restarts nothing, the load on the main thread
+// when no worker starts, and the logo folders and their chains.
+
+#include "game_framework/screens/BaseMainMenuScreen.h"
+
+#include "game_framework/screens/ScreensTestSupport.h"
+
+#include "game_framework/render/BaseRenderable.h"
+#include "game_framework/resources/FakeResourceLoaders.h"
+#include "game_framework/resources/GameResources.h"
+
+#include "framework/display/MemoryImage.h"
+#include "platform/files/FileSystem.h"
+#include "framework/graphics/Graphics.h"
+#include "quobel/gui/ScreenControl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace screens_test;
+using vanto::quobel_game::BaseProgressRenderable;
+using vanto::quobel_game::GameResources;
+
+namespace {
+
+class TracedProgress : public BaseProgressRenderable {
+protected:
+    void on_draw(Kivo::Graphics&) override {}
+};
+
+// A menu whose hooks write into a trace.  The worker is scripted: the test
+// steps the resources itself between frames, as a worker would, or the
+// start fails.
+class TracedMenu : public fw::BaseMainMenuScreen {
+public:
+    enum class Worker { scripted, fails };
+
+    TracedMenu(fw::GameScreenSystem& system, Worker worker) : fw::BaseMainMenuScreen(system), worker_(worker) {}
+    TracedMenu(fw::GameScreenSystem& system, std::shared_ptr<fw::MenuBackground> background, Worker worker)
+        : fw::BaseMainMenuScreen(system, std::move(background)), worker_(worker)
+    {
+    }
+
+    std::vector<std::string> trace;
+    std::vector<std::shared_ptr<TracedProgress>> progresses;
+    int worker_starts = 0;
+
+    float progress() const { return progresses.empty() ? -1.0f : progresses.back()->progress(); }
+    bool progress_shown()
+    {
+        auto* plain = dynamic_cast<fw::PlainMenuBackground*>(&background_control());
+        return plain != nullptr && plain->progress() != nullptr;
+    }
+
+protected:
+    void create_menu(vanto::quobel::Control&) override { trace.push_back("create_menu"); }
+    void reveal_menu() override { trace.push_back("reveal"); }
+    void on_background_shown() override { trace.push_back("background_shown"); }
+    std::shared_ptr<BaseProgressRenderable> create_progress_renderable() override
+    {
+        progresses.push_back(std::make_shared<TracedProgress>());
+        return progresses.back();
+    }
+    bool start_loader_worker() override
+    {
+        ++worker_starts;
+        return worker_ == Worker::scripted;
+    }
+
+private:
+    Worker worker_;
+};
+
+class OtherScreen : public vanto::quobel::BasicScreen {
+public:
+    explicit OtherScreen(vanto::quobel::ScreenSystem& system) : vanto::quobel::BasicScreen(system, "") {}
+};
+
+struct MainMenuFixture : GameScreensFixture {
+    std::shared_ptr<resources_test::FakeLoaders> loaders = std::make_shared<resources_test::FakeLoaders>();
+    std::shared_ptr<GameResources> resources;
+
+    // `total` interface pictures of which `loaded` are loaded already.
+    void give_resources(int total, int loaded)
+    {
+        for (int i = 0; i < total; ++i)
+            files.Write("data/gui/p" + std::to_string(100 + i) + ".png", "");
+        resources = std::make_shared<GameResources>("data", "data_en", "fonts", "gui", "sounds", loaders);
+        resources->load();
+        ASSERT_EQ(resources->resource_count(), static_cast<std::uint32_t>(total));
+        for (int i = 0; i < loaded; ++i)
+            resources->load_step();
+        sys().session()->set_resources(resources);
+    }
+    // The scripted worker's share of a frame.
+    void work(int steps)
+    {
+        for (int i = 0; i < steps && resources->load_step(); ++i) {
+        }
+    }
+    int count(const std::vector<std::string>& trace, const std::string& what)
+    {
+        return static_cast<int>(std::count(trace.begin(), trace.end(), what));
+    }
+};
+
+// One row: the resources, whether a screen comes above the menu and goes
+// again during the load, and what the menu shows.
+struct LoadCase {
+    const char* name;
+    int total;       // 0: the session has no resources
+    int loaded;
+    bool refocus;
+    float first_progress; // -1: no progress at all
+};
+
+TEST_F(MainMenuFixture, LoadsUnderItsProgressThenBuildsAndRevealsTheMenuOnce)
+{
+    const LoadCase cases[] = {
+        {"a quarter loaded", 120, 30, false, 0.25f},
+        {"a screen above it and gone again", 120, 30, true, 0.25f},
+        {"everything loaded already", 120, 120, false, -1.0f},
+        {"no resources", 0, 0, false, -1.0f},
+    };
+    for (const LoadCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (row.total > 0)
+            give_resources(row.total, row.loaded);
+        else
+            sys().session()->set_resources(nullptr);
+        auto menu = std::make_unique<TracedMenu>(sys(), TracedMenu::Worker::scripted);
+        sys().push_screen(*menu);
+        sys().calculate();
+
+        if (row.first_progress < 0) {
+            EXPECT_TRUE(menu->progresses.empty());
+            EXPECT_EQ(menu->worker_starts, 0);
+            EXPECT_EQ(menu->trace, (std::vector<std::string>{"reveal", "create_menu", "background_shown"}))
+                << "built on the first frame";
+            EXPECT_TRUE(menu->menu_control().visible());
+        } else {
+            ASSERT_EQ(menu->progresses.size(), 1u);
+            EXPECT_FLOAT_EQ(menu->progress(), row.first_progress);
+            EXPECT_FALSE(menu->menu_control().visible());
+            EXPECT_TRUE(menu->trace.empty());
+
+            OtherScreen other(sys());
+            int frames = 0;
+            while (menu->is_loading() && frames < 100) {
+                if (row.refocus && frames == 2)
+                    sys().push_modal_screen(other);
+                if (row.refocus && frames == 4)
+                    sys().pop_screen();
+                work(10);
+                sys().calculate();
+                ++frames;
+                if (menu->is_loading()) {
+                    EXPECT_FALSE(menu->menu_control().visible());
+                    EXPECT_TRUE(menu->trace.empty());
+                    EXPECT_FLOAT_EQ(menu->progress(), static_cast<float>(resources->loaded_count()) / 120.0f);
+                }
+            }
+            EXPECT_EQ(frames, 9); // 90 left, 10 a frame
+            EXPECT_EQ(menu->worker_starts, 1) << "a second focus starts no second load";
+            EXPECT_EQ(menu->progresses.size(), 1u);
+            EXPECT_EQ(menu->trace, (std::vector<std::string>{"reveal", "create_menu", "background_shown"}));
+            EXPECT_TRUE(menu->menu_control().visible());
+            EXPECT_FALSE(menu->progress_shown());
+        }
+        // Any later ask reveals nothing more.
+        menu->reveal_menu_once();
+        sys().calculate();
+        EXPECT_EQ(count(menu->trace, "reveal"), 1);
+        EXPECT_EQ(count(menu->trace, "create_menu"), 1);
+
+        sys().pop_screen();
+        sys().calculate();
+        menu.reset();
+        sys().session()->set_resources(nullptr);
+        resources.reset();
+    }
+}
+
+TEST_F(MainMenuFixture, WithoutAWorkerTheMainThreadLoadsAStepAFrame)
+{
+    give_resources(6, 2);
+    TracedMenu menu(sys(), TracedMenu::Worker::fails);
+    sys().push_screen(menu);
+    std::vector<float> seen;
+    for (int frame = 0; frame < 10 && menu.trace.empty(); ++frame) {
+        sys().calculate();
+        seen.push_back(menu.progress());
+    }
+    EXPECT_FALSE(menu.is_loading());
+    EXPECT_FALSE(menu.loads_on_main_thread());
+    EXPECT_EQ(menu.worker_starts, 1);
+    EXPECT_EQ(resources->loaded_count(), 6u);
+    // One step in each frame, the bar following it; the frame that loads the
+    // last one builds the menu.
+    std::vector<float> expected = {3 / 6.0f, 4 / 6.0f, 5 / 6.0f, 5 / 6.0f};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_FLOAT_EQ(seen[i], expected[i]) << "frame " << i;
+    EXPECT_EQ(menu.trace, (std::vector<std::string>{"reveal", "create_menu", "background_shown"}));
+    EXPECT_TRUE(menu.menu_control().visible());
+}
+
+// The colour at the middle of the logo screen's picture: "red", "green",
+// "blue" or "" for anything else.
+std::string middle_colour(vanto::quobel::LogoFaderScreen& screen, int w, int h)
+{
+    Kivo::MemoryImage target;
+    target.Create(w, h);
+    target.Clear();
+    {
+        Kivo::Graphics g(&target);
+        screen.control().draw_to(g, 0, 0);
+    }
+    const std::uint32_t pixel = target.GetBits()[(h / 2) * w + w / 2];
+    const auto channel = [pixel](int shift) { return (pixel >> shift) & 0xFFu; };
+    for (auto [name, shift] : {std::pair{"red", 16}, std::pair{"green", 8}, std::pair{"blue", 0}})
+        if (channel(shift) > 240 && channel(16) + channel(8) + channel(0) - channel(shift) < 16)
+            return name;
+    return "";
+}
+
+TEST_F(MainMenuFixture, LogosPlayInOrderWithTheProgressStillThenItJumpsAndTheMenuComesOnce)
+{
+    files.Png("logos/1.png", 4, 4, 0xFFFF0000);
+    files.Png("logos/2.png", 4, 4, 0xFF00FF00);
+    files.Write("logos/logo_param.xml",
+                "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+                "<root><params additional_folder=\"more_logos\"/></root>\n");
+    files.Png("more_logos/3.png", 4, 4, 0xFF0000FF);
+    give_resources(120, 30);
+
+    TracedMenu menu(sys(), TracedMenu::Worker::scripted);
+    menu.show_logo("logos");
+    ASSERT_NE(menu.logo(), nullptr);
+    vanto::quobel::LogoFaderScreen& logos = menu.logo()->screen();
+    ASSERT_EQ(logos.logo_count(), 3u);
+    logos.set_fade_time(0.25f);
+    logos.set_default_show_time(0.5f);
+    logos.set_step(0.25f);
+    sys().push_screen(menu);
+
+    const int w = app->width, h = app->height;
+    std::vector<std::string> shown; // each logo once, in the order shown
+    sys().calculate();
+    EXPECT_FLOAT_EQ(menu.progress(), 0.25f);
+    int frames = 0;
+    while (menu.logo() != nullptr && frames < 200) {
+        work(1);
+        sys().calculate();
+        ++frames;
+        if (menu.logo() == nullptr)
+            break;
+        EXPECT_FLOAT_EQ(menu.progress(), 0.25f) << "frame " << frames << ": polled under the logos";
+        EXPECT_TRUE(menu.trace.empty());
+        if (logos.phase() == 2) {
+            const std::string colour = middle_colour(logos, w, h);
+            if (shown.empty() || shown.back() != colour)
+                shown.push_back(colour);
+        } else {
+            middle_colour(logos, w, h); // the sequence moves on drawn frames only
+        }
+    }
+    ASSERT_EQ(menu.logo(), nullptr) << "the logos never ended";
+    EXPECT_EQ(shown, (std::vector<std::string>{"red", "green", "blue"}));
+    // The frame after the last logo follows the load again.
+    EXPECT_FLOAT_EQ(menu.progress(), static_cast<float>(resources->loaded_count()) / 120.0f);
+    EXPECT_GT(menu.progress(), 0.25f);
+
+    while (menu.is_loading() && frames < 400) {
+        work(5);
+        sys().calculate();
+        ++frames;
+    }
+    EXPECT_EQ(menu.trace, (std::vector<std::string>{"reveal", "create_menu", "background_shown"}));
+    sys().calculate();
+    EXPECT_EQ(count(menu.trace, "reveal"), 1);
+}
+
+// A control beneath the menu that plays an intro until the test ends it,
+// with the finish rule of the real one: the intro's end reveals when no
+// progress shows, a background set while no intro plays reveals.
+class IntroBackground : public fw::MenuBackground {
+public:
+    std::vector<std::string>& trace;
+    explicit IntroBackground(std::vector<std::string>& trace_) : trace(trace_) {}
+
+    void update(float) override {}
+    void set_progress(float) override {}
+    void set_progress_renderable(std::shared_ptr<BaseProgressRenderable> p) override { progress = std::move(p); }
+    void set_intro(std::shared_ptr<fw::BaseIntro> i) override { intro = std::move(i); }
+    void set_background(std::shared_ptr<vanto::quobel_game::BaseRenderable> b) override
+    {
+        trace.push_back("set_background");
+        background = std::move(b);
+        if (on_finished && intro == nullptr)
+            on_finished();
+        progress.reset();
+    }
+    void set_finish_callback(std::function<void()> callback) override { on_finished = std::move(callback); }
+    bool has_intro() const override { return intro != nullptr; }
+    bool has_progress() const override { return progress != nullptr; }
+    bool has_background() const override { return background != nullptr; }
+    bool shows_background() const override { return !intro && !progress && background; }
+    void end_intro()
+    {
+        if (on_finished && progress == nullptr)
+            on_finished();
+        intro.reset();
+    }
+
+    std::shared_ptr<BaseProgressRenderable> progress;
+    std::shared_ptr<fw::BaseIntro> intro;
+    std::shared_ptr<vanto::quobel_game::BaseRenderable> background;
+    std::function<void()> on_finished;
+};
+
+class FakeIntroLoader : public fw::MenuIntroLoading {
+public:
+    std::vector<std::string>& trace;
+    explicit FakeIntroLoader(std::vector<std::string>& trace_) : trace(trace_) {}
+
+    void start() override { trace.push_back("intro_load"); }
+    void finish() override { trace.push_back("intro_taken"); }
+    void cancel() override { trace.push_back("intro_cancel"); }
+    bool is_done() const override { return done; }
+    // The menu only hands the intro on, so a token stands for it.
+    std::shared_ptr<fw::BaseIntro> result() const override
+    {
+        return done ? std::shared_ptr<fw::BaseIntro>(token, reinterpret_cast<fw::BaseIntro*>(token.get())) : nullptr;
+    }
+
+    bool done = false;
+    std::shared_ptr<int> token = std::make_shared<int>(1);
+};
+
+class IntroMenu : public TracedMenu {
+public:
+    IntroMenu(fw::GameScreenSystem& system, std::shared_ptr<IntroBackground> background)
+        : TracedMenu(system, background, Worker::scripted)
+    {
+    }
+
+protected:
+    void on_intro_started() override { trace.push_back("intro_started"); }
+};
+
+TEST_F(MainMenuFixture, AnIntroLoadsUnderTheLogosPlaysAfterThemAndRevealsTheMenuWhenItEnds)
+{
+    files.Png("logos/1.png", 4, 4, 0xFFFF0000);
+    give_resources(120, 30);
+    std::vector<std::string> trace;
+    auto background = std::make_shared<IntroBackground>(trace);
+    auto loader = std::make_shared<FakeIntroLoader>(trace);
+    IntroMenu menu(sys(), background);
+    menu.show_logo("logos");
+    menu.set_intro_loader(loader);
+    vanto::quobel::LogoFaderScreen& logos = menu.logo()->screen();
+    logos.set_fade_time(0.25f);
+    logos.set_default_show_time(0.25f);
+    logos.set_step(0.25f);
+    sys().push_screen(menu);
+    sys().calculate();
+    EXPECT_EQ(trace, (std::vector<std::string>{"intro_load"}));
+    EXPECT_FALSE(menu.logo()->skip_enabled()) << "no skipping while the intro loads";
+
+    loader->done = true;
+    sys().calculate();
+    ASSERT_NE(menu.logo(), nullptr);
+    EXPECT_TRUE(menu.logo()->skip_enabled());
+    EXPECT_EQ(trace, (std::vector<std::string>{"intro_load", "intro_taken"}));
+    EXPECT_EQ(background->intro, nullptr) << "not before the logos end";
+
+    const auto draw = [&] {
+        Kivo::MemoryImage target;
+        target.Create(app->width, app->height);
+        Kivo::Graphics g(&target);
+        logos.control().draw_to(g, 0, 0);
+    };
+    for (int frame = 0; frame < 50 && menu.logo() != nullptr; ++frame) {
+        draw();
+        sys().calculate();
+    }
+    ASSERT_EQ(menu.logo(), nullptr);
+    sys().calculate();
+    ASSERT_NE(background->intro, nullptr);
+    EXPECT_EQ(menu.trace, (std::vector<std::string>{"intro_started"}));
+
+    // The load ends while the intro plays: the menu is built, not revealed.
+    work(200);
+    sys().calculate();
+    EXPECT_EQ(menu.trace, (std::vector<std::string>{"intro_started", "create_menu"}));
+    EXPECT_EQ(trace.back(), "set_background");
+    sys().calculate();
+    EXPECT_EQ(menu.trace, (std::vector<std::string>{"intro_started", "create_menu"}));
+
+    background->end_intro();
+    sys().calculate();
+    EXPECT_EQ(menu.trace,
+              (std::vector<std::string>{"intro_started", "create_menu", "reveal", "background_shown"}));
+    EXPECT_TRUE(menu.menu_control().visible());
+    EXPECT_FALSE(menu.is_loading());
+}
+
+struct LogoFolder {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> params; // folder, the folder its parameter file names
+    std::size_t logos;
+};
+
+TEST_F(MainMenuFixture, LogoFoldersChainUntilAFolderComesAgain)
+{
+    // Each folder holds one picture and a text file that is no picture.
+    for (const char* folder : {"a", "b", "c"}) {
+        files.Png(std::string(folder) + "/logo.png", 2, 2);
+        files.Write(std::string(folder) + "/readme.txt", "not a picture");
+    }
+    const LogoFolder cases[] = {
+        {"no parameter file", {}, 1},
+        {"a folder naming itself", {{"a", "a"}}, 1},
+        {"itself spelled otherwise", {{"a", "./a/"}}, 1},
+        {"two folders naming each other", {{"a", "b"}, {"b", "a"}}, 2},
+        {"a chain of three back to its second", {{"a", "b"}, {"b", "c"}, {"c", "b"}}, 3},
+        {"a folder that does not exist", {{"a", "missing"}}, 1},
+        {"a parameter without the folder", {{"a", ""}}, 1},
+    };
+    for (const LogoFolder& row : cases) {
+        SCOPED_TRACE(row.name);
+        for (const char* folder : {"a", "b", "c"})
+            platform::DeleteFile(files.dir() + "/" + folder + "/logo_param.xml");
+        for (const auto& [folder, next] : row.params)
+            files.Write(folder + "/logo_param.xml",
+                        "<root><params" + (next.empty() ? std::string() : " additional_folder=\"" + next + "\"") +
+                            "/></root>");
+        fw::LogoFader fader(sys(), "a");
+        EXPECT_EQ(fader.screen().logo_count(), row.logos);
+        EXPECT_FALSE(fader.is_finished());
+    }
+}
+
+} // namespace
