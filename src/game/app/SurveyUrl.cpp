@@ -1,12 +1,11 @@
 #include "game/app/SurveyUrl.h"
 
-#include "platform/files/FileSystem.h"
+#include "platform/files/File.h"
 #include "platform/files/Folders.h"
 #include "platform/system/Url.h"
 #include "vanto/log/Channels.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -32,6 +31,27 @@ bool equals_ignoring_case(std::string_view a, std::string_view b)
             return false;
     }
     return true;
+}
+
+// At most one byte more than a shortcut may have, so a larger file is
+// recognised without reading it all.
+bool read_small_file(const std::string& path, std::string& out)
+{
+    platform::File file;
+    if (!file.Open(path, platform::OpenMode::ReadExisting))
+        return false;
+    out.resize(survey_url_max_size + 1);
+    std::size_t have = 0;
+    while (have < out.size()) {
+        const std::int64_t got = file.Read(out.data() + have, out.size() - have);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        have += static_cast<std::size_t>(got);
+    }
+    out.resize(have);
+    return have <= survey_url_max_size;
 }
 
 } // namespace
@@ -72,12 +92,12 @@ UrlOpener platform_url_opener()
 
 SurveyOpen open_survey_url(const std::string& path, const UrlOpener& opener)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, bytes) || bytes.size() > survey_url_max_size) {
+    std::string bytes;
+    if (!read_small_file(path, bytes)) {
         vanto::warning_log().line() << "the survey link " << path << " cannot be read" << std::endl;
         return SurveyOpen::no_file;
     }
-    const auto url = read_survey_url(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const auto url = read_survey_url(bytes);
     if (!url) {
         vanto::warning_log().line() << "the survey link " << path << " has no URL= line" << std::endl;
         return SurveyOpen::no_url;
