@@ -73,4 +73,7 @@ bool WriteVoice(const std::string& folder);
 // effects/sparkle.png.
 bool WriteLevelPictures(const std::string& folder);
 
+// icon.png: the window's icon.
+bool WriteWindowIcon(const std::string& folder);
+
 } // namespace samplegen

@@ -2,7 +2,8 @@
 // sounds, the coins of spent money and the dialog's voice line of the
 // sample content (the music comes from samplemusic).
 //
-//   samplegen <folder>              writes <folder>/images/*.png, <folder>/gui/*/*.png
+//   samplegen <folder>              writes <folder>/images/*.png, <folder>/gui/*/*.png,
+//                                   <folder>/gui/icon.png
 //                                   <folder>/sounds/*.wav and the town level's
 //                                   pictures under <folder>/game/levels/main
 //   samplegen --localized <folder>  writes the language's copies into <folder>/images
@@ -70,6 +71,10 @@ int main(int argc, char** argv)
         !samplegen::WriteVoice(sounds) || !samplegen::WriteGuiPictures(gui) ||
         !samplegen::WriteLevelPictures(folder + "/game/levels/main")) {
         std::fprintf(stderr, "samplegen: cannot write the media under %s\n", argv[1]);
+        return 1;
+    }
+    if (!samplegen::WriteWindowIcon(gui)) {
+        std::fprintf(stderr, "samplegen: cannot write the icon under %s\n", argv[1]);
         return 1;
     }
     return 0;
