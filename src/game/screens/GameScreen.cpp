@@ -24,6 +24,7 @@
 #include "quobel/utils.h"
 #include "vanto/ScopeProfiler.h"
 #include "vanto/log/Channels.h"
+#include "vanto/util/CodePages.h"
 
 #include <utility>
 
@@ -539,6 +540,21 @@ logic::AddRenderableAction make_add_renderable_action(std::shared_ptr<BaseRender
 logic::AttachControlAction make_attach_control_action(quobel::Control* control, int layer, int level)
 {
     return logic::AttachControlAction(control, layer, level);
+}
+
+std::string narrow(const std::u16string& text)
+{
+    std::string out;
+    return narrow(text, out, vanto::code_page_ansi) < 0 ? std::string() : out;
+}
+
+int narrow(const std::u16string& text, std::string& out, int code_page)
+{
+    if (text.empty()) {
+        out.clear();
+        return 0;
+    }
+    return vanto::wide_to_multibyte(text.data(), static_cast<std::int32_t>(text.size()), out, code_page);
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -264,4 +264,10 @@ logic::AddRenderableAction make_add_renderable_action(std::shared_ptr<BaseRender
                                                        int level);
 logic::AttachControlAction make_attach_control_action(quobel::Control* control, int layer, int level);
 
+// Wide text in the ANSI code page; empty when it cannot be converted.
+std::string narrow(const std::u16string& text);
+// Into `out` in the code page: the bytes written, or -1 (and `out` left
+// as it was) when the conversion fails.  An empty text gives 0 bytes.
+int narrow(const std::u16string& text, std::string& out, int code_page);
+
 } // namespace vanto::quobel_game::vor_lane

@@ -5,6 +5,7 @@
 
 #include "GameScreenTestSupport.h"
 
+#include "game/SampleLoading.h"
 #include "game/minigames/Teleport.h"
 #include "game/scene/SceneResources.h"
 #include "game/session/SavedGames.h"
@@ -13,6 +14,7 @@
 #include "platform/files/FileSystem.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/gui/Events.h"
+#include "vanto/util/CodePages.h"
 
 #include <gtest/gtest.h>
 
@@ -432,4 +434,38 @@ TEST_F(MainThreadLoad, EscapeCancelsARunningTeleportPicker)
     // Without a picker Escape does nothing.
     EXPECT_FALSE(screen().key_input().handle(escape));
     game->current_scene = nullptr;
+}
+
+TEST(GameScreenRecords, TheRecordMakersAndTheNarrowConversions)
+{
+    auto renderable = std::make_shared<LoadingBarRenderable>(40, 30);
+    const logic::AddRenderableAction add = make_add_renderable_action(renderable, 1, 3);
+    EXPECT_EQ(add.id, qg::add_renderable_id);
+    EXPECT_EQ(add.renderable, renderable);
+    EXPECT_EQ(renderable.use_count(), 2) << "the record counts the renderable";
+    EXPECT_EQ(add.layer, 1);
+    EXPECT_EQ(add.level, 3);
+    vanto::quobel::Control control;
+    const logic::AttachControlAction attach = make_attach_control_action(&control, 2, 1);
+    EXPECT_EQ(attach.id, qg::attach_control_id);
+    EXPECT_EQ(attach.control, &control);
+    EXPECT_EQ(attach.layer, 2);
+    EXPECT_EQ(attach.level, 1);
+
+    struct Case {
+        std::u16string text;
+        int code_page;
+        int bytes;
+        std::string out;
+    };
+    for (const Case& c : {Case{u"Main", vanto::code_page_ansi, 4, "Main"},
+                          Case{u"\u0416", vanto::code_page_ansi, 1, "\xC6"},
+                          Case{u"\u0416", vanto::code_page_utf8, 2, "\xD0\x96"},
+                          Case{u"", vanto::code_page_ansi, 0, ""},
+                          Case{u"Main", 999, -1, "kept"}}) {
+        std::string out = "kept";
+        EXPECT_EQ(narrow(c.text, out, c.code_page), c.bytes) << c.code_page;
+        EXPECT_EQ(out, c.out) << c.code_page;
+    }
+    EXPECT_EQ(narrow(u"Ann \u0416"), "Ann \xC6");
 }
