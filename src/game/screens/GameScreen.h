@@ -1,0 +1,273 @@
+#pragma once
+
+// The screen a game is played on.  Over the framework's game screen it
+// loads each attached scene's resource group on a worker thread behind a
+// progress renderable, reveals the scene with a one-second fade from a
+// snapshot of the screen, plays the intro of a new game in front of it,
+// opens the in-game menu and the options sliding in from above the top
+// edge, keeps the game's running flag, hides or freezes its layers on the
+// modal and city actions, switches the music between the intro and the
+// in-game playlist, and offers the developer keys.
+//
+// The parts that other units draw (the intro, the menu, the options, the
+// progress renderable, the slide motion) are made by the virtual makers
+// below; the defaults make no intro, no menu and no options, a loading bar
+// and an instant slide.
+//
+// When the worker thread cannot start, the group loads on the main thread,
+// one entry per frame, with the same progress.
+
+#include "game/session/SavedGames.h"
+#include "game_framework/logic/Actions.h"
+#include "game_framework/screens/BaseGameScreen.h"
+#include "platform/system/Thread.h"
+#include "quobel/gui/Control.h"
+#include "vanto/math/Point2.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Kivo {
+class MemoryImage;
+}
+
+namespace vanto::quobel {
+class BasicScreen;
+}
+
+namespace vanto::quobel_game {
+class BaseProgressRenderable;
+class ResourcesLoader;
+} // namespace vanto::quobel_game
+
+namespace vanto::quobel_game::logic {
+class BaseScene;
+}
+
+namespace vanto::quobel_game::vor_lane {
+
+class Game;
+class GameSession;
+
+// "hide_city" (hide) and "cheat_tasks_complete" (the Control key was down).
+struct BoolAction : logic::BaseAction {
+    BoolAction(vanto::NameId id_, bool value_) : BaseAction(id_), value(value_) {}
+    bool value;
+};
+
+// "show_control_layer" and "freeze_control_layer": control layer 0 (layer
+// 0's control), 1 (the middle control) or 2 (layer 1's control).
+struct ControlLayerAction : logic::BaseAction {
+    ControlLayerAction(vanto::NameId id_, int index_, bool value_) : BaseAction(id_), index(index_), value(value_) {}
+    int index;
+    bool value;
+};
+
+// An intro played in front of a new game's first scene.
+class GameIntro {
+public:
+    virtual ~GameIntro() = default;
+    virtual void update(float dt) = 0;
+    virtual bool is_finished() const = 0;
+    // A click on the intro: true when it ends the intro; an intro of pages
+    // may answer false and turn a page instead.
+    virtual bool skip(bool by_click) = 0;
+};
+
+// The in-game menu: closed once the player chose.
+class GameMenuControl : public quobel::Control {
+public:
+    enum Choice { no_choice = 0, continue_game = 1, open_options = 2, save_and_exit = 3 };
+
+    bool closed() const { return closed_; }
+    int choice() const { return choice_; }
+    void close(int choice)
+    {
+        choice_ = choice;
+        closed_ = true;
+    }
+
+private:
+    bool closed_ = false;
+    int choice_ = no_choice;
+};
+
+// The options panel: closed once the player is done.
+class OptionsControl : public quobel::Control {
+public:
+    bool closed() const { return closed_; }
+    void close() { closed_ = true; }
+
+private:
+    bool closed_ = false;
+};
+
+// Slides named controls between a shown and a hidden position.  This one
+// moves them at once: hidden the moment hide is asked.
+class SlideControls {
+public:
+    virtual ~SlideControls() = default;
+    virtual void add(const std::string& name, quobel::Control* control, math::Point2<int> shown,
+                     math::Point2<int> hidden);
+    virtual void show(const std::string& name);
+    virtual void hide(const std::string& name);
+    virtual bool is_hidden(const std::string& name) const;
+    virtual bool is_hiding(const std::string& name) const;
+    virtual void update(float dt) { (void)dt; }
+
+private:
+    struct Entry {
+        quobel::Control* control = nullptr;
+        math::Point2<int> shown{0, 0};
+        math::Point2<int> hidden{0, 0};
+        bool is_hidden = true;
+    };
+    std::map<std::string, Entry> entries_;
+};
+
+class GameScreen : public gui::BaseGameScreen {
+public:
+    // Swallows every event while an intro plays; a click asks the intro to
+    // end.
+    class IntroControl : public quobel::Control {
+    public:
+        ~IntroControl() override;
+        quobel::AcceptResult accepts(const quobel::events::Event& event) override;
+        quobel::HandleResult handle(const quobel::events::Event& event) override;
+
+        std::shared_ptr<GameIntro> intro;
+        bool skip_requested = false;
+    };
+
+    // The snapshot of the screen fading out over one second of frame time;
+    // swallows every event meanwhile.
+    class GameShowingControl : public quobel::Control {
+    public:
+        explicit GameShowingControl(quobel::Control& root);
+        ~GameShowingControl() override;
+        quobel::AcceptResult accepts(const quobel::events::Event& event) override;
+        quobel::HandleResult handle(const quobel::events::Event& event) override;
+        void on_update(float dt) override;
+        void on_draw(Kivo::Graphics& g) override;
+
+        float alpha() const { return alpha_; }
+
+    private:
+        std::shared_ptr<Kivo::MemoryImage> snapshot_;
+        float alpha_ = 1.0f;
+    };
+
+    // The developer keys, and Escape, which cancels a running teleport
+    // picker.  It never handles an event.
+    class InputHandler : public quobel::Control {
+    public:
+        explicit InputHandler(GameScreen& screen) : screen_(screen) {}
+        ~InputHandler() override;
+        quobel::AcceptResult accepts(const quobel::events::Event& event) override;
+        quobel::HandleResult handle(const quobel::events::Event& event) override;
+
+    private:
+        GameScreen& screen_;
+    };
+
+    // Key codes the input handler reads.
+    static constexpr int escape_key = 27;
+    static constexpr int control_key = 17;
+
+    explicit GameScreen(gui::GameScreenSystem& system);
+    // Removes the handlers, then stops and joins a worker that still runs.
+    ~GameScreen() override;
+    GameScreen(const GameScreen&) = delete;
+    GameScreen& operator=(const GameScreen&) = delete;
+
+    void on_action(const logic::BaseAction& action);
+    void on_focus_gained() override;
+    void on_calculate() override;
+
+    void start_loading_thread(logic::BaseScene& scene);
+    void stop_loading_thread();
+
+    // What the tests and the neighbours look at.
+    int modal_count() const { return modal_count_; }
+    int hide_city_count() const { return hide_city_count_; }
+    bool loading() const { return loading_ != nullptr; }
+    // The load runs on the main thread: the worker could not start.
+    bool loading_on_main_thread() const { return loading_ != nullptr && !worker_running_; }
+    bool loader_stopping() const { return task_.stop.load(); }
+    const std::shared_ptr<BaseProgressRenderable>& progress() const { return progress_; }
+    const std::shared_ptr<IntroControl>& intro_control() const { return intro_control_; }
+    const std::shared_ptr<GameIntro>& intro() const { return intro_; }
+    bool intro_attached() const { return intro_attached_; }
+    const std::shared_ptr<GameShowingControl>& fade_overlay() const { return fade_overlay_; }
+    const std::shared_ptr<GameMenuControl>& game_menu() const { return game_menu_; }
+    const std::shared_ptr<OptionsControl>& options_control() const { return options_control_; }
+    const std::shared_ptr<quobel::BasicScreen>& options_screen() const { return options_screen_; }
+    int menu_choice() const { return menu_choice_; }
+    InputHandler& key_input() const { return *key_input_; }
+    SlideControls& arrive() const { return *arrive_; }
+    void set_arrive(std::unique_ptr<SlideControls> arrive) { arrive_ = std::move(arrive); }
+
+protected:
+    // The intro of a new game over its control; empty: no intro.
+    virtual std::shared_ptr<GameIntro> create_intro(IntroControl& control);
+    // Empty: "want_game_menu" does nothing.
+    virtual std::shared_ptr<GameMenuControl> create_game_menu();
+    // Empty: the options choice only closes the menu.
+    virtual std::shared_ptr<OptionsControl> create_options();
+    virtual std::shared_ptr<BaseProgressRenderable> create_loading_progress_renderable();
+    // The resource group of the scene; empty when it has none.
+    virtual std::shared_ptr<ResourcesLoader> scene_loader(logic::BaseScene& scene);
+    // Starts the worker over the task; false when the host refuses.
+    virtual bool start_worker();
+
+private:
+    struct LoaderTask {
+        ResourcesLoader* resources = nullptr;
+        std::atomic<bool> stop{false};
+        std::atomic<bool> finished{false};
+    };
+
+    static void loading_thread_proc(void* argument);
+    GameSession* game_session() const;
+    Game* game() const;
+    void show_fade_overlay();
+    void open_options();
+    void cancel_teleport();
+    void on_key(int key, bool control_down);
+    void join_worker();
+
+    int modal_count_ = 0;
+    int hide_city_count_ = 0;
+    std::shared_ptr<InputHandler> key_input_;
+    std::shared_ptr<ResourcesLoader> loading_;
+    std::shared_ptr<BaseProgressRenderable> progress_;
+    std::shared_ptr<IntroControl> intro_control_;
+    std::shared_ptr<GameIntro> intro_;
+    bool intro_attached_ = false;
+    std::shared_ptr<GameShowingControl> fade_overlay_;
+    int menu_choice_ = 0;
+    std::shared_ptr<GameMenuControl> game_menu_;
+    std::shared_ptr<OptionsControl> options_control_;
+    std::shared_ptr<quobel::BasicScreen> options_screen_;
+    platform::Thread loader_thread_;
+    bool worker_running_ = false;
+    LoaderTask task_;
+    std::shared_ptr<logic::PacketActionRegistrator> registrator_;
+    std::unique_ptr<SlideControls> arrive_;
+};
+
+// The records of "add_renderable" (the renderable counted) and
+// "attach_control" (the control not owned).
+logic::AddRenderableAction make_add_renderable_action(std::shared_ptr<BaseRenderable> renderable, int layer,
+                                                       int level);
+logic::AttachControlAction make_attach_control_action(quobel::Control* control, int layer, int level);
+
+// Wide text in the ANSI code page; empty when it cannot be converted.
+std::string narrow(const std::u16string& text);
+// Into `out` in the code page: the bytes written, or -1 (and `out` left
+// as it was) when the conversion fails.  An empty text gives 0 bytes.
+int narrow(const std::u16string& text, std::string& out, int code_page);
+
+} // namespace vanto::quobel_game::vor_lane
