@@ -1,7 +1,9 @@
 // A dialog described by an arbitrary XML property file, driven by a script
 // taken from the first bytes: updates, select and context presses, cursor
-// moves, skips, draws and balloons aimed at points.  Nothing may crash,
-// leak or overflow, and a dialog keeps its last page until it is destroyed.
+// moves, skips, draws and balloons aimed at points.  Every spot kind draws
+// and is hit with media: pictures and an a3d quad under any name.  Nothing
+// may crash, leak or overflow, and a dialog keeps its last page until it is
+// destroyed.
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
@@ -12,6 +14,7 @@
 #include "platform/files/Folders.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/Sound.h"
+#include "quobel/animation/A3dModel.h"
 #include "quobel/gui/Events.h"
 #include "quobel/gui/Skin.h"
 
@@ -35,6 +38,17 @@ struct Resources : DialogResources {
             bits[i] = 0xFF808080u;
         bits[0] = 0;
         picture->BitsChanged();
+        // A 12 x 12 quad from the origin (the animation space's y runs up).
+        vanto::quobel::a3d::Mesh& mesh = quad->meshes.emplace_back();
+        auto vertex = [](float x, float y, float u, float v) {
+            return vanto::quobel::a3d::MeshVertex{{x, -y, 0}, {u, v}, 0xFFFFFFFFu};
+        };
+        mesh.static_geometry.vertices = {vertex(0, 0, 0, 0), vertex(12, 0, 1, 0), vertex(0, 12, 0, 1),
+                                         vertex(12, 12, 1, 1)};
+        mesh.static_geometry.indices = {0, 1, 2, 1, 3, 2};
+        mesh.material.diffuse_color = Kivo::Color(255, 255, 255, 255);
+        mesh.material.map1.texture_name = "quad.png";
+        mesh.material.map1.current_texture = picture;
     }
     void write(vanto::io::OStream&) const override {}
     void read(vanto::io::IStream&) override {}
@@ -42,9 +56,13 @@ struct Resources : DialogResources {
     {
         return name.empty() ? nullptr : picture;
     }
-    std::shared_ptr<vanto::quobel::a3d::Animation> animation(const std::string&, bool) override { return nullptr; }
+    std::shared_ptr<vanto::quobel::a3d::Animation> animation(const std::string& name, bool) override
+    {
+        return name.empty() ? nullptr : quad;
+    }
     std::shared_ptr<Kivo::Font> font(const std::string&, bool) override { return nullptr; }
     std::shared_ptr<Kivo::MemoryImage> picture = std::make_shared<Kivo::MemoryImage>();
+    std::shared_ptr<vanto::quobel::a3d::Animation> quad = std::make_shared<vanto::quobel::a3d::Animation>();
 };
 
 struct Dispatcher : DialogPageActionDispatcher {

@@ -1,7 +1,11 @@
 #include "game_framework/dialogs/DialogPage.h"
 
+#include "game_framework/dialogs/DialogPageAnimation3dSpot.h"
+#include "game_framework/dialogs/DialogPageAnimationSpot.h"
 #include "game_framework/dialogs/DialogPageBaloonSpot.h"
+#include "game_framework/dialogs/DialogPageColorSpot.h"
 #include "game_framework/dialogs/DialogPageImageSpot.h"
+#include "game_framework/dialogs/DialogPageTextSpot.h"
 #include "quobel/Sound.h"
 #include "vanto/ScopeProfiler.h"
 #include "vanto/properties/PropertyValueSelecter.h"
@@ -57,11 +61,18 @@ std::string dialog_spot_kind(const std::string& name)
 DialogPageSpotPtr create_dialog_spot(const std::string& kind, const std::string& node, const std::string& manager_id,
                                      quobel::Control* control, DialogResources* resources, bool design_mode)
 {
+    if (kind == "text")
+        return std::make_shared<DialogPageTextSpot>(resources, control, node, manager_id);
+    if (kind == "color")
+        return std::make_shared<DialogPageColorSpot>(resources, control, node, manager_id);
     if (kind == "image")
         return std::make_shared<DialogPageImageSpot>(resources, control, node, manager_id);
     if (kind == "baloon")
         return std::make_shared<DialogPageBaloonSpot>(resources, control, node, manager_id, design_mode);
-    // The text, colour and animation spots are not made yet.
+    if (kind == "animation")
+        return std::make_shared<DialogPageAnimationSpot>(resources, control, node, manager_id);
+    if (kind == "animation_3d")
+        return std::make_shared<DialogPageAnimation3dSpot>(resources, control, node, manager_id);
     return nullptr;
 }
 

@@ -102,14 +102,6 @@ TEST(DialogSpotKind, TrailingNumbersAndOneUnderscoreGo)
         EXPECT_EQ(dialog_spot_kind(name), kind) << name;
 }
 
-TEST(DialogSpotKind, OnlyImageAndBalloonSpotsAreMadeSoFar)
-{
-    dialog_test::MapResources resources;
-    for (const char* kind : {"text", "color", "animation", "animation_3d", "Image", "123"})
-        EXPECT_FALSE(create_dialog_spot(kind, "root/x", "common_property_manager_id", nullptr, &resources, false))
-            << kind;
-}
-
 namespace {
 
 struct DialogImageSpots : DialogFixture {

@@ -1,0 +1,114 @@
+#include "game_framework/dialogs/DialogPageAnimationSpot.h"
+
+#include "game_framework/dialogs/DialogPageImageSpot.h"
+#include "game_framework/dialogs/DialogResources.h"
+#include "quobel/animation/AnimationData.h"
+#include "vanto/ScopeProfiler.h"
+#include "vanto/properties/ValueUpdater.h"
+
+#include "framework/display/Image.h"
+#include "framework/graphics/Graphics.h"
+
+#include <algorithm>
+
+namespace vanto::quobel_game::gui {
+
+using properties::make_property_value_updater;
+
+DialogPageAnimationSpot::DialogPageAnimationSpot(DialogResources* resources, quobel::Control* control,
+                                                 const std::string& node_name, const std::string& manager_id)
+    : resources_(resources)
+{
+    holder_ = std::make_unique<quobel::PropertySpotHolder>(&frame_spot_rect_, control, node_name, manager_id);
+    quobel::PropertySpotHolder& h = *holder_;
+    h.get_int("die_on_page", 1,
+              make_property_value_updater<int>([this](int v) { die_on_page_ = static_cast<unsigned>(v); }));
+    h.get_bool("common_resource", false,
+               make_property_value_updater<bool>([this](bool v) { common_resource_ = v; }));
+    h.get_int("deep_level", 0, make_property_value_updater<int>([this](int v) { set_deep_level(v); }));
+    h.text("image", "", make_property_value_updater<const std::string&>([this](const std::string& v) {
+               image_name_ = v;
+               player_.reset();
+           }));
+    h.get_point("position", {0, 0}, make_property_value_updater<const math::Point2<int>&>(
+                                        [this](const math::Point2<int>& p) { set_position(p); }));
+    h.get_float("play_time", 1.0f, make_property_value_updater<float>([this](float v) {
+                    play_time_ = v;
+                    player_.reset();
+                }));
+    h.get_bool("loop", false, make_property_value_updater<bool>([this](bool v) {
+                   loop_ = v;
+                   player_.reset();
+               }));
+    h.get_int("cols", 1, make_property_value_updater<int>([this](int v) {
+                  cols_ = std::max(v, 1);
+                  player_.reset();
+              }));
+    h.get_int("rows", 1, make_property_value_updater<int>([this](int v) {
+                  rows_ = std::max(v, 1);
+                  player_.reset();
+              }));
+}
+
+DialogPageAnimationSpot::~DialogPageAnimationSpot() = default;
+
+void DialogPageAnimationSpot::build_player()
+{
+    player_.reset();
+    image_ = resources_ ? resources_->image(image_name_, common_resource_) : nullptr;
+    if (!image_)
+        return;
+    // A frame is at least one pixel: more cells than pixels would only make
+    // empty frames, by the million for a mistyped count.
+    image_->columns = std::min(cols_, std::max(image_->GetWidth(), 1));
+    image_->rows = std::min(rows_, std::max(image_->GetHeight(), 1));
+    auto player = std::make_shared<quobel::AnimationSpot>();
+    player->set_image(image_.get());
+    holder_->set_dimensions(quobel::animation_frame_size(*player));
+    player->set_loop(loop_);
+    player->set_play_time(play_time_);
+    // A pass without loop ends on its last frame, which stays shown.
+    player->set_hide_when_stopped(false);
+    player->play();
+    player_ = std::move(player);
+}
+
+void DialogPageAnimationSpot::on_update(float dt)
+{
+    DialogPageSpot::on_update(dt);
+    if (!player_ || !player_->is_playing())
+        return;
+    player_->update(dt);
+    if (!player_->is_playing())
+        player_->set_time(player_->play_time());
+}
+
+bool DialogPageAnimationSpot::inside(const math::Point2<int>& point)
+{
+    if (!player_)
+        build_player();
+    if (!player_ || !player_->animation() || player_->frame_count() == 0)
+        return false;
+    const math::Point2<int> at = saturating_difference(point, position());
+    const quobel::AnimationFrame& frame =
+        player_->animation()->frame(static_cast<std::uint32_t>(player_->current_frame()));
+    const long long x = static_cast<long long>(at.x) - frame.offset.x;
+    const long long y = static_cast<long long>(at.y) - frame.offset.y;
+    if (x < 0 || y < 0 || x >= frame.box.right - frame.box.left || y >= frame.box.bottom - frame.box.top)
+        return false;
+    return is_image_point_opaque(*image_, {frame.box.left + static_cast<int>(x), frame.box.top + static_cast<int>(y)});
+}
+
+void DialogPageAnimationSpot::on_draw(Kivo::Graphics& g)
+{
+    ScopeProfiler scope("DialogPageAnimationSpot::on_draw");
+    if (!player_)
+        build_player();
+    if (!player_)
+        return;
+    player_->set_position(position());
+    player_->set_alpha(alpha());
+    player_->draw(&g);
+}
+
+} // namespace vanto::quobel_game::gui
