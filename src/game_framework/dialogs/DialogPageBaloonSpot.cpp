@@ -19,6 +19,7 @@
 #include "framework/graphics/Graphics.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace vanto::quobel_game::gui {
 
@@ -123,7 +124,16 @@ void DialogPageBaloonSpot::build_picture()
     if (tooltip_base_.empty())
         return;
     quobel::QuobelPropertyHolder base(tooltip_base_, quobel::common_property_manager_id);
-    auto tooltip = std::make_shared<quobel::Tooltip>(base.name());
+    std::shared_ptr<quobel::Tooltip> tooltip;
+    try {
+        tooltip = std::make_shared<quobel::Tooltip>(base.name());
+    } catch (const std::exception& error) {
+        // A frame description the skin cannot read leaves the balloon
+        // without a picture; the dialog goes on.
+        vanto::warning_log().line() << "dialog balloon " << node_name() << ": the tooltip " << tooltip_base_
+                                    << " cannot be made: " << error.what() << std::endl;
+        return;
+    }
     // The tooltip is laid out and drawn off screen: it never enters the
     // widget manager, so a tooltip shown there stays when this one goes.
     const std::string frame_name = base.text("frame_image", "");

@@ -150,6 +150,15 @@ TEST_F(Balloons, WidthsBeyondAnyScreenGiveNoPicture)
     EXPECT_FALSE(balloon->inside(balloon->position()));
 }
 
+TEST_F(Balloons, AFrameTheSkinCannotReadGivesNoPicture)
+{
+    set_layout(tip + std::string("/border"), "left", "ten");
+    auto balloon = make();
+    EXPECT_NO_THROW(balloon->build_picture());
+    EXPECT_FALSE(balloon->picture());
+    EXPECT_FALSE(balloon->inside(balloon->position()));
+}
+
 TEST_F(Balloons, BuildingOneLeavesAShownTooltipInPlace)
 {
     auto shown = std::make_shared<vanto::quobel::Tooltip>("root/gui/other");
