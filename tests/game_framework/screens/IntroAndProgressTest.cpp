@@ -13,7 +13,9 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/support/RecordingImage.h"
+#include "quobel/animation/A3dFormat.h"
 #include "quobel/animation/AnimationFixtures.h"
+#include "vanto/io/MemoryStream.h"
 #include "quobel/gui/Events.h"
 
 #include <gtest/gtest.h>
@@ -389,4 +391,29 @@ TEST(IntroLoaderWithoutThreads, LoadsAtOnceOnTheCallingThread)
     EXPECT_FALSE(loader.is_done()) << "a cancelled result is dropped";
     EXPECT_EQ(loader.result(), nullptr);
     EXPECT_EQ(paths, (std::vector<std::string>{"intro/movie", "intro/other"}));
+}
+
+TEST_F(IntroScreens, LoaderReadsTheNamedAnimationWithOrWithoutItsExtension)
+{
+    auto animation = std::make_shared<anim_test::Animation>();
+    anim_test::Mesh& mesh = anim_test::add_quad(*animation, 0, 0, 4, 4, nullptr);
+    mesh.material.map1.texture_name.clear();
+    vanto::io::OMemoryStream out(true);
+    anim_test::write_a3d_animation(out, *animation);
+    files.Write("intro/movie.a3d", out.data());
+
+    const auto no_thread = [](platform::Thread&, platform::ThreadFunction, void*) { return false; };
+    for (const char* path : {"intro/movie", "intro/movie.a3d", "intro/missing"}) {
+        MainIntroSimpleLoader loader(path, {}, no_thread);
+        loader.start();
+        ASSERT_TRUE(loader.is_done()) << path;
+        const auto intro = std::dynamic_pointer_cast<SimpleIntro>(loader.result());
+        ASSERT_NE(intro, nullptr) << path;
+        const bool missing = std::string(path) == "intro/missing";
+        EXPECT_EQ(intro->player().has_animation(), !missing) << path;
+        if (!missing)
+            EXPECT_EQ(intro->player().get_animation()->meshes.size(), 1u) << path;
+        else
+            EXPECT_TRUE(intro->is_finished(nullptr)) << "a missing intro is over at once";
+    }
 }
