@@ -8,6 +8,8 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 
+#include <limits>
+
 namespace vanto::quobel_game::gui {
 
 FaderPushScreenEffect::FaderPushScreenEffect(quobel::BasicScreen& screen, GameScreenSystem& screen_system,
@@ -18,7 +20,9 @@ FaderPushScreenEffect::FaderPushScreenEffect(quobel::BasicScreen& screen, GameSc
 }
 
 FaderPushScreenEffect::FaderPushScreenEffect(quobel::BasicScreen& screen, float step, float duration)
-    : PushScreenEffect(screen), step_(step), speed_(1.0f / duration)
+    : PushScreenEffect(screen), step_(step),
+      // No duration: over at the first poll.
+      speed_(duration > 0 ? 1.0f / duration : std::numeric_limits<float>::infinity())
 {
 }
 
@@ -33,7 +37,7 @@ void FaderPushScreenEffect::start()
 bool FaderPushScreenEffect::is_running()
 {
     progress_ += speed_ * step_;
-    if (progress_ > 1)
+    if (!(progress_ <= 1)) // also an infinite speed times a step of 0
         progress_ = 1;
     return progress_ < 1;
 }

@@ -17,6 +17,8 @@
 #include "quobel/animation/AnimationFixtures.h"
 #include "vanto/io/MemoryStream.h"
 #include "quobel/gui/Events.h"
+#include "quobel/gui/ScreenControl.h"
+#include "framework/display/MemoryImage.h"
 
 #include <gtest/gtest.h>
 
@@ -176,9 +178,9 @@ TEST_F(IntroScreens, IntroBarFaderAndCursorFigures)
     };
     // The fader of 0.5 s at a frame time of 1 / 16 s: the poll that ends it
     // and the dimming alpha half way for a screen dimmed to 0.5.
-    auto fader_last_poll = [this] {
+    auto fader_last_poll = [this](float step, float duration) {
         vanto::quobel::BasicScreen screen(sys(), "");
-        FaderPushScreenEffect fader(screen, 0.0625f, 0.5f);
+        FaderPushScreenEffect fader(screen, step, duration);
         fader.start();
         for (int poll = 1; poll <= 20; ++poll)
             if (!fader.is_running())
@@ -213,7 +215,9 @@ TEST_F(IntroScreens, IntroBarFaderAndCursorFigures)
         {"bar at 0.5 fills 100", [] { return static_cast<float>(bar_fill(0.5f)); }, 100},
         {"bar at 0.999 fills 200", [] { return static_cast<float>(bar_fill(0.999f)); }, 200},
         {"bar at 0.002 fills 0", [] { return static_cast<float>(bar_fill(0.002f)); }, 0},
-        {"fader ends on the 8th poll", fader_last_poll, 8},
+        {"fader ends on the 8th poll", [&] { return fader_last_poll(0.0625f, 0.5f); }, 8},
+        {"fader of no duration ends on the 1st poll", [&] { return fader_last_poll(0.0625f, 0); }, 1},
+        {"... even at a frame time of 0", [&] { return fader_last_poll(0, 0); }, 1},
         {"fader dims by 64 half way", fader_alpha_half_way, 64},
         {"cursor normal", [] { return static_cast<float>(fw::cursor_id_for_name("normal")); }, 0},
         {"cursor none", [] { return static_cast<float>(fw::cursor_id_for_name("none")); }, 11},
@@ -416,4 +420,33 @@ TEST_F(IntroScreens, LoaderReadsTheNamedAnimationWithOrWithoutItsExtension)
         else
             EXPECT_TRUE(intro->is_finished(nullptr)) << "a missing intro is over at once";
     }
+}
+
+TEST_F(IntroScreens, FaderDimsThenFadesThePictureInCentred)
+{
+    vanto::quobel::BasicScreen screen(sys(), "");
+    screen.control().set_dimensions({200, 100});
+    screen.set_dim_level(0.5f);
+    FaderPushScreenEffect fader(screen, sys(), 0.5f);
+    EXPECT_EQ(fader.screen_system(), &sys());
+    fader.start();
+    ASSERT_NE(fader.snapshot(), nullptr);
+    EXPECT_EQ(fader.snapshot()->GetWidth(), 200);
+
+    auto drawn = [&] {
+        Kivo::testing::RecordingImage dest(800, 600);
+        Kivo::testing::NamedImage name(const_cast<Kivo::MemoryImage*>(fader.snapshot()), "snapshot");
+        Kivo::Graphics g(&dest);
+        g.SetColor(Kivo::Color(1, 2, 3));
+        fader.draw(g);
+        EXPECT_EQ(g.GetColor(), Kivo::Color(1, 2, 3));
+        return dest.calls;
+    };
+    EXPECT_EQ(drawn(), std::vector<std::string>{}) << "nothing shows at the start";
+    while (fader.is_running()) {
+    }
+    const std::vector<std::string> calls = drawn();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "FillRect (0,0,800,600) 80000000 m0");
+    EXPECT_EQ(calls[1].rfind("Blt snapshot 300,250 ", 0), 0u) << calls[1];
 }
