@@ -77,6 +77,7 @@ public:
     std::shared_ptr<BaseIntro> result() const override;
 
     const std::string& file_path() const { return file_path_; }
+    // A new path for the next start; while idle (after finish or cancel).
     void set_file_path(std::string file_path) { file_path_ = std::move(file_path); }
     // A worker was started and not joined yet.
     bool has_worker() const { return has_worker_; }
