@@ -21,11 +21,7 @@ DialogPageAnimationSpot::DialogPageAnimationSpot(DialogResources* resources, quo
 {
     holder_ = std::make_unique<quobel::PropertySpotHolder>(&frame_spot_rect_, control, node_name, manager_id);
     quobel::PropertySpotHolder& h = *holder_;
-    h.get_int("die_on_page", 1,
-              make_property_value_updater<int>([this](int v) { die_on_page_ = static_cast<unsigned>(v); }));
-    h.get_bool("common_resource", false,
-               make_property_value_updater<bool>([this](bool v) { common_resource_ = v; }));
-    h.get_int("deep_level", 0, make_property_value_updater<int>([this](int v) { set_deep_level(v); }));
+    bind_page_keys(h, die_on_page_, &common_resource_, false);
     h.text("image", "", make_property_value_updater<const std::string&>([this](const std::string& v) {
                image_name_ = v;
                player_.reset();

@@ -43,11 +43,7 @@ DialogPageBaloonSpot::DialogPageBaloonSpot(DialogResources* resources, quobel::C
     quobel::PropertySpotHolder& h = *holder_;
     quobel::QuobelPropertyHolder& lang = *language_holder_;
 
-    h.get_int("die_on_page", 1,
-              make_property_value_updater<int>([this](int v) { die_on_page_ = static_cast<unsigned>(v); }));
-    h.get_bool("common_resource", true,
-               make_property_value_updater<bool>([this](bool v) { common_resource_ = v; }));
-    h.get_int("deep_level", 0, make_property_value_updater<int>([this](int v) { set_deep_level(v); }));
+    bind_page_keys(h, die_on_page_, &common_resource_, true);
     lang.text("font", "", make_property_value_updater<const std::string&>([this](const std::string& v) {
                   font_ = resources_ ? resources_->font(v, common_resource_) : nullptr;
                   drop_picture();

@@ -1,6 +1,8 @@
 #include "game_framework/dialogs/DialogPageSpot.h"
 
+#include "quobel/QuobelPropertyHolder.h"
 #include "vanto/log/Channels.h"
+#include "vanto/properties/ValueUpdater.h"
 #include "vanto/log/LogChannel.h"
 
 #include <algorithm>
@@ -71,5 +73,18 @@ void DialogPageSpot::on_update(float dt)
 }
 
 void DialogPageSpot::on_action(const NamedProperties&) {}
+
+void DialogPageSpot::bind_page_keys(quobel::QuobelPropertyHolder& holder, unsigned& die_on_page, bool* common_resource,
+                                    bool common_default)
+{
+    using properties::make_property_value_updater;
+    holder.get_int("die_on_page", 1, make_property_value_updater<int>([&die_on_page](int v) {
+                       die_on_page = static_cast<unsigned>(v);
+                   }));
+    if (common_resource != nullptr)
+        holder.get_bool("common_resource", common_default,
+                        make_property_value_updater<bool>([common_resource](bool v) { *common_resource = v; }));
+    holder.get_int("deep_level", 0, make_property_value_updater<int>([this](int v) { set_deep_level(v); }));
+}
 
 } // namespace vanto::quobel_game::gui

@@ -12,6 +12,10 @@
 #include <memory>
 #include <optional>
 
+namespace vanto::quobel {
+class QuobelPropertyHolder;
+}
+
 namespace vanto::quobel_game::gui {
 
 class DialogPageSpot : public BaseRenderable {
@@ -52,6 +56,12 @@ public:
     virtual bool inside(const math::Point2<int>& point) = 0;
 
 protected:
+    // Binds the keys every spot kind reads from its node: "die_on_page"
+    // (default 1), "deep_level" (0) and, when `common_resource` is given,
+    // "common_resource" with its default.
+    void bind_page_keys(quobel::QuobelPropertyHolder& holder, unsigned& die_on_page, bool* common_resource = nullptr,
+                        bool common_default = false);
+
     // Advances the fade.
     void on_update(float dt) override;
     virtual void on_action(const NamedProperties& action);

@@ -33,11 +33,7 @@ DialogPageTextSpot::DialogPageTextSpot(DialogResources* resources, quobel::Contr
     props_ = std::make_unique<quobel::QuobelPropertyHolder>(holder_->name(), manager_id);
     quobel::QuobelPropertyHolder& p = *props_;
 
-    p.get_int("die_on_page", 1,
-              make_property_value_updater<int>([this](int v) { die_on_page_ = static_cast<unsigned>(v); }));
-    p.get_bool("common_resource", true,
-               make_property_value_updater<bool>([this](bool v) { common_resource_ = v; }));
-    p.get_int("deep_level", 0, make_property_value_updater<int>([this](int v) { set_deep_level(v); }));
+    bind_page_keys(p, die_on_page_, &common_resource_, true);
     p.text("font", "", make_property_value_updater<const std::string&>([this](const std::string& v) {
                font_ = resources_ ? resources_->font(v, common_resource_) : nullptr;
                text_.set_font(font_.get());
