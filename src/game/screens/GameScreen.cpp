@@ -252,7 +252,7 @@ Game* GameScreen::game() const
     return dynamic_cast<Game*>(game_screen_system().session()->game().get());
 }
 
-std::shared_ptr<GameIntro> GameScreen::create_intro(IntroControl& control)
+std::shared_ptr<gui::BaseIntro> GameScreen::create_intro(IntroControl& control)
 {
     (void)control;
     return {};
@@ -466,7 +466,7 @@ void GameScreen::on_calculate()
 
     if (intro_ && intro_attached_) {
         intro_->update(dt);
-        if (intro_->is_finished() || (intro_control_ && intro_control_->skip_requested)) {
+        if (intro_->is_finished(nullptr) || (intro_control_ && intro_control_->skip_requested)) {
             if (!fade_overlay_ && !loading_)
                 show_fade_overlay();
             intro_.reset();

@@ -19,6 +19,7 @@
 
 #include "game/session/SavedGames.h"
 #include "game_framework/logic/Actions.h"
+#include "game_framework/screens/BaseIntro.h"
 #include "game_framework/screens/BaseGameScreen.h"
 #include "platform/system/Thread.h"
 #include "quobel/gui/Control.h"
@@ -63,17 +64,6 @@ struct ControlLayerAction : logic::BaseAction {
     ControlLayerAction(vanto::NameId id_, int index_, bool value_) : BaseAction(id_), index(index_), value(value_) {}
     int index;
     bool value;
-};
-
-// An intro played in front of a new game's first scene.
-class GameIntro {
-public:
-    virtual ~GameIntro() = default;
-    virtual void update(float dt) = 0;
-    virtual bool is_finished() const = 0;
-    // A click on the intro: true when it ends the intro; an intro of pages
-    // may answer false and turn a page instead.
-    virtual bool skip(bool by_click) = 0;
 };
 
 // The in-game menu: closed once the player chose.
@@ -137,7 +127,7 @@ public:
         quobel::AcceptResult accepts(const quobel::events::Event& event) override;
         quobel::HandleResult handle(const quobel::events::Event& event) override;
 
-        std::shared_ptr<GameIntro> intro;
+        std::shared_ptr<gui::BaseIntro> intro;
         bool skip_requested = false;
     };
 
@@ -198,7 +188,7 @@ public:
     bool loader_stopping() const { return task_.stop.load(); }
     const std::shared_ptr<BaseProgressRenderable>& progress() const { return progress_; }
     const std::shared_ptr<IntroControl>& intro_control() const { return intro_control_; }
-    const std::shared_ptr<GameIntro>& intro() const { return intro_; }
+    const std::shared_ptr<gui::BaseIntro>& intro() const { return intro_; }
     bool intro_attached() const { return intro_attached_; }
     const std::shared_ptr<GameShowingControl>& fade_overlay() const { return fade_overlay_; }
     const std::shared_ptr<GameMenuControl>& game_menu() const { return game_menu_; }
@@ -211,7 +201,7 @@ public:
 
 protected:
     // The intro of a new game over its control; empty: no intro.
-    virtual std::shared_ptr<GameIntro> create_intro(IntroControl& control);
+    virtual std::shared_ptr<gui::BaseIntro> create_intro(IntroControl& control);
     // Empty: "want_game_menu" does nothing.
     virtual std::shared_ptr<GameMenuControl> create_game_menu();
     // Empty: the options choice only closes the menu.
@@ -244,7 +234,7 @@ private:
     std::shared_ptr<ResourcesLoader> loading_;
     std::shared_ptr<BaseProgressRenderable> progress_;
     std::shared_ptr<IntroControl> intro_control_;
-    std::shared_ptr<GameIntro> intro_;
+    std::shared_ptr<gui::BaseIntro> intro_;
     bool intro_attached_ = false;
     std::shared_ptr<GameShowingControl> fade_overlay_;
     int menu_choice_ = 0;

@@ -6,6 +6,7 @@
 #include "game_framework/resources/GameResources.h"
 #include "game_framework/screens/GameApp.h"
 #include "game_framework/screens/GameScreenSystem.h"
+#include "game_framework/screens/MainIntroLoader.h"
 
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
@@ -41,7 +42,7 @@ void BaseMainMenuScreen::show_logo(const std::string& folder)
     logo_ = std::make_unique<LogoFader>(system_, folder);
 }
 
-void BaseMainMenuScreen::set_intro_loader(std::shared_ptr<MenuIntroLoading> loader) { intro_loader_ = std::move(loader); }
+void BaseMainMenuScreen::set_intro_loader(std::shared_ptr<MainIntroLoader> loader) { intro_loader_ = std::move(loader); }
 
 void BaseMainMenuScreen::set_intro_file(const std::string& path) { intro_loader_ = make_intro_file_loader(path); }
 

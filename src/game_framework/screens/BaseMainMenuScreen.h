@@ -32,14 +32,14 @@ class GameScreenSystem;
 class BaseMainMenuScreen : public quobel::BasicScreen {
 public:
     explicit BaseMainMenuScreen(GameScreenSystem& system);
-    // Over another control beneath the menu (one that plays intros).
+    // Over another control beneath the menu than the MenuIntroBackgoundControl.
     BaseMainMenuScreen(GameScreenSystem& system, std::shared_ptr<MenuBackground> background);
     // Stops the load first (joining the worker).
     ~BaseMainMenuScreen() override;
 
     // The logos of the folder play when the screen first gains the focus.
     void show_logo(const std::string& folder);
-    void set_intro_loader(std::shared_ptr<MenuIntroLoading> loader);
+    void set_intro_loader(std::shared_ptr<MainIntroLoader> loader);
     void set_intro_file(const std::string& path);
     // reveal_menu, the first time only.
     void reveal_menu_once();
@@ -94,7 +94,7 @@ private:
     bool worker_running_ = false;
     bool main_thread_load_ = false;
     LoaderTask loader_task_;
-    std::shared_ptr<MenuIntroLoading> intro_loader_;
+    std::shared_ptr<MainIntroLoader> intro_loader_;
     std::shared_ptr<BaseIntro> loaded_intro_;
 };
 

@@ -10,9 +10,11 @@
 #include "game/scene/SceneResources.h"
 #include "game/session/SavedGames.h"
 #include "game_framework/render/BaseRenderable.h"
+#include "game_framework/screens/MainIntroLoader.h"
 #include "platform/files/FileFaults.h"
 #include "platform/files/FileSystem.h"
 #include "quobel/ConfigStore.h"
+#include "quobel/animation/AnimationFixtures.h"
 #include "quobel/gui/Events.h"
 #include "vanto/util/CodePages.h"
 
@@ -214,6 +216,57 @@ TEST_F(MainThreadLoad, AClickEndsTheIntroOnlyWhenTheIntroAgrees)
     parts.intro = nullptr;
     dispatcher().dispatch(logic::BaseAction(start_game_intro_id));
     EXPECT_EQ(screen().intro_control(), nullptr);
+}
+
+TEST_F(MainThreadLoad, TheFrameworksSimpleIntroPlaysItsAnimationBeforeTheReveal)
+{
+    auto animation = std::make_shared<anim_test::Animation>();
+    anim_test::Mesh& mesh = anim_test::add_quad(*animation, 0, 0, 4, 4, anim_test::solid_image(4, 4, 0xFFFFFFFF));
+    mesh.transform.range_start = 0;
+    mesh.transform.range_end = 1;
+    vanto::quobel::Input input;
+    struct Case {
+        const char* name;
+        bool click; // half way
+    };
+    for (const Case c : {Case{"played to its end", false}, Case{"ended by a click", true}}) {
+        auto intro = std::make_shared<qg::gui::SimpleIntro>(animation);
+        parts.other_intro = intro;
+        dispatcher().dispatch(logic::BaseAction(start_game_intro_id));
+        ASSERT_EQ(screen().intro(), intro) << c.name;
+        group(2, 0);
+        attach_scene();
+        screen().on_focus_gained();
+        ASSERT_TRUE(screen().intro_attached()) << c.name;
+        trace.clear();
+
+        const float dt = sys().frame_time();
+        ASSERT_GT(dt, 0.0f);
+        int frames = 0;
+        while (screen().intro() != nullptr && frames < 1000) {
+            EXPECT_EQ(screen().fade_overlay(), nullptr) << c.name << ": revealed under the intro";
+            if (frames > 0) { // the flag follows at the next frame
+                EXPECT_FALSE(game->running) << c.name;
+            }
+            EXPECT_TRUE(trace.empty()) << c.name << ": the modal state ends with the intro";
+            if (c.click && intro->player().get_time() >= 0.5f) {
+                EXPECT_TRUE(screen().intro_control()->handle(vanto::quobel::SelectPressEvent(input)));
+            }
+            frame();
+            ++frames;
+        }
+        EXPECT_FALSE(screen().loading()) << c.name;
+        // A click takes effect at the next frame, after that frame's update.
+        EXPECT_NEAR(intro->player().get_time(), c.click ? 0.5f + dt : 1.0f, 1.5f * dt) << c.name;
+        ASSERT_NE(screen().fade_overlay(), nullptr) << c.name;
+        EXPECT_EQ(trace, (Trace{"pop_modal_state"})) << c.name;
+        screen().fade_overlay()->on_update(1.0f);
+        frame();
+        frame();
+        EXPECT_TRUE(game->running) << c.name;
+        detach_scene();
+        parts.other_intro = nullptr;
+    }
 }
 
 TEST_F(MainThreadLoad, SaveAndExitSavesThenExitsAndAFailedSaveKeepsTheGame)

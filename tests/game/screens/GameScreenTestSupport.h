@@ -31,10 +31,11 @@ using namespace vanto::quobel_game::vor_lane;
 namespace logic = vanto::quobel_game::logic;
 namespace qg = vanto::quobel_game;
 
-class TestIntro : public GameIntro {
+class TestIntro : public qg::gui::BaseIntro {
 public:
     void update(float dt) override { elapsed += dt; }
-    bool is_finished() const override { return finished; }
+    void draw(Kivo::Graphics&) override {}
+    bool is_finished(float*) override { return finished; }
     bool skip(bool by_click) override
     {
         (void)by_click;
@@ -51,6 +52,8 @@ public:
 struct ScreenParts {
     std::shared_ptr<qg::ResourcesLoader> loader;
     std::shared_ptr<TestIntro> intro;
+    // Made instead of `intro` when set.
+    std::shared_ptr<qg::gui::BaseIntro> other_intro;
     std::shared_ptr<GameMenuControl> menu;
     std::shared_ptr<OptionsControl> options;
     bool refuse_thread = false;
@@ -61,9 +64,11 @@ public:
     TestGameScreen(qg::gui::GameScreenSystem& system, ScreenParts& parts) : GameScreen(system), parts_(parts) {}
 
 protected:
-    std::shared_ptr<GameIntro> create_intro(IntroControl& control) override
+    std::shared_ptr<qg::gui::BaseIntro> create_intro(IntroControl& control) override
     {
         (void)control;
+        if (parts_.other_intro)
+            return parts_.other_intro;
         return parts_.intro;
     }
     std::shared_ptr<GameMenuControl> create_game_menu() override { return parts_.menu; }

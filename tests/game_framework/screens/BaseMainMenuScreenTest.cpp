@@ -4,6 +4,7 @@
 // when no worker starts, and the logo folders and their chains.
 
 #include "game_framework/screens/BaseMainMenuScreen.h"
+#include "game_framework/screens/MainIntroLoader.h"
 
 #include "game_framework/screens/ScreensTestSupport.h"
 
@@ -12,6 +13,11 @@
 #include "game_framework/resources/GameResources.h"
 
 #include "framework/display/MemoryImage.h"
+#include "quobel/animation/A3dFormat.h"
+#include "quobel/animation/AnimationFixtures.h"
+#include "quobel/animation/MethodControllers.h"
+#include "quobel/gui/Events.h"
+#include "vanto/io/MemoryStream.h"
 #include "platform/files/FileSystem.h"
 #include "framework/graphics/Graphics.h"
 #include "quobel/gui/ScreenControl.h"
@@ -19,9 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace screens_test;
@@ -53,11 +61,7 @@ public:
     int worker_starts = 0;
 
     float progress() const { return progresses.empty() ? -1.0f : progresses.back()->progress(); }
-    bool progress_shown()
-    {
-        auto* plain = dynamic_cast<fw::PlainMenuBackground*>(&background_control());
-        return plain != nullptr && plain->progress() != nullptr;
-    }
+    bool progress_shown() const { return background_control().has_progress(); }
 
 protected:
     void create_menu(vanto::quobel::Control&) override { trace.push_back("create_menu"); }
@@ -148,6 +152,7 @@ TEST_F(MainMenuFixture, LoadsUnderItsProgressThenBuildsAndRevealsTheMenuOnce)
         } else {
             ASSERT_EQ(menu->progresses.size(), 1u);
             EXPECT_FLOAT_EQ(menu->progress(), row.first_progress);
+            EXPECT_TRUE(menu->progress_shown());
             EXPECT_FALSE(menu->menu_control().visible());
             EXPECT_TRUE(menu->trace.empty());
 
@@ -326,7 +331,17 @@ public:
     std::function<void()> on_finished;
 };
 
-class FakeIntroLoader : public fw::MenuIntroLoading {
+// An intro that stands still until the test ends it.
+class HeldIntro : public fw::BaseIntro {
+public:
+    void update(float) override {}
+    void draw(Kivo::Graphics&) override {}
+    bool is_finished(float*) override { return over; }
+    bool skip(bool request) override { return request; }
+    bool over = false;
+};
+
+class FakeIntroLoader : public fw::MainIntroLoader {
 public:
     std::vector<std::string>& trace;
     explicit FakeIntroLoader(std::vector<std::string>& trace_) : trace(trace_) {}
@@ -335,14 +350,10 @@ public:
     void finish() override { trace.push_back("intro_taken"); }
     void cancel() override { trace.push_back("intro_cancel"); }
     bool is_done() const override { return done; }
-    // The menu only hands the intro on, so a token stands for it.
-    std::shared_ptr<fw::BaseIntro> result() const override
-    {
-        return done ? std::shared_ptr<fw::BaseIntro>(token, reinterpret_cast<fw::BaseIntro*>(token.get())) : nullptr;
-    }
+    std::shared_ptr<fw::BaseIntro> result() const override { return done ? intro : nullptr; }
 
     bool done = false;
-    std::shared_ptr<int> token = std::make_shared<int>(1);
+    std::shared_ptr<HeldIntro> intro = std::make_shared<HeldIntro>();
 };
 
 class IntroMenu : public TracedMenu {
@@ -351,6 +362,8 @@ public:
         : TracedMenu(system, background, Worker::scripted)
     {
     }
+    // Over the menu's own background control.
+    explicit IntroMenu(fw::GameScreenSystem& system) : TracedMenu(system, Worker::scripted) {}
 
 protected:
     void on_intro_started() override { trace.push_back("intro_started"); }
@@ -411,6 +424,100 @@ TEST_F(MainMenuFixture, AnIntroLoadsUnderTheLogosPlaysAfterThemAndRevealsTheMenu
               (std::vector<std::string>{"intro_started", "create_menu", "reveal", "background_shown"}));
     EXPECT_TRUE(menu.menu_control().visible());
     EXPECT_FALSE(menu.is_loading());
+}
+
+TEST_F(MainMenuFixture, TheMenusOwnBackgroundPlaysTheIntroOverTheLoadAndAClickWithTheBackgroundEndsIt)
+{
+    give_resources(120, 30);
+    std::vector<std::string> trace;
+    auto loader = std::make_shared<FakeIntroLoader>(trace);
+    loader->done = true;
+    IntroMenu menu(sys());
+    menu.set_intro_loader(loader);
+    sys().push_screen(menu);
+    sys().calculate();
+    EXPECT_EQ(trace, (std::vector<std::string>{"intro_load", "intro_taken"}));
+    EXPECT_TRUE(menu.background_control().has_intro());
+    EXPECT_TRUE(menu.background_control().has_progress());
+    EXPECT_EQ(menu.trace, (std::vector<std::string>{"intro_started"}));
+
+    // No background yet: the click asks the intro with false and it plays on.
+    vanto::quobel::Input input;
+    vanto::quobel::SelectPressEvent press(input);
+    EXPECT_TRUE(menu.background_control().handle(press).value());
+    EXPECT_TRUE(menu.background_control().has_intro());
+
+    // The load ends under the intro: the menu is built, kept hidden and not revealed.
+    work(200);
+    sys().calculate();
+    sys().calculate();
+    EXPECT_EQ(menu.trace, (std::vector<std::string>{"intro_started", "create_menu"}));
+    EXPECT_FALSE(menu.background_control().has_progress());
+    EXPECT_TRUE(menu.background_control().has_background());
+    EXPECT_FALSE(menu.menu_control().visible());
+
+    EXPECT_TRUE(menu.background_control().handle(press).value());
+    EXPECT_FALSE(menu.background_control().has_intro());
+    EXPECT_EQ(menu.trace, (std::vector<std::string>{"intro_started", "create_menu", "reveal"}));
+    sys().calculate();
+    EXPECT_EQ(menu.trace, (std::vector<std::string>{"intro_started", "create_menu", "reveal", "background_shown"}));
+    EXPECT_TRUE(menu.menu_control().visible());
+    EXPECT_FALSE(menu.is_loading());
+}
+
+TEST_F(MainMenuFixture, AnIntroFileLoadsOnAWorkerAndPlaysOnTheMenuUntilItsAnimationEnds)
+{
+    struct IntroFile {
+        const char* name;
+        bool written; // an animation of one second, or no file at all
+        float seconds; // how long it plays
+        std::vector<std::string> trace;
+    };
+    const IntroFile cases[] = {
+        // Nothing to load: the menu is built under the intro, revealed at its end.
+        {"an animation of one second", true, 1, {"intro_started", "create_menu", "reveal", "background_shown"}},
+        {"a missing file", false, 0, {"intro_started", "reveal", "create_menu", "background_shown"}},
+    };
+    for (const IntroFile& row : cases) {
+        SCOPED_TRACE(row.name);
+        platform::DeleteFile(files.dir() + "/intro/movie.a3d");
+        if (row.written) {
+            auto animation = std::make_shared<anim_test::Animation>();
+            anim_test::Mesh& mesh = anim_test::add_quad(*animation, 0, 0, 4, 4, nullptr);
+            mesh.material.map1.texture_name.clear();
+            auto* alpha = new vanto::quobel::a3d::AlphaController;
+            alpha->track = vanto::PtrRefsHandle<vanto::g::FloatTrack>(new vanto::g::FloatTrack);
+            alpha->track->add_key({1, 0});
+            alpha->track->add_key({1, 1});
+            mesh.material.add_controller(vanto::g::ControllerRef(alpha));
+            vanto::io::OMemoryStream out(true);
+            anim_test::write_a3d_animation(out, *animation);
+            files.Write("intro/movie.a3d", out.data());
+        }
+        sys().session()->set_resources(nullptr);
+        IntroMenu menu(sys());
+        menu.set_intro_file("intro/movie");
+        sys().push_screen(menu);
+        for (int tries = 0; tries < 2000 && menu.trace.empty(); ++tries) {
+            sys().calculate();
+            if (menu.trace.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(menu.trace, (std::vector<std::string>{"intro_started"})) << "the intro never came";
+        int playing = 0;
+        while (menu.background_control().has_intro() && playing < 1000) {
+            EXPECT_EQ(count(menu.trace, "reveal"), 0) << "revealed under the intro";
+            sys().calculate();
+            if (menu.background_control().has_intro())
+                ++playing;
+        }
+        const float dt = sys().frame_time();
+        EXPECT_NEAR(static_cast<float>(playing) * dt, row.seconds, 1.5f * dt);
+        sys().calculate();
+        EXPECT_EQ(menu.trace, row.trace);
+        sys().pop_screen();
+        sys().calculate();
+    }
 }
 
 struct LogoFolder {
