@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -30,6 +32,58 @@ TEST(LoginName, DecodesUtf8AndRefusesMalformedText)
         EXPECT_EQ(platform::Utf8ToWide(row.text, out), row.ok);
         EXPECT_EQ(out, row.wide);
     }
+}
+
+// Sets a variable for the test's length, then puts the old value back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(LoginName, ComesFromUserThenLogname)
+{
+    const struct {
+        const char* name;
+        const char* user;
+        const char* logname;
+        std::u16string expected;
+    } rows[] = {
+        {"USER wins", "ann", "bo", u"ann"},
+        {"an empty USER", "", "bo", u"bo"},
+        {"no USER", nullptr, "bo", u"bo"},
+        {"not UTF-8", "an\xFF", "bo", u""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScopedVariable user("USER", row.user);
+        ScopedVariable logname("LOGNAME", row.logname);
+        EXPECT_EQ(platform::LoginUserName(), row.expected);
+    }
+    // Without either variable the account's own name is asked for.
+    ScopedVariable user("USER", nullptr);
+    ScopedVariable logname("LOGNAME", nullptr);
+    EXPECT_FALSE(platform::LoginUserName().empty());
 }
 
 } // namespace
