@@ -1,0 +1,52 @@
+#pragma once
+
+// The in-game menu until the full one comes: three text buttons, Continue,
+// Options and "Save and exit", each closing the menu with its choice, and
+// the game screen that opens it and the options panel.
+
+#include "game/screens/GameScreen.h"
+#include "vanto/math/Dimensions2.h"
+
+#include <memory>
+
+namespace vanto::quobel_game {
+class GameResources;
+}
+
+namespace vanto::quobel_game::gui {
+class StringPushButtonProp;
+}
+
+namespace vanto::quobel_game::vor_lane {
+
+class GameMenu : public GameMenuControl {
+public:
+    // Centred in a screen of the given size; the buttons are laid out under
+    // "root/gui/game_menu".
+    GameMenu(math::Dimensions2<int> screen, const std::shared_ptr<GameResources>& resources);
+    ~GameMenu() override;
+
+    gui::StringPushButtonProp& continue_button() const { return *continue_; }
+    gui::StringPushButtonProp& options_button() const { return *options_; }
+    gui::StringPushButtonProp& save_and_exit_button() const { return *save_and_exit_; }
+
+private:
+    // Only the first choice counts.
+    void choose(int choice);
+
+    std::unique_ptr<gui::StringPushButtonProp> continue_;
+    std::unique_ptr<gui::StringPushButtonProp> options_;
+    std::unique_ptr<gui::StringPushButtonProp> save_and_exit_;
+};
+
+// The game screen with the in-game menu and the options panel.
+class GameScreenWithMenus : public GameScreen {
+public:
+    using GameScreen::GameScreen;
+
+protected:
+    std::shared_ptr<GameMenuControl> create_game_menu() override;
+    std::shared_ptr<OptionsControl> create_options() override;
+};
+
+} // namespace vanto::quobel_game::vor_lane

@@ -1,0 +1,98 @@
+#include "game/menu/MainMenuScreen.h"
+
+#include "game/GameEvents.h"
+#include "game/StartUser.h"
+#include "game/menu/MenuButtons.h"
+#include "game/menu/UserChoice.h"
+#include "game/session/Game.h"
+#include "game/session/GameSession.h"
+#include "game_framework/gui/StringPushButtonProp.h"
+#include "game_framework/logic/ActionDispatcher.h"
+#include "game_framework/logic/User.h"
+#include "game_framework/screens/GameApp.h"
+#include "game_framework/screens/GameScreenSystem.h"
+#include "platform/system/UserName.h"
+
+namespace vanto::quobel_game::vor_lane {
+
+namespace {
+constexpr const char* menu_path = "root/gui/main_menu";
+} // namespace
+
+MainMenuScreen::MainMenuScreen(gui::GameScreenSystem& system) : gui::BaseMainMenuScreen(system) {}
+
+MainMenuScreen::~MainMenuScreen() = default;
+
+GameSession& MainMenuScreen::session() const
+{
+    return static_cast<GameSession&>(*game_screen_system().session());
+}
+
+void MainMenuScreen::create_menu(quobel::Control& menu_control)
+{
+    install_cursors();
+    const std::string path = menu_path;
+    const std::string style = path + "/button_style";
+    new_game_ = make_menu_button(menu_control, path + "/new_game", style, u"New game", session().resources());
+    continue_ = make_menu_button(menu_control, path + "/continue", style, u"Continue", session().resources());
+    exit_ = make_menu_button(menu_control, path + "/exit", style, u"Exit", session().resources());
+    new_game_->set_on_click([this] { on_new_game(); });
+    continue_->set_on_click([this] { on_continue(); });
+    exit_->set_on_click([this] { on_exit(); });
+
+    if (choose_start_user(session()) == StartChoice::start_new_game)
+        new_game();
+    update_continue();
+}
+
+void MainMenuScreen::reveal_menu() { revealed_ = true; }
+
+void MainMenuScreen::install_cursors()
+{
+    gui::GameScreenSystem& system = game_screen_system();
+    system.app().SetCursorDrawer(gui::normal_cursor_id, system.make_cursor_drawer("normal"));
+    std::shared_ptr<Kivo::BaseCursorDrawer> hand = system.make_cursor_drawer("hand");
+    system.app().SetCursorDrawer(gui::hand_cursor_id, hand);
+    system.app().SetCursorDrawer(gui::hand_cursor_id + 1, hand);
+}
+
+void MainMenuScreen::on_calculate()
+{
+    gui::BaseMainMenuScreen::on_calculate();
+    update_continue();
+}
+
+void MainMenuScreen::update_continue()
+{
+    if (!continue_)
+        return;
+    const std::shared_ptr<logic::User> user = session().user();
+    continue_->set_visible(user != nullptr && GameSession::has_saved_game(*user));
+}
+
+void MainMenuScreen::on_new_game()
+{
+    if (game_screen_system().session()->game())
+        return;
+    if (!session().user())
+        create_default_user(session().user_manager(), session());
+    new_game();
+}
+
+void MainMenuScreen::new_game() { start_new_game(session(), create_game(), hero_name()); }
+
+void MainMenuScreen::on_continue()
+{
+    const std::shared_ptr<logic::User> user = session().user();
+    if (!user || !GameSession::has_saved_game(*user) || session().game())
+        return;
+    session().dispatcher().dispatch(logic::BaseAction(load_game_id));
+}
+
+void MainMenuScreen::on_exit() { game_screen_system().pop_screen(); }
+
+std::shared_ptr<Game> MainMenuScreen::create_game() { return std::make_shared<Game>(); }
+
+std::u16string MainMenuScreen::hero_name() { return platform::LoginUserName(); }
+
+} // namespace vanto::quobel_game::vor_lane
