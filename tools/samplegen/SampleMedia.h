@@ -50,6 +50,11 @@ bool WriteButtonSounds(const std::string& folder);
 // cursors/hand.png (32 x 32, the finger tip at 11, 4).
 bool WriteGuiPictures(const std::string& folder);
 
+// The main menu's pictures in the gui folder: menu/background.png
+// (1024 x 768), cursors/arrow.png (tip at 2, 2) and cursors/talk.png
+// (32 x 32 each).
+bool WriteMenuPictures(const std::string& folder);
+
 // The language's own gui pictures: flag.png (36 x 24).
 bool WriteLanguageGuiPictures(const std::string& folder);
 

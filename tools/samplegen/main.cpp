@@ -2,7 +2,8 @@
 // sounds, the coins of spent money and the dialog's voice line of the
 // sample content (the music comes from samplemusic).
 //
-//   samplegen <folder>              writes <folder>/images/*.png, <folder>/gui/*/*.png,
+//   samplegen <folder>              writes <folder>/images/*.png, <folder>/gui/*/*.png
+//                                   (the menu background and the cursors among them),
 //                                   <folder>/gui/icon.png
 //                                   <folder>/sounds/*.wav and the town level's
 //                                   pictures under <folder>/game/levels/main
@@ -68,7 +69,7 @@ int main(int argc, char** argv)
         !samplegen::WriteDialogPictures(images) || !samplegen::WriteClick(sounds) ||
         !samplegen::WriteMoneySpent(level_sounds) ||
         !samplegen::WriteButtonSounds(sounds) || !samplegen::WriteDefaultButtonSounds(sounds) ||
-        !samplegen::WriteVoice(sounds) || !samplegen::WriteGuiPictures(gui) ||
+        !samplegen::WriteVoice(sounds) || !samplegen::WriteGuiPictures(gui) || !samplegen::WriteMenuPictures(gui) ||
         !samplegen::WriteLevelPictures(folder + "/game/levels/main")) {
         std::fprintf(stderr, "samplegen: cannot write the media under %s\n", argv[1]);
         return 1;
