@@ -453,11 +453,9 @@ void GameScreen::on_calculate()
             display->ReleaseTextures();
     }
 
-    if (Game* current = game()) {
+    // The town's scenes read this flag themselves.
+    if (Game* current = game())
         current->running = !loading_ && !intro_ && !fade_overlay_;
-        if (current->current_scene)
-            current->current_scene->set_game_running(current->running);
-    }
 
     gui::BaseGameScreen::on_calculate();
 
