@@ -1,14 +1,8 @@
 #include "game/InputScript.h"
 
-#include "game/SampleGame.h"
-#include "game/SampleScreen.h"
-#include "game/VorlaneLayerApp.h"
-
-#include "framework/widgets/Widget.h"
 #include "platform/headless/HeadlessControl.h"
+#include "platform/system/HostLog.h"
 #include "platform/window/VirtualKeys.h"
-#include "quobel/QuobelVisualHoldersManager.h"
-#include "quobel/gui/BasicScreen.h"
 
 #include <cctype>
 #include <charconv>
@@ -58,7 +52,8 @@ bool expectation(const std::string& word, InputCommand::Kind& kind)
         {"sample", Kind::ExpectSample}, {"tooltip", Kind::ExpectTooltip},   {"hand", Kind::ExpectHand},
         {"normal", Kind::ExpectNormal}, {"editing", Kind::ExpectEditing},   {"game", Kind::ExpectGame},
         {"dialog", Kind::ExpectDialog}, {"nodialog", Kind::ExpectNoDialog}, {"box", Kind::ExpectBox},
-        {"nobox", Kind::ExpectNoBox},
+        {"nobox", Kind::ExpectNoBox},   {"menu", Kind::ExpectMenu},         {"continue", Kind::ExpectContinue},
+        {"nocontinue", Kind::ExpectNoContinue}, {"town", Kind::ExpectTown},  {"gamemenu", Kind::ExpectGameMenu},
     };
     for (const auto& entry : table) {
         if (word == entry.word) {
@@ -123,8 +118,8 @@ std::optional<std::vector<InputCommand>> parse_input_script(std::string_view tex
     return commands;
 }
 
-InputScriptRunner::InputScriptRunner(std::vector<InputCommand> commands, VorlaneLayerApp& app)
-    : commands_(std::move(commands)), app_(app)
+InputScriptRunner::InputScriptRunner(std::vector<InputCommand> commands, ExpectationCheck check)
+    : commands_(std::move(commands)), check_(std::move(check))
 {
 }
 
@@ -134,16 +129,21 @@ void InputScriptRunner::on_frame(long frame)
         run(commands_[next_++]);
 }
 
+bool InputScriptRunner::report() const
+{
+    for (const std::string& failure : failures_)
+        platform::LogHostMessage("Input script: " + failure);
+    if (failures_.empty() && next_ == commands_.size())
+        return true;
+    platform::LogHostMessage("Input script: " + std::to_string(next_) + " of " + std::to_string(commands_.size()) +
+                             " commands run, " + std::to_string(failures_.size()) + " failed");
+    return false;
+}
+
 void InputScriptRunner::run(const InputCommand& c)
 {
     namespace hl = platform::headless;
     const platform::Point at{c.x, c.y};
-    const SampleGameScreen* game = app_.game_screen();
-    auto expect = [&](bool held, const char* what) {
-        if (!held)
-            failures_.push_back("line " + std::to_string(c.line) + ", frame " + std::to_string(c.frame) + ": " +
-                                what);
-    };
     switch (c.kind) {
     case InputCommand::Kind::Move:
         hl::InjectMouseMove(at);
@@ -164,38 +164,13 @@ void InputScriptRunner::run(const InputCommand& c)
     case InputCommand::Kind::Close:
         hl::InjectClose();
         break;
-    case InputCommand::Kind::ExpectSample:
-        expect(app_.sample_screen() != nullptr && app_.screen_system()->top_screen() == app_.sample_screen(),
-               "the sample screen is not shown");
+    default: {
+        const std::string failure = check_ ? check_(c.kind) : std::string("nothing answers expectations here");
+        if (!failure.empty())
+            failures_.push_back("line " + std::to_string(c.line) + ", frame " + std::to_string(c.frame) + ": " +
+                                failure);
         break;
-    case InputCommand::Kind::ExpectTooltip:
-        expect(app_.screen_system() != nullptr && app_.screen_system()->current_tooltip() != nullptr,
-               "no tooltip is shown");
-        break;
-    case InputCommand::Kind::ExpectHand:
-        expect(app_.GetCursor() == Kivo::CURSOR_HAND, "the hand cursor is not chosen");
-        break;
-    case InputCommand::Kind::ExpectNormal:
-        expect(app_.GetCursor() == Kivo::CURSOR_POINTER, "the normal cursor is not chosen");
-        break;
-    case InputCommand::Kind::ExpectGame:
-        expect(game != nullptr && app_.screen_system()->top_screen() == game, "the game screen is not shown");
-        break;
-    case InputCommand::Kind::ExpectDialog:
-        expect(game != nullptr && game->dialog_shown(), "the dialog is not shown");
-        break;
-    case InputCommand::Kind::ExpectNoDialog:
-        expect(game != nullptr && !game->dialog_shown(), "the dialog is still shown");
-        break;
-    case InputCommand::Kind::ExpectBox:
-        expect(game != nullptr && game->quit_box_open(), "the quit box is not open");
-        break;
-    case InputCommand::Kind::ExpectNoBox:
-        expect(game != nullptr && !game->quit_box_open(), "the quit box is open");
-        break;
-    case InputCommand::Kind::ExpectEditing:
-        expect(quobel::QuobelVisualHoldersManager::editing(), "the layout editor is not editing");
-        break;
+    }
     }
 }
 

@@ -20,18 +20,25 @@
 //   FRAME expect nodialog the run fails unless the game screen shows no dialog
 //   FRAME expect box      the run fails unless the quit box is open
 //   FRAME expect nobox    the run fails unless the game screen shows no quit box
+//   FRAME expect menu     the run fails unless the main menu is shown
+//   FRAME expect continue the run fails unless the main menu offers Continue
+//   FRAME expect nocontinue  the run fails if the main menu offers Continue
+//   FRAME expect town     the run fails unless the town is loaded, shown and running
+//   FRAME expect gamemenu the run fails unless the in-game menu is open
+//
+// What "game", "dialog" and "box" look at depends on the run: the sample
+// game's screen in the sample runs, the town's game screen in the game.
 //
 // "#" starts a comment.  Frames must not go down from one command to the next.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vanto::quobel_game::vor_lane {
-
-class VorlaneLayerApp;
 
 struct InputCommand {
     enum class Kind {
@@ -50,7 +57,12 @@ struct InputCommand {
         ExpectDialog,
         ExpectNoDialog,
         ExpectBox,
-        ExpectNoBox
+        ExpectNoBox,
+        ExpectMenu,
+        ExpectContinue,
+        ExpectNoContinue,
+        ExpectTown,
+        ExpectGameMenu
     };
     long frame = 0;
     Kind kind = Kind::Move;
@@ -63,10 +75,14 @@ struct InputCommand {
 // The commands, or nothing with `error` naming the first bad line.
 std::optional<std::vector<InputCommand>> parse_input_script(std::string_view text, std::string& error);
 
+// Answers an expectation of the script for the running game: empty when it
+// holds, else what is wrong ("the quit box is not open").
+using ExpectationCheck = std::function<std::string(InputCommand::Kind)>;
+
 // Plays the commands into the headless backend as frames are presented.
 class InputScriptRunner {
 public:
-    InputScriptRunner(std::vector<InputCommand> commands, VorlaneLayerApp& app);
+    InputScriptRunner(std::vector<InputCommand> commands, ExpectationCheck check);
 
     // Runs every command due at this frame.
     void on_frame(long frame);
@@ -75,12 +91,15 @@ public:
     std::size_t command_count() const { return commands_.size(); }
     // The failed expectations, one line each; empty while all held.
     const std::vector<std::string>& failures() const { return failures_; }
+    // Logs the failed expectations and, when not all held or not every
+    // command ran, a summary; true when the script ran through and held.
+    bool report() const;
 
 private:
     void run(const InputCommand& command);
 
     std::vector<InputCommand> commands_;
-    VorlaneLayerApp& app_;
+    ExpectationCheck check_;
     std::size_t next_ = 0;
     std::vector<std::string> failures_;
 };

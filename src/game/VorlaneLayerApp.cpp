@@ -4,24 +4,22 @@
 #include "game/SampleGameContent.h"
 #include "game/SampleLoading.h"
 #include "game/SampleScreen.h"
+#include "game/app/RunSupport.h"
 
 #include "framework/display/DDImage.h"
 #include "framework/resources/ResourceManager.h"
-#include "framework/sound/DSoundManager.h"
 #include "framework/widgets/Widget.h"
-#include "platform/headless/HeadlessAudio.h"
-#include "platform/system/Clock.h"
 #include "platform/system/HostLog.h"
 #include "platform/text/CodePage.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
+#include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/gui/A3dCursorDrawer.h"
 #include "quobel/gui/BasicScreen.h"
 #include "quobel/gui/LogoFader.h"
 #include "quobel/gui/ScreenControl.h"
 #include "quobel/gui/Skin.h"
 
-#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -56,11 +54,9 @@ std::vector<std::uint32_t> make_icon()
 } // namespace
 
 struct VorlaneLayerApp::Parts {
+    explicit Parts(VorlaneLayerApp& app) : run(app) {}
     std::u16string user;
-    long frame_limit = 0;
-    long frames = 0;
-    long sample_frames = 0;
-    std::function<void(long)> hook;
+    RunSupport run;
     bool close = false;
     bool common_loaded = false;
     bool design_mode = false;
@@ -74,12 +70,9 @@ struct VorlaneLayerApp::Parts {
     std::unique_ptr<SampleScreen> sample;
     std::unique_ptr<SampleGameContent> game_content; // on the sample screen
     std::unique_ptr<SampleLoading> loading; // over the sample screen
-    std::vector<std::uint32_t> last_frame;
-    std::uint32_t audio_clock = 0; // the manual clock when the headless mix was last rendered
-    bool audio_clock_set = false;
 };
 
-VorlaneLayerApp::VorlaneLayerApp(std::u16string user_name) : parts_(std::make_unique<Parts>())
+VorlaneLayerApp::VorlaneLayerApp(std::u16string user_name) : parts_(std::make_unique<Parts>(*this))
 {
     parts_->user = std::move(user_name);
 }
@@ -110,11 +103,11 @@ void VorlaneLayerApp::release_screens()
     }
 }
 
-void VorlaneLayerApp::set_frame_limit(long frames) { parts_->frame_limit = frames < 0 ? 0 : frames; }
+void VorlaneLayerApp::set_frame_limit(long frames) { parts_->run.set_frame_limit(frames); }
 void VorlaneLayerApp::set_logos_shown(bool shown) { parts_->logos_shown = shown; }
 void VorlaneLayerApp::set_sample_screens(bool on) { parts_->sample_screens = on; }
 bool VorlaneLayerApp::sample_screens() const { return parts_->sample_screens; }
-void VorlaneLayerApp::set_frame_hook(std::function<void(long)> hook) { parts_->hook = std::move(hook); }
+void VorlaneLayerApp::set_frame_hook(std::function<void(long)> hook) { parts_->run.set_frame_hook(std::move(hook)); }
 
 void VorlaneLayerApp::request_close()
 {
@@ -135,8 +128,42 @@ SampleGameScreen* VorlaneLayerApp::game_screen() const
 }
 SampleScreenSystem* VorlaneLayerApp::sample_screen_system() const { return parts_->screens; }
 quobel::LogoFaderScreen* VorlaneLayerApp::logo_screen() const { return parts_->logos.get(); }
-long VorlaneLayerApp::frames_presented() const { return parts_->frames; }
-const std::vector<std::uint32_t>& VorlaneLayerApp::last_frame() const { return parts_->last_frame; }
+long VorlaneLayerApp::frames_presented() const { return parts_->run.frames_presented(); }
+const std::vector<std::uint32_t>& VorlaneLayerApp::last_frame() const { return parts_->run.last_frame(); }
+bool VorlaneLayerApp::write_last_frame(const std::string& path) const { return parts_->run.write_last_frame(path); }
+
+std::string VorlaneLayerApp::check_expectation(InputCommand::Kind kind) const
+{
+    using Kind = InputCommand::Kind;
+    const SampleGameScreen* game = game_screen();
+    auto expect = [](bool held, const char* what) { return held ? std::string() : std::string(what); };
+    switch (kind) {
+    case Kind::ExpectSample:
+        return expect(sample_screen() != nullptr && screen_system()->top_screen() == sample_screen(),
+                      "the sample screen is not shown");
+    case Kind::ExpectTooltip:
+        return expect(screen_system() != nullptr && screen_system()->current_tooltip() != nullptr,
+                      "no tooltip is shown");
+    case Kind::ExpectHand:
+        return expect(GetCursor() == Kivo::CURSOR_HAND, "the hand cursor is not chosen");
+    case Kind::ExpectNormal:
+        return expect(GetCursor() == Kivo::CURSOR_POINTER, "the normal cursor is not chosen");
+    case Kind::ExpectGame:
+        return expect(game != nullptr && screen_system()->top_screen() == game, "the game screen is not shown");
+    case Kind::ExpectDialog:
+        return expect(game != nullptr && game->dialog_shown(), "the dialog is not shown");
+    case Kind::ExpectNoDialog:
+        return expect(game != nullptr && !game->dialog_shown(), "the dialog is still shown");
+    case Kind::ExpectBox:
+        return expect(game != nullptr && game->quit_box_open(), "the quit box is not open");
+    case Kind::ExpectNoBox:
+        return expect(game != nullptr && !game->quit_box_open(), "the quit box is open");
+    case Kind::ExpectEditing:
+        return expect(quobel::QuobelVisualHoldersManager::editing(), "the layout editor is not editing");
+    default:
+        return "the sample runs have no menu or town";
+    }
+}
 
 bool VorlaneLayerApp::can_close()
 {
@@ -273,12 +300,7 @@ bool VorlaneLayerApp::DrawDirtyStuff()
     const bool presented = quobel::App::DrawDirtyStuff();
     if (!presented)
         return false;
-    ++parts_->frames;
-    if (parts_->logos_done)
-        ++parts_->sample_frames;
-    if (parts_->hook)
-        parts_->hook(parts_->frames);
-    if (parts_->frame_limit > 0 && parts_->sample_frames >= parts_->frame_limit)
+    if (parts_->run.frame_presented(parts_->logos_done))
         Shutdown();
     return true;
 }
@@ -289,41 +311,14 @@ bool VorlaneLayerApp::UpdateAppStep(bool* updated)
     const bool result = quobel::App::UpdateAppStep(&stepped);
     if (updated != nullptr)
         *updated = stepped;
-    // The framework waits for its next step by watching the clock; on the
-    // manual clock of a headless run a pass that found nothing to do, not
-    // even a frame to draw, moves it to the next step.
-    if (platform::IsManualClock())
-        render_headless_audio();
-    if (result && !stepped && !drawDue && platform::IsManualClock()) {
-        const double step = updateSpeed > 0 ? frameTime / updateSpeed : frameTime;
-        const double wait = std::ceil(step - timeAccumulator);
-        platform::AdvanceManualClock(wait >= 1 ? static_cast<std::uint32_t>(wait) : 1u);
-    }
+    parts_->run.after_update_step(result, stepped);
     return result;
-}
-
-void VorlaneLayerApp::render_headless_audio()
-{
-    // Nothing plays the headless mix: it is rendered here as the run's own
-    // clock moves, so sounds end when they would on a speaker.
-    auto* sounds = dynamic_cast<Kivo::DSoundManager*>(soundManager.get());
-    auto* device = dynamic_cast<platform::HeadlessAudioDevice*>(sounds ? sounds->Device() : nullptr);
-    if (device == nullptr)
-        return;
-    const std::uint32_t now = platform::TickCount();
-    if (parts_->audio_clock_set && now != parts_->audio_clock)
-        device->Render(static_cast<std::size_t>(now - parts_->audio_clock) * 44100 / 1000);
-    parts_->audio_clock = now;
-    parts_->audio_clock_set = true;
 }
 
 void VorlaneLayerApp::PreShutdownHook()
 {
     quobel::App::PreShutdownHook();
-    // The last frame, for a screenshot.
-    std::vector<std::uint32_t>& frame = parts_->last_frame;
-    if (!ReadLastFrame(frame) || frame.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
-        frame.clear();
+    parts_->run.keep_last_frame(); // for a screenshot
 }
 
 } // namespace vanto::quobel_game::vor_lane

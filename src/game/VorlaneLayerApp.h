@@ -14,6 +14,7 @@
 // box, an a3d Close button, a marked-up text, a typed greeting and the
 // player's name.  Its Close ends the application.
 
+#include "game/InputScript.h"
 #include "game_framework/screens/GameApp.h"
 
 #include <cstdint>
@@ -69,10 +70,16 @@ public:
     SampleScreenSystem* sample_screen_system() const;
     quobel::LogoFaderScreen* logo_screen() const;
     long frames_presented() const;
+    // An input script's expectation over the sample screens and the sample
+    // game: empty when it holds.
+    std::string check_expectation(InputCommand::Kind kind) const;
 
     // The last presented frame, packed, kept at shutdown; empty when it
     // could not be read.
     const std::vector<std::uint32_t>& last_frame() const;
+    // The last frame as a PNG (logged); false when there is none or it could
+    // not be written.
+    bool write_last_frame(const std::string& path) const;
 
     // Close from the sample screen, or the game was shown and the screen
     // stack is empty again.
@@ -92,7 +99,6 @@ private:
     void show_logos();
     void show_sample();
     void show_game();
-    void render_headless_audio();
 
     struct Parts;
     std::unique_ptr<Parts> parts_;

@@ -1,16 +1,19 @@
-// Start-up of the game.  It adds the archives of the "packages" folder,
-// logs in the start user, builds the layer's application with the language
-// skin (its texts give the window title), loads the configuration, and runs
-// the application: the start-up logos, then the sample game (its game
-// screen with the sample dialog) until Close or the window's close is
-// answered "yes", or for --frames N presented frames after the logos.
-// --sample-screens shows the earlier sample screens instead of the game
-// (their Close ends the run).  --screenshot FILE leaves the last frame as a
-// PNG, --no-logos starts without the logos, --input FILE
-// plays scripted input into a headless run; -record and -play record a run
-// into a demo file and show it again (-demofile=PATH names it).  A headless
-// run keeps its own clock: every wait moves it on at once, so a run is the
-// same every time and takes no longer than its work.
+// The game's entry.  By default it runs the game: the start-up logos, the
+// main menu, the town; the window's close saves a running game, and the
+// next start offers to continue it.  --frames N asks the window to close
+// after N presented frames past the logos, as a player would.
+//
+// --sample-game runs the sample game of the framework's checks instead (its
+// game screen with the sample dialog, until Close or the window's close is
+// answered "yes"), and --sample-screens the earlier sample screens (their
+// Close ends the run); both log in the start user themselves.
+//
+// --screenshot FILE leaves the last frame as a PNG, --no-logos starts
+// without the logos, --input FILE plays scripted input into a headless run;
+// -record and -play record a run into a demo file and show it again
+// (-demofile=PATH names it).  A headless run keeps its own clock: every
+// wait moves it on at once, so a run is the same every time and takes no
+// longer than its work.
 #include "framework/app/KivoAppBase.h"
 #include "framework/pak/PakInterface.h"
 #include "game/AppIdentity.h"
@@ -18,6 +21,7 @@
 #include "game/InputScript.h"
 #include "game/StartUser.h"
 #include "game/VorlaneLayerApp.h"
+#include "game/app/RunGame.h"
 #include "game_framework/LanguageId.h"
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/logic/User.h"
@@ -56,6 +60,7 @@ struct Options
     bool threeD = false;  // --3d: the 3D road
     bool logos = true;  // --no-logos: straight to the game or the sample screen
     bool sampleScreens = false;  // --sample-screens: the earlier sample screens, no game
+    bool sampleGame = false;  // --sample-game: the sample game instead of the game
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -75,6 +80,8 @@ Options ParseOptions(int argc, char** argv)
             options.logos = false;
         else if (arg == "--sample-screens")
             options.sampleScreens = true;
+        else if (arg == "--sample-game")
+            options.sampleGame = true;
     }
     if (options.frames < 0)
         options.frames = 0;
@@ -152,6 +159,68 @@ std::optional<std::vector<vanto::quobel_game::vor_lane::InputCommand>> ReadInput
     return commands;
 }
 
+// The sample runs: the start user logged in, the layer's application with
+// the sample game or the sample screens.
+int RunSamples(const Options& options, int argc, char** argv,
+               std::optional<std::vector<vanto::quobel_game::vor_lane::InputCommand>> script)
+{
+    int result = 0;
+    namespace game = vanto::quobel_game;
+    using game::vor_lane::VorlaneLayerApp;
+    Kivo::PakInterface paks; // outlives the application and everything it loaded
+    AddPackages(paks);
+    // The user folder follows the identity; until the start-up sequence
+    // takes this over, the run logs in the last user or a new default one.
+    vanto::quobel::set_path_postfix(game::vor_lane::user_path_postfix(game::vor_lane::company_name));
+    game::logic::BaseGameSession session;
+    game::logic::UserManager users(game::vor_lane::profiles_folder());
+    const auto user = game::vor_lane::log_in_start_user(users, session);
+    platform::LogHostMessage("Logged in as " + platform::WideToCp1251(user->name()));
+    const std::string lang = game::get_language_id();
+    SetUpSkins(lang);
+    {
+        VorlaneLayerApp app(user->name());
+        app.set_language_properties_path(LanguagePropertiesPath(lang));
+        vanto::quobel::Skin::create_instance(app.resourceManager.get());
+        app.companyName = game::vor_lane::company_name;
+        app.productName = "Vorlane";
+        app.windowTitle = vanto::quobel::Skin::instance()->text("root/app/@title");
+        platform::LogHostMessage("Window title: " + platform::WideToCp1251(app.windowTitle));
+        app.registryKey = game::vor_lane::company_name + "\\Vorlane";
+        app.width = kWidth;
+        app.height = kHeight;
+        app.cursorImageMaxWidth = 128;
+        app.cursorImageMaxHeight = 128;
+        app.prefer3D = false;  // the 2D road
+        app.force3D = options.threeD;
+        app.commandLine = FrameworkCommandLine(argc, argv);
+        app.set_frame_limit(options.frames);
+        app.set_logos_shown(options.logos);
+        app.set_sample_screens(options.sampleScreens);
+        app.load_configuration();
+        platform::LogHostMessage("User configuration: " + app.user_config_path());
+        // Variable steps exactly when the configuration asks for them.
+        app.processUnfixed = !vanto::quobel::app_dt_fixed;
+        std::unique_ptr<game::vor_lane::InputScriptRunner> runner;
+        if (script) {
+            runner = std::make_unique<game::vor_lane::InputScriptRunner>(
+                std::move(*script), [&app](game::vor_lane::InputCommand::Kind kind) { return app.check_expectation(kind); });
+            app.set_frame_hook([&runner](long frame) { runner->on_frame(frame); });
+        }
+        app.Init();
+        app.Start();
+        if (runner && !runner->report())
+            result = 1;
+        if (!options.screenshot.empty() && !app.write_last_frame(options.screenshot))
+            result = 1;
+        users.save_user(*user);
+        session.set_user(nullptr);
+        app.release_screens(); // they use the skins
+        vanto::quobel::Skin::destroy_instances(); // they hold images of the application
+    }
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -165,82 +234,25 @@ int main(int argc, char** argv)
     if (platform::headless::IsRunning())
         platform::SetManualClock(true);
     int result = 0;
-    {
-        namespace game = vanto::quobel_game;
-        using game::vor_lane::VorlaneLayerApp;
-        std::optional<std::vector<game::vor_lane::InputCommand>> script;
-        if (!options.input.empty()) {
-            script = ReadInputScript(options.input);
-            if (!script) {
-                platform::StopBackend();
-                return 1;
-            }
+    std::optional<std::vector<vanto::quobel_game::vor_lane::InputCommand>> script;
+    if (!options.input.empty()) {
+        script = ReadInputScript(options.input);
+        if (!script) {
+            platform::StopBackend();
+            return 1;
         }
-        Kivo::PakInterface paks; // outlives the application and everything it loaded
-        AddPackages(paks);
-        // The user folder follows the identity; until the start-up sequence
-        // takes this over, the run logs in the last user or a new default one.
-        vanto::quobel::set_path_postfix(game::vor_lane::user_path_postfix(game::vor_lane::company_name));
-        game::logic::BaseGameSession session;
-        game::logic::UserManager users(game::vor_lane::profiles_folder());
-        const auto user = game::vor_lane::log_in_start_user(users, session);
-        platform::LogHostMessage("Logged in as " + platform::WideToCp1251(user->name()));
-        const std::string lang = game::get_language_id();
-        SetUpSkins(lang);
-        {
-            VorlaneLayerApp app(user->name());
-            app.set_language_properties_path(LanguagePropertiesPath(lang));
-            vanto::quobel::Skin::create_instance(app.resourceManager.get());
-            app.companyName = game::vor_lane::company_name;
-            app.productName = "Vorlane";
-            app.windowTitle = vanto::quobel::Skin::instance()->text("root/app/@title");
-            platform::LogHostMessage("Window title: " + platform::WideToCp1251(app.windowTitle));
-            app.registryKey = game::vor_lane::company_name + "\\Vorlane";
-            app.width = kWidth;
-            app.height = kHeight;
-            app.cursorImageMaxWidth = 128;
-            app.cursorImageMaxHeight = 128;
-            app.prefer3D = false;  // the 2D road
-            app.force3D = options.threeD;
-            app.commandLine = FrameworkCommandLine(argc, argv);
-            app.set_frame_limit(options.frames);
-            app.set_logos_shown(options.logos);
-            app.set_sample_screens(options.sampleScreens);
-            app.load_configuration();
-            platform::LogHostMessage("User configuration: " + app.user_config_path());
-            // Variable steps exactly when the configuration asks for them.
-            app.processUnfixed = !vanto::quobel::app_dt_fixed;
-            std::unique_ptr<game::vor_lane::InputScriptRunner> runner;
-            if (script) {
-                runner = std::make_unique<game::vor_lane::InputScriptRunner>(std::move(*script), app);
-                app.set_frame_hook([&runner](long frame) { runner->on_frame(frame); });
-            }
-            app.Init();
-            app.Start();
-            if (runner) {
-                for (const std::string& failure : runner->failures())
-                    platform::LogHostMessage("Input script: " + failure);
-                if (!runner->failures().empty() || runner->commands_run() != runner->command_count()) {
-                    platform::LogHostMessage("Input script: " + std::to_string(runner->commands_run()) + " of " +
-                                             std::to_string(runner->command_count()) + " commands run, " +
-                                             std::to_string(runner->failures().size()) + " failed");
-                    result = 1;
-                }
-            }
-            if (!options.screenshot.empty()) {
-                const std::vector<std::uint32_t>& frame = app.last_frame();
-                if (!frame.empty() && platform::WritePng(options.screenshot, frame.data(), kWidth, kHeight, kWidth * 4)) {
-                    platform::LogHostMessage("Screenshot written to " + options.screenshot);
-                } else {
-                    platform::LogHostMessage("Could not write the screenshot " + options.screenshot);
-                    result = 1;
-                }
-            }
-            users.save_user(*user);
-            session.set_user(nullptr);
-            app.release_screens(); // they use the skins
-            vanto::quobel::Skin::destroy_instances(); // they hold images of the application
-        }
+    }
+    if (options.sampleScreens || options.sampleGame) {
+        result = RunSamples(options, argc, argv, std::move(script));
+    } else {
+        vanto::quobel_game::vor_lane::RunOptions run;
+        run.frames = options.frames;
+        run.screenshot = options.screenshot;
+        run.script = std::move(script);
+        run.logos = options.logos;
+        run.force_3d = options.threeD;
+        run.command_line = FrameworkCommandLine(argc, argv);
+        result = vanto::quobel_game::vor_lane::run_game(run);
     }
     platform::StopBackend();
     return result;

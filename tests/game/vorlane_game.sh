@@ -16,7 +16,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
 run() {
-  if ! out=$(cd "$(dirname "$exe")" && "$exe" --headless --no-logos "$@" 2>&1); then
+  if ! out=$(cd "$(dirname "$exe")" && "$exe" --headless --sample-game --no-logos "$@" 2>&1); then
     echo "vorlane $* failed:"; echo "$out"; exit 1
   fi
 }

@@ -9,6 +9,8 @@
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/User.h"
+#include "game_framework/render/ImageRenderable.h"
+#include "game_framework/resources/GameResources.h"
 #include "game_framework/screens/GameApp.h"
 #include "game_framework/screens/GameScreenSystem.h"
 #include "platform/system/UserName.h"
@@ -46,6 +48,14 @@ void MainMenuScreen::create_menu(quobel::Control& menu_control)
 }
 
 void MainMenuScreen::reveal_menu() { revealed_ = true; }
+
+std::shared_ptr<BaseRenderable> MainMenuScreen::create_background_renderable()
+{
+    if (const std::shared_ptr<GameResources> resources = session().resources())
+        if (std::shared_ptr<Kivo::Image> picture = resources->get_image("menu/background"))
+            return std::make_shared<ImageRenderable>(std::move(picture));
+    return gui::BaseMainMenuScreen::create_background_renderable();
+}
 
 void MainMenuScreen::install_cursors()
 {

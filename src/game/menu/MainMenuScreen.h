@@ -44,6 +44,8 @@ public:
 protected:
     void create_menu(quobel::Control& menu_control) override;
     void reveal_menu() override;
+    // The game's menu picture "menu/background"; the plain colour without it.
+    std::shared_ptr<BaseRenderable> create_background_renderable() override;
     // The game a new game plays.
     virtual std::shared_ptr<Game> create_game();
     // The new hero's name: the login name.

@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -78,8 +79,25 @@ std::string ExecutablePath()
     }
 }
 
+namespace {
+std::string& InstallFolder()
+{
+    static std::string folder;
+    return folder;
+}
+} // namespace
+
+void SetInstallFolder(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    InstallFolder() = std::move(folder);
+}
+
 std::string ExecutableFolder()
 {
+    if (!InstallFolder().empty())
+        return InstallFolder();
     std::string path = ExecutablePath();
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)

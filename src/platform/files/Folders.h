@@ -12,7 +12,14 @@ namespace platform {
 std::string ExecutablePath();
 
 // The executable's folder with its trailing separator; empty when unknown.
+// The folder set by SetInstallFolder instead, while one is set.
 std::string ExecutableFolder();
+
+// A program that runs the game inside its own process (the tests) names the
+// folder the game is installed in: its archives, configuration and links.
+// Empty goes back to the executable's own folder.  Set it while no other
+// thread reads the folder.
+void SetInstallFolder(std::string folder);
 
 // The executable's file name without folder and extension; "_vanto" when
 // the executable's path is unknown.

@@ -2,6 +2,7 @@
 
 #include "platform/system/SystemError.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -98,10 +99,20 @@ Thread::~Thread()
         state_->thread.detach();
 }
 
+namespace {
+std::atomic<bool> g_refuse_starts{false};
+} // namespace
+
+void RefuseThreadStarts(bool refuse) { g_refuse_starts.store(refuse); }
+
 bool Thread::Start(ThreadFunction function, void* argument)
 {
     if (state_ || !function)
         return false;
+    if (g_refuse_starts.load()) {
+        SetLastSystemError(EAGAIN);
+        return false;
+    }
     auto state = std::make_shared<State>();
     state->function = function;
     state->argument = argument;

@@ -24,6 +24,10 @@ enum class ThreadPriority {
     RealTime, // the highest the host grants; never a scheduling class that could starve the machine
 };
 
+// While set, every Thread::Start is refused as the host would refuse it
+// (tests of what a program does without its worker threads).
+void RefuseThreadStarts(bool refuse);
+
 class Thread {
 public:
     Thread();

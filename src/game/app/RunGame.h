@@ -1,0 +1,53 @@
+#pragma once
+
+// The game's start-up and shutdown: everything the game needs is built in a
+// fixed order, the framework's main loop runs until the application shuts
+// down, and everything is torn down again.  The main menu comes first (after
+// the start-up logos, unless the settings or the caller leave them out); the
+// window's close saves a running game.
+
+#include "game/InputScript.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vanto::quobel_game::vor_lane {
+
+class MainMenuScreen;
+class VorlaneApp;
+
+// What a hook sees of the running game.
+struct GameRunView {
+    VorlaneApp& app;
+    // Null before the menu is pushed and after it is gone.
+    MainMenuScreen* menu = nullptr;
+};
+
+struct RunOptions {
+    // After this many frames presented past the logos the window is asked
+    // to close, as a player would (a shown game is saved first); asked
+    // again every frame until the run ends.  0: until the player ends it.
+    long frames = 0;
+    // The last presented frame goes there as a PNG.
+    std::string screenshot;
+    // Input played into a headless run, a command after its frame.
+    std::optional<std::vector<InputCommand>> script;
+    // False leaves the logos out whatever "debug/@show_logo" says.
+    bool logos = true;
+    // Starts on the 3D road whatever the settings say.
+    bool force_3d = false;
+    // The framework's command line (its demo options).
+    std::string command_line;
+    // After every presented frame, with the frame's number from 1.
+    std::function<void(const GameRunView&, long frame)> on_frame;
+};
+
+// Runs the game once.  The backend is started by the caller.  0 after a
+// run (and when another copy of the game was told instead); non-zero when
+// the start failed, a scripted expectation failed or not every command ran,
+// or the screenshot could not be written.
+int run_game(const RunOptions& options = {});
+
+} // namespace vanto::quobel_game::vor_lane
