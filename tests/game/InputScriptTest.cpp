@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using vanto::quobel_game::vor_lane::InputCommand;
 using vanto::quobel_game::vor_lane::parse_input_script;
 using Kind = InputCommand::Kind;
@@ -56,6 +60,11 @@ TEST(InputScript, ReadsTheWindowCloseAndTheGameScreensExpectations)
         {"1 expect nodialog", Kind::ExpectNoDialog},
         {"1 expect box", Kind::ExpectBox},
         {"1 expect nobox", Kind::ExpectNoBox},
+        {"1 expect menu", Kind::ExpectMenu},
+        {"1 expect continue", Kind::ExpectContinue},
+        {"1 expect nocontinue", Kind::ExpectNoContinue},
+        {"1 expect town", Kind::ExpectTown},
+        {"1 expect gamemenu", Kind::ExpectGameMenu},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -64,6 +73,41 @@ TEST(InputScript, ReadsTheWindowCloseAndTheGameScreensExpectations)
         ASSERT_EQ(commands->size(), 1u) << c.line;
         EXPECT_EQ(commands->front().kind, c.kind) << c.line;
     }
+}
+
+// The run answers the expectations: each is asked at its frame, in order,
+// and what failed names its line and frame; a script cut short by the end
+// of the run does not pass either.
+TEST(InputScript, AsksTheRunForEachExpectationAtItsFrame)
+{
+    std::string error;
+    auto commands = parse_input_script("2 expect menu\n"
+                                       "2 expect continue\n"
+                                       "5 expect town\n"
+                                       "9 expect gamemenu\n",
+                                       error);
+    ASSERT_TRUE(commands) << error;
+    std::vector<std::pair<long, Kind>> asked;
+    long frame = 0;
+    vanto::quobel_game::vor_lane::InputScriptRunner runner(*commands, [&](Kind kind) {
+        asked.emplace_back(frame, kind);
+        return kind == Kind::ExpectContinue ? std::string("the main menu offers no Continue") : std::string();
+    });
+    for (frame = 1; frame <= 6; ++frame)
+        runner.on_frame(frame);
+    const std::vector<std::pair<long, Kind>> expected{
+        {2, Kind::ExpectMenu}, {2, Kind::ExpectContinue}, {5, Kind::ExpectTown}};
+    EXPECT_EQ(asked, expected);
+    ASSERT_EQ(runner.failures().size(), 1u);
+    EXPECT_EQ(runner.failures()[0], "line 2, frame 2: the main menu offers no Continue");
+    EXPECT_EQ(runner.commands_run(), 3u);
+    EXPECT_FALSE(runner.report()) << "a failed expectation and a command never run";
+
+    auto passing = parse_input_script("1 expect town", error);
+    ASSERT_TRUE(passing) << error;
+    vanto::quobel_game::vor_lane::InputScriptRunner held(*passing, [](Kind) { return std::string(); });
+    held.on_frame(3);
+    EXPECT_TRUE(held.report());
 }
 
 TEST(InputScript, RefusesTheFirstBadLine)

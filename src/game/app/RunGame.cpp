@@ -25,6 +25,7 @@
 #include "game_framework/screens/LogoFader.h"
 
 #include "framework/pak/PakInterface.h"
+#include "framework/raster/TriangleRasteriser.h"
 #include "framework/widgets/Widget.h"
 #include "platform/files/Folders.h"
 #include "platform/system/HostLog.h"
@@ -300,6 +301,7 @@ int run_game(const RunOptions& options)
             quobel::set_resource_delay_load(app_setting("debug/@resource_delay_load", false));
             configure_skin(app);
             load_common(app, design_mode);
+            Kivo::TriangleRasteriser::FillTable();
 
             set_window_icon(app.mainWindow);
             app.windowTitle = Skin::instance()->text("root/app/@title");
