@@ -112,25 +112,6 @@ std::string LanguagePropertiesPath(const std::string& lang)
     return "xml_" + lang + "/properties_" + lang + ".xml";
 }
 
-// Adds the five archives of the "packages" folder beside the executable, in
-// the order that lets a later one override names of the earlier ones; the
-// language archives follow "language_id.xml" of xml.pak ("en" when it names
-// none).
-void AddPackages(Kivo::PakInterface& paks)
-{
-    const std::string folder = platform::ExecutableFolder() + "packages/";
-    auto add = [&](const std::string& name) {
-        if (!paks.LoadPakFile(folder + name + ".pak"))
-            platform::LogHostMessage("Could not add the archive " + folder + name + ".pak");
-    };
-    add("xml");
-    const std::string lang = vanto::quobel_game::get_language_id();
-    add("xml_" + lang);
-    add("data");
-    add("data_" + lang);
-    add("data_logo");
-}
-
 // The layouts and texts the skins read, as the start-up sets them.
 void SetUpSkins(const std::string& lang)
 {
@@ -168,7 +149,7 @@ int RunSamples(const Options& options, int argc, char** argv,
     namespace game = vanto::quobel_game;
     using game::vor_lane::VorlaneLayerApp;
     Kivo::PakInterface paks; // outlives the application and everything it loaded
-    AddPackages(paks);
+    game::vor_lane::add_packages(paks);
     // The user folder follows the identity; until the start-up sequence
     // takes this over, the run logs in the last user or a new default one.
     vanto::quobel::set_path_postfix(game::vor_lane::user_path_postfix(game::vor_lane::company_name));

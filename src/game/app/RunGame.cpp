@@ -60,9 +60,8 @@ bool app_setting(const std::string& path, bool default_value)
     return quobel::read_setting(ConfigStore::application(), path, default_value);
 }
 
-// The archives of the "packages" folder, each added whether or not it is
-// there; the language archives follow "language_id.xml", which may come
-// from the first one.
+} // namespace
+
 void add_packages(Kivo::PakInterface& paks)
 {
     const std::string folder = platform::ExecutableFolder() + "packages/";
@@ -77,6 +76,8 @@ void add_packages(Kivo::PakInterface& paks)
     add("data_" + lang);
     add("data_logo");
 }
+
+namespace {
 
 // The application of one run: the game's application with the frame count,
 // the frame limit's close request, the headless clock and the scripted

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace Kivo {
+class PakInterface;
+}
+
 namespace vanto::quobel_game::vor_lane {
 
 class MainMenuScreen;
@@ -49,5 +53,11 @@ struct RunOptions {
 // the start failed, a scripted expectation failed or not every command ran,
 // or the screenshot could not be written.
 int run_game(const RunOptions& options = {});
+
+// Adds the archives of the "packages" folder of the installation, each
+// whether or not it is there (a missing one is logged): xml, the language's
+// xml (named by "language_id.xml", which may come from the first), data,
+// the language's data, data_logo.
+void add_packages(Kivo::PakInterface& paks);
 
 } // namespace vanto::quobel_game::vor_lane
