@@ -1,7 +1,7 @@
 #include "game/app/VorlaneScreenSystem.h"
 
 #include "game/session/GameSession.h"
-#include "game_framework/screens/BaseGameScreen.h"
+#include "game/screens/GameScreen.h"
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -23,7 +23,7 @@ std::shared_ptr<gui::BaseGameScreen> VorlaneScreenSystem::create_game_screen()
 {
     if (game_screen_maker_)
         return game_screen_maker_(*this);
-    return gui::GameScreenSystem::create_game_screen();
+    return std::make_shared<GameScreen>(*this);
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -20,7 +20,7 @@ public:
     ~VorlaneScreenSystem() override;
 
     // The game screen a newly attached game gets; without a maker the
-    // framework's plain game screen.
+    // game's own GameScreen.
     void set_game_screen_maker(GameScreenMaker maker) { game_screen_maker_ = std::move(maker); }
 
     // The session as the game's; null before init.

@@ -5,6 +5,7 @@
 #include "game/app/VorlaneApp.h"
 
 #include "game/app/VorlaneScreenSystem.h"
+#include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game/session/SavedGames.h"
@@ -132,6 +133,8 @@ TEST_F(GameApplication, TheScreenSystemMakesTheGameSessionAndTheChosenGameScreen
 {
     ASSERT_NE(app->vorlane_screen_system(), nullptr);
     EXPECT_NE(screens().game_session(), nullptr);
+    const std::shared_ptr<fw::BaseGameScreen> plain = screens().create_game_screen();
+    EXPECT_NE(dynamic_cast<GameScreen*>(plain.get()), nullptr) << "without a maker the game's own screen";
 
     std::shared_ptr<fw::BaseGameScreen> made;
     screens().set_game_screen_maker([&](VorlaneScreenSystem& system) {
