@@ -1,6 +1,7 @@
 // The main menu's pictures in the game's gui folder: the menu background
-// (menu/background.png, 1024 x 768) and two more cursors beside the hand,
-// cursors/arrow.png and cursors/talk.png (32 x 32 each).
+// (menu/background.png, 1024 x 768), the panel under the in-game menu and
+// the options (menu/panel.png, 96 x 96) and two more cursors beside the
+// hand, cursors/arrow.png and cursors/talk.png (32 x 32 each).
 
 #include "SampleMedia.h"
 
@@ -41,6 +42,19 @@ bool MenuBackground(const std::string& folder)
     return c.WritePng(folder + "/background.png");
 }
 
+// The panel of the in-game menu and the options, drawn as a nine-part box
+// (corners of 32 x 32): a dark, nearly opaque board with a gold rim, so
+// its buttons stay readable over the town.
+bool MenuPanel(const std::string& folder)
+{
+    Canvas c(96, 96, 0x00000000u);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 1, 1, 95, 95, 14); }, Rgb{0.78, 0.62, 0.32});
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 4, 4, 92, 92, 11); }, Rgb{0.12, 0.08, 0.07});
+    // One flat colour inside: the middle of the box is repeated.
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 7, 7, 89, 89, 8); }, Rgb{0.20, 0.13, 0.10});
+    return c.WritePng(folder + "/panel.png");
+}
+
 // The arrow, its tip at (2, 2): a light head with a dark outline.
 bool ArrowCursor(const std::string& folder)
 {
@@ -78,7 +92,7 @@ bool TalkCursor(const std::string& folder)
 bool WriteMenuPictures(const std::string& folder)
 {
     return platform::MakeFolders(folder + "/menu") && platform::MakeFolders(folder + "/cursors") &&
-           MenuBackground(folder + "/menu") && ArrowCursor(folder + "/cursors") && TalkCursor(folder + "/cursors");
+           MenuBackground(folder + "/menu") && MenuPanel(folder + "/menu") && ArrowCursor(folder + "/cursors") && TalkCursor(folder + "/cursors");
 }
 
 } // namespace samplegen

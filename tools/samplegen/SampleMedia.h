@@ -51,7 +51,7 @@ bool WriteButtonSounds(const std::string& folder);
 bool WriteGuiPictures(const std::string& folder);
 
 // The main menu's pictures in the gui folder: menu/background.png
-// (1024 x 768), cursors/arrow.png (tip at 2, 2) and cursors/talk.png
+// (1024 x 768), menu/panel.png (96 x 96, a nine-part box), cursors/arrow.png (tip at 2, 2) and cursors/talk.png
 // (32 x 32 each).
 bool WriteMenuPictures(const std::string& folder);
 

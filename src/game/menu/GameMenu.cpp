@@ -15,22 +15,26 @@ namespace {
 constexpr const char* menu_path = "root/gui/game_menu";
 // The panel's size when the layout gives none.
 constexpr math::Dimensions2<int> menu_size{320, 240};
+
 } // namespace
 
 GameMenu::GameMenu(math::Dimensions2<int> screen, const std::shared_ptr<GameResources>& resources)
+    : back_(load_back_image(menu_path, resources))
 {
-    centre_panel(*this, screen, menu_size);
+    centre_panel(*this, screen, panel_dimensions(menu_path, menu_size));
     const std::string path = menu_path;
     const std::string style = path + "/button_style";
-    continue_ = make_menu_button(*this, path + "/continue", style, u"Continue", resources);
-    options_ = make_menu_button(*this, path + "/options", style, u"Options", resources);
-    save_and_exit_ = make_menu_button(*this, path + "/save_and_exit", style, u"Save and exit", resources);
+    continue_ = make_menu_button(*this, backs_, path + "/continue", style, u"Continue", resources);
+    options_ = make_menu_button(*this, backs_, path + "/options", style, u"Options", resources);
+    save_and_exit_ = make_menu_button(*this, backs_, path + "/save_and_exit", style, u"Save and exit", resources);
     continue_->set_on_click([this] { choose(continue_game); });
     options_->set_on_click([this] { choose(open_options); });
     save_and_exit_->set_on_click([this] { choose(save_and_exit); });
 }
 
 GameMenu::~GameMenu() = default;
+
+void GameMenu::on_draw(Kivo::Graphics& graphics) { draw_back_image(graphics, back_.get(), dimensions()); }
 
 void GameMenu::choose(int choice)
 {

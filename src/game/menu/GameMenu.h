@@ -1,9 +1,11 @@
 #pragma once
 
 // The in-game menu until the full one comes: three text buttons, Continue,
-// Options and "Save and exit", each closing the menu with its choice, and
-// the game screen that opens it and the options panel.
+// Options and "Save and exit", each closing the menu with its choice, on the
+// panel picture its layout names, and the game screen that opens it and the
+// options panel.
 
+#include "game/menu/MenuButtons.h"
 #include "game/screens/GameScreen.h"
 #include "vanto/math/Dimensions2.h"
 
@@ -21,10 +23,16 @@ namespace vanto::quobel_game::vor_lane {
 
 class GameMenu : public GameMenuControl {
 public:
-    // Centred in a screen of the given size; the buttons are laid out under
-    // "root/gui/game_menu".
+    // Centred in a screen of the given size, as large as "dimensions" at
+    // "root/gui/game_menu" says; the buttons are laid out under that path,
+    // relative to the panel.
     GameMenu(math::Dimensions2<int> screen, const std::shared_ptr<GameResources>& resources);
     ~GameMenu() override;
+
+    // Null when the layout names no panel picture.
+    Kivo::Image* back_image() const { return back_.get(); }
+    const MenuButtonBacks& button_backs() const { return backs_; }
+    void on_draw(Kivo::Graphics& graphics) override;
 
     gui::StringPushButtonProp& continue_button() const { return *continue_; }
     gui::StringPushButtonProp& options_button() const { return *options_; }
@@ -34,6 +42,8 @@ private:
     // Only the first choice counts.
     void choose(int choice);
 
+    std::shared_ptr<Kivo::Image> back_;
+    MenuButtonBacks backs_;
     std::unique_ptr<gui::StringPushButtonProp> continue_;
     std::unique_ptr<gui::StringPushButtonProp> options_;
     std::unique_ptr<gui::StringPushButtonProp> save_and_exit_;

@@ -35,9 +35,10 @@ void MainMenuScreen::create_menu(quobel::Control& menu_control)
     install_cursors();
     const std::string path = menu_path;
     const std::string style = path + "/button_style";
-    new_game_ = make_menu_button(menu_control, path + "/new_game", style, u"New game", session().resources());
-    continue_ = make_menu_button(menu_control, path + "/continue", style, u"Continue", session().resources());
-    exit_ = make_menu_button(menu_control, path + "/exit", style, u"Exit", session().resources());
+    const std::shared_ptr<GameResources> resources = session().resources();
+    new_game_ = make_menu_button(menu_control, backs_, path + "/new_game", style, u"New game", resources);
+    continue_ = make_menu_button(menu_control, backs_, path + "/continue", style, u"Continue", resources);
+    exit_ = make_menu_button(menu_control, backs_, path + "/exit", style, u"Exit", resources);
     new_game_->set_on_click([this] { on_new_game(); });
     continue_->set_on_click([this] { on_continue(); });
     exit_->set_on_click([this] { on_exit(); });

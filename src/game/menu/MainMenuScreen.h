@@ -1,13 +1,14 @@
 #pragma once
 
 // The game's main menu until the full menu comes: the menu background, the
-// cursors and three text buttons.  "New game" starts a new game and pushes
+// cursors and three text buttons on the pictures their layout names.  "New game" starts a new game and pushes
 // its screen at once, "Continue" (shown only while the current user has a
 // saved game) asks the session to load it, and "Exit" takes the menu off
 // the screen stack, which ends the application.  When the menu is built
 // the start user is chosen; with no profile at all a new game starts at
 // once for the new default profile.
 
+#include "game/menu/MenuButtons.h"
 #include "game_framework/screens/BaseMainMenuScreen.h"
 
 #include <memory>
@@ -33,6 +34,7 @@ public:
     void on_exit();
 
     // Null before the menu is built.
+    const MenuButtonBacks& button_backs() const { return backs_; }
     gui::StringPushButtonProp* new_game_button() const { return new_game_.get(); }
     gui::StringPushButtonProp* continue_button() const { return continue_.get(); }
     gui::StringPushButtonProp* exit_button() const { return exit_.get(); }
@@ -57,6 +59,7 @@ private:
     void install_cursors();
     void update_continue();
 
+    MenuButtonBacks backs_;
     std::unique_ptr<gui::StringPushButtonProp> new_game_;
     std::unique_ptr<gui::StringPushButtonProp> continue_;
     std::unique_ptr<gui::StringPushButtonProp> exit_;

@@ -2,9 +2,18 @@
 
 // The in-game interface: stat bars, the menu-and-buttons row, the current
 // task and the money display.  The "/menu" button asks for the game menu.
+// The interface and its row cover the rectangles of their layout paths
+// (the whole layout size unless the layout says otherwise); the row's
+// buttons are text buttons laid out at their own paths, on the pictures
+// the layout names; a button without a label shows nothing.  Without a
+// common property manager nothing is laid out: the buttons keep their
+// fallback labels and no fonts.
 
+#include "game/menu/MenuButtons.h"
+#include "quobel/ControlPropertyHolder.h"
 #include "quobel/gui/Buttons.h"
 #include "quobel/gui/Control.h"
+#include "quobel/gui/StringButton.h"
 #include "vanto/math/Point2.h"
 
 #include <map>
@@ -12,17 +21,25 @@
 #include <string>
 #include <vector>
 
+namespace vanto::quobel_game {
+class GameResources;
+}
+
 namespace vanto::quobel_game::logic {
 class ActionDispatcher;
 }
+
 
 namespace vanto::quobel_game::vor_lane {
 
 class MenuAndButtonsControl : public quobel::Control {
 public:
     // One button per name in button_names, each laid out under layout_path
-    // followed by its name.
-    explicit MenuAndButtonsControl(const std::string& layout_path);
+    // followed by its name, with the fonts of the resources (none when
+    // empty); "menu" is labelled "Menu" when its layout names no text.
+    explicit MenuAndButtonsControl(const std::string& layout_path,
+                                   const std::shared_ptr<GameResources>& resources = {});
+    ~MenuAndButtonsControl() override;
 
     // The button whose layout name ends in the suffix ("/menu"), or null.
     quobel::BasicButton* button(const std::string& suffix) const;
@@ -30,9 +47,16 @@ public:
 
     static const std::vector<std::string>& button_names();
 
+    // The text button itself, or null; a gui::StringPushButtonProp when
+    // laid out.
+    quobel::StringPushButton* text_button(const std::string& suffix) const;
+    const MenuButtonBacks& button_backs() const { return backs_; }
+
 private:
+    std::unique_ptr<quobel::PropertyControlHolder> layout_;
     std::vector<std::string> layout_names_;
-    std::vector<std::unique_ptr<quobel::BasicButton>> buttons_;
+    MenuButtonBacks backs_;
+    std::vector<std::unique_ptr<quobel::StringPushButton>> buttons_;
 };
 
 class CurrentTaskControl : public quobel::Control {
@@ -64,7 +88,11 @@ private:
 
 class InterfaceControl : public quobel::Control {
 public:
+    // With the game resources of the running application's session.
     InterfaceControl(logic::ActionDispatcher& dispatcher, const std::string& layout_path);
+    InterfaceControl(logic::ActionDispatcher& dispatcher, const std::string& layout_path,
+                     const std::shared_ptr<GameResources>& resources);
+    ~InterfaceControl() override;
 
     void update(float dt);
 
@@ -86,6 +114,7 @@ public:
 
 private:
     logic::ActionDispatcher& dispatcher_;
+    std::unique_ptr<quobel::PropertyControlHolder> layout_;
     std::unique_ptr<MenuAndButtonsControl> menu_;
     std::unique_ptr<CurrentTaskControl> current_task_;
     std::unique_ptr<MoneyControl> money_;

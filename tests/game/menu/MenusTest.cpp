@@ -13,6 +13,8 @@
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
+#include "game/scene/InterfaceSceneObject.h"
+#include "game/town/InterfaceControl.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/User.h"
@@ -365,6 +367,24 @@ struct InGame : Menus {
     }
     GameMenu& game_menu() { return static_cast<GameMenu&>(*screen().game_menu()); }
 };
+
+TEST_F(InGame, TheHudMenuButtonOpensTheInGameMenu)
+{
+    auto game = std::dynamic_pointer_cast<Game>(session().game());
+    ASSERT_NE(game, nullptr);
+    const std::shared_ptr<Scene> scene = game->current_scene ? game->current_scene : game->pending_scene;
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->interface_object(), nullptr);
+    const std::shared_ptr<InterfaceControl> hud = scene->interface_object()->control();
+    ASSERT_NE(hud, nullptr) << "the HUD is built once the scene's resources are in";
+    auto* button = dynamic_cast<qg::gui::StringPushButtonProp*>(hud->menu_and_buttons().text_button("/menu"));
+    ASSERT_NE(button, nullptr) << "laid out";
+    EXPECT_EQ(button->label(), u"Menu") << "labelled even without a layout";
+    EXPECT_EQ(screen().game_menu(), nullptr);
+    click(button);
+    ASSERT_NE(dynamic_cast<GameMenu*>(screen().game_menu().get()), nullptr);
+    EXPECT_FALSE(game_menu().closed());
+}
 
 TEST_F(InGame, OptionsOpenFromTheMenuAndCloseWithTheirButton)
 {
