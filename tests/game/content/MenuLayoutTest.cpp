@@ -157,6 +157,13 @@ TEST_F(MenuLayout, TheMainMenuStacksItsThreeButtonsInTheScreen)
     }
     const Box first = box_of(buttons[0].button->area());
     EXPECT_EQ(first.at.x + first.size.width / 2, screen_size.width / 2) << "centred";
+
+    // Continue hides while there is no save, and its picture with it.
+    buttons[1].button->set_visible(false);
+    EXPECT_FALSE(backs[1]->shown());
+    EXPECT_TRUE(backs[0]->shown());
+    buttons[1].button->set_visible(true);
+    EXPECT_TRUE(backs[1]->shown());
 }
 
 TEST_F(MenuLayout, TheInGameMenuAndTheOptionsLieOnTheirPanels)
