@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game in Release, packs the sample
-# content and starts it.  Without a display it runs under Xvfb for a few
-# seconds and leaves a screenshot of what it showed in build/release/screenshot.png.
+# content and starts it.  Without a display it runs under Xvfb until the
+# logos and 300 frames more have passed (see scripts/xvfb-session.sh) and
+# leaves a screenshot of what it showed in build/release/screenshot.png: the
+# town on a first start, the main menu with Continue on the next.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

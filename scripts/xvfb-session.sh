@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Runs inside xvfb-run: starts the game, lets the start-up logos play (about
-# eleven seconds), then 200 frames of the sample game's screen (--frames
-# counts only those: the dialog's first page has faded in), has it write its
-# last frame as screenshot.png, then ends.
+# eleven seconds), then 300 frames more (--frames counts only those), after
+# which the game is asked to close as a player closes the window and writes
+# its last frame as screenshot.png.  On a first start (no profile yet) the
+# new game's town has loaded and faded in well before then, and the close
+# saves the game; on the next start the frames show the main menu with
+# Continue, and the close from the menu saves nothing.
 set -u
 dir=$1; shift
 cd "$dir"
-frames=${VORLANE_SCREENSHOT_FRAMES:-200}
+frames=${VORLANE_SCREENSHOT_FRAMES:-300}
 ./vorlane --frames "$frames" --screenshot screenshot.png "$@" &
 pid=$!
 # A game that does not end by itself is ended as a session would be
-# (SIGTERM), which still writes the screenshot.
-limit=$(( ${VORLANE_SCREENSHOT_TIMEOUT:-60} * 10 ))
+# (SIGTERM), which still writes the screenshot but saves no game.
+limit=$(( ${VORLANE_SCREENSHOT_TIMEOUT:-120} * 10 ))
 while kill -0 "$pid" 2>/dev/null && [ "$limit" -gt 0 ]; do
   sleep 0.1
   limit=$((limit - 1))

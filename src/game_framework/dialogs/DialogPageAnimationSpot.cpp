@@ -83,16 +83,9 @@ bool DialogPageAnimationSpot::inside(const math::Point2<int>& point)
 {
     if (!player_)
         build_player();
-    if (!player_ || !player_->animation() || player_->frame_count() == 0)
+    if (!player_)
         return false;
-    const math::Point2<int> at = saturating_difference(point, position());
-    const quobel::AnimationFrame& frame =
-        player_->animation()->frame(static_cast<std::uint32_t>(player_->current_frame()));
-    const long long x = static_cast<long long>(at.x) - frame.offset.x;
-    const long long y = static_cast<long long>(at.y) - frame.offset.y;
-    if (x < 0 || y < 0 || x >= frame.box.right - frame.box.left || y >= frame.box.bottom - frame.box.top)
-        return false;
-    return is_image_point_opaque(*image_, {frame.box.left + static_cast<int>(x), frame.box.top + static_cast<int>(y)});
+    return is_image_point_opaque(*image_, saturating_difference(point, position()));
 }
 
 void DialogPageAnimationSpot::on_draw(Kivo::Graphics& g)

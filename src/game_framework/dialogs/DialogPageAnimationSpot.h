@@ -48,7 +48,8 @@ public:
     std::string node_name() const { return holder_->name(); }
 
     unsigned die_on_page() const override { return die_on_page_; }
-    // On an opaque pixel of the frame shown.
+    // On an opaque pixel of the player's whole image, every frame of the
+    // strip included, laid from the draw position.
     bool inside(const math::Point2<int>& point) override;
 
 protected:

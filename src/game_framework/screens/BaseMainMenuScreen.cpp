@@ -6,7 +6,7 @@
 #include "game_framework/resources/GameResources.h"
 #include "game_framework/screens/GameApp.h"
 #include "game_framework/screens/GameScreenSystem.h"
-#include "game_framework/screens/MainIntroLoader.h"
+#include "game_framework/screens/DefaultLoadProgressRenderable.h"
 
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
@@ -15,12 +15,8 @@
 namespace vanto::quobel_game::gui {
 
 BaseMainMenuScreen::BaseMainMenuScreen(GameScreenSystem& system)
-    : BaseMainMenuScreen(system, make_menu_background())
-{
-}
-
-BaseMainMenuScreen::BaseMainMenuScreen(GameScreenSystem& system, std::shared_ptr<MenuBackground> background)
-    : quobel::BasicScreen(system, ""), system_(system), background_control_(std::move(background))
+    : quobel::BasicScreen(system, ""), system_(system),
+      background_control_(std::make_shared<MenuIntroBackgoundControl>())
 {
     quobel::Control& root = control();
     root.set_dimensions({system.app().width, system.app().height});
@@ -34,7 +30,6 @@ BaseMainMenuScreen::BaseMainMenuScreen(GameScreenSystem& system, std::shared_ptr
 BaseMainMenuScreen::~BaseMainMenuScreen()
 {
     stop_loading();
-    logo_.reset();
 }
 
 void BaseMainMenuScreen::show_logo(const std::string& folder)
@@ -44,7 +39,7 @@ void BaseMainMenuScreen::show_logo(const std::string& folder)
 
 void BaseMainMenuScreen::set_intro_loader(std::shared_ptr<MainIntroLoader> loader) { intro_loader_ = std::move(loader); }
 
-void BaseMainMenuScreen::set_intro_file(const std::string& path) { intro_loader_ = make_intro_file_loader(path); }
+void BaseMainMenuScreen::set_intro_file(const std::string& path) { intro_loader_ = std::make_shared<MainIntroSimpleLoader>(path); }
 
 void BaseMainMenuScreen::reveal_menu_once()
 {
@@ -56,7 +51,7 @@ void BaseMainMenuScreen::reveal_menu_once()
 
 std::shared_ptr<BaseProgressRenderable> BaseMainMenuScreen::create_progress_renderable()
 {
-    return make_default_progress_renderable();
+    return std::make_shared<DefaultLoadProgressRenderable>();
 }
 
 std::shared_ptr<BaseRenderable> BaseMainMenuScreen::create_background_renderable()

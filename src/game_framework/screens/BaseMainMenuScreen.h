@@ -9,7 +9,8 @@
 // after them it jumps to the current fraction.
 
 #include "game_framework/screens/LogoFader.h"
-#include "game_framework/screens/MenuBackground.h"
+#include "game_framework/screens/MainIntroLoader.h"
+#include "game_framework/screens/MenuIntroBackgoundControl.h"
 #include "quobel/gui/BasicScreen.h"
 #include "quobel/gui/Control.h"
 
@@ -32,8 +33,6 @@ class GameScreenSystem;
 class BaseMainMenuScreen : public quobel::BasicScreen {
 public:
     explicit BaseMainMenuScreen(GameScreenSystem& system);
-    // Over another control beneath the menu than the MenuIntroBackgoundControl.
-    BaseMainMenuScreen(GameScreenSystem& system, std::shared_ptr<MenuBackground> background);
     // Stops the load first (joining the worker).
     ~BaseMainMenuScreen() override;
 
@@ -46,7 +45,7 @@ public:
 
     GameScreenSystem& game_screen_system() const { return system_; }
     quobel::Control& menu_control() { return menu_control_; }
-    MenuBackground& background_control() const { return *background_control_; }
+    MenuIntroBackgoundControl& background_control() const { return *background_control_; }
     LogoFader* logo() const { return logo_.get(); }
     bool menu_built() const { return menu_built_; }
     bool is_loading() const { return loading_resources_ != nullptr; }
@@ -89,7 +88,7 @@ private:
     bool menu_revealed_ = false;
     bool background_shown_ = false;
     std::shared_ptr<GameResources> loading_resources_;
-    std::shared_ptr<MenuBackground> background_control_;
+    std::shared_ptr<MenuIntroBackgoundControl> background_control_;
     platform::Thread loader_thread_;
     bool worker_running_ = false;
     bool main_thread_load_ = false;

@@ -85,7 +85,13 @@ void LogoFader::add_folder(const std::string& folder)
 
 void LogoFader::add_chained(const std::string& folder, std::set<std::string>& visited)
 {
-    if (!visited.insert(chain_key(folder)).second)
+    std::string key = chain_key(folder);
+    // The archives know their folders in any case of letters.
+    if (shared_pak_interface() != nullptr)
+        for (char& c : key)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+    if (!visited.insert(key).second)
         return; // the chain came back to a folder it showed: it ends here
 
     Kivo::PakFindFileData entry;

@@ -6,36 +6,43 @@
 // the intro ends or is skipped with no load running, or when the background
 // comes while no intro plays.  Its owner updates it once per frame.
 
-#include "game_framework/screens/MenuBackground.h"
+#include "quobel/gui/Control.h"
 
 #include <functional>
 #include <memory>
 
+namespace vanto::quobel_game {
+class BaseProgressRenderable;
+class BaseRenderable;
+} // namespace vanto::quobel_game
+
 namespace vanto::quobel_game::gui {
 
-class MenuIntroBackgoundControl : public MenuBackground {
+class BaseIntro;
+
+class MenuIntroBackgoundControl : public quobel::Control {
 public:
     MenuIntroBackgoundControl();
     ~MenuIntroBackgoundControl() override;
 
-    void update(float dt) override;
+    void update(float dt);
 
     // Forwarded to the progress renderable, when there is one.
-    void set_progress(float progress) override;
-    void set_progress_renderable(std::shared_ptr<BaseProgressRenderable> progress) override;
-    void set_intro(std::shared_ptr<BaseIntro> intro) override;
+    void set_progress(float progress);
+    void set_progress_renderable(std::shared_ptr<BaseProgressRenderable> progress);
+    void set_intro(std::shared_ptr<BaseIntro> intro);
     // Calls the finish callback when no intro plays, then drops the progress
     // renderable.
-    void set_background(std::shared_ptr<BaseRenderable> background) override;
-    void set_finish_callback(std::function<void()> on_finished) override;
+    void set_background(std::shared_ptr<BaseRenderable> background);
+    void set_finish_callback(std::function<void()> on_finished);
 
     const std::shared_ptr<BaseIntro>& intro() const { return intro_; }
     const std::shared_ptr<BaseRenderable>& background() const { return background_; }
     const std::shared_ptr<BaseProgressRenderable>& progress_renderable() const { return progress_; }
-    bool has_intro() const override { return intro_ != nullptr; }
-    bool has_progress() const override { return progress_ != nullptr; }
-    bool has_background() const override { return background_ != nullptr; }
-    bool shows_background() const override { return !progress_ && !intro_ && background_; }
+    bool has_intro() const { return intro_ != nullptr; }
+    bool has_progress() const { return progress_ != nullptr; }
+    bool has_background() const { return background_ != nullptr; }
+    bool shows_background() const { return !progress_ && !intro_ && background_; }
 
     quobel::AcceptResult accepts(const quobel::events::Event& event) override;
     quobel::HandleResult handle(const quobel::events::Event& event) override;

@@ -72,6 +72,34 @@ TEST(DialogPageSpotFade, AnAtOnceActionEndsTheRunningFade)
     }
 }
 
+TEST(DialogPageSpotFade, ANewFadeTakesOverFromTheCurrentAlphaAndASetAlphaLeavesTheFadeRunning)
+{
+    PlainSpot spot;
+    spot.set_alpha(0);
+    spot.apply_action(action("show", {{"show_time", 4}, {"alpha", 1}}));
+    spot.update(1);
+    EXPECT_FLOAT_EQ(spot.alpha(), 0.25f);
+
+    // The hide starts where the show had come to, with its own time.
+    spot.apply_action(action("hide", {{"hide_time", 1}, {"alpha", 0}}));
+    ASSERT_TRUE(spot.fade());
+    EXPECT_FLOAT_EQ(spot.fade()->from, 0.25f);
+    EXPECT_FLOAT_EQ(spot.fade()->to, 0.0f);
+    EXPECT_FLOAT_EQ(spot.fade()->duration, 1.0f);
+    spot.update(0.5f);
+    EXPECT_FLOAT_EQ(spot.alpha(), 0.125f);
+
+    // A plain set changes the alpha for now; the next update is the fade's.
+    spot.set_alpha(0.9f);
+    EXPECT_FLOAT_EQ(spot.alpha(), 0.9f);
+    ASSERT_TRUE(spot.fade());
+    spot.update(0.25f);
+    EXPECT_FLOAT_EQ(spot.alpha(), 0.0625f);
+    spot.update(0.25f);
+    EXPECT_EQ(spot.alpha(), 0.0f);
+    EXPECT_FALSE(spot.fade());
+}
+
 TEST(DialogPageSpotFade, IncompleteActionsDoNothingAndOtherKindsGoToTheSpot)
 {
     PlainSpot spot;

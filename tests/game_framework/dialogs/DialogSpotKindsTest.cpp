@@ -450,18 +450,26 @@ TEST_F(DialogFrameSpots, AChangedSettingRebuildsThePlayerFromTheStart)
     }
 }
 
-TEST_F(DialogFrameSpots, TheHitTestLooksAtTheFrameShownAndItsAlpha)
+TEST_F(DialogFrameSpots, TheHitTestLooksAtTheWholeStripWhicheverFrameIsShown)
 {
     auto spot = make<DialogPageAnimationSpot>(anim_node);
-    // Frame 0 is opaque in its column 0 only; frame 1 in column 1.
-    EXPECT_TRUE(spot->inside({20, 35}));
-    EXPECT_FALSE(spot->inside({21, 35}));
-    EXPECT_FALSE(spot->inside({31, 35})) << "the next frame's pixels lie beside the one shown";
-    spot->update(0.1f);
-    EXPECT_TRUE(spot->inside({21, 35}));
+    // Frame f of the 40 x 10 strip is opaque in the strip's column 11 f only.
+    const std::pair<Point2<int>, bool> cases[] = {
+        {{20, 35}, true},  {{21, 35}, false}, {{31, 35}, true},  {{53, 35}, true},
+        {{52, 35}, false}, {{60, 35}, false}, {{20, 39}, true},  {{20, 40}, false},
+        {{19, 35}, false}, {{20, 29}, false}, {{-2147483647 - 1, 35}, false},
+    };
+    for (const float step : {0.0f, 0.1f, 0.25f}) {
+        spot->update(step);
+        SCOPED_TRACE(spot->player() ? spot->player()->current_frame() : -1);
+        for (const auto& [point, inside] : cases)
+            EXPECT_EQ(spot->inside(point), inside) << point.x << "," << point.y;
+    }
+    ASSERT_TRUE(spot->player());
+    EXPECT_EQ(spot->player()->current_frame(), 3);
+
+    set_layout(anim_node, "image", "missing");
     EXPECT_FALSE(spot->inside({20, 35}));
-    EXPECT_FALSE(spot->inside({21, 40}));
-    EXPECT_FALSE(spot->inside({-2147483647 - 1, 35}));
 }
 
 TEST_F(DialogFrameSpots, GridCountsBeyondTheImagesPixelsAreCutToOnePixelFrames)

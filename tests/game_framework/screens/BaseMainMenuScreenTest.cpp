@@ -13,6 +13,8 @@
 #include "game_framework/resources/GameResources.h"
 
 #include "framework/display/MemoryImage.h"
+#include "framework/pak/PakInterface.h"
+#include "framework/pak/PakWriter.h"
 #include "quobel/animation/A3dFormat.h"
 #include "quobel/animation/AnimationFixtures.h"
 #include "quobel/animation/MethodControllers.h"
@@ -43,18 +45,14 @@ protected:
     void on_draw(Kivo::Graphics&) override {}
 };
 
-// A menu whose hooks write into a trace.  The worker is scripted: the test
-// steps the resources itself between frames, as a worker would, or the
-// start fails.
+// A menu whose hooks write into a trace.  The worker is scripted (the test
+// steps the resources itself between frames, as a worker would), the start
+// fails, or it is the menu's own thread.
 class TracedMenu : public fw::BaseMainMenuScreen {
 public:
-    enum class Worker { scripted, fails };
+    enum class Worker { scripted, fails, thread };
 
     TracedMenu(fw::GameScreenSystem& system, Worker worker) : fw::BaseMainMenuScreen(system), worker_(worker) {}
-    TracedMenu(fw::GameScreenSystem& system, std::shared_ptr<fw::MenuBackground> background, Worker worker)
-        : fw::BaseMainMenuScreen(system, std::move(background)), worker_(worker)
-    {
-    }
 
     std::vector<std::string> trace;
     std::vector<std::shared_ptr<TracedProgress>> progresses;
@@ -75,6 +73,8 @@ protected:
     bool start_loader_worker() override
     {
         ++worker_starts;
+        if (worker_ == Worker::thread)
+            return fw::BaseMainMenuScreen::start_loader_worker();
         return worker_ == Worker::scripted;
     }
 
@@ -217,6 +217,48 @@ TEST_F(MainMenuFixture, WithoutAWorkerTheMainThreadLoadsAStepAFrame)
     EXPECT_TRUE(menu.menu_control().visible());
 }
 
+TEST_F(MainMenuFixture, ItsOwnWorkerLoadsEverythingAndIsJoinedWhenTheMenuGoesFirst)
+{
+    const struct {
+        const char* name;
+        bool wait_for_the_menu;
+    } rows[] = {
+        {"the load ends", true},
+        {"the menu goes in the middle of the load", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        loaders->slow = true; // each picture takes a moment
+        give_resources(120, 30);
+        auto menu = std::make_unique<TracedMenu>(sys(), TracedMenu::Worker::thread);
+        sys().push_screen(*menu);
+        sys().calculate();
+        ASSERT_EQ(menu->worker_starts, 1);
+        EXPECT_FALSE(menu->menu_control().visible());
+        if (row.wait_for_the_menu) {
+            for (int frame = 0; frame < 5000 && menu->trace.empty(); ++frame) {
+                sys().calculate();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            EXPECT_EQ(menu->trace, (std::vector<std::string>{"reveal", "create_menu", "background_shown"}));
+            EXPECT_EQ(resources->loaded_count(), 120u);
+            EXPECT_FALSE(menu->is_loading());
+            EXPECT_TRUE(menu->menu_control().visible());
+        }
+        sys().pop_screen();
+        sys().calculate();
+        menu.reset(); // joins a worker still loading
+        const std::uint32_t after = resources->loaded_count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(resources->loaded_count(), after) << "a worker loads on after the menu went";
+        if (!row.wait_for_the_menu) {
+            EXPECT_LT(after, 120u) << "the worker was not stopped";
+        }
+        sys().session()->set_resources(nullptr);
+        resources.reset();
+    }
+}
+
 // The colour at the middle of the logo screen's picture: "red", "green",
 // "blue" or "" for anything else.
 std::string middle_colour(vanto::quobel::LogoFaderScreen& screen, int w, int h)
@@ -293,44 +335,6 @@ TEST_F(MainMenuFixture, LogosPlayInOrderWithTheProgressStillThenItJumpsAndTheMen
     EXPECT_EQ(count(menu.trace, "reveal"), 1);
 }
 
-// A control beneath the menu that plays an intro until the test ends it,
-// with the finish rule of the real one: the intro's end reveals when no
-// progress shows, a background set while no intro plays reveals.
-class IntroBackground : public fw::MenuBackground {
-public:
-    std::vector<std::string>& trace;
-    explicit IntroBackground(std::vector<std::string>& trace_) : trace(trace_) {}
-
-    void update(float) override {}
-    void set_progress(float) override {}
-    void set_progress_renderable(std::shared_ptr<BaseProgressRenderable> p) override { progress = std::move(p); }
-    void set_intro(std::shared_ptr<fw::BaseIntro> i) override { intro = std::move(i); }
-    void set_background(std::shared_ptr<vanto::quobel_game::BaseRenderable> b) override
-    {
-        trace.push_back("set_background");
-        background = std::move(b);
-        if (on_finished && intro == nullptr)
-            on_finished();
-        progress.reset();
-    }
-    void set_finish_callback(std::function<void()> callback) override { on_finished = std::move(callback); }
-    bool has_intro() const override { return intro != nullptr; }
-    bool has_progress() const override { return progress != nullptr; }
-    bool has_background() const override { return background != nullptr; }
-    bool shows_background() const override { return !intro && !progress && background; }
-    void end_intro()
-    {
-        if (on_finished && progress == nullptr)
-            on_finished();
-        intro.reset();
-    }
-
-    std::shared_ptr<BaseProgressRenderable> progress;
-    std::shared_ptr<fw::BaseIntro> intro;
-    std::shared_ptr<vanto::quobel_game::BaseRenderable> background;
-    std::function<void()> on_finished;
-};
-
 // An intro that stands still until the test ends it.
 class HeldIntro : public fw::BaseIntro {
 public:
@@ -358,11 +362,6 @@ public:
 
 class IntroMenu : public TracedMenu {
 public:
-    IntroMenu(fw::GameScreenSystem& system, std::shared_ptr<IntroBackground> background)
-        : TracedMenu(system, background, Worker::scripted)
-    {
-    }
-    // Over the menu's own background control.
     explicit IntroMenu(fw::GameScreenSystem& system) : TracedMenu(system, Worker::scripted) {}
 
 protected:
@@ -374,9 +373,9 @@ TEST_F(MainMenuFixture, AnIntroLoadsUnderTheLogosPlaysAfterThemAndRevealsTheMenu
     files.Png("logos/1.png", 4, 4, 0xFFFF0000);
     give_resources(120, 30);
     std::vector<std::string> trace;
-    auto background = std::make_shared<IntroBackground>(trace);
     auto loader = std::make_shared<FakeIntroLoader>(trace);
-    IntroMenu menu(sys(), background);
+    IntroMenu menu(sys());
+    fw::MenuIntroBackgoundControl& background = menu.background_control();
     menu.show_logo("logos");
     menu.set_intro_loader(loader);
     vanto::quobel::LogoFaderScreen& logos = menu.logo()->screen();
@@ -393,7 +392,7 @@ TEST_F(MainMenuFixture, AnIntroLoadsUnderTheLogosPlaysAfterThemAndRevealsTheMenu
     ASSERT_NE(menu.logo(), nullptr);
     EXPECT_TRUE(menu.logo()->skip_enabled());
     EXPECT_EQ(trace, (std::vector<std::string>{"intro_load", "intro_taken"}));
-    EXPECT_EQ(background->intro, nullptr) << "not before the logos end";
+    EXPECT_EQ(background.intro(), nullptr) << "not before the logos end";
 
     const auto draw = [&] {
         Kivo::MemoryImage target;
@@ -407,23 +406,65 @@ TEST_F(MainMenuFixture, AnIntroLoadsUnderTheLogosPlaysAfterThemAndRevealsTheMenu
     }
     ASSERT_EQ(menu.logo(), nullptr);
     sys().calculate();
-    ASSERT_NE(background->intro, nullptr);
+    ASSERT_EQ(background.intro(), loader->intro);
     EXPECT_EQ(menu.trace, (std::vector<std::string>{"intro_started"}));
+    EXPECT_TRUE(background.has_progress());
 
     // The load ends while the intro plays: the menu is built, not revealed.
     work(200);
     sys().calculate();
     EXPECT_EQ(menu.trace, (std::vector<std::string>{"intro_started", "create_menu"}));
-    EXPECT_EQ(trace.back(), "set_background");
+    EXPECT_TRUE(background.has_background());
+    EXPECT_FALSE(background.has_progress());
     sys().calculate();
     EXPECT_EQ(menu.trace, (std::vector<std::string>{"intro_started", "create_menu"}));
+    EXPECT_FALSE(menu.menu_control().visible());
 
-    background->end_intro();
+    loader->intro->over = true;
     sys().calculate();
     EXPECT_EQ(menu.trace,
               (std::vector<std::string>{"intro_started", "create_menu", "reveal", "background_shown"}));
     EXPECT_TRUE(menu.menu_control().visible());
     EXPECT_FALSE(menu.is_loading());
+}
+
+TEST_F(MainMenuFixture, AnIntroStillLoadingIsCancelledOnlyWhenTheApplicationShutsDown)
+{
+    const struct {
+        const char* name;
+        bool shutting_down;
+        bool load_ends; // else the menu goes while the load runs
+        std::vector<std::string> trace;
+    } rows[] = {
+        {"the load ends while running", false, true, {"intro_load"}},
+        {"the load ends while shutting down", true, true, {"intro_load", "intro_cancel"}},
+        {"the menu goes while running", false, false, {"intro_load"}},
+        {"the menu goes while shutting down", true, false, {"intro_load", "intro_cancel"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        give_resources(12, 3);
+        std::vector<std::string> trace;
+        auto loader = std::make_shared<FakeIntroLoader>(trace);
+        auto menu = std::make_unique<IntroMenu>(sys());
+        menu->set_intro_loader(loader);
+        sys().push_screen(*menu);
+        sys().calculate();
+        app->shutdown = row.shutting_down;
+        if (row.load_ends) {
+            work(20);
+            sys().calculate();
+            EXPECT_FALSE(menu->is_loading());
+        }
+        sys().pop_screen();
+        sys().calculate();
+        menu.reset();
+        app->shutdown = false;
+        EXPECT_EQ(trace, row.trace);
+        EXPECT_EQ(loader.use_count(), 1) << "the menu keeps no loader";
+        sys().session()->set_resources(nullptr);
+        resources.reset();
+    }
 }
 
 TEST_F(MainMenuFixture, TheMenusOwnBackgroundPlaysTheIntroOverTheLoadAndAClickWithTheBackgroundEndsIt)
@@ -553,6 +594,35 @@ TEST_F(MainMenuFixture, LogoFoldersChainUntilAFolderComesAgain)
         fw::LogoFader fader(sys(), "a");
         EXPECT_EQ(fader.screen().logo_count(), row.logos);
         EXPECT_FALSE(fader.is_finished());
+    }
+}
+
+TEST_F(MainMenuFixture, InTheArchivesAFolderNamedInOtherLettersIsTheSameFolder)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> params;
+        std::size_t logos;
+    } rows[] = {
+        {"itself in capitals", {{"pa", "PA/"}}, 1},
+        {"two folders naming each other in other letters", {{"pa", "Pb"}, {"pb", "pA"}}, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Kivo::PakWriter writer;
+        for (const char* folder : {"pa", "pb"})
+            writer.Add(std::string(folder) + "/logo.png", Kivo::testing::ResourceFiles::PngBytes(2, 2, [](int, int) {
+                           return 0xFF336699u;
+                       }));
+        for (const auto& [folder, next] : row.params)
+            writer.Add(folder + "/logo_param.xml", "<root><params additional_folder=\"" + next + "\"/></root>");
+        const std::string pak = files.Path("logos.pak");
+        ASSERT_TRUE(platform_test::WriteFileBytes(pak, writer.Build()));
+        Kivo::PakInterface paks;
+        ASSERT_TRUE(paks.LoadPakFile(pak));
+        ASSERT_EQ(fw::shared_pak_interface(), &paks);
+        fw::LogoFader fader(sys(), "pa");
+        EXPECT_EQ(fader.screen().logo_count(), row.logos);
     }
 }
 

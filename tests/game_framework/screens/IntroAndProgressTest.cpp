@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -314,9 +316,15 @@ TEST_F(IntroScreens, ClicksAskTheIntroToSkipOnlyWithABackground)
     EXPECT_TRUE(c->handle(press).value());
     EXPECT_NE(c->intro(), nullptr);
 
-    // Handled by another control first: not claimed, not skipped.
+    // No background: the intro is asked with false, and its answer counts.
     auto intro = std::make_shared<TraceIntro>(trace);
     intro->skip_answer = true;
+    c->set_intro(intro);
+    EXPECT_TRUE(c->handle(press).value());
+    EXPECT_EQ(take(), (Trace{"intro skip false", "finished"}));
+    EXPECT_EQ(c->intro(), nullptr);
+
+    // Handled by another control first: not claimed, not skipped.
     c->set_intro(intro);
     c->set_background(std::make_shared<TraceBackground>(trace));
     vanto::quobel::Control other;
@@ -395,6 +403,66 @@ TEST(IntroLoaderWithoutThreads, LoadsAtOnceOnTheCallingThread)
     EXPECT_FALSE(loader.is_done()) << "a cancelled result is dropped";
     EXPECT_EQ(loader.result(), nullptr);
     EXPECT_EQ(paths, (std::vector<std::string>{"intro/movie", "intro/other"}));
+}
+
+TEST(IntroLoaderOnAWorker, CancelAndFinishJoinTheWorkerAndDropItsIntro)
+{
+    enum class End { cancel, finish, finish_when_done, destroy };
+    const struct {
+        const char* name;
+        End end;
+    } rows[] = {
+        {"cancel while it loads", End::cancel},
+        {"finish while it loads", End::finish},
+        {"finish once it is done", End::finish_when_done},
+        {"the loader goes while it loads", End::destroy},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::atomic<int> loads{0};
+        std::atomic<bool> loading_ended{false};
+        std::thread::id loaded_on;
+        auto loader = std::make_unique<MainIntroSimpleLoader>("intro/movie", [&](const std::string&) {
+            loaded_on = std::this_thread::get_id();
+            ++loads;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            loading_ended = true;
+            return animation_of(1);
+        });
+        loader->start();
+        loader->start(); // a second start while the worker runs starts nothing
+        ASSERT_TRUE(loader->has_worker());
+        EXPECT_FALSE(loader->is_done());
+        EXPECT_EQ(loader->result(), nullptr);
+
+        switch (row.end) {
+        case End::cancel:
+            loader->cancel();
+            break;
+        case End::finish:
+            loader->finish();
+            break;
+        case End::finish_when_done:
+            for (int i = 0; i < 2000 && !loader->is_done(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(loader->is_done());
+            ASSERT_NE(loader->result(), nullptr);
+            EXPECT_NE(loaded_on, std::this_thread::get_id());
+            loader->finish();
+            break;
+        case End::destroy:
+            loader.reset();
+            break;
+        }
+        EXPECT_TRUE(loading_ended) << "the worker was not waited for";
+        EXPECT_EQ(loads, 1);
+        if (loader != nullptr) {
+            EXPECT_FALSE(loader->has_worker());
+            EXPECT_FALSE(loader->is_done()) << "a cancelled or finished load keeps no intro";
+            EXPECT_EQ(loader->result(), nullptr);
+            EXPECT_EQ(loader->file_path(), row.end == End::cancel ? "intro/movie" : "");
+        }
+    }
 }
 
 TEST_F(IntroScreens, LoaderReadsTheNamedAnimationWithOrWithoutItsExtension)

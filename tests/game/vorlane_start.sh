@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Headless starts of the game itself on a fresh user folder, run from the
+# executable's folder as a player would start it:
+#   new_then_continue  the first start makes User_0 and enters the town; the
+#                      window's close saves game.sav and last_game_info.sav
+#                      and ends the run with status 0.  The next start shows
+#                      the main menu with Continue; closing it from the menu
+#                      leaves both saves as they were.
+#   logos              the logos play, a key skips them and the town follows;
+#                      the end of --frames closes the window as a player
+#                      would, which saves the game.
+# Neither run writes anything into the executable's config folder but the
+# application settings' missing defaults, which the application writes back
+# into config.cfg.xml while the shipped file lacks them.
+set -euo pipefail
+exe=$1
+mode=$2
+inputs=$(cd "$(dirname "$0")" && pwd)/input
+exe_dir=$(cd "$(dirname "$exe")" && pwd)
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
+user="$dir/data/Tarvik/Vorlane/tansyworks/profiles/0"
+
+# Path, size and change time of the files in the executable's config folder
+# (config.cfg.xml aside, see above).
+listing() {
+  if [ -d "$exe_dir/config" ]; then
+    find "$exe_dir/config" -mindepth 1 ! -name config.cfg.xml -printf '%P %s %T@\n' | sort
+  fi
+}
+before=$(listing)
+
+# A run that does not end by itself is a failure, not a hang.
+run() {
+  if ! out=$(cd "$exe_dir" && timeout 300 "$exe" --headless "$@" 2>&1); then
+    echo "vorlane $* failed:"; echo "$out"; exit 1
+  fi
+}
+saved() {
+  for file in game.sav last_game_info.sav; do
+    [ -s "$user/$file" ] || { echo "$1: no $user/$file"; ls -R "$dir/data"; exit 1; }
+  done
+}
+
+case $mode in
+new_then_continue)
+  run --no-logos --input "$inputs/new_game_town.txt"
+  saved "the first start"
+  cp "$user/game.sav" "$user/last_game_info.sav" "$dir/"
+  run --no-logos --input "$inputs/continue_town.txt"
+  for file in game.sav last_game_info.sav; do
+    cmp -s "$dir/$file" "$user/$file" || { echo "closing from the menu changed $file"; exit 1; }
+  done
+  ;;
+logos)
+  run --frames 78 --input "$inputs/logos_then_town.txt"
+  saved "the run with logos"
+  ;;
+*)
+  echo "unknown mode $mode"; exit 2
+  ;;
+esac
+
+after=$(listing)
+if [ "$before" != "$after" ]; then
+  echo "the run wrote into $exe_dir/config:"
+  diff <(echo "$before") <(echo "$after") || true
+  exit 1
+fi
