@@ -13,10 +13,10 @@
 # application settings' missing defaults, which the application writes back
 # into config.cfg.xml while the shipped file lacks them.
 set -euo pipefail
-exe=$1
+exe_dir=$(cd "$(dirname "$1")" && pwd)
+exe=$exe_dir/$(basename "$1")
 mode=$2
 inputs=$(cd "$(dirname "$0")" && pwd)/input
-exe_dir=$(cd "$(dirname "$exe")" && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
