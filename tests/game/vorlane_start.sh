@@ -54,7 +54,7 @@ new_then_continue)
   done
   ;;
 logos)
-  run --frames 78 --input "$inputs/logos_then_town.txt"
+  run --frames 110 --input "$inputs/logos_then_town.txt"
   saved "the run with logos"
   ;;
 *)
