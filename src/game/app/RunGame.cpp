@@ -17,6 +17,7 @@
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
+#include "game/session/SavedClasses.h"
 #include "game_framework/LanguageId.h"
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/gui/ButtonWithSpots.h"
@@ -253,6 +254,10 @@ void load_common(RunApp& app, bool design_mode)
 
 int run_game(const RunOptions& options)
 {
+    // Keeps every class a saved game holds in the program: without them
+    // Continue could not read the save back.
+    [[maybe_unused]] const bool classes_linked = saved_game_classes_linked();
+
     // Both log channels start with every threshold at its lowest; the log's
     // settings file raises them.
     LogLevelTable::global().lower_levels(log_all_bits, static_cast<std::int32_t>(0x80000001u));
