@@ -260,6 +260,14 @@ int run_game(const RunOptions& options)
     // The archives outlive the application and everything it loaded.
     Kivo::PakInterface paks;
     add_packages(paks);
+    // Without its settings and resource lists nothing of the game can show:
+    // the start fails before a window opens.
+    for (const std::string* file : {&properties_file_path(), &resources_file_path()})
+        if (!paks.FileExists(*file)) {
+            platform::LogHostMessage("The game's data is missing: no " + *file + " in " +
+                                     platform::ExecutableFolder() + "packages/ nor beside it");
+            return 1;
+        }
 
     int result = 0;
     {
