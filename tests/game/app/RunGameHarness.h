@@ -70,13 +70,14 @@ struct FrameView {
     int logo_plate = -1;
     // The main menu: built, revealed, its loading bar's value (-1 without a
     // bar), whether its load steps on the main thread, and the resources'
-    // loaded count.
+    // loaded and total counts.
     bool menu = false;
     bool menu_built = false;
     bool menu_revealed = false;
     float menu_progress = -1;
     bool menu_main_thread_load = false;
     std::uint32_t resources_loaded = 0;
+    std::uint32_t resources_total = 0;
     // The game screen: shown, loading (on the worker or the main thread)
     // under its progress renderable, the reveal fade, the game running.
     bool game_shown = false;
@@ -186,8 +187,10 @@ inline FrameView look_at(const vl::GameRunView& view, long frame)
                 seen.menu_progress = background->progress_renderable()->progress();
     }
     if (vl::GameSession* session = session_of(view))
-        if (session->resources())
+        if (session->resources()) {
             seen.resources_loaded = session->resources()->loaded_count();
+            seen.resources_total = session->resources()->resource_count();
+        }
     if (vl::GameScreen* screen = shown_game_screen(view)) {
         seen.game_shown = true;
         seen.scene_loading = screen->loading();

@@ -108,7 +108,13 @@ TEST_F(RunGame, TheThreeLogosPlayInOrderWithoutPollingTheLoadThenTheMenuIsReveal
                                         [](const FrameView& frame) { return frame.logo; });
     ASSERT_NE(last_logo, run.frames.rend());
     ASSERT_TRUE(run.frames.front().logo) << "the logos come first";
+    // The worker loads under the logos, past where the bar started, while
+    // the bar keeps that start.
     const float first_progress = run.frames.front().menu_progress;
+    EXPECT_GE(first_progress, 0.0f) << "no load under the logos";
+    ASSERT_GT(last_logo->resources_total, 0u);
+    EXPECT_GT(static_cast<float>(last_logo->resources_loaded) / static_cast<float>(last_logo->resources_total),
+              first_progress);
     for (const FrameView& frame : run.frames) {
         if (!frame.logo)
             break;
