@@ -348,7 +348,10 @@ int run_game(const RunOptions& options)
             screens.calculate();
         }
         FacultyParams::destroy();
-        keep_screen_mode(app.windowed);
+        // A start that failed or handed over to the running copy never ran
+        // in a mode of its own: the player's choice stays as it was.
+        if (started)
+            keep_screen_mode(app.windowed);
         if (design_mode && Skin::instance() != nullptr && !Skin::instance()->save_language())
             platform::LogHostMessage("Could not save the language document");
         app.set_menu(nullptr);

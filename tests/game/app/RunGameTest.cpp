@@ -7,6 +7,7 @@
 #include "RunGameHarness.h"
 
 #include "game_framework/gui/StringPushButtonProp.h"
+#include "platform/system/SingleInstance.h"
 #include "platform/window/VirtualKeys.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,30 @@ TEST_F(RunGame, NothingButTheSettingsDefaultsIsWrittenUnderTheInstallFolder)
     EXPECT_EQ(folder_snapshot(install), after_first) << "the next start wrote under the install folder";
     EXPECT_FALSE(find_files(user_home, "game.sav").empty());
     EXPECT_FALSE(find_files(user_home, "config_user.cfg.xml").empty());
+}
+
+// A start that finds the game already running tells that copy and ends;
+// it never ran in any screen mode, so the player's full screen stays.
+TEST_F(RunGame, AStartHandedToTheRunningCopyEndsWithZeroAndKeepsTheUsersSettings)
+{
+    RunSettings menu_only;
+    menu_only.close_after_town_frames = 0;
+    menu_only.frame_limit = 1;
+    const RunResult first = run(menu_only);
+    ASSERT_EQ(first.status, 0);
+    const fs::path config = first.user_folder / "config" / "config_user.cfg.xml";
+    std::string text = read_text(config);
+    const std::size_t windowed = text.find("full_screen=\"false\"");
+    ASSERT_NE(windowed, std::string::npos) << text;
+    text.replace(windowed, 19, "full_screen=\"true\"");
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
+
+    platform::SingleInstance running;
+    ASSERT_EQ(running.Acquire(u"Vorlane", runtime.string()), platform::SingleInstance::Result::First);
+    const RunResult second = run({});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_TRUE(second.frames.empty()) << "the second copy ran";
+    EXPECT_NE(read_text(config).find("full_screen=\"true\""), std::string::npos) << read_text(config);
 }
 
 TEST_F(RunGame, WithoutWorkerThreadsTheLoadsStepOnTheMainThreadAndTheTownIsReached)
