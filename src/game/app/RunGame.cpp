@@ -31,6 +31,7 @@
 #include "platform/system/HostLog.h"
 #include "platform/text/CodePage.h"
 #include "platform/window/Events.h"
+#include "platform/window/MessageBox.h"
 #include "quobel/AppPaths.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
@@ -261,11 +262,17 @@ int run_game(const RunOptions& options)
     Kivo::PakInterface paks;
     add_packages(paks);
     // Without its settings and resource lists nothing of the game can show:
-    // the start fails before a window opens.
+    // the start fails before a window opens, and the player is told.
     for (const std::string* file : {&properties_file_path(), &resources_file_path()})
         if (!paks.FileExists(*file)) {
             platform::LogHostMessage("The game's data is missing: no " + *file + " in " +
                                      platform::ExecutableFolder() + "packages/ nor beside it");
+            platform::MessageBoxRequest box;
+            box.caption = platform::Cp1251ToWide(app_product());
+            box.text = u"The game cannot start: its data is missing (" + platform::Cp1251ToWide(*file) +
+                       u"). Please install the game again.";
+            box.icon = platform::MessageBoxIcon::Error;
+            platform::ShowMessageBox(box);
             return 1;
         }
 

@@ -264,6 +264,7 @@ struct RunResult {
     // The game's per-user folder.
     fs::path user_folder;
     bool close_asked = false;
+    std::vector<platform::MessageBoxRequest> message_boxes;
 
     bool any(bool FrameView::*flag) const
     {
@@ -377,6 +378,7 @@ protected:
             }
         };
         result.status = vl::run_game(options);
+        result.message_boxes = platform::headless::ShownMessageBoxes();
 
         platform::SetManualClock(false);
         platform::StopBackend();

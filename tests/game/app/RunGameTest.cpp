@@ -311,5 +311,7 @@ TEST_F(RunGameWithoutData, AStartWithNothingInstalledFailsWithoutAFrame)
     const RunResult run = this->run(settings);
     EXPECT_NE(run.status, 0);
     EXPECT_TRUE(run.frames.empty());
+    ASSERT_EQ(run.message_boxes.size(), 1u) << "the player was not told";
+    EXPECT_NE(run.message_boxes.front().text.find(u"data is missing"), std::u16string::npos);
     EXPECT_TRUE(find_files(user_home, "game.sav").empty());
 }
