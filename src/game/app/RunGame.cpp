@@ -266,7 +266,7 @@ int run_game(const RunOptions& options)
     for (const std::string* file : {&properties_file_path(), &resources_file_path()})
         if (!paks.FileExists(*file)) {
             platform::LogHostMessage("The game's data is missing: no " + *file + " in " +
-                                     platform::ExecutableFolder() + "packages/ nor beside it");
+                                     platform::ExecutableFolder() + "packages/ nor as a loose file");
             platform::MessageBoxRequest box;
             box.caption = platform::Cp1251ToWide(app_product());
             box.text = u"The game cannot start: its data is missing (" + platform::Cp1251ToWide(*file) +
