@@ -78,22 +78,55 @@ const std::string& logo_folder()
     return kept;
 }
 
+namespace {
+
+// The folders under the per-user folder, made on first use and kept until
+// reset_user_folders.
+struct UserFolders {
+    std::string profiles;
+    std::string highscores;
+    std::string highscores_file;
+    bool made = false;
+};
+
+UserFolders& kept_user_folders()
+{
+    static UserFolders kept;
+    return kept;
+}
+
+UserFolders& user_folders()
+{
+    UserFolders& kept = kept_user_folders();
+    if (!kept.made) {
+        kept.profiles = vanto::quobel::user_data_path("profiles");
+        kept.highscores = kept.profiles + "/highscores";
+        kept.highscores_file = kept.highscores + "/highscores.hs";
+        kept.made = true;
+    }
+    return kept;
+}
+
+} // namespace
+
 const std::string& profiles_folder()
 {
-    static const std::string kept = vanto::quobel::user_data_path("profiles");
-    return kept;
+    return user_folders().profiles;
 }
 
 const std::string& highscores_folder()
 {
-    static const std::string kept = profiles_folder() + "/highscores";
-    return kept;
+    return user_folders().highscores;
 }
 
 const std::string& highscores_file_path()
 {
-    static const std::string kept = highscores_folder() + "/highscores.hs";
-    return kept;
+    return user_folders().highscores_file;
+}
+
+void reset_user_folders()
+{
+    kept_user_folders().made = false;
 }
 
 const std::string& game_screens_layout_root()

@@ -24,6 +24,10 @@ const std::string& logo_folder();                   // "data_logo/logo"
 const std::string& profiles_folder();               // the per-user folder + "profiles"
 const std::string& highscores_folder();             // profiles + "/highscores"
 const std::string& highscores_file_path();          // highscores + "/highscores.hs"
+// Makes the three above again on their next use, from the per-user folder
+// of that time (a program that runs the game more than once, each time for
+// another user folder).  Call it while nothing else runs.
+void reset_user_folders();
 const std::string& game_screens_layout_root();      // "root/gui/game_screens"
 const std::string& interface_layout_path();         // "root/gui/interface"
 const std::string& menu_button_style_path();        // "root/gui/button_styles/menu"

@@ -32,6 +32,7 @@
 #include "platform/system/HostLog.h"
 #include "platform/text/CodePage.h"
 #include "platform/window/Events.h"
+#include "platform/window/MessageBox.h"
 #include "quobel/AppPaths.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
@@ -265,6 +266,20 @@ int run_game(const RunOptions& options)
     // The archives outlive the application and everything it loaded.
     Kivo::PakInterface paks;
     add_packages(paks);
+    // Without its settings and resource lists nothing of the game can show:
+    // the start fails before a window opens, and the player is told.
+    for (const std::string* file : {&properties_file_path(), &resources_file_path()})
+        if (!paks.FileExists(*file)) {
+            platform::LogHostMessage("The game's data is missing: no " + *file + " in " +
+                                     platform::ExecutableFolder() + "packages/ nor as a loose file");
+            platform::MessageBoxRequest box;
+            box.caption = platform::Cp1251ToWide(app_product());
+            box.text = u"The game cannot start: its data is missing (" + platform::Cp1251ToWide(*file) +
+                       u"). Please install the game again.";
+            box.icon = platform::MessageBoxIcon::Error;
+            platform::ShowMessageBox(box);
+            return 1;
+        }
 
     int result = 0;
     {
@@ -345,7 +360,10 @@ int run_game(const RunOptions& options)
             screens.calculate();
         }
         FacultyParams::destroy();
-        keep_screen_mode(app.windowed);
+        // A start that failed or handed over to the running copy never ran
+        // in a mode of its own: the player's choice stays as it was.
+        if (started)
+            keep_screen_mode(app.windowed);
         if (design_mode && Skin::instance() != nullptr && !Skin::instance()->save_language())
             platform::LogHostMessage("Could not save the language document");
         app.set_menu(nullptr);

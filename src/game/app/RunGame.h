@@ -50,8 +50,8 @@ struct RunOptions {
 
 // Runs the game once.  The backend is started by the caller.  0 after a
 // run (and when another copy of the game was told instead); non-zero when
-// the start failed, a scripted expectation failed or not every command ran,
-// or the screenshot could not be written.
+// the start failed (the game's data missing too), a scripted expectation
+// failed or not every command ran, or the screenshot could not be written.
 int run_game(const RunOptions& options = {});
 
 // Adds the archives of the "packages" folder of the installation, each
