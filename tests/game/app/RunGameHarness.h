@@ -21,6 +21,7 @@
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game/session/SavedGames.h"
+#include "game/town/RenderableSceneObject.h"
 #include "game_framework/logic/BaseSceneObject.h"
 #include "game_framework/logic/User.h"
 #include "game_framework/resources/GameResources.h"
@@ -95,6 +96,8 @@ struct TownState {
     std::uint32_t day = 0;
     std::set<std::string> marks;
     std::vector<std::string> objects; // the object classes, in order
+    // The map objects: name, position, deep level and whether shown.
+    std::vector<std::string> placements;
     std::int32_t score = 0;
 
     bool operator==(const TownState&) const = default;
@@ -105,7 +108,9 @@ inline std::ostream& operator<<(std::ostream& out, const TownState& state)
     out << "scene " << state.scene << ", day " << state.day << ", score " << state.score << ", marks {";
     for (const std::string& mark : state.marks)
         out << ' ' << mark;
-    out << " }, " << state.objects.size() << " objects";
+    out << " }, " << state.objects.size() << " objects:";
+    for (const std::string& placement : state.placements)
+        out << ' ' << placement;
     return out;
 }
 
@@ -142,6 +147,12 @@ inline std::optional<TownState> town_state(const vl::GameRunView& view)
     for (std::size_t i = 0; i < scene.object_count(); ++i) {
         const auto& object = scene.object_at(i);
         state.objects.push_back(object ? typeid(*object).name() : "null");
+        if (const auto* map_object = dynamic_cast<const vl::RenderableSceneObject*>(object.get())) {
+            std::ostringstream placement;
+            placement << map_object->name() << '@' << map_object->position().x << ',' << map_object->position().y
+                      << '/' << map_object->deep_level() << (map_object->visible() ? "" : "(hidden)");
+            state.placements.push_back(placement.str());
+        }
     }
     state.score = game->score;
     return state;

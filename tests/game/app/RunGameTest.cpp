@@ -192,6 +192,10 @@ TEST_F(RunGame, TheNextStartOffersContinueWhichBringsBackTheSavedTown)
     ASSERT_EQ(first.status, 0);
     ASSERT_TRUE(first.town_at_close);
     EXPECT_TRUE(first.town_at_close->marks.count("harness_visited"));
+    // Placed where the level's layout puts them, not all at the corner.
+    const std::vector<std::string>& placed = first.town_at_close->placements;
+    for (const char* expected : {"bakery@140,178/328", "home@180,480/610", "fountain@460,400/500", "tree@800,440/568"})
+        EXPECT_NE(std::find(placed.begin(), placed.end(), expected), placed.end()) << expected;
 
     const NextStart next = next_start_with_continue();
     EXPECT_EQ(next.result.status, 0);
@@ -234,34 +238,24 @@ TEST_F(RunGame, TheUserConfigurationKeepsAFullScreenToggleForTheNextStart)
     EXPECT_FALSE(next.frames.front().windowed) << "the next start forgot the full screen";
 }
 
-// The first start may complete the application's own settings beside the
-// executable with the defaults they lack (their shipped values kept);
-// everything else a run writes goes to the user's folder, and a later start
-// writes nothing under the install folder at all.
-TEST_F(RunGame, NothingButTheSettingsDefaultsIsWrittenUnderTheInstallFolder)
+// Everything a run writes goes to the user's folder: neither the first
+// start nor a continued one writes anything under the install folder.
+TEST_F(RunGame, NothingIsWrittenUnderTheInstallFolder)
 {
     const auto shipped = folder_snapshot(install);
-    const std::string shipped_settings = read_text(install / "config" / "config.cfg.xml");
     const RunResult first = first_start_with_a_changed_town();
     ASSERT_EQ(first.status, 0);
     const auto after_first = folder_snapshot(install);
-    EXPECT_EQ(after_first.size(), shipped.size());
     for (const auto& [name, file] : after_first) {
         ASSERT_TRUE(shipped.count(name)) << "made under the install folder: " << name;
-        if (name != "config/config.cfg.xml") {
-            EXPECT_EQ(shipped.at(name), file) << "changed under the install folder: " << name;
-        }
+        EXPECT_EQ(shipped.at(name), file) << "changed under the install folder: " << name;
     }
-    const std::string settings = read_text(install / "config" / "config.cfg.xml");
-    for (const char* kept : {"dt=\"0.01\"", "dt_fixed=\"true\"", "show_logo=\"true\"", "design_mode=\"false\""}) {
-        EXPECT_NE(shipped_settings.find(kept), std::string::npos) << kept;
-        EXPECT_NE(settings.find(kept), std::string::npos) << kept << " was lost:\n" << settings;
-    }
+    EXPECT_EQ(after_first.size(), shipped.size());
 
     const NextStart next = next_start_with_continue();
     ASSERT_EQ(next.result.status, 0);
     ASSERT_TRUE(next.continued);
-    EXPECT_EQ(folder_snapshot(install), after_first) << "the next start wrote under the install folder";
+    EXPECT_EQ(folder_snapshot(install), shipped) << "the next start wrote under the install folder";
     EXPECT_FALSE(find_files(user_home, "game.sav").empty());
     EXPECT_FALSE(find_files(user_home, "config_user.cfg.xml").empty());
 }
