@@ -6,6 +6,7 @@
 
 #include "RunGameHarness.h"
 
+#include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/window/VirtualKeys.h"
@@ -236,6 +237,51 @@ TEST_F(RunGame, TheUserConfigurationKeepsAFullScreenToggleForTheNextStart)
     EXPECT_EQ(next.status, 0);
     ASSERT_FALSE(next.frames.empty());
     EXPECT_FALSE(next.frames.front().windowed) << "the next start forgot the full screen";
+}
+
+// A click on the fountain brings up its dialog: the dark band and the text
+// fade in over the town, and the script marks the fountain as seen.
+TEST_F(RunGame, AClickOnTheFountainShowsItsDialogOverTheTown)
+{
+    namespace hl = platform::headless;
+    const auto band_pixel = [] {
+        const hl::Frame frame = hl::LastFrame();
+        return frame.pixels.at(static_cast<std::size_t>(705) * frame.width + 790);
+    };
+    RunSettings settings;
+    settings.close_after_town_frames = 0;
+    int clicked_at = -1;
+    std::uint32_t before = 0;
+    std::uint32_t after = 0;
+    bool shown = false;
+    bool marked = false;
+    settings.hook = [&](const vl::GameRunView& view, const FrameView& seen) {
+        if (!seen.running)
+            return;
+        const int frame = hl::FramesPresented();
+        if (clicked_at < 0) {
+            before = band_pixel();
+            hl::InjectMouseMove({518, 465});
+            hl::InjectClick(platform::MouseButton::Left, {518, 465});
+            clicked_at = frame;
+        } else if (frame == clicked_at + 60) {
+            after = band_pixel();
+            vl::Game* game = game_of(view);
+            shown = game->current_scene->dialog_manager().control() != nullptr;
+            marked = game->current_scene->marks().count("fountain_seen") > 0;
+            hl::InjectClose();
+        }
+    };
+    const RunResult run = this->run(settings);
+    ASSERT_EQ(run.status, 0);
+    ASSERT_GE(clicked_at, 0) << "the town never ran";
+    EXPECT_TRUE(shown) << "no dialog after the click";
+    EXPECT_TRUE(marked);
+    // Grass before; the dark blue band after.
+    const auto channel = [](std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); };
+    EXPECT_GT(channel(before, 8), channel(before, 0)) << std::hex << before;
+    EXPECT_LT(channel(after, 8), 80) << std::hex << after;
+    EXPECT_GE(channel(after, 0), channel(after, 16)) << std::hex << after;
 }
 
 // Everything a run writes goes to the user's folder: neither the first
