@@ -13,6 +13,7 @@
 #include "game_framework/screens/MainIntroLoader.h"
 #include "platform/files/FileFaults.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/Folders.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/animation/AnimationFixtures.h"
 #include "quobel/gui/Events.h"
@@ -585,6 +586,24 @@ TEST_F(MainThreadLoad, DeveloperKeysFollowTheSettingsAndWaitForTheLoad)
     EXPECT_FALSE(screen().key_input().accepts(click));
     ConfigStore::application().set_config_bool("debug/@cheat_enabled", false);
     ConfigStore::application().set_config_bool("debug/@design_mode", false);
+}
+
+TEST_F(MainThreadLoad, TheProfilerKeyWritesTheReportBesideTheGameAndSendsNothing)
+{
+    platform_test::ScratchFolder folder;
+    const std::string before = platform::CurrentDirectory();
+    ASSERT_TRUE(platform::SetCurrentDirectory(folder.path()));
+    vanto::quobel::Input input;
+    vanto::quobel::KeyPressEvent press(input, 80, false);
+    for (const bool cheats : {false, true}) {
+        vanto::quobel::ConfigStore::application().set_config_bool("debug/@cheat_enabled", cheats);
+        trace.clear();
+        EXPECT_FALSE(screen().key_input().handle(press));
+        EXPECT_EQ(platform::FileExists(folder / "profile.log"), cheats) << cheats;
+        EXPECT_TRUE(trace.empty()) << cheats;
+    }
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@cheat_enabled", false);
+    platform::SetCurrentDirectory(before);
 }
 
 TEST_F(MainThreadLoad, EscapeCancelsARunningTeleportPicker)
