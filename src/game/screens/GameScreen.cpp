@@ -314,13 +314,18 @@ void GameScreen::on_action(const logic::BaseAction& action)
         std::shared_ptr<GameMenuControl> menu = create_game_menu();
         if (!menu)
             return;
+        // A menu asked for again while one is open (the menu button is
+        // still there beneath it) replaces it; its pause is not counted
+        // twice, or the one resume of the close would leave the game paused.
+        const bool already_paused = game_menu_ && menu_choice_ == 0;
         menu_choice_ = 0;
         game_menu_ = std::move(menu);
         dispatcher.dispatch(logic::AttachControlAction(game_menu_.get(), 2, 0));
         arrive_->add(game_menu_control_key, game_menu_.get(), game_menu_->position(), above_top(*game_menu_));
         game_menu_->set_position(above_top(*game_menu_));
         arrive_->show(game_menu_control_key);
-        dispatcher.dispatch(logic::BaseAction(pause_id));
+        if (!already_paused)
+            dispatcher.dispatch(logic::BaseAction(pause_id));
     } else if (action.id == show_control_layer_id) {
         const auto& layer = static_cast<const ControlLayerAction&>(action);
         set_control_visible(layer.index, layer.value);

@@ -431,6 +431,41 @@ TEST_F(MainThreadLoad, TheMenuSlidesOutAndItsOptionsChoiceOpensTheOptionsOverThe
     EXPECT_EQ(screen().options_screen(), nullptr);
 }
 
+TEST_F(MainThreadLoad, AMenuAskedForAgainReplacesTheOpenOneAndTheCloseStillResumesTheGame)
+{
+    struct Case {
+        const char* name;
+        bool first_closing; // its choice read (and "resume" sent) before the second ask
+    };
+    for (const Case c : {Case{"asked twice while open", false}, Case{"asked again while it slides out", true}}) {
+        const auto first = std::make_shared<GameMenuControl>();
+        parts.menu = first;
+        dispatcher().dispatch(logic::BaseAction(want_game_menu_id));
+        if (c.first_closing) {
+            // A slide that takes its time: the choice is read, the menu waits.
+            struct SlowSlide : SlideControls {
+                bool is_hidden(const std::string&) const override { return false; }
+            };
+            screen().set_arrive(std::make_unique<SlowSlide>());
+            first->close(GameMenuControl::continue_game);
+            frame();
+            ASSERT_EQ(screen().game_menu(), first) << c.name;
+            EXPECT_EQ(sys().pause_count(), 0) << c.name;
+            screen().set_arrive(std::make_unique<SlideControls>());
+        }
+        const auto second = std::make_shared<GameMenuControl>();
+        parts.menu = second;
+        dispatcher().dispatch(logic::BaseAction(want_game_menu_id));
+        EXPECT_EQ(screen().game_menu(), second) << c.name;
+        EXPECT_EQ(screen().menu_choice(), 0) << c.name;
+        EXPECT_EQ(sys().pause_count(), 1) << c.name;
+        second->close(GameMenuControl::continue_game);
+        frame();
+        EXPECT_EQ(screen().game_menu(), nullptr) << c.name;
+        EXPECT_EQ(sys().pause_count(), 0) << c.name << ": the game runs again";
+    }
+}
+
 TEST_F(MainThreadLoad, ModalStateAndCityHidingActOnlyAtTheirFirstAndLastCount)
 {
     using Step = std::pair<vanto::NameId, bool>;
