@@ -314,31 +314,36 @@ void GameScreen::on_action(const logic::BaseAction& action)
         std::shared_ptr<GameMenuControl> menu = create_game_menu();
         if (!menu)
             return;
+        // A menu asked for again while one is open (the menu button is
+        // still there beneath it) replaces it; its pause is not counted
+        // twice, or the one resume of the close would leave the game paused.
+        const bool already_paused = game_menu_ && menu_choice_ == 0;
         menu_choice_ = 0;
         game_menu_ = std::move(menu);
         dispatcher.dispatch(logic::AttachControlAction(game_menu_.get(), 2, 0));
         arrive_->add(game_menu_control_key, game_menu_.get(), game_menu_->position(), above_top(*game_menu_));
         game_menu_->set_position(above_top(*game_menu_));
         arrive_->show(game_menu_control_key);
-        dispatcher.dispatch(logic::BaseAction(pause_id));
+        if (!already_paused)
+            dispatcher.dispatch(logic::BaseAction(pause_id));
     } else if (action.id == show_control_layer_id) {
         const auto& layer = static_cast<const ControlLayerAction&>(action);
-        set_layer_visible(layer.index, layer.value);
+        set_control_visible(layer.index, layer.value);
     } else if (action.id == freeze_control_layer_id) {
         const auto& layer = static_cast<const ControlLayerAction&>(action);
-        set_layer_paused(layer.index, layer.value);
+        set_control_frozen(layer.index, layer.value);
     } else if (action.id == push_modal_state_id) {
         if (modal_count_++ == 0) {
             for (int layer : {0, 1}) {
-                set_layer_visible(layer, false);
-                set_layer_paused(layer, true);
+                set_control_visible(layer, false);
+                set_control_frozen(layer, true);
             }
         }
     } else if (action.id == pop_modal_state_id) {
         if (modal_count_-- == 1) {
             for (int layer : {0, 1}) {
-                set_layer_visible(layer, true);
-                set_layer_paused(layer, false);
+                set_control_visible(layer, true);
+                set_control_frozen(layer, false);
             }
         }
     } else if (action.id == hide_city_id) {
@@ -346,8 +351,8 @@ void GameScreen::on_action(const logic::BaseAction& action)
         const bool changes = hide ? hide_city_count_++ == 0 : hide_city_count_-- == 1;
         if (changes) {
             for (int level : {0, 1, 2}) {
-                set_level_visible(0, level, !hide);
-                set_level_paused(0, level, hide);
+                set_layer_level_visible(0, level, !hide);
+                set_layer_level_paused(0, level, hide);
             }
         }
     }
@@ -366,6 +371,7 @@ void GameScreen::start_loading_thread(logic::BaseScene& scene)
         return;
     logic::ActionDispatcher& dispatcher = game_screen_system().session()->dispatcher();
     dispatcher.dispatch(logic::BaseAction(push_modal_state_id));
+    ++load_modal_pushes_;
     loading_ = std::move(loader);
     progress_ = create_loading_progress_renderable();
     progress_->set_progress(loaded / total);
@@ -389,22 +395,29 @@ void GameScreen::join_worker()
     task_.resources = nullptr;
 }
 
-void GameScreen::show_fade_overlay()
+void GameScreen::reveal_scene()
 {
-    fade_overlay_ = std::make_shared<GameShowingControl>(control());
-    game_screen_system().session()->dispatcher().dispatch(logic::BaseAction(pop_modal_state_id));
-    control().add_child(fade_overlay_.get());
+    // A reveal while the last one still fades lets that fade go on.
+    std::shared_ptr<GameShowingControl> made;
+    if (!fade_overlay_) {
+        made = std::make_shared<GameShowingControl>(control());
+        fade_overlay_ = made;
+    }
+    // Each load's modal state ends once, with the reveal that follows it; a
+    // reveal without a load (an intro over a scene that had nothing to
+    // load) pops nothing, so the count does not drop below what the
+    // building screens push.
+    for (; load_modal_pushes_ > 0; --load_modal_pushes_)
+        game_screen_system().session()->dispatcher().dispatch(logic::BaseAction(pop_modal_state_id));
+    if (made)
+        control().add_child(made.get());
 }
 
 void GameScreen::stop_loading_thread()
 {
     join_worker();
-    if (progress_ && !intro_) {
-        if (!fade_overlay_)
-            show_fade_overlay();
-        else // a load begun while the last reveal still fades: the fade goes on, the modal state still ends
-            game_screen_system().session()->dispatcher().dispatch(logic::BaseAction(pop_modal_state_id));
-    }
+    if (progress_ && !intro_)
+        reveal_scene();
     if (progress_) {
         progress_->kill();
         progress_.reset();
@@ -465,8 +478,8 @@ void GameScreen::on_calculate()
     if (intro_ && intro_attached_) {
         intro_->update(dt);
         if (intro_->is_finished(nullptr) || (intro_control_ && intro_control_->skip_requested)) {
-            if (!fade_overlay_ && !loading_)
-                show_fade_overlay();
+            if (!loading_)
+                reveal_scene();
             intro_.reset();
             intro_control_.reset();
             intro_attached_ = false;

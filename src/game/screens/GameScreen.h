@@ -143,6 +143,7 @@ public:
         void on_draw(Kivo::Graphics& g) override;
 
         float alpha() const { return alpha_; }
+        const std::shared_ptr<Kivo::MemoryImage>& snapshot() const { return snapshot_; }
 
     private:
         std::shared_ptr<Kivo::MemoryImage> snapshot_;
@@ -222,7 +223,9 @@ private:
     static void loading_thread_proc(void* argument);
     GameSession* game_session() const;
     Game* game() const;
-    void show_fade_overlay();
+    // The fade from a snapshot unless one already runs, and the end of the
+    // modal states the loads pushed.
+    void reveal_scene();
     void open_options();
     void cancel_teleport();
     void on_key(int key, bool control_down);
@@ -243,6 +246,8 @@ private:
     std::shared_ptr<quobel::BasicScreen> options_screen_;
     platform::Thread loader_thread_;
     bool worker_running_ = false;
+    // "push_modal_state" sent for loads whose reveal has not come yet.
+    int load_modal_pushes_ = 0;
     LoaderTask task_;
     std::shared_ptr<logic::PacketActionRegistrator> registrator_;
     std::unique_ptr<SlideControls> arrive_;

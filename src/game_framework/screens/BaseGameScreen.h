@@ -86,6 +86,14 @@ public:
     void set_level_paused(int layer, int level, bool paused);
     void resume_level(int layer, int level) { set_level_paused(layer, level, false); }
 
+    // The same by the names the game uses: a control layer shown or hidden,
+    // frozen (disabled) or thawed; a level of a render layer shown or
+    // paused.
+    void set_control_visible(int index, bool visible) { set_layer_visible(index, visible); }
+    void set_control_frozen(int index, bool frozen) { set_layer_paused(index, frozen); }
+    void set_layer_level_visible(int layer, int level, bool visible) { set_level_visible(layer, level, visible); }
+    void set_layer_level_paused(int layer, int level, bool paused) { set_level_paused(layer, level, paused); }
+
     GameScreenSystem& game_screen_system() const { return system_; }
     InputHandler& input_handler() const { return *input_handler_; }
     RenderLayerControl& layer0() { return layer0_; }

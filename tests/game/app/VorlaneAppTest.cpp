@@ -5,6 +5,7 @@
 #include "game/app/VorlaneApp.h"
 
 #include "game/app/VorlaneScreenSystem.h"
+#include "game/GamePaths.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
@@ -14,6 +15,7 @@
 #include "game_framework/screens/BaseGameScreen.h"
 
 #include "framework/resources/ResourceTestSupport.h"
+#include "game/session/SessionTestSupport.h"
 #include "platform/Backend.h"
 #include "platform/files/FileFaults.h"
 #include "platform/files/FileSystem.h"
@@ -48,6 +50,10 @@ struct GameApplication : ::testing::Test {
 
     void SetUp() override
     {
+        // The saved games' folder is fixed at its first use in the process:
+        // the session tests' folder, whichever test comes first.
+        (void)session_test::user_data_folder();
+        (void)profiles_folder();
         ASSERT_TRUE(platform::StartBackend("headless"));
         ASSERT_TRUE(platform::SetCurrentDirectory(files.dir()));
         setenv("XDG_DATA_HOME", (files.dir() + "/share").c_str(), 1);

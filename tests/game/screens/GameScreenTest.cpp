@@ -13,12 +13,16 @@
 #include "game_framework/screens/MainIntroLoader.h"
 #include "platform/files/FileFaults.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/Folders.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/animation/AnimationFixtures.h"
 #include "quobel/gui/Events.h"
+#include "quobel/gui/ScreenControl.h"
 #include "vanto/util/CodePages.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace game_screen_test;
 
@@ -71,6 +75,10 @@ TEST_F(MainThreadLoad, WithoutAWorkerTheLoadStepsOncePerFrameWithTheSameProgress
     // The fade lasts a second of frame time; the overlay goes at the first
     // frame that finds it at 0, and only then the game runs.
     const std::shared_ptr<GameScreen::GameShowingControl> fade = screen().fade_overlay();
+    ASSERT_NE(fade->snapshot(), nullptr);
+    EXPECT_EQ(fade->dimensions(), screen().control().dimensions());
+    EXPECT_EQ(fade->snapshot()->GetWidth(), screen().control().dimensions().width);
+    EXPECT_EQ(fade->snapshot()->GetHeight(), screen().control().dimensions().height);
     fade->on_update(0.6f);
     EXPECT_FLOAT_EQ(fade->alpha(), 0.4f);
     frame();
@@ -183,6 +191,90 @@ TEST_F(MainThreadLoad, AnIntroAndALoadRevealTheSceneOnceWhicheverEndsLast)
         EXPECT_TRUE(game->running) << c.name;
         detach_scene();
         session().music_player().set_state(MusicPlayer::menu1);
+    }
+}
+
+TEST_F(MainThreadLoad, EveryLoadsModalStateEndsOnceWhateverTheIntroAndTheFadeDo)
+{
+    // Each case ends with the interface shown and the count at 0, so that a
+    // building screen's push hides the city again.
+    struct Case {
+        const char* name;
+        std::function<void(MainThreadLoad&)> play;
+        Trace modal_trace;
+    };
+    const auto finish_loads = [](MainThreadLoad& t) {
+        for (int i = 0; i < 20 && t.screen().loading(); ++i)
+            t.frame();
+    };
+    const auto start_intro = [](MainThreadLoad& t) {
+        t.parts.intro = std::make_shared<TestIntro>();
+        t.dispatcher().dispatch(logic::BaseAction(start_game_intro_id));
+        t.screen().on_focus_gained();
+    };
+    const auto end_intro = [](MainThreadLoad& t) {
+        t.parts.intro->finished = true;
+        t.frame();
+        ASSERT_EQ(t.screen().intro(), nullptr);
+    };
+    const std::vector<Case> cases = {
+        {"an intro over a scene with nothing to load",
+         [&](MainThreadLoad& t) {
+             start_intro(t);
+             t.group(3, 3);
+             t.attach_scene();
+             end_intro(t);
+             EXPECT_NE(t.screen().fade_overlay(), nullptr) << "revealed all the same";
+         },
+         {}},
+        {"the intro ends while the last reveal still fades",
+         [&](MainThreadLoad& t) {
+             t.group(2, 0);
+             t.attach_scene();
+             finish_loads(t);
+             ASSERT_NE(t.screen().fade_overlay(), nullptr);
+             t.detach_scene();
+             start_intro(t);
+             t.group(2, 0);
+             t.attach_scene();
+             finish_loads(t);
+             end_intro(t);
+         },
+         {"push_modal_state", "pop_modal_state", "push_modal_state", "pop_modal_state"}},
+        {"the scene attached again under the intro",
+         [&](MainThreadLoad& t) {
+             start_intro(t);
+             t.group(4, 0);
+             t.attach_scene();
+             t.frame();
+             t.detach_scene();
+             t.group(2, 0);
+             t.attach_scene();
+             finish_loads(t);
+             EXPECT_EQ(t.screen().modal_count(), 2);
+             end_intro(t);
+         },
+         {"push_modal_state", "push_modal_state", "pop_modal_state", "pop_modal_state"}},
+    };
+    for (const Case& c : cases) {
+        trace.clear();
+        c.play(*this);
+        Trace modal;
+        for (const std::string& line : trace)
+            if (line == "push_modal_state" || line == "pop_modal_state")
+                modal.push_back(line);
+        EXPECT_EQ(modal, c.modal_trace) << c.name;
+        EXPECT_EQ(screen().modal_count(), 0) << c.name;
+        EXPECT_TRUE(interface_shown()) << c.name;
+        dispatcher().dispatch(logic::BaseAction(push_modal_state_id));
+        EXPECT_FALSE(interface_shown()) << c.name << ": a building screen still hides the city";
+        dispatcher().dispatch(logic::BaseAction(pop_modal_state_id));
+        detach_scene();
+        parts.intro = nullptr;
+        if (screen().fade_overlay()) {
+            screen().fade_overlay()->on_update(1.0f);
+            frame();
+        }
     }
 }
 
@@ -339,6 +431,41 @@ TEST_F(MainThreadLoad, TheMenuSlidesOutAndItsOptionsChoiceOpensTheOptionsOverThe
     EXPECT_EQ(screen().options_screen(), nullptr);
 }
 
+TEST_F(MainThreadLoad, AMenuAskedForAgainReplacesTheOpenOneAndTheCloseStillResumesTheGame)
+{
+    struct Case {
+        const char* name;
+        bool first_closing; // its choice read (and "resume" sent) before the second ask
+    };
+    for (const Case c : {Case{"asked twice while open", false}, Case{"asked again while it slides out", true}}) {
+        const auto first = std::make_shared<GameMenuControl>();
+        parts.menu = first;
+        dispatcher().dispatch(logic::BaseAction(want_game_menu_id));
+        if (c.first_closing) {
+            // A slide that takes its time: the choice is read, the menu waits.
+            struct SlowSlide : SlideControls {
+                bool is_hidden(const std::string&) const override { return false; }
+            };
+            screen().set_arrive(std::make_unique<SlowSlide>());
+            first->close(GameMenuControl::continue_game);
+            frame();
+            ASSERT_EQ(screen().game_menu(), first) << c.name;
+            EXPECT_EQ(sys().pause_count(), 0) << c.name;
+            screen().set_arrive(std::make_unique<SlideControls>());
+        }
+        const auto second = std::make_shared<GameMenuControl>();
+        parts.menu = second;
+        dispatcher().dispatch(logic::BaseAction(want_game_menu_id));
+        EXPECT_EQ(screen().game_menu(), second) << c.name;
+        EXPECT_EQ(screen().menu_choice(), 0) << c.name;
+        EXPECT_EQ(sys().pause_count(), 1) << c.name;
+        second->close(GameMenuControl::continue_game);
+        frame();
+        EXPECT_EQ(screen().game_menu(), nullptr) << c.name;
+        EXPECT_EQ(sys().pause_count(), 0) << c.name << ": the game runs again";
+    }
+}
+
 TEST_F(MainThreadLoad, ModalStateAndCityHidingActOnlyAtTheirFirstAndLastCount)
 {
     using Step = std::pair<vanto::NameId, bool>;
@@ -385,11 +512,33 @@ TEST_F(MainThreadLoad, ModalStateAndCityHidingActOnlyAtTheirFirstAndLastCount)
             dispatcher().dispatch(BoolAction(city, false));
     }
 
-    dispatcher().dispatch(ControlLayerAction(show_control_layer_id, 2, false));
-    EXPECT_FALSE(screen().layer1().visible());
-    dispatcher().dispatch(ControlLayerAction(freeze_control_layer_id, 1, true));
-    EXPECT_FALSE(screen().middle().enabled());
-    EXPECT_TRUE(screen().middle().visible());
+}
+
+TEST_F(MainThreadLoad, ShowingAndFreezingAControlLayerActOnTheIndexedControlOnly)
+{
+    struct Case {
+        int index;
+        vanto::quobel::Control* (*target)(GameScreen&);
+    };
+    for (const Case c : {Case{0, [](GameScreen& s) -> vanto::quobel::Control* { return &s.layer0(); }},
+                         Case{1, [](GameScreen& s) -> vanto::quobel::Control* { return &s.middle(); }},
+                         Case{2, [](GameScreen& s) -> vanto::quobel::Control* { return &s.layer1(); }},
+                         Case{7, [](GameScreen& s) -> vanto::quobel::Control* { return &s.layer0(); }}}) {
+        vanto::quobel::Control* const target = c.target(screen());
+        const std::vector<vanto::quobel::Control*> all = {&screen().layer0(), &screen().middle(), &screen().layer1(),
+                                                          &screen().layer2()};
+        dispatcher().dispatch(ControlLayerAction(show_control_layer_id, c.index, false));
+        dispatcher().dispatch(ControlLayerAction(freeze_control_layer_id, c.index, true));
+        for (vanto::quobel::Control* control : all) {
+            EXPECT_EQ(control->visible(), control != target) << c.index;
+            EXPECT_EQ(control->enabled(), control != target) << c.index;
+        }
+        dispatcher().dispatch(ControlLayerAction(freeze_control_layer_id, c.index, false));
+        EXPECT_TRUE(target->enabled()) << c.index;
+        EXPECT_FALSE(target->visible()) << c.index << ": thawing does not show";
+        dispatcher().dispatch(ControlLayerAction(show_control_layer_id, c.index, true));
+        EXPECT_TRUE(target->visible()) << c.index;
+    }
 }
 
 TEST_F(MainThreadLoad, TheInGameMusicStartsUnlessTheDuelOrTheCreditsPlay)
@@ -472,6 +621,24 @@ TEST_F(MainThreadLoad, DeveloperKeysFollowTheSettingsAndWaitForTheLoad)
     EXPECT_FALSE(screen().key_input().accepts(click));
     ConfigStore::application().set_config_bool("debug/@cheat_enabled", false);
     ConfigStore::application().set_config_bool("debug/@design_mode", false);
+}
+
+TEST_F(MainThreadLoad, TheProfilerKeyWritesTheReportBesideTheGameAndSendsNothing)
+{
+    platform_test::ScratchFolder folder;
+    const std::string before = platform::CurrentDirectory();
+    ASSERT_TRUE(platform::SetCurrentDirectory(folder.path()));
+    vanto::quobel::Input input;
+    vanto::quobel::KeyPressEvent press(input, 80, false);
+    for (const bool cheats : {false, true}) {
+        vanto::quobel::ConfigStore::application().set_config_bool("debug/@cheat_enabled", cheats);
+        trace.clear();
+        EXPECT_FALSE(screen().key_input().handle(press));
+        EXPECT_EQ(platform::FileExists(folder / "profile.log"), cheats) << cheats;
+        EXPECT_TRUE(trace.empty()) << cheats;
+    }
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@cheat_enabled", false);
+    platform::SetCurrentDirectory(before);
 }
 
 TEST_F(MainThreadLoad, EscapeCancelsARunningTeleportPicker)

@@ -6,6 +6,7 @@
 // supplies.  Every action the screen sends is written into a trace.
 
 #include "game/GameEvents.h"
+#include "game/GamePaths.h"
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
@@ -15,6 +16,7 @@
 #include "game_framework/resources/ResourceInfo.h"
 #include "game_framework/resources/ResourcesLoader.h"
 
+#include "game/session/SessionTestSupport.h"
 #include "game_framework/resources/FakeResourceLoaders.h"
 #include "game_framework/screens/ScreensTestSupport.h"
 #include "platform/ScratchFolder.h"
@@ -150,6 +152,10 @@ struct GameScreenFixture : screens_test::GameScreensFixture {
 
     void SetUp() override
     {
+        // The saved games' folder is fixed at its first use in the process:
+        // the session tests' folder, whichever test comes first.
+        (void)session_test::user_data_folder();
+        (void)vanto::quobel_game::vor_lane::profiles_folder();
         GameScreensFixture::SetUp();
         current_parts() = &parts;
         profiles_folder() = profiles.path();

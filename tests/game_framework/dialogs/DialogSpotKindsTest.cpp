@@ -472,6 +472,20 @@ TEST_F(DialogFrameSpots, TheHitTestLooksAtTheWholeStripWhicheverFrameIsShown)
     EXPECT_FALSE(spot->inside({20, 35}));
 }
 
+TEST_F(DialogFrameSpots, TheFramesAreDrawnWithTheSpotsAlphaAsAByte)
+{
+    auto spot = make<DialogPageAnimationSpot>(anim_node);
+    const std::pair<float, const char*> cases[] = {
+        {1.0f, "FFFFFFFF"}, {0.5f, "80FFFFFF"}, {0.1f, "1AFFFFFF"}, {3.0f, "FFFFFFFF"},
+    };
+    for (const auto& [alpha, colour] : cases) {
+        spot->set_alpha(alpha);
+        const std::vector<std::string> calls = recorded(*spot);
+        ASSERT_EQ(calls.size(), 1u) << alpha;
+        EXPECT_NE(calls[0].find(colour), std::string::npos) << alpha << ": " << calls[0];
+    }
+}
+
 TEST_F(DialogFrameSpots, GridCountsBeyondTheImagesPixelsAreCutToOnePixelFrames)
 {
     set_layout(anim_node, "cols", "2000000000");
@@ -497,6 +511,11 @@ TEST_F(DialogSpotKinds, AnA3dSpotDrawsItsAnimationAtItsPositionWhileItsAlphaIsAb
     EXPECT_EQ(pixel_after_draw(*spot, 15, 35), 0u);
     EXPECT_EQ(kinds->lookups, std::vector<std::string>{"animation wave scene"});
     EXPECT_EQ(value(vanto::quobel::common_property_manager_id, a3d_node, "dimensions"), "10; 10");
+    // Half the spot's alpha leaves a half-covered pixel on the cleared target.
+    spot->set_alpha(0.5f);
+    const std::uint32_t half = pixel_after_draw(*spot, 25, 35);
+    EXPECT_NEAR(static_cast<int>(half >> 24), 0x80, 0x08) << std::hex << half;
+    EXPECT_GT((half >> 16) & 0xFF, 0xE0u) << std::hex << half;
     spot->set_alpha(0);
     EXPECT_EQ(pixel_after_draw(*spot, 25, 35), 0u);
     spot->set_alpha(-1);
