@@ -5,13 +5,13 @@
 #                      window's close saves game.sav and last_game_info.sav
 #                      and ends the run with status 0.  The next start shows
 #                      the main menu with Continue; closing it from the menu
-#                      leaves both saves as they were.
+#                      leaves both saves as they were.  A third start clicks
+#                      Continue, reaches the saved town, and its close saves
+#                      it again.
 #   logos              the logos play, a key skips them and the town follows;
 #                      the end of --frames closes the window as a player
 #                      would, which saves the game.
-# Neither run writes anything into the executable's config folder but the
-# application settings' missing defaults, which the application writes back
-# into config.cfg.xml while the shipped file lacks them.
+# No run writes anything into the executable's config folder.
 set -euo pipefail
 exe_dir=$(cd "$(dirname "$1")" && pwd)
 exe=$exe_dir/$(basename "$1")
@@ -22,11 +22,10 @@ trap 'rm -rf "$dir"' EXIT
 export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
 user="$dir/data/Tarvik/Vorlane/tansyworks/profiles/0"
 
-# Path, size and change time of the files in the executable's config folder
-# (config.cfg.xml aside, see above).
+# Path, size and change time of the files in the executable's config folder.
 listing() {
   if [ -d "$exe_dir/config" ]; then
-    find "$exe_dir/config" -mindepth 1 ! -name config.cfg.xml -printf '%P %s %T@\n' | sort
+    find "$exe_dir/config" -mindepth 1 -printf '%P %s %T@\n' | sort
   fi
 }
 before=$(listing)
@@ -52,6 +51,9 @@ new_then_continue)
   for file in game.sav last_game_info.sav; do
     cmp -s "$dir/$file" "$user/$file" || { echo "closing from the menu changed $file"; exit 1; }
   done
+  run --no-logos --input "$inputs/continue_click_town.txt"
+  saved "the continued start"
+  cmp -s "$dir/game.sav" "$user/game.sav" && { echo "the continued town's close did not save it"; exit 1; }
   ;;
 logos)
   run --frames 110 --input "$inputs/logos_then_town.txt"
