@@ -11,6 +11,7 @@
 
 #include "quobel/PackedSampleScreens.h"
 
+#include "LoadedGameResources.h"
 #include "framework/content/SampleContent.h"
 #include "game/GameEvents.h"
 #include "game/GamePaths.h"
@@ -33,19 +34,11 @@ using namespace vanto::quobel_game;
 using vanto::math::Dimensions2;
 using vanto::math::Point2;
 namespace vor_lane = vanto::quobel_game::vor_lane;
+using game_content_test::loaded_game_resources;
 
 namespace {
 
 constexpr Dimensions2<int> screen_size{1024, 768};
-
-std::shared_ptr<GameResources> loaded_game_resources()
-{
-    auto game = std::make_shared<GameResources>("data", "data_" + std::string(sample_content::kLanguage), "fonts",
-                                                "gui", "sounds");
-    game->load();
-    game->load_all();
-    return game;
-}
 
 struct Box {
     Point2<int> at;

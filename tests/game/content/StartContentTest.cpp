@@ -7,6 +7,7 @@
 
 #include "quobel/PackedSampleScreens.h"
 
+#include "LoadedGameResources.h"
 #include "framework/content/SampleContent.h"
 #include "game_framework/dialogs/DialogPage.h"
 #include "game_framework/dialogs/DialogPageColorSpot.h"
@@ -28,19 +29,11 @@ using namespace vanto::quobel_game;
 using vanto::math::Dimensions2;
 using vanto::math::Point2;
 namespace vor_lane = vanto::quobel_game::vor_lane;
+using game_content_test::loaded_game_resources;
 
 namespace {
 
 const std::string config_folder = std::string(VORLANE_TOOLS_DIR) + "/../config/";
-
-std::shared_ptr<GameResources> loaded_game_resources()
-{
-    auto game = std::make_shared<GameResources>("data", "data_" + std::string(sample_content::kLanguage), "fonts",
-                                                "gui", "sounds");
-    game->load();
-    game->load_all();
-    return game;
-}
 
 // The game-wide resources, as the scene's dialogs reach them.
 class GameDialogResources : public gui::DialogResources {
