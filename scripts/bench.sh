@@ -4,7 +4,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh
-export CCACHE_BASEDIR="$root"
+# Paths under the checkout are hashed relative to it and the build folder
+# is left out of the hash, so another clone of the same sources reuses the
+# compiler cache.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build=${VORLANE_BENCH_BUILD:-build/bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLANE_TESTS=OFF -DVORLANE_BENCH=ON -DVORLANE_GAME=OFF
 cmake --build "$build" -j "${VORLANE_JOBS:-$(nproc)}"

@@ -11,7 +11,10 @@ cd "$root"
 bash scripts/install-deps.sh
 
 jobs=${VORLANE_JOBS:-$(nproc)}
-export CCACHE_BASEDIR="$root"
+# Paths under the checkout are hashed relative to it and the build folder
+# is left out of the hash, so another clone of the same sources reuses the
+# compiler cache.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build=${VORLANE_RELEASE_BUILD:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLANE_TESTS=OFF
 cmake --build "$build" -j "$jobs"

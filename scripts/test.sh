@@ -10,7 +10,10 @@ cd "$root"
 bash scripts/install-deps.sh
 
 jobs=${VORLANE_JOBS:-$(nproc)}
-export CCACHE_BASEDIR="$root"
+# Paths under the checkout are hashed relative to it and the build folder
+# is left out of the hash, so another clone of the same sources reuses the
+# compiler cache.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export VORLANE_BACKEND=headless

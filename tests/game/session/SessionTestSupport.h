@@ -5,6 +5,7 @@
 // scratch user-data folder, and a scene factory that gives every scene a
 // hero and a resources object.
 
+#include "game/GamePaths.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
@@ -56,17 +57,16 @@ private:
 };
 
 // The user-data folder of this test process, made on first use and deleted
-// at exit; the profiles folder lies inside it.
+// at exit; the profiles folder lies inside it.  Every call points the
+// game's paths at it again, since another test of the same process may
+// have pointed them at a folder of its own.
 inline const std::string& user_data_folder()
 {
     static const platform_test::ScratchFolder folder;
-    static const bool set = [] {
-        setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
-        vanto::quobel::reset_paths();
-        vanto::quobel::set_path_postfix("Tarvik/Vorlane/tansyworks");
-        return true;
-    }();
-    (void)set;
+    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    vanto::quobel::reset_paths();
+    vanto::quobel::set_path_postfix("Tarvik/Vorlane/tansyworks");
+    vanto::quobel_game::vor_lane::reset_user_folders();
     return folder.path();
 }
 
