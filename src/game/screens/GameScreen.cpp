@@ -548,6 +548,20 @@ logic::AddRenderableAction make_add_renderable_action(std::shared_ptr<BaseRender
     return logic::AddRenderableAction(std::move(renderable), layer, level);
 }
 
+quobel::AcceptResult GameMenuControl::accepts(const quobel::events::Event& event)
+{
+    return quobel::AcceptResult(dynamic_cast<const quobel::SelectPressEvent*>(&event) != nullptr);
+}
+
+quobel::HandleResult GameMenuControl::handle(const quobel::events::Event& event)
+{
+    const auto* press = dynamic_cast<const quobel::SelectPressEvent*>(&event);
+    if (press == nullptr || closed() || inside(press->position()))
+        return quobel::HandleResult();
+    close(continue_game);
+    return quobel::HandleResult(true);
+}
+
 logic::AttachControlAction make_attach_control_action(quobel::Control* control, int layer, int level)
 {
     return logic::AttachControlAction(control, layer, level);

@@ -66,7 +66,8 @@ struct ControlLayerAction : logic::BaseAction {
     bool value;
 };
 
-// The in-game menu: closed once the player chose.
+// The in-game menu: closed once the player chose.  A select press outside
+// the menu counts as Continue.
 class GameMenuControl : public quobel::Control {
 public:
     enum Choice { no_choice = 0, continue_game = 1, open_options = 2, save_and_exit = 3 };
@@ -78,6 +79,10 @@ public:
         choice_ = choice;
         closed_ = true;
     }
+
+    // Every select press, wherever it lands.
+    quobel::AcceptResult accepts(const quobel::events::Event& event) override;
+    quobel::HandleResult handle(const quobel::events::Event& event) override;
 
 private:
     bool closed_ = false;

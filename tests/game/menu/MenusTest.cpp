@@ -19,6 +19,7 @@
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/User.h"
 #include "quobel/PropertyManagers.h"
+#include "quobel/gui/Events.h"
 
 #include "game_framework/screens/ScreensTestSupport.h"
 #include "platform/ScratchFolder.h"
@@ -421,6 +422,40 @@ TEST_F(InGame, ContinueClosesTheMenuAndTheGameGoesOn)
 {
     open_game_menu();
     click(&game_menu().continue_button());
+    frame();
+    frame();
+    EXPECT_EQ(screen().game_menu(), nullptr);
+    EXPECT_NE(session().game(), nullptr);
+    EXPECT_EQ(sys().top_screen(), sys().game_screen().get());
+}
+
+// A select press outside the in-game menu counts as Continue; one inside it
+// is the buttons' own, and other cursor events are not the menu's.
+TEST_F(InGame, ASelectPressOutsideTheMenuCountsAsContinue)
+{
+    namespace qb = vanto::quobel;
+    open_game_menu();
+    GameMenu& menu = game_menu();
+    qb::Input input;
+    const auto press_at = [&](int x, int y) {
+        input.set_position({x, y});
+        qb::SelectPressEvent press(input);
+        EXPECT_TRUE(menu.accepts(press).value());
+        return menu.handle(press).value();
+    };
+    ASSERT_TRUE(menu.inside({512, 384})) << "the menu is centred";
+    EXPECT_FALSE(press_at(512, 384));
+    EXPECT_FALSE(menu.closed()) << "a press inside the menu";
+    qb::SelectReleaseEvent release(input);
+    input.set_position({5, 5});
+    EXPECT_FALSE(menu.accepts(release).value());
+    qb::ContextPressEvent context(input);
+    EXPECT_FALSE(menu.accepts(context).value());
+
+    EXPECT_TRUE(press_at(5, 5));
+    EXPECT_TRUE(menu.closed());
+    EXPECT_EQ(menu.choice(), GameMenuControl::continue_game);
+    EXPECT_FALSE(press_at(1000, 700)) << "a closed menu takes no more presses";
     frame();
     frame();
     EXPECT_EQ(screen().game_menu(), nullptr);
