@@ -16,6 +16,7 @@
 
 #include "framework/resources/ResourceTestSupport.h"
 #include "game/session/SessionTestSupport.h"
+#include "game_framework/screens/ScreensTestSupport.h"
 #include "platform/Backend.h"
 #include "platform/files/FileFaults.h"
 #include "platform/files/FileSystem.h"
@@ -59,25 +60,13 @@ struct GameApplication : ::testing::Test {
         setenv("XDG_DATA_HOME", (files.dir() + "/share").c_str(), 1);
         vanto::quobel::reset_paths();
         vanto::quobel::set_path_postfix("Tarvik/VorlaneAppTest/tansyworks");
-        files.Write("xml/skin.xml", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root></root>\n");
-        using vanto::quobel::Skin;
-        Skin::set_language_id("en");
-        Skin::set_data_folder("");
-        Skin::set_layout_size(800, 600);
-        Skin::set_language_properties_path("xml/skin.xml");
-        Skin::set_common_properties_path("xml/skin.xml");
-        Skin::set_language_document_path("");
+        screens_test::use_blank_skin(files);
         app = std::make_unique<VorlaneApp>();
         app->width = 800;
         app->height = 600;
         app->companyName = "Tarvik";
         app->productName = "VorlaneAppTest";
-        managers.disable_saving();
-        managers.add(vanto::quobel::common_property_manager_id, "");
-        managers.add(vanto::quobel::lang_property_manager_id, "");
-        vanto::quobel::PropertyManagers::set_instance(&managers);
-        Skin::create_instance(nullptr);
-        Skin::create_common_instance(nullptr);
+        screens_test::install_memory_managers(managers);
         app->create_screen_system();
         app->set_survey_url_path(files.Path("survey.url"));
         app->set_url_opener([this](std::string_view url) {

@@ -99,6 +99,32 @@ private:
     std::vector<std::string>& trace_;
 };
 
+// An empty skin document in the test's files serves as both property
+// files of an 800 x 600 layout, English, without a language document.
+inline void use_blank_skin(Kivo::testing::ResourceFiles& files)
+{
+    files.Write("xml/skin.xml", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root></root>\n");
+    using vanto::quobel::Skin;
+    Skin::set_language_id("en");
+    Skin::set_data_folder("");
+    Skin::set_layout_size(800, 600);
+    Skin::set_language_properties_path("xml/skin.xml");
+    Skin::set_common_properties_path("xml/skin.xml");
+    Skin::set_language_document_path("");
+}
+
+// Empty common and language managers that never save become the published
+// ones, and the skins are made over them.
+inline void install_memory_managers(vanto::quobel::PropertyManagers& managers)
+{
+    managers.disable_saving();
+    managers.add(vanto::quobel::common_property_manager_id, "");
+    managers.add(vanto::quobel::lang_property_manager_id, "");
+    vanto::quobel::PropertyManagers::set_instance(&managers);
+    vanto::quobel::Skin::create_instance(nullptr);
+    vanto::quobel::Skin::create_common_instance(nullptr);
+}
+
 struct GameScreensFixture : ::testing::Test {
     Kivo::testing::ResourceFiles files;
     vanto::quobel::PropertyManagers managers;
@@ -112,23 +138,11 @@ struct GameScreensFixture : ::testing::Test {
         setenv("XDG_DATA_HOME", (files.dir() + "/share").c_str(), 1);
         vanto::quobel::reset_paths();
         vanto::quobel::set_path_postfix("Tarvik/GameScreensTest");
-        files.Write("xml/skin.xml", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root></root>\n");
-        using vanto::quobel::Skin;
-        Skin::set_language_id("en");
-        Skin::set_data_folder("");
-        Skin::set_layout_size(800, 600);
-        Skin::set_language_properties_path("xml/skin.xml");
-        Skin::set_common_properties_path("xml/skin.xml");
-        Skin::set_language_document_path("");
+        use_blank_skin(files);
         app = std::make_unique<TestGameApp>();
         // The application publishes its own (still empty) managers; the
         // tests' ones are in memory only.
-        managers.disable_saving();
-        managers.add(vanto::quobel::common_property_manager_id, "");
-        managers.add(vanto::quobel::lang_property_manager_id, "");
-        vanto::quobel::PropertyManagers::set_instance(&managers);
-        Skin::create_instance(nullptr);
-        Skin::create_common_instance(nullptr);
+        install_memory_managers(managers);
         if (make_system_at_once())
             app->create_screen_system();
     }
