@@ -35,6 +35,7 @@
 #include "platform/system/Thread.h"
 #include "quobel/AppPaths.h"
 
+#include "game/session/SessionTestSupport.h"
 #include "platform/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -144,9 +145,9 @@ inline std::optional<TownState> town_state(const vl::GameRunView& view)
     state.scene = scene.name();
     state.day = scene.day_number();
     state.marks = scene.marks();
+    state.objects = session_test::types_of(scene);
     for (std::size_t i = 0; i < scene.object_count(); ++i) {
         const auto& object = scene.object_at(i);
-        state.objects.push_back(object ? typeid(*object).name() : "null");
         if (const auto* map_object = dynamic_cast<const vl::RenderableSceneObject*>(object.get())) {
             std::ostringstream placement;
             placement << map_object->name() << '@' << map_object->position().x << ',' << map_object->position().y

@@ -25,6 +25,7 @@
 #include "vanto/properties/PropertyValueSelecter.h"
 
 #include "framework/raster/TriangleRasteriser.h"
+#include "game/session/SessionTestSupport.h"
 #include "quobel/animation/AnimationFixtures.h"
 #include "vanto/properties/PropertyTestSupport.h"
 
@@ -176,13 +177,6 @@ inline std::shared_ptr<Scene> reloaded(const std::shared_ptr<Scene>& scene)
     return back;
 }
 
-template <class T>
-std::shared_ptr<T> object_of(const Scene& scene)
-{
-    for (std::size_t i = 0; i < scene.object_count(); ++i)
-        if (auto typed = std::dynamic_pointer_cast<T>(scene.object_at(i)))
-            return typed;
-    return nullptr;
-}
+using session_test::object_of;
 
 } // namespace minigame_test

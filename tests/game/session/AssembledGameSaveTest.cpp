@@ -78,23 +78,6 @@ std::set<const logic::BaseSceneObject*> objects_of(const Scene& s)
     return out;
 }
 
-std::vector<std::string> types_of(const Scene& s)
-{
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < s.object_count(); ++i)
-        out.push_back(typeid(*s.object_at(i)).name());
-    return out;
-}
-
-template <class T>
-std::shared_ptr<T> object_of(const Scene& s)
-{
-    for (std::size_t i = 0; i < s.object_count(); ++i)
-        if (auto typed = std::dynamic_pointer_cast<T>(s.object_at(i)))
-            return typed;
-    return nullptr;
-}
-
 const std::string gold_settings = "root/scenes/main/spells/global/vezun/gather_gold";
 
 struct AssembledGame : sample_fixture::PackedSampleScreens {

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace session_test {
@@ -68,6 +69,25 @@ inline const std::string& user_data_folder()
     vanto::quobel::set_path_postfix("Tarvik/Vorlane/tansyworks");
     vanto::quobel_game::vor_lane::reset_user_folders();
     return folder.path();
+}
+
+// The scene's objects' classes, in order.
+inline std::vector<std::string> types_of(const Scene& scene)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < scene.object_count(); ++i)
+        out.push_back(scene.object_at(i) ? typeid(*scene.object_at(i)).name() : "null");
+    return out;
+}
+
+// The scene's first object of the class T; null without one.
+template <class T>
+std::shared_ptr<T> object_of(const Scene& scene)
+{
+    for (std::size_t i = 0; i < scene.object_count(); ++i)
+        if (auto typed = std::dynamic_pointer_cast<T>(scene.object_at(i)))
+            return typed;
+    return nullptr;
 }
 
 // A scene with a hero and its own resources object, as the level gives.
