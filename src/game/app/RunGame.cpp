@@ -156,20 +156,23 @@ private:
         return dynamic_cast<GameScreen*>(screens->game_screen().get());
     }
 
-    Scene* current_scene() const
+    Game* current_game() const
     {
         VorlaneScreenSystem* screens = vorlane_screen_system();
         GameSession* session = screens ? screens->game_session() : nullptr;
-        auto* game = session ? dynamic_cast<Game*>(session->game().get()) : nullptr;
+        return session ? dynamic_cast<Game*>(session->game().get()) : nullptr;
+    }
+
+    Scene* current_scene() const
+    {
+        Game* game = current_game();
         return game ? game->current_scene.get() : nullptr;
     }
 
     bool town_running() const
     {
         const GameScreen* screen = shown_game_screen();
-        VorlaneScreenSystem* screens = vorlane_screen_system();
-        GameSession* session = screens ? screens->game_session() : nullptr;
-        auto* game = session ? dynamic_cast<Game*>(session->game().get()) : nullptr;
+        const Game* game = current_game();
         return screen != nullptr && !screen->loading() && screen->fade_overlay() == nullptr && game != nullptr &&
                game->running && game->current_scene != nullptr;
     }
