@@ -224,7 +224,7 @@ Image* GuardedDecode(DecodeState& st, ImageSource& source)
 {
     st.cinfo.err = jpeg_std_error(&st.error.mgr);
     st.error.mgr.error_exit = FatalError;
-    Image* image = nullptr;
+    Image* volatile image = nullptr; // volatile: kept across the error longjmp
     if (setjmp(st.error.jump) == 0)
         image = Decode(st, source);
     delete[] st.bits;
@@ -267,7 +267,7 @@ bool GuardedEncode(EncodeState& st, const Image* image, int quality, detail::Byt
 {
     st.cinfo.err = jpeg_std_error(&st.error.mgr);
     st.error.mgr.error_exit = FatalError;
-    bool written = false;
+    volatile bool written = false; // volatile: kept across the error longjmp
     if (setjmp(st.error.jump) == 0)
         written = Encode(st, image, quality, sink);
     jpeg_destroy_compress(&st.cinfo);

@@ -107,7 +107,7 @@ Image* Decode(CodecState& st, ImageSource& source)
 
 Image* GuardedDecode(CodecState& st, ImageSource& source)
 {
-    Image* image = nullptr;
+    Image* volatile image = nullptr; // volatile: kept across the error longjmp
     if (setjmp(png_jmpbuf(st.png)) == 0)
         image = Decode(st, source);
     delete[] st.bits;
@@ -138,7 +138,7 @@ bool Encode(CodecState& st, const Image* image, detail::ByteSink& sink)
 
 bool GuardedEncode(CodecState& st, const Image* image, detail::ByteSink& sink)
 {
-    bool written = false;
+    volatile bool written = false; // volatile: kept across the error longjmp
     if (setjmp(png_jmpbuf(st.png)) == 0)
         written = Encode(st, image, sink);
     return written;

@@ -1,8 +1,8 @@
 #include "game/app/RunGame.h"
 
-#include "game/AppIdentity.h"
-#include "game/GamePaths.h"
-#include "game/Options.h"
+#include "game/app/AppIdentity.h"
+#include "game/app/GamePaths.h"
+#include "game/app/Options.h"
 #include "game/app/HeroImageSet.h"
 #include "game/app/RunSupport.h"
 #include "game/app/ScreenMode.h"

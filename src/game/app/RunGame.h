@@ -6,7 +6,7 @@
 // the start-up logos, unless the settings or the caller leave them out); the
 // window's close saves a running game.
 
-#include "game/InputScript.h"
+#include "game/app/InputScript.h"
 
 #include <functional>
 #include <optional>

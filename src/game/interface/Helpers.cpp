@@ -1,8 +1,8 @@
 #include "game/interface/Helpers.h"
 
 #include "framework/app/KivoAppBase.h"
-#include "game/GameEvents.h"
-#include "game/GamePaths.h"
+#include "game/app/GameEvents.h"
+#include "game/app/GamePaths.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/ActionScripts.h"

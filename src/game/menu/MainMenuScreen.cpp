@@ -1,7 +1,7 @@
 #include "game/menu/MainMenuScreen.h"
 
-#include "game/GameEvents.h"
-#include "game/StartUser.h"
+#include "game/app/GameEvents.h"
+#include "game/app/StartUser.h"
 #include "game/menu/MenuButtons.h"
 #include "game/menu/UserChoice.h"
 #include "game/session/Game.h"

@@ -1,6 +1,6 @@
 #include "game/menu/UserChoice.h"
 
-#include "game/StartUser.h"
+#include "game/app/StartUser.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/session/CharacterImageSet.h"

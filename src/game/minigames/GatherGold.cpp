@@ -3,7 +3,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/util/MTRand.h"
-#include "game/GamePaths.h"
+#include "game/app/GamePaths.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/Scene.h"

@@ -1,7 +1,7 @@
 #include "game/scene/InterfaceSceneObject.h"
 
-#include "game/GameEvents.h"
-#include "game/GamePaths.h"
+#include "game/app/GameEvents.h"
+#include "game/app/GamePaths.h"
 #include "game/town/InterfaceControl.h"
 #include "game/town/TownFactories.h"
 #include "game_framework/logic/ActionDispatcher.h"

@@ -4,7 +4,7 @@
 
 #include "game/scene/SceneActions.h"
 
-#include "game/GamePaths.h"
+#include "game/app/GamePaths.h"
 #include "game/interface/Helpers.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/hero/HeroSceneObject.h"

@@ -5,7 +5,7 @@
 // them in its action handler.  The stat effects carry the interface
 // helpers' StatParamEffectAction.
 
-#include "game/GameEvents.h"
+#include "game/app/GameEvents.h"
 #include "game/interface/Helpers.h"
 #include "game_framework/logic/BaseAction.h"
 #include "vanto/math/Point2.h"

@@ -2,8 +2,8 @@
 
 #include "framework/display/DDInterface.h"
 #include "framework/display/MemoryImage.h"
-#include "game/GameEvents.h"
-#include "game/SampleLoading.h"
+#include "game/app/GameEvents.h"
+#include "game/samples/SampleLoading.h"
 #include "game/minigames/Teleport.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"

@@ -1,7 +1,7 @@
 #include "game/session/Game.h"
 
-#include "game/GameEvents.h"
-#include "game/GamePaths.h"
+#include "game/app/GameEvents.h"
+#include "game/app/GamePaths.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"

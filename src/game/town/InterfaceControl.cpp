@@ -1,7 +1,7 @@
 #include "game/town/InterfaceControl.h"
 
 #include "framework/app/KivoAppBase.h"
-#include "game/GameEvents.h"
+#include "game/app/GameEvents.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseAction.h"

@@ -1,6 +1,6 @@
 #include "game/town/RenderableSceneObject.h"
 
-#include "game/GameEvents.h"
+#include "game/app/GameEvents.h"
 #include "game/town/SceneObjectPart.h"
 #include "game/town/TownFactories.h"
 #include "game/town/TownScene.h"

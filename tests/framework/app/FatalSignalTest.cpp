@@ -29,6 +29,9 @@ __attribute__((noinline)) void AbortInNamedFrame()
     std::abort();
 }
 
+// The optimiser sees through the recursions below, which are the point.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 __attribute__((noinline)) int OverflowInNamedFrame(int depth)
 {
     volatile char pad[512];
@@ -45,6 +48,7 @@ __attribute__((noinline)) void RecurseThenCrash(int depth)
     volatile int after = depth; // keeps the call from becoming a jump
     (void)after;
 }
+#pragma GCC diagnostic pop
 
 } // namespace fatal_test
 

@@ -11,7 +11,7 @@
 // been running for a few frames (or by the test's own hook), or, as a
 // guard, by the run's own frame limit.
 
-#include "game/GamePaths.h"
+#include "game/app/GamePaths.h"
 #include "game/app/RunGame.h"
 #include "game/app/VorlaneApp.h"
 #include "game/app/VorlaneScreenSystem.h"

@@ -5,7 +5,7 @@
 #include "game/app/VorlaneApp.h"
 
 #include "game/app/VorlaneScreenSystem.h"
-#include "game/GamePaths.h"
+#include "game/app/GamePaths.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"

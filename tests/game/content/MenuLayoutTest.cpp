@@ -9,12 +9,12 @@
 #include "game/menu/OptionsPanel.h"
 #include "game/town/InterfaceControl.h"
 
-#include "quobel/PackedSampleScreens.h"
+#include "game/samples/PackedSampleScreens.h"
 
 #include "LoadedGameResources.h"
 #include "framework/content/SampleContent.h"
-#include "game/GameEvents.h"
-#include "game/GamePaths.h"
+#include "game/app/GameEvents.h"
+#include "game/app/GamePaths.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseAction.h"

@@ -3,9 +3,9 @@
 // and the fountain's dialog of the town level, built from the packed
 // sample content.
 
-#include "game/GamePaths.h"
+#include "game/app/GamePaths.h"
 
-#include "quobel/PackedSampleScreens.h"
+#include "game/samples/PackedSampleScreens.h"
 
 #include "LoadedGameResources.h"
 #include "framework/content/SampleContent.h"

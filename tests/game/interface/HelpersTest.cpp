@@ -4,7 +4,7 @@
 
 #include "game/interface/Helpers.h"
 
-#include "game/GameEvents.h"
+#include "game/app/GameEvents.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
 #include "game/tasks/BaseTaskSceneObject.h"

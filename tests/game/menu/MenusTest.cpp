@@ -8,7 +8,7 @@
 #include "game/menu/OptionsPanel.h"
 #include "game/menu/UserChoice.h"
 
-#include "game/GameEvents.h"
+#include "game/app/GameEvents.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"

@@ -5,7 +5,7 @@
 
 #include "game/scene/SceneAssembly.h"
 
-#include "game/GamePaths.h"
+#include "game/app/GamePaths.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
 #include "game/town/MapObjects.h"
@@ -20,7 +20,7 @@
 #include "game_framework/screens/ScreensTestSupport.h"
 #include "game/town/SceneObjectRenderable.h"
 #include "platform/window/Events.h"
-#include "quobel/PackedSampleScreens.h"
+#include "game/samples/PackedSampleScreens.h"
 #include "quobel/gui/WindowMessages.h"
 
 #include <gtest/gtest.h>

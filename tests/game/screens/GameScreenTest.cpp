@@ -5,7 +5,7 @@
 
 #include "GameScreenTestSupport.h"
 
-#include "game/SampleLoading.h"
+#include "game/samples/SampleLoading.h"
 #include "game/minigames/Teleport.h"
 #include "game/scene/SceneResources.h"
 #include "game/session/SavedGames.h"

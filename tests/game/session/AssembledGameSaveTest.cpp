@@ -18,7 +18,7 @@
 #include "game/tutorial/TutorialSceneObject.h"
 #include "game_framework/logic/User.h"
 #include "game_framework/resources/ResourcesLoader.h"
-#include "quobel/PackedSampleScreens.h"
+#include "game/samples/PackedSampleScreens.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
 #include "vanto/properties/PropertyManager.h"

@@ -1,9 +1,9 @@
-#include "game/VorlaneLayerApp.h"
+#include "game/samples/VorlaneLayerApp.h"
 
-#include "game/SampleGame.h"
-#include "game/SampleGameContent.h"
-#include "game/SampleLoading.h"
-#include "game/SampleScreen.h"
+#include "game/samples/SampleGame.h"
+#include "game/samples/SampleGameContent.h"
+#include "game/samples/SampleLoading.h"
+#include "game/samples/SampleScreen.h"
 #include "game/app/RunSupport.h"
 
 #include "framework/display/DDImage.h"

@@ -1,4 +1,4 @@
-#include "game/StartUser.h"
+#include "game/app/StartUser.h"
 
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/logic/User.h"

@@ -1,4 +1,4 @@
-#include "game/Options.h"
+#include "game/app/Options.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // router (the controls).
 
 #include "framework/content/SampleContent.h"
-#include "quobel/PackedSampleScreens.h"
+#include "game/samples/PackedSampleScreens.h"
 
 #include "quobel/PropertyManagers.h"
 #include "quobel/ResourceManager.h"
@@ -15,8 +15,8 @@
 #include "quobel/gui/ComicPhrases.h"
 #include "quobel/gui/EditBox.h"
 #include "quobel/gui/PositionsPath.h"
-#include "quobel/gui/SampleControlsScreen.h"
-#include "quobel/gui/SampleScreens.h"
+#include "game/samples/SampleControlsScreen.h"
+#include "game/samples/SampleScreens.h"
 #include "quobel/gui/ScreenControl.h"
 #include "quobel/gui/ScrollBar.h"
 #include "quobel/gui/Skin.h"

@@ -10,7 +10,7 @@
 #include "quobel/Sound.h"
 #include "quobel/animation/A3dModel.h"
 #include "quobel/gui/Buttons.h"
-#include "quobel/gui/SampleScreens.h"
+#include "game/samples/SampleScreens.h"
 #include "quobel/gui/ScreenControl.h"
 #include "quobel/gui/StaticControls.h"
 #include "quobel/gui/Tooltip.h"

@@ -3,7 +3,7 @@
 // dialog's pages with their balloons, portrait and voice line, driven by
 // clicks and steps, and the box answering its buttons.
 
-#include "game/SampleDialog.h"
+#include "game/samples/SampleDialog.h"
 
 #include "framework/content/SampleContent.h"
 #include "framework/support/Snapshot.h"
@@ -34,7 +34,7 @@
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/window/Events.h"
 
-#include "game/PackedSampleGameApp.h"
+#include "game/samples/PackedSampleGameApp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "quobel/gui/SampleControlsScreen.h"
+#include "game/samples/SampleControlsScreen.h"
 
 #include "quobel/PropertyManagers.h"
 #include "quobel/Sound.h"

@@ -1,5 +1,5 @@
-#include "game/AppIdentity.h"
-#include "game/GamePaths.h"
+#include "game/app/AppIdentity.h"
+#include "game/app/GamePaths.h"
 
 #include "platform/ScratchFolder.h"
 #include "quobel/AppPaths.h"

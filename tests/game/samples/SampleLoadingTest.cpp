@@ -1,9 +1,9 @@
 // The loading bar and the badges over the welcome sample screen, on the
 // packed sample content, driven by the framework's frames.
 
-#include "game/SampleLoading.h"
+#include "game/samples/SampleLoading.h"
 
-#include "quobel/PackedSampleScreens.h"
+#include "game/samples/PackedSampleScreens.h"
 
 #include "framework/content/SampleContent.h"
 #include "framework/support/Snapshot.h"
@@ -15,7 +15,7 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/ResourceManager.h"
 #include "quobel/Sound.h"
-#include "quobel/gui/SampleScreens.h"
+#include "game/samples/SampleScreens.h"
 #include "quobel/gui/ScreenControl.h"
 #include "quobel/gui/Skin.h"
 #include "quobel/gui/Tooltip.h"

@@ -1,7 +1,7 @@
 // The scripted input of headless runs: what a script reads as, and the
 // first bad line it is refused at.
 
-#include "game/InputScript.h"
+#include "game/app/InputScript.h"
 
 #include "platform/window/VirtualKeys.h"
 

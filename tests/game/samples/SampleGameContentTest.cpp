@@ -3,9 +3,9 @@
 // common skins over the layer's resource manager, the property files; then
 // the welcome screen with the buttons, driven with window messages.
 
-#include "game/SampleGameContent.h"
+#include "game/samples/SampleGameContent.h"
 
-#include "quobel/PackedSampleScreens.h"
+#include "game/samples/PackedSampleScreens.h"
 
 #include "framework/app/KivoAppBase.h"
 #include "framework/content/SampleContent.h"
@@ -26,8 +26,8 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/ResourceManager.h"
 #include "quobel/Sound.h"
-#include "quobel/gui/SampleControlsScreen.h"
-#include "quobel/gui/SampleScreens.h"
+#include "game/samples/SampleControlsScreen.h"
+#include "game/samples/SampleScreens.h"
 #include "quobel/gui/ScreenControl.h"
 #include "quobel/gui/Skin.h"
 #include "quobel/gui/WindowMessages.h"

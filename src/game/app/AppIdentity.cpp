@@ -1,6 +1,6 @@
-#include "game/AppIdentity.h"
+#include "game/app/AppIdentity.h"
 
-#include "game/GamePaths.h"
+#include "game/app/GamePaths.h"
 #include "platform/text/CodePage.h"
 #include "quobel/xml/Document.h"
 

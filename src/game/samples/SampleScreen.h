@@ -9,7 +9,7 @@
 // common properties, the looks of the typed greeting from the language's,
 // the texts from the language document.  The skins must exist.
 
-#include "quobel/gui/SampleScreens.h"
+#include "game/samples/SampleScreens.h"
 
 #include <functional>
 #include <memory>

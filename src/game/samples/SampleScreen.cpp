@@ -1,4 +1,4 @@
-#include "game/SampleScreen.h"
+#include "game/samples/SampleScreen.h"
 
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/A3dButton.h"

@@ -1,4 +1,4 @@
-#include "game/GamePaths.h"
+#include "game/app/GamePaths.h"
 
 #include "game_framework/LanguageId.h"
 #include "quobel/AppPaths.h"

@@ -1,6 +1,6 @@
-#include "game/SampleGame.h"
+#include "game/samples/SampleGame.h"
 
-#include "game/SampleDialog.h"
+#include "game/samples/SampleDialog.h"
 
 #include "game_framework/dialogs/DialogControl.h"
 #include "game_framework/dialogs/DialogManager.h"

@@ -1,4 +1,4 @@
-#include "game/SampleGameContent.h"
+#include "game/samples/SampleGameContent.h"
 
 #include "framework/display/MemoryImage.h"
 #include "framework/fonts/ImageFont.h"
@@ -8,7 +8,7 @@
 #include "game_framework/resources/ResourcesWalker.h"
 #include "quobel/ControlPropertyHolder.h"
 #include "quobel/PropertyManagers.h"
-#include "quobel/gui/SampleScreens.h"
+#include "game/samples/SampleScreens.h"
 #include "quobel/gui/ScreenControl.h"
 #include "quobel/gui/Skin.h"
 

@@ -2,8 +2,8 @@
 // hand, and the game screen over the packed sample content, where Close asks
 // through the quit box and only "yes" lets the game go.
 
-#include "game/SampleDialog.h"
-#include "game/SampleGame.h"
+#include "game/samples/SampleDialog.h"
+#include "game/samples/SampleGame.h"
 
 #include "framework/content/SampleContent.h"
 
@@ -31,7 +31,7 @@
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/window/Events.h"
 
-#include "game/PackedSampleGameApp.h"
+#include "game/samples/PackedSampleGameApp.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 // box, an a3d Close button, a marked-up text, a typed greeting and the
 // player's name.  Its Close ends the application.
 
-#include "game/InputScript.h"
+#include "game/app/InputScript.h"
 #include "game_framework/screens/GameApp.h"
 
 #include <cstdint>

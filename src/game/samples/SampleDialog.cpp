@@ -1,4 +1,4 @@
-#include "game/SampleDialog.h"
+#include "game/samples/SampleDialog.h"
 
 #include "game_framework/screens/MessageBoxControl.h"
 #include "quobel/PropertyManagers.h"

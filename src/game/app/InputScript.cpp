@@ -1,4 +1,4 @@
-#include "game/InputScript.h"
+#include "game/app/InputScript.h"
 
 #include "platform/headless/HeadlessControl.h"
 #include "platform/system/HostLog.h"

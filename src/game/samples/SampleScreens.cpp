@@ -1,7 +1,7 @@
-#include "quobel/gui/SampleScreens.h"
+#include "game/samples/SampleScreens.h"
 
 #include "quobel/gui/Buttons.h"
-#include "quobel/gui/SampleControlsScreen.h"
+#include "game/samples/SampleControlsScreen.h"
 #include "quobel/gui/ScreenControl.h"
 #include "quobel/gui/StaticControls.h"
 #include "quobel/gui/StringButton.h"
