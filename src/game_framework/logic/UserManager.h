@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vanto::quobel_game::logic {
 
@@ -26,8 +27,17 @@ public:
     UserManager& operator=(const UserManager&) = delete;
 
     // Reads the user list; users read before a damage stay.  Entries whose
-    // key is not a key are left out.
+    // key is not a key are left out.  A list that cannot be read whole is
+    // kept aside as "user_names.dat.damaged" and the list is made again:
+    // every key folder holding a "user.dat" or "game.sav" that the list
+    // lost is a user again, named "User_<key>" (or the first free
+    // "User_<n>"), and the new list is saved.
     void load_names();
+    // Whether the last load_names made the list again, and the keys of the
+    // users found again whose "user.dat" cannot be read (they start fresh
+    // and keep their folders).
+    bool names_recovered() const;
+    const std::vector<std::string>& unreadable_profiles() const;
     bool save_names();
 
     // The last logged user's name, empty when none is recorded.
@@ -54,6 +64,8 @@ public:
     std::string user_folder(const std::string& key) const;
 
 private:
+    void recover_names();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

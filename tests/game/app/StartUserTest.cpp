@@ -32,12 +32,14 @@ TEST(StartUser, TheFirstRunMakesUserZeroAndTheNextLogsItInAgain)
         EXPECT_TRUE(user->has_flag("tutorial_played"));
         EXPECT_EQ(users.names().size(), 1u);
     }
-    // A last user that left the list: the next free default name.
+    // A lost record of the last user: the one profile listed plays on and
+    // is recorded again; no second profile is made.
     platform::DeleteFile(profiles + "/last_logged_user.dat");
     logic::UserManager users(profiles);
     logic::BaseGameSession session;
     auto user = log_in_start_user(users, session);
-    EXPECT_EQ(user->name(), u"User_1");
-    EXPECT_EQ(user->key(), "1");
-    EXPECT_EQ(users.last_user_name(), u"User_1");
+    EXPECT_EQ(user->name(), u"User_0");
+    EXPECT_TRUE(user->has_flag("tutorial_played"));
+    EXPECT_EQ(users.names().size(), 1u);
+    EXPECT_EQ(users.last_user_name(), u"User_0");
 }

@@ -111,8 +111,9 @@ TEST(StartUser, ChoosesTheUserOrStartsANewGameForTheFirstProfile)
     } rows[] = {
         {"no profile at all", none, StartChoice::start_new_game, u"User_0", {u"User_0"}},
         {"the last user reads", readable_last, StartChoice::show_menu, u"Ann", {u"Ann", u"Bo"}},
-        {"profiles but no last user", no_last, StartChoice::show_menu, u"", {u"Bo"}},
-        {"the last user is no longer listed", last_not_listed, StartChoice::show_menu, u"", {u"Bo"}},
+        // The one profile stands in for a lost record of the last user.
+        {"profiles but no last user", no_last, StartChoice::show_menu, u"Bo", {u"Bo"}},
+        {"the last user is no longer listed", last_not_listed, StartChoice::show_menu, u"Bo", {u"Bo"}},
         {"a user is chosen already", chosen_already, StartChoice::show_menu, u"Cy", {u"Bo"}},
     };
     for (const auto& row : rows) {
