@@ -281,16 +281,16 @@ TEST_F(Menus, NewGameStartsAGameAndLeavesTheSaveUntilItIsSavedOver)
     EXPECT_EQ(names_of(users()), (std::set<std::u16string>{u"Ann"}));
 }
 
-TEST_F(Menus, NewGameWithoutAChosenUserMakesTheDefaultProfile)
+TEST_F(Menus, NewGameWithoutARecordOfTheLastUserPlaysAsTheOneProfileAndMakesNoOther)
 {
     make_profile(users(), u"Bo", false);
     open_menu();
-    EXPECT_EQ(session().user(), nullptr);
-    click(menu->new_game_button());
     ASSERT_NE(session().user(), nullptr);
-    EXPECT_EQ(session().user()->name(), u"User_0");
+    EXPECT_EQ(session().user()->name(), u"Bo");
+    click(menu->new_game_button());
+    EXPECT_EQ(session().user()->name(), u"Bo");
     EXPECT_NE(hero_of_attached_game(), nullptr);
-    EXPECT_EQ(names_of(users()), (std::set<std::u16string>{u"Bo", u"User_0"}));
+    EXPECT_EQ(names_of(users()), (std::set<std::u16string>{u"Bo"}));
 }
 
 TEST_F(Menus, ANewGameWithoutAMainSceneAttachesNothing)
