@@ -275,3 +275,17 @@ TEST(UserFlags, SetResetClear)
     user.clear_flags();
     EXPECT_TRUE(user.flags().empty());
 }
+
+TEST_F(UserFiles, AProfileWhoseFolderDidNotConfirmItIsNotReportedSaved)
+{
+    put("user_names.dat", names_file(1, {{"Ann", "0"}}));
+    UserManager users(profiles_);
+    auto ann = users.load_user(u"Ann");
+    ASSERT_TRUE(ann);
+    ann->set_flag("new");
+    platform::SetFileFault(platform::FileFaultStep::FolderSync, "0/user.dat");
+    EXPECT_FALSE(users.save_user(*ann));
+    platform::ClearFileFaults();
+    EXPECT_EQ(bytes_of("0/user.dat"), user_file({"new"})); // in place all the same
+    EXPECT_TRUE(users.save_user(*ann));
+}

@@ -39,8 +39,15 @@ bool write_replacing(const std::string& path, Body&& body)
             body(out);
             out.close();
         }
-        if (!platform::ReplaceFile(tmp, path))
-            throw vanto::io::Failure("the new file could not replace the old one");
+        bool renamed = false;
+        if (!platform::ReplaceFile(tmp, path, &renamed)) {
+            if (!renamed)
+                throw vanto::io::Failure("the new file could not replace the old one");
+            // In place, but the disk did not confirm it: not reported done.
+            vanto::warning_log().line() << "'" << path << "' written, but the disk did not confirm it"
+                                        << std::endl;
+            return false;
+        }
         return true;
     } catch (const std::exception& e) {
         platform::MakeRoomForNewFile(tmp);

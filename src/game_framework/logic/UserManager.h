@@ -5,9 +5,12 @@
 // one to log in, and each user's folder, named after the user's key, holds
 // the user's "user.dat" and saved game.
 //
-// Every file is written beside its place as "<name>.tmp" and put in place
-// only when it was written whole, so a failed write leaves the old file;
-// failures are logged and never thrown.  Only folders whose name is a key
+// Every file is written beside its place as "<name>.tmp", always made new
+// (whatever stood under that name, a symbolic link too, is removed first and
+// never followed), and put in place only when it was written whole, so a
+// failed write leaves the old file; a write whose folder the disk did not
+// confirm counts as failed.  Failures are logged and never thrown.  Only
+// regular files are read: a pipe or device reads as a damaged file.  Only folders whose name is a key
 // (decimal digits) directly in the profiles folder are ever deleted.
 
 #include <memory>
