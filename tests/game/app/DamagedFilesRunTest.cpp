@@ -6,6 +6,7 @@
 
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/logic/UserManager.h"
+#include "platform/files/FileFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -164,4 +165,33 @@ TEST_F(DamagedFiles, ADamagedPlayerListAndRecordOfTheLastPlayerStillFindTheProfi
     EXPECT_TRUE(fs::is_regular_file(profiles / "user_names.dat.damaged"));
     vanto::quobel_game::logic::UserManager users(profiles.string());
     EXPECT_EQ(users.names().size(), 1u);
+}
+
+TEST_F(DamagedFiles, PipesWhereTheProfileAndTheSaveGoNeitherHoldTheStartNorAreOfferedAsASave)
+{
+    const RunResult first = run(RunSettings{});
+    ASSERT_EQ(first.status, 0);
+    const fs::path user_folder = fs::path(first.saved.game).parent_path();
+    for (const char* name : {"user.dat", "game.sav", "last_game_info.sav"}) {
+        fs::remove(user_folder / name);
+        ASSERT_TRUE(platform::MakeNamedPipe((user_folder / name).string()));
+    }
+
+    RunSettings settings;
+    settings.close_after_town_frames = 0;
+    settings.frame_limit = 300;
+    MenuSeen seen_menu;
+    settings.hook = [&](const vl::GameRunView& view, const FrameView&) {
+        if (seen_menu.built)
+            return;
+        seen_menu = menu_of(view);
+        if (seen_menu.built)
+            platform::headless::InjectClose();
+    };
+    const RunResult next = run(settings);
+    EXPECT_EQ(next.status, 0);
+    ASSERT_TRUE(seen_menu.built);
+    EXPECT_EQ(seen_menu.user, u"User_0");
+    EXPECT_FALSE(seen_menu.continue_offered);
+    EXPECT_TRUE(fs::is_fifo(user_folder / "game.sav")) << "the save's place is left as it was";
 }
