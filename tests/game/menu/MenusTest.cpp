@@ -111,8 +111,9 @@ TEST(StartUser, ChoosesTheUserOrStartsANewGameForTheFirstProfile)
     } rows[] = {
         {"no profile at all", none, StartChoice::start_new_game, u"User_0", {u"User_0"}},
         {"the last user reads", readable_last, StartChoice::show_menu, u"Ann", {u"Ann", u"Bo"}},
-        {"profiles but no last user", no_last, StartChoice::show_menu, u"", {u"Bo"}},
-        {"the last user is no longer listed", last_not_listed, StartChoice::show_menu, u"", {u"Bo"}},
+        // The one profile stands in for a lost record of the last user.
+        {"profiles but no last user", no_last, StartChoice::show_menu, u"Bo", {u"Bo"}},
+        {"the last user is no longer listed", last_not_listed, StartChoice::show_menu, u"Bo", {u"Bo"}},
         {"a user is chosen already", chosen_already, StartChoice::show_menu, u"Cy", {u"Bo"}},
     };
     for (const auto& row : rows) {
@@ -280,16 +281,16 @@ TEST_F(Menus, NewGameStartsAGameAndLeavesTheSaveUntilItIsSavedOver)
     EXPECT_EQ(names_of(users()), (std::set<std::u16string>{u"Ann"}));
 }
 
-TEST_F(Menus, NewGameWithoutAChosenUserMakesTheDefaultProfile)
+TEST_F(Menus, NewGameWithoutARecordOfTheLastUserPlaysAsTheOneProfileAndMakesNoOther)
 {
     make_profile(users(), u"Bo", false);
     open_menu();
-    EXPECT_EQ(session().user(), nullptr);
-    click(menu->new_game_button());
     ASSERT_NE(session().user(), nullptr);
-    EXPECT_EQ(session().user()->name(), u"User_0");
+    EXPECT_EQ(session().user()->name(), u"Bo");
+    click(menu->new_game_button());
+    EXPECT_EQ(session().user()->name(), u"Bo");
     EXPECT_NE(hero_of_attached_game(), nullptr);
-    EXPECT_EQ(names_of(users()), (std::set<std::u16string>{u"Bo", u"User_0"}));
+    EXPECT_EQ(names_of(users()), (std::set<std::u16string>{u"Bo"}));
 }
 
 TEST_F(Menus, ANewGameWithoutAMainSceneAttachesNothing)
