@@ -112,3 +112,33 @@ TEST(SavedClasses, TasksHeldThroughTheirBaseAreWrittenUnderTheirKindsKeyOncePerC
     EXPECT_NE(read[0], read[1]);
     EXPECT_NE(std::dynamic_pointer_cast<SleepTaskSceneObject>(read[2]), nullptr);
 }
+
+TEST(SavedClasses, EveryFactoryCopiesIntoItsStorageAndNothingIntoEmptyStorage)
+{
+    ASSERT_TRUE(linked);
+    for (const std::string name : saved_classes) {
+        SCOPED_TRACE(name);
+        vanto::AbstractFactory* factory = vanto::find_factory(key_of(name));
+        ASSERT_NE(factory, nullptr);
+        void* source = factory->create_obj();
+        EXPECT_EQ(factory->uninitialized_copy(nullptr, source), nullptr);
+        void* memory = factory->allocate();
+        ASSERT_NE(memory, nullptr);
+        void* copy = nullptr;
+        try {
+            copy = factory->uninitialized_copy(memory, source);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            factory->deallocate(memory);
+        }
+        if (copy != nullptr) {
+            // The copy writes what its source writes.
+            vanto::io::OMemoryStream of_source(false), of_copy(false);
+            factory->as_object(source)->write(of_source);
+            factory->as_object(copy)->write(of_copy);
+            EXPECT_EQ(of_copy.take(), of_source.take());
+            factory->delete_obj(copy);
+        }
+        factory->delete_obj(source);
+    }
+}
