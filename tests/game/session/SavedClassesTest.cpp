@@ -1,5 +1,6 @@
 // The keys under which saved games name their classes.
 
+#include "game/session/Game.h"
 #include "game/session/SavedClasses.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/TaskClasses.h"
@@ -141,4 +142,25 @@ TEST(SavedClasses, EveryFactoryCopiesIntoItsStorageAndNothingIntoEmptyStorage)
         }
         factory->delete_obj(source);
     }
+}
+
+TEST(SavedClasses, AGameCopiedByItsFactoryKeepsItsValues)
+{
+    ASSERT_TRUE(linked);
+    vanto::AbstractFactory* factory = vanto::find_factory(key_of("Game"));
+    ASSERT_NE(factory, nullptr);
+    Game source;
+    source.play_time = 12.5f;
+    source.score = 7;
+    source.difficulty = 1;
+    source.tutorial = false;
+    void* memory = factory->allocate();
+    ASSERT_NE(memory, nullptr);
+    auto* copy = static_cast<Game*>(factory->uninitialized_copy(memory, &source));
+    ASSERT_EQ(copy, memory);
+    EXPECT_FLOAT_EQ(copy->play_time, 12.5f);
+    EXPECT_EQ(copy->score, 7);
+    EXPECT_EQ(copy->difficulty, 1u);
+    EXPECT_FALSE(copy->tutorial);
+    factory->delete_obj(copy);
 }
