@@ -29,14 +29,6 @@ std::mutex& StoreLock()
 std::atomic<bool> gInterruptBeforeReplace{false};
 std::uint64_t gParses = 0; // under StoreLock
 
-// What the store knows of each key file it read or wrote: a file is parsed
-// again only once it changed on disk.
-std::unordered_map<std::string, SettingsStore::Parsed>& ParsedFiles()
-{
-    static std::unordered_map<std::string, SettingsStore::Parsed> files;
-    return files;
-}
-
 constexpr char kHex[] = "0123456789ABCDEF";
 
 std::string NumberBytes(std::uint32_t v)
@@ -81,6 +73,13 @@ SettingsStore::SettingsStore(std::string folder) : folder_(std::move(folder))
 {
     while (!folder_.empty() && IsPathSeparator(folder_.back()))
         folder_.pop_back();
+}
+
+// A file is parsed again only once it changed on disk.
+std::unordered_map<std::string, SettingsStore::Parsed>& SettingsStore::ParsedFiles()
+{
+    static std::unordered_map<std::string, Parsed> files;
+    return files;
 }
 
 SettingsStore::FileStamp SettingsStore::StampOf(const std::string& file)

@@ -79,6 +79,7 @@ public:
     // parsed once and kept; it is parsed again only after it changed on disk.
     static std::uint64_t ParsesForTesting();
 
+private:
     using Value = SettingsValue;
     // A key file's identity on disk when it was parsed.
     struct FileStamp {
@@ -99,14 +100,15 @@ public:
         void Index();
         const Value* Find(std::string_view name) const;
     };
-
-private:
     struct Location {
         std::string file; // the key's file
         std::string name; // the value name within that key
     };
 
     bool Locate(std::string_view key, std::string_view valueName, Location& out) const;
+    // What the store knows of each key file it read or wrote (all stores
+    // of the process share it, under the store's lock).
+    static std::unordered_map<std::string, Parsed>& ParsedFiles();
     static FileStamp StampOf(const std::string& file);
     // The file's values, parsed again only when it changed; null when it
     // exists but cannot be read.  Called under the store's lock.
