@@ -62,11 +62,13 @@ private:
     void enter(const char* name, bool keep, bool top_level);
     void leave();
 
+    // The rest is set by enter(): a scope that does not measure stores
+    // only this.
     bool entered_ = false;
-    ProfileNode* node_ = nullptr;
-    ScopeProfiler* outer_ = nullptr;
-    std::uint64_t start_ = 0;
-    ProfileThread* thread_ = nullptr;
+    ProfileNode* node_;
+    ScopeProfiler* outer_;
+    std::uint64_t start_;
+    ProfileThread* thread_;
 };
 
 // Writes "profile.log" in the current folder (CR LF line ends); nodes below
