@@ -60,12 +60,18 @@ function(vorlane_tool target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
 endfunction()
 
-# vorlane_fuzzer(<target> SOURCE <file under fuzz/> DEPS <libraries>...)
+# vorlane_fuzzer(<target> SOURCE <file under fuzz/> [SECONDS <n>] [MAX_LEN <bytes>] DEPS <libraries>...)
 # Registered with ctest as a short run over its corpus folder, if it has one.
+# MAX_LEN raises libFuzzer's input size for readers whose faults need large
+# inputs (deep nesting).
 function(vorlane_fuzzer target)
-  cmake_parse_arguments(ARG "" "SOURCE;SECONDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE;SECONDS;MAX_LEN" "DEPS" ${ARGN})
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 20)
+  endif()
+  set(max_len_arg "")
+  if(ARG_MAX_LEN)
+    set(max_len_arg -max_len=${ARG_MAX_LEN})
   endif()
   add_executable(${target} ${PROJECT_SOURCE_DIR}/fuzz/${ARG_SOURCE})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
@@ -84,6 +90,6 @@ function(vorlane_fuzzer target)
     set(seed_arg "")
   endif()
   add_test(NAME fuzz.${target}
-    COMMAND ${target} -max_total_time=${ARG_SECONDS} -seed=${VORLANE_FUZZ_SEED} -rss_limit_mb=2048 -timeout=10 ${corpus} ${seed_arg})
+    COMMAND ${target} -max_total_time=${ARG_SECONDS} -seed=${VORLANE_FUZZ_SEED} -rss_limit_mb=2048 -timeout=10 ${max_len_arg} ${corpus} ${seed_arg})
   set_tests_properties(fuzz.${target} PROPERTIES ENVIRONMENT "VORLANE_BACKEND=headless" LABELS fuzz)
 endfunction()
