@@ -10,16 +10,27 @@ namespace {
 
 HeadlessBackend* gRunning = nullptr;
 
-std::vector<std::uint32_t> Pack(const std::uint32_t* pixels, int width, int height, int pitchBytes)
+// Copies the rows into `packed`, keeping its storage when the size stays;
+// with `opaque` the top byte of every pixel is cleared (a frame's is
+// ignored).
+void PackInto(std::vector<std::uint32_t>& packed, const std::uint32_t* pixels, int width, int height,
+              int pitchBytes, bool opaque)
 {
-    std::vector<std::uint32_t> packed(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    packed.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const auto* row = reinterpret_cast<const unsigned char*>(pixels);
     for (int y = 0; y < height; ++y) {
-        std::memcpy(packed.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), row,
-                    static_cast<std::size_t>(width) * 4);
+        std::uint32_t* out = packed.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        if (opaque) {
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t v;
+                std::memcpy(&v, row + 4 * x, 4);
+                out[x] = v & 0xFFFFFFu;
+            }
+        } else {
+            std::memcpy(out, row, static_cast<std::size_t>(width) * 4);
+        }
         row += pitchBytes;
     }
-    return packed;
 }
 
 } // namespace
@@ -172,7 +183,7 @@ void HeadlessWindow::SetFocus(bool focus)
 
 bool HeadlessWindow::SetIcon(const std::uint32_t* pixels, int width, int height, int pitchBytes)
 {
-    icon = Pack(pixels, width, height, pitchBytes);
+    PackInto(icon, pixels, width, height, pitchBytes, false);
     iconSize = Size{width, height};
     return true;
 }
@@ -256,7 +267,7 @@ Point HeadlessWindow::ClientOrigin() const
 
 bool HeadlessWindow::Present(const std::uint32_t* pixels, int width, int height, int pitchBytes)
 {
-    frame = Pack(pixels, width, height, pitchBytes);
+    PackInto(frame, pixels, width, height, pitchBytes, true);
     frameSize = Size{width, height};
     ++framesPresented;
     return true;
