@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::sdl {
@@ -328,6 +329,49 @@ void SdlWindow::Translate(const SDL_WindowEvent& event)
 
 // --- backend ----------------------------------------------------------------
 
+// True when the renderer draws through OpenGL that the processor emulates
+// (Mesa's llvmpipe, softpipe or swrast): its threads cost more than SDL's own
+// software renderer for the same picture.
+bool IsEmulatedOpenGl(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string_view(info.name).find("opengl") ==
+                                                                      std::string_view::npos)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString)
+        return false;
+    constexpr unsigned int kRenderer = 0x1F01;
+    const unsigned char* name = getString(kRenderer);
+    if (!name)
+        return false;
+    const std::string_view text(reinterpret_cast<const char*>(name));
+    return text.find("llvmpipe") != std::string_view::npos || text.find("softpipe") != std::string_view::npos ||
+           text.find("swrast") != std::string_view::npos ||
+           text.find("Software Rasterizer") != std::string_view::npos;
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window, bool vsync)
+{
+    const Uint32 sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | sync);
+    // A driver named in SDL_RENDER_DRIVER is kept as it is.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (renderer && !(asked && *asked) && IsEmulatedOpenGl(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        // SDL would otherwise show the software renderer's window surface
+        // through an OpenGL texture again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        LogHostMessage("The graphics driver draws on the processor; the window shows the game through SDL's "
+                       "software renderer");
+    }
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | sync);
+    return renderer;
+}
+
 SdlBackend::~SdlBackend()
 {
     for (auto& [kind, cursor] : systemCursors_)
@@ -355,9 +399,7 @@ std::unique_ptr<detail::WindowDriver> SdlBackend::CreateWindow(const WindowConfi
         LogHostMessage(std::string("Could not make the window: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* renderer = CreateRenderer(window, config.vsync);
     if (!renderer) {
         LogHostMessage(std::string("Could not make the renderer: ") + SDL_GetError());
         SDL_DestroyWindow(window);
