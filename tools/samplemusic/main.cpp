@@ -149,7 +149,7 @@ bool WriteTracks(const std::string& folder)
     const Track tracks[] = {
         {"music_iw1", 67, major, {0, 2, 4, 2, 3, 5, 4, 1, 0, 1}, 0.40, 3, true},
         {"music_iw2", 69, minor, {4, 2, 0, 2, 4, 4, 4, 3, 1, 0}, 0.36, 2, true},
-        {"music_iw3", 65, major, {0, 4, 7, 4, 5, 3, 1, 2, 0, -1}, 0.30, 3, true},
+        {"music_iw3", 65, major, {0, 4, 7, 4, 5, 3, 1, 2, 0, -1}, 0.31, 3, true},
         {"music_iw4", 62, dorian, {0, 1, 2, 4, 3, 1, 2, 0, -1, 0}, 0.32, 4, true},
         {"music_iw5", 64, minor, {7, 6, 4, 5, 3, 4, 2, 1, 0, 1}, 0.34, 2, true},
         {"music_duel", 57, minor, {0, 0, 3, 0, 4, 3, 2, 0, 0, 0, 6, 7}, 0.20, 5, false},
