@@ -10,25 +10,15 @@ namespace {
 
 HeadlessBackend* gRunning = nullptr;
 
-// Copies the rows into `packed`, keeping its storage when the size stays;
-// with `opaque` the top byte of every pixel is cleared (a frame's is
-// ignored).
+// Copies the rows into `packed`, keeping its storage when the size stays.
 void PackInto(std::vector<std::uint32_t>& packed, const std::uint32_t* pixels, int width, int height,
-              int pitchBytes, bool opaque)
+              int pitchBytes)
 {
     packed.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const auto* row = reinterpret_cast<const unsigned char*>(pixels);
     for (int y = 0; y < height; ++y) {
-        std::uint32_t* out = packed.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        if (opaque) {
-            for (int x = 0; x < width; ++x) {
-                std::uint32_t v;
-                std::memcpy(&v, row + 4 * x, 4);
-                out[x] = v & 0xFFFFFFu;
-            }
-        } else {
-            std::memcpy(out, row, static_cast<std::size_t>(width) * 4);
-        }
+        std::memcpy(packed.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), row,
+                    static_cast<std::size_t>(width) * 4);
         row += pitchBytes;
     }
 }
@@ -183,7 +173,7 @@ void HeadlessWindow::SetFocus(bool focus)
 
 bool HeadlessWindow::SetIcon(const std::uint32_t* pixels, int width, int height, int pitchBytes)
 {
-    PackInto(icon, pixels, width, height, pitchBytes, false);
+    PackInto(icon, pixels, width, height, pitchBytes);
     iconSize = Size{width, height};
     return true;
 }
@@ -267,7 +257,7 @@ Point HeadlessWindow::ClientOrigin() const
 
 bool HeadlessWindow::Present(const std::uint32_t* pixels, int width, int height, int pitchBytes)
 {
-    PackInto(frame, pixels, width, height, pitchBytes, true);
+    PackInto(frame, pixels, width, height, pitchBytes);
     frameSize = Size{width, height};
     ++framesPresented;
     return true;

@@ -86,7 +86,7 @@ TEST_F(PresentPrimary, KeepsItsFrameBufferFromOnePresentToTheNext)
         const Point origin = window.ClientToScreen(Point{0, 0});
         primary->SetPixelAt(origin.x + 1, origin.y, 0xFF123456u);
         ASSERT_TRUE(dev.PresentPrimary(window));
-        EXPECT_EQ(headless::LastFrame().pixels[1], 0x123456u) << "the top byte is the window's to ignore";
+        EXPECT_EQ(headless::LastFrame().pixels[1] & 0xFFFFFFu, 0x123456u);
         EXPECT_EQ(dev.PresentBufferAllocations(), 0);
     }
     DisplayDeviceConfig config;
