@@ -7,6 +7,7 @@
 #include "game/menu/MainMenuScreen.h"
 #include "game/menu/OptionsPanel.h"
 #include "game/menu/UserChoice.h"
+#include "game/samples/SampleLoading.h"
 
 #include "game/app/GameEvents.h"
 #include "game/hero/HeroSceneObject.h"
@@ -18,6 +19,9 @@
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/User.h"
+#include "game_framework/screens/LayoutSize.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Events.h"
 
@@ -73,6 +77,7 @@ public:
 class TestMenu : public MainMenuScreen {
 public:
     using MainMenuScreen::MainMenuScreen;
+    using MainMenuScreen::create_progress_renderable;
     bool scene_less = false;
 
 protected:
@@ -225,6 +230,34 @@ TEST_F(Menus, TheFirstStartMakesUser0AndPushesANewGameAtOnce)
     EXPECT_TRUE(sys().game_screen_shown()) << "its screen is pushed, not kept waiting";
     frame();
     EXPECT_EQ(sys().top_screen(), sys().game_screen().get());
+}
+
+// The menu's own load (after the logos) shows the bar the town loads
+// behind, not a second look of its own.
+TEST_F(Menus, TheMenusLoadShowsTheTownsLoadingBar)
+{
+    const vanto::math::Dimensions2<int> size = qg::gui::application_layout_size();
+    const auto picture = [&](qg::BaseProgressRenderable& bar) {
+        Kivo::MemoryImage image;
+        image.Create(size.width, size.height);
+        image.Clear();
+        {
+            Kivo::Graphics g(&image);
+            bar.set_progress(0.5f);
+            bar.draw(g);
+        }
+        const std::uint32_t* bits = image.GetBits();
+        return std::vector<std::uint32_t>(bits, bits + static_cast<std::size_t>(size.width) * size.height);
+    };
+    TestMenu screen(sys());
+    const std::shared_ptr<qg::BaseProgressRenderable> menu_bar = screen.create_progress_renderable();
+    ASSERT_NE(menu_bar, nullptr);
+    LoadingBarRenderable town_bar(size.width, size.height);
+    const std::vector<std::uint32_t> seen = picture(*menu_bar);
+    EXPECT_EQ(seen, picture(town_bar));
+    const vanto::math::Point2<int> at = town_bar.bar_position();
+    const std::uint32_t filled = seen.at(static_cast<std::size_t>(at.y + 10) * size.width + at.x + 10);
+    EXPECT_NE(filled & 0xFFFFFFu, 0xFFFFFFu) << "not the plain white bar";
 }
 
 TEST_F(Menus, ContinueIsShownOnlyWhileTheUserHasASavedGame)
