@@ -366,7 +366,13 @@ void KivoAppBase::ReplayDueDemoMessages() {
         wm.KeyChar(static_cast<char16_t>(demoBuffer.ReadNumBits(wide ? 16 : 8, false)));
         break;
       }
-      case kDemoClose: Shutdown(); break;
+      case kDemoClose:
+        // The recorded run's close was granted by its close request (which
+        // saves a running game); the replay asks the same question.
+        if (!CanCloseHook()) DemoLog("demo playback: the replayed close was refused, the run ends as recorded");
+        demoStopped = true;
+        Shutdown();
+        break;
       case kDemoMouseEnter:
         mouseInClient = true;
         EnforceCursor();

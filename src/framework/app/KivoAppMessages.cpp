@@ -36,7 +36,12 @@ bool IsMouseMessage(uint32_t m) {
 
 intptr_t KivoAppBase::WndProc(const platform::Event& event) {
   const bool mainWindowMessage = event.window == mainWindow.Id();
-  if (mainWindowMessage && event.message == platform::msg::Close && event.wParam == 0 && !CanCloseHook())
+  // A replay asks the close request when it replays the recorded close; a
+  // close of the window during it ends the replay without asking (nothing
+  // of the replayed run is saved on its account).
+  const bool replaying = playingDemo && !demoDialogOpen;
+  if (mainWindowMessage && event.message == platform::msg::Close && event.wParam == 0 && !replaying &&
+      !CanCloseHook())
     return 0;
   const intptr_t result = HandleMessage(event);
   if (mainWindowMessage) MessageHandledHook(event);
