@@ -35,6 +35,7 @@ bool IsMouseMessage(uint32_t m) {
 }  // namespace
 
 intptr_t KivoAppBase::WndProc(const platform::Event& event) {
+  namespace msg = platform::msg;
   const bool mainWindowMessage = event.window == mainWindow.Id();
   // A replay asks the close request when it replays the recorded close; a
   // close of the window during it ends the replay without asking (nothing
@@ -44,7 +45,12 @@ intptr_t KivoAppBase::WndProc(const platform::Event& event) {
       !CanCloseHook())
     return 0;
   const intptr_t result = HandleMessage(event);
-  if (mainWindowMessage) MessageHandledHook(event);
+  // While a demo plays, the layers above get the replayed input instead of
+  // the live one.
+  const uint32_t m = event.message;
+  const bool input = (m >= 0x100 && m <= 0x108) || (m >= msg::MouseMove && m <= msg::MouseWheel) ||
+                     m == msg::MouseLeave || m == msg::NcMouseMove;
+  if (mainWindowMessage && !(replaying && input)) MessageHandledHook(event);
   return result;
 }
 

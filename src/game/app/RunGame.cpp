@@ -383,6 +383,7 @@ int run_game(const RunOptions& options)
         app.prefer3D = true;
         app.force3D = options.force_3d;
         app.commandLine = options.command_line;
+        app.lockstep = options.step_clock > 0;
         quobel::set_path_postfix(user_path_postfix(company_name));
 
         app.width = layout_width;
@@ -411,7 +412,7 @@ int run_game(const RunOptions& options)
             quobel::QuobelVisualHoldersManager::set_instance(&script_holders);
         // Loads end on the same update in every run of a step clock and of a
         // demo, recorded or played.
-        gui::set_loads_on_main_thread(options.step_clock > 0 || app.recordingDemo || app.playingDemo);
+        gui::set_loads_on_main_thread(app.InLockstep());
         const bool design_mode = app_setting("debug/@design_mode", false);
         std::shared_ptr<GameResources> resources;
         std::unique_ptr<MainMenuScreen> menu;
