@@ -567,6 +567,8 @@ class KivoAppBase : public ButtonListener,
   bool demoDialogOpen = false;
   // Why playback ended early; empty while it runs.
   std::string demoPlaybackError;
+  // The replay reached the recorded close (the recorded run's end).
+  bool demoCloseReplayed = false;
   std::atomic<int> demoMouseX{0};
   // The mouse buttons held in the replay, as the flags of a mouse message.
   uintptr_t demoButtonFlags = 0;

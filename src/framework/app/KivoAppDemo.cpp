@@ -405,6 +405,7 @@ void KivoAppBase::ReplayDueDemoMessages() {
         // The recorded run's close was granted by its close request (which
         // saves a running game); the replay asks the same question.
         if (!CanCloseHook()) DemoLog("demo playback: the replayed close was refused, the run ends as recorded");
+        demoCloseReplayed = true;
         demoStopped = true;
         Shutdown();
         break;

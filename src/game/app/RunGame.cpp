@@ -405,9 +405,12 @@ int run_game(const RunOptions& options)
         app.Init();
         const bool started = !app.shutdown && app.vorlane_screen_system() != nullptr;
         // A script finds controls by their layout nodes through the registry
-        // of rectangle holders; it is there for a scripted run, editing off.
+        // of rectangle holders; it is there, editing off, for every headless
+        // run, so that a run with a script and its replay without one go the
+        // same way.
         quobel::QuobelVisualHoldersManager script_holders;
-        const bool own_holders = options.script && quobel::QuobelVisualHoldersManager::instance() == nullptr;
+        const bool own_holders = (options.script || platform::headless::IsRunning()) &&
+                                 quobel::QuobelVisualHoldersManager::instance() == nullptr;
         if (own_holders)
             quobel::QuobelVisualHoldersManager::set_instance(&script_holders);
         // Loads end on the same update in every run of a step clock and of a
@@ -481,6 +484,16 @@ int run_game(const RunOptions& options)
         hashes_written = app.close_frame_hashes() && hashes_written;
 
         result = exit_status(app.start_outcome());
+        // A replay that left the recorded run, or ended before the recorded
+        // close, did not show it.
+        if (app.playingDemo && (!app.demoPlaybackError.empty() || !app.demoCloseReplayed)) {
+            platform::LogHostMessage("The demo was not played to its end: " +
+                                     (app.demoPlaybackError.empty()
+                                          ? "the run ended at update " + std::to_string(app.updateCount) +
+                                                " before the recorded close"
+                                          : app.demoPlaybackError));
+            result = result == 0 ? 1 : result;
+        }
         if (!hashes_written)
             result = result == 0 ? 1 : result;
         if (const InputScriptRunner* script = app.script(); script != nullptr && !script->report())
