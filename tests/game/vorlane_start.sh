@@ -109,7 +109,7 @@ record_play)
     echo "a demo that is not there was played with status 0"; exit 1
   fi
   head -c 40 "$dir/town.dmo" >"$dir/cut.dmo"
-  if fresh cut --no-logos --frames 400 -play "-demofile=$dir/cut.dmo"; then
+  if fresh cut --no-logos --frames 30 -play "-demofile=$dir/cut.dmo"; then
     echo "a demo cut short was played with status 0"; cat "$dir/cut.out"; exit 1
   fi
   ;;
