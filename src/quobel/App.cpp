@@ -414,6 +414,18 @@ void App::center_window() { mainWindow.CenterInWorkArea(); }
 
 bool App::DoUpdateFrames()
 {
+    if (InLockstep()) {
+        // The updates are the clock: one fixed game step for each update the
+        // framework runs, and none while a replay holds, so a replay steps
+        // the game as its recording did and a step-clock run as every other.
+        if (!KivoAppBase::DoUpdateFrames())
+            return false;
+        impl_->step = impl_->fixed_step;
+        impl_->game_step();
+        if (can_close())
+            Shutdown();
+        return true;
+    }
     impl_->tick();
     return KivoAppBase::DoUpdateFrames();
 }

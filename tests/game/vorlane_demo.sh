@@ -10,10 +10,11 @@ export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$di
 test -s "$dir/run.dmo"
 "$exe" --headless --sample-screens --no-logos --frames 3 --screenshot "$dir/played.png" -play "-demofile=$dir/run.dmo"
 cmp "$dir/recorded.png" "$dir/played.png"
-# A demo that is not there is refused before any window opens.
+# A demo that is not there is refused before any window opens, and the run
+# does not pass for a replay.
 if "$exe" --headless --sample-screens --no-logos --frames 3 -play "-demofile=$dir/missing.dmo"; then
   status=0
 else
   status=$?
 fi
-test "$status" -eq 0
+test "$status" -ne 0

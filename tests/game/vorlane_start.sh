@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Headless starts of the game itself on a fresh user folder, run from the
-# executable's folder as a player would start it:
+# executable's folder as a player would start it, on the step clock:
 #   new_then_continue  the first start makes User_0 and enters the town; the
 #                      window's close saves game.sav and last_game_info.sav
 #                      and ends the run with status 0.  The next start shows
@@ -11,6 +11,20 @@
 #   logos              the logos play, a key skips them and the town follows;
 #                      the end of --frames closes the window as a player
 #                      would, which saves the game.
+#   town_by_name       a script with no frame number: the town, the fountain
+#                      clicked by its object name and its dialog, the HUD's
+#                      Menu and the in-game menu's Continue by their layout
+#                      nodes, the close; two such runs save the same bytes.
+#   record_play        the same run recorded into a demo and played back on
+#                      a fresh folder reaches the recorded close, which saves
+#                      the game; a demo that cannot be read, or is cut short,
+#                      fails.
+#   second_start       two runs under their own runtime folders both finish;
+#                      a start beside a running game under the same one says
+#                      the game is already running and exits non-zero.
+#   failing_script     a wait that never holds ends the run with status 1,
+#                      names the script's line and leaves the frame beside
+#                      the output.
 # No run writes anything into the executable's config folder.
 set -euo pipefail
 exe_dir=$(cd "$(dirname "$1")" && pwd)
@@ -21,6 +35,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
 user="$dir/data/Tarvik/Vorlane/tansyworks/profiles/0"
+profile=Tarvik/Vorlane/tansyworks/profiles/0
 
 # Path, size and change time of the files in the executable's config folder.
 listing() {
@@ -32,9 +47,22 @@ before=$(listing)
 
 # A run that does not end by itself is a failure, not a hang.
 run() {
-  if ! out=$(cd "$exe_dir" && timeout 300 "$exe" --headless "$@" 2>&1); then
+  if ! out=$(cd "$exe_dir" && timeout 300 "$exe" --headless --step-clock 100 "$@" 2>&1); then
     echo "vorlane $* failed:"; echo "$out"; exit 1
   fi
+}
+# A run on a folder of its own: fresh NAME ARGS...; its output in $dir/NAME.out.
+fresh() {
+  local name=$1; shift
+  mkdir -p "$dir/$name"
+  (cd "$exe_dir" && XDG_CONFIG_HOME="$dir/$name/config" XDG_DATA_HOME="$dir/$name/data" \
+     XDG_RUNTIME_DIR="$dir/$name" timeout 300 "$exe" --headless --step-clock 100 "$@") >"$dir/$name.out" 2>&1
+}
+same_saves() {
+  for file in game.sav last_game_info.sav; do
+    [ -s "$dir/$1/data/$profile/$file" ] || { echo "$1 saved no $file"; cat "$dir/$1.out"; exit 1; }
+    cmp "$dir/$1/data/$profile/$file" "$dir/$2/data/$profile/$file" || { echo "$1 and $2 saved different ${file}s"; exit 1; }
+  done
 }
 saved() {
   for file in game.sav last_game_info.sav; do
@@ -58,6 +86,67 @@ new_then_continue)
 logos)
   run --frames 110 --input "$inputs/logos_then_town.txt"
   saved "the run with logos"
+  ;;
+town_by_name)
+  for name in first second; do
+    fresh $name --no-logos --frame-hashes "$dir/$name.hashes" --input "$inputs/town_fountain_menu.txt" ||
+      { echo "the $name run failed:"; cat "$dir/$name.out"; exit 1; }
+  done
+  same_saves first second
+  [ -s "$dir/first.hashes" ] || { echo "no frame hashes"; exit 1; }
+  ;;
+record_play)
+  fresh recorded --no-logos --input "$inputs/town_fountain_menu.txt" -record "-demofile=$dir/town.dmo" ||
+    { echo "the recording failed:"; cat "$dir/recorded.out"; exit 1; }
+  fresh played --no-logos -play "-demofile=$dir/town.dmo" ||
+    { echo "the replay failed:"; cat "$dir/played.out"; exit 1; }
+  # The replay reached the recorded close, and its close saved as the
+  # recording's did.
+  for file in game.sav last_game_info.sav; do
+    [ -s "$dir/played/data/$profile/$file" ] || { echo "the replay saved no $file"; cat "$dir/played.out"; exit 1; }
+  done
+  if fresh missing --no-logos -play "-demofile=$dir/missing.dmo"; then
+    echo "a demo that is not there was played with status 0"; exit 1
+  fi
+  head -c 40 "$dir/town.dmo" >"$dir/cut.dmo"
+  if fresh cut --no-logos --frames 30 -play "-demofile=$dir/cut.dmo"; then
+    echo "a demo cut short was played with status 0"; cat "$dir/cut.out"; exit 1
+  fi
+  ;;
+second_start)
+  # Two starts at once under their own runtime folders.
+  fresh one --no-logos --input "$inputs/new_game_town.txt" & first=$!
+  fresh two --no-logos --input "$inputs/new_game_town.txt" & second=$!
+  wait $first || { echo "the first of two runs failed:"; cat "$dir/one.out"; exit 1; }
+  wait $second || { echo "the second of two runs failed:"; cat "$dir/two.out"; exit 1; }
+  # A start beside a running game under the same runtime folder.
+  printf '1 wait town\n+3000 close\n' >"$dir/long.txt"
+  mkdir -p "$dir/shared"
+  (cd "$exe_dir" && XDG_CONFIG_HOME="$dir/shared/config" XDG_DATA_HOME="$dir/shared/data" \
+     XDG_RUNTIME_DIR="$dir/shared" timeout 300 "$exe" --headless --no-logos --input "$dir/long.txt") \
+     >"$dir/running.out" 2>&1 & running=$!
+  for _ in $(seq 1 600); do
+    grep -q "Window title" "$dir/running.out" && break
+    sleep 0.1
+  done
+  if (cd "$exe_dir" && XDG_CONFIG_HOME="$dir/shared/config" XDG_DATA_HOME="$dir/shared/data" \
+        XDG_RUNTIME_DIR="$dir/shared" timeout 300 "$exe" --headless --no-logos --frames 5) >"$dir/beside.out" 2>&1; then
+    echo "a start beside the running game ended with status 0"; cat "$dir/beside.out"; kill $running; exit 1
+  fi
+  grep -q "The game is already running" "$dir/beside.out" ||
+    { echo "the second start did not say why it ended:"; cat "$dir/beside.out"; kill $running; exit 1; }
+  kill $running 2>/dev/null || true
+  wait $running 2>/dev/null || true
+  ;;
+failing_script)
+  mkdir -p "$dir/shots"
+  printf '# never\n1 wait gamemenu 2\n+1 close\n' >"$dir/never.txt"
+  if fresh failing --no-logos --screenshot "$dir/shots/last.png" --input "$dir/never.txt"; then
+    echo "a wait that never held ended with status 0"; exit 1
+  fi
+  grep -q "line 2, frame .*: waited 2 s of game time in vain: the in-game menu is not open" "$dir/failing.out" ||
+    { echo "the failure does not name the line:"; cat "$dir/failing.out"; exit 1; }
+  [ -s "$dir/shots/never.failed.png" ] || { echo "no frame beside the output"; ls -R "$dir/shots"; exit 1; }
   ;;
 *)
   echo "unknown mode $mode"; exit 2

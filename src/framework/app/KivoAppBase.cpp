@@ -29,9 +29,12 @@
 #include "platform/system/DebugOutput.h"
 #include "platform/files/Folders.h"
 #include "platform/system/SettingsStore.h"
+#include "platform/system/HostLog.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/Url.h"
 #include "platform/audio/AudioDevice.h"
+#include "vanto/log/Channels.h"
+#include "vanto/log/LogChannel.h"
 
 namespace Kivo {
 
@@ -217,6 +220,12 @@ void KivoAppBase::Init() {
   if (singleInstance &&
       instanceLock_->Acquire(Wide(productName), singleInstanceFolder) ==
           platform::SingleInstance::Result::Second) {
+    const std::string line = "The game is already running (its lock is " +
+                             (singleInstanceFolder.empty() ? platform::RuntimeFolder() : singleInstanceFolder) +
+                             "/" + platform::SingleInstance::LockFileName(Wide(productName)) +
+                             "): this start brings it to the front and ends";
+    platform::LogHostMessage(line);
+    vanto::warning_log().line() << line << std::endl;
     NotifyOtherInstances();
     if (shutdown) return;
   }
@@ -226,8 +235,10 @@ void KivoAppBase::Init() {
     std::string error;
     if (!ReadDemoFile(error)) {
       playingDemo = false;
+      DemoLog("demo playback cannot start: " + error);
       Popup(error);
-      DoExit(0);
+      // Nothing was replayed: the run must not pass for a replay.
+      DoExit(1);
       return;
     }
   }

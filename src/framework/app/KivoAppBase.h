@@ -386,6 +386,9 @@ class KivoAppBase : public ButtonListener,
   // Messages 7 and 8: the pointer entered or left the client area.
   void DemoRecordMouseInside(bool inside);
   virtual void ReplayDueDemoMessages();
+  // A replayed input message also reaches the layers above as the live one
+  // did (through MessageHandledHook).
+  void DemoReplayToLayers(uint32_t message, uintptr_t wParam, intptr_t lParam);
   void DemoWriteTime();
   void DemoWriteHeader(bool shortForm, int type);
   bool DemoReadNext();
@@ -534,6 +537,11 @@ class KivoAppBase : public ButtonListener,
   int screenBltTime = 0;
   bool autoStartLoadingThread = true;
   bool loadingThreadStarted = false;
+  // Lockstep: loading runs on the main thread and the layers above take one
+  // game step an update, so a run goes the same way every time whatever the
+  // clock does (as a demo does while it records or plays).
+  bool lockstep = false;
+  bool InLockstep() const { return lockstep || recordingDemo || playingDemo; }
   std::atomic<bool> loadingThreadCompleted{false};
   bool loaded = false;
   bool loadingBoost = false;
@@ -563,7 +571,11 @@ class KivoAppBase : public ButtonListener,
   bool demoDialogOpen = false;
   // Why playback ended early; empty while it runs.
   std::string demoPlaybackError;
+  // The replay reached the recorded close (the recorded run's end).
+  bool demoCloseReplayed = false;
   std::atomic<int> demoMouseX{0};
+  // The mouse buttons held in the replay, as the flags of a mouse message.
+  uintptr_t demoButtonFlags = 0;
   std::atomic<int> demoMouseY{0};
   // The pointer in screen-image coordinates as the main thread last saw it;
   // the cursor thread follows it (the host's pointer query is main-thread only).

@@ -105,7 +105,10 @@ void KivoAppBase::SamplePointer(const platform::Event& mouseMove) {
 }
 
 void KivoAppBase::StartCursorThread() {
-  if (cursorThreadRunning) return;
+  // In lockstep the frames alone carry the cursor (see DrawDirtyStuff): a
+  // thread drawing it on the front buffer would change the presented
+  // pictures from run to run.
+  if (cursorThreadRunning || InLockstep()) return;
   cursorThreadRunning = true;
   platform::SetCurrentThreadPriority(platform::ThreadPriority::AboveNormal);
   if (!cursorThread_.Start(&KivoAppBase::CursorThreadEntry, this)) cursorThreadRunning = false;

@@ -307,6 +307,10 @@ bool KivoAppBase::DemoMessagesLeft() const {
   return !demoMessageConsumed || demoBuffer.BitsLeft() >= kMinMessageBits;
 }
 
+void KivoAppBase::DemoReplayToLayers(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  MessageHandledHook(platform::Event{mainWindow.Id(), message, wParam, lParam});
+}
+
 void KivoAppBase::ReplayDueDemoMessages() {
   if (!playingDemo) return;
   WidgetManager& wm = *widgetManager;
@@ -320,6 +324,7 @@ void KivoAppBase::ReplayDueDemoMessages() {
         demoMouseX += static_cast<int>(demoBuffer.ReadNumBits(6, true));
         demoMouseY += static_cast<int>(demoBuffer.ReadNumBits(6, true));
         wm.MouseMove(demoMouseX, demoMouseY);
+        DemoReplayToLayers(msg::MouseMove, demoButtonFlags, platform::PackPoint(demoMouseX, demoMouseY));
       } else {
         const bool down = demoBuffer.ReadNumBits(1, false) != 0;
         const int clicks = static_cast<int>(demoBuffer.ReadNumBits(3, true));
@@ -329,6 +334,22 @@ void KivoAppBase::ReplayDueDemoMessages() {
           wm.MouseDown(demoMouseX, demoMouseY, clicks);
         else
           wm.MouseUp(demoMouseX, demoMouseY, clicks);
+        uint32_t message = 0;
+        uintptr_t flag = 0;
+        switch (clicks) {
+          case 1: message = down ? msg::LButtonDown : msg::LButtonUp; flag = platform::MouseFlagLeft; break;
+          case 2: message = msg::LButtonDblClk; flag = platform::MouseFlagLeft; break;
+          case -1: message = down ? msg::RButtonDown : msg::RButtonUp; flag = platform::MouseFlagRight; break;
+          case -2: message = msg::RButtonDblClk; flag = platform::MouseFlagRight; break;
+          case 3: message = down ? msg::MButtonDown : msg::MButtonUp; flag = platform::MouseFlagMiddle; break;
+          default: break;
+        }
+        if (down)
+          demoButtonFlags |= flag;
+        else
+          demoButtonFlags &= ~flag;
+        if (message != 0)
+          DemoReplayToLayers(message, demoButtonFlags, platform::PackPoint(demoMouseX, demoMouseY));
       }
       continue;
     }
@@ -338,6 +359,7 @@ void KivoAppBase::ReplayDueDemoMessages() {
         demoMouseX = static_cast<int>(demoBuffer.ReadNumBits(12, true));
         demoMouseY = static_cast<int>(demoBuffer.ReadNumBits(12, true));
         wm.MouseMove(demoMouseX, demoMouseY);
+        DemoReplayToLayers(msg::MouseMove, demoButtonFlags, platform::PackPoint(demoMouseX, demoMouseY));
         break;
       case kDemoActivate:
         active = demoBuffer.ReadNumBits(1, false) != 0;
@@ -359,25 +381,53 @@ void KivoAppBase::ReplayDueDemoMessages() {
         UpdateFocusState();
         break;
       }
-      case kDemoKeyDown: wm.KeyDown(static_cast<int>(demoBuffer.ReadNumBits(8, false))); break;
-      case kDemoKeyUp: wm.KeyUp(static_cast<int>(demoBuffer.ReadNumBits(8, false))); break;
-      case kDemoChar: {
-        const bool wide = demoBuffer.ReadNumBits(1, false) != 0;
-        wm.KeyChar(static_cast<char16_t>(demoBuffer.ReadNumBits(wide ? 16 : 8, false)));
+      case kDemoKeyDown: {
+        const int key = static_cast<int>(demoBuffer.ReadNumBits(8, false));
+        wm.KeyDown(key);
+        DemoReplayToLayers(msg::KeyDown, static_cast<uintptr_t>(key), 0);
         break;
       }
-      case kDemoClose: Shutdown(); break;
+      case kDemoKeyUp: {
+        const int key = static_cast<int>(demoBuffer.ReadNumBits(8, false));
+        wm.KeyUp(key);
+        DemoReplayToLayers(msg::KeyUp, static_cast<uintptr_t>(key),
+                           platform::KeyFlagWasDown | platform::KeyFlagReleased);
+        break;
+      }
+      case kDemoChar: {
+        const bool wide = demoBuffer.ReadNumBits(1, false) != 0;
+        const auto unit = static_cast<char16_t>(demoBuffer.ReadNumBits(wide ? 16 : 8, false));
+        wm.KeyChar(unit);
+        DemoReplayToLayers(msg::Char, unit, 0);
+        break;
+      }
+      case kDemoClose:
+        // The recorded run's close was granted by its close request (which
+        // saves a running game); the replay asks the same question.
+        if (!CanCloseHook()) DemoLog("demo playback: the replayed close was refused, the run ends as recorded");
+        demoCloseReplayed = true;
+        demoStopped = true;
+        Shutdown();
+        break;
       case kDemoMouseEnter:
         mouseInClient = true;
         EnforceCursor();
         break;
       case kDemoMouseLeave:
         wm.MouseLeftWindow(demoMouseX, demoMouseY);
+        DemoReplayToLayers(msg::MouseLeave, 0, 0);
         mouseInClient = false;
         EnforceCursor();
         break;
       case kDemoLoadingDone: demoLoadingDone = true; break;
-      case kDemoWheel: wm.MouseWheel(static_cast<int>(demoBuffer.ReadNumBits(8, true))); break;
+      case kDemoWheel: {
+        const int steps = static_cast<int>(demoBuffer.ReadNumBits(8, true));
+        wm.MouseWheel(steps);
+        const auto delta = static_cast<uint16_t>(static_cast<int16_t>(steps * platform::WheelStep));
+        DemoReplayToLayers(msg::MouseWheel, static_cast<uintptr_t>(delta) << 16,
+                           platform::PackPoint(demoMouseX, demoMouseY));
+        break;
+      }
       case kDemoDisplayState:
         windowedRequested = demoBuffer.ReadByte() != 0;
         refreshRate = demoBuffer.ReadByte();

@@ -266,6 +266,13 @@ bool KivoAppBase::DrawDirtyStuff() {
     drawDue = false;
     return false;
   }
+  if (InLockstep()) {
+    // No cursor thread: the frame draws the cursor where the pointer is.
+    if (DDInterface* dd = GetDDInterface()) {
+      dd->cursorX = playingDemo ? demoMouseX.load() : pointerX.load();
+      dd->cursorY = playingDemo ? demoMouseY.load() : pointerY.load();
+    }
+  }
   inDraw = true;
   const bool drawn = widgetManager->mImage != nullptr && widgetManager->DrawDirtyWidgets();
   inDraw = false;
@@ -346,7 +353,9 @@ void KivoAppBase::StartLoadingThread() {
   loadingBoost = true;
   platform::SetCurrentThreadPriority(platform::ThreadPriority::AboveNormal);
   loadingThreadStarted = true;
-  if (!loadingThread_.Start(&KivoAppBase::LoadingThreadEntry, this)) LoadingThreadEntry(this);
+  // A demo replays the update at which loading ended: it must end at the
+  // same update when it is recorded and when it is played.
+  if (InLockstep() || !loadingThread_.Start(&KivoAppBase::LoadingThreadEntry, this)) LoadingThreadEntry(this);
 }
 
 void KivoAppBase::LoadingThreadEntry(void* argument) {

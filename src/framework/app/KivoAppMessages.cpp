@@ -35,11 +35,22 @@ bool IsMouseMessage(uint32_t m) {
 }  // namespace
 
 intptr_t KivoAppBase::WndProc(const platform::Event& event) {
+  namespace msg = platform::msg;
   const bool mainWindowMessage = event.window == mainWindow.Id();
-  if (mainWindowMessage && event.message == platform::msg::Close && event.wParam == 0 && !CanCloseHook())
+  // A replay asks the close request when it replays the recorded close; a
+  // close of the window during it ends the replay without asking (nothing
+  // of the replayed run is saved on its account).
+  const bool replaying = playingDemo && !demoDialogOpen;
+  if (mainWindowMessage && event.message == platform::msg::Close && event.wParam == 0 && !replaying &&
+      !CanCloseHook())
     return 0;
   const intptr_t result = HandleMessage(event);
-  if (mainWindowMessage) MessageHandledHook(event);
+  // While a demo plays, the layers above get the replayed input instead of
+  // the live one.
+  const uint32_t m = event.message;
+  const bool input = (m >= 0x100 && m <= 0x108) || (m >= msg::MouseMove && m <= msg::MouseWheel) ||
+                     m == msg::MouseLeave || m == msg::NcMouseMove;
+  if (mainWindowMessage && !(replaying && input)) MessageHandledHook(event);
   return result;
 }
 

@@ -4,74 +4,108 @@
 #include "platform/system/HostLog.h"
 #include "platform/window/VirtualKeys.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-bool read_number(const std::string& word, long& value)
+using Kind = InputCommand::Kind;
+
+bool read_number(std::string_view word, long& value)
 {
     const char* end = word.data() + word.size();
     const auto result = std::from_chars(word.data(), end, value);
     return !word.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
-bool read_key(const std::string& word, std::uint32_t& key)
+bool read_seconds(const std::string& word, double& value)
 {
-    if (word == "escape")
-        key = platform::vk::Escape;
-    else if (word == "enter")
-        key = platform::vk::Return;
-    else if (word == "space")
-        key = platform::vk::Space;
-    else if (word == "ctrl")
-        key = platform::vk::Control;
-    else if (word == "shift")
-        key = platform::vk::Shift;
-    else if (word.size() == 1 && std::isalnum(static_cast<unsigned char>(word[0])))
-        key = static_cast<std::uint32_t>(std::toupper(static_cast<unsigned char>(word[0])));
-    else {
-        long number = 0;
-        if (!read_number(word, number) || number <= 0 || number > 0xFE)
-            return false;
-        key = static_cast<std::uint32_t>(number);
-    }
-    return true;
+    const char* end = word.data() + word.size();
+    const auto result = std::from_chars(word.data(), end, value);
+    return !word.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(value) && value > 0 &&
+           value <= 3600;
 }
 
-bool expectation(const std::string& word, InputCommand::Kind& kind)
+bool read_key(const std::string& word, std::uint32_t& key)
 {
-    using Kind = InputCommand::Kind;
     static const struct {
         const char* word;
-        Kind kind;
-    } table[] = {
-        {"sample", Kind::ExpectSample}, {"tooltip", Kind::ExpectTooltip},   {"hand", Kind::ExpectHand},
-        {"normal", Kind::ExpectNormal}, {"editing", Kind::ExpectEditing},   {"game", Kind::ExpectGame},
-        {"dialog", Kind::ExpectDialog}, {"nodialog", Kind::ExpectNoDialog}, {"box", Kind::ExpectBox},
-        {"nobox", Kind::ExpectNoBox},   {"menu", Kind::ExpectMenu},         {"continue", Kind::ExpectContinue},
-        {"nocontinue", Kind::ExpectNoContinue}, {"town", Kind::ExpectTown},  {"gamemenu", Kind::ExpectGameMenu},
+        std::uint32_t key;
+    } names[] = {
+        {"escape", platform::vk::Escape}, {"enter", platform::vk::Return}, {"space", platform::vk::Space},
+        {"ctrl", platform::vk::Control},  {"shift", platform::vk::Shift},  {"tab", platform::vk::Tab},
+        {"backspace", platform::vk::Back}, {"left", platform::vk::Left},   {"right", platform::vk::Right},
+        {"up", platform::vk::Up},         {"down", platform::vk::Down},
     };
-    for (const auto& entry : table) {
-        if (word == entry.word) {
-            kind = entry.kind;
+    for (const auto& name : names) {
+        if (word == name.word) {
+            key = name.key;
             return true;
         }
     }
-    return false;
+    if (word.size() == 1 && std::isalnum(static_cast<unsigned char>(word[0]))) {
+        key = static_cast<std::uint32_t>(std::toupper(static_cast<unsigned char>(word[0])));
+        return true;
+    }
+    long number = 0;
+    if (!read_number(word, number) || number <= 0 || number > 0xFE)
+        return false;
+    key = static_cast<std::uint32_t>(number);
+    return true;
+}
+
+bool read_point(const std::vector<std::string>& words, InputCommand& c)
+{
+    long x = 0, y = 0;
+    if (words.size() != 4 || !read_number(words[2], x) || !read_number(words[3], y) || x < -100000 || x > 100000 ||
+        y < -100000 || y > 100000)
+        return false;
+    c.x = static_cast<int>(x);
+    c.y = static_cast<int>(y);
+    return true;
+}
+
+// The text after the first two words of the line, its surrounding blanks
+// dropped.
+std::string rest_of_line(const std::string& line)
+{
+    std::size_t at = 0;
+    for (int word = 0; word < 2; ++word) {
+        at = line.find_first_not_of(" \t", at);
+        at = line.find_first_of(" \t", at);
+        if (at == std::string::npos)
+            return {};
+    }
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t end = line.find_last_not_of(" \t\r");
+    return line.substr(at, end + 1 - at);
+}
+
+std::string describe(const InputCommand& c)
+{
+    return "line " + std::to_string(c.line);
 }
 
 } // namespace
 
-std::optional<std::vector<InputCommand>> parse_input_script(std::string_view text, std::string& error)
+std::optional<std::vector<InputCommand>> parse_input_script(std::string_view text, std::string& error,
+                                                            const std::vector<std::string_view>& expectations)
 {
     std::vector<InputCommand> commands;
     std::istringstream lines{std::string(text)};
     std::string line;
     int number = 0;
+    long last_absolute = 0;
+    const auto known = [&](const std::string& name) {
+        return std::find(expectations.begin(), expectations.end(), name) != expectations.end();
+    };
     while (std::getline(lines, line)) {
         ++number;
         if (const std::size_t hash = line.find('#'); hash != std::string::npos)
@@ -88,45 +122,120 @@ std::optional<std::vector<InputCommand>> parse_input_script(std::string_view tex
         };
         InputCommand c;
         c.line = number;
-        if (!read_number(words[0], c.frame) || c.frame < 1)
-            return fail("a frame number from 1 up comes first");
-        if (!commands.empty() && c.frame < commands.back().frame)
-            return fail("the frame goes down");
-        const std::string& verb = words.size() > 1 ? words[1] : std::string();
-        if (verb == "move" || verb == "click") {
-            long x = 0, y = 0;
-            if (words.size() != 4 || !read_number(words[2], x) || !read_number(words[3], y) || x < -100000 ||
-                x > 100000 || y < -100000 || y > 100000)
+        if (words[0].size() > 1 && words[0][0] == '+') {
+            c.relative = true;
+            if (!read_number(std::string_view(words[0]).substr(1), c.frame) || c.frame < 0 || c.frame > 100000000)
+                return fail("a frame count from +0 up comes after the \"+\"");
+        } else {
+            if (!read_number(words[0], c.frame) || c.frame < 1 || c.frame > 100000000)
+                return fail("a frame number from 1 up (or +N) comes first");
+            if (c.frame < last_absolute)
+                return fail("the frame goes down");
+            last_absolute = c.frame;
+        }
+        const std::string verb = words.size() > 1 ? words[1] : std::string();
+        if (verb == "move" || verb == "press" || verb == "drag" || verb == "release") {
+            if (!read_point(words, c))
                 return fail(verb + " takes the two numbers X Y");
-            c.kind = verb == "move" ? InputCommand::Kind::Move : InputCommand::Kind::Click;
-            c.x = static_cast<int>(x);
-            c.y = static_cast<int>(y);
+            c.kind = verb == "move" ? Kind::Move : verb == "press" ? Kind::Press : verb == "drag" ? Kind::Drag
+                                                                                                  : Kind::Release;
+        } else if (verb == "click" && words.size() == 3) {
+            c.kind = Kind::ClickNode;
+            c.text = words[2];
+        } else if (verb == "click") {
+            if (!read_point(words, c))
+                return fail("click takes the two numbers X Y or a layout node");
+            c.kind = Kind::Click;
+        } else if (verb == "hover" || verb == "click-object" || verb == "snapshot") {
+            if (words.size() != 3)
+                return fail(verb + (verb == "snapshot" ? " takes one file name"
+                                    : verb == "hover"  ? " takes one layout node"
+                                                       : " takes one object name"));
+            c.kind = verb == "hover" ? Kind::HoverNode : verb == "snapshot" ? Kind::Snapshot : Kind::ClickObject;
+            c.text = words[2];
+        } else if (verb == "wheel") {
+            long steps = 0;
+            if (words.size() != 3 || !read_number(words[2], steps) || steps == 0 || steps < -100 || steps > 100)
+                return fail("wheel takes a number of steps from -100 to 100, not 0");
+            c.kind = Kind::Wheel;
+            c.steps = static_cast<int>(steps);
+        } else if (verb == "type") {
+            c.kind = Kind::Type;
+            c.text = rest_of_line(line);
+            if (c.text.empty())
+                return fail("type takes the text to type");
         } else if (verb == "key" || verb == "down" || verb == "up") {
             if (words.size() != 3 || !read_key(words[2], c.key))
                 return fail(verb + " takes one key");
-            c.kind = verb == "key" ? InputCommand::Kind::Key
-                     : verb == "down" ? InputCommand::Kind::KeyDown
-                                      : InputCommand::Kind::KeyUp;
+            c.kind = verb == "key" ? Kind::Key : verb == "down" ? Kind::KeyDown : Kind::KeyUp;
         } else if (verb == "close" && words.size() == 2) {
-            c.kind = InputCommand::Kind::Close;
-        } else if (verb == "expect" && words.size() == 3 && expectation(words[2], c.kind)) {
+            c.kind = Kind::Close;
+        } else if (verb == "expect" || verb == "wait") {
+            const bool wait = verb == "wait";
+            if (words.size() < 3 || words.size() > (wait ? 4u : 3u))
+                return fail(wait ? "wait takes what to wait for and, maybe, the seconds it may take"
+                                 : "expect takes what to expect");
+            if (!known(words[2]))
+                return fail("no expectation \"" + words[2] + "\" in this run");
+            if (wait && words.size() == 4 && !read_seconds(words[3], c.seconds))
+                return fail("the seconds of a wait are a number above 0, up to 3600");
+            c.kind = wait ? Kind::Wait : Kind::Expect;
+            c.text = words[2];
         } else {
-            return fail("unknown command \"" + line + "\"");
+            const std::size_t start = line.find_first_not_of(" \t");
+            const std::size_t end = line.find_last_not_of(" \t\r");
+            return fail("unknown command \"" + line.substr(start, end + 1 - start) + "\"");
         }
-        commands.push_back(c);
+        commands.push_back(std::move(c));
     }
     return commands;
 }
 
-InputScriptRunner::InputScriptRunner(std::vector<InputCommand> commands, ExpectationCheck check)
-    : commands_(std::move(commands)), check_(std::move(check))
+std::optional<InputScriptHost::Point> InputScriptHost::node_centre(const std::string&, std::string& why)
+{
+    why = "this run has no layout nodes";
+    return std::nullopt;
+}
+
+std::optional<InputScriptHost::Point> InputScriptHost::object_point(const std::string&, std::string& why)
+{
+    why = "this run has no map";
+    return std::nullopt;
+}
+
+bool InputScriptHost::snapshot(const std::string&)
+{
+    return false;
+}
+
+InputScriptRunner::InputScriptRunner(std::vector<InputCommand> commands, InputScriptHost& host,
+                                     std::string failure_snapshot)
+    : commands_(std::move(commands)), host_(host), failure_snapshot_(std::move(failure_snapshot))
 {
 }
 
 void InputScriptRunner::on_frame(long frame)
 {
-    while (next_ < commands_.size() && commands_[next_].frame <= frame)
-        run(commands_[next_++]);
+    while (!stopped_ && next_ < commands_.size()) {
+        const InputCommand& c = commands_[next_];
+        const long due = c.relative ? last_frame_ + c.frame : c.frame;
+        if (frame < due || !run(c, frame))
+            return;
+        ++next_;
+        last_frame_ = frame;
+    }
+}
+
+void InputScriptRunner::stop(const InputCommand& c, long frame, const std::string& why)
+{
+    failures_.push_back(describe(c) + ", frame " + std::to_string(frame) + ": " + why);
+    stopped_ = true;
+    if (!failure_snapshot_.empty()) {
+        if (host_.snapshot(failure_snapshot_))
+            platform::LogHostMessage("Input script: the frame at the failure is in " + failure_snapshot_);
+        else
+            platform::LogHostMessage("Input script: could not write the frame at the failure to " + failure_snapshot_);
+    }
 }
 
 bool InputScriptRunner::report() const
@@ -135,43 +244,107 @@ bool InputScriptRunner::report() const
         platform::LogHostMessage("Input script: " + failure);
     if (failures_.empty() && next_ == commands_.size())
         return true;
-    platform::LogHostMessage("Input script: " + std::to_string(next_) + " of " + std::to_string(commands_.size()) +
-                             " commands run, " + std::to_string(failures_.size()) + " failed");
+    std::string summary = "Input script: " + std::to_string(next_) + " of " + std::to_string(commands_.size()) +
+                          " commands run, " + std::to_string(failures_.size()) + " failed";
+    if (next_ < commands_.size()) {
+        const InputCommand& c = commands_[next_];
+        summary += "; the run ended at line " + std::to_string(c.line);
+        if (c.kind == Kind::Wait && !stopped_)
+            summary += ", still waiting for " + c.text;
+    }
+    platform::LogHostMessage(summary);
     return false;
 }
 
-void InputScriptRunner::run(const InputCommand& c)
+bool InputScriptRunner::run(const InputCommand& c, long frame)
 {
     namespace hl = platform::headless;
     const platform::Point at{c.x, c.y};
+    auto aim = [&](bool click) {
+        std::string why;
+        const std::optional<InputScriptHost::Point> point =
+            c.kind == Kind::ClickObject ? host_.object_point(c.text, why) : host_.node_centre(c.text, why);
+        if (!point) {
+            stop(c, frame, why);
+            return false;
+        }
+        const platform::Point target{point->x, point->y};
+        hl::InjectMouseMove(target);
+        if (click)
+            hl::InjectClick(platform::MouseButton::Left, target);
+        return true;
+    };
     switch (c.kind) {
-    case InputCommand::Kind::Move:
+    case Kind::Move:
         hl::InjectMouseMove(at);
         break;
-    case InputCommand::Kind::Click:
+    case Kind::Click:
         hl::InjectMouseMove(at);
         hl::InjectClick(platform::MouseButton::Left, at);
         break;
-    case InputCommand::Kind::Key:
+    case Kind::Press:
+        hl::InjectMouseMove(at);
+        hl::InjectMouseButton(platform::MouseButton::Left, true, at);
+        break;
+    case Kind::Drag:
+        hl::InjectMouseMove(at);
+        break;
+    case Kind::Release:
+        hl::InjectMouseMove(at);
+        hl::InjectMouseButton(platform::MouseButton::Left, false, at);
+        break;
+    case Kind::Wheel:
+        hl::InjectWheel(c.steps);
+        break;
+    case Kind::Type:
+        hl::InjectText(c.text);
+        break;
+    case Kind::Key:
         hl::InjectKeyPress(c.key);
         break;
-    case InputCommand::Kind::KeyDown:
+    case Kind::KeyDown:
         hl::InjectKey(c.key, true);
         break;
-    case InputCommand::Kind::KeyUp:
+    case Kind::KeyUp:
         hl::InjectKey(c.key, false);
         break;
-    case InputCommand::Kind::Close:
+    case Kind::ClickNode:
+    case Kind::ClickObject:
+        return aim(true);
+    case Kind::HoverNode:
+        return aim(false);
+    case Kind::Snapshot:
+        if (host_.snapshot(c.text))
+            platform::LogHostMessage("Input script: frame " + std::to_string(frame) + " written to " + c.text);
+        else
+            failures_.push_back(describe(c) + ", frame " + std::to_string(frame) + ": could not write " + c.text);
+        break;
+    case Kind::Close:
         hl::InjectClose();
         break;
-    default: {
-        const std::string failure = check_ ? check_(c.kind) : std::string("nothing answers expectations here");
-        if (!failure.empty())
-            failures_.push_back("line " + std::to_string(c.line) + ", frame " + std::to_string(c.frame) + ": " +
-                                failure);
+    case Kind::Expect:
+        if (const std::string failure = host_.check(c.text); !failure.empty())
+            failures_.push_back(describe(c) + ", frame " + std::to_string(frame) + ": " + failure);
         break;
+    case Kind::Wait: {
+        const std::string failure = host_.check(c.text);
+        if (failure.empty()) {
+            wait_start_.reset();
+            break;
+        }
+        const long long now = host_.game_ms();
+        if (!wait_start_)
+            wait_start_ = now;
+        if (static_cast<double>(now - *wait_start_) >= c.seconds * 1000.0) {
+            wait_start_.reset();
+            std::ostringstream waited;
+            waited << "waited " << c.seconds << " s of game time in vain: " << failure;
+            stop(c, frame, waited.str());
+        }
+        return false;
     }
     }
+    return true;
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -1,38 +1,45 @@
 #pragma once
 
-// Scripted input for headless runs of the game (tests and screenshots): one
-// command a line, each run right after the presented frame of its number.
+// Scripted input for headless runs of the game (tests, screenshots, bug
+// reports): one command a line, each run right after a presented frame.
+// A line begins with the frame it runs after, absolute ("40") or counted
+// from the frame the previous command ran at ("+3"; "+0" runs it at once).
 //
-//   FRAME move X Y        the pointer moves to (X, Y) in the window
-//   FRAME click X Y       the pointer moves there and the left button clicks
-//   FRAME key K           a key press: a virtual key number, one letter or
-//                         digit, or escape, enter, space
-//   FRAME down K          the key goes down and stays held (ctrl, shift too)
-//   FRAME up K            the held key is released
-//   FRAME close           the window is asked to close
-//   FRAME expect sample   the run fails unless the sample screen is shown
-//   FRAME expect tooltip  the run fails unless a tooltip is shown
-//   FRAME expect hand     the run fails unless the hand cursor is chosen
-//   FRAME expect normal   the run fails unless the normal cursor is chosen
-//   FRAME expect editing  the run fails unless the layout editor is editing
-//   FRAME expect game     the run fails unless the sample game's screen is shown
-//   FRAME expect dialog   the run fails unless the game screen shows the dialog
-//   FRAME expect nodialog the run fails unless the game screen shows no dialog
-//   FRAME expect box      the run fails unless the quit box is open
-//   FRAME expect nobox    the run fails unless the game screen shows no quit box
-//   FRAME expect menu     the run fails unless the main menu is shown
-//   FRAME expect continue the run fails unless the main menu offers Continue
-//   FRAME expect nocontinue  the run fails if the main menu offers Continue
-//   FRAME expect town     the run fails unless the town is loaded, shown and running
-//   FRAME expect gamemenu the run fails unless the in-game menu is open
+//   AT move X Y         the pointer moves to (X, Y) in the window
+//   AT click X Y        the pointer moves there and the left button clicks
+//   AT press X Y        the pointer moves there and the left button goes down
+//   AT drag X Y         the pointer moves there with the button held
+//   AT release X Y      the pointer moves there and the left button comes up
+//   AT wheel N          the wheel turns N steps (negative: towards the player)
+//   AT type TEXT        the rest of the line arrives as typed characters
+//   AT key K            a key press: a virtual key number, one letter or
+//                       digit, or escape, enter, space, tab, backspace,
+//                       left, right, up, down
+//   AT down K           the key goes down and stays held (ctrl, shift too)
+//   AT up K             the held key is released
+//   AT click NODE       a click on the centre of the visible control bound
+//                       to the layout node (its full name)
+//   AT hover NODE       the pointer moves to that centre
+//   AT click-object N   a click on the map object named N, on its picture
+//   AT snapshot FILE    the presented frame is written there as a PNG
+//   AT close            the window is asked to close
+//   AT expect WHAT      the run fails unless WHAT holds now
+//   AT wait WHAT [S]    the lines after it wait until WHAT holds; the run
+//                       fails when it has not after S seconds of game time
+//                       (30 when not given)
 //
-// What "game", "dialog" and "box" look at depends on the run: the sample
-// game's screen in the sample runs, the town's game screen in the game.
+// WHAT names one of the run's expectations (the game's table in
+// ScriptExpectations.cpp, the sample runs' beside them); a script naming
+// another is refused before the run.  An expectation that fails is
+// reported at the end and the script goes on; a wait that runs out, or a
+// node or object that is unknown or hidden, ends the run at once.  Either
+// way the run ends with status 1, with log lines naming the script's line,
+// and the frame at the failure is written beside the run's output.
 //
-// "#" starts a comment.  Frames must not go down from one command to the next.
+// "#" starts a comment (so a typed text cannot hold one).  Absolute frames
+// must not go down from one to the next.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,64 +51,129 @@ struct InputCommand {
     enum class Kind {
         Move,
         Click,
+        Press,
+        Drag,
+        Release,
+        Wheel,
+        Type,
         Key,
         KeyDown,
         KeyUp,
+        ClickNode,
+        HoverNode,
+        ClickObject,
+        Snapshot,
         Close,
-        ExpectSample,
-        ExpectTooltip,
-        ExpectHand,
-        ExpectNormal,
-        ExpectEditing,
-        ExpectGame,
-        ExpectDialog,
-        ExpectNoDialog,
-        ExpectBox,
-        ExpectNoBox,
-        ExpectMenu,
-        ExpectContinue,
-        ExpectNoContinue,
-        ExpectTown,
-        ExpectGameMenu
+        Expect,
+        Wait,
     };
+    // The frame it runs after; with `relative`, frames after the frame the
+    // previous command ran at.
     long frame = 0;
+    bool relative = false;
     Kind kind = Kind::Move;
     int x = 0;
     int y = 0;
     std::uint32_t key = 0;
+    int steps = 0;        // wheel
+    double seconds = 30;  // wait
+    // The expectation, node, object, typed text or file.
+    std::string text;
     int line = 0;
 };
 
-// The commands, or nothing with `error` naming the first bad line.
-std::optional<std::vector<InputCommand>> parse_input_script(std::string_view text, std::string& error);
+// One expectation a script can name: its word, what is wrong when it does
+// not hold, and the test on what the run shows.  Each run keeps a table of
+// them; a new one is a new row.
+template <class View>
+struct Expectation {
+    std::string_view name;
+    std::string_view failure;
+    bool (*holds)(const View& view);
+};
 
-// Answers an expectation of the script for the running game: empty when it
-// holds, else what is wrong ("the quit box is not open").
-using ExpectationCheck = std::function<std::string(InputCommand::Kind)>;
+// The names of a table, for the reader.
+template <class View, std::size_t N>
+std::vector<std::string_view> expectation_names(const Expectation<View> (&table)[N])
+{
+    std::vector<std::string_view> names;
+    for (const auto& row : table)
+        names.push_back(row.name);
+    return names;
+}
+
+// Empty when the named row holds for the view, else its failure.
+template <class View, std::size_t N>
+std::string check_expectation(const Expectation<View> (&table)[N], std::string_view name, const View& view)
+{
+    for (const auto& row : table)
+        if (row.name == name)
+            return row.holds(view) ? std::string() : std::string(row.failure);
+    return "no expectation \"" + std::string(name) + "\" in this run";
+}
+
+// The commands, or nothing with `error` naming the first bad line.
+// `expectations` are the names "expect" and "wait" may use.
+std::optional<std::vector<InputCommand>> parse_input_script(std::string_view text, std::string& error,
+                                                            const std::vector<std::string_view>& expectations);
+
+// What a script reaches of the running game.
+class InputScriptHost {
+public:
+    struct Point {
+        int x = 0;
+        int y = 0;
+    };
+
+    virtual ~InputScriptHost() = default;
+    // Empty when the expectation holds, else what is wrong.
+    virtual std::string check(const std::string& expectation) = 0;
+    // The game time, in milliseconds.
+    virtual long long game_ms() const = 0;
+    // The centre of the visible control bound to the node, or nothing with
+    // the reason in `why`.
+    virtual std::optional<Point> node_centre(const std::string& node, std::string& why);
+    // A point on the picture of the named map object, or nothing with why.
+    virtual std::optional<Point> object_point(const std::string& name, std::string& why);
+    // Writes the presented frame as a PNG; false when it could not.
+    virtual bool snapshot(const std::string& path);
+};
 
 // Plays the commands into the headless backend as frames are presented.
 class InputScriptRunner {
 public:
-    InputScriptRunner(std::vector<InputCommand> commands, ExpectationCheck check);
+    // A failure that ends the run writes the frame to `failure_snapshot`
+    // unless it is empty.
+    InputScriptRunner(std::vector<InputCommand> commands, InputScriptHost& host, std::string failure_snapshot = {});
 
-    // Runs every command due at this frame.
+    // Runs every command due after this frame.
     void on_frame(long frame);
 
     std::size_t commands_run() const { return next_; }
     std::size_t command_count() const { return commands_.size(); }
-    // The failed expectations, one line each; empty while all held.
+    // The failures, one line each; empty while all held.
     const std::vector<std::string>& failures() const { return failures_; }
-    // Logs the failed expectations and, when not all held or not every
-    // command ran, a summary; true when the script ran through and held.
+    // A failure that ends the run has happened: nothing more runs.
+    bool stopped() const { return stopped_; }
+    // Logs the failures and, when not all held or not every command ran, a
+    // summary naming the line it stopped at; true when the script ran
+    // through and held.
     bool report() const;
 
 private:
-    void run(const InputCommand& command);
+    // False when the command holds the script (a wait) or ended it.
+    bool run(const InputCommand& command, long frame);
+    void stop(const InputCommand& command, long frame, const std::string& why);
 
     std::vector<InputCommand> commands_;
-    ExpectationCheck check_;
+    InputScriptHost& host_;
+    std::string failure_snapshot_;
     std::size_t next_ = 0;
+    long last_frame_ = 0;
+    // The game time the current wait began at, while one waits.
+    std::optional<long long> wait_start_;
     std::vector<std::string> failures_;
+    bool stopped_ = false;
 };
 
 } // namespace vanto::quobel_game::vor_lane

@@ -5,6 +5,7 @@
 #include "game/app/Options.h"
 #include "game/app/HeroImageSet.h"
 #include "game/app/RunSupport.h"
+#include "game/app/ScriptExpectations.h"
 #include "game/app/ScreenMode.h"
 #include "game/app/StartOutcome.h"
 #include "game/app/VorlaneApp.h"
@@ -13,22 +14,27 @@
 #include "game/hero/FacultyParams.h"
 #include "game/menu/GameMenu.h"
 #include "game/menu/MainMenuScreen.h"
+#include "game/scene/MapInput.h"
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game/session/SavedClasses.h"
+#include "game/town/RenderableSceneObject.h"
+#include "game/town/SceneObjectRenderable.h"
 #include "game_framework/LanguageId.h"
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/resources/GameResources.h"
 #include "game_framework/screens/LogoFader.h"
+#include "game_framework/screens/MainThreadLoads.h"
 
 #include "framework/pak/PakInterface.h"
 #include "framework/raster/TriangleRasteriser.h"
 #include "framework/widgets/Widget.h"
 #include "platform/files/Folders.h"
+#include "platform/headless/HeadlessControl.h"
 #include "platform/system/HostLog.h"
 #include "platform/text/CodePage.h"
 #include "platform/window/Events.h"
@@ -36,6 +42,8 @@
 #include "quobel/AppPaths.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
+#include "quobel/QuobelVisualHoldersManager.h"
+#include "quobel/RectanglePropertyHolder.h"
 #include "quobel/Sound.h"
 #include "quobel/gui/BasicScreen.h"
 #include "quobel/gui/Skin.h"
@@ -43,7 +51,9 @@
 #include "vanto/log/LogLevels.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <utility>
 
@@ -88,13 +98,14 @@ std::vector<std::string> add_packages(Kivo::PakInterface& paks)
 namespace {
 
 // The application of one run: the game's application with the frame count,
-// the frame limit's close request, the headless clock and the scripted
-// input's expectations.
-class RunApp : public VorlaneApp {
+// the frame limit's close request, the headless clock, the frame hashes and
+// what the scripted input reaches of the game.
+class RunApp : public VorlaneApp, private InputScriptHost {
 public:
     explicit RunApp(const RunOptions& options) : options_(options), run_(*this)
     {
         run_.set_frame_limit(options.frames);
+        run_.set_step_clock(options.step_clock);
     }
 
     void set_menu(MainMenuScreen* menu) { menu_ = menu; }
@@ -103,8 +114,8 @@ public:
 
     void set_script(std::vector<InputCommand> commands)
     {
-        script_ = std::make_unique<InputScriptRunner>(
-            std::move(commands), [this](InputCommand::Kind kind) { return check_expectation(kind); });
+        script_ = std::make_unique<InputScriptRunner>(std::move(commands), static_cast<InputScriptHost&>(*this),
+                                                      options_.failure_snapshot);
     }
     const InputScriptRunner* script() const { return script_.get(); }
 
@@ -115,14 +126,48 @@ public:
         VorlaneApp::PopupW(text);
     }
     int popups() const { return popups_; }
+    // False (logged) when the file cannot be made.
+    bool open_frame_hashes(const std::string& path)
+    {
+        hashes_.open(path, std::ios::binary | std::ios::trunc);
+        if (!hashes_) {
+            platform::LogHostMessage("Could not write the frame hashes " + path);
+            return false;
+        }
+        return true;
+    }
+    // False (logged) when not every line reached the file.
+    bool close_frame_hashes()
+    {
+        if (!hashes_.is_open())
+            return true;
+        hashes_.close();
+        if (hashes_.fail()) {
+            platform::LogHostMessage("Could not write the frame hashes " + options_.frame_hashes);
+            return false;
+        }
+        return true;
+    }
 
     bool DrawDirtyStuff() override
     {
         if (!VorlaneApp::DrawDirtyStuff())
             return false;
         const bool limit = run_.frame_presented(logos_over());
-        if (script_)
+        if (hashes_.is_open()) {
+            char line[40];
+            std::snprintf(line, sizeof line, "%d %016llx\n", updateCount,
+                          static_cast<unsigned long long>(platform::headless::LastFrameHash()));
+            hashes_ << line;
+        }
+        if (script_) {
             script_->on_frame(run_.frames_presented());
+            // A failure that ends the script ends the run, with nothing saved.
+            if (script_->stopped() && !shutdown) {
+                Shutdown();
+                return true;
+            }
+        }
         if (options_.on_frame)
             options_.on_frame(GameRunView{*this, menu_}, run_.frames_presented());
         if (limit && !shutdown)
@@ -183,63 +228,105 @@ private:
         return game ? game->current_scene.get() : nullptr;
     }
 
-    bool town_running() const
+    // --- What the script reaches ---
+
+    std::string check(const std::string& expectation) override
     {
-        const GameScreen* screen = shown_game_screen();
-        const Game* game = current_game();
-        return screen != nullptr && !screen->loading() && screen->fade_overlay() == nullptr && game != nullptr &&
-               game->running && game->current_scene != nullptr;
+        ScriptView view;
+        view.screens = screen_system();
+        view.menu = menu_;
+        view.logos_over = logos_over();
+        view.game_screen = shown_game_screen();
+        view.game = current_game();
+        view.scene = current_scene();
+        view.cursor = GetCursor();
+        return check_game_expectation(expectation, view);
     }
 
-    std::string check_expectation(InputCommand::Kind kind) const
+    long long game_ms() const override
     {
-        using Kind = InputCommand::Kind;
-        auto expect = [](bool held, const char* what) { return held ? std::string() : std::string(what); };
-        quobel::ScreenSystem* screens = screen_system();
-        const GameScreen* game_screen = shown_game_screen();
-        const Scene* scene = current_scene();
-        const bool dialog = scene != nullptr && scene->dialog_manager().control() != nullptr;
-        switch (kind) {
-        case Kind::ExpectMenu:
-            return expect(menu_ != nullptr && screens != nullptr && screens->top_screen() == menu_ &&
-                              menu_->menu_built() && logos_over(),
-                          "the main menu is not shown");
-        case Kind::ExpectContinue:
-            return expect(menu_ != nullptr && menu_->continue_button() != nullptr &&
-                              menu_->continue_button()->visible(),
-                          "the main menu offers no Continue");
-        case Kind::ExpectNoContinue:
-            return expect(menu_ == nullptr || menu_->continue_button() == nullptr ||
-                              !menu_->continue_button()->visible(),
-                          "the main menu offers Continue");
-        case Kind::ExpectGame:
-            return expect(game_screen != nullptr, "the game screen is not shown");
-        case Kind::ExpectTown:
-            return expect(town_running(), "the town is not loaded, shown and running");
-        case Kind::ExpectGameMenu:
-            return expect(game_screen != nullptr && game_screen->game_menu() != nullptr &&
-                              !game_screen->game_menu()->closed(),
-                          "the in-game menu is not open");
-        case Kind::ExpectDialog:
-            return expect(dialog, "the town shows no dialog");
-        case Kind::ExpectNoDialog:
-            return expect(!dialog, "the town shows a dialog");
-        case Kind::ExpectTooltip:
-            return expect(screens != nullptr && screens->current_tooltip() != nullptr, "no tooltip is shown");
-        case Kind::ExpectHand:
-            return expect(GetCursor() == Kivo::CURSOR_HAND, "the hand cursor is not chosen");
-        case Kind::ExpectNormal:
-            return expect(GetCursor() == Kivo::CURSOR_POINTER, "the normal cursor is not chosen");
-        default:
-            return "the game has no sample screen, quit box or layout editor";
-        }
+        const double step = updateSpeed > 0 ? frameTime / updateSpeed : frameTime;
+        return static_cast<long long>(static_cast<double>(updateCount) * step);
     }
+
+    std::optional<Point> node_centre(const std::string& node, std::string& why) override
+    {
+        quobel::QuobelVisualHoldersManager* holders = quobel::QuobelVisualHoldersManager::instance();
+        if (holders == nullptr) {
+            why = "no registry of layout nodes in this run";
+            return std::nullopt;
+        }
+        bool bound = false;
+        for (quobel::RectanglePropertyHolderBase* holder : holders->holders()) {
+            if (holder->name() != node)
+                continue;
+            bound = true;
+            if (!holder->editable())
+                continue;
+            const math::Point2<int> origin = holder->origin();
+            const math::Dimensions2<int> size = holder->dimensions();
+            return Point{origin.x + size.width / 2, origin.y + size.height / 2};
+        }
+        why = bound ? "the control of the layout node " + node + " is hidden"
+                    : "no control is bound to the layout node " + node;
+        return std::nullopt;
+    }
+
+    std::optional<Point> object_point(const std::string& name, std::string& why) override
+    {
+        const Scene* scene = current_scene();
+        if (scene == nullptr) {
+            why = "no town is loaded to find the object " + name + " in";
+            return std::nullopt;
+        }
+        for (const std::shared_ptr<MaterialSceneObject>& object : scene->depth_list()) {
+            if (object == nullptr || object->name() != name)
+                continue;
+            const auto& picture = object->renderable();
+            if (!object->visible() || picture == nullptr) {
+                why = "the map object " + name + " is hidden";
+                return std::nullopt;
+            }
+            // The centre of the picture when the object is on top there,
+            // else the point of the picture nearest to it that is.
+            const math::Point2<int> at = picture->position();
+            const math::Dimensions2<int> size = picture->dimensions();
+            const math::Point2<int> centre{at.x + size.width / 2, at.y + size.height / 2};
+            std::optional<math::Point2<int>> best;
+            long long best_distance = 0;
+            const auto consider = [&](math::Point2<int> point) {
+                if (InputHandler::hit_test_topmost(*scene, point) != object)
+                    return;
+                const long long dx = point.x - centre.x;
+                const long long dy = point.y - centre.y;
+                const long long distance = dx * dx + dy * dy;
+                if (!best || distance < best_distance) {
+                    best = point;
+                    best_distance = distance;
+                }
+            };
+            consider(centre);
+            for (int y = at.y; !best && y < at.y + size.height; y += 4)
+                for (int x = at.x; x < at.x + size.width; x += 4)
+                    consider({x, y});
+            if (!best) {
+                why = "the map object " + name + " is covered by others";
+                return std::nullopt;
+            }
+            return Point{best->x, best->y};
+        }
+        why = "the town has no map object " + name;
+        return std::nullopt;
+    }
+
+    bool snapshot(const std::string& path) override { return run_.write_frame(path); }
 
     const RunOptions& options_;
     RunSupport run_;
     MainMenuScreen* menu_ = nullptr;
     int popups_ = 0;
     std::unique_ptr<InputScriptRunner> script_;
+    std::ofstream hashes_;
 };
 
 // The skins' files and the language skin over the application's resources.
@@ -335,6 +422,7 @@ int run_game(const RunOptions& options)
         app.prefer3D = true;
         app.force3D = options.force_3d;
         app.commandLine = options.command_line;
+        app.lockstep = options.step_clock > 0;
         quobel::set_path_postfix(user_path_postfix(company_name));
 
         app.width = layout_width;
@@ -351,9 +439,22 @@ int run_game(const RunOptions& options)
         app.processUnfixed = !quobel::app_dt_fixed;
         if (options.script)
             app.set_script(*options.script);
+        bool hashes_written = options.frame_hashes.empty() || app.open_frame_hashes(options.frame_hashes);
 
         app.Init();
         const bool started = !app.shutdown && app.vorlane_screen_system() != nullptr;
+        // A script finds controls by their layout nodes through the registry
+        // of rectangle holders; it is there, editing off, for every headless
+        // run, so that a run with a script and its replay without one go the
+        // same way.
+        quobel::QuobelVisualHoldersManager script_holders;
+        const bool own_holders = (options.script || platform::headless::IsRunning()) &&
+                                 quobel::QuobelVisualHoldersManager::instance() == nullptr;
+        if (own_holders)
+            quobel::QuobelVisualHoldersManager::set_instance(&script_holders);
+        // Loads end on the same update in every run of a step clock and of a
+        // demo, recorded or played.
+        gui::set_loads_on_main_thread(app.InLockstep());
         const bool design_mode = app_setting("debug/@design_mode", false);
         std::shared_ptr<GameResources> resources;
         std::unique_ptr<MainMenuScreen> menu;
@@ -419,9 +520,26 @@ int run_game(const RunOptions& options)
                 screens->session()->set_resources(nullptr);
         resources.reset();
 
+        gui::set_loads_on_main_thread(false);
+        if (own_holders)
+            quobel::QuobelVisualHoldersManager::set_instance(nullptr);
+        hashes_written = app.close_frame_hashes() && hashes_written;
+
         result = exit_status(app.start_outcome());
         if (started && !content_read)
             result = 1;
+        // A replay that left the recorded run, or ended before the recorded
+        // close, did not show it.
+        if (app.playingDemo && (!app.demoPlaybackError.empty() || !app.demoCloseReplayed)) {
+            platform::LogHostMessage("The demo was not played to its end: " +
+                                     (app.demoPlaybackError.empty()
+                                          ? "the run ended at update " + std::to_string(app.updateCount) +
+                                                " before the recorded close"
+                                          : app.demoPlaybackError));
+            result = result == 0 ? 1 : result;
+        }
+        if (!hashes_written)
+            result = result == 0 ? 1 : result;
         if (const InputScriptRunner* script = app.script(); script != nullptr && !script->report())
             result = result == 0 ? 1 : result;
         if (!options.screenshot.empty() && !app.run().write_last_frame(options.screenshot))

@@ -38,6 +38,15 @@ struct RunOptions {
     std::string screenshot;
     // Input played into a headless run, a command after its frame.
     std::optional<std::vector<InputCommand>> script;
+    // Where the frame goes when the script fails; empty: nowhere.
+    std::string failure_snapshot;
+    // A headless run's clock moves this many ms a pass with nothing to do,
+    // and every load runs on the main thread; 0: the clock moves to the
+    // next update step.
+    long step_clock = 0;
+    // One line per presented frame: the update count and a hash of the
+    // presented pixels.  Empty: none.
+    std::string frame_hashes;
     // False leaves the logos out whatever "debug/@show_logo" says.
     bool logos = true;
     // Starts on the 3D road whatever the settings say.
@@ -49,9 +58,10 @@ struct RunOptions {
 };
 
 // Runs the game once.  The backend is started by the caller.  0 after a
-// run (and when another copy of the game was told instead); non-zero when
-// the start failed (the game's data missing too), a scripted expectation
-// failed or not every command ran, or the screenshot could not be written.
+// run; non-zero when the start failed (the game's data missing too),
+// another copy of the game was running and was told instead, a scripted
+// expectation failed or not every command ran, or the screenshot or the
+// frame hashes could not be written.
 int run_game(const RunOptions& options = {});
 
 // Adds the archives of the "packages" folder of the installation, each

@@ -31,6 +31,10 @@ void RunSupport::after_update_step(bool result, bool stepped)
     // manual clock of a headless run a pass that found nothing to do, not
     // even a frame to draw, moves it to the next step.
     if (result && !stepped && !app_.drawDue) {
+        if (step_clock_ > 0) {
+            platform::AdvanceManualClock(static_cast<std::uint32_t>(step_clock_));
+            return;
+        }
         const double step = app_.updateSpeed > 0 ? app_.frameTime / app_.updateSpeed : app_.frameTime;
         const double wait = std::ceil(step - app_.timeAccumulator);
         platform::AdvanceManualClock(wait >= 1 ? static_cast<std::uint32_t>(wait) : 1u);
@@ -50,6 +54,15 @@ void RunSupport::render_headless_audio()
         device->Render(static_cast<std::size_t>(now - audio_clock_) * 44100 / 1000);
     audio_clock_ = now;
     audio_clock_set_ = true;
+}
+
+bool RunSupport::write_frame(const std::string& path) const
+{
+    std::vector<std::uint32_t> frame;
+    if (!app_.ReadLastFrame(frame) ||
+        frame.size() != static_cast<std::size_t>(app_.width) * static_cast<std::size_t>(app_.height))
+        return false;
+    return platform::WritePng(path, frame.data(), app_.width, app_.height, app_.width * 4);
 }
 
 void RunSupport::keep_last_frame()

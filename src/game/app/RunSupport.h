@@ -5,7 +5,8 @@
 // screens, with an optional limit on the latter), a hook after every
 // presented frame, the headless audio mix rendered along the run's clock,
 // the manual clock of a headless run moved on when a pass of the loop had
-// nothing to do, and the last presented frame kept for a screenshot.
+// nothing to do (to the next update, or by the step clock's stride), and
+// the last presented frame kept for a screenshot.
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,9 @@ public:
 
     // 0: no limit.
     void set_frame_limit(long frames) { frame_limit_ = frames < 0 ? 0 : frames; }
+    // A pass with nothing to do moves the manual clock this many ms (a
+    // multiple of the update step); 0: to the next update step.
+    void set_step_clock(long ms) { step_clock_ = ms < 0 ? 0 : ms; }
     // Runs after every presented frame with its number, counted from 1.
     void set_frame_hook(std::function<void(long)> hook) { hook_ = std::move(hook); }
 
@@ -37,6 +41,9 @@ public:
     // and whether it stepped the game.
     void after_update_step(bool result, bool stepped);
 
+    // Writes the presented frame as a PNG now; false when it could not.
+    bool write_frame(const std::string& path) const;
+
     // Reads the last presented frame (at shutdown); empty when unreadable.
     void keep_last_frame();
     const std::vector<std::uint32_t>& last_frame() const { return last_frame_; }
@@ -49,6 +56,7 @@ private:
 
     Kivo::KivoAppBase& app_;
     long frame_limit_ = 0;
+    long step_clock_ = 0;
     long frames_ = 0;
     long counted_ = 0;
     std::function<void(long)> hook_;

@@ -6,8 +6,9 @@ int exit_status(StartOutcome outcome)
 {
     switch (outcome) {
     case StartOutcome::ran:
-    case StartOutcome::handed_over:
         return 0;
+    case StartOutcome::handed_over:
+        return 2;
     case StartOutcome::fatal_failure:
         break;
     }

@@ -12,7 +12,8 @@ enum class StartOutcome {
     fatal_failure, // the framework's start failed (reported to the player)
 };
 
-// 0 for a run and for a hand-over to the running copy; 1 for a failed start.
+// 0 for a run, 1 for a failed start, 2 for a hand-over to the running copy
+// (this start ran nothing).
 int exit_status(StartOutcome outcome);
 
 // From the framework's state after its start: whether its initialisation

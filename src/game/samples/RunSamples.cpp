@@ -11,14 +11,17 @@
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/logic/User.h"
 #include "game_framework/logic/UserManager.h"
+#include "platform/display/PngWriter.h"
 #include "platform/system/HostLog.h"
 #include "platform/text/CodePage.h"
 #include "quobel/AppPaths.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/gui/Skin.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -43,6 +46,25 @@ void SetUpSkins(const std::string& lang)
     Skin::set_resources_file("xml/resources.xml");
     Skin::set_layout_size(kWidth, kHeight);
 }
+
+// What a script reaches of a sample run: its expectations and its frame.
+class SampleScriptHost : public InputScriptHost {
+public:
+    explicit SampleScriptHost(VorlaneLayerApp& app) : app_(app) {}
+
+    std::string check(const std::string& expectation) override { return app_.check_expectation(expectation); }
+    long long game_ms() const override { return static_cast<long long>(app_.updateCount) * 10; }
+    bool snapshot(const std::string& path) override
+    {
+        std::vector<std::uint32_t> frame;
+        return app_.ReadLastFrame(frame) &&
+               frame.size() == static_cast<std::size_t>(app_.width) * static_cast<std::size_t>(app_.height) &&
+               platform::WritePng(path, frame.data(), app_.width, app_.height, app_.width * 4);
+    }
+
+private:
+    VorlaneLayerApp& app_;
+};
 
 } // namespace
 
@@ -86,10 +108,10 @@ int run_samples(const CommandLineOptions& options, int argc, char** argv,
         platform::LogHostMessage("User configuration: " + app.user_config_path());
         // Variable steps exactly when the configuration asks for them.
         app.processUnfixed = !vanto::quobel::app_dt_fixed;
+        SampleScriptHost host(app);
         std::unique_ptr<InputScriptRunner> runner;
         if (script) {
-            runner = std::make_unique<InputScriptRunner>(
-                std::move(*script), [&app](InputCommand::Kind kind) { return app.check_expectation(kind); });
+            runner = std::make_unique<InputScriptRunner>(std::move(*script), host, failure_snapshot_path(options));
             app.set_frame_hook([&runner](long frame) { runner->on_frame(frame); });
         }
         app.Init();

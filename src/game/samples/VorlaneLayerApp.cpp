@@ -14,6 +14,7 @@
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelVisualHoldersManager.h"
+#include "game/samples/RunSamples.h"
 #include "quobel/gui/A3dCursorDrawer.h"
 #include "quobel/gui/BasicScreen.h"
 #include "quobel/gui/LogoFader.h"
@@ -132,37 +133,45 @@ long VorlaneLayerApp::frames_presented() const { return parts_->run.frames_prese
 const std::vector<std::uint32_t>& VorlaneLayerApp::last_frame() const { return parts_->run.last_frame(); }
 bool VorlaneLayerApp::write_last_frame(const std::string& path) const { return parts_->run.write_last_frame(path); }
 
-std::string VorlaneLayerApp::check_expectation(InputCommand::Kind kind) const
+namespace {
+
+using SampleView = VorlaneLayerApp;
+
+const Expectation<SampleView> sample_expectations[] = {
+    {"sample", "the sample screen is not shown",
+     [](const SampleView& a) {
+         return a.sample_screen() != nullptr && a.screen_system()->top_screen() == a.sample_screen();
+     }},
+    {"tooltip", "no tooltip is shown",
+     [](const SampleView& a) { return a.screen_system() != nullptr && a.screen_system()->current_tooltip() != nullptr; }},
+    {"hand", "the hand cursor is not chosen", [](const SampleView& a) { return a.GetCursor() == Kivo::CURSOR_HAND; }},
+    {"normal", "the normal cursor is not chosen",
+     [](const SampleView& a) { return a.GetCursor() == Kivo::CURSOR_POINTER; }},
+    {"game", "the game screen is not shown",
+     [](const SampleView& a) { return a.game_screen() != nullptr && a.screen_system()->top_screen() == a.game_screen(); }},
+    {"dialog", "the dialog is not shown",
+     [](const SampleView& a) { return a.game_screen() != nullptr && a.game_screen()->dialog_shown(); }},
+    {"nodialog", "the dialog is still shown",
+     [](const SampleView& a) { return a.game_screen() != nullptr && !a.game_screen()->dialog_shown(); }},
+    {"box", "the quit box is not open",
+     [](const SampleView& a) { return a.game_screen() != nullptr && a.game_screen()->quit_box_open(); }},
+    {"nobox", "the quit box is open",
+     [](const SampleView& a) { return a.game_screen() != nullptr && !a.game_screen()->quit_box_open(); }},
+    {"editing", "the layout editor is not editing",
+     [](const SampleView&) { return quobel::QuobelVisualHoldersManager::editing(); }},
+};
+
+} // namespace
+
+const std::vector<std::string_view>& sample_expectation_names()
 {
-    using Kind = InputCommand::Kind;
-    const SampleGameScreen* game = game_screen();
-    auto expect = [](bool held, const char* what) { return held ? std::string() : std::string(what); };
-    switch (kind) {
-    case Kind::ExpectSample:
-        return expect(sample_screen() != nullptr && screen_system()->top_screen() == sample_screen(),
-                      "the sample screen is not shown");
-    case Kind::ExpectTooltip:
-        return expect(screen_system() != nullptr && screen_system()->current_tooltip() != nullptr,
-                      "no tooltip is shown");
-    case Kind::ExpectHand:
-        return expect(GetCursor() == Kivo::CURSOR_HAND, "the hand cursor is not chosen");
-    case Kind::ExpectNormal:
-        return expect(GetCursor() == Kivo::CURSOR_POINTER, "the normal cursor is not chosen");
-    case Kind::ExpectGame:
-        return expect(game != nullptr && screen_system()->top_screen() == game, "the game screen is not shown");
-    case Kind::ExpectDialog:
-        return expect(game != nullptr && game->dialog_shown(), "the dialog is not shown");
-    case Kind::ExpectNoDialog:
-        return expect(game != nullptr && !game->dialog_shown(), "the dialog is still shown");
-    case Kind::ExpectBox:
-        return expect(game != nullptr && game->quit_box_open(), "the quit box is not open");
-    case Kind::ExpectNoBox:
-        return expect(game != nullptr && !game->quit_box_open(), "the quit box is open");
-    case Kind::ExpectEditing:
-        return expect(quobel::QuobelVisualHoldersManager::editing(), "the layout editor is not editing");
-    default:
-        return "the sample runs have no menu or town";
-    }
+    static const std::vector<std::string_view> names = expectation_names(sample_expectations);
+    return names;
+}
+
+std::string VorlaneLayerApp::check_expectation(std::string_view name) const
+{
+    return vor_lane::check_expectation(sample_expectations, name, *this);
 }
 
 bool VorlaneLayerApp::can_close()

@@ -15,6 +15,8 @@
 // player's name.  Its Close ends the application.
 
 #include "game/app/InputScript.h"
+
+#include <string_view>
 #include "game_framework/screens/GameApp.h"
 
 #include <cstdint>
@@ -72,7 +74,7 @@ public:
     long frames_presented() const;
     // An input script's expectation over the sample screens and the sample
     // game: empty when it holds.
-    std::string check_expectation(InputCommand::Kind kind) const;
+    std::string check_expectation(std::string_view name) const;
 
     // The last presented frame, packed, kept at shutdown; empty when it
     // could not be read.

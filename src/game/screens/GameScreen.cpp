@@ -17,6 +17,7 @@
 #include "game_framework/resources/ResourcesLoader.h"
 #include "game_framework/screens/GameApp.h"
 #include "game_framework/screens/GameScreenSystem.h"
+#include "game_framework/screens/MainThreadLoads.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/gui/BasicScreen.h"
 #include "quobel/gui/Events.h"
@@ -379,8 +380,9 @@ void GameScreen::start_loading_thread(logic::BaseScene& scene)
     task_.resources = loading_.get();
     task_.stop.store(false);
     task_.finished.store(false);
-    worker_running_ = start_worker();
-    if (!worker_running_)
+    const bool main_thread = gui::loads_on_main_thread();
+    worker_running_ = !main_thread && start_worker();
+    if (!worker_running_ && !main_thread)
         vanto::warning_log().line() << "game screen: the loading thread did not start; the scene \"" << scene.name()
                                     << "\" loads on the main thread, one resource per frame" << std::endl;
     dispatcher.dispatch(make_add_renderable_action(progress_, 1, 0));

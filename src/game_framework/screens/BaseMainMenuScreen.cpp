@@ -7,6 +7,7 @@
 #include "game_framework/screens/GameApp.h"
 #include "game_framework/screens/GameScreenSystem.h"
 #include "game_framework/screens/DefaultLoadProgressRenderable.h"
+#include "game_framework/screens/MainThreadLoads.h"
 
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
@@ -109,7 +110,7 @@ void BaseMainMenuScreen::start_loading()
 
     loader_task_.resources = loading_resources_.get();
     loader_task_.stop.store(false);
-    worker_running_ = start_loader_worker();
+    worker_running_ = !loads_on_main_thread() && start_loader_worker();
     // Without a worker the main thread steps the load, once a frame.
     main_thread_load_ = !worker_running_;
     menu_control_.hide();

@@ -1,4 +1,5 @@
 #include "game_framework/screens/MainIntroLoader.h"
+#include "game_framework/screens/MainThreadLoads.h"
 
 #include "quobel/animation/A3dLoader.h"
 #include "quobel/animation/TextureCache.h"
@@ -29,7 +30,7 @@ quobel::a3d::AnimationRef load_a3d(const std::string& path)
 
 bool start_platform_thread(platform::Thread& thread, platform::ThreadFunction function, void* argument)
 {
-    return thread.Start(function, argument);
+    return !loads_on_main_thread() && thread.Start(function, argument);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "platform/files/Folders.h"
 
 #include "platform/files/Path.h"
+#include "platform/system/HostLog.h"
 #include "platform/system/SystemError.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <limits.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -128,7 +132,21 @@ std::string ConfigFolder()
 std::string RuntimeFolder()
 {
     std::string folder = AbsoluteEnv("XDG_RUNTIME_DIR");
-    return FromHostPath(folder.empty() ? HostTempFolder() : folder);
+    if (!folder.empty())
+        return FromHostPath(folder);
+    // Without one, a folder of the user's own under the temporary folder,
+    // so that one user's locks and sockets never meet another's.
+    folder = HostTempFolder();
+    if (folder != "/")
+        folder += '/';
+    folder += "runtime-" + std::to_string(getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        LogHostMessage("Could not make the runtime folder " + folder + ": " + std::strerror(errno));
+    struct stat info;
+    if (lstat(folder.c_str(), &info) == 0 &&
+        (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0))
+        LogHostMessage("The runtime folder " + folder + " is not a private folder of this user");
+    return FromHostPath(folder);
 }
 
 std::string TempFolder()

@@ -34,7 +34,9 @@ std::string UserDataFolder();
 std::string ConfigFolder();
 
 // The per-user runtime folder (lock files, sockets): $XDG_RUNTIME_DIR, else
-// the temporary folder.  No trailing separator.
+// "runtime-<uid>" under the temporary folder, made private to the user
+// when missing (a folder there that is not is logged).  No trailing
+// separator.
 std::string RuntimeFolder();
 
 // The folder for temporary files: $TMPDIR, else /tmp; ends in a separator.

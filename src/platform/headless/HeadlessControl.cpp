@@ -203,6 +203,33 @@ Frame LastFrame()
     return window ? MakeFrame(window->frameSize, window->frame) : Frame{};
 }
 
+std::uint64_t LastFrameHash()
+{
+    HeadlessWindow* window = Window();
+    if (!window || window->frame.empty())
+        return 0;
+    // Two pixels a round of a multiply-xor hash, finished by a mix of the
+    // bits (the pixels' 24 bits would otherwise stay in the low half).
+    constexpr std::uint64_t prime = 0x100000001B3ull;
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    hash = (hash ^ static_cast<std::uint64_t>(window->frameSize.width)) * prime;
+    hash = (hash ^ static_cast<std::uint64_t>(window->frameSize.height)) * prime;
+    const std::vector<std::uint32_t>& pixels = window->frame;
+    const std::size_t count = pixels.size();
+    const std::uint32_t* data = pixels.data();
+    std::size_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        const std::uint64_t pair = (static_cast<std::uint64_t>(data[i] & 0xFFFFFFu) << 24) | (data[i + 1] & 0xFFFFFFu);
+        hash = (hash ^ pair) * prime;
+    }
+    if (i < count)
+        hash = (hash ^ (data[i] & 0xFFFFFFu)) * prime;
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    return hash;
+}
+
 int FramesPresented()
 {
     HeadlessWindow* window = Window();

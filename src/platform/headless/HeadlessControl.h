@@ -70,6 +70,10 @@ struct Frame
 };
 Frame LastFrame();
 int FramesPresented();
+// A 64-bit hash of the last frame presented (its size and pixels, as the
+// pixels' low 24 bits: the unused byte of the format does not count); 0
+// before the first.  Equal frames hash equal in every run.
+std::uint64_t LastFrameHash();
 // The icon last set, packed.
 Frame Icon();
 

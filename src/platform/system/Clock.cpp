@@ -72,6 +72,12 @@ bool IsManualClock()
     return gManual.load();
 }
 
+void SetManualClockReading(std::uint64_t ms)
+{
+    if (gManual.load())
+        gManualNanos.store(ms * kNanosPerMilli);
+}
+
 void AdvanceManualClock(std::uint32_t ms)
 {
     if (gManual.load())

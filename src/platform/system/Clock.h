@@ -34,4 +34,8 @@ bool IsManualClock();
 // Moves the manual clock forward; does nothing outside manual mode.
 void AdvanceManualClock(std::uint32_t ms);
 
+// Sets the manual clock's reading, so that a run that starts from it reads
+// the same ticks every time; does nothing outside manual mode.
+void SetManualClockReading(std::uint64_t ms);
+
 } // namespace platform

@@ -91,8 +91,28 @@ class SessionApp : public TestApp {
     for (int i = 0; i < width * height; ++i) h = (h ^ bits[i]) * 1099511628211ull;
     snapshots.push_back(std::to_string(updateCount) + " " + std::to_string(h) + " " + probe->state);
   }
+  // What the layers above the framework see: the input that reaches them
+  // (a mouse message and its place, a key or character, a wheel's turn),
+  // and each time the close request is asked.
+  void MessageHandledHook(const platform::Event& event) override {
+    namespace msg = platform::msg;
+    const uint32_t m = event.message;
+    if (m >= msg::MouseMove && m <= msg::MButtonUp)
+      layers.push_back(std::to_string(m) + "@" + std::to_string(platform::PointX(event.lParam)) + "," +
+                       std::to_string(platform::PointY(event.lParam)));
+    else if (m == msg::KeyDown || m == msg::KeyUp || m == msg::Char)
+      layers.push_back(std::to_string(m) + ":" + std::to_string(event.wParam & 0xFFFF));
+    else if (m == msg::MouseWheel)
+      layers.push_back("wheel " + std::to_string(platform::WheelDelta(event.wParam)));
+  }
+  bool CanCloseHook() override {
+    ++closeRequests;
+    return true;
+  }
   ProbeWidget* probe = nullptr;
   std::vector<std::string> snapshots;
+  std::vector<std::string> layers;
+  int closeRequests = 0;
 };
 
 class DemoSessionTest : public AppTest {
@@ -139,7 +159,7 @@ class DemoSessionTest : public AppTest {
     probe_.reset();
   }
 
-  std::vector<std::string> Record(const std::string& demo) {
+  std::vector<std::string> Record(const std::string& demo, std::vector<std::string>* layers = nullptr) {
     SessionApp app(folder, "prog -record -demofile=" + demo);
     Prepare(app, true);
     for (int ms = 0; ms < 2000 && !app.shutdown; ++ms) {
@@ -148,6 +168,8 @@ class DemoSessionTest : public AppTest {
       for (int s = 0; s < 4 && !app.shutdown; ++s) app.UpdateAppStep(nullptr);
     }
     EXPECT_TRUE(app.shutdown);
+    EXPECT_EQ(app.closeRequests, 1) << "the window's close asks once";
+    if (layers != nullptr) *layers = app.layers;
     Finish(app);
     return app.snapshots;
   }
@@ -204,6 +226,45 @@ TEST_F(DemoSessionTest, ARecordedSessionReplaysUpdateForUpdate) {
   ASSERT_EQ(first.size(), second.size());
   for (size_t i = 8; i < 12; ++i) first[i] = second[i] = 0;
   EXPECT_EQ(first, second);
+}
+
+// The replay hands the recorded input to the layers above, and none of the
+// live input; its recorded close asks the close request (which saves a
+// game) as the recording's did, once, and marks the replay as played out.
+TEST_F(DemoSessionTest, TheReplayedInputAndCloseReachTheLayersAsRecorded) {
+  const std::string demo = folder + "layers.dmo";
+  SetOutside(folder, 7, "abc", "pasted text");
+  std::vector<std::string> recorded;
+  Record(demo, &recorded);
+  ASSERT_GT(recorded.size(), 10u);
+  SessionApp app(folder, "prog -play -demofile=" + demo);
+  Prepare(app, false);
+  for (int pass = 0; pass < 3000 && !app.shutdown; ++pass) {
+    if (pass == 40) {
+      hl::InjectMouseMove({7, 7});
+      hl::InjectClick(MouseButton::Left, {7, 7});
+      hl::InjectKeyPress('Q');
+    }
+    platform::AdvanceManualClock(7);
+    for (int s = 0; s < 6 && !app.shutdown; ++s) app.UpdateAppStep(nullptr);
+  }
+  EXPECT_TRUE(app.shutdown);
+  EXPECT_TRUE(app.demoPlaybackError.empty()) << app.demoPlaybackError;
+  EXPECT_TRUE(app.demoCloseReplayed);
+  EXPECT_EQ(app.closeRequests, 1) << "the replayed close asks the close request";
+  // A button pressed somewhere new is recorded as a move there first, so the
+  // replay tells of that move too: the moves are compared by where they end.
+  const auto buttons = [](std::vector<std::string> seen) {
+    std::vector<std::string> kept;
+    for (const std::string& m : seen)
+      if (m.rfind("512@", 0) != 0) kept.push_back(m);
+    return kept;
+  };
+  EXPECT_EQ(buttons(app.layers), buttons(recorded));
+  ASSERT_FALSE(app.layers.empty());
+  EXPECT_EQ(app.layers.back(), recorded.back());
+  for (const std::string& m : app.layers) EXPECT_EQ(m.find("@7,7"), std::string::npos) << "live input reached the layers";
+  Finish(app);
 }
 
 TEST_F(DemoSessionTest, AReplayThatMeetsAnotherMessageStopsWithALogLine) {

@@ -1,175 +1,416 @@
-// The scripted input of headless runs: what a script reads as, and the
-// first bad line it is refused at.
+// The scripted input of headless runs: what a script reads as, the first
+// bad line it is refused at, when each command runs against the frames and
+// the game time, how waits hold the lines after them, and what ends a run.
 
+#include "game/app/CommandLine.h"
 #include "game/app/InputScript.h"
+#include "game/app/ScriptExpectations.h"
+#include "game/samples/RunSamples.h"
 
 #include "platform/window/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-using vanto::quobel_game::vor_lane::InputCommand;
-using vanto::quobel_game::vor_lane::parse_input_script;
+namespace vl = vanto::quobel_game::vor_lane;
+using vl::InputCommand;
+using vl::parse_input_script;
 using Kind = InputCommand::Kind;
 
-TEST(InputScript, ReadsEveryCommandWithItsFrameAndLine)
+namespace {
+
+const std::vector<std::string_view> names{"menu", "town", "dialog", "gamemenu", "continue"};
+
+std::optional<std::vector<InputCommand>> parse(const std::string& text, std::string& error)
 {
-    std::string error;
-    const auto commands = parse_input_script("# a comment\n"
-                                             "\n"
-                                             "2 expect sample\n"
-                                             "3 move 512 -4   # trailing comment\n"
-                                             "3 click 900 700\n"
-                                             "9 key escape\n"
-                                             "9 key a\n"
-                                             "10 key 112\n"
-                                             "11 expect tooltip\n"
-                                             "12 expect hand",
-                                             error);
-    ASSERT_TRUE(commands) << error;
-    ASSERT_EQ(commands->size(), 8u);
-    const auto& c = *commands;
-    EXPECT_EQ(c[0].kind, Kind::ExpectSample);
-    EXPECT_EQ(c[0].frame, 2);
-    EXPECT_EQ(c[0].line, 3);
-    EXPECT_EQ(c[1].kind, Kind::Move);
-    EXPECT_EQ(c[1].x, 512);
-    EXPECT_EQ(c[1].y, -4);
-    EXPECT_EQ(c[2].kind, Kind::Click);
-    EXPECT_EQ(c[2].frame, 3);
-    EXPECT_EQ(c[3].key, platform::vk::Escape);
-    EXPECT_EQ(c[4].key, static_cast<std::uint32_t>('A')) << "letters are their upper-case keys";
-    EXPECT_EQ(c[5].key, 112u);
-    EXPECT_EQ(c[6].kind, Kind::ExpectTooltip);
-    EXPECT_EQ(c[7].kind, Kind::ExpectHand);
+    return parse_input_script(text, error, names);
 }
 
-TEST(InputScript, ReadsTheWindowCloseAndTheGameScreensExpectations)
+// A run as the script sees it: expectations answered from a map (a name
+// missing there holds), nodes and objects placed by name, the game time
+// set by the test, snapshots recorded.
+class FakeHost : public vl::InputScriptHost {
+public:
+    std::string check(const std::string& expectation) override
+    {
+        asked.emplace_back(frame, expectation);
+        const auto found = failing.find(expectation);
+        return found == failing.end() ? std::string() : found->second;
+    }
+    long long game_ms() const override { return ms; }
+    std::optional<Point> node_centre(const std::string& node, std::string& why) override
+    {
+        const auto found = nodes.find(node);
+        if (found == nodes.end()) {
+            why = "no control is bound to the layout node " + node;
+            return std::nullopt;
+        }
+        return found->second;
+    }
+    bool snapshot(const std::string& path) override
+    {
+        snapshots.push_back(path);
+        return true;
+    }
+
+    long frame = 0;
+    long long ms = 0;
+    std::map<std::string, std::string> failing;
+    std::map<std::string, Point> nodes;
+    std::vector<std::pair<long, std::string>> asked;
+    std::vector<std::string> snapshots;
+};
+
+// Presents frames from..to, the game time 10 ms an update and `updates`
+// updates a frame.
+void present(vl::InputScriptRunner& runner, FakeHost& host, long from, long to, int updates = 1)
 {
-    const struct {
-        const char* line;
-        Kind kind;
-    } cases[] = {
-        {"1 close", Kind::Close},
-        {"1 expect normal", Kind::ExpectNormal},
-        {"1 expect game", Kind::ExpectGame},
-        {"1 expect dialog", Kind::ExpectDialog},
-        {"1 expect nodialog", Kind::ExpectNoDialog},
-        {"1 expect box", Kind::ExpectBox},
-        {"1 expect nobox", Kind::ExpectNoBox},
-        {"1 expect menu", Kind::ExpectMenu},
-        {"1 expect continue", Kind::ExpectContinue},
-        {"1 expect nocontinue", Kind::ExpectNoContinue},
-        {"1 expect town", Kind::ExpectTown},
-        {"1 expect gamemenu", Kind::ExpectGameMenu},
-    };
-    for (const auto& c : cases) {
-        std::string error;
-        const auto commands = parse_input_script(c.line, error);
-        ASSERT_TRUE(commands) << c.line << ": " << error;
-        ASSERT_EQ(commands->size(), 1u) << c.line;
-        EXPECT_EQ(commands->front().kind, c.kind) << c.line;
+    for (long frame = from; frame <= to && !runner.stopped(); ++frame) {
+        host.frame = frame;
+        host.ms = frame * 10LL * updates;
+        runner.on_frame(frame);
     }
 }
 
-// The run answers the expectations: each is asked at its frame, in order,
-// and what failed names its line and frame; a script cut short by the end
-// of the run does not pass either.
-TEST(InputScript, AsksTheRunForEachExpectationAtItsFrame)
-{
-    std::string error;
-    auto commands = parse_input_script("2 expect menu\n"
-                                       "2 expect continue\n"
-                                       "5 expect town\n"
-                                       "9 expect gamemenu\n",
-                                       error);
-    ASSERT_TRUE(commands) << error;
-    std::vector<std::pair<long, Kind>> asked;
-    long frame = 0;
-    vanto::quobel_game::vor_lane::InputScriptRunner runner(*commands, [&](Kind kind) {
-        asked.emplace_back(frame, kind);
-        return kind == Kind::ExpectContinue ? std::string("the main menu offers no Continue") : std::string();
-    });
-    for (frame = 1; frame <= 6; ++frame)
-        runner.on_frame(frame);
-    const std::vector<std::pair<long, Kind>> expected{
-        {2, Kind::ExpectMenu}, {2, Kind::ExpectContinue}, {5, Kind::ExpectTown}};
-    EXPECT_EQ(asked, expected);
-    ASSERT_EQ(runner.failures().size(), 1u);
-    EXPECT_EQ(runner.failures()[0], "line 2, frame 2: the main menu offers no Continue");
-    EXPECT_EQ(runner.commands_run(), 3u);
-    EXPECT_FALSE(runner.report()) << "a failed expectation and a command never run";
+} // namespace
 
-    auto passing = parse_input_script("1 expect town", error);
-    ASSERT_TRUE(passing) << error;
-    vanto::quobel_game::vor_lane::InputScriptRunner held(*passing, [](Kind) { return std::string(); });
-    held.on_frame(3);
-    EXPECT_TRUE(held.report());
+TEST(InputScript, ReadsEveryCommand)
+{
+    const struct Case {
+        const char* line;
+        Kind kind;
+        long frame;
+        bool relative;
+        int x, y;
+        std::uint32_t key;
+        int steps;
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {"3 move 512 -4   # trailing comment", Kind::Move, 3, false, 512, -4, 0, 0, 30, ""},
+        {"3 click 900 700", Kind::Click, 3, false, 900, 700, 0, 0, 30, ""},
+        {"+2 press 10 20", Kind::Press, 2, true, 10, 20, 0, 0, 30, ""},
+        {"+0 drag 15 25", Kind::Drag, 0, true, 15, 25, 0, 0, 30, ""},
+        {"+1 release 30 40", Kind::Release, 1, true, 30, 40, 0, 0, 30, ""},
+        {"4 wheel -3", Kind::Wheel, 4, false, 0, 0, 0, -3, 30, ""},
+        {"4 type  Hello, my  town  ", Kind::Type, 4, false, 0, 0, 0, 0, 30, "Hello, my  town"},
+        {"9 key escape", Kind::Key, 9, false, 0, 0, platform::vk::Escape, 0, 30, ""},
+        {"9 key a", Kind::Key, 9, false, 0, 0, 'A', 0, 30, ""},
+        {"9 key tab", Kind::Key, 9, false, 0, 0, platform::vk::Tab, 0, 30, ""},
+        {"9 key backspace", Kind::Key, 9, false, 0, 0, platform::vk::Back, 0, 30, ""},
+        {"10 key 112", Kind::Key, 10, false, 0, 0, 112, 0, 30, ""},
+        {"2 down ctrl", Kind::KeyDown, 2, false, 0, 0, platform::vk::Control, 0, 30, ""},
+        {"3 up shift", Kind::KeyUp, 3, false, 0, 0, platform::vk::Shift, 0, 30, ""},
+        {"3 up down", Kind::KeyUp, 3, false, 0, 0, platform::vk::Down, 0, 30, ""},
+        {"+1 click root/gui/game_menu/continue", Kind::ClickNode, 1, true, 0, 0, 0, 0, 30,
+         "root/gui/game_menu/continue"},
+        {"+1 hover root/gui/interface/menu", Kind::HoverNode, 1, true, 0, 0, 0, 0, 30, "root/gui/interface/menu"},
+        {"+1 click-object fountain", Kind::ClickObject, 1, true, 0, 0, 0, 0, 30, "fountain"},
+        {"+1 snapshot out/town.png", Kind::Snapshot, 1, true, 0, 0, 0, 0, 30, "out/town.png"},
+        {"1 close", Kind::Close, 1, false, 0, 0, 0, 0, 30, ""},
+        {"1 expect town", Kind::Expect, 1, false, 0, 0, 0, 0, 30, "town"},
+        {"1 wait town", Kind::Wait, 1, false, 0, 0, 0, 0, 30, "town"},
+        {"+5 wait dialog 2.5", Kind::Wait, 5, true, 0, 0, 0, 0, 2.5, "dialog"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto commands = parse(std::string("# a comment\n\n") + c.line, error);
+        ASSERT_TRUE(commands) << c.line << ": " << error;
+        ASSERT_EQ(commands->size(), 1u) << c.line;
+        const InputCommand& got = commands->front();
+        EXPECT_EQ(got.kind, c.kind) << c.line;
+        EXPECT_EQ(got.frame, c.frame) << c.line;
+        EXPECT_EQ(got.relative, c.relative) << c.line;
+        EXPECT_EQ(got.x, c.x) << c.line;
+        EXPECT_EQ(got.y, c.y) << c.line;
+        EXPECT_EQ(got.key, c.key) << c.line;
+        EXPECT_EQ(got.steps, c.steps) << c.line;
+        EXPECT_EQ(got.seconds, c.seconds) << c.line;
+        EXPECT_EQ(got.text, c.text) << c.line;
+        EXPECT_EQ(got.line, 3) << c.line;
+    }
+}
+
+// Every expectation of the game's table and of the sample runs' reads as
+// an expect and as a wait of its run, and the game's answer each one.
+TEST(InputScript, EveryExpectationOfEachRunReads)
+{
+    for (const auto* table : {&vl::game_expectation_names(), &vl::sample_expectation_names()}) {
+        ASSERT_FALSE(table->empty());
+        for (std::string_view name : *table) {
+            std::string error;
+            const std::string script = "1 expect " + std::string(name) + "\n+1 wait " + std::string(name) + " 3";
+            const auto commands = parse_input_script(script, error, *table);
+            ASSERT_TRUE(commands) << name << ": " << error;
+            EXPECT_EQ(commands->at(0).text, name);
+            EXPECT_EQ(commands->at(1).kind, Kind::Wait);
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(parse_input_script("1 expect box", error, vl::game_expectation_names()))
+        << "the game has no quit box of the sample game";
+    EXPECT_EQ(error, "line 1: no expectation \"box\" in this run");
+}
+
+// With nothing of the game there (before the menu, after the game), each of
+// the game's expectations answers: the "no..." ones hold, the others fail
+// with their own text; a name outside the table says so.
+TEST(InputScript, TheGamesExpectationsOnAnEmptyRun)
+{
+    const vl::ScriptView nothing;
+    const struct {
+        const char* name;
+        const char* failure;
+    } cases[] = {
+        {"menu", "the main menu is not shown"},
+        {"continue", "the main menu offers no Continue"},
+        {"nocontinue", ""},
+        {"game", "the game screen is not shown"},
+        {"town", "the town is not loaded, shown and running"},
+        {"gamemenu", "the in-game menu is not open"},
+        {"nogamemenu", ""},
+        {"dialog", "the town shows no dialog"},
+        {"nodialog", ""},
+        {"tooltip", "no tooltip is shown"},
+        {"hand", "the hand cursor is not chosen"},
+        {"normal", ""},
+        {"box", "no expectation \"box\" in this run"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vl::check_game_expectation(c.name, nothing), c.failure) << c.name;
 }
 
 TEST(InputScript, RefusesTheFirstBadLine)
 {
     struct Case {
         const char* script;
-        const char* error_start;
+        const char* error;
     };
     const Case cases[] = {
-        {"move 1 2", "line 1: a frame"},
-        {"0 move 1 2", "line 1: a frame"},
-        {"-3 move 1 2", "line 1: a frame"},
-        {"3x move 1 2", "line 1: a frame"},
+        {"move 1 2", "line 1: a frame number from 1 up (or +N) comes first"},
+        {"0 move 1 2", "line 1: a frame number from 1 up (or +N) comes first"},
+        {"-3 move 1 2", "line 1: a frame number from 1 up (or +N) comes first"},
+        {"3x move 1 2", "line 1: a frame number from 1 up (or +N) comes first"},
+        {"+ move 1 2", "line 1: a frame number from 1 up (or +N) comes first"},
+        {"+-1 move 1 2", "line 1: a frame count from +0 up comes after the \"+\""},
+        {"+2x move 1 2", "line 1: a frame count from +0 up comes after the \"+\""},
         {"5 move 1 2\n4 move 1 2", "line 2: the frame goes down"},
-        {"1 move 1", "line 1: move takes"},
-        {"1 click 1 2 3", "line 1: click takes"},
-        {"1 move 1 y", "line 1: move takes"},
-        {"1 move 1 9999999", "line 1: move takes"},
-        {"1 key", "line 1: key takes"},
-        {"1 key 00", "line 1: key takes"},
-        {"1 key 300", "line 1: key takes"},
-        {"1 key ab", "line 1: key takes"},
-        {"1 expect nothing", "line 1: unknown command"},
-        {"\n\n1 jump 1 2", "line 3: unknown command"},
-        {"7", "line 1: unknown command"},
-        {"1 close now", "line 1: unknown command"},
-        {"1 expect box open", "line 1: unknown command"},
+        {"5 move 1 2\n+10 move 1 2\n4 move 1 2", "line 3: the frame goes down"},
+        {"1 move 1", "line 1: move takes the two numbers X Y"},
+        {"1 press 1", "line 1: press takes the two numbers X Y"},
+        {"1 drag 1 2 3", "line 1: drag takes the two numbers X Y"},
+        {"1 release x 2", "line 1: release takes the two numbers X Y"},
+        {"1 click 1 2 3", "line 1: click takes the two numbers X Y or a layout node"},
+        {"1 click", "line 1: click takes the two numbers X Y or a layout node"},
+        {"1 move 1 y", "line 1: move takes the two numbers X Y"},
+        {"1 move 1 9999999", "line 1: move takes the two numbers X Y"},
+        {"1 hover", "line 1: hover takes one layout node"},
+        {"1 hover a b", "line 1: hover takes one layout node"},
+        {"1 click-object", "line 1: click-object takes one object name"},
+        {"1 snapshot", "line 1: snapshot takes one file name"},
+        {"1 wheel 0", "line 1: wheel takes a number of steps from -100 to 100, not 0"},
+        {"1 wheel 101", "line 1: wheel takes a number of steps from -100 to 100, not 0"},
+        {"1 wheel", "line 1: wheel takes a number of steps from -100 to 100, not 0"},
+        {"1 type", "line 1: type takes the text to type"},
+        {"1 type   # only a comment", "line 1: type takes the text to type"},
+        {"1 key", "line 1: key takes one key"},
+        {"1 key 00", "line 1: key takes one key"},
+        {"1 key 300", "line 1: key takes one key"},
+        {"1 key ab", "line 1: key takes one key"},
+        {"1 down", "line 1: down takes one key"},
+        {"1 expect", "line 1: expect takes what to expect"},
+        {"1 expect town now", "line 1: expect takes what to expect"},
+        {"1 expect nothing", "line 1: no expectation \"nothing\" in this run"},
+        {"1 wait", "line 1: wait takes what to wait for and, maybe, the seconds it may take"},
+        {"1 wait town 5 6", "line 1: wait takes what to wait for and, maybe, the seconds it may take"},
+        {"1 wait nothing 5", "line 1: no expectation \"nothing\" in this run"},
+        {"1 wait town 0", "line 1: the seconds of a wait are a number above 0, up to 3600"},
+        {"1 wait town -2", "line 1: the seconds of a wait are a number above 0, up to 3600"},
+        {"1 wait town 5s", "line 1: the seconds of a wait are a number above 0, up to 3600"},
+        {"1 wait town 4000", "line 1: the seconds of a wait are a number above 0, up to 3600"},
+        {"1 wait town nan", "line 1: the seconds of a wait are a number above 0, up to 3600"},
+        {"\n\n1   jump 1 2  ", "line 3: unknown command \"1   jump 1 2\""},
+        {"7", "line 1: unknown command \"7\""},
+        {"1 close now", "line 1: unknown command \"1 close now\""},
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(parse_input_script(c.script, error)) << c.script;
-        EXPECT_EQ(error.rfind(c.error_start, 0), 0u) << c.script << " gave: " << error;
+        EXPECT_FALSE(parse(c.script, error)) << c.script;
+        EXPECT_EQ(error, c.error) << c.script;
     }
 }
 
 TEST(InputScript, AnEmptyScriptHasNoCommands)
 {
     std::string error;
-    const auto commands = parse_input_script("# nothing\n\n", error);
+    const auto commands = parse("# nothing\n\n", error);
     ASSERT_TRUE(commands);
     EXPECT_TRUE(commands->empty());
 }
 
-TEST(InputScript, ReadsHeldKeysAndTheEditingExpectation)
+// Absolute frames run after their frame; "+N" counts from the frame the
+// command before it ran at, which a wait may have moved on.
+TEST(InputScript, RunsEachCommandAfterItsFrame)
 {
     std::string error;
-    const auto commands = parse_input_script("2 down ctrl\n2 key h\n3 up ctrl\n3 down shift\n4 up 72\n"
-                                             "5 expect editing",
-                                             error);
+    auto commands = parse("2 expect menu\n"
+                          "+0 expect continue\n"
+                          "+3 expect town\n"
+                          "+1 wait dialog\n"
+                          "+2 expect gamemenu\n"
+                          "4 expect menu\n", // already past: runs at once after the wait
+                          error);
     ASSERT_TRUE(commands) << error;
-    ASSERT_EQ(commands->size(), 6u);
-    const auto& c = *commands;
-    EXPECT_EQ(c[0].kind, Kind::KeyDown);
-    EXPECT_EQ(c[0].key, platform::vk::Control);
-    EXPECT_EQ(c[1].kind, Kind::Key);
-    EXPECT_EQ(c[2].kind, Kind::KeyUp);
-    EXPECT_EQ(c[2].key, platform::vk::Control);
-    EXPECT_EQ(c[3].key, platform::vk::Shift);
-    EXPECT_EQ(c[4].kind, Kind::KeyUp);
-    EXPECT_EQ(c[4].key, 72u);
-    EXPECT_EQ(c[5].kind, Kind::ExpectEditing);
+    FakeHost host;
+    host.failing["continue"] = "the main menu offers no Continue";
+    host.failing["dialog"] = "the town shows no dialog";
+    vl::InputScriptRunner runner(*commands, host);
+    present(runner, host, 1, 9);
+    host.failing.erase("dialog");
+    present(runner, host, 10, 14);
+    const std::vector<std::pair<long, std::string>> expected{
+        {2, "menu"},   {2, "continue"}, {5, "town"},    {6, "dialog"}, {7, "dialog"},
+        {8, "dialog"}, {9, "dialog"},   {10, "dialog"}, {12, "gamemenu"}, {12, "menu"}};
+    EXPECT_EQ(host.asked, expected);
+    ASSERT_EQ(runner.failures().size(), 1u);
+    EXPECT_EQ(runner.failures()[0], "line 2, frame 2: the main menu offers no Continue");
+    EXPECT_EQ(runner.commands_run(), 6u);
+    EXPECT_FALSE(runner.stopped()) << "a failed expectation lets the script go on";
+    EXPECT_FALSE(runner.report());
+    EXPECT_TRUE(host.snapshots.empty());
+}
 
-    EXPECT_FALSE(parse_input_script("1 down", error));
-    EXPECT_EQ(error, "line 1: down takes one key");
+// A wait fails after its seconds of game time, however many frames that
+// is: the run stops there, the frame goes beside the output, and the
+// failure names the line; the lines after it never run.
+TEST(InputScript, AWaitThatRunsOutEndsTheRun)
+{
+    const struct {
+        const char* script;
+        int updates_a_frame;
+        long stops_at;
+        const char* failure;
+    } cases[] = {
+        {"1 wait town", 1, 3001, "line 1, frame 3001: waited 30 s of game time in vain: the town is not shown"},
+        {"+2 wait town 1", 10, 12, "line 1, frame 12: waited 1 s of game time in vain: the town is not shown"},
+        {"1 expect menu\n+1 wait town 0.5", 1, 52,
+         "line 2, frame 52: waited 0.5 s of game time in vain: the town is not shown"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto commands = parse(std::string(c.script) + "\n+1 expect menu\n", error);
+        ASSERT_TRUE(commands) << error;
+        FakeHost host;
+        host.failing["town"] = "the town is not shown";
+        vl::InputScriptRunner runner(*commands, host, "out/script.failed.png");
+        present(runner, host, 1, 5000, c.updates_a_frame);
+        EXPECT_TRUE(runner.stopped()) << c.script;
+        EXPECT_EQ(host.asked.back().first, c.stops_at) << c.script;
+        ASSERT_EQ(runner.failures().size(), 1u) << c.script;
+        EXPECT_EQ(runner.failures()[0], c.failure);
+        EXPECT_EQ(host.snapshots, std::vector<std::string>{"out/script.failed.png"}) << c.script;
+        EXPECT_FALSE(runner.report());
+        runner.on_frame(6000);
+        EXPECT_EQ(runner.commands_run(), commands->size() - 2) << "nothing runs after the failure";
+    }
+}
+
+// A click or hover on a node the run does not show stops the run with the
+// run's reason; a known one aims at its centre and the script goes on.
+TEST(InputScript, AnUnknownOrHiddenNodeEndsTheRun)
+{
+    std::string error;
+    auto commands = parse("1 hover root/menu/continue\n"
+                          "+1 click root/menu/continue\n"
+                          "+1 click root/menu/missing\n"
+                          "+1 expect menu\n",
+                          error);
+    ASSERT_TRUE(commands) << error;
+    FakeHost host;
+    host.nodes["root/menu/continue"] = {100, 200};
+    vl::InputScriptRunner runner(*commands, host);
+    present(runner, host, 1, 10);
+    EXPECT_TRUE(runner.stopped());
+    EXPECT_EQ(runner.commands_run(), 2u);
+    ASSERT_EQ(runner.failures().size(), 1u);
+    EXPECT_EQ(runner.failures()[0], "line 3, frame 3: no control is bound to the layout node root/menu/missing");
+    EXPECT_TRUE(host.asked.empty());
+    EXPECT_TRUE(host.snapshots.empty()) << "no snapshot asked for";
+
+    // A host without nodes or a map says so.
+    struct Bare : vl::InputScriptHost {
+        std::string check(const std::string&) override { return {}; }
+        long long game_ms() const override { return 0; }
+    } bare;
+    for (const char* line : {"1 click root/a", "1 click-object fountain"}) {
+        auto one = parse(line, error);
+        ASSERT_TRUE(one) << error;
+        vl::InputScriptRunner bare_runner(*one, bare);
+        bare_runner.on_frame(1);
+        EXPECT_TRUE(bare_runner.stopped()) << line;
+    }
+}
+
+TEST(InputScript, APassingScriptReportsSo)
+{
+    std::string error;
+    auto commands = parse("1 wait town\n+1 snapshot a.png\n+1 expect menu", error);
+    ASSERT_TRUE(commands) << error;
+    FakeHost host;
+    vl::InputScriptRunner runner(*commands, host);
+    present(runner, host, 1, 2);
+    EXPECT_FALSE(runner.report()) << "one command not run yet";
+    present(runner, host, 3, 3);
+    EXPECT_TRUE(runner.report());
+    EXPECT_EQ(host.snapshots, std::vector<std::string>{"a.png"});
+}
+
+// The frame of a failure goes beside the run's output, named after the
+// script.
+TEST(InputScript, TheFailureSnapshotGoesBesideTheOutput)
+{
+    const struct {
+        const char* input;
+        const char* screenshot;
+        const char* hashes;
+        const char* expected;
+    } cases[] = {
+        {"", "shot.png", "", ""},
+        {"tests/town.txt", "", "", "tests/town.failed.png"},
+        {"tests/town.txt", "out/shot.png", "h/f.txt", "out/town.failed.png"},
+        {"town", "", "h/f.txt", "h/town.failed.png"},
+        {"a.b/.script", "shot.png", "", ".script.failed.png"},
+    };
+    for (const auto& c : cases) {
+        vl::CommandLineOptions options;
+        options.input = c.input;
+        options.screenshot = c.screenshot;
+        options.frameHashes = c.hashes;
+        EXPECT_EQ(vl::failure_snapshot_path(options), c.expected) << c.input;
+    }
+}
+
+TEST(InputScript, TheStepClockTakesWholeStepsUpToTheDrawCap)
+{
+    const struct {
+        const char* value;
+        long step;
+        bool refused;
+    } cases[] = {
+        {"10", 10, false}, {"100", 100, false}, {"50", 50, false}, {"0", 0, true},   {"110", 0, true},
+        {"15", 0, true},   {"-10", 0, true},    {"ten", 0, true},  {"20ms", 0, true},
+    };
+    for (const auto& c : cases) {
+        const char* argv[] = {"vorlane", "--headless", "--step-clock", c.value, "--frame-hashes", "h.txt"};
+        const vl::CommandLineOptions options = vl::parse_command_line(6, const_cast<char**>(argv));
+        EXPECT_EQ(options.stepClock, c.step) << c.value;
+        EXPECT_EQ(!options.error.empty(), c.refused) << c.value << ": " << options.error;
+        EXPECT_EQ(options.frameHashes, "h.txt");
+        EXPECT_EQ(vl::framework_command_line(6, const_cast<char**>(argv)).find("step"), std::string::npos)
+            << "the framework never sees the run's own options";
+    }
 }

@@ -337,7 +337,7 @@ TEST_F(RunGame, NothingIsWrittenUnderTheInstallFolder)
 
 // A start that finds the game already running tells that copy and ends;
 // it never ran in any screen mode, so the player's full screen stays.
-TEST_F(RunGame, AStartHandedToTheRunningCopyEndsWithZeroAndKeepsTheUsersSettings)
+TEST_F(RunGame, AStartHandedToTheRunningCopySaysSoEndsNonZeroAndKeepsTheUsersSettings)
 {
     RunSettings menu_only;
     menu_only.close_after_town_frames = 0;
@@ -353,8 +353,11 @@ TEST_F(RunGame, AStartHandedToTheRunningCopyEndsWithZeroAndKeepsTheUsersSettings
 
     platform::SingleInstance running;
     ASSERT_EQ(running.Acquire(u"Vorlane", runtime.string()), platform::SingleInstance::Result::First);
+    testing::internal::CaptureStderr();
     const RunResult second = run({});
-    EXPECT_EQ(second.status, 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(second.status, 2);
+    EXPECT_NE(said.find("The game is already running"), std::string::npos) << said;
     EXPECT_TRUE(second.frames.empty()) << "the second copy ran";
     EXPECT_NE(read_text(config).find("full_screen=\"true\""), std::string::npos) << read_text(config);
 }

@@ -223,6 +223,8 @@ TEST_F(GameApplication, ASaveThatWorksAgainEndsTheRefusalSoALaterFailureIsRefuse
     EXPECT_FALSE(app->on_close_request()) << "a new failure is refused once more";
 }
 
+// A failed start exits 1; one that found the game running and handed over
+// exits 2, so a script started beside a running game cannot pass for a run.
 TEST(StartExitStatus, AFailedStartExitsNonZero)
 {
     struct Case {
@@ -234,7 +236,7 @@ TEST(StartExitStatus, AFailedStartExitsNonZero)
     const std::vector<Case> cases = {
         {true, std::nullopt, StartOutcome::ran, 0},
         {true, 0, StartOutcome::ran, 0},
-        {false, 0, StartOutcome::handed_over, 0},
+        {false, 0, StartOutcome::handed_over, 2},
         {false, 1, StartOutcome::fatal_failure, 1},
         {true, 1, StartOutcome::fatal_failure, 1},
         {false, std::nullopt, StartOutcome::fatal_failure, 1},

@@ -6,6 +6,10 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 using platform_test::ScratchFolder;
@@ -68,12 +72,29 @@ TEST(Folders, XdgFoldersAndTheirDefaults)
         EXPECT_EQ(UserDataFolder(), "/home/tester/.local/share");
         EXPECT_EQ(ConfigFolder(), "/home/tester/.config");
         EXPECT_EQ(TempFolder(), "/var/tmp/");
-        EXPECT_EQ(RuntimeFolder(), "/var/tmp");
     }
     {
         EnvOverride tmp("TMPDIR", nullptr);
         EXPECT_EQ(TempFolder(), "/tmp/");
     }
+}
+
+// Without $XDG_RUNTIME_DIR the runtime folder is the user's own under the
+// temporary folder: two users' locks never meet in one shared folder.
+TEST(Folders, RuntimeFolderWithoutTheVariableIsPrivateToTheUser)
+{
+    ScratchFolder temp;
+    std::string host = temp.path();
+    host.pop_back();
+    EnvOverride runtime("XDG_RUNTIME_DIR", nullptr);
+    EnvOverride tmp("TMPDIR", host.c_str());
+    const std::string expected = host + "/runtime-" + std::to_string(getuid());
+    EXPECT_EQ(RuntimeFolder(), expected);
+    struct stat info;
+    ASSERT_EQ(lstat(expected.c_str(), &info), 0) << "not made";
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(RuntimeFolder(), expected) << "a second call finds the same folder";
 }
 
 TEST(Folders, CurrentDirectoryFollowsSetWithoutCase)

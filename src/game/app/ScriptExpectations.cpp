@@ -1,0 +1,77 @@
+#include "game/app/ScriptExpectations.h"
+
+#include "game/app/InputScript.h"
+#include "game/menu/GameMenu.h"
+#include "game/menu/MainMenuScreen.h"
+#include "game/scene/Scene.h"
+#include "game/screens/GameScreen.h"
+#include "game/session/Game.h"
+#include "game_framework/dialogs/DialogManager.h"
+#include "game_framework/gui/StringPushButtonProp.h"
+
+#include "framework/widgets/Widget.h"
+#include "quobel/gui/BasicScreen.h"
+
+namespace vanto::quobel_game::vor_lane {
+
+namespace {
+
+using View = ScriptView;
+
+bool menu_shown(const View& v)
+{
+    return v.menu != nullptr && v.screens != nullptr && v.screens->top_screen() == v.menu && v.menu->menu_built() &&
+           v.logos_over;
+}
+
+bool offers_continue(const View& v)
+{
+    return v.menu != nullptr && v.menu->continue_button() != nullptr && v.menu->continue_button()->visible();
+}
+
+bool town_running(const View& v)
+{
+    return v.game_screen != nullptr && !v.game_screen->loading() && v.game_screen->fade_overlay() == nullptr &&
+           v.game != nullptr && v.game->running && v.game->current_scene != nullptr;
+}
+
+bool game_menu_open(const View& v)
+{
+    return v.game_screen != nullptr && v.game_screen->game_menu() != nullptr && !v.game_screen->game_menu()->closed();
+}
+
+bool dialog_shown(const View& v)
+{
+    return v.scene != nullptr && v.scene->dialog_manager().control() != nullptr;
+}
+
+const Expectation<View> table[] = {
+    {"menu", "the main menu is not shown", menu_shown},
+    {"continue", "the main menu offers no Continue", offers_continue},
+    {"nocontinue", "the main menu offers Continue", [](const View& v) { return !offers_continue(v); }},
+    {"game", "the game screen is not shown", [](const View& v) { return v.game_screen != nullptr; }},
+    {"town", "the town is not loaded, shown and running", town_running},
+    {"gamemenu", "the in-game menu is not open", game_menu_open},
+    {"nogamemenu", "the in-game menu is open", [](const View& v) { return !game_menu_open(v); }},
+    {"dialog", "the town shows no dialog", dialog_shown},
+    {"nodialog", "the town shows a dialog", [](const View& v) { return !dialog_shown(v); }},
+    {"tooltip", "no tooltip is shown",
+     [](const View& v) { return v.screens != nullptr && v.screens->current_tooltip() != nullptr; }},
+    {"hand", "the hand cursor is not chosen", [](const View& v) { return v.cursor == Kivo::CURSOR_HAND; }},
+    {"normal", "the normal cursor is not chosen", [](const View& v) { return v.cursor == Kivo::CURSOR_POINTER; }},
+};
+
+} // namespace
+
+const std::vector<std::string_view>& game_expectation_names()
+{
+    static const std::vector<std::string_view> names = expectation_names(table);
+    return names;
+}
+
+std::string check_game_expectation(std::string_view name, const ScriptView& view)
+{
+    return check_expectation(table, name, view);
+}
+
+} // namespace vanto::quobel_game::vor_lane
