@@ -1,11 +1,10 @@
 #pragma once
 
 // The scene's hero: name, faculty, look, money, time units and skills, and
-// the walker that moves him on the town map.
+// the walker (of his subject base) that moves him on the town map.
 
 #include "game/hero/SkillSet.h"
-#include "game/hero/WayWalkController.h"
-#include "game_framework/logic/BaseSceneObject.h"
+#include "game/hero/SubjectSceneObject.h"
 
 #include <memory>
 #include <string>
@@ -14,8 +13,10 @@ namespace vanto::quobel_game::vor_lane {
 
 class SubjectImage;
 
-class HeroSceneObject : public logic::BaseSceneObject {
+class HeroSceneObject : public SubjectSceneObject {
 public:
+    HeroSceneObject() : SubjectSceneObject("hero") {}
+
     static constexpr std::uint32_t version = 0;
 
     void write(io::OStream& stream) const override;
@@ -33,7 +34,6 @@ public:
     bool ate_today = false;
     float time_units_factor = 1.0f;
     SkillSet skills;
-    WayWalkController walker;
 
     void set_appearance(std::shared_ptr<SubjectImage> picture, const std::string& set_name);
     // Gives the hero his faculty's bonuses once.

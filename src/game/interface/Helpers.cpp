@@ -279,9 +279,8 @@ std::string find_nearest_place(const SubjectPointsHolder& points, const std::str
                                const WayWalkController& walker)
 {
     std::vector<std::string> names;
-    for (const SubjectPoint* point : points.group_points(group))
-        if (point)
-            names.push_back(point->name);
+    for (const SubjectPointPtr& point : points.linked_points(group))
+        names.push_back(point->name);
     return nearest_place(names, [&](const std::string& name) { return walker.distance_to(name); });
 }
 

@@ -76,6 +76,9 @@ struct SceneActions : ::testing::Test {
             cursors.push_back(static_cast<const logic::SetCursorAction&>(a).name);
         });
         session.attach_game(game, true);
+        // The hero's map figure is posted as the scene starts; the tests
+        // count what their actions post.
+        posted.clear();
     }
     ~SceneActions() override
     {

@@ -208,7 +208,8 @@ TEST(SavedSkeletons, NeutralAnswers)
 
     WayWalkController walker;
     EXPECT_LT(walker.distance_to("home"), 0.0f);
-    EXPECT_FALSE(walker.set_target("home"));
+    walker.set_target("home", true);
+    EXPECT_TRUE(walker.from().empty()) << "no way points, nowhere to stand";
 
     HeroSceneObject hero;
     EXPECT_EQ(hero.time_units_factor, 1.0f);
