@@ -209,7 +209,7 @@ TEST_F(SceneActions, AWageIsHeldBackOnTheHudWhileTheWorkEffectPlays)
 
 TEST_F(SceneActions, ASecondAlarmReplacesTheFirstAndTheHerosChangeReleasesIt)
 {
-    hero->time_units = 5.0f;
+    hero->params.time_units = 5.0f;
     post(not_eat_alarm_id);
     ASSERT_EQ(posted.size(), 1u);
     auto first = std::dynamic_pointer_cast<NotEatAlarmRenderable>(posted[0].renderable);
@@ -225,7 +225,7 @@ TEST_F(SceneActions, ASecondAlarmReplacesTheFirstAndTheHerosChangeReleasesIt)
 
     scene->on_update(0.0f);
     EXPECT_FALSE(second->released());
-    hero->time_units = 4.0f;
+    hero->params.time_units = 4.0f;
     scene->on_update(0.0f);
     EXPECT_TRUE(second->released());
 }
