@@ -7,9 +7,19 @@
 #include "game/interface/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/subject/SubjectImage.h"
+#include "game/town/SubjectRenderable.h"
+#include "game_framework/NamedProperties.h"
 #include "game_framework/screens/GameResourceLoaders.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
+#include "quobel/ConfigStore.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/QuobelPropertyHolder.h"
+#include "vanto/ScopeProfiler.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/ValueUpdater.h"
 
 #include <cmath>
 
@@ -19,6 +29,17 @@ namespace {
 
 // Key, then the i32 index.
 constexpr std::uint32_t atelie_entry_bytes = 8;
+
+// "max" is the maximum; any other text its number (0 for none).
+float start_value(const std::string& text, float max)
+{
+    return text == "max" ? max : text_to_float(text);
+}
+
+float at_least_one(float value)
+{
+    return value <= 0.0f ? 1.0f : value;
+}
 
 float unit_share(float share)
 {
@@ -152,6 +173,109 @@ void HeroSceneObject::read(io::IStream& stream)
         stream >> hunger_check_countdown >> hunger_check_pending;
 }
 
+void HeroSceneObject::on_update(float dt)
+{
+    vanto::ScopeProfiler scope("HeroSceneObject::on_update");
+    if (needs_init && scene() != nullptr)
+        initialise(scene()->name(),
+                   quobel::read_setting(quobel::ConfigStore::application(), "debug/@design_mode", false));
+    SubjectSceneObject::on_update(dt);
+    give_head_picture();
+}
+
+void HeroSceneObject::initialise(const std::string& scene_name, bool design_mode)
+{
+    needs_init = false;
+    scene_name_ = scene_name;
+    if (quobel::PropertyManagers::find_by_id(scene_name) == nullptr)
+        return;
+    hero_node_ = std::make_shared<quobel::QuobelPropertyHolder>(scene_params_path(scene_name), scene_name);
+    quobel::QuobelPropertyHolder& node = *hero_node_;
+    const std::string hero_point = node.text("hero_point", "");
+    const std::string hero_home = node.text("hero_home", "");
+    const std::string group = node.text("vehicle_group", "");
+    const std::string vehicle = node.text("vehicle", "");
+    std::string start_task_set = node.text("start_task_set", "");
+    const auto design_value = [&](const std::string& key, const std::string& fallback) {
+        const std::string text = node.text(key, fallback);
+        if (vanto::properties::Properties* own = node.properties())
+            if (vanto::properties::Property* property = own->find(key))
+                property->set_not_saved(true);
+        return text;
+    };
+    if (design_mode)
+        start_task_set = design_value("start_task_set_design", start_task_set);
+    const float max_time = node.get_float("max_time_units", params.base_max_time_units);
+    const std::string time_text = node.text("time_units", "max");
+    const float max_magic = node.get_float("max_magic_units", params.base_max_magic_units);
+    const std::string magic_text = node.text("magic_units", "max");
+    const float max_morale_value = node.get_float("max_morale", params.base_max_morale);
+    const std::string morale_text = node.text("morale", "max");
+    float start_money = node.get_float("start_money", 0.0f);
+    if (design_mode)
+        start_money = text_to_float(design_value("start_money_design", float_to_text(start_money)));
+    time_units_k = node.get_float("time_units_k", 1.0f);
+
+    walker.set_target(hero_point, true);
+    params.home = hero_home;
+    params.base_max_time_units = at_least_one(max_time);
+    params.base_max_magic_units = at_least_one(max_magic);
+    params.base_max_morale = at_least_one(max_morale_value);
+    params.set_money(start_money);
+    set_vehicle(group, vehicle);
+    node.text("skills", "",
+              vanto::properties::make_property_value_updater<const std::string&>(
+                  [this](const std::string& text) { read_skills(text); }));
+    apply_faculty();
+    params.time_units = start_value(time_text, max_time_units());
+    params.magic_units = start_value(magic_text, max_magic_units());
+    params.morale = start_value(morale_text, max_morale());
+}
+
+void HeroSceneObject::read_skills(const std::string& text)
+{
+    skills.clear();
+    if (scene_name_.empty() || quobel::PropertyManagers::find_by_id(scene_name_) == nullptr)
+        return;
+    for (const std::string& skill : split_list(text)) {
+        if (skill.empty())
+            continue;
+        quobel::QuobelPropertyHolder node(scene_params_path(scene_name_) + "/skills/" + skill, scene_name_);
+        const float value = node.get_float("value", 10.0f);
+        const float max = node.get_float("max_value", 100.0f);
+        skills.set_value(skill, value);
+        skills.set_max_value(skill, max);
+    }
+}
+
+void HeroSceneObject::give_head_picture()
+{
+    const std::shared_ptr<SubjectRenderable>& figure = renderable();
+    if (!image_created || !image || !figure || headed_.lock() == figure)
+        return;
+    headed_ = figure;
+    std::shared_ptr<Kivo::Image> head = image->render_parts({"head"}, true);
+    float factor = 1.0f;
+    const std::string scene_name = scene() != nullptr ? scene()->name() : scene_name_;
+    if (!scene_name.empty() && quobel::PropertyManagers::find_by_id(scene_name) != nullptr) {
+        quobel::QuobelPropertyHolder node(scene_params_path(scene_name), scene_name);
+        factor = node.get_float("hero_head_k", 1.0f);
+    }
+    if (head && factor != 1.0f && factor > 0.0f) {
+        const int w = static_cast<int>(static_cast<float>(head->GetWidth()) * factor + 0.5f);
+        const int h = static_cast<int>(static_cast<float>(head->GetHeight()) * factor + 0.5f);
+        if (w > 0 && h > 0) {
+            auto scaled = std::make_shared<Kivo::MemoryImage>();
+            scaled->Create(w, h);
+            scaled->Clear();
+            Kivo::Graphics g(scaled.get());
+            g.DrawImage(head.get(), Kivo::Rect(0, 0, w, h), Kivo::Rect(0, 0, head->GetWidth(), head->GetHeight()));
+            head = scaled;
+        }
+    }
+    figure->set_image(head);
+}
+
 void HeroSceneObject::activate()
 {
     SubjectSceneObject::activate();
@@ -167,6 +291,7 @@ void HeroSceneObject::activate()
 
 void HeroSceneObject::deactivate()
 {
+    hero_node_.reset();
     if (image && image_created)
         image->release();
     image_created = false;

@@ -13,7 +13,8 @@
 
 namespace vanto::quobel {
 class Control;
-}
+class QuobelPropertyHolder;
+} // namespace vanto::quobel
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -67,8 +68,15 @@ public:
     // Versions 0 to 6.
     void read(io::IStream& stream) override;
 
+    // The first update reads the hero node; every update walks and gives
+    // the map figure its head picture.
+    void on_update(float dt) override;
     void activate() override;
     void deactivate() override;
+
+    // Empties the skills, then gives each named skill its "value" and
+    // "max_value" from the hero node's "skills/<name>" node.
+    void read_skills(const std::string& text);
 
     std::u16string name = u"Unonimous";
     HeroParams params;
@@ -130,9 +138,22 @@ public:
     bool atelie_part_set(const std::string& part, std::int32_t& index) const;
     bool news_shown() const { return news_screen != nullptr || news_prompt != nullptr; }
 
+    // The first update's reading of the hero node (also for a hero that
+    // is in no scene yet: the scene of that name).
+    void initialise(const std::string& scene_name, bool design_mode);
+
     float money() const { return params.money; }
     float money_earned() const { return params.money_earned; }
     void set_money(float amount) { params.set_money(amount); }
+
+private:
+    void give_head_picture();
+
+    std::string scene_name_;
+    // The hero node, kept while the skill list is followed.
+    std::shared_ptr<quobel::QuobelPropertyHolder> hero_node_;
+    // The map figure that has its head picture.
+    std::weak_ptr<SubjectRenderable> headed_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

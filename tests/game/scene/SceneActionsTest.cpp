@@ -209,6 +209,7 @@ TEST_F(SceneActions, AWageIsHeldBackOnTheHudWhileTheWorkEffectPlays)
 
 TEST_F(SceneActions, ASecondAlarmReplacesTheFirstAndTheHerosChangeReleasesIt)
 {
+    hero->needs_init = false; // a hero under way, whose start is behind him
     hero->params.time_units = 5.0f;
     post(not_eat_alarm_id);
     ASSERT_EQ(posted.size(), 1u);
