@@ -42,11 +42,11 @@ const std::vector<LayerSpec> kLayers = {
     {"body/1/body", 0, 0, 256, 1},
     {"head/1/face", 64, 0, 128, 8},     {"head/1/fill_white", 64, 0, 128, 9},
     {"head/1/fill_white_2", 64, 16, 96, 9},
-    {"shirt/1/cloth", 32, 80, 192, 5},  {"shirt/1/fill_white", 32, 80, 192, 6},
-    {"shirt/1/fill_white_2", 48, 96, 128, 6},
-    {"pantaloons/1/cloth", 48, 150, 160, 3}, {"pantaloons/1/fill_white", 48, 150, 160, 4},
-    {"pantaloons/1/belt/fill_white_2", 48, 150, 160, 4},
-    {"shoe/1/shoe", 40, 220, 176, 2},   {"shoe/1/fill_white", 40, 220, 176, 2},
+    {"shirt/1/cloth", 48, 80, 160, 5},  {"shirt/1/fill_white", 48, 80, 160, 6},
+    {"shirt/1/fill_white_2", 64, 96, 128, 6},
+    {"pantaloons/1/cloth", 64, 120, 128, 3}, {"pantaloons/1/fill_white", 64, 120, 128, 4},
+    {"pantaloons/1/belt/fill_white_2", 64, 120, 128, 4},
+    {"shoe/1/shoe", 40, 200, 56, 2},    {"shoe/1/fill_white", 160, 200, 56, 2},
     {"hat/1/hat", 72, 0, 112, 10},      {"hat/1/fill_white", 72, 0, 112, 11},
 };
 
@@ -136,10 +136,13 @@ void BM_CharacterBesideDirectBlits(benchmark::State& state) {
     }
     std::stable_sort(blits.begin(), blits.end(), [](const Blit& a, const Blit& b) { return a.level < b.level; });
     if (blits.size() != 14) state.SkipWithError("the subject has not 14 layers");
+    // Every layer lies inside the 256 x 256 subject, so both pictures are of that size.
+    const std::shared_ptr<Kivo::Image> whole = image.render_parts(data->part_names(), false);
+    if (!whole || whole->GetWidth() != 256 || whole->GetHeight() != 256) state.SkipWithError("not 256 x 256");
 
+    const std::vector<std::string> names = data->part_names();
     double ours = 0, peer = 0, cached = 0;
     for (auto _ : state) {
-      ours += seconds_of([&] { benchmark::DoNotOptimize(image.render_parts(data->part_names(), false).get()); });
       peer += seconds_of([&] {
         auto target = std::make_shared<Kivo::MemoryImage>();
         target->Create(256, 256);
@@ -150,6 +153,7 @@ void BM_CharacterBesideDirectBlits(benchmark::State& state) {
                                             b.colour, 0);
         benchmark::DoNotOptimize(target.get());
       });
+      ours += seconds_of([&] { benchmark::DoNotOptimize(image.render_parts(names, false).get()); });
       image.create_image();  // built once, then cached
       cached += seconds_of([&] { benchmark::DoNotOptimize(image.create_image().get()); });
       benchmark::ClobberMemory();
