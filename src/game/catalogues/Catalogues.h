@@ -265,7 +265,6 @@ public:
 
 class ClothingsSceneObject : public detail::SavedTownObject {};
 class PetsSceneObject : public detail::SavedTownObject {};
-class GoodsSceneObject : public detail::SavedTownObject, public OwnedItemsCatalogue {};
 
 class HomeUpgradeSceneObject : public detail::SavedTownObject {};
 
@@ -296,3 +295,6 @@ class DiscountsSceneObject : public detail::SavedTownObject {};
 #include "game/catalogues/PerformancesSceneObject.h"
 #include "game/catalogues/SuperMarketSceneObject.h"
 #include "game/catalogues/VehiclesSceneObject.h"
+
+// The goods catalogue builds on the frame above.
+#include "game/catalogues/GoodsSceneObject.h"
