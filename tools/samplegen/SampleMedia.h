@@ -81,4 +81,8 @@ bool WriteLevelPictures(const std::string& folder);
 // icon.png: the window's icon.
 bool WriteWindowIcon(const std::string& folder);
 
+// The hero's figure, one picture per layer, under <folder>/boy_set and
+// <folder>/girl_set (the hero's character folder).
+bool WriteCharacterPictures(const std::string& folder);
+
 } // namespace samplegen

@@ -6,7 +6,8 @@
 //                                   (the menu background and the cursors among them),
 //                                   <folder>/gui/icon.png
 //                                   <folder>/sounds/*.wav and the town level's
-//                                   pictures under <folder>/game/levels/main
+//                                   pictures under <folder>/game/levels/main,
+//                                   the hero's figure under <folder>/gui/character/hero
 //   samplegen --localized <folder>  writes the language's copies into <folder>/images
 //   samplegen --language-gui <folder>
 //                                   writes the language's own gui pictures into <folder>
@@ -70,7 +71,8 @@ int main(int argc, char** argv)
         !samplegen::WriteMoneySpent(level_sounds) ||
         !samplegen::WriteButtonSounds(sounds) || !samplegen::WriteDefaultButtonSounds(sounds) ||
         !samplegen::WriteVoice(sounds) || !samplegen::WriteGuiPictures(gui) || !samplegen::WriteMenuPictures(gui) ||
-        !samplegen::WriteLevelPictures(folder + "/game/levels/main")) {
+        !samplegen::WriteLevelPictures(folder + "/game/levels/main") ||
+        !samplegen::WriteCharacterPictures(gui + "/character/hero")) {
         std::fprintf(stderr, "samplegen: cannot write the media under %s\n", argv[1]);
         return 1;
     }

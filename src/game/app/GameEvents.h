@@ -9,6 +9,7 @@
 #include "vanto/NameId.h"
 
 #include <string>
+#include <utility>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -68,6 +69,17 @@ inline const vanto::NameId pet_buyed_id{"pet_buyed"};
 inline const vanto::NameId vehicle_buyed_id{"vehicle_buyed"};
 inline const vanto::NameId map_character_complete_id{"map_character_complete"};
 
+// The payload of the item events ("performance_viewed" and the purchases):
+// the item's group and name.
+struct ItemEventAction : logic::BaseAction {
+    ItemEventAction(vanto::NameId id_, std::string group_, std::string name_)
+        : BaseAction(id_), group(std::move(group_)), name(std::move(name_))
+    {
+    }
+    std::string group;
+    std::string name;
+};
+
 // The framework's actions that the game posts or handles by name.
 using logic::custom_action_id;
 using logic::load_game_id;
@@ -79,5 +91,12 @@ inline const std::string magic_units_stat{"magic_units"};
 inline const std::string morale_stat{"morale"};
 inline const std::string game_menu_control_key{"game_menu_control"};
 inline const std::string options_control_key{"options_control"};
+// Message-box buttons and answers, the clickable objects' cursor and the
+// screen controller's key of the spell-use control.
+inline const std::string ok_buttons{"ok"};
+inline const std::string yes_no_buttons{"yes; no"};
+inline const std::string yes_answer{"yes"};
+inline const std::string normal_cursor{"normal"};
+inline const std::string use_spell_screen_control_key{"use_spell_screen_control"};
 
 } // namespace vanto::quobel_game::vor_lane

@@ -4,6 +4,7 @@
 #include "game/app/GamePaths.h"
 #include "game/app/Options.h"
 #include "game/app/HeroImageSet.h"
+#include "game/subject/SubjectCreater.h"
 #include "game/app/RunSupport.h"
 #include "game/app/ScriptExpectations.h"
 #include "game/app/ScreenMode.h"
@@ -490,6 +491,7 @@ int run_game(const RunOptions& options)
             resources->load();
             screens.session()->set_resources(resources);
             gui::set_default_button_sound(default_button_sound_path());
+            install_subject_creater();
             install_hero_image_set_builder();
 
             menu = std::make_unique<MainMenuScreen>(screens);

@@ -1,44 +1,220 @@
 #include "game/catalogues/Catalogues.h"
 
+#include "game/scene/ConditionScripts.h"
+#include "game/scene/Scene.h"
+#include "quobel/PropertyManagers.h"
+#include "vanto/io/InputStream.h"
+#include "vanto/io/OutputStream.h"
+
 #include <algorithm>
 
 namespace vanto::quobel_game::vor_lane {
 
 bool names_count(const std::vector<std::string>& names, bool any, const std::function<bool(const std::string&)>& counts)
 {
-    if (names.empty())
+    return count_passing(names, any ? 1 : 0, counts);
+}
+
+bool count_passing(const std::vector<std::string>& names, std::uint32_t needed,
+                   const std::function<bool(const std::string&)>& passes)
+{
+    std::size_t left = needed == 0 ? names.size() : needed;
+    if (names.empty() || left > names.size())
         return false;
+    std::size_t untested = names.size();
     for (const std::string& name : names) {
-        const bool hit = counts(name);
-        if (any && hit)
+        --untested;
+        if (passes(name) && --left == 0)
             return true;
-        if (!any && !hit)
-            return false;
+        if (untested < left)
+            return false; // too few names left to reach the count
     }
-    return !any;
+    return false;
 }
 
-const JobRecord* JobsSceneObject::find_job(const std::string& name) const
+void write_string_value_map(vanto::io::OStream& stream, const std::map<std::string, float>& map)
 {
-    auto it = std::find_if(jobs_.begin(), jobs_.end(), [&](const JobRecord& job) { return job.name == name; });
-    return it == jobs_.end() ? nullptr : &*it;
+    stream << static_cast<std::uint32_t>(map.size());
+    for (const auto& [name, value] : map)
+        stream << name << value;
 }
 
-int JobsSceneObject::times_worked(const std::string& name) const
+void read_string_value_map(vanto::io::IStream& stream, std::map<std::string, float>& map)
 {
-    auto it = worked_.find(name);
-    return it == worked_.end() ? 0 : it->second;
+    map.clear();
+    std::uint32_t count = 0;
+    if (!stream.read_count(count, false, 8))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string name;
+        float value = 0.0f;
+        stream >> name >> value;
+        if (!stream.good())
+            return;
+        map[name] = value;
+    }
 }
 
-bool JobsSceneObject::is_expert(const std::string& name) const
+void write_name_count_map(vanto::io::OStream& stream, const std::map<std::string, std::uint32_t>& map)
 {
-    const JobRecord* job = find_job(name);
-    return job != nullptr && times_worked(name) >= job->times_to_expert;
+    stream << static_cast<std::uint32_t>(map.size());
+    for (const auto& [name, value] : map)
+        stream << name << value;
 }
 
-bool JobsSceneObject::experts(const std::vector<std::string>& names, bool any) const
+void read_name_count_map(vanto::io::IStream& stream, std::map<std::string, std::uint32_t>& map)
 {
-    return names_count(names, any, [this](const std::string& name) { return is_expert(name); });
+    map.clear();
+    std::uint32_t count = 0;
+    if (!stream.read_count(count, false, 8))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string name;
+        std::uint32_t value = 0;
+        stream >> name >> value;
+        if (!stream.good())
+            return;
+        map[name] = value;
+    }
+}
+
+void write_group_name_sets(vanto::io::OStream& stream, const std::map<std::string, std::set<std::string>>& map)
+{
+    stream << static_cast<std::uint32_t>(map.size());
+    for (const auto& [group, names] : map) {
+        stream << group;
+        stream.write_string_set(names);
+    }
+}
+
+void read_group_name_sets(vanto::io::IStream& stream, std::map<std::string, std::set<std::string>>& map)
+{
+    map.clear();
+    std::uint32_t count = 0;
+    if (!stream.read_count(count, false, 8))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string group;
+        stream >> group;
+        if (!stream.good())
+            return;
+        std::set<std::string>& names = map[group];
+        stream.read_string_set(names);
+        if (!stream.good())
+            return;
+    }
+}
+
+void write_group_counts(vanto::io::OStream& stream, const GroupCounts& map)
+{
+    stream << static_cast<std::uint32_t>(map.size());
+    for (const auto& [group, counts] : map) {
+        stream << group;
+        write_name_count_map(stream, counts);
+    }
+}
+
+void read_group_counts(vanto::io::IStream& stream, GroupCounts& map)
+{
+    map.clear();
+    std::uint32_t count = 0;
+    if (!stream.read_count(count, false, 8))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string group;
+        stream >> group;
+        if (!stream.good())
+            return;
+        read_name_count_map(stream, map[group]);
+        if (!stream.good())
+            return;
+    }
+}
+
+CatalogueSceneObject::~CatalogueSceneObject() = default;
+
+std::string CatalogueSceneObject::catalogue_path() const
+{
+    if (scene() == nullptr)
+        return {};
+    return "root/scenes/" + scene()->name() + "/" + catalogue_key_;
+}
+
+std::string CatalogueSceneObject::manager_id() const
+{
+    return scene() ? scene()->name() : std::string();
+}
+
+std::shared_ptr<quobel::QuobelPropertyHolder> CatalogueSceneObject::make_holder(const std::string& node) const
+{
+    const std::string id = manager_id();
+    if (id.empty() || quobel::PropertyManagers::find_by_id(id) == nullptr)
+        return nullptr;
+    return std::make_shared<quobel::QuobelPropertyHolder>(node, id);
+}
+
+bool CatalogueSceneObject::conditions_hold(const std::string& node) const
+{
+    Scene* scene = dynamic_cast<Scene*>(this->scene());
+    const std::shared_ptr<quobel::QuobelPropertyHolder> at = make_holder(node);
+    if (scene == nullptr || !at)
+        return true;
+    NamedProperties record;
+    record.set_string("conditions", at->text("conditions", ""));
+    record.set_string("conditions_prop_base", at->name());
+    record.set_string("property_manager_id", at->manager_id());
+    return check_conditions(record, *scene);
+}
+
+bool CatalogueSceneObject::bind_catalogue_node()
+{
+    holder_ = make_holder(catalogue_path());
+    return holder_ != nullptr;
+}
+
+void CatalogueSceneObject::release_catalogue_node()
+{
+    holder_.reset();
+}
+
+void GroupedCatalogueBase::activate()
+{
+    SceneObject::activate();
+    if (!bind_catalogue_node())
+        return;
+    holder()->text(groups_key_, "",
+                   vanto::properties::make_property_value_updater<const std::string&>(
+                       [this](const std::string& list) { on_groups_changed(list); }));
+    bind_settings();
+}
+
+void GroupedCatalogueBase::deactivate()
+{
+    SceneObject::deactivate();
+    group_names_.clear();
+    clear_groups();
+    release_catalogue_node();
+}
+
+void GroupedCatalogueBase::on_groups_changed(const std::string& list)
+{
+    group_names_.clear();
+    clear_groups();
+    for (const std::string& name : split_list(list)) {
+        add_group(name);
+        group_names_.push_back(name);
+    }
+}
+
+bool OwnedItemsCatalogue::has_item(const std::string& group, const std::string& name) const
+{
+    auto it = owned_.find(group);
+    return it != owned_.end() && it->second.count(name) != 0;
+}
+
+bool OwnedItemsCatalogue::has_items(const std::string& group, const std::vector<std::string>& names, bool any) const
+{
+    return names_count(names, any, [&](const std::string& name) { return has_item(group, name); });
 }
 
 const SkillCourseRecord* SkillCoursesSceneObject::find_course(const std::string& group, const std::string& name) const
@@ -67,17 +243,6 @@ bool SkillCoursesSceneObject::is_learned(const std::string& group, const std::st
 bool SkillCoursesSceneObject::learned(const std::string& group, const std::vector<std::string>& names, bool any) const
 {
     return names_count(names, any, [&](const std::string& name) { return is_learned(group, name); });
-}
-
-bool OwnedItemsCatalogue::has_item(const std::string& group, const std::string& name) const
-{
-    auto it = owned_.find(group);
-    return it != owned_.end() && std::find(it->second.begin(), it->second.end(), name) != it->second.end();
-}
-
-bool OwnedItemsCatalogue::has_items(const std::string& group, const std::vector<std::string>& names, bool any) const
-{
-    return names_count(names, any, [&](const std::string& name) { return has_item(group, name); });
 }
 
 int OpponentsSceneObject::score(const std::string& key) const

@@ -2,14 +2,30 @@
 
 // The town's catalogues (jobs, courses, spells, shops, performances), the
 // home upgrades, the opponents, their visualizer and the discounts.  Each is
-// one scene object; until their entries are read they own nothing.
+// one scene object.  A catalogue reads its records from the level's property
+// node while active and keeps the hero's state per item in plain containers
+// that are saved with the game.  This header holds what they share; each
+// filled catalogue has a source of its own.
 
+#include "game/scene/SceneObject.h"
 #include "game/town/SavedTownObject.h"
+#include "game_framework/NamedProperties.h"
+#include "quobel/QuobelPropertyHolder.h"
+#include "vanto/properties/ValueUpdater.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace vanto::io {
+class OStream;
+class IStream;
+}
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -19,23 +35,207 @@ namespace vanto::quobel_game::vor_lane {
 bool names_count(const std::vector<std::string>& names, bool any,
                  const std::function<bool(const std::string&)>& counts);
 
-struct JobRecord {
-    std::string name;
-    int times_to_expert = 0;
-};
+// The counting test: true as soon as `needed` names of the list pass, in
+// list order; `needed` 0 means every name.  An empty list, or more needed
+// than listed, never holds.
+bool count_passing(const std::vector<std::string>& names, std::uint32_t needed,
+                   const std::function<bool(const std::string&)>& passes);
 
-class JobsSceneObject : public detail::SavedTownObject {
+// The saved shapes of the catalogues' state.  Each reader clears its
+// container first and keeps what it read before a failure.
+void write_string_value_map(vanto::io::OStream& stream, const std::map<std::string, float>& map);
+void read_string_value_map(vanto::io::IStream& stream, std::map<std::string, float>& map);
+void write_name_count_map(vanto::io::OStream& stream, const std::map<std::string, std::uint32_t>& map);
+void read_name_count_map(vanto::io::IStream& stream, std::map<std::string, std::uint32_t>& map);
+// Group to name set.
+void write_group_name_sets(vanto::io::OStream& stream, const std::map<std::string, std::set<std::string>>& map);
+void read_group_name_sets(vanto::io::IStream& stream, std::map<std::string, std::set<std::string>>& map);
+// Group to name-to-count map.
+using GroupCounts = std::map<std::string, std::map<std::string, std::uint32_t>>;
+void write_group_counts(vanto::io::OStream& stream, const GroupCounts& map);
+void read_group_counts(vanto::io::IStream& stream, GroupCounts& map);
+
+// The base of the filled catalogues: the scene's level node and property
+// manager, the holder of the catalogue node while active, and the test of an
+// item's conditions.
+class CatalogueSceneObject : public SceneObject {
 public:
-    // The job of that name, or null.
-    const JobRecord* find_job(const std::string& name) const;
-    int times_worked(const std::string& name) const;
-    // Worked at least "times_to_expert" times; false for an unknown job.
-    bool is_expert(const std::string& name) const;
-    bool experts(const std::vector<std::string>& names, bool any) const;
+    explicit CatalogueSceneObject(std::string catalogue_key) : catalogue_key_(std::move(catalogue_key)) {}
+    // A copy keeps the state, not the bindings.
+    CatalogueSceneObject(const CatalogueSceneObject& other)
+        : SceneObject(other), catalogue_key_(other.catalogue_key_)
+    {
+    }
+    ~CatalogueSceneObject() override;
+
+    const std::string& catalogue_key() const { return catalogue_key_; }
+    // "root/scenes/" + the scene's name + "/" + the key; empty in no scene.
+    std::string catalogue_path() const;
+    // The scene's name, which names its level's property manager.
+    std::string manager_id() const;
+    const std::shared_ptr<quobel::QuobelPropertyHolder>& holder() const { return holder_; }
+
+protected:
+    // A holder on the node of the scene's manager; empty when there is none.
+    std::shared_ptr<quobel::QuobelPropertyHolder> make_holder(const std::string& node) const;
+    // The conditions listed under "conditions" of the node hold (an empty
+    // list holds).
+    bool conditions_hold(const std::string& node) const;
+    // Makes holder() on the catalogue node; false without a level manager.
+    bool bind_catalogue_node();
+    void release_catalogue_node();
 
 private:
-    std::vector<JobRecord> jobs_;
-    std::map<std::string, int> worked_;
+    std::string catalogue_key_;
+    std::shared_ptr<quobel::QuobelPropertyHolder> holder_;
+};
+
+// One group of a grouped catalogue: its item list in list order (repeats
+// kept), its records by name and the holder of its node.
+template <class Record>
+struct CatalogueGroup {
+    std::vector<std::string> item_names;
+    std::map<std::string, std::shared_ptr<Record>> items;
+    std::shared_ptr<quobel::QuobelPropertyHolder> holder;
+};
+
+// A catalogue of groups of records: the catalogue node lists its groups, each
+// group node lists its items, each item node holds the record's keys.  A
+// design edit of a list rebuilds that level at once.
+class GroupedCatalogueBase : public CatalogueSceneObject {
+public:
+    GroupedCatalogueBase(std::string catalogue_key, std::string groups_key, std::string items_key)
+        : CatalogueSceneObject(std::move(catalogue_key)), groups_key_(std::move(groups_key)),
+          items_key_(std::move(items_key))
+    {
+    }
+    GroupedCatalogueBase(const GroupedCatalogueBase& other)
+        : CatalogueSceneObject(other), groups_key_(other.groups_key_), items_key_(other.items_key_)
+    {
+    }
+
+    const std::vector<std::string>& group_names() const { return group_names_; }
+
+    void activate() override;
+    void deactivate() override;
+
+protected:
+    // Drops the groups and makes one per listed name.
+    virtual void on_groups_changed(const std::string& list);
+    virtual void clear_groups() = 0;
+    // Makes the group of that name bound to its node.
+    virtual void add_group(const std::string& name) = 0;
+    // Binds the catalogue's own settings after the groups.
+    virtual void bind_settings() {}
+
+    const std::string& items_key() const { return items_key_; }
+    std::vector<std::string> group_names_;
+
+private:
+    std::string groups_key_;
+    std::string items_key_;
+};
+
+template <class Record>
+class GroupedCatalogue : public GroupedCatalogueBase {
+public:
+    using GroupData = CatalogueGroup<Record>;
+    using GroupedCatalogueBase::GroupedCatalogueBase;
+    GroupedCatalogue(const GroupedCatalogue& other) : GroupedCatalogueBase(other) {}
+
+    const std::map<std::string, std::shared_ptr<GroupData>>& groups() const { return groups_; }
+
+    // Names in the group's list, repeats counted; 0 for an unknown group.
+    std::uint32_t item_count(const std::string& group) const
+    {
+        const GroupData* g = find_group(group);
+        return g ? static_cast<std::uint32_t>(g->item_names.size()) : 0;
+    }
+    // The record of the name at that index; null for an unknown group or a
+    // name without a record.  An index beyond the list raises
+    // std::out_of_range.
+    const Record* item_at(const std::string& group, std::uint32_t index) const
+    {
+        const GroupData* g = find_group(group);
+        if (g == nullptr)
+            return nullptr;
+        return find_in(*g, g->item_names.at(index));
+    }
+    const Record* find_item(const std::string& group, const std::string& name) const
+    {
+        const GroupData* g = find_group(group);
+        return g ? find_in(*g, name) : nullptr;
+    }
+
+protected:
+    // Binds the record's keys on its holder (already on the item node).
+    virtual void bind_record(const std::shared_ptr<Record>& record) = 0;
+
+    void clear_groups() override { groups_.clear(); }
+
+    void add_group(const std::string& name) override
+    {
+        auto group = std::make_shared<GroupData>();
+        group->holder = make_holder(catalogue_path() + "/" + name);
+        std::weak_ptr<GroupData> weak = group;
+        groups_[name] = group;
+        if (group->holder)
+            bind_item_list(*group->holder, [this, weak](const std::string& list) { on_items_changed(list, weak); });
+    }
+
+    void on_items_changed(const std::string& list, const std::weak_ptr<GroupData>& weak)
+    {
+        const std::shared_ptr<GroupData> group = weak.lock();
+        if (!group || !group->holder)
+            return;
+        group->items.clear();
+        group->item_names = split_items(list);
+        const std::string base = group_node(*group);
+        for (const std::string& name : group->item_names) {
+            auto record = std::make_shared<Record>();
+            record->name = name;
+            record->holder = make_holder(base + "/" + name);
+            if (record->holder)
+                bind_record(record);
+            group->items[name] = record;
+        }
+    }
+
+    std::map<std::string, std::shared_ptr<GroupData>> groups_;
+
+private:
+    const GroupData* find_group(const std::string& group) const
+    {
+        auto it = groups_.find(group);
+        return it == groups_.end() ? nullptr : it->second.get();
+    }
+    static const Record* find_in(const GroupData& g, const std::string& name)
+    {
+        auto it = g.items.find(name);
+        return it == g.items.end() ? nullptr : it->second.get();
+    }
+    // Binds the group's item list as text with the handler as its updater,
+    // which runs at once.
+    void bind_item_list(quobel::QuobelPropertyHolder& holder, std::function<void(const std::string&)> handler)
+    {
+        holder.text(items_key(), "", vanto::properties::make_property_value_updater<const std::string&>(std::move(handler)));
+    }
+    static std::vector<std::string> split_items(const std::string& list) { return split_list(list); }
+    static std::string group_node(const GroupData& group) { return group.holder->name(); }
+};
+
+// What a catalogue of things the hero owns answers: the owned names by
+// group.
+class OwnedItemsCatalogue {
+public:
+    virtual ~OwnedItemsCatalogue() = default;
+
+    // The group's set holds the name (whether the level still defines it).
+    bool has_item(const std::string& group, const std::string& name) const;
+    bool has_items(const std::string& group, const std::vector<std::string>& names, bool any) const;
+
+protected:
+    std::map<std::string, std::set<std::string>> owned_;
 };
 
 struct SkillCourseRecord {
@@ -63,25 +263,8 @@ public:
     bool global_spells_allowed() const { return false; }
 };
 
-class FoodsSceneObject : public detail::SavedTownObject {};
-class SuperMarketSceneObject : public detail::SavedTownObject {};
 class ClothingsSceneObject : public detail::SavedTownObject {};
 class PetsSceneObject : public detail::SavedTownObject {};
-class VehiclesSceneObject : public detail::SavedTownObject {};
-class PerformancesSceneObject : public detail::SavedTownObject {};
-
-// A catalogue of things the hero owns, filed by group.
-class OwnedItemsCatalogue : public detail::SavedTownObject {
-public:
-    bool has_item(const std::string& group, const std::string& name) const;
-    bool has_items(const std::string& group, const std::vector<std::string>& names, bool any) const;
-
-private:
-    std::map<std::string, std::vector<std::string>> owned_;
-};
-
-class GoodsSceneObject : public OwnedItemsCatalogue {};
-class FurnituresSceneObject : public OwnedItemsCatalogue {};
 
 class HomeUpgradeSceneObject : public detail::SavedTownObject {};
 
@@ -104,3 +287,14 @@ class OpponentActionsVisualizerSceneObject : public detail::SavedTownObject {};
 class DiscountsSceneObject : public detail::SavedTownObject {};
 
 } // namespace vanto::quobel_game::vor_lane
+
+// The filled catalogues.
+#include "game/catalogues/FoodsSceneObject.h"
+#include "game/catalogues/FurnituresSceneObject.h"
+#include "game/catalogues/JobsSceneObject.h"
+#include "game/catalogues/PerformancesSceneObject.h"
+#include "game/catalogues/SuperMarketSceneObject.h"
+#include "game/catalogues/VehiclesSceneObject.h"
+
+// The goods catalogue builds on the frame above.
+#include "game/catalogues/GoodsSceneObject.h"

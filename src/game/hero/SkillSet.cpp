@@ -1,6 +1,20 @@
 #include "game/hero/SkillSet.h"
 
+#include "vanto/io/InputStream.h"
+#include "vanto/io/OutputStream.h"
+
+#include <algorithm>
+
 namespace vanto::quobel_game::vor_lane {
+
+namespace {
+
+// A name's length word at least.
+constexpr std::uint32_t name_bytes = 4;
+// Name length, u32 0, value and maximum.
+constexpr std::uint32_t entry_bytes = 16;
+
+} // namespace
 
 float SkillSet::value(const std::string& name) const
 {
@@ -16,12 +30,79 @@ float SkillSet::max_value(const std::string& name) const
 
 void SkillSet::set_value(const std::string& name, float value)
 {
-    skills_[name].value = value;
+    auto it = skills_.find(name);
+    if (it == skills_.end()) {
+        names_.push_back(name);
+        skills_[name] = Skill{value, value};
+        return;
+    }
+    it->second.value = value > it->second.max_value ? it->second.max_value : value;
 }
 
 void SkillSet::set_max_value(const std::string& name, float max_value)
 {
-    skills_[name].max_value = max_value;
+    auto it = skills_.find(name);
+    if (it == skills_.end()) {
+        names_.push_back(name);
+        skills_[name] = Skill{max_value, max_value};
+        return;
+    }
+    it->second.max_value = max_value;
+    if (max_value < it->second.value)
+        it->second.value = max_value;
+}
+
+void SkillSet::clear()
+{
+    names_.clear();
+    skills_.clear();
+}
+
+void SkillSet::write(vanto::io::OStream& stream) const
+{
+    stream << std::uint32_t{0} << static_cast<std::uint32_t>(names_.size());
+    for (const std::string& name : names_)
+        stream << name;
+    stream << static_cast<std::uint32_t>(skills_.size());
+    for (const auto& [name, skill] : skills_)
+        stream << name << std::uint32_t{0} << skill.value << skill.max_value;
+}
+
+void SkillSet::read(vanto::io::IStream& stream)
+{
+    std::uint32_t version = 0;
+    stream >> version;
+    if (!stream.good())
+        return;
+    names_.clear();
+    std::uint32_t count = 0;
+    if (stream.read_count(count, false, name_bytes)) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::string name;
+            stream >> name;
+            if (!stream.good())
+                return;
+            names_.push_back(std::move(name));
+        }
+    }
+    if (!stream.good())
+        return;
+    skills_.clear();
+    if (!stream.read_count(count, false, entry_bytes))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string name;
+        std::uint32_t skipped = 0;
+        Skill skill;
+        stream >> name >> skipped >> skill.value >> skill.max_value;
+        if (!stream.good())
+            return;
+        skills_[name] = skill;
+    }
+    // A name the map has that the list lacks still belongs to the order.
+    for (const auto& entry : skills_)
+        if (std::find(names_.begin(), names_.end(), entry.first) == names_.end())
+            names_.push_back(entry.first);
 }
 
 } // namespace vanto::quobel_game::vor_lane

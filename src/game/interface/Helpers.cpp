@@ -205,7 +205,7 @@ float opponent_task_progress(Scene& scene, const std::string& opponent)
     if (const HeroSceneObject* hero = scene.hero().get()) {
         const float max_units = hero->max_time_units();
         if (max_units > 0.0f)
-            now += 1.0f - hero->time_units / max_units;
+            now += 1.0f - hero->params.time_units / max_units;
     }
     float start = 0.0f;
     if (tasks && !tasks->activation_history().empty())
@@ -279,9 +279,8 @@ std::string find_nearest_place(const SubjectPointsHolder& points, const std::str
                                const WayWalkController& walker)
 {
     std::vector<std::string> names;
-    for (const SubjectPoint* point : points.group_points(group))
-        if (point)
-            names.push_back(point->name);
+    for (const SubjectPointPtr& point : points.linked_points(group))
+        names.push_back(point->name);
     return nearest_place(names, [&](const std::string& name) { return walker.distance_to(name); });
 }
 

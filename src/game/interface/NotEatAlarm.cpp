@@ -46,7 +46,7 @@ float walk_cost(float distance, const HeroSceneObject& hero)
 {
     if (!(distance > 0.0f))
         return 0.0f;
-    return distance / hero.walker.speed() * hero.time_units_factor;
+    return distance / hero.walker.speed() * hero.time_units_k;
 }
 
 // The door of an eating place that exists and is open; null otherwise.
@@ -81,7 +81,7 @@ bool NotEatAlarm::alarm(float extra)
     if (!scene_ || !scene_->hero())
         return false;
     const HeroSceneObject& hero = *scene_->hero();
-    if (scene_->day() == last_alarm_day || hero.ate_today)
+    if (scene_->day() == last_alarm_day || hero.params.ate_today)
         return false;
 
     float far = 0.0f;
@@ -94,7 +94,7 @@ bool NotEatAlarm::alarm(float extra)
             far = distance;
     }
     const float cost = walk_cost(far, hero) + 1.0f;
-    if (cost > hero.time_units - extra) {
+    if (cost > hero.params.time_units - extra) {
         last_alarm_day = scene_->day();
         return true;
     }
@@ -107,10 +107,10 @@ bool NotEatAlarm::can_go_to(const std::string& way_point)
     if (!scene_ || !scene_->hero())
         return true;
     const HeroSceneObject& hero = *scene_->hero();
-    if (scene_->day() == last_alarm_day || hero.ate_today)
+    if (scene_->day() == last_alarm_day || hero.params.ate_today)
         return true;
 
-    const float left = hero.time_units - walk_cost(routes().hero_distance_to(way_point), hero);
+    const float left = hero.params.time_units - walk_cost(routes().hero_distance_to(way_point), hero);
     float far = 0.0f;
     for (const char* name : eating_places) {
         const BuildingSceneObject* place = open_eating_place(*scene_, name);

@@ -34,10 +34,11 @@ GameSession& MainMenuScreen::session() const
 
 void MainMenuScreen::create_menu(quobel::Control& menu_control)
 {
+    const std::shared_ptr<GameResources> resources = session().resources();
+    session().high_scores().load(resources);
     install_cursors();
     const std::string path = menu_path;
     const std::string style = path + "/button_style";
-    const std::shared_ptr<GameResources> resources = session().resources();
     new_game_ = make_menu_button(menu_control, backs_, path + "/new_game", style, u"New game", resources);
     continue_ = make_menu_button(menu_control, backs_, path + "/continue", style, u"Continue", resources);
     exit_ = make_menu_button(menu_control, backs_, path + "/exit", style, u"Exit", resources);

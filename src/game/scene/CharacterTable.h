@@ -59,6 +59,11 @@ public:
     std::map<std::string, std::string>& part_sets() { return part_sets_; }
 
     const UsedPartSets& used_part_sets() const { return used_part_sets_; }
+    // Marks the variant of the part as used in the character set.
+    void insert_used_part_set(const std::string& set_name, const std::string& part, int index)
+    {
+        used_part_sets_[set_name][part].insert(index);
+    }
     const std::map<std::string, CharacterRecord>& records() const { return records_; }
     std::map<std::string, std::vector<std::u16string>>& name_tables() { return name_tables_; }
 

@@ -145,7 +145,7 @@ void Scene::show_not_eat_alarm()
     alarm->set_kill_when_done();
     posted_renderables_->post_add_renderable(alarm, 1, 0);
     not_eat_alarm_renderable_ = alarm;
-    not_eat_alarm_time_units_ = hero_->time_units;
+    not_eat_alarm_time_units_ = hero_->params.time_units;
 }
 
 bool Scene::not_eat_alarm_shown() const
@@ -232,7 +232,7 @@ void Scene::after_dialogs_update()
     if (posted_renderables_)
         posted_renderables_->remove_dead();
     if (auto alarm = not_eat_alarm_renderable_.lock())
-        if (hero_ && hero_->time_units != not_eat_alarm_time_units_)
+        if (hero_ && hero_->params.time_units != not_eat_alarm_time_units_)
             alarm->release();
 }
 

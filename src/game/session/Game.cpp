@@ -223,7 +223,7 @@ void Game::restart_current_scene()
     build_image(set_name, std::make_shared<gui::GameResourcesImageLoader>(session()->resources()), *image);
     hero->set_appearance(image, set_name);
     hero->faculty = faculty;
-    if (!hero->faculty_applied)
+    if (!hero->needs_init)
         hero->apply_faculty();
 }
 

@@ -1,9 +1,15 @@
 #include "game/subject/SubjectImage.h"
 
+#include "game_framework/render/ImageRenderable.h"
+#include "game_framework/render/RenderLayer.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
+#include "vanto/ScopeProfiler.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 
 #include <algorithm>
+#include <climits>
 #include <mutex>
 #include <utility>
 
@@ -16,6 +22,9 @@ constexpr int max_link_depth = 16;
 constexpr std::uint32_t max_preset = 4;
 // Name length, version, index and colour count.
 constexpr std::uint32_t part_entry_bytes = 16;
+// A picture larger than this (subject data placing a layer far away) is
+// not drawn.
+constexpr long long max_picture_pixels = 16LL * 1024 * 1024;
 
 std::mutex provider_lock;
 std::shared_ptr<SubjectDataProvider> provider;
@@ -62,11 +71,12 @@ SubjectImage& SubjectImage::operator=(const SubjectImage& other)
 bool SubjectImage::create(const std::string& set_name, const std::string& subject, const std::string& folder,
                           const std::shared_ptr<BaseImageLoader>& loader)
 {
+    vanto::ScopeProfiler scope("SubjectImage::create");
     release();
     const std::shared_ptr<SubjectDataProvider> source = subject_data_provider();
     if (!source)
         return false;
-    std::shared_ptr<const SubjectData> data = source->create(folder, subject, set_name, loader);
+    std::shared_ptr<SubjectData> data = source->create(folder, subject, set_name, loader);
     if (!data)
         return false;
     data_ = std::move(data);
@@ -81,12 +91,14 @@ void SubjectImage::release()
 {
     if (!created_)
         return;
+    // The data goes before the provider hears of it, so that a last release
+    // finds no other holder of what the data refers to.
+    data_.reset();
     if (const std::shared_ptr<SubjectDataProvider> source = subject_data_provider())
         source->release(folder_, subject_, set_name_);
     folder_.clear();
     subject_.clear();
     set_name_.clear();
-    data_.reset();
     cached_image_.reset();
     created_ = false;
 }
@@ -210,6 +222,29 @@ PartColors SubjectImage::get_default_colors(const std::string& part, std::uint32
     return data_->default_colors(name, index, preset);
 }
 
+void SubjectImage::set_default_colors(const std::string& part, std::uint32_t index, std::uint32_t preset,
+                                      const PartColors& colors)
+{
+    set_default_colors_at(part, index, preset, colors, 0);
+}
+
+void SubjectImage::set_default_colors_at(const std::string& part, std::uint32_t index, std::uint32_t preset,
+                                         const PartColors& colors, int depth)
+{
+    if (!data_ || preset >= max_preset)
+        return;
+    if (depth < max_link_depth) {
+        const std::vector<std::string> members = data_->link_members(part);
+        if (!members.empty()) {
+            for (const std::string& member : members)
+                set_default_colors_at(member, index, preset, colors, depth + 1);
+            return;
+        }
+    }
+    if (index < data_->variant_count(part))
+        data_->set_default_colors(part, index, preset, colors);
+}
+
 void SubjectImage::restore_parts()
 {
     preview_ = false;
@@ -257,6 +292,73 @@ std::vector<std::string> SubjectImage::changed_parts() const
     for (const auto& entry : saved_choices_)
         names.push_back(entry.first);
     return names;
+}
+
+std::shared_ptr<Kivo::Image> SubjectImage::create_image()
+{
+    vanto::ScopeProfiler scope("SubjectImage::create_image");
+    if (!cached_image_ && data_)
+        cached_image_ = render_parts(data_->part_names(), false);
+    return cached_image_;
+}
+
+std::shared_ptr<Kivo::Image> SubjectImage::render_parts(const std::vector<std::string>& parts, bool crop) const
+{
+    if (!data_)
+        return nullptr;
+    long long left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    std::vector<std::shared_ptr<ImageRenderable>> drawables;
+    const auto add = [&](const SubjectLayer& layer, const Kivo::Color& color) {
+        auto drawable = std::make_shared<ImageRenderable>(layer.image, layer.deep_level);
+        drawable->set_position({layer.x, layer.y});
+        drawable->set_color(color);
+        left = std::min<long long>(left, layer.x);
+        top = std::min<long long>(top, layer.y);
+        right = std::max<long long>(right, static_cast<long long>(layer.x) + layer.image->GetWidth());
+        bottom = std::max<long long>(bottom, static_cast<long long>(layer.y) + layer.image->GetHeight());
+        drawables.push_back(std::move(drawable));
+    };
+    const Kivo::Color white(255, 255, 255, 255);
+    for (const std::string& name : parts) {
+        const auto choice = choices_.find(name);
+        if (choice == choices_.end())
+            continue;
+        const auto index = static_cast<std::uint32_t>(choice->second.set_index);
+        if (index >= data_->variant_count(name))
+            continue;
+        const SubjectVariant* variant = data_->variant(name, index);
+        if (!variant)
+            continue; // an empty variant slot draws nothing
+        if (variant->main.image)
+            add(variant->main, white);
+        const PartColors& colors = choice->second.colors;
+        for (std::size_t k = 0; k < variant->fill_whites.size(); ++k) {
+            const SubjectLayer& mask = variant->fill_whites[k];
+            if (mask.image)
+                add(mask, k < colors.size() ? color_to_rgb(colors[k], true, true) : white);
+        }
+    }
+    if (drawables.empty())
+        return nullptr;
+    const long long width = crop ? right - left : right;
+    const long long height = crop ? bottom - top : bottom;
+    if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX || width * height > max_picture_pixels)
+        return nullptr;
+    RenderLayer layer;
+    for (const std::shared_ptr<ImageRenderable>& drawable : drawables) {
+        if (crop)
+            drawable->set_position({static_cast<int>(drawable->x() - left), static_cast<int>(drawable->y() - top)});
+        layer.add(drawable, 0); // the draw order within the one level is the deep level
+    }
+    layer.update(0.0f);
+    auto picture = std::make_shared<Kivo::MemoryImage>();
+    picture->Create(static_cast<int>(width), static_cast<int>(height));
+    picture->Clear();
+    {
+        Kivo::Graphics g(picture.get());
+        layer.draw(g);
+    }
+    return picture;
 }
 
 void SubjectImage::write(vanto::io::OStream& stream) const

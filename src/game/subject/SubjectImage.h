@@ -32,10 +32,35 @@ class BaseImageLoader;
 
 namespace vanto::quobel_game::vor_lane {
 
-// What the choices need to know of one subject's layered parts.
+// One image layer of a part variant, in subject coordinates.
+struct SubjectLayer {
+    std::shared_ptr<Kivo::Image> image;
+    int x = 0;
+    int y = 0;
+    int deep_level = 0; // lower levels are drawn first
+};
+
+// The layers of one part variant: the main layer (its image may be empty)
+// and the fill-white layers, one per colour channel, in channel order.
+struct SubjectVariant {
+    SubjectLayer main;
+    std::vector<SubjectLayer> fill_whites;
+};
+
+// What the choices and the drawing need to know of one subject's layered
+// parts.
 class SubjectData {
 public:
     virtual ~SubjectData() = default;
+    // Every part name, ascending.
+    virtual std::vector<std::string> part_names() const { return {}; }
+    // The variant's layers; null for an unknown part or variant and for an
+    // empty variant slot.
+    virtual const SubjectVariant* variant(const std::string&, std::uint32_t) const { return nullptr; }
+    // Replaces preset `preset` of the variant's first fill-white layers by
+    // the colours (one per layer, as far as the list goes) and keeps them
+    // in the subject's property texts.  Shared by every image on the data.
+    virtual void set_default_colors(const std::string&, std::uint32_t, std::uint32_t, const PartColors&) {}
     // Number of variants of the part; 0 when the data has no such part.
     virtual std::uint32_t variant_count(const std::string& part) const = 0;
     // Preset `preset` (0 to 3) of each fill-white layer of the variant, in
@@ -52,7 +77,7 @@ public:
     virtual ~SubjectDataProvider() = default;
     // Null when the data cannot be had; the caller calls release once for
     // every data it got.
-    virtual std::shared_ptr<const SubjectData> create(const std::string& folder, const std::string& subject,
+    virtual std::shared_ptr<SubjectData> create(const std::string& folder, const std::string& subject,
                                                       const std::string& set_name,
                                                       const std::shared_ptr<BaseImageLoader>& loader) = 0;
     virtual void release(const std::string& folder, const std::string& subject, const std::string& set_name) = 0;
@@ -106,6 +131,10 @@ public:
     // Preset `preset` of each fill-white layer of the variant; empty for an
     // unknown part, variant or a preset beyond the four of a layer.
     PartColors get_default_colors(const std::string& part, std::uint32_t index, std::uint32_t preset) const;
+    // Changes presets of the subject data (every image on it), not the
+    // look: a link changes every member.  Nothing for a preset beyond four.
+    void set_default_colors(const std::string& part, std::uint32_t index, std::uint32_t preset,
+                            const PartColors& colors);
 
     // Preview (try-on): each part changed while it is set remembers its
     // earlier choice once; restore_parts brings them back and ends it.
@@ -120,9 +149,16 @@ public:
     const PartChoices& choices() const { return choices_; }
     PartChoices& choices() { return choices_; }
 
-    // The cached picture; the layered drawing is not part of this image yet,
-    // so it stays empty.
-    std::shared_ptr<Kivo::Image> create_image() const { return cached_image_; }
+    // The picture of every part, drawn once and kept until the look
+    // changes; null when nothing is drawn.
+    std::shared_ptr<Kivo::Image> create_image();
+    // A new picture of the listed parts, levels in ascending order and in
+    // list order within a level.  Cropped to the drawn box, or else sized
+    // to its right and bottom edges so that the subject's origin stays at
+    // the top-left corner.  A fill-white layer is multiplied by its
+    // channel's colour, white when the choice has too few colours.  Null
+    // when nothing is drawn.
+    std::shared_ptr<Kivo::Image> render_parts(const std::vector<std::string>& parts, bool crop) const;
 
     // u32 0, then the parts (in preview, the saved choices of changed parts).
     void write(vanto::io::OStream& stream) const;
@@ -133,6 +169,8 @@ private:
     void set_part_set_at(const std::string& part, std::uint32_t index, int depth);
     void set_part_colors_at(const std::string& part, const PartColors& colors, int depth);
     void restore_part_at(const std::string& part, int depth);
+    void set_default_colors_at(const std::string& part, std::uint32_t index, std::uint32_t preset,
+                               const PartColors& colors, int depth);
 
     std::string folder_;
     std::string subject_;
@@ -141,7 +179,7 @@ private:
     bool preview_ = false;
     PartChoices choices_;
     PartChoices saved_choices_;
-    std::shared_ptr<const SubjectData> data_;
+    std::shared_ptr<SubjectData> data_;
     std::shared_ptr<Kivo::Image> cached_image_;
 };
 

@@ -4,57 +4,141 @@
 // editor.
 
 #include "quobel/gui/Control.h"
+#include "vanto/math/Dimensions2.h"
 #include "vanto/math/Point2.h"
 
+#include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+namespace vanto::quobel {
+class QuobelPropertyHolder;
+}
+
 namespace vanto::quobel_game::vor_lane {
 
-struct SubjectPoint {
+// "point_" followed by n.
+std::string point_name(int n);
+// The items joined with "; ".
+std::string join_list(const std::vector<std::string>& items);
+
+// One way point.  Its rectangle lives in the property node; the centre is
+// taken each time "position" is set, with the dimensions of that moment.
+class SubjectPoint {
+public:
+    // Unbound: a point at the given centre (for routes built by hand).
+    SubjectPoint(std::string point_name, math::Point2<int> centre, int deep_level = 100);
+    // Bound to the node; reads the rectangle and the deep level at once.
+    SubjectPoint(std::string point_name, const std::string& node, const std::string& manager_id);
+    ~SubjectPoint();
+    SubjectPoint(const SubjectPoint&) = delete;
+    SubjectPoint& operator=(const SubjectPoint&) = delete;
+
     std::string name;
+    // The centre of the point's rectangle, map pixels.
     math::Point2<int> position{0, 0};
-    // Names of the points one step away.
-    std::vector<std::string> links;
+    int deep_level = 100;
+
+    const math::Dimensions2<int>& dimensions() const { return dimensions_; }
+    // Writes "position" so that the centre lands on the given point.
+    void set_centre(const math::Point2<int>& centre);
+
+private:
+    void on_position(const math::Point2<int>& top_left);
+
+    math::Dimensions2<int> dimensions_{15, 15};
+    std::shared_ptr<quobel::QuobelPropertyHolder> holder_;
 };
 
-// The scene's way points, read from one property node.
+using SubjectPointPtr = std::shared_ptr<SubjectPoint>;
+
+// The straight distance between two centres, as the routes measure it.
+float centre_distance(const SubjectPoint& a, const SubjectPoint& b);
+
+// The scene's way points, read from one property node: "count" points named
+// point_1 ... point_<count>, each with "position", "dimensions",
+// "deep_level" and "linked_points".  Links are symmetric.
 class SubjectPointsHolder {
 public:
+    // More points than this are never made.
+    static constexpr int max_points = 4096;
+
     SubjectPointsHolder(std::string node_path, std::string scene_name);
+    ~SubjectPointsHolder();
+    SubjectPointsHolder(const SubjectPointsHolder&) = delete;
+    SubjectPointsHolder& operator=(const SubjectPointsHolder&) = delete;
 
     const std::string& node_path() const { return node_path_; }
     const std::string& scene_name() const { return scene_name_; }
-    const std::vector<SubjectPoint>& points() const { return points_; }
-    const SubjectPoint* find_point(const std::string& name) const;
-    // The points listed for a group, in the holder's order.
-    std::vector<const SubjectPoint*> group_points(const std::string& group) const;
+
+    // Empty when no point has that name.
+    SubjectPointPtr point(const std::string& name) const;
+    const SubjectPoint* find_point(const std::string& name) const { return point(name).get(); }
+    bool is_linked(const std::string& a, const std::string& b) const;
+    // The existing points linked to the name, ascending by name.
+    std::vector<SubjectPointPtr> linked_points(const std::string& name) const;
+    // Every point, ascending by name.
+    std::vector<SubjectPointPtr> all_points() const;
+    std::size_t size() const { return points_.size(); }
+    const std::map<std::string, std::set<std::string>>& links() const { return links_; }
+
+    // Design edits.  add_point makes the next numbered point centred on the
+    // given point (null at the cap); link adds b to a's "linked_points";
+    // unlink takes each from the other's list.
+    SubjectPointPtr add_point(const math::Point2<int>& centre);
+    void link(const std::string& a, const std::string& b);
+    void unlink(const std::string& a, const std::string& b);
+
+    // Makes the points anew from the node (the "count" updater).
+    void set_count(int count);
+
+    // The graph in index form for the route search: points ascending by
+    // name, each with its existing neighbours ascending by name.
+    struct Graph {
+        std::vector<SubjectPoint*> nodes;
+        std::vector<std::vector<std::size_t>> neighbours;
+        std::map<std::string, std::size_t> index;
+    };
+    const Graph& graph() const;
 
 private:
     std::string node_path_;
     std::string scene_name_;
-    std::vector<SubjectPoint> points_;
+    int count_ = 0;
+    std::map<std::string, SubjectPointPtr> points_;
+    std::map<std::string, std::set<std::string>> links_;
+    std::shared_ptr<quobel::QuobelPropertyHolder> holder_;
+    mutable std::optional<Graph> graph_;
 };
 
-// A route: the points from the start to the end.
+// A route: a chain of points from the start to the end.
 class SubjectWay {
 public:
     SubjectWay() = default;
-    explicit SubjectWay(std::vector<SubjectPoint> points) : points_(std::move(points)) {}
+    explicit SubjectWay(std::vector<SubjectPointPtr> points) : points_(std::move(points)) {}
 
-    const std::vector<SubjectPoint>& points() const { return points_; }
-    // The sum of the distances between consecutive points.
+    const std::vector<SubjectPointPtr>& points() const { return points_; }
+    SubjectPointPtr first() const { return points_.empty() ? nullptr : points_.front(); }
+    // The point after the named one; empty for the last point or a name
+    // that is not on the route.
+    SubjectPointPtr next_point(const std::string& name) const;
+    // The distances between consecutive centres, summed in route order.
     float length() const;
+    // The points' names in order.
+    std::vector<std::string> names() const;
 
 private:
-    std::vector<SubjectPoint> points_;
+    std::vector<SubjectPointPtr> points_;
 };
 
-// A route between two named points that passes none of the blocked ones;
-// empty when there is none.
+// The shortest route between two named points that passes none of the
+// blocked ones (the target itself may be blocked); of routes of equal length
+// the one whose names come first.  Empty when there is none or when the
+// start names no point.
 std::optional<SubjectWay> find_way(const SubjectPointsHolder& points, const std::string& start, const std::string& end,
                                    const std::set<std::string>& blocked_points);
 

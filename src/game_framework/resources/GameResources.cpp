@@ -30,7 +30,9 @@ void GameResources::load()
         if (group->is_ready())
             continue;
         ResourcesWalkerUseLang walker(base_folder_ + "/" + *folder, base_folder_, language_folder_);
-        walker.walk("", "", "*");
+        // The character folders keep their layer files beside their
+        // pictures; those are read as documents, never loaded as resources.
+        walker.walk("", "layer_positions.xml", "*");
         group->set_resources(walker);
     }
 }

@@ -62,7 +62,7 @@ struct Alarm : ::testing::Test {
         scene->add_object(taverna);
         scene->add_object(banket);
         hero->walker.set_speed(10.0f);
-        hero->time_units_factor = 2.0f;
+        hero->time_units_k = 2.0f;
         scene->set_day(3);
     }
 };
@@ -98,7 +98,7 @@ TEST_F(Alarm, TheFartherOpenEatingPlaceDecides)
         taverna->set_enabled(c.taverna_open);
         banket->set_enabled(c.banket_open);
         routes->hero = {{"t_door", c.to_taverna}, {"b_door", c.to_banket}};
-        hero->time_units = c.time_units;
+        hero->params.time_units = c.time_units;
         EXPECT_EQ(alarm.alarm(c.extra), c.fires);
         EXPECT_EQ(alarm.last_alarm_day, c.fires ? 3 : -1);
     }
@@ -106,7 +106,7 @@ TEST_F(Alarm, TheFartherOpenEatingPlaceDecides)
 
 TEST_F(Alarm, FiresOncePerSceneDayAndNeverForAFedHero)
 {
-    hero->time_units = 0.5f;
+    hero->params.time_units = 0.5f;
     EXPECT_TRUE(alarm.alarm(0.0f));
     EXPECT_FALSE(alarm.alarm(0.0f));
     EXPECT_FALSE(alarm.alarm(100.0f));
@@ -114,7 +114,7 @@ TEST_F(Alarm, FiresOncePerSceneDayAndNeverForAFedHero)
     EXPECT_TRUE(alarm.alarm(0.0f));
 
     scene->set_day(5);
-    hero->ate_today = true;
+    hero->params.ate_today = true;
     EXPECT_FALSE(alarm.alarm(100.0f));
     EXPECT_EQ(alarm.last_alarm_day, 4);
 
@@ -125,7 +125,7 @@ TEST_F(Alarm, FiresOncePerSceneDayAndNeverForAFedHero)
 
 TEST_F(Alarm, ALoadedGameKeepsTheDayOfTheLastAlarm)
 {
-    hero->time_units = 0.0f;
+    hero->params.time_units = 0.0f;
     ASSERT_TRUE(alarm.alarm(0.0f));
     vanto::io::OMemoryStream out(false);
     alarm.write(out);
@@ -152,23 +152,23 @@ TEST_F(Alarm, CanGoToLeavesTimeToReachFoodAfterTheTrip)
     routes->routes = {{{"x", "t_door"}, 30.0f}, {{"x", "b_door"}, 80.0f}};
     const std::pair<float, bool> by_time_units[] = {{27.0f, true}, {26.9f, false}, {40.0f, true}};
     for (const auto& [units, can] : by_time_units) {
-        hero->time_units = units;
+        hero->params.time_units = units;
         EXPECT_EQ(alarm.can_go_to("x"), can) << units;
     }
 
-    hero->time_units = 20.0f;
+    hero->params.time_units = 20.0f;
     banket->set_enabled(false);
     EXPECT_TRUE(alarm.can_go_to("x")) << "the closed banket does not count";
     routes->routes.erase({"x", "t_door"});
-    hero->time_units = 11.0f;
+    hero->params.time_units = 11.0f;
     EXPECT_TRUE(alarm.can_go_to("x")) << "no route to food: only the trip and the unit";
-    hero->time_units = 10.5f;
+    hero->params.time_units = 10.5f;
     EXPECT_FALSE(alarm.can_go_to("x"));
 }
 
 TEST_F(Alarm, CanGoToAnswersTrueForFoodForAFedHeroAndAfterTodaysAlarm)
 {
-    hero->time_units = 0.0f;
+    hero->params.time_units = 0.0f;
     routes->hero = {{"x", 50.0f}, {"t_door", 500.0f}, {"b_door", 500.0f}};
     EXPECT_FALSE(alarm.can_go_to("x"));
     EXPECT_TRUE(alarm.can_go_to("t_door"));
@@ -176,9 +176,9 @@ TEST_F(Alarm, CanGoToAnswersTrueForFoodForAFedHeroAndAfterTodaysAlarm)
     taverna->set_enabled(false);
     EXPECT_FALSE(alarm.can_go_to("t_door")) << "a closed place is no food";
 
-    hero->ate_today = true;
+    hero->params.ate_today = true;
     EXPECT_TRUE(alarm.can_go_to("x"));
-    hero->ate_today = false;
+    hero->params.ate_today = false;
     alarm.last_alarm_day = 3;
     EXPECT_TRUE(alarm.can_go_to("x"));
 }
@@ -193,12 +193,12 @@ TEST(NotEatAlarmOwnRoutes, WithoutRoutesTheHeroCountsAsFarFromNothing)
     scene->add_object(hero);
     scene->add_object(taverna);
     NotEatAlarm alarm(scene.get());
-    hero->time_units = 2.0f;
+    hero->params.time_units = 2.0f;
     EXPECT_TRUE(alarm.can_go_to("elsewhere"));
-    hero->time_units = 0.5f;
+    hero->params.time_units = 0.5f;
     EXPECT_FALSE(alarm.can_go_to("elsewhere"));
     EXPECT_TRUE(alarm.can_go_to("t_door"));
-    hero->time_units = 2.0f;
+    hero->params.time_units = 2.0f;
     EXPECT_FALSE(alarm.alarm(1.0f));
     EXPECT_TRUE(alarm.alarm(1.5f));
 }

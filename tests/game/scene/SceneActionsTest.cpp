@@ -76,6 +76,9 @@ struct SceneActions : ::testing::Test {
             cursors.push_back(static_cast<const logic::SetCursorAction&>(a).name);
         });
         session.attach_game(game, true);
+        // The hero's map figure is posted as the scene starts; the tests
+        // count what their actions post.
+        posted.clear();
     }
     ~SceneActions() override
     {
@@ -206,7 +209,8 @@ TEST_F(SceneActions, AWageIsHeldBackOnTheHudWhileTheWorkEffectPlays)
 
 TEST_F(SceneActions, ASecondAlarmReplacesTheFirstAndTheHerosChangeReleasesIt)
 {
-    hero->time_units = 5.0f;
+    hero->needs_init = false; // a hero under way, whose start is behind him
+    hero->params.time_units = 5.0f;
     post(not_eat_alarm_id);
     ASSERT_EQ(posted.size(), 1u);
     auto first = std::dynamic_pointer_cast<NotEatAlarmRenderable>(posted[0].renderable);
@@ -222,7 +226,7 @@ TEST_F(SceneActions, ASecondAlarmReplacesTheFirstAndTheHerosChangeReleasesIt)
 
     scene->on_update(0.0f);
     EXPECT_FALSE(second->released());
-    hero->time_units = 4.0f;
+    hero->params.time_units = 4.0f;
     scene->on_update(0.0f);
     EXPECT_TRUE(second->released());
 }

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using namespace vanto::quobel_game::vor_lane;
 using vanto::math::Point2;
@@ -367,7 +368,16 @@ TEST(SceneObjectWaiting, AnObjectWaitsUntilTheGroupIsCompleteAndRoundingGoesAway
     watcher->on_update(0.0f);
     EXPECT_EQ(watcher->told, 1);
 
-    const std::pair<float, int> rows[] = {{2.5f, 3}, {-2.5f, -3}, {2.4f, 2}, {-0.4f, 0}, {0.5f, 1}};
+    const std::pair<float, int> rows[] = {{2.5f, 3},
+                                          {-2.5f, -3},
+                                          {2.4f, 2},
+                                          {-0.4f, 0},
+                                          {0.5f, 1},
+                                          {std::numeric_limits<float>::quiet_NaN(), 0},
+                                          {3e9f, std::numeric_limits<int>::max()},
+                                          {-3e9f, std::numeric_limits<int>::min()},
+                                          {std::numeric_limits<float>::infinity(), std::numeric_limits<int>::max()},
+                                          {-2147483648.0f, std::numeric_limits<int>::min()}};
     for (const auto& [value, rounded] : rows)
         EXPECT_EQ(round_to_int(value), rounded) << value;
 

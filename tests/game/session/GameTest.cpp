@@ -203,7 +203,8 @@ TEST(GameRestart, TheSceneIsRebuiltWithItsResourcesAndTheHerosLookOnlyWhenAllIsT
             EXPECT_EQ(fresh->hero()->look_set, "girl_set");
             EXPECT_NE(fresh->hero()->image, nullptr);
             EXPECT_EQ(fresh->hero()->faculty, "magic");
-            EXPECT_TRUE(fresh->hero()->faculty_applied);
+            // A fresh hero takes the faculty with its first update.
+            EXPECT_TRUE(fresh->hero()->needs_init);
 
             game->update(0.0f);
             EXPECT_EQ(game->current_scene, fresh);

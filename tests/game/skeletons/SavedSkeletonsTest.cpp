@@ -190,7 +190,7 @@ TEST(SavedSkeletons, ANewerVersionFailsTheRead)
             EXPECT_TRUE(is.good());
             EXPECT_EQ(is.bytes_left(), 0);
         }
-        bytes[0] = '\x01';
+        bytes[0] = static_cast<char>(bytes[0] + 1); // one version beyond
         vanto::io::IMemoryStream is(bytes, false);
         EXPECT_THROW(c.make()->read(is), vanto::io::Failure);
         EXPECT_FALSE(is.good());
@@ -204,14 +204,15 @@ TEST(SavedSkeletons, NeutralAnswers)
     EXPECT_EQ(skills.max_value("magic"), 0.0f);
     skills.set_value("magic", 3.0f);
     EXPECT_EQ(skills.value("magic"), 3.0f);
-    EXPECT_EQ(skills.max_value("magic"), 0.0f);
+    EXPECT_EQ(skills.max_value("magic"), 3.0f); // a new skill starts full
 
     WayWalkController walker;
     EXPECT_LT(walker.distance_to("home"), 0.0f);
-    EXPECT_FALSE(walker.set_target("home"));
+    walker.set_target("home", true);
+    EXPECT_TRUE(walker.from().empty()) << "no way points, nowhere to stand";
 
     HeroSceneObject hero;
-    EXPECT_EQ(hero.time_units_factor, 1.0f);
+    EXPECT_EQ(hero.time_units_k, 1.0f);
     EXPECT_EQ(hero.max_time_units(), 100.0f);
     hero.skills.set_value("discipline", 5.0f);
     EXPECT_EQ(hero.max_time_units(), 110.0f);

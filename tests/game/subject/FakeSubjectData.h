@@ -68,7 +68,7 @@ public:
     int holders = 0;
     std::vector<std::string> created; // "folder|subject|set"
 
-    std::shared_ptr<const vanto::quobel_game::vor_lane::SubjectData>
+    std::shared_ptr<vanto::quobel_game::vor_lane::SubjectData>
     create(const std::string& folder, const std::string& subject, const std::string& set_name,
            const std::shared_ptr<vanto::quobel_game::BaseImageLoader>&) override
     {

@@ -459,9 +459,10 @@ TEST(InterfaceControl, MenuButtonAsksForTheGameMenu)
 
 TEST(SubjectWays, WayLengthAddsTheStepsAndNoPointsGiveNoRoute)
 {
-    EXPECT_FLOAT_EQ(SubjectWay({{"a", {0, 0}, {}}, {"b", {3, 4}, {}}, {"c", {3, 10}, {}}}).length(), 11.0f);
-    EXPECT_FLOAT_EQ(SubjectWay({{"a", {5, 5}, {}}}).length(), 0.0f);
+    auto at = [](const char* name, int x, int y) { return std::make_shared<SubjectPoint>(name, Point2<int>(x, y)); };
+    EXPECT_FLOAT_EQ(SubjectWay({at("a", 0, 0), at("b", 3, 4), at("c", 3, 10)}).length(), 11.0f);
+    EXPECT_FLOAT_EQ(SubjectWay({at("a", 5, 5)}).length(), 0.0f);
     SubjectPointsHolder points("root/scenes/main/subject_points", "main");
     EXPECT_FALSE(find_way(points, "a", "b", {}).has_value());
-    EXPECT_TRUE(points.group_points("shops").empty());
+    EXPECT_TRUE(points.linked_points("shops").empty());
 }

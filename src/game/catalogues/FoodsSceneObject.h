@@ -1,0 +1,33 @@
+#pragma once
+
+// The dishes and treats of the food buildings, by group.
+
+#include "game/catalogues/Catalogues.h"
+
+namespace vanto::quobel_game::vor_lane {
+
+struct FoodDataProp {
+    std::string name;
+    float price = 100.0f;
+    float time = 5.0f;
+    float morale = 5.0f;
+    // A meal that counts as the day's eating; otherwise a treat.
+    bool food = true;
+    std::shared_ptr<quobel::QuobelPropertyHolder> holder;
+};
+
+class FoodsSceneObject : public GroupedCatalogue<FoodDataProp> {
+public:
+    using FoodDataProp = vor_lane::FoodDataProp;
+
+    FoodsSceneObject() : GroupedCatalogue("foods", "groups", "foods") {}
+
+    // Two version words, nothing else: the catalogue keeps no state.
+    void write(vanto::io::OStream& stream) const override;
+    void read(vanto::io::IStream& stream) override;
+
+protected:
+    void bind_record(const std::shared_ptr<FoodDataProp>& record) override;
+};
+
+} // namespace vanto::quobel_game::vor_lane

@@ -1,0 +1,131 @@
+// A new game's hero takes his start from the level's hero node: stats,
+// skills in list order, money counted as earned, and the design-mode keys
+// only in design mode; a loaded hero reads nothing.
+
+#include "game/app/GamePaths.h"
+#include "game/hero/FacultyParams.h"
+#include "game/hero/HeroSceneObject.h"
+#include "game/scene/Scene.h"
+
+#include "quobel/PropertyManagers.h"
+#include "quobel/QuobelPropertyHolder.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/PropertyManager.h"
+#include "vanto/properties/PropertyTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace vanto::quobel_game::vor_lane;
+
+namespace {
+
+struct HeroStart : ::testing::Test {
+    vanto::quobel::PropertyManagers managers;
+    const std::string params = scene_params_path("level");
+
+    HeroStart()
+    {
+        managers.disable_saving();
+        managers.add("level", "");
+        vanto::quobel::PropertyManagers::set_instance(&managers);
+        set(params, "max_time_units", "0");
+        set(params, "time_units", "max");
+        set(params, "max_magic_units", "50");
+        set(params, "magic_units", "12.5");
+        set(params, "morale", "lots");
+        set(params, "start_money", "40");
+        set(params, "start_money_design", "900");
+        set(params, "start_task_set_design", "design");
+        set(params, "hero_home", "home");
+        set(params, "time_units_k", "2");
+        set(params, "skills", "discipline ; charm");
+        set(params + "/skills/discipline", "value", "150");
+        set(params + "/skills/discipline", "max_value", "20");
+        set(params + "/skills/charm", "max_value", "50");
+    }
+    ~HeroStart() override
+    {
+        FacultyParams::destroy();
+        vanto::quobel::PropertyManagers::set_instance(nullptr);
+    }
+
+    void set(const std::string& node, const std::string& key, const std::string& value)
+    {
+        vanto::properties::PropertyManager& level = *managers.find("level");
+        vanto::properties::Properties* found = level.find(node);
+        property_test::add(found ? found : level.create_node(node), key, value);
+    }
+    bool exists(const std::string& node, const std::string& key)
+    {
+        vanto::properties::Properties* found = managers.find("level")->find(node);
+        return found && found->find(key) != nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(HeroStart, TheHeroNodeGivesStatsSkillsMoneyAndHome)
+{
+    HeroSceneObject hero;
+    hero.params.money = 10;
+    hero.initialise("level", false);
+    EXPECT_FALSE(hero.needs_init);
+    EXPECT_EQ(hero.params.home, "home");
+    EXPECT_EQ(hero.time_units_k, 2.0f);
+    // A base maximum of 0 becomes 1; "max" is the maximum with the skills.
+    EXPECT_EQ(hero.params.base_max_time_units, 1.0f);
+    EXPECT_EQ(hero.params.time_units, 1.0f + 2.0f * 20.0f);
+    EXPECT_EQ(hero.params.magic_units, 12.5f);
+    EXPECT_EQ(hero.params.base_max_magic_units, 50.0f);
+    EXPECT_EQ(hero.params.morale, 0.0f); // a text that is no number
+    // Skills in list order, each value at most its maximum, defaults 10.
+    EXPECT_EQ(hero.skills.names(), (std::vector<std::string>{"discipline", "charm"}));
+    EXPECT_EQ(hero.skills.value("discipline"), 20.0f);
+    EXPECT_EQ(hero.skills.value("charm"), 10.0f);
+    EXPECT_EQ(hero.skills.max_value("charm"), 50.0f);
+    // The start money counts as earned.
+    EXPECT_EQ(hero.params.money, 40.0f);
+    EXPECT_EQ(hero.params.money_earned, 30.0f);
+
+    // A later change of the skill list reads the skills again.
+    vanto::quobel::QuobelPropertyHolder node(params, "level");
+    node.text("skills", "");
+    node.properties()->find("skills")->set_value("charm");
+    EXPECT_EQ(hero.skills.names(), (std::vector<std::string>{"charm"}));
+}
+
+TEST_F(HeroStart, TheDesignKeysCountOnlyInDesignMode)
+{
+    HeroSceneObject player;
+    player.initialise("level", false);
+    EXPECT_EQ(player.params.money, 40.0f);
+
+    HeroSceneObject designer;
+    designer.initialise("level", true);
+    EXPECT_EQ(designer.params.money, 900.0f);
+    vanto::properties::Property* design =
+        managers.find("level")->find(params)->find("start_money_design");
+    ASSERT_NE(design, nullptr);
+    EXPECT_TRUE(design->not_saved());
+}
+
+TEST_F(HeroStart, ALoadedHeroReadsNothingOnItsFirstUpdate)
+{
+    auto scene = std::make_shared<Scene>("level");
+    auto hero = std::make_shared<HeroSceneObject>();
+    hero->needs_init = false;
+    hero->params.money = 7;
+    scene->add_object(hero);
+    hero->on_update(0.0f);
+    EXPECT_EQ(hero->params.money, 7.0f);
+    EXPECT_TRUE(hero->skills.names().empty());
+
+    auto fresh = std::make_shared<HeroSceneObject>();
+    scene->add_object(fresh);
+    fresh->on_update(0.0f);
+    EXPECT_FALSE(fresh->needs_init);
+    EXPECT_EQ(fresh->params.money, 40.0f);
+}

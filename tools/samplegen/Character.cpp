@@ -1,0 +1,131 @@
+// The hero's figure as layers, one picture per layer of
+// data/gui/character/hero/layer_positions.xml: the body, shoes, a face,
+// and white masks (shaded in grey) for the hair, shirt, trousers, belt and
+// skirt, which the game tints with the chosen colours.
+
+#include "SampleMedia.h"
+
+#include "Canvas.h"
+
+#include "platform/files/FileSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace samplegen {
+
+namespace {
+
+const Rgb skin{0.96, 0.80, 0.66};
+const Rgb white{1.0, 1.0, 1.0};
+const Rgb shade{0.78, 0.78, 0.78};
+
+bool Write(const Canvas& c, const std::string& folder, const std::string& name)
+{
+    return platform::MakeFolders(folder) && c.WritePng(folder + "/" + name + ".png");
+}
+
+// 40 x 86 from (12, 34): arms and legs.
+bool Body(const std::string& folder)
+{
+    Canvas c(40, 86, 0x00000000u);
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 5, 10, 3, 44, 3.5); }, skin);
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 35, 10, 37, 44, 3.5); }, skin);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 8, 4, 32, 46, 4); }, skin);
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 14, 44, 14, 80, 4.5); }, skin);
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 26, 44, 26, 80, 4.5); }, skin);
+    return Write(c, folder, "body");
+}
+
+// 36 x 10 from (14, 110).
+bool Shoe(const std::string& folder, const Rgb& colour)
+{
+    Canvas c(36, 10, 0x00000000u);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 1, 15, 9, 3); }, colour);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 21, 1, 36, 9, 3); }, colour);
+    return Write(c, folder, "shoe");
+}
+
+// 32 x 36 from (16, 2): face, eyes and a smile.
+bool Face(const std::string& folder)
+{
+    Canvas c(32, 36, 0x00000000u);
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 16, 19, 14); }, skin);
+    const Rgb eye{0.15, 0.15, 0.25};
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 11, 18, 2); }, eye);
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 21, 18, 2); }, eye);
+    c.Fill([](double x, double y) { return std::max(std::abs(CircleDistance(x, y, 16, 21, 6)) - 1.0, 25.0 - y); },
+           Rgb{0.70, 0.30, 0.30});
+    return Write(c, folder, "face");
+}
+
+// The hair mask: a cap, w x 20; long hair falls down the sides.
+bool Hair(const std::string& folder, int w, bool long_hair)
+{
+    Canvas c(w, long_hair ? 40 : 20, 0x00000000u);
+    const double mid = w / 2.0;
+    c.Fill([&](double x, double y) { return std::max(CircleDistance(x, y, mid, 16, mid - 2), y - 12); },
+           [&](double x, double) { return Mix(white, shade, std::abs(x - mid) / mid); });
+    if (long_hair) {
+        c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 1, 8, 8, 38, 3); }, shade);
+        c.Fill([&](double x, double y) { return RoundRectDistance(x, y, w - 8.0, 8, w - 1.0, 38, 3); }, shade);
+    }
+    return Write(c, folder, "hair_fill_white");
+}
+
+// The shirt mask and its buttons, 40 x 40 from (12, 40).
+bool Shirt(const std::string& folder)
+{
+    Canvas mask(40, 40, 0x00000000u);
+    mask.Fill([](double x, double y) { return RoundRectDistance(x, y, 8, 0, 32, 36, 4); },
+              [](double x, double) { return Mix(white, shade, std::abs(x - 20) / 20); });
+    mask.Fill([](double x, double y) { return StrokeDistance(x, y, 6, 3, 3, 20, 4); }, shade);
+    mask.Fill([](double x, double y) { return StrokeDistance(x, y, 34, 3, 37, 20, 4); }, shade);
+    if (!Write(mask, folder, "fill_white"))
+        return false;
+    Canvas buttons(40, 40, 0x00000000u);
+    for (const double y0 : {10.0, 18.0, 26.0})
+        buttons.Fill([y0](double x, double y) { return CircleDistance(x, y, 20, y0, 1.6); }, Rgb{0.20, 0.18, 0.16});
+    return Write(buttons, folder, "buttons");
+}
+
+// The trousers' mask, 32 x 36 from (16, 76), and the belt's, 32 x 6.
+bool Pantaloons(const std::string& folder)
+{
+    Canvas mask(32, 36, 0x00000000u);
+    mask.Fill([](double x, double y) { return RoundRectDistance(x, y, 2, 0, 30, 12, 2); }, white);
+    mask.Fill([](double x, double y) { return RoundRectDistance(x, y, 3, 6, 14, 36, 3); }, white);
+    mask.Fill([](double x, double y) { return RoundRectDistance(x, y, 18, 6, 29, 36, 3); }, shade);
+    if (!Write(mask, folder, "fill_white"))
+        return false;
+    Canvas belt(32, 6, 0x00000000u);
+    belt.Fill([](double x, double y) { return RoundRectDistance(x, y, 1, 0, 31, 6, 1); }, white);
+    belt.Fill([](double x, double y) { return RoundRectDistance(x, y, 13, 0, 19, 6, 1); }, shade);
+    return Write(belt, folder + "/belt", "fill_white_2");
+}
+
+// The skirt's mask, 40 x 30 from (12, 74).
+bool Skirt(const std::string& folder)
+{
+    Canvas mask(40, 30, 0x00000000u);
+    mask.Fill([](double x, double y) { return std::max(y - 29.0, std::abs(x - 20) - (10 + y * 0.35)) ; },
+              [](double x, double) { return Mix(white, shade, std::abs(x - 20) / 20); });
+    mask.Fill([](double x, double y) { return std::max(std::abs(y - 2), std::abs(x - 20) - 11.0); }, shade);
+    return Write(mask, folder, "fill_white");
+}
+
+} // namespace
+
+bool WriteCharacterPictures(const std::string& folder)
+{
+    const std::string boy = folder + "/boy_set", girl = folder + "/girl_set";
+    const Rgb brown{0.36, 0.22, 0.12}, red{0.62, 0.16, 0.18};
+    return Body(boy + "/body/1") && Shoe(boy + "/shoe/1", brown) && Pantaloons(boy + "/pantaloons/1") &&
+           Shirt(boy + "/shirt/1") && Face(boy + "/head/1") && Hair(boy + "/head/1", 36, false) &&
+           Body(girl + "/body/1") && Shoe(girl + "/shoe/1", red) && Shoe(girl + "/shoe/2", brown) &&
+           Skirt(girl + "/skirt/1") && Shirt(girl + "/shirt/1") && Face(girl + "/head/1") &&
+           Hair(girl + "/head/1", 44, true);
+}
+
+} // namespace samplegen
