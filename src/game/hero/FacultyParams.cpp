@@ -31,9 +31,18 @@ bool have_common_manager()
 FacultyParams& FacultyParams::instance()
 {
     auto& params = the_params();
+    // A table bound to common properties that have since been replaced
+    // (a new game's resources, or a test's) is read again from the new ones.
+    if (params && params->holder_ && !params->bound_to_current_manager())
+        params.reset();
     if (!params)
         params.reset(new FacultyParams());
     return *params;
+}
+
+bool FacultyParams::bound_to_current_manager() const
+{
+    return holder_ && quobel::PropertyManagers::find_by_id(quobel::common_property_manager_id) == &holder_->manager();
 }
 
 void FacultyParams::destroy()
@@ -53,7 +62,18 @@ FacultyParams::FacultyParams()
                       [this](const std::string& value) { read_faculties(value); }));
 }
 
-FacultyParams::~FacultyParams() = default;
+FacultyParams::~FacultyParams()
+{
+    // Holders whose property manager has gone (torn down before the table,
+    // as at exit) must not be destroyed: they would touch it.
+    if (holder_ && !bound_to_current_manager()) {
+        static auto* orphaned = new std::vector<std::shared_ptr<void>>;
+        orphaned->push_back(std::shared_ptr<quobel::QuobelPropertyHolder>(std::move(holder_)));
+        for (auto& [name, record] : faculties_)
+            if (record && record->holder)
+                orphaned->push_back(std::move(record->holder));
+    }
+}
 
 void FacultyParams::read_faculties(const std::string& text)
 {

@@ -46,6 +46,8 @@ private:
     FacultyParams();
     void read_faculties(const std::string& text);
     static void read_skills(const std::weak_ptr<FacultyDataProp>& record, const std::string& text);
+    // Whether the table was bound to the common properties standing now.
+    bool bound_to_current_manager() const;
 
     std::vector<std::string> faculty_names_;
     std::map<std::string, std::shared_ptr<FacultyDataProp>> faculties_;
