@@ -98,8 +98,7 @@ void read_group_name_sets(vanto::io::IStream& stream, std::map<std::string, std:
         stream >> group;
         if (!stream.good())
             return;
-        std::set<std::string>& names = map[group];
-        stream.read_string_set(names);
+        stream.read_string_set(map[group]);
         if (!stream.good())
             return;
     }
