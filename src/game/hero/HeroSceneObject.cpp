@@ -1,6 +1,10 @@
 #include "game/hero/HeroSceneObject.h"
 
+#include "game/scene/Scene.h"
 #include "game/tasks/SavedParts.h"
+#include "game/town/TownScene.h"
+#include "game/ways/SubjectWays.h"
+#include "game_framework/logic/BaseScene.h"
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -15,6 +19,23 @@ void HeroSceneObject::read(io::IStream& stream)
     read_version(stream, version);
     if (stream.good())
         read_scene_object_part(stream);
+}
+
+void HeroSceneObject::on_resources_loaded()
+{
+    SubjectSceneObject::on_resources_loaded();
+    TownScene* town = town_scene_of(*this);
+    if (town == nullptr || !walker.from().empty() || scene() == nullptr)
+        return;
+    const std::optional<std::string> start =
+        town->property_text("root/scenes/" + scene()->name() + "/params", "hero_point");
+    if (!start)
+        return;
+    walker.set_target(*start, true);
+    const Scene* town_scene = dynamic_cast<const Scene*>(scene());
+    const SubjectPointsHolder* points = town_scene ? town_scene->subject_points().get() : nullptr;
+    if (points != nullptr && points->size() > 0 && !walker.from().empty())
+        walker.set_target(point_name(static_cast<int>(points->size())), false);
 }
 
 void HeroSceneObject::set_appearance(std::shared_ptr<SubjectImage> picture, const std::string& set_name)

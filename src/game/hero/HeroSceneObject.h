@@ -21,6 +21,9 @@ public:
 
     void write(io::OStream& stream) const override;
     void read(io::IStream& stream) override;
+    // Shows the figure; a hero who stands nowhere yet is placed at the
+    // level's "hero_point" and walks to the last way point.
+    void on_resources_loaded() override;
 
     std::u16string name;
     std::string faculty;
