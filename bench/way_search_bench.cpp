@@ -127,8 +127,8 @@ void sample_town(Level& level)
 {
     struct P { int x, y; const char* links; };
     const P points[] = {
-        {240, 612, "point_2; point_5; point_8"}, {243, 538, "point_3"}, {323, 513, "point_4"},
-        {413, 553, "point_5; point_8"},         {512, 340, "point_6; point_7"}, {212, 330, ""},
+        {240, 612, "point_2; point_5; point_8"}, {193, 683, "point_3"}, {323, 693, "point_4"},
+        {413, 693, "point_8"},                  {512, 340, "point_6; point_7"}, {212, 330, ""},
         {792, 332, "point_8"},                  {413, 633, ""},
     };
     level.set(kNode, "count", "8");

@@ -23,10 +23,9 @@ namespace {
 struct WayPoint {
     double x, y;
 };
-constexpr WayPoint way_points[] = {{247, 619}, {250, 545}, {330, 520}, {420, 560},
+constexpr WayPoint way_points[] = {{247, 619}, {200, 690}, {330, 700}, {420, 700},
                                    {519, 347}, {219, 337}, {799, 339}, {420, 640}};
-constexpr std::pair<int, int> roads[] = {{1, 2}, {1, 5}, {1, 8}, {2, 3}, {3, 4},
-                                         {4, 5}, {4, 8}, {5, 6}, {5, 7}, {7, 8}};
+constexpr std::pair<int, int> roads[] = {{1, 2}, {1, 5}, {1, 8}, {2, 3}, {3, 4}, {4, 8}, {5, 6}, {5, 7}, {7, 8}};
 
 // Grass with sandy roads between the way points, a 1024 x 768 map.
 bool Map(const std::string& folder)
