@@ -127,9 +127,9 @@ void sample_town(Level& level)
 {
     struct P { int x, y; const char* links; };
     const P points[] = {
-        {240, 612, "point_2; point_5; point_8"}, {193, 683, "point_3"}, {323, 693, "point_4"},
-        {413, 693, "point_8"},                  {512, 340, "point_6; point_7"}, {212, 330, ""},
-        {792, 332, "point_8"},                  {413, 633, ""},
+        {240, 612, "point_2; point_5; point_8"}, {283, 673, "point_3"}, {413, 713, "point_4"},
+        {533, 713, "point_8"},                  {553, 293, "point_6; point_7"}, {212, 330, ""},
+        {792, 332, "point_8"},                  {593, 683, ""},
     };
     level.set(kNode, "count", "8");
     for (int i = 0; i < 8; ++i) {

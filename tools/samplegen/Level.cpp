@@ -23,8 +23,8 @@ namespace {
 struct WayPoint {
     double x, y;
 };
-constexpr WayPoint way_points[] = {{247, 619}, {200, 690}, {330, 700}, {420, 700},
-                                   {519, 347}, {219, 337}, {799, 339}, {420, 640}};
+constexpr WayPoint way_points[] = {{247, 619}, {290, 680}, {420, 720}, {540, 720},
+                                   {560, 300}, {219, 337}, {799, 339}, {600, 690}};
 constexpr std::pair<int, int> roads[] = {{1, 2}, {1, 5}, {1, 8}, {2, 3}, {3, 4}, {4, 8}, {5, 6}, {5, 7}, {7, 8}};
 
 // Grass with sandy roads between the way points, a 1024 x 768 map.

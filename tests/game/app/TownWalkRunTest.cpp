@@ -48,10 +48,11 @@ TEST_F(TownWalk, TheNewHeroWalksTheShortWayAndHisFigureShows)
         if (passed.empty() || passed.back() != walker.from())
             passed.push_back(walker.from());
         positions.push_back(walker.position());
-        // The shortcut runs from (247, 619) to (420, 640).
+        // The shortcut runs from (247, 619) to (600, 690): at most a pixel
+        // off its line.
         const vanto::math::Point2<int> p = walker.position();
-        const long cross = static_cast<long>(p.x - 247) * 21 - static_cast<long>(p.y - 619) * 173;
-        if (std::labs(cross) > 200 || p.x < 247 || p.x > 420)
+        const long cross = static_cast<long>(p.x - 247) * 71 - static_cast<long>(p.y - 619) * 353;
+        if (std::labs(cross) > 360 || p.x < 247 || p.x > 600)
             off_the_shortcut = true;
         if (walker.from() == "point_8" && walker.target().empty()) {
             arrived = true;
@@ -67,5 +68,5 @@ TEST_F(TownWalk, TheNewHeroWalksTheShortWayAndHisFigureShows)
     EXPECT_FALSE(off_the_shortcut);
     ASSERT_FALSE(positions.empty());
     EXPECT_LE(positions.front().x, 260) << "first seen a few steps from the door at (247, 619)";
-    EXPECT_EQ(positions.back(), vanto::math::Point2<int>(420, 640));
+    EXPECT_EQ(positions.back(), vanto::math::Point2<int>(600, 690));
 }
