@@ -16,6 +16,7 @@
 
 using namespace catalogue_fixture;
 using namespace byte_fixtures;
+using vanto::quobel_game::NamedProperties;
 
 namespace {
 
@@ -393,4 +394,59 @@ TEST_F(Catalogues, ADeactivatedCatalogueKeepsItsStateAndFindsNoRecords)
     EXPECT_TRUE(furnitures->has_item("mebel", "chair"));
     session.attach_game(game, true);
     EXPECT_TRUE(jobs->is_expert("cook"));
+}
+
+namespace {
+
+// A catalogue with one scripted switch, "enable_item" (group_name,
+// item_name, enable), as the catalogues with switches build theirs.
+struct SwitchedCatalogue : CatalogueSceneObject {
+    SwitchedCatalogue() : CatalogueSceneObject("switched") {}
+    void activate() override
+    {
+        CatalogueSceneObject::activate();
+        listen_to_switches({"enable_item"});
+    }
+    void deactivate() override
+    {
+        CatalogueSceneObject::deactivate();
+        release_switches();
+    }
+    void on_switch(const NamedProperties& record) override
+    {
+        std::string group, item;
+        bool enable = false;
+        if (!switch_parameters(record, {{"group_name", &group}, {"item_name", &item}}, {{"enable", &enable}}))
+            return;
+        if (enable)
+            enabled.insert(group + "/" + item);
+        else
+            enabled.erase(group + "/" + item);
+    }
+    std::set<std::string> enabled;
+};
+
+} // namespace
+
+TEST_F(Catalogues, ScriptedSwitchesActOnTheirNameWithEveryParameter)
+{
+    auto switched = std::make_shared<SwitchedCatalogue>();
+    scene->add_object(switched);
+    auto send = [&](const char* name, std::vector<std::pair<std::string, std::string>> params) {
+        NamedProperties record(name);
+        for (auto& [key, value] : params)
+            record.set_string(key, value);
+        post(logic::CustomAction(record));
+    };
+    send("enable_item", {{"group_name", "g"}, {"item_name", "a"}, {"enable", "true"}});
+    send("enable_item", {{"group_name", "g"}, {"item_name", "b"}, {"enable", "yes"}});
+    send("enable_item", {{"group_name", "g"}, {"item_name", "c"}});
+    send("enable_goods", {{"group_name", "g"}, {"item_name", "d"}, {"enable", "true"}});
+    EXPECT_EQ(switched->enabled, (std::set<std::string>{"g/a"})) << "only \"true\" enables; a missing key, nothing";
+    send("enable_item", {{"group_name", "g"}, {"item_name", "a"}, {"enable", "false"}});
+    EXPECT_TRUE(switched->enabled.empty());
+
+    session.detach_game();
+    send("enable_item", {{"group_name", "g"}, {"item_name", "a"}, {"enable", "true"}});
+    EXPECT_TRUE(switched->enabled.empty()) << "deactivated: the switch is not heard";
 }
