@@ -196,6 +196,9 @@ TEST_F(Catalogues, VehicleRangesAndShares)
     EXPECT_EQ(vehicles->max_fun_factor(), 1.2f);
     EXPECT_FLOAT_EQ(vehicles->speed_share(140.0f), 0.5f);
     EXPECT_TRUE(vehicles->ranges_valid());
+    vehicles->groups().at("garage")->items.at("bicycle")->speed = 500.0f; // behind the updaters' back
+    vehicles->update_ranges();
+    EXPECT_EQ(vehicles->max_speed(), 180.0f) << "no rescan without a change";
 
     set(kScene + "/vehicles/garage/bicycle", "speed", "100");
     EXPECT_FALSE(vehicles->ranges_valid()) << "an edit invalidates";

@@ -3,6 +3,8 @@
 
 #include "game/hero/WayWalkController.h"
 
+#include "game/hero/SubjectSceneObject.h"
+
 #include "game/subject/ByteFixtures.h"
 #include "game/ways/WayPointsFixture.h"
 #include "vanto/io/MemoryStream.h"
@@ -247,4 +249,34 @@ TEST_F(Walk, PointsLostUnderASaveLeaveTheWalkerStanding)
         back.update(0.5f);
         EXPECT_EQ(back.position().x, c.stands.x + (*c.walks_to ? 50 : 0)) << c.what;
     }
+}
+
+TEST_F(Walk, TheSubjectSavesItsKeyVehicleAndWalkerAndKeepsWhatWasReadWhenCut)
+{
+    SubjectSceneObject subject("hero");
+    subject.walker.set_points(points);
+    subject.walker.set_target("point_2", true);
+    vanto::io::OMemoryStream out(false);
+    subject.write(out);
+    const std::string walker = u32_bytes(0) + f32_bytes(100.0f) + u32_bytes(100) + u32_bytes(0) +
+                               str_bytes("point_2") + str_bytes("") + str_bytes("") + f32_bytes(0.0f);
+    const std::string expected = u32_bytes(0) + u32_bytes(0) + str_bytes("hero") + str_bytes("") + str_bytes("") + walker;
+    EXPECT_EQ(out.data(), expected);
+
+    const std::string other = u32_bytes(0) + u32_bytes(0) + str_bytes("rival") + str_bytes("vehicles") +
+                              str_bytes("bicycle") + walker;
+    SubjectSceneObject back;
+    vanto::io::IMemoryStream in(other, false);
+    back.read(in);
+    EXPECT_EQ(back.subject_key(), "rival");
+    EXPECT_EQ(back.vehicle(), "bicycle");
+    EXPECT_EQ(back.walker.from(), "point_2");
+
+    SubjectSceneObject cut;
+    vanto::io::IMemoryStream short_in(other.substr(0, 8 + 9 + 12 + 3), false, 0);
+    cut.read(short_in);
+    EXPECT_EQ(cut.subject_key(), "rival");
+    EXPECT_EQ(cut.vehicle_group(), "vehicles");
+    EXPECT_TRUE(cut.vehicle().empty());
+    EXPECT_TRUE(cut.walker.from().empty());
 }
