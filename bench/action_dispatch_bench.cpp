@@ -1,10 +1,12 @@
 // One action dispatched to 1 and to 20 handlers through the session's
 // dispatcher (live walk, removal marks, profiler scope), beside a plain map
 // of handler vectors that allows no change during a dispatch, timed in
-// turns in the same run.  Counters: nanoseconds per dispatch of each and
-// their ratio; the same for the plain map inside the dispatcher's profiler
-// scope, which shows what the walk itself costs beside the scope's clocks;
-// and two readings of the profiler's clock, the least a scope costs.
+// turns in the same run, with the profiler's report off (the default, the
+// second argument 0) and on (1).  Counters: nanoseconds per dispatch of each
+// and their ratio; the same for the plain map inside the dispatcher's
+// profiler scope, which shows what the walk itself costs beside the scope;
+// and two readings of the profiler's clock, the least a measuring scope
+// costs.
 #include "game_framework/logic/ActionDispatcher.h"
 #include "vanto/ScopeProfiler.h"
 
@@ -51,6 +53,7 @@ double seconds_of(F&& f)
 void Dispatch(benchmark::State& state)
 {
     const int handlers = static_cast<int>(state.range(0));
+    vanto::enable_profile_report(state.range(1) != 0);
     // Other identifiers in the tables, as in a running game.
     std::vector<vanto::NameId> ids;
     for (int i = 0; i < 50; ++i)
@@ -102,8 +105,9 @@ void Dispatch(benchmark::State& state)
     state.counters["peer_scoped_ns"] = scoped * per;
     state.counters["ratio_scoped"] = ours / scoped;
     state.counters["clock_pair_ns"] = clock * per;
+    vanto::enable_profile_report(false);
 }
 
-BENCHMARK(Dispatch)->Arg(1)->Arg(20)->MinTime(0.5);
+BENCHMARK(Dispatch)->ArgNames({"handlers", "report"})->Args({1, 0})->Args({20, 0})->Args({1, 1})->Args({20, 1})->MinTime(0.5);
 
 } // namespace

@@ -42,5 +42,6 @@ cmake -S . -B "$fuzzbuild" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DVORLANE_SANITIZE=ON -DVORLANE_WERROR=ON -DVORLANE_FUZZ=ON \
   -DVORLANE_TESTS=OFF -DVORLANE_GAME=OFF
-cmake --build "$fuzzbuild" -j "$jobs"
+# Only the fuzz targets and what they link.
+cmake --build "$fuzzbuild" -j "$jobs" --target fuzzers
 ctest --test-dir "$fuzzbuild" --output-on-failure -j "$jobs" -L fuzz

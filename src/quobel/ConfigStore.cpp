@@ -113,8 +113,20 @@ bool ConfigStore::load(const std::string& path)
     if (!parser.OpenFile(path))
         return false;
     Kivo::XMLElement e;
+    std::size_t depth = 0;
     while (parser.NextElement(&e)) {
-        if (e.type != Kivo::XMLElement::TYPE_START || e.attributes.empty())
+        if (e.type == Kivo::XMLElement::TYPE_END && depth > 0)
+            --depth;
+        if (e.type != Kivo::XMLElement::TYPE_START)
+            continue;
+        // Deeper elements are no setting's; like a syntax error they end
+        // the reading, and what was read stays.
+        if (++depth > xml::Document::max_depth) {
+            warning_log().line() << "configuration file '" << path << "': elements nested deeper than "
+                                 << xml::Document::max_depth << " levels; the rest is not read" << std::endl;
+            break;
+        }
+        if (e.attributes.empty())
             continue;
         std::string element = platform::WideToCp1251(e.section) + "/" + platform::WideToCp1251(e.value);
         const std::size_t slash = element.find('/');

@@ -257,7 +257,12 @@ ProfileNode& child_of(ProfileNode& parent, const char* name)
 // reading and the exit's after its own, so a scope's time holds only its
 // body.  What the two ends cost the enclosing scope is the calibrated
 // per-scope cost, added to the node's own overhead at every entry.
-ScopeProfiler::ScopeProfiler(const char* name, bool keep, bool top_level) : name_(name)
+void enable_profile_report(bool on)
+{
+    detail::profile_report_on.store(on, std::memory_order_relaxed);
+}
+
+void ScopeProfiler::enter(const char* name, bool keep, bool top_level)
 {
     thread_ = this_thread_record();
     outer_ = thread_->innermost;
@@ -292,15 +297,13 @@ ScopeProfiler::ScopeProfiler(const char* name, bool keep, bool top_level) : name
     start_ = now();
 }
 
-ScopeProfiler::~ScopeProfiler()
+void ScopeProfiler::leave()
 {
     const std::uint64_t end = now();
-    if (entered_) {
-        node_->total += end - start_;
-        node_->active_scope = nullptr;
-        thread_->innermost = outer_;
-        entered_ = false;
-    }
+    node_->total += end - start_;
+    node_->active_scope = nullptr;
+    thread_->innermost = outer_;
+    entered_ = false;
 }
 
 void write_profile_report(float threshold, std::ostream& out)

@@ -14,7 +14,11 @@
 //
 // Names must be static texts: a scope's node is found by the address of its
 // name, not by its characters.
+//
+// Scopes measure only while the report is on (enable_profile_report); off,
+// the default, a scope costs one test and reads no clock.
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 
@@ -23,24 +27,48 @@ namespace vanto {
 struct ProfileNode;
 struct ProfileThread;
 
+namespace detail {
+inline std::atomic<bool> profile_report_on{false};
+}
+
+// Switches the measuring on or off; scopes entered while it is off are not
+// counted.  Off at the start.
+void enable_profile_report(bool on);
+inline bool profile_report_enabled()
+{
+    return detail::profile_report_on.load(std::memory_order_relaxed);
+}
+
 class ScopeProfiler {
 public:
     // `keep`: always reported (and the enclosing scopes with it);
     // `top_level`: listed directly under "all" wherever it is entered.
-    explicit ScopeProfiler(const char* name, bool keep = false, bool top_level = false);
-    ~ScopeProfiler();
+    explicit ScopeProfiler(const char* name, bool keep = false, bool top_level = false)
+    {
+        if (profile_report_enabled()) [[unlikely]]
+            enter(name, keep, top_level);
+    }
+    ~ScopeProfiler()
+    {
+        if (entered_) [[unlikely]]
+            leave();
+    }
     ScopeProfiler(const ScopeProfiler&) = delete;
     ScopeProfiler& operator=(const ScopeProfiler&) = delete;
 
 private:
     friend struct ProfileAccess;
 
-    ProfileNode* node_ = nullptr;
-    ScopeProfiler* outer_ = nullptr;
-    std::uint64_t start_ = 0;
-    const char* name_;
+    void enter(const char* name, bool keep, bool top_level);
+    void leave();
+
+    // The rest is set by enter(): a scope that does not measure stores
+    // only this.
     bool entered_ = false;
-    ProfileThread* thread_ = nullptr;
+    ProfileNode* node_;
+    ScopeProfiler* outer_;
+    std::uint64_t start_;
+    ProfileThread* thread_;
 };
 
 // Writes "profile.log" in the current folder (CR LF line ends); nodes below

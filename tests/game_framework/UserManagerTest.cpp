@@ -2,9 +2,14 @@
 #include "game_framework/logic/UserManager.h"
 
 #include "platform/ScratchFolder.h"
+#include "platform/files/FileFaults.h"
 #include "vanto/StreamFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <vector>
 
 using namespace vanto::quobel_game::logic;
 using stream_fixtures::header;
@@ -168,6 +173,97 @@ TEST_F(UserFiles, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(bytes_of("0/user.dat"), user_file({"old"}));
 }
 
+TEST_F(UserFiles, AnUnreadableListIsKeptAsideAndItsUsersAreFoundAgainInTheirFolders)
+{
+    const std::string whole = names_file(3, {{"Ann", "0"}, {"Bo", "1"}, {"Cy", "2"}});
+    struct Case {
+        const char* name;
+        std::string list;
+        std::set<std::u16string> names; // the users afterwards
+    };
+    const Case cases[] = {
+        {"empty", "", {u"User_0", u"User_1", u"User_2", u"User_10"}},
+        {"garbage", "not a list at all", {u"User_0", u"User_1", u"User_2", u"User_10"}},
+        // What was read before the cut keeps its names.
+        {"cut in the third entry", whole.substr(0, whole.size() - 3), {u"Ann", u"Bo", u"User_2", u"User_10"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::DeleteTree(profiles_);
+        put("user_names.dat", c.list);
+        put("0/user.dat", user_file({"zero"}));
+        put("0/game.sav", "save of 0");
+        put("1/user.dat", user_file({"one"}));
+        put("2/game.sav", "a save without a profile file");
+        put("10/user.dat", header() + le32(0) + le32(7)); // cut
+        put("5/notes.txt", "no profile here");
+        put("highscores/highscores.hs", "scores");
+        {
+            UserManager users(profiles_);
+            EXPECT_TRUE(users.names_recovered());
+            EXPECT_EQ(std::set<std::u16string>(users.names().begin(), users.names().end()), c.names);
+            EXPECT_EQ(users.unreadable_profiles(), (std::vector<std::string>{"2", "10"}));
+            EXPECT_EQ(bytes_of("user_names.dat.damaged"), c.list);
+            EXPECT_EQ(users.create_user(u"New")->key(), "11");
+            // Each user found again reads its own profile.
+            for (const std::u16string& name : c.names) {
+                auto user = users.load_user(name);
+                ASSERT_TRUE(user);
+                if (user->key() == "0") {
+                    EXPECT_TRUE(user->has_flag("zero"));
+                }
+                if (user->key() == "1") {
+                    EXPECT_TRUE(user->has_flag("one"));
+                }
+            }
+        }
+        EXPECT_EQ(bytes_of("0/game.sav"), "save of 0");
+        EXPECT_EQ(bytes_of("10/user.dat"), header() + le32(0) + le32(7));
+        // The list made again reads whole at the next start.
+        UserManager again(profiles_);
+        EXPECT_FALSE(again.names_recovered());
+        EXPECT_EQ(again.names().size(), c.names.size() + 1);
+    }
+}
+
+TEST_F(UserFiles, TemporaryFilesAreMadeNewAndNeverWriteThroughALink)
+{
+    namespace fs = std::filesystem;
+    put(root_ + "outside.txt", "outside");
+    put("user_names.dat", names_file(1, {{"Ann", "0"}}));
+    put("0/user.dat", user_file({}));
+    for (const char* name : {"user_names.dat.tmp", "last_logged_user.dat.tmp", "0/user.dat.tmp"})
+        fs::create_symlink(fs::path(root_ + "outside.txt"), fs::path(path(name)));
+    UserManager users(profiles_);
+    EXPECT_TRUE(users.save_names());
+    auto user = users.load_user(u"Ann");
+    ASSERT_TRUE(user);
+    user->set_flag("f");
+    EXPECT_TRUE(users.save_user(*user));
+    EXPECT_TRUE(users.set_last_user(u"Ann"));
+    EXPECT_EQ(platform_test::ReadFileBytes(root_ + "outside.txt"), "outside");
+    for (const char* name : {"user_names.dat", "last_logged_user.dat", "0/user.dat"}) {
+        EXPECT_FALSE(fs::is_symlink(fs::path(path(name)))) << name;
+        EXPECT_FALSE(exists(std::string(name) + ".tmp")) << name;
+    }
+    EXPECT_EQ(bytes_of("0/user.dat"), user_file({"f"}));
+}
+
+TEST_F(UserFiles, PipesWhereProfileFilesGoReadAsDamagedWithoutWaiting)
+{
+    put("user_names.dat", names_file(1, {{"Ann", "0"}}));
+    ASSERT_TRUE(platform::MakeFolders(path("0")));
+    ASSERT_TRUE(platform::MakeNamedPipe(path("0/user.dat")));
+    ASSERT_TRUE(platform::MakeNamedPipe(path("last_logged_user.dat")));
+    UserManager users(profiles_);
+    EXPECT_EQ(users.last_user_name(), u"");
+    auto ann = users.load_user(u"Ann");
+    ASSERT_TRUE(ann);
+    EXPECT_TRUE(ann->flags().empty());
+    EXPECT_TRUE(users.save_user(*ann)); // the pipe gives way to the profile
+    EXPECT_EQ(bytes_of("0/user.dat"), user_file({}));
+}
+
 TEST(UserFlags, SetResetClear)
 {
     User user(u"u", "1");
@@ -178,4 +274,18 @@ TEST(UserFlags, SetResetClear)
     EXPECT_TRUE(user.has_flag("b"));
     user.clear_flags();
     EXPECT_TRUE(user.flags().empty());
+}
+
+TEST_F(UserFiles, AProfileWhoseFolderDidNotConfirmItIsNotReportedSaved)
+{
+    put("user_names.dat", names_file(1, {{"Ann", "0"}}));
+    UserManager users(profiles_);
+    auto ann = users.load_user(u"Ann");
+    ASSERT_TRUE(ann);
+    ann->set_flag("new");
+    platform::SetFileFault(platform::FileFaultStep::FolderSync, "0/user.dat");
+    EXPECT_FALSE(users.save_user(*ann));
+    platform::ClearFileFaults();
+    EXPECT_EQ(bytes_of("0/user.dat"), user_file({"new"})); // in place all the same
+    EXPECT_TRUE(users.save_user(*ann));
 }

@@ -145,6 +145,27 @@ TEST_F(Config, EscapedValuesAndNestedPathsReadBack)
     EXPECT_EQ(back.get_int("app/window/@left", 0), 12);
 }
 
+TEST_F(Config, ElementsNestedTooDeepEndTheReadingAndTheRestStays)
+{
+    quobel_test::LogCapture log;
+    std::string text = std::string(kHeader) + "<root><app dt=\"0.02\"/>";
+    for (int i = 0; i < 50000; ++i)
+        text += "<n v=\"x\">";
+    for (int i = 0; i < 50000; ++i)
+        text += "</n>";
+    WriteFileBytes(path, text + "</root>");
+    ConfigStore store;
+    ASSERT_TRUE(store.load(path));
+    EXPECT_EQ(store.get_float("app/@dt", 0), 0.02f);
+    EXPECT_TRUE(store.exists("n/@v"));
+    EXPECT_LT(store.elements().size(), 300u);
+    EXPECT_NE(log.text().find("elements nested deeper than 256 levels"), std::string::npos) << log.text();
+    ASSERT_TRUE(store.save(path));
+    ConfigStore back;
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(back.elements().size(), store.elements().size());
+}
+
 TEST_F(Config, AFailedSaveAnswersFalseLogsAndKeepsTheOldFile)
 {
     quobel_test::LogCapture log;

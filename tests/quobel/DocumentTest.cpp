@@ -4,6 +4,8 @@
 
 #include "platform/ScratchFolder.h"
 
+#include "QuobelTestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace vanto::quobel::xml;
@@ -12,6 +14,18 @@ using platform_test::ScratchFolder;
 using platform_test::WriteFileBytes;
 
 namespace {
+// Elements nested `depth` deep, the innermost with an attribute.
+std::string nested(std::size_t depth)
+{
+    std::string text;
+    for (std::size_t i = 1; i < depth; ++i)
+        text += "<e>";
+    text += "<e v=\"deep\"/>";
+    for (std::size_t i = 1; i < depth; ++i)
+        text += "</e>";
+    return text;
+}
+
 struct DocumentFiles : ::testing::Test {
     ScratchFolder dir;
     std::string path = dir / "doc/texts.xml";
@@ -79,4 +93,25 @@ TEST_F(DocumentFiles, MissingFileAnswersFalseAndLeavesItEmpty)
     EXPECT_FALSE(doc.load(dir / "none.xml"));
     EXPECT_FALSE(doc.load(""));
     EXPECT_TRUE(doc.nodes().empty());
+}
+
+TEST_F(DocumentFiles, DeepNestingIsRefusedWithALogLine)
+{
+    WriteFileBytes(path, nested(Document::max_depth));
+    Document deepest(path);
+    std::string inner = "e";
+    for (std::size_t i = 1; i < Document::max_depth; ++i)
+        inner += "/e";
+    std::u16string v;
+    EXPECT_TRUE(get_attribute(deepest, inner, "v", v));
+    EXPECT_EQ(v, u"deep");
+
+    for (std::size_t depth : {Document::max_depth + 1, std::size_t(50000)}) {
+        WriteFileBytes(path, nested(depth));
+        quobel_test::LogCapture log;
+        Document doc;
+        EXPECT_FALSE(doc.load(path)) << depth;
+        EXPECT_TRUE(doc.nodes().empty());
+        EXPECT_NE(log.text().find("elements nested deeper than 256 levels"), std::string::npos) << log.text();
+    }
 }

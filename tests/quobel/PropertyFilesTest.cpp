@@ -367,3 +367,17 @@ TEST_F(Stores, BaseNodesAndLinkedHoldersShareValues)
     common().find("styles/big")->find_own("size")->set_value("30");
     EXPECT_EQ(size, 30);
 }
+
+TEST_F(Files, AFileNestedTooDeepLeavesTheStoreEmpty)
+{
+    std::string text = "<root a=\"1\">";
+    for (int i = 0; i < 50000; ++i)
+        text += "<n v=\"x\">";
+    for (int i = 0; i < 50000; ++i)
+        text += "</n>";
+    WriteFileBytes(path, text + "</root>");
+    QuobelPropertyManager m;
+    m.load_file(path);
+    m.disable_saving();
+    EXPECT_TRUE(m.nodes().empty());
+}

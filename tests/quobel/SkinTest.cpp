@@ -96,6 +96,17 @@ TEST_F(SkinFixture, RawValuesAreKeyedBySectionElementAndAttribute)
     EXPECT_TRUE(missing.raw_values().empty());
 }
 
+TEST_F(SkinFixture, RawValuesNestedTooDeepEndTheReading)
+{
+    std::string text = "<root a=\"1\">";
+    for (int i = 0; i < 50000; ++i)
+        text += "<n v=\"x\">";
+    files.Write("xml/deep.xml", text);
+    Skin skin(nullptr, "xml/deep.xml", "en", "", true);
+    EXPECT_EQ(skin.raw_value("/root", "a"), "1");
+    EXPECT_LT(skin.raw_values().size(), 300u);
+}
+
 TEST_F(SkinFixture, PairsAndColoursReadRawTextsAndRegisterThem)
 {
     struct Case {

@@ -64,6 +64,15 @@ TEST(LogOutput, PrefixesBySeverity)
                               "[vanto.io] warning: 'a.txt' open failed: gone\n");
 }
 
+TEST(LogOutput, TheOpenedNameIsThePathOfTheFileOnDisk)
+{
+    TestLog log;
+    EXPECT_TRUE(log.buffer.opened_name().empty());
+    log.channel("", log_error_bit)->line() << "opens the file" << std::endl;
+    EXPECT_EQ(log.buffer.opened_name(), log.path);
+    EXPECT_EQ(ReadFileBytes(log.buffer.opened_name()), "[] error: opens the file\n");
+}
+
 TEST(LogOutput, ContinuationLinesLineUpUnderTheFirstCharacter)
 {
     TestLog log;

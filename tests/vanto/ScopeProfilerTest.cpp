@@ -16,8 +16,10 @@ using namespace vanto;
 namespace {
 
 std::uint64_t g_now = 0;
+int g_readings = 0;
 std::uint64_t fake_now()
 {
+    ++g_readings;
     return g_now;
 }
 
@@ -61,9 +63,11 @@ protected:
         g_now = 0;
         set_profile_clock(&fake_now, 1000);
         discard_profile();
+        enable_profile_report(true);
     }
     void TearDown() override
     {
+        enable_profile_report(false);
         discard_profile();
         set_profile_clock(nullptr, 0);
     }
@@ -238,6 +242,35 @@ TEST_F(ScopeProfilerTest, TheReportFileIsWrittenInTheCurrentFolder)
     platform::SetCurrentDirectory(before);
     const std::string text = platform_test::ReadFileBytes(scratch / "profile.log");
     EXPECT_EQ(text.rfind("Time lost on profile: 0\r\nall: 100.00%", 0), 0u) << text;
+}
+
+TEST_F(ScopeProfilerTest, WithTheReportOffScopesReadNoClockAndCountNothing)
+{
+    enable_profile_report(false);
+    g_readings = 0;
+    {
+        ScopeProfiler a(kA);
+        spend(10);
+        ScopeProfiler b(kB, true, true);
+    }
+    EXPECT_EQ(g_readings, 0);
+    {
+        ScopeProfiler before(kB); // entered while off: not counted when it ends
+        enable_profile_report(true);
+        ScopeProfiler c(kC);
+        spend(5);
+    }
+    {
+        ScopeProfiler a(kA); // entered while on: ends as usual
+        spend(3);
+        enable_profile_report(false);
+    }
+    enable_profile_report(true);
+    const ProfileReport r(0);
+    EXPECT_FALSE(r.has("  B"));
+    EXPECT_TRUE(r.has("  C"));
+    EXPECT_NE(r["  C"].find(". n: 1. average: 5.00"), std::string::npos) << r.text;
+    EXPECT_NE(r["  A"].find(". n: 1. average: 3.00"), std::string::npos) << r.text;
 }
 
 TEST(ScopeProfilerClock, TheRealClockRuns)

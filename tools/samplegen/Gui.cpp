@@ -17,7 +17,8 @@ namespace samplegen {
 namespace {
 
 // The menu button, 240 x 56: a rounded bar with a bevel, lighter while
-// hovered, darker and lower while pressed, grey while disabled.
+// hovered, pushed in while pressed (lower, a shade darker, its colour kept
+// so that it never reads as the grey disabled one), grey while disabled.
 bool MenuButton(const std::string& folder)
 {
     const struct {
@@ -27,7 +28,7 @@ bool MenuButton(const std::string& folder)
     } looks[] = {
         {"normal", Rgb{0.55, 0.26, 0.16}, 0},
         {"active", Rgb{0.72, 0.38, 0.22}, 0},
-        {"selected", Rgb{0.40, 0.18, 0.11}, 2},
+        {"selected", Rgb{0.50, 0.235, 0.145}, 2},
         {"disabled", Rgb{0.50, 0.50, 0.52}, 0},
     };
     for (const auto& look : looks) {

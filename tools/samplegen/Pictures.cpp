@@ -118,7 +118,7 @@ bool Button(const std::string& folder)
     const State states[4] = {
         {{0.25, 0.50, 0.80}, 0}, // normal
         {{0.36, 0.63, 0.93}, 0}, // mouse over
-        {{0.17, 0.37, 0.64}, 2}, // pressed
+        {{0.22, 0.45, 0.73}, 2}, // pressed: pushed in, a shade darker, its colour kept
         {{0.56, 0.57, 0.60}, 0}, // disabled
     };
     Canvas c(kCellWidth * 4, kCellHeight);

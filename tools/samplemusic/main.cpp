@@ -45,7 +45,10 @@ struct Voice {
 };
 
 // The voices over `seconds` at `beat` seconds a beat, one channel or two.
-std::vector<std::vector<float>> Mix(const std::vector<Voice>& voices, double beat, double seconds, bool stereo)
+// A looping mix is played again from its start as it ends: what sounds past
+// its end goes on over its beginning, so the loop has no seam.
+std::vector<std::vector<float>> Mix(const std::vector<Voice>& voices, double beat, double seconds, bool stereo,
+                                    bool loops = false)
 {
     const auto frames = static_cast<std::size_t>(seconds * kRate);
     std::vector<std::vector<float>> out(stereo ? 2 : 1, std::vector<float>(frames, 0.0f));
@@ -54,10 +57,11 @@ std::vector<std::vector<float>> Mix(const std::vector<Voice>& voices, double bea
             const auto first = static_cast<std::size_t>(n.start * beat * kRate);
             const double length = n.beats * beat;
             const double frequency = NoteFrequency(n.midi);
-            for (std::size_t i = first; i < frames; ++i) {
-                const double t = double(i - first) / kRate;
+            for (std::size_t k = first; loops || k < frames; ++k) {
+                const double t = double(k - first) / kRate;
                 if (t > length + 0.3)
                     break;
+                const std::size_t i = k % frames;
                 const double attack = std::min(1.0, t / 0.01);
                 const double release = t > length ? std::max(0.0, 1.0 - (t - length) / 0.3) : 1.0;
                 const double envelope = attack * release * std::exp(-t / voice.decay);
@@ -106,6 +110,7 @@ struct Track {
     std::vector<int> steps; // the melody, in scale steps (7 is the octave)
     double beat;           // seconds a beat
     int harmonics;
+    bool loops;            // played over and over: the file is its bars, no ending
 };
 
 int ScaleNote(const Track& track, int step)
@@ -118,9 +123,10 @@ bool WriteTrack(const std::string& folder, const Track& track, int serial)
 {
     Voice melody{{}, 0.32, 0.0, track.harmonics, 0.7}, low{{}, 0.26, 0.0, 2, 1.2};
     const int count = static_cast<int>(track.steps.size());
+    // A tune that ends holds its closing note; a loop goes straight on.
     for (int i = 0; i < count; ++i)
         melody.notes.push_back({ScaleNote(track, track.steps[static_cast<std::size_t>(i)]), double(i),
-                                i == count - 1 ? 1.5 : 0.85});
+                                i == count - 1 && !track.loops ? 1.5 : 0.85});
     for (int i = 0; i < count; i += 2)
         low.notes.push_back({ScaleNote(track, (i / 2) % 2 == 0 ? -7 : -3), double(i), 1.8});
 
@@ -128,9 +134,11 @@ bool WriteTrack(const std::string& folder, const Track& track, int serial)
     options.quality = 0.0f;
     options.serial = serial;
     options.title = std::string("Vorlane sample ") + track.name;
-    const double seconds = (count + 1) * track.beat + 0.4;
-    return WriteOggVorbis(folder + "/" + track.name + ".ogg", kRate, Mix({melody, low}, track.beat, seconds, false),
-                          options);
+    // A loop lasts its beats exactly, so that its beat runs on across the
+    // seam; a tune that ends gets its last note's fading tail.
+    const double seconds = track.loops ? count * track.beat : (count + 1) * track.beat + 0.4;
+    return WriteOggVorbis(folder + "/" + track.name + ".ogg", kRate,
+                          Mix({melody, low}, track.beat, seconds, false, track.loops), options);
 }
 
 bool WriteTracks(const std::string& folder)
@@ -139,13 +147,13 @@ bool WriteTracks(const std::string& folder)
     static const int minor[] = {0, 2, 3, 5, 7, 8, 10};
     static const int dorian[] = {0, 2, 3, 5, 7, 9, 10};
     const Track tracks[] = {
-        {"music_iw1", 67, major, {0, 2, 4, 2, 3, 5, 4, 1, 0}, 0.40, 3},
-        {"music_iw2", 69, minor, {4, 2, 0, 2, 4, 4, 4, 3, 1, 0}, 0.36, 2},
-        {"music_iw3", 65, major, {0, 4, 7, 4, 5, 3, 1, 2, 0}, 0.30, 3},
-        {"music_iw4", 62, dorian, {0, 1, 2, 4, 3, 1, 2, 0, -1, 0}, 0.32, 4},
-        {"music_iw5", 64, minor, {7, 6, 4, 5, 3, 4, 2, 1, 0}, 0.34, 2},
-        {"music_duel", 57, minor, {0, 0, 3, 0, 4, 3, 2, 0, 0, 0, 6, 7}, 0.20, 5},
-        {"music_credits", 60, major, {0, 4, 7, 9, 7, 4, 5, 2, 0}, 0.48, 3},
+        {"music_iw1", 67, major, {0, 2, 4, 2, 3, 5, 4, 1, 0, 1}, 0.40, 3, true},
+        {"music_iw2", 69, minor, {4, 2, 0, 2, 4, 4, 4, 3, 1, 0}, 0.36, 2, true},
+        {"music_iw3", 65, major, {0, 4, 7, 4, 5, 3, 1, 2, 0, -1}, 0.31, 3, true},
+        {"music_iw4", 62, dorian, {0, 1, 2, 4, 3, 1, 2, 0, -1, 0}, 0.32, 4, true},
+        {"music_iw5", 64, minor, {7, 6, 4, 5, 3, 4, 2, 1, 0, 1}, 0.34, 2, true},
+        {"music_duel", 57, minor, {0, 0, 3, 0, 4, 3, 2, 0, 0, 0, 6, 7}, 0.20, 5, false},
+        {"music_credits", 60, major, {0, 4, 7, 9, 7, 4, 5, 2, 0}, 0.48, 3, false},
     };
     int serial = 20;
     for (const Track& track : tracks)

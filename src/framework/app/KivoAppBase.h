@@ -134,6 +134,9 @@ class KivoAppBase : public ButtonListener,
   virtual bool UpdateApp();
   virtual bool UpdateAppStep(bool* updated);
   bool UpdateAppStep() override { return UpdateAppStep(nullptr); }
+  // Sleeps until the next fixed step is due, when a pass of UpdateApp found
+  // nothing to do; counted in sleepCount.
+  void WaitForNextStep();
   virtual bool Process(bool allowSleep);
   virtual bool ProcessUnfixed();
   virtual bool DoUpdateFrames();
@@ -496,6 +499,7 @@ class KivoAppBase : public ButtonListener,
   uint32_t lastTimeTick = 0;
   uint32_t lastInputTick = 0;
   int sleepCount = 0;
+  bool idleWaitDue_ = false;  // the last Process found no step due and no draw owed
   std::atomic<int> drawCount{0};
   int updateCount = 0;
   int updateState = 0;

@@ -29,9 +29,24 @@ void KivoAppBase::MainLoop() {
 bool KivoAppBase::UpdateApp() {
   for (;;) {
     bool updated = false;
+    idleWaitDue_ = false;
     if (!UpdateAppStep(&updated)) return false;
     if (updated) return true;
+    if (idleWaitDue_) WaitForNextStep();
   }
+}
+
+void KivoAppBase::WaitForNextStep() {
+  // Nothing was due and nothing is left to draw: the processor is given away
+  // until the next step (input waits at most one step).
+  idleWaitDue_ = false;
+  UpdateTimeAccumulator();
+  const double stepMs = updateSpeed > 0 ? frameTime / updateSpeed : frameTime;
+  const int wait = static_cast<int>(stepMs - timeAccumulator);
+  if (wait <= 0) return;
+  FrameProfilerScope scope("KivoAppBase::Process.Sleep");
+  ++sleepCount;
+  platform::Sleep(static_cast<uint32_t>(wait));
 }
 
 void KivoAppBase::PumpEvents() {
@@ -145,7 +160,10 @@ bool KivoAppBase::Process(bool allowSleep) {
       } else {
         const int wait = static_cast<int>(stepMs - timeAccumulator);
         if (wait > 0) {
-          if (!allowSleep) return false;
+          if (!allowSleep) {
+            idleWaitDue_ = true;
+            return false;
+          }
           ++sleepCount;
           platform::Sleep(static_cast<uint32_t>(wait));
           slept += static_cast<uint32_t>(wait);

@@ -65,6 +65,7 @@ void KivoAppBase::CreateMainWindow() {
   platform::WindowConfig config;
   config.title = windowTitle;
   config.clientSize = platform::Size{width, height};
+  config.vsync = waitForVSync;
   if (playingDemo || windowedRequested) {
     const platform::Rect work = platform::WorkArea();
     config.fullScreen = false;

@@ -338,6 +338,17 @@ void VolatileCore(const Target& t, const Window& win, MemoryImage& m) {
 // copied, transparent pixels left alone when the source has any.
 template <typename P>
 void OpaqueCopyCore(const Target& t, const Window& win, const Source& src, bool skipTransparent) {
+  if (src.indices == nullptr && !skipTransparent) {
+    // Every pixel written as it is: rows the compiler can copy in wide steps.
+    const uint32_t valueMask = t.valueMask, keep = t.keep;
+    for (int r = 0; r < win.h; ++r) {
+      uint8_t* row = t.Row(win.y + r) + static_cast<std::ptrdiff_t>(win.x) * static_cast<std::ptrdiff_t>(sizeof(P));
+      const uint32_t* from =
+          src.native + static_cast<std::size_t>(win.sy + r) * src.width + static_cast<std::size_t>(win.sx);
+      for (int i = 0; i < win.w; ++i) Store<P>(row, i, (from[i] & valueMask) | keep);
+    }
+    return;
+  }
   for (int r = 0; r < win.h; ++r) {
     uint8_t* row = t.Row(win.y + r);
     const std::size_t base = static_cast<std::size_t>(win.sy + r) * src.width + static_cast<std::size_t>(win.sx);

@@ -21,13 +21,13 @@ template <typename T>
 bool UserConfigValue<T>::sync()
 {
     ConfigStore& store = ConfigStore::user();
-    if (store.exists(name_))
-        return false;
-    if constexpr (std::is_same_v<T, bool>)
-        store.set_config_bool(name_, default_value_);
-    else
-        set_config_uint(store, name_, default_value_);
-    return true;
+    if (!store.exists(name_)) {
+        if constexpr (std::is_same_v<T, bool>)
+            store.set_config_bool(name_, default_value_);
+        else
+            set_config_uint(store, name_, default_value_);
+    }
+    return true;  // the value is read at each use, so every sync counts as done
 }
 
 template class UserConfigValue<bool>;

@@ -28,7 +28,7 @@ public:
     UserConfigValue& operator=(const UserConfigValue&) = delete;
 
     // Writes the default when the entry is missing; an entry that is there
-    // stays as it was read.
+    // stays as it was read.  Answers true in every case.
     bool sync() override;
 
     T default_value() const { return default_value_; }

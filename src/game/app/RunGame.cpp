@@ -59,12 +59,17 @@ constexpr int layout_height = 768;
 
 } // namespace
 
-void add_packages(Kivo::PakInterface& paks)
+std::vector<std::string> add_packages(Kivo::PakInterface& paks)
 {
     const std::string folder = platform::ExecutableFolder() + "packages/";
+    std::vector<std::string> unreadable;
     auto add = [&](const std::string& name) {
-        if (!paks.LoadPakFile(folder + name + ".pak"))
-            platform::LogHostMessage("Could not add the archive " + folder + name + ".pak");
+        const std::string file = folder + name + ".pak";
+        if (paks.LoadPakFile(file))
+            return;
+        platform::LogHostMessage("Could not add the archive " + file);
+        if (platform::FileExists(file) || !platform::IsFolder(platform::ExecutableFolder() + name))
+            unreadable.push_back(name + ".pak");
     };
     add("xml");
     const std::string& lang = get_language_id();
@@ -72,6 +77,7 @@ void add_packages(Kivo::PakInterface& paks)
     add("data");
     add("data_" + lang);
     add("data_logo");
+    return unreadable;
 }
 
 namespace {
@@ -96,6 +102,14 @@ public:
             std::move(commands), [this](InputCommand::Kind kind) { return check_expectation(kind); });
     }
     const InputScriptRunner* script() const { return script_.get(); }
+
+    // The framework's "FATAL ERROR" boxes, counted.
+    void PopupW(const std::u16string& text) override
+    {
+        ++popups_;
+        VorlaneApp::PopupW(text);
+    }
+    int popups() const { return popups_; }
 
     bool DrawDirtyStuff() override
     {
@@ -219,6 +233,7 @@ private:
     const RunOptions& options_;
     RunSupport run_;
     MainMenuScreen* menu_ = nullptr;
+    int popups_ = 0;
     std::unique_ptr<InputScriptRunner> script_;
 };
 
@@ -233,20 +248,38 @@ void configure_skin(RunApp& app)
     Skin::create_instance(app.resourceManager.get());
 }
 
+// A start whose content cannot be read: logged, and the player told once.
+void content_unreadable(const std::u16string& what, bool tell = true)
+{
+    platform::LogHostMessage("The game cannot start: " + platform::WideToCp1251(what));
+    if (!tell)
+        return;
+    platform::MessageBoxRequest box;
+    box.caption = platform::Cp1251ToWide(app_product());
+    box.text = u"The game cannot start: " + what + u". Please install the game again.";
+    box.icon = platform::MessageBoxIcon::Error;
+    platform::ShowMessageBox(box);
+}
+
 // The "Common" group through the language skin, the English texts in design
-// mode, then the base skin.  A group that does not load is logged; the run
-// goes on with what there is.
-void load_common(RunApp& app, bool design_mode)
+// mode, then the base skin.  False when the group does not load: the start
+// cannot go on without it.
+bool load_common(RunApp& app, bool design_mode)
 {
     try {
         Skin::instance()->load_resources("Common");
     } catch (const std::exception& e) {
         platform::LogHostMessage(std::string("Could not load the resource group Common: ") + e.what());
+        // A loader that failed has told the player already.
+        content_unreadable(u"its common resources cannot be read (" + platform::Cp1251ToWide(e.what()) + u")",
+                           app.popups() == 0);
+        return false;
     }
     if (design_mode)
         Skin::instance()->load_language("xml_en/en.xml");
     Skin::set_common_properties_path(properties_file_path());
     Skin::create_common_instance(app.resourceManager.get());
+    return true;
 }
 
 } // namespace
@@ -263,7 +296,7 @@ int run_game(const RunOptions& options)
 
     // The archives outlive the application and everything it loaded.
     Kivo::PakInterface paks;
-    add_packages(paks);
+    const std::vector<std::string> unreadable = add_packages(paks);
     // Without its settings and resource lists nothing of the game can show:
     // the start fails before a window opens, and the player is told.
     for (const std::string* file : {&properties_file_path(), &resources_file_path()})
@@ -278,6 +311,13 @@ int run_game(const RunOptions& options)
             platform::ShowMessageBox(box);
             return 1;
         }
+    if (!unreadable.empty()) {
+        std::string files;
+        for (const std::string& file : unreadable)
+            files += (files.empty() ? "" : ", ") + file;
+        content_unreadable(u"its data cannot be read (" + platform::Cp1251ToWide(files) + u")");
+        return 1;
+    }
 
     int result = 0;
     {
@@ -312,6 +352,7 @@ int run_game(const RunOptions& options)
         const bool design_mode = app_flag(debug_design_mode);
         std::shared_ptr<GameResources> resources;
         std::unique_ptr<MainMenuScreen> menu;
+        bool content_read = false;
         if (started) {
             if (!app.Is3DAccelerationSupported())
                 ConfigStore::user().set_config_bool("options/@acceleration_3d", false);
@@ -319,7 +360,9 @@ int run_game(const RunOptions& options)
             quobel::set_music_volume(static_cast<int>(option_music_volume()));
             quobel::set_resource_delay_load(app_flag(debug_resource_delay_load));
             configure_skin(app);
-            load_common(app, design_mode);
+            content_read = load_common(app, design_mode);
+        }
+        if (started && content_read) {
             Kivo::TriangleRasteriser::FillTable();
 
             set_window_icon(app.mainWindow);
@@ -372,6 +415,8 @@ int run_game(const RunOptions& options)
         resources.reset();
 
         result = exit_status(app.start_outcome());
+        if (started && !content_read)
+            result = 1;
         if (const InputScriptRunner* script = app.script(); script != nullptr && !script->report())
             result = result == 0 ? 1 : result;
         if (!options.screenshot.empty() && !app.run().write_last_frame(options.screenshot))

@@ -57,7 +57,9 @@ int run_game(const RunOptions& options = {});
 // Adds the archives of the "packages" folder of the installation, each
 // whether or not it is there (a missing one is logged): xml, the language's
 // xml (named by "language_id.xml", which may come from the first), data,
-// the language's data, data_logo.
-void add_packages(Kivo::PakInterface& paks);
+// the language's data, data_logo.  Returns the file names of those that
+// cannot be read: present but empty, cut or damaged, or missing without a
+// loose folder of their name beside the executable.
+std::vector<std::string> add_packages(Kivo::PakInterface& paks);
 
 } // namespace vanto::quobel_game::vor_lane

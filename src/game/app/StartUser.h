@@ -1,7 +1,7 @@
 #pragma once
 
 // The user a run starts with: the last logged user when the list still has
-// that name, else a new default profile.
+// that name, else the profile played last, else a new default profile.
 
 #include <memory>
 
@@ -17,8 +17,15 @@ namespace vanto::quobel_game::vor_lane {
 // session's user and recorded as the last user.
 std::shared_ptr<logic::User> create_default_user(logic::UserManager& users, logic::BaseGameSession& session);
 
-// The last logged user (loaded, made the session's user), or the default
-// profile when there is none.
+// The last logged user, loaded and made the session's user.  When the record
+// of the last user is missing, damaged or names nobody listed, the profile
+// played last stands in (the only one listed, or of several the one whose
+// "user.dat" was written last; the player is told then) and is recorded as
+// the last user.  Empty when no user is listed.  Profiles that the user list
+// had lost and whose "user.dat" cannot be read are told to the player.
+std::shared_ptr<logic::User> log_in_last_user(logic::UserManager& users, logic::BaseGameSession& session);
+
+// The last logged user as above, or the default profile when there is none.
 std::shared_ptr<logic::User> log_in_start_user(logic::UserManager& users, logic::BaseGameSession& session);
 
 } // namespace vanto::quobel_game::vor_lane

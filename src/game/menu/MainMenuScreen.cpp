@@ -4,6 +4,7 @@
 #include "game/app/StartUser.h"
 #include "game/menu/MenuButtons.h"
 #include "game/menu/UserChoice.h"
+#include "game/samples/SampleLoading.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game_framework/gui/StringPushButtonProp.h"
@@ -13,6 +14,7 @@
 #include "game_framework/resources/GameResources.h"
 #include "game_framework/screens/GameApp.h"
 #include "game_framework/screens/GameScreenSystem.h"
+#include "game_framework/screens/LayoutSize.h"
 #include "platform/system/UserName.h"
 
 namespace vanto::quobel_game::vor_lane {
@@ -56,6 +58,12 @@ std::shared_ptr<BaseRenderable> MainMenuScreen::create_background_renderable()
         if (std::shared_ptr<Kivo::Image> picture = resources->get_image("menu/background"))
             return std::make_shared<ImageRenderable>(std::move(picture));
     return gui::BaseMainMenuScreen::create_background_renderable();
+}
+
+std::shared_ptr<BaseProgressRenderable> MainMenuScreen::create_progress_renderable()
+{
+    const math::Dimensions2<int> size = gui::application_layout_size();
+    return std::make_shared<LoadingBarRenderable>(size.width, size.height);
 }
 
 void MainMenuScreen::install_cursors()

@@ -48,6 +48,8 @@ protected:
     void reveal_menu() override;
     // The game's menu picture "menu/background"; the plain colour without it.
     std::shared_ptr<BaseRenderable> create_background_renderable() override;
+    // The game's own loading bar, the one the town loads behind.
+    std::shared_ptr<BaseProgressRenderable> create_progress_renderable() override;
     // The game a new game plays.
     virtual std::shared_ptr<Game> create_game();
     // The new hero's name: the login name.

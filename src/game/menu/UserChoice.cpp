@@ -17,14 +17,7 @@ StartChoice choose_start_user(GameSession& session)
     if (session.user())
         return StartChoice::show_menu;
     logic::UserManager& users = session.user_manager();
-    const std::u16string last = users.last_user_name();
-    if (!last.empty() && users.has_user(last)) {
-        if (std::shared_ptr<logic::User> user = users.load_user(last)) {
-            session.set_user(user);
-            return StartChoice::show_menu;
-        }
-    }
-    if (!users.names().empty())
+    if (log_in_last_user(users, session) || !users.names().empty())
         return StartChoice::show_menu;
     create_default_user(users, session);
     return StartChoice::start_new_game;

@@ -21,10 +21,9 @@ enum class StartChoice {
     start_new_game,
 };
 
-// With no current user: the last logged user when that profile reads, else
-// the menu when other profiles exist (no user chosen; New game makes the
-// default profile), else the default profile and a new game.  Profiles that
-// cannot be read are left on disk.
+// With no current user: the last logged user (or the profile played last,
+// see log_in_last_user) and the menu, else the default profile and a new
+// game.  Profiles that cannot be read are left on disk.
 StartChoice choose_start_user(GameSession& session);
 
 // Builds the game's main scene, names its hero `hero_name` with the new

@@ -16,6 +16,7 @@
 #include "game/scene/MapInput.h"
 #include "game/scene/SceneObject.h"
 #include "game/scene/SceneResources.h"
+#include "game/tasks/SavedParts.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/town/MapObjects.h"
 #include "game/town/RenderableSceneObject.h"
@@ -46,8 +47,8 @@ namespace vanto::quobel_game::vor_lane {
 namespace {
 
 template <class T>
-struct SceneFactory : vanto::Factory<T, 3> {
-    explicit SceneFactory(const char* name) : vanto::Factory<T, 3>(std::string(town_key_prefix) + name) {}
+struct SceneFactory : SavedClassFactory<T> {
+    explicit SceneFactory(const char* name) : SavedClassFactory<T>(std::string(town_key_prefix) + name) {}
 };
 
 SceneFactory<Scene> scene_factory("Scene");

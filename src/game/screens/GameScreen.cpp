@@ -369,6 +369,7 @@ void GameScreen::start_loading_thread(logic::BaseScene& scene)
     dispatcher.dispatch(logic::BaseAction(push_modal_state_id));
     ++load_modal_pushes_;
     loading_ = std::move(loader);
+    full_bar_left_ = -1;
     progress_ = create_loading_progress_renderable();
     progress_->set_progress(loaded / total);
     task_.resources = loading_.get();
@@ -411,6 +412,7 @@ void GameScreen::reveal_scene()
 
 void GameScreen::stop_loading_thread()
 {
+    full_bar_left_ = -1;
     join_worker();
     if (progress_ && !intro_)
         reveal_scene();
@@ -525,10 +527,15 @@ void GameScreen::on_calculate()
             task_.finished.store(true);
         const std::uint32_t loaded = loading_->loaded_count();
         const std::uint32_t total = loading_->resource_count();
-        if (loaded < total && !task_.finished.load())
+        if (loaded < total && !task_.finished.load()) {
             progress_->set_progress(static_cast<float>(loaded) / static_cast<float>(total));
-        else
+        } else if (full_bar_left_ < 0) {
+            // The player sees the bar reach its end before the scene fades in.
+            progress_->set_progress(1.0f);
+            full_bar_left_ = full_bar_time;
+        } else if ((full_bar_left_ -= dt) <= 0) {
             stop_loading_thread();
+        }
     } else if (!intro_) {
         if (GameSession* music = game_session()) {
             const int state = music->music_player().state();

@@ -193,6 +193,8 @@ public:
     bool loading_on_main_thread() const { return loading_ != nullptr && !worker_running_; }
     bool loader_stopping() const { return task_.stop.load(); }
     const std::shared_ptr<BaseProgressRenderable>& progress() const { return progress_; }
+    // How long the bar stands full before the scene fades in.
+    static constexpr float full_bar_time = 0.1f;
     const std::shared_ptr<IntroControl>& intro_control() const { return intro_control_; }
     const std::shared_ptr<gui::BaseIntro>& intro() const { return intro_; }
     bool intro_attached() const { return intro_attached_; }
@@ -241,6 +243,9 @@ private:
     std::shared_ptr<InputHandler> key_input_;
     std::shared_ptr<ResourcesLoader> loading_;
     std::shared_ptr<BaseProgressRenderable> progress_;
+    // Seconds the full bar still stands once everything is loaded; below 0
+    // while the load runs.
+    float full_bar_left_ = -1;
     std::shared_ptr<IntroControl> intro_control_;
     std::shared_ptr<gui::BaseIntro> intro_;
     bool intro_attached_ = false;

@@ -50,9 +50,13 @@ void GameSession::on_update(float dt)
     }
     if (load_requested_) {
         load_requested_ = false;
-        if (const std::shared_ptr<logic::User> current = user())
-            if (std::shared_ptr<logic::BaseGame> loaded = load_game(*current))
+        if (const std::shared_ptr<logic::User> current = user()) {
+            std::string reason;
+            if (std::shared_ptr<logic::BaseGame> loaded = vor_lane::load_game(*current, &reason))
                 attach_game(std::move(loaded), true);
+            else if (!reason.empty())
+                report_load_failure(saved_game_files(*current).game, reason);
+        }
     }
 }
 
@@ -74,10 +78,34 @@ void GameSession::report_save_failure(const SaveResult& result)
 {
     vanto::error_log().line() << "the game was not saved: " << save_step_name(result.step) << " of '"
                               << result.file << "' failed: " << result.reason << std::endl;
+    const std::u16string why = platform::Utf8ToWide(save_step_name(result.step)) + u": " +
+                               platform::Utf8ToWide(result.reason);
     platform::MessageBoxRequest box;
     box.caption = u"Vorlane";
-    box.text = u"The game could not be saved (" + platform::Utf8ToWide(save_step_name(result.step)) + u": " +
-               platform::Utf8ToWide(result.reason) + u"). The previous save is kept.";
+    switch (result.left) {
+    case SaveLeft::previous:
+        box.text = u"The game could not be saved (" + why + u"). The previous save is kept.";
+        break;
+    case SaveLeft::new_files:
+        box.text = u"The game was saved, but the disk did not confirm it (" + why +
+                   u"). The save may be lost if the computer stops now.";
+        break;
+    case SaveLeft::new_game:
+        box.text = u"The game was saved, but not what the menu shows of it (" + why +
+                   u"). The menu shows the previous game.";
+        break;
+    }
+    box.icon = platform::MessageBoxIcon::Warning;
+    platform::ShowMessageBox(box);
+}
+
+void GameSession::report_load_failure(const std::string& file, const std::string& reason)
+{
+    vanto::error_log().line() << "the saved game '" << file << "' was not loaded: " << reason << std::endl;
+    platform::MessageBoxRequest box;
+    box.caption = u"Vorlane";
+    box.text = u"The saved game could not be read (" + platform::Utf8ToWide(reason) +
+               u"). The file is kept as it is; a new game can be started.";
     box.icon = platform::MessageBoxIcon::Warning;
     platform::ShowMessageBox(box);
 }

@@ -39,8 +39,8 @@ public:
 
     // Writes the game and its summary.  Asked while an action is being
     // dispatched, it only asks for a save at the next update (the state may
-    // be half changed).  A failure is logged and the player is told that the
-    // game was not saved and the previous save is kept.
+    // be half changed).  A failure is logged and the player is told what the
+    // disk keeps.
     SaveResult save_game(const std::shared_ptr<logic::BaseGame>& game, const logic::User& user);
     static std::shared_ptr<logic::BaseGame> load_game(const logic::User& user);
     static bool has_saved_game(const logic::User& user);
@@ -52,8 +52,12 @@ protected:
     void on_user_changed() override {}
     // The music's tick, then the save and load requests.
     void on_update(float dt) override;
-    // Logs the failure and shows a message box to the player.
+    // Logs the failure and shows a message box to the player that says what
+    // the disk now holds.
     virtual void report_save_failure(const SaveResult& result);
+    // A load request that found no game it could take: logged, and the
+    // player told why (the file stays as it is).
+    virtual void report_load_failure(const std::string& file, const std::string& reason);
 
 private:
     logic::UserManager user_manager_;

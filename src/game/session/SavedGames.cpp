@@ -10,6 +10,7 @@
 #include "game_framework/logic/User.h"
 #include "game_framework/screens/GameResourceLoaders.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/NoFollowFile.h"
 #include "platform/system/SystemError.h"
 #include "vanto/io/FileStream.h"
 #include "vanto/io/SharedRefs.h"
@@ -17,6 +18,8 @@
 #include "vanto/util/Paths.h"
 
 #include <exception>
+#include <map>
+#include <mutex>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -31,11 +34,50 @@ std::string temporary_of(const std::string& file)
     return file + ".tmp";
 }
 
+// The previous game while its summary is being replaced.
+std::string kept_of(const std::string& file)
+{
+    return file + ".old";
+}
+
 void drop_temporary(const std::string& file)
 {
-    const std::string tmp = temporary_of(file);
-    if (platform::FileExists(tmp) && !platform::IsFolder(tmp))
-        platform::DeleteFile(tmp);
+    platform::MakeRoomForNewFile(temporary_of(file));
+}
+
+// The game files that a load refused, with their time of last write then:
+// they count as saved games again once they change.
+struct RefusedFiles {
+    std::mutex lock;
+    std::map<std::string, std::uint64_t> files;
+};
+
+RefusedFiles& refused_files()
+{
+    static RefusedFiles refused;
+    return refused;
+}
+
+void mark_refused(const std::string& file)
+{
+    RefusedFiles& refused = refused_files();
+    const std::lock_guard<std::mutex> hold(refused.lock);
+    refused.files[file] = platform::FileWriteTime(file);
+}
+
+void forget_refused(const std::string& file)
+{
+    RefusedFiles& refused = refused_files();
+    const std::lock_guard<std::mutex> hold(refused.lock);
+    refused.files.erase(file);
+}
+
+bool is_refused(const std::string& file)
+{
+    RefusedFiles& refused = refused_files();
+    const std::lock_guard<std::mutex> hold(refused.lock);
+    const auto found = refused.files.find(file);
+    return found != refused.files.end() && found->second == platform::FileWriteTime(file);
 }
 
 SaveResult failure(SaveStep step, const std::string& file, std::string reason)
@@ -61,7 +103,10 @@ SaveResult write_temporary(const std::string& file, Body&& body)
     const std::string tmp = temporary_of(file);
     if (!vanto::create_directories(file))
         return failure(SaveStep::folder, file, host_reason());
-    vanto::io::OFStream out(tmp, vanto::FileMode::trunc, 0);
+    // Always a new file: nothing that stood under the name is written through.
+    if (!platform::MakeRoomForNewFile(tmp))
+        return failure(SaveStep::open, file, host_reason());
+    vanto::io::OFStream out(tmp, vanto::FileMode::trunc | vanto::FileMode::noreplace, 0);
     if (!out.good()) {
         const std::string reason = host_reason();
         out.close();
@@ -141,6 +186,7 @@ const char* save_step_name(SaveStep step)
     case SaveStep::write: return "write";
     case SaveStep::close: return "close";
     case SaveStep::replace: return "replace";
+    case SaveStep::sync: return "sync";
     }
     return "unknown";
 }
@@ -259,18 +305,62 @@ SaveResult save_game(const std::shared_ptr<logic::BaseGame>& game, const SavedGa
         drop_temporary(files.game);
         return result;
     }
-    if (!platform::ReplaceFile(temporary_of(files.game), files.game)) {
-        result = failure(SaveStep::replace, files.game, host_reason());
+    auto give_up = [&](SaveStep step, const std::string& file, std::string reason) {
+        SaveResult failed = failure(step, file, std::move(reason));
         drop_temporary(files.game);
         drop_temporary(files.info);
-        return result;
+        platform::MakeRoomForNewFile(kept_of(files.game));
+        return failed;
+    };
+    // A name that no file can take (a folder stands there) fails before
+    // anything is replaced.
+    for (const std::string* file : {&files.game, &files.info})
+        if (platform::EntryKindOf(*file) == platform::EntryKind::folder)
+            return give_up(SaveStep::replace, *file, "a folder stands in its place");
+
+    // The old game keeps a second name until the summary is in place.
+    const bool had_game = platform::EntryKindOf(files.game) != platform::EntryKind::none;
+    const std::string kept = kept_of(files.game);
+    if (had_game && (!platform::MakeRoomForNewFile(kept) || !platform::LinkFile(files.game, kept)))
+        return give_up(SaveStep::replace, files.game, "the previous game cannot be kept aside: " + host_reason());
+
+    bool renamed = false;
+    std::string unconfirmed; // the first failed confirmation of a step done
+    if (!platform::ReplaceFile(temporary_of(files.game), files.game, &renamed)) {
+        if (!renamed)
+            return give_up(SaveStep::replace, files.game, host_reason());
+        unconfirmed = host_reason();
+        result.file = files.game;
     }
-    if (!platform::ReplaceFile(temporary_of(files.info), files.info)) {
-        result = failure(SaveStep::replace, files.info, host_reason());
-        drop_temporary(files.info);
-        return result;
+    if (!platform::ReplaceFile(temporary_of(files.info), files.info, &renamed)) {
+        if (renamed) {
+            if (unconfirmed.empty()) {
+                unconfirmed = host_reason();
+                result.file = files.info;
+            }
+        } else {
+            // Back to the previous pair: the old game takes its name again.
+            SaveResult failed = failure(SaveStep::replace, files.info, host_reason());
+            const bool restored = had_game ? platform::ReplaceFile(kept, files.game)
+                                           : platform::MakeRoomForNewFile(files.game);
+            if (!restored) {
+                failed.left = SaveLeft::new_game;
+                vanto::error_log().line() << "'" << files.game << "' could not be put back: " << host_reason()
+                                          << std::endl;
+            }
+            drop_temporary(files.info);
+            platform::MakeRoomForNewFile(kept);
+            return failed;
+        }
     }
-    return {};
+    platform::MakeRoomForNewFile(kept);
+    forget_refused(files.game);
+    if (!unconfirmed.empty()) {
+        result.step = SaveStep::sync;
+        result.reason = unconfirmed;
+        result.left = SaveLeft::new_files;
+    }
+    return result;
 }
 
 SaveResult save_game(const std::shared_ptr<logic::BaseGame>& game, const logic::User& user)
@@ -278,32 +368,59 @@ SaveResult save_game(const std::shared_ptr<logic::BaseGame>& game, const logic::
     return save_game(game, saved_game_files(user));
 }
 
-std::shared_ptr<logic::BaseGame> load_game(const SavedGameFiles& files)
+std::shared_ptr<logic::BaseGame> load_game(const SavedGameFiles& files, std::string* reason)
 {
-    if (!platform::FileExists(files.game) || platform::IsFolder(files.game))
+    auto refuse = [&](const std::string& why) {
+        vanto::warning_log().line() << "'" << files.game << "' cannot be read: " << why << std::endl;
+        if (reason != nullptr)
+            *reason = why;
+        mark_refused(files.game);
+        return std::shared_ptr<logic::BaseGame>();
+    };
+    switch (platform::EntryKindOf(files.game)) {
+    case platform::EntryKind::none:
+        if (reason != nullptr)
+            reason->clear();
         return {};
+    case platform::EntryKind::folder:
+    case platform::EntryKind::other:
+        return refuse("it is not a file");
+    case platform::EntryKind::file:
+    case platform::EntryKind::link:
+        break;
+    }
+    std::shared_ptr<logic::BaseGame> game;
     try {
         vanto::io::IFStream in(files.game, 0, vanto::io::Stream::default_exceptions);
-        std::shared_ptr<logic::BaseGame> game = read_saved_game(in);
-        if (game)
-            return game;
+        game = read_saved_game(in);
     } catch (const std::exception& e) {
-        vanto::warning_log().line() << "'" << files.game << "' cannot be read: " << e.what() << std::endl;
-        return {};
+        return refuse(e.what());
     }
-    vanto::warning_log().line() << "'" << files.game << "' holds no game" << std::endl;
-    return {};
+    if (!game)
+        return refuse("it holds no game");
+    // Only a game that ends in front of the player ends; a save never does.
+    if (const auto* ours = dynamic_cast<const Game*>(game.get()); ours != nullptr && ours->finished)
+        return refuse("its game has already ended");
+    return game;
 }
 
-std::shared_ptr<logic::BaseGame> load_game(const logic::User& user)
+std::shared_ptr<logic::BaseGame> load_game(const logic::User& user, std::string* reason)
 {
-    return load_game(saved_game_files(user));
+    return load_game(saved_game_files(user), reason);
+}
+
+bool has_saved_game(const SavedGameFiles& files)
+{
+    const platform::EntryKind kind = platform::EntryKindOf(files.game);
+    const bool plain = kind == platform::EntryKind::file ||
+                       (kind == platform::EntryKind::link && !platform::IsFolder(files.game) &&
+                        platform::FileWriteTime(files.game) != 0);
+    return plain && !is_refused(files.game);
 }
 
 bool has_saved_game(const logic::User& user)
 {
-    const std::string file = saved_game_files(user).game;
-    return platform::FileExists(file) && !platform::IsFolder(file);
+    return has_saved_game(saved_game_files(user));
 }
 
 void delete_saved_game(const logic::User& user)
@@ -312,6 +429,7 @@ void delete_saved_game(const logic::User& user)
     for (const std::string* file : {&files.game, &files.info})
         if (platform::FileExists(*file) && !platform::IsFolder(*file))
             platform::DeleteFile(*file);
+    forget_refused(files.game);
 }
 
 std::shared_ptr<LastGameInfo> load_last_game_info(const std::shared_ptr<GameResources>& resources,

@@ -4,12 +4,21 @@
 // profile and menu screens show ("last_game_info.sav"), both object streams
 // in the user's folder.
 //
-// Saving writes each file beside its place as name + ".tmp", checks the
-// stream after the last write and after closing, and only then puts it in
-// place, so each file is always whole, the old one or the new one.  Both
-// temporary files are written before either replaces its file; the first
-// failure stops the save and deletes what temporary files are left.  A
-// ".tmp" file is never read.
+// Saving writes each file beside its place as name + ".tmp", always as a new
+// file (whatever stood under that name, a symbolic link too, is removed
+// first and never followed), checks the stream after the last write and
+// after closing, and only then puts it in place, so each file is always
+// whole, the old one or the new one.  Both temporary files are written
+// before either replaces its file; the first failure stops the save and
+// deletes what temporary files are left.  The pair is replaced together:
+// while the summary takes its place the old game stays reachable as
+// "game.sav.old", which takes its place back when the summary cannot, so a
+// failed save leaves both old files (or, when only the disk's confirmation
+// failed, both new ones).  Neither ".tmp" nor ".old" files are ever read.
+//
+// A save that cannot be read (or holds a game that has already ended) is
+// refused with the reason and left as it is; until it changes on disk it no
+// longer counts as a saved game.
 
 #include <cstdint>
 #include <memory>
@@ -47,6 +56,14 @@ enum class SaveStep {
     write,
     close,
     replace,  // the new file could not take the old one's place
+    sync,     // the new files are in place, but the disk did not confirm them
+};
+
+// What stands on disk after a failed save.
+enum class SaveLeft {
+    previous,  // the previous save (or none, when there was none), whole
+    new_files, // the new game and summary, not confirmed by the disk
+    new_game,  // the new game beside the previous summary (the old game could not come back)
 };
 
 // "folder", "open", ... ("saved" and "deferred" for the first two).
@@ -56,6 +73,7 @@ struct SaveResult {
     SaveStep step = SaveStep::none;
     std::string file;   // the file that failed to save
     std::string reason; // the host's or the stream's words
+    SaveLeft left = SaveLeft::previous;
 
     bool saved() const { return step == SaveStep::none; }
 };
@@ -92,12 +110,17 @@ struct LastGameInfo {
 SaveResult save_game(const std::shared_ptr<logic::BaseGame>& game, const SavedGameFiles& files);
 SaveResult save_game(const std::shared_ptr<logic::BaseGame>& game, const logic::User& user);
 
-// The game read from the file, not yet attached; empty when there is no file
-// or it cannot be read.
-std::shared_ptr<logic::BaseGame> load_game(const SavedGameFiles& files);
-std::shared_ptr<logic::BaseGame> load_game(const logic::User& user);
+// The game read from the file, not yet attached; empty when there is no file,
+// it is not a plain file, it cannot be read or its game has already ended.
+// Then `reason` (when given) says why (empty when there is no file) and the
+// file is marked as refused (see has_saved_game); it is left as it is.
+std::shared_ptr<logic::BaseGame> load_game(const SavedGameFiles& files, std::string* reason = nullptr);
+std::shared_ptr<logic::BaseGame> load_game(const logic::User& user, std::string* reason = nullptr);
 
+// Whether the user's game file is there as a plain file and has not been
+// refused by a load since it was last written.
 bool has_saved_game(const logic::User& user);
+bool has_saved_game(const SavedGameFiles& files);
 // Deletes the game and then its summary, where they exist.
 void delete_saved_game(const logic::User& user);
 

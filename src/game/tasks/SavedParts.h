@@ -7,10 +7,13 @@
 #include "vanto/Factory.h"
 #include "vanto/TypeName.h"
 #include "vanto/io/InputStream.h"
+#include "vanto/io/MemoryStream.h"
 #include "vanto/io/OutputStream.h"
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -21,6 +24,37 @@ inline std::string saved_class_key(const char* class_name)
     return std::string("class vanto::quobel_game::vor_lane::") + class_name;
 }
 
+// The factory of a saved class that cannot be copied member by member (it
+// registers itself for the game's actions or owns what one object alone
+// may): its copy is a new object that reads back what the source writes.
+template <class T>
+class StreamCopyFactory : public Factory<T, 3> {
+public:
+    explicit StreamCopyFactory(std::string name) : Factory<T, 3>(std::move(name)) {}
+
+    void* uninitialized_copy(void* memory, const void* source) override
+    {
+        if (memory == nullptr)
+            return nullptr;
+        io::OMemoryStream out(false);
+        static_cast<const T*>(source)->write(out);
+        T* copy = new (memory) T();
+        try {
+            io::IMemoryStream in(out.take(), false);
+            copy->read(in);
+        } catch (...) {
+            copy->~T();
+            throw;
+        }
+        return copy;
+    }
+};
+
+// The factory a saved class registers: every one makes, copies and deletes.
+template <class T>
+using SavedClassFactory =
+    std::conditional_t<std::is_copy_constructible_v<T>, Factory<T, 3>, StreamCopyFactory<T>>;
+
 // The factory of one saved class under its key; the class's run-time type
 // name is set to the same text, so streams write exactly that key.
 template <class T>
@@ -29,7 +63,7 @@ struct SavedClass {
         : factory((set_type_name(typeid(T), saved_class_key(class_name)), saved_class_key(class_name)))
     {
     }
-    Factory<T, 3> factory;
+    SavedClassFactory<T> factory;
 };
 
 // Reads a class's version word; a version newer than the class knows leaves

@@ -138,6 +138,8 @@ void ActionDispatcher::dispatch(const BaseAction& action)
     }
     // Handlers added during this walk (or a walk inside it), by index: the
     // list may grow while they run.
+    if (list.pending.empty()) [[likely]]
+        return;
     for (std::size_t i = 0; i < list.pending.size(); ++i) {
         Slot& slot = list.pending[i];
         if (!slot.removed)

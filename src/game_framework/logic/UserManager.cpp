@@ -31,17 +31,26 @@ bool write_replacing(const std::string& path, Body&& body)
     try {
         if (!vanto::create_directories(path))
             throw vanto::io::Failure("its folder cannot be made");
+        // Always a new file: nothing that stood under the name is written through.
+        if (!platform::MakeRoomForNewFile(tmp))
+            throw vanto::io::Failure("a folder stands where its temporary file goes");
         {
-            vanto::io::OFStream out(tmp, vanto::FileMode::trunc, kMask);
+            vanto::io::OFStream out(tmp, vanto::FileMode::trunc | vanto::FileMode::noreplace, kMask);
             body(out);
             out.close();
         }
-        if (!platform::ReplaceFile(tmp, path))
-            throw vanto::io::Failure("the new file could not replace the old one");
+        bool renamed = false;
+        if (!platform::ReplaceFile(tmp, path, &renamed)) {
+            if (!renamed)
+                throw vanto::io::Failure("the new file could not replace the old one");
+            // In place, but the disk did not confirm it: not reported done.
+            vanto::warning_log().line() << "'" << path << "' written, but the disk did not confirm it"
+                                        << std::endl;
+            return false;
+        }
         return true;
     } catch (const std::exception& e) {
-        if (!platform::IsFolder(tmp))
-            platform::DeleteFile(tmp);
+        platform::MakeRoomForNewFile(tmp);
         vanto::warning_log().line() << "'" << path << "' not written: " << e.what() << std::endl;
         return false;
     }
@@ -62,6 +71,8 @@ struct UserManager::Impl {
     std::multiset<std::u16string> names;
     std::int32_t next_key = 0;
     std::u16string last_user;
+    bool recovered = false;
+    std::vector<std::string> unreadable_profiles;
 
     const Entry* find(const std::u16string& name) const
     {
@@ -100,6 +111,8 @@ std::string UserManager::user_folder(const std::string& key) const
 void UserManager::load_names()
 {
     Impl& m = *impl_;
+    m.unreadable_profiles.clear();
+    m.recovered = false;
     if (!platform::FileExists(m.names_file))
         return;
     try {
@@ -126,7 +139,86 @@ void UserManager::load_names()
         }
     } catch (const std::exception& e) {
         vanto::warning_log().line() << "'" << m.names_file << "' read in part: " << e.what() << std::endl;
+        recover_names();
     }
+}
+
+void UserManager::recover_names()
+{
+    Impl& m = *impl_;
+    m.recovered = true;
+    // The damaged list stays beside the new one as it was.
+    const std::string aside = m.names_file + ".damaged";
+    if (!platform::IsFolder(m.names_file) &&
+        (!platform::MakeRoomForNewFile(aside) || !platform::MoveFileNoReplace(m.names_file, aside)))
+        vanto::warning_log().line() << "'" << m.names_file << "' could not be kept aside" << std::endl;
+
+    // Every key folder that holds a profile or a saved game is a user again;
+    // the names the list lost become the default ones.
+    std::vector<platform::FindData> found;
+    platform::FindFiles(m.folder + "/*", found);
+    std::vector<std::string> keys;
+    for (const platform::FindData& entry : found)
+        if ((entry.attributes & platform::kAttributeFolder) != 0 && is_user_key(entry.name))
+            keys.push_back(entry.name);
+    std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    auto listed = [&m](const std::string& key) {
+        return std::any_of(m.entries.begin(), m.entries.end(), [&key](const Entry& e) { return e.key == key; });
+    };
+    auto free_name = [&m](const std::string& key) {
+        std::u16string name = u"User_" + std::u16string(key.begin(), key.end());
+        for (int n = 0; m.names.count(name) != 0; ++n) {
+            const std::string digits = std::to_string(n);
+            name = u"User_" + std::u16string(digits.begin(), digits.end());
+        }
+        return name;
+    };
+    for (const std::string& key : keys) {
+        if (listed(key))
+            continue;
+        const std::string user_file = user_folder(key) + "/user.dat";
+        const bool has_profile = platform::FileExists(user_file);
+        if (!has_profile && !platform::FileExists(user_folder(key) + "/game.sav"))
+            continue;
+        bool readable = false;
+        if (has_profile) {
+            try {
+                vanto::io::IFStream in(user_file, 0, kMask);
+                User probe(u"", key);
+                probe.read(in);
+                readable = true;
+            } catch (const std::exception& e) {
+                vanto::warning_log().line() << "'" << user_file << "' cannot be read: " << e.what() << std::endl;
+            }
+        }
+        if (!readable)
+            m.unreadable_profiles.push_back(key);
+        Entry entry{free_name(key), key};
+        vanto::warning_log().line() << "user '" << entry.name << "' found again in '" << user_folder(key) << "'"
+                                    << std::endl;
+        m.names.insert(entry.name);
+        m.entries.push_back(std::move(entry));
+    }
+    // The damaged list's counter cannot be trusted: the keys in use give it.
+    m.next_key = 0;
+    for (const Entry& e : m.entries) {
+        const long long key = std::stoll(e.key.size() > 9 ? std::string("999999999") : e.key);
+        if (key >= m.next_key)
+            m.next_key = static_cast<std::int32_t>(key + 1);
+    }
+    save_names();
+}
+
+bool UserManager::names_recovered() const
+{
+    return impl_->recovered;
+}
+
+const std::vector<std::string>& UserManager::unreadable_profiles() const
+{
+    return impl_->unreadable_profiles;
 }
 
 bool UserManager::save_names()

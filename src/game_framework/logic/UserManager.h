@@ -5,14 +5,18 @@
 // one to log in, and each user's folder, named after the user's key, holds
 // the user's "user.dat" and saved game.
 //
-// Every file is written beside its place as "<name>.tmp" and put in place
-// only when it was written whole, so a failed write leaves the old file;
-// failures are logged and never thrown.  Only folders whose name is a key
+// Every file is written beside its place as "<name>.tmp", always made new
+// (whatever stood under that name, a symbolic link too, is removed first and
+// never followed), and put in place only when it was written whole, so a
+// failed write leaves the old file; a write whose folder the disk did not
+// confirm counts as failed.  Failures are logged and never thrown.  Only
+// regular files are read: a pipe or device reads as a damaged file.  Only folders whose name is a key
 // (decimal digits) directly in the profiles folder are ever deleted.
 
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vanto::quobel_game::logic {
 
@@ -26,8 +30,17 @@ public:
     UserManager& operator=(const UserManager&) = delete;
 
     // Reads the user list; users read before a damage stay.  Entries whose
-    // key is not a key are left out.
+    // key is not a key are left out.  A list that cannot be read whole is
+    // kept aside as "user_names.dat.damaged" and the list is made again:
+    // every key folder holding a "user.dat" or "game.sav" that the list
+    // lost is a user again, named "User_<key>" (or the first free
+    // "User_<n>"), and the new list is saved.
     void load_names();
+    // Whether the last load_names made the list again, and the keys of the
+    // users found again whose "user.dat" cannot be read (they start fresh
+    // and keep their folders).
+    bool names_recovered() const;
+    const std::vector<std::string>& unreadable_profiles() const;
     bool save_names();
 
     // The last logged user's name, empty when none is recorded.
@@ -54,6 +67,8 @@ public:
     std::string user_folder(const std::string& key) const;
 
 private:
+    void recover_names();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -199,29 +199,32 @@ bool DisplayDevice::PresentPrimary(Window& window, bool force)
     if (!window.IsOpen())
         return false;
     const Size client = window.ClientSize();
-    const Point origin = exclusive_ ? Point{0, 0} : window.ClientToScreen(Point{0, 0});
-    std::vector<std::uint32_t> whole;
-    primary_->ToXrgb(whole);
-    const int w = primary_->Width(), h = primary_->Height();
-    // The part of the primary under the client area; outside the primary is black.
-    std::vector<std::uint32_t> frame(static_cast<std::size_t>(client.width > 0 ? client.width : 0) *
-                                         static_cast<std::size_t>(client.height > 0 ? client.height : 0),
-                                     0);
-    for (int y = 0; y < client.height; ++y) {
-        const int sy = origin.y + y;
-        if (sy < 0 || sy >= h)
-            continue;
-        for (int x = 0; x < client.width; ++x) {
-            const int sx = origin.x + x;
-            if (sx < 0 || sx >= w)
-                continue;
-            frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(client.width) + static_cast<std::size_t>(x)] =
-                whole[static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sx)];
-        }
-    }
-    if (frame.empty())
+    if (client.width <= 0 || client.height <= 0)
         return true;
-    return window.Present(frame.data(), client.width, client.height, client.width * 4);
+    const Point origin = exclusive_ ? Point{0, 0} : window.ClientToScreen(Point{0, 0});
+    // Pixels already in the window's own format, wholly on the primary, go
+    // to the window as they lie.
+    const PixelFormat& format = primary_->Format();
+    const bool xrgb = format.BytesPerPixel() == 4 && format.redMask == 0xFF0000u && format.greenMask == 0xFF00u &&
+                      format.blueMask == 0xFFu;
+    if (xrgb && primary_->Pitch() > 0 && primary_->Pitch() % 4 == 0 && origin.x >= 0 && origin.y >= 0 &&
+        origin.x + client.width <= primary_->Width() && origin.y + client.height <= primary_->Height()) {
+        const std::uint8_t* first = primary_->Row(origin.y) + static_cast<std::ptrdiff_t>(origin.x) * 4;
+        return window.Present(reinterpret_cast<const std::uint32_t*>(first), client.width, client.height,
+                              primary_->Pitch());
+    }
+    // Otherwise the part of the primary under the client area is converted
+    // into a frame kept from one present to the next; outside the primary
+    // is black.
+    const std::size_t pixels = static_cast<std::size_t>(client.width) * static_cast<std::size_t>(client.height);
+    if (frame_.size() != pixels) {
+        frame_.clear();
+        frame_.shrink_to_fit();
+        frame_.resize(pixels);
+        ++frameAllocations_;
+    }
+    primary_->ToXrgb(origin, client.width, client.height, frame_.data(), client.width);
+    return window.Present(frame_.data(), client.width, client.height, client.width * 4);
 }
 
 } // namespace platform

@@ -10,7 +10,9 @@
 #include "platform/display/DisplayFaults.h"
 #include "platform/display/Surface.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -72,6 +74,10 @@ public:
     // Shows the primary's part under the window's client area in the window
     // when it changed since the last call; main thread only.
     bool PresentPrimary(Window& window, bool force = false);
+    // How often the converted frame's buffer was made: once, and again only
+    // when the client area changes its size. A primary in X8R8G8B8 under a
+    // client area wholly on it needs none: its rows go to the window.
+    int PresentBufferAllocations() const { return frameAllocations_; }
 
 private:
     DisplayDeviceConfig config_;
@@ -84,6 +90,8 @@ private:
     SurfacePtr back_;
     int flips_ = 0;
     int vblankWaits_ = 0;
+    std::vector<std::uint32_t> frame_;
+    int frameAllocations_ = 0;
 };
 
 } // namespace platform

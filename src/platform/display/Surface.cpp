@@ -263,21 +263,25 @@ void Surface::SetPixelAt(int x, int y, std::uint32_t value)
 
 void Surface::ToXrgb(std::vector<std::uint32_t>& out) const
 {
-    const std::size_t w = static_cast<std::size_t>(width_);
-    out.assign(w * static_cast<std::size_t>(height_), 0);
-    if (w == 0)
+    out.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    if (!out.empty())
+        ToXrgb(Point{0, 0}, width_, height_, out.data(), width_);
+}
+
+void Surface::ToXrgb(Point origin, int width, int height, std::uint32_t* out, int outPitch) const
+{
+    if (width <= 0 || height <= 0)
         return;
+    // The columns of the area that lie on the surface; the rest is black.
+    const int left = std::clamp(origin.x, 0, width_);
+    const int right = std::clamp(origin.x + width, 0, width_);
+    const int lead = left - origin.x;
+    const int covered = right > left ? right - left : 0;
+    const int trail = width - lead - covered;
+
     const int bytes = format_.BytesPerPixel();
-    if (bytes == 4 && format_.redMask == 0xFF0000u && format_.greenMask == 0xFF00u && format_.blueMask == 0xFFu) {
-        for (int y = 0; y < height_; ++y) {
-            const std::uint8_t* row = Row(y);
-            std::uint32_t* dst = out.data() + static_cast<std::size_t>(y) * w;
-            std::memcpy(dst, row, w * 4);
-            for (std::size_t x = 0; x < w; ++x)
-                dst[x] &= 0xFFFFFFu;
-        }
-        return;
-    }
+    const bool direct =
+        bytes == 4 && format_.redMask == 0xFF0000u && format_.greenMask == 0xFF00u && format_.blueMask == 0xFFu;
     // Each channel's 8-bit value for every value its mask can hold (at most
     // 8 significant bits are kept, so 256 entries do).
     struct Channel {
@@ -286,31 +290,59 @@ void Surface::ToXrgb(std::vector<std::uint32_t>& out) const
         std::uint32_t table[256] = {};
     };
     Channel channels[3];
-    const std::uint32_t masks[3] = {format_.redMask, format_.greenMask, format_.blueMask};
-    for (int i = 0; i < 3; ++i) {
-        Channel& c = channels[i];
-        c.mask = masks[i];
-        if (c.mask == 0)
-            continue;
-        const int width = BitWidth(c.mask);
-        const int kept = width > 8 ? 8 : width;
-        c.shift = LowBit(c.mask) + (width - kept);
-        for (std::uint32_t v = 0; v < (1u << kept); ++v)
-            c.table[v] = Channel8(v << c.shift, c.mask);
-    }
-    for (int y = 0; y < height_; ++y) {
-        const std::uint8_t* row = Row(y);
-        std::uint32_t* dst = out.data() + static_cast<std::size_t>(y) * w;
-        for (std::size_t x = 0; x < w; ++x) {
-            const std::uint32_t v = ReadPixel(row + x * static_cast<std::size_t>(bytes), bytes);
-            std::uint32_t xrgb = 0;
-            for (int i = 0; i < 3; ++i) {
-                const Channel& c = channels[i];
-                if (c.mask != 0)
-                    xrgb |= c.table[((v & c.mask) >> c.shift) & 0xFFu] << (16 - 8 * i);
-            }
-            dst[x] = xrgb;
+    if (!direct) {
+        const std::uint32_t masks[3] = {format_.redMask, format_.greenMask, format_.blueMask};
+        for (int i = 0; i < 3; ++i) {
+            Channel& c = channels[i];
+            c.mask = masks[i];
+            if (c.mask == 0)
+                continue;
+            const int bits = BitWidth(c.mask);
+            const int kept = bits > 8 ? 8 : bits;
+            c.shift = LowBit(c.mask) + (bits - kept);
+            for (std::uint32_t v = 0; v < (1u << kept); ++v)
+                c.table[v] = Channel8(v << c.shift, c.mask) << (16 - 8 * i);
         }
+    }
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* dst = out + static_cast<std::ptrdiff_t>(y) * outPitch;
+        const int sy = origin.y + y;
+        if (sy < 0 || sy >= height_ || covered == 0) {
+            std::fill(dst, dst + width, 0u);
+            continue;
+        }
+        std::fill(dst, dst + lead, 0u);
+        std::uint32_t* span = dst + lead;
+        const std::uint8_t* row = Row(sy) + static_cast<std::ptrdiff_t>(left) * bytes;
+        if (direct) {
+            for (int x = 0; x < covered; ++x) {
+                std::uint32_t v;
+                std::memcpy(&v, row + 4 * x, 4);
+                span[x] = v & 0xFFFFFFu;
+            }
+        } else if (bytes == 2) {
+            for (int x = 0; x < covered; ++x) {
+                std::uint16_t v;
+                std::memcpy(&v, row + 2 * x, 2);
+                std::uint32_t xrgb = 0;
+                for (const Channel& c : channels) {
+                    if (c.mask != 0)
+                        xrgb |= c.table[((v & c.mask) >> c.shift) & 0xFFu];
+                }
+                span[x] = xrgb;
+            }
+        } else {
+            for (int x = 0; x < covered; ++x) {
+                const std::uint32_t v = ReadPixel(row + static_cast<std::ptrdiff_t>(x) * bytes, bytes);
+                std::uint32_t xrgb = 0;
+                for (const Channel& c : channels) {
+                    if (c.mask != 0)
+                        xrgb |= c.table[((v & c.mask) >> c.shift) & 0xFFu];
+                }
+                span[x] = xrgb;
+            }
+        }
+        std::fill(span + covered, span + covered + trail, 0u);
     }
 }
 

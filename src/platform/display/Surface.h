@@ -103,6 +103,9 @@ public:
 
     // Converts the whole surface to X8R8G8B8 rows (pitch width * 4).
     void ToXrgb(std::vector<std::uint32_t>& out) const;
+    // Converts the width x height area at origin (which may reach outside
+    // the surface: that part is black) to X8R8G8B8 rows of outPitch pixels.
+    void ToXrgb(Point origin, int width, int height, std::uint32_t* out, int outPitch) const;
 
 private:
     friend class DisplayDevice;

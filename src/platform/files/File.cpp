@@ -24,6 +24,7 @@ int OpenFlags(OpenMode mode)
     case OpenMode::ReadWriteOpenAlways: return O_RDWR | O_CREAT;
     case OpenMode::ReadWriteTruncate: return O_RDWR | O_CREAT | O_TRUNC;
     case OpenMode::Append: return O_WRONLY | O_CREAT | O_APPEND;
+    case OpenMode::WriteCreateNew: return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
     }
     return O_RDONLY;
 }
@@ -117,7 +118,7 @@ bool File::Open(std::string_view path, OpenMode mode)
         return Fail(ENOENT);
     int fd;
     do {
-        fd = ::open(host.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
+        fd = ::open(host.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return Fail(errno);
@@ -127,6 +128,14 @@ bool File::Open(std::string_view path, OpenMode mode)
         code = errno;
     else if (S_ISDIR(st.st_mode))
         code = EISDIR;
+    else if (!S_ISREG(st.st_mode) && (OpenFlags(mode) & O_ACCMODE) != O_WRONLY)
+        code = EINVAL; // reading a pipe or device could wait for ever
+    if (code == 0) {
+        // Plain blocking transfers from here on.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            code = errno;
+    }
     if (code != 0) {
         ::close(fd);
         return Fail(code);

@@ -21,6 +21,8 @@ enum class OpenMode {
     ReadWriteOpenAlways, // read and write; created when missing, contents kept
     ReadWriteTruncate, // read and write; created when missing, cut to length 0
     Append,            // write; created when missing, every write goes to the end
+    WriteCreateNew,    // write; always a new file: any entry under the name,
+                       // a symbolic link too (never followed), fails (EEXIST)
 };
 
 enum class SeekOrigin { Begin = 0, Current = 1, End = 2 };
@@ -34,8 +36,10 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Opens a regular file; folders never open.  Fails at once, recording no
-    // error, when this file is already open.
+    // Opens a regular file; folders never open (EISDIR).  The open never
+    // waits: a named pipe or device opens for no mode that reads (EINVAL),
+    // and a pipe without a reader fails the writing ones (ENXIO).  Fails at
+    // once, recording no error, when this file is already open.
     bool Open(std::string_view path, OpenMode mode);
 
     // Takes an open host descriptor without owning it: Close leaves it open.

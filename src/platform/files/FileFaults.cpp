@@ -1,5 +1,11 @@
 #include "platform/files/FileFaults.h"
 
+#include "platform/files/Path.h"
+#include "platform/system/SystemError.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
 #include <array>
 #include <atomic>
 #include <mutex>
@@ -14,7 +20,7 @@ struct Fault {
     int code = 0;
 };
 
-constexpr std::size_t kSteps = 5;
+constexpr std::size_t kSteps = static_cast<std::size_t>(FileFaultStep::FolderSync) + 1;
 
 struct Switch {
     std::mutex lock;
@@ -80,6 +86,16 @@ bool FileFaultFires(FileFaultStep step, std::string_view path, int& errorCode)
         return false;
     ++s.hits;
     errorCode = fault.code;
+    return true;
+}
+
+bool MakeNamedPipe(std::string_view path)
+{
+    const std::string host = ToHostPath(path);
+    if (host.empty() || ::mkfifo(host.c_str(), 0600) != 0) {
+        SetLastSystemError(host.empty() ? ENOENT : errno);
+        return false;
+    }
     return true;
 }
 

@@ -21,6 +21,7 @@ enum class FileFaultStep {
     Close,  // File::Close (the descriptor is closed all the same)
     Sync,   // File::Flush and the sync before ReplaceFile's rename
     Rename, // ReplaceFile and MoveFileNoReplace
+    FolderSync, // the sync of the folder after ReplaceFile's rename (the target's path)
 };
 
 // Arms one fault; a second call for the same step replaces it.
@@ -35,5 +36,9 @@ int FileFaultHits();
 bool FileFaultFires(FileFaultStep step, std::string_view path, int& errorCode);
 // Whether any fault is armed (the file layer then keeps paths of open files).
 bool FileFaultsArmed();
+
+// Makes a named pipe (FIFO) under the path, for tests that show what the
+// readers and writers do with one where a file goes.
+bool MakeNamedPipe(std::string_view path);
 
 } // namespace platform

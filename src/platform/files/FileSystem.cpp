@@ -44,14 +44,18 @@ std::string ParentFolder(const std::string& host)
     return host.substr(0, slash);
 }
 
+// Records the host's error on failure.  A disk that cannot sync a folder
+// (EINVAL) has nothing to sync.
 bool SyncFolder(const std::string& folder)
 {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    bool ok = ::fsync(fd) == 0;
+        return Fail(errno);
+    int code = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        code = errno;
     ::close(fd);
-    return ok;
+    return code == 0 ? true : Fail(code);
 }
 
 std::uint64_t FileTime(const struct statx_timestamp& t)
@@ -173,8 +177,10 @@ bool MoveFileNoReplace(std::string_view from, std::string_view to)
     return true;
 }
 
-bool ReplaceFile(std::string_view from, std::string_view to)
+bool ReplaceFile(std::string_view from, std::string_view to, bool* renamed)
 {
+    if (renamed != nullptr)
+        *renamed = false;
     std::string source = HostPathNoTrailing(from);
     std::string target = HostPathNoTrailing(to);
     if (source.empty() || target.empty())
@@ -196,7 +202,38 @@ bool ReplaceFile(std::string_view from, std::string_view to)
         return Fail(code);
     if (::rename(source.c_str(), target.c_str()) != 0)
         return Fail(errno);
-    SyncFolder(ParentFolder(target));
+    if (renamed != nullptr)
+        *renamed = true;
+    if (int code = 0; FileFaultFires(FileFaultStep::FolderSync, to, code))
+        return Fail(code);
+    if (!SyncFolder(ParentFolder(target)))
+        return false;
+    return true;
+}
+
+bool LinkFile(std::string_view existing, std::string_view name)
+{
+    std::string source = HostPathNoTrailing(existing);
+    std::string target = HostPathNoTrailing(name);
+    if (source.empty() || target.empty())
+        return Fail(ENOENT);
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), 0) != 0)
+        return Fail(errno);
+    return true;
+}
+
+bool MakeRoomForNewFile(std::string_view path)
+{
+    std::string host = HostPathNoTrailing(path);
+    if (host.empty())
+        return Fail(ENOENT);
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0)
+        return errno == ENOENT ? true : Fail(errno);
+    if (S_ISDIR(st.st_mode))
+        return Fail(EISDIR);
+    if (::unlink(host.c_str()) != 0 && errno != ENOENT)
+        return Fail(errno);
     return true;
 }
 

@@ -49,7 +49,20 @@ bool MoveFileNoReplace(std::string_view from, std::string_view to);
 // Puts `from` in the place of `to` in one atomic step, so that at every moment
 // either the old or the new file is under the name `to`: syncs `from` to the
 // disk, renames it over `to` (which may be missing), then syncs the folder.
-bool ReplaceFile(std::string_view from, std::string_view to);
+// False when any of the three fails; `renamed` (when given) tells whether the
+// new file had already taken the name, which only a failed sync of the folder
+// leaves behind (the new file is in place but may not outlive a crash).
+bool ReplaceFile(std::string_view from, std::string_view to, bool* renamed = nullptr);
+
+// Gives an existing file a second name on the same disk (a hard link; a
+// symbolic link under `existing` is linked itself, never followed); fails
+// (EEXIST) when an entry of that name exists.
+bool LinkFile(std::string_view existing, std::string_view name);
+
+// Clears a name for a new file: whatever stands under it (a file, a symbolic
+// link, which is removed itself and never followed, a pipe) is removed.  True
+// when nothing is left under the name; a folder stays and fails (EISDIR).
+bool MakeRoomForNewFile(std::string_view path);
 
 // Creates one folder; fails (EEXIST) when an entry of that name exists.
 bool MakeFolder(std::string_view path);

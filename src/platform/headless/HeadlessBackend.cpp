@@ -10,16 +10,17 @@ namespace {
 
 HeadlessBackend* gRunning = nullptr;
 
-std::vector<std::uint32_t> Pack(const std::uint32_t* pixels, int width, int height, int pitchBytes)
+// Copies the rows into `packed`, keeping its storage when the size stays.
+void PackInto(std::vector<std::uint32_t>& packed, const std::uint32_t* pixels, int width, int height,
+              int pitchBytes)
 {
-    std::vector<std::uint32_t> packed(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    packed.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const auto* row = reinterpret_cast<const unsigned char*>(pixels);
     for (int y = 0; y < height; ++y) {
         std::memcpy(packed.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), row,
                     static_cast<std::size_t>(width) * 4);
         row += pitchBytes;
     }
-    return packed;
 }
 
 } // namespace
@@ -172,7 +173,7 @@ void HeadlessWindow::SetFocus(bool focus)
 
 bool HeadlessWindow::SetIcon(const std::uint32_t* pixels, int width, int height, int pitchBytes)
 {
-    icon = Pack(pixels, width, height, pitchBytes);
+    PackInto(icon, pixels, width, height, pitchBytes);
     iconSize = Size{width, height};
     return true;
 }
@@ -256,7 +257,7 @@ Point HeadlessWindow::ClientOrigin() const
 
 bool HeadlessWindow::Present(const std::uint32_t* pixels, int width, int height, int pitchBytes)
 {
-    frame = Pack(pixels, width, height, pitchBytes);
+    PackInto(frame, pixels, width, height, pitchBytes);
     frameSize = Size{width, height};
     ++framesPresented;
     return true;

@@ -1,10 +1,36 @@
 #include "platform/sdl/SdlAudio.h"
 
+#include "platform/system/HostLog.h"
+
 #include <SDL.h>
+#include <dlfcn.h>
 
 namespace platform {
 
 namespace {
+
+// The ALSA library prints every failure of its own to standard error, eight
+// lines on a machine without a sound card while SDL looks for one. Its
+// printer is replaced by one that says nothing; the failure that matters is
+// logged once below. The library stays loaded so that SDL finds it with the
+// quiet printer set.
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa()
+{
+    static const bool done = [] {
+        void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return false;
+        using Printer = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetPrinter = int (*)(Printer);
+        auto set = reinterpret_cast<SetPrinter>(dlsym(library, "snd_lib_error_set_handler"));
+        if (set)
+            set(&QuietAlsaError);
+        return set != nullptr;
+    }();
+    (void)done;
+}
 
 class SdlAudioDevice final : public AudioDevice {
 public:
@@ -20,6 +46,7 @@ public:
 
     bool Open(std::string* why)
     {
+        QuietAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             if (why)
                 *why = std::string("SDL audio could not start: ") + SDL_GetError();
@@ -61,8 +88,13 @@ private:
 std::shared_ptr<AudioDevice> OpenSdlAudioDevice(std::string* why)
 {
     auto device = std::make_shared<SdlAudioDevice>();
-    if (!device->Open(why))
+    std::string reason;
+    if (!device->Open(&reason)) {
+        LogHostMessage("No sound device: the game runs silent (" + reason + ")");
+        if (why)
+            *why = reason;
         return nullptr;
+    }
     return device;
 }
 

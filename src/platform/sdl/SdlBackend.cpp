@@ -8,8 +8,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::sdl {
@@ -72,6 +75,13 @@ public:
 
     void Translate(const SDL_WindowEvent& event);
     SDL_Window* Handle() const { return window_; }
+
+private:
+    void SetLogicalSize();
+    // Without a renderer: the frame goes into the window's own surface.
+    bool PresentOnSurface(const std::uint32_t* pixels, int width, int height, int pitchBytes);
+
+public:
     Uint32 SdlId() const { return sdlId_; }
 
 private:
@@ -158,7 +168,7 @@ SdlWindow::SdlWindow(SdlBackend& backend, SDL_Window* window, SDL_Renderer* rend
     : backend_(backend), window_(window), renderer_(renderer), id_(id), sdlId_(SDL_GetWindowID(window)),
       client_(client)
 {
-    SDL_RenderSetLogicalSize(renderer_, client_.width, client_.height);
+    SetLogicalSize();
 }
 
 SdlWindow::~SdlWindow()
@@ -166,7 +176,8 @@ SdlWindow::~SdlWindow()
     backend_.Forget(this);
     if (texture_)
         SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
 }
 
@@ -184,7 +195,7 @@ bool SdlWindow::SetIcon(const std::uint32_t* pixels, int width, int height, int 
 void SdlWindow::SetClientSize(Size size)
 {
     client_ = size;
-    SDL_RenderSetLogicalSize(renderer_, size.width, size.height);
+    SetLogicalSize();
     if (!fullScreen_)
         SDL_SetWindowSize(window_, size.width, size.height);
 }
@@ -240,7 +251,7 @@ bool SdlWindow::SetFullScreen(bool fullScreen)
     SDL_SetWindowAlwaysOnTop(window_, fullScreen ? SDL_TRUE : SDL_FALSE);
     if (!fullScreen)
         SDL_SetWindowSize(window_, client_.width, client_.height);
-    SDL_RenderSetLogicalSize(renderer_, client_.width, client_.height);
+    SetLogicalSize();
     return true;
 }
 
@@ -259,8 +270,55 @@ void SdlWindow::Raise()
     SDL_RaiseWindow(window_);
 }
 
+void SdlWindow::SetLogicalSize()
+{
+    if (renderer_)
+        SDL_RenderSetLogicalSize(renderer_, client_.width, client_.height);
+}
+
+bool SdlWindow::PresentOnSurface(const std::uint32_t* pixels, int width, int height, int pitchBytes)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface)
+        return false;
+    const Uint32 format = surface->format->format;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return false;
+    if (surface->w == width && surface->h == height &&
+        (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)) {
+        // The frame's rows straight into the window.
+        const auto* from = reinterpret_cast<const std::uint8_t*>(pixels);
+        auto* to = static_cast<std::uint8_t*>(surface->pixels);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(to + static_cast<std::ptrdiff_t>(y) * surface->pitch,
+                        from + static_cast<std::ptrdiff_t>(y) * pitchBytes, static_cast<std::size_t>(width) * 4);
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+    } else {
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        // Scaled to the window, keeping its shape, on black.
+        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
+                                                                pitchBytes, SDL_PIXELFORMAT_RGB888);
+        if (!frame)
+            return false;
+        const double scale = std::min(static_cast<double>(surface->w) / width, static_cast<double>(surface->h) / height);
+        SDL_Rect to{0, 0, static_cast<int>(width * scale), static_cast<int>(height * scale)};
+        to.x = (surface->w - to.w) / 2;
+        to.y = (surface->h - to.h) / 2;
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        const int blitted = SDL_BlitScaled(frame, nullptr, surface, &to);
+        SDL_FreeSurface(frame);
+        if (blitted != 0)
+            return false;
+    }
+    return SDL_UpdateWindowSurface(window_) == 0;
+}
+
 bool SdlWindow::Present(const std::uint32_t* pixels, int width, int height, int pitchBytes)
 {
+    if (!renderer_)
+        return PresentOnSurface(pixels, width, height, pitchBytes);
     if (!texture_ || textureSize_ != Size{width, height}) {
         if (texture_)
             SDL_DestroyTexture(texture_);
@@ -292,7 +350,7 @@ void SdlWindow::Translate(const SDL_WindowEvent& event)
         // In full screen the picture is scaled; the client keeps its size.
         if (!fullScreen_ && !IsMinimized() && event.data1 > 0 && event.data2 > 0) {
             client_ = Size{event.data1, event.data2};
-            SDL_RenderSetLogicalSize(renderer_, client_.width, client_.height);
+            SetLogicalSize();
             Post(msg::Size, SizeRestored, PackedClient());
         }
         break;
@@ -328,6 +386,69 @@ void SdlWindow::Translate(const SDL_WindowEvent& event)
 
 // --- backend ----------------------------------------------------------------
 
+// True when the renderer draws through OpenGL that the processor emulates
+// (Mesa's llvmpipe, softpipe or swrast): its threads cost more than SDL's own
+// software renderer for the same picture.
+bool IsEmulatedOpenGl(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string_view(info.name).find("opengl") ==
+                                                                      std::string_view::npos)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString)
+        return false;
+    constexpr unsigned int kRenderer = 0x1F01;
+    const unsigned char* name = getString(kRenderer);
+    if (!name)
+        return false;
+    const std::string_view text(reinterpret_cast<const char*>(name));
+    return text.find("llvmpipe") != std::string_view::npos || text.find("softpipe") != std::string_view::npos ||
+           text.find("swrast") != std::string_view::npos ||
+           text.find("Software Rasterizer") != std::string_view::npos;
+}
+
+// The renderer that shows the window's frames; null when they go into the
+// window's own surface instead: when the graphics driver's OpenGL runs on
+// the processor (or there is none) and no vertical sync is asked for, which
+// that surface cannot give. With vertical sync SDL's software renderer
+// stands in. A driver named in SDL_RENDER_DRIVER is kept as SDL chooses it.
+SDL_Renderer* CreateRenderer(SDL_Window* window, bool vsync, bool& failed)
+{
+    failed = false;
+    const Uint32 sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | sync);
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (asked && *asked) {
+        if (!renderer)
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | sync);
+        failed = renderer == nullptr;
+        return renderer;
+    }
+    if (renderer && !IsEmulatedOpenGl(renderer))
+        return renderer;
+    if (renderer)
+        SDL_DestroyRenderer(renderer);
+    // SDL would otherwise show the window's surface through an OpenGL
+    // texture again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (vsync) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | sync);
+        failed = renderer == nullptr;
+        if (renderer)
+            LogHostMessage("The graphics driver draws on the processor; the window shows the game through SDL's "
+                           "software renderer");
+        return renderer;
+    }
+    if (!SDL_GetWindowSurface(window)) {
+        failed = true;
+        return nullptr;
+    }
+    LogHostMessage("The graphics driver draws on the processor; the window shows the game through its own surface");
+    return nullptr;
+}
+
 SdlBackend::~SdlBackend()
 {
     for (auto& [kind, cursor] : systemCursors_)
@@ -355,10 +476,9 @@ std::unique_ptr<detail::WindowDriver> SdlBackend::CreateWindow(const WindowConfi
         LogHostMessage(std::string("Could not make the window: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
+    bool failed = false;
+    SDL_Renderer* renderer = CreateRenderer(window, config.vsync, failed);
+    if (failed) {
         LogHostMessage(std::string("Could not make the renderer: ") + SDL_GetError());
         SDL_DestroyWindow(window);
         return nullptr;

@@ -12,6 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -24,6 +27,7 @@ std::mutex& StoreLock()
 }
 
 std::atomic<bool> gInterruptBeforeReplace{false};
+std::uint64_t gParses = 0; // under StoreLock
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
@@ -71,6 +75,34 @@ SettingsStore::SettingsStore(std::string folder) : folder_(std::move(folder))
         folder_.pop_back();
 }
 
+// A file is parsed again only once it changed on disk.
+std::unordered_map<std::string, SettingsStore::Parsed>& SettingsStore::ParsedFiles()
+{
+    static std::unordered_map<std::string, Parsed> files;
+    return files;
+}
+
+SettingsStore::FileStamp SettingsStore::StampOf(const std::string& file)
+{
+    FileStamp stamp;
+    struct stat info {};
+    if (::stat(ToHostPath(file).c_str(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+    stamp.size = static_cast<std::int64_t>(info.st_size);
+    stamp.seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    stamp.nanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    return stamp;
+}
+
+std::uint64_t SettingsStore::ParsesForTesting()
+{
+    std::lock_guard<std::mutex> guard(StoreLock());
+    return gParses;
+}
+
 void SettingsStore::SetInterruptBeforeReplaceForTesting(bool on)
 {
     gInterruptBeforeReplace = on;
@@ -96,13 +128,52 @@ bool SettingsStore::Locate(std::string_view key, std::string_view valueName, Loc
     return true;
 }
 
-bool SettingsStore::Load(const std::string& file, std::vector<Value>& values)
+const SettingsStore::Parsed* SettingsStore::Load(const std::string& file)
 {
-    values.clear();
-    std::vector<std::uint8_t> raw;
-    if (!ReadWholeFile(file, raw))
-        return !FileExists(file); // a missing key has no values
-    values = ParseSettingsText(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+    const FileStamp stamp = StampOf(file);
+    auto& cache = ParsedFiles();
+    const auto known = cache.find(file);
+    if (known != cache.end() && known->second.stamp == stamp)
+        return &known->second;
+    Parsed parsed;
+    parsed.stamp = stamp;
+    if (stamp.exists) {
+        std::vector<std::uint8_t> raw;
+        if (!ReadWholeFile(file, raw)) {
+            if (known != cache.end())
+                cache.erase(known);
+            return nullptr;
+        }
+        parsed.values = ParseSettingsText(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+        ++gParses;
+    }
+    parsed.Index();
+    Parsed& kept = cache[file];
+    kept = std::move(parsed);
+    return &kept;
+}
+
+void SettingsStore::Parsed::Index()
+{
+    positions.clear();
+    positions.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        positions.emplace(ToLower1251(values[i].name), i);
+}
+
+const SettingsStore::Value* SettingsStore::Parsed::Find(std::string_view name) const
+{
+    const auto it = positions.find(ToLower1251(name));
+    return it == positions.end() ? nullptr : &values[it->second];
+}
+
+bool SettingsStore::Replace(const std::string& file, Parsed&& changed)
+{
+    if (!Save(file, changed.values))
+        return false;
+    changed.stamp = StampOf(file);
+    changed.Index();
+    ParsedFiles()[file] = std::move(changed);
     return true;
 }
 
@@ -135,21 +206,22 @@ bool SettingsStore::Write(std::string_view key, std::string_view valueName, Sett
     if (!Locate(key, valueName, where) || (size > 0 && !data))
         return false;
     std::lock_guard<std::mutex> guard(StoreLock());
-    std::vector<Value> values;
-    if (!Load(where.file, values))
+    const Parsed* parsed = Load(where.file);
+    if (!parsed)
         return false;
+    Parsed changed;
+    changed.values = parsed->values;
     std::string bytes = size > 0 ? std::string(static_cast<const char*>(data), size) : std::string();
     Value* found = nullptr;
-    for (Value& v : values)
-        if (CompareNoCase1251(v.name, where.name) == 0)
-            found = &v;
+    if (const Value* old = parsed->Find(where.name))
+        found = &changed.values[static_cast<std::size_t>(old - parsed->values.data())];
     if (!found) {
-        values.push_back(Value{where.name, 0, {}});
-        found = &values.back();
+        changed.values.push_back(Value{where.name, 0, {}});
+        found = &changed.values.back();
     }
     found->type = static_cast<std::uint32_t>(type);
     found->bytes = std::move(bytes);
-    return Save(where.file, values);
+    return Replace(where.file, std::move(changed));
 }
 
 bool SettingsStore::Read(std::string_view key, std::string_view valueName, SettingType& type,
@@ -158,24 +230,20 @@ bool SettingsStore::Read(std::string_view key, std::string_view valueName, Setti
     Location where;
     if (!Locate(key, valueName, where))
         return false;
-    std::vector<Value> values;
-    {
-        std::lock_guard<std::mutex> guard(StoreLock());
-        if (!Load(where.file, values))
-            return false;
-    }
-    for (const Value& v : values) {
-        if (CompareNoCase1251(v.name, where.name) != 0)
-            continue;
-        std::uint32_t needed = static_cast<std::uint32_t>(v.bytes.size());
-        type = static_cast<SettingType>(v.type);
+    std::lock_guard<std::mutex> guard(StoreLock());
+    const Parsed* parsed = Load(where.file);
+    if (!parsed)
+        return false;
+    if (const Value* v = parsed->Find(where.name)) {
+        std::uint32_t needed = static_cast<std::uint32_t>(v->bytes.size());
+        type = static_cast<SettingType>(v->type);
         if (data && size < needed) {
             size = needed;
             SetLastSystemError(ENOBUFS);
             return false;
         }
         if (data && needed > 0)
-            std::memcpy(data, v.bytes.data(), needed);
+            std::memcpy(data, v->bytes.data(), needed);
         size = needed;
         return true;
     }
@@ -189,17 +257,18 @@ bool SettingsStore::DeleteValue(std::string_view key, std::string_view valueName
     if (!Locate(key, valueName, where))
         return false;
     std::lock_guard<std::mutex> guard(StoreLock());
-    std::vector<Value> values;
-    if (!Load(where.file, values))
+    const Parsed* parsed = Load(where.file);
+    if (!parsed)
         return false;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (CompareNoCase1251(it->name, where.name) == 0) {
-            values.erase(it);
-            return Save(where.file, values);
-        }
+    const Value* old = parsed->Find(where.name);
+    if (!old) {
+        SetLastSystemError(ENOENT);
+        return false;
     }
-    SetLastSystemError(ENOENT);
-    return false;
+    Parsed changed;
+    changed.values = parsed->values;
+    changed.values.erase(changed.values.begin() + (old - parsed->values.data()));
+    return Replace(where.file, std::move(changed));
 }
 
 bool SettingsStore::WriteNumber(std::string_view key, std::string_view valueName, std::uint32_t value)

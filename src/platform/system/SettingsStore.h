@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -74,17 +75,47 @@ public:
     // written and synced, before it replaces the key's file, as a crash at
     // that moment would, and reports failure.
     static void SetInterruptBeforeReplaceForTesting(bool on);
+    // For tests: how many times a key's file was read and parsed.  A file is
+    // parsed once and kept; it is parsed again only after it changed on disk.
+    static std::uint64_t ParsesForTesting();
 
 private:
     using Value = SettingsValue;
+    // A key file's identity on disk when it was parsed.
+    struct FileStamp {
+        bool exists = false;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t seconds = 0;
+        std::int64_t nanoseconds = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    // A key file's values, found by name without regard to case.
+    struct Parsed {
+        FileStamp stamp;
+        std::vector<Value> values;
+        std::unordered_map<std::string, std::size_t> positions; // lower-case name -> index
+
+        void Index();
+        const Value* Find(std::string_view name) const;
+    };
     struct Location {
         std::string file; // the key's file
         std::string name; // the value name within that key
     };
 
     bool Locate(std::string_view key, std::string_view valueName, Location& out) const;
-    static bool Load(const std::string& file, std::vector<Value>& values);
+    // What the store knows of each key file it read or wrote (all stores
+    // of the process share it, under the store's lock).
+    static std::unordered_map<std::string, Parsed>& ParsedFiles();
+    static FileStamp StampOf(const std::string& file);
+    // The file's values, parsed again only when it changed; null when it
+    // exists but cannot be read.  Called under the store's lock.
+    static const Parsed* Load(const std::string& file);
     static bool Save(const std::string& file, const std::vector<Value>& values);
+    // Saves the changed values and keeps them as the file's parsed form.
+    static bool Replace(const std::string& file, Parsed&& changed);
 
     std::string folder_;
 };

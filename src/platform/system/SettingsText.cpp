@@ -4,6 +4,7 @@
 #include "platform/system/SettingsStore.h"
 
 #include <charconv>
+#include <unordered_map>
 
 namespace platform {
 
@@ -146,6 +147,7 @@ bool ParseLine(std::string_view line, std::string& name, std::uint32_t& type, st
 std::vector<SettingsValue> ParseSettingsText(std::string_view text)
 {
     std::vector<SettingsValue> values;
+    std::unordered_map<std::string, std::size_t> positions; // lower-case name -> its value
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -157,15 +159,12 @@ std::vector<SettingsValue> ParseSettingsText(std::string_view text)
         SettingsValue v;
         if (!ParseLine(line, v.name, v.type, v.bytes))
             continue;
-        bool replaced = false;
-        for (SettingsValue& old : values) {
-            if (!replaced && CompareNoCase1251(old.name, v.name) == 0) {
-                old = v;
-                replaced = true;
-            }
-        }
-        if (!replaced)
+        // A later line of the same name takes the earlier one's place.
+        const auto [at, added] = positions.try_emplace(ToLower1251(v.name), values.size());
+        if (added)
             values.push_back(std::move(v));
+        else
+            values[at->second] = std::move(v);
     }
     return values;
 }

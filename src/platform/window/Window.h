@@ -29,6 +29,8 @@ struct WindowConfig
     bool fullScreen = false;
     // Shown (and activated) at once; otherwise call Show() later.
     bool visible = false;
+    // Presents in step with the display's vertical refresh where the host can.
+    bool vsync = false;
 };
 
 class Window

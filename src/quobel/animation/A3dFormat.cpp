@@ -372,7 +372,9 @@ void read_a3d_animation(io::IStream& s, Animation& a)
         if (s.good())
             s >> a.camera_track;
     }
-    if (version > 3 && s.good())
+    if (version <= 3)
+        a.ut = false;  // the flag came with version 4
+    else if (s.good())
         s >> a.ut;
     a.current_camera = nullptr;
     a.current_camera_name.clear();
@@ -429,7 +431,9 @@ void read_a3d_sound_list(io::IStream& s, Animation& a)
         return;
     std::uint32_t count = 0;
     const bool escape = version == 2;
-    if (s.read_count(count, escape, version == 0 ? 8 : 12)) {
+    // The smallest entry: a time and a name (version 0), a time and a cue
+    // (version 1), or a cue alone, a version word and a name (later ones).
+    if (s.read_count(count, escape, version == 1 ? 12 : 8)) {
         for (std::uint32_t i = 0; i < count; ++i) {
             auto info = std::make_shared<Animation::SoundInfo>();
             if (version <= 1) {

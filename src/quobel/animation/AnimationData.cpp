@@ -45,8 +45,10 @@ void AnimationOptimizedData::read_from(io::IStream& in, const math::Dimensions2<
     std::uint8_t ignored = 0;
     in >> ignored;
     std::uint32_t count = 0;
+    // A stream that cannot tell what it holds lets any count through: the
+    // reservation stays small and the list grows as frames are read.
     if (in.read_count(count, true, 25)) {
-        frames_.reserve(count);
+        frames_.reserve(std::min<std::uint32_t>(count, 4096));
         for (std::uint32_t i = 0; i < count; ++i) {
             AnimationFrame f;
             std::uint8_t pad = 0;

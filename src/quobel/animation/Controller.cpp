@@ -83,8 +83,10 @@ void Controller::read(io::IStream& stream)
     stream >> marker;
     if (!stream.good())
         return;
-    if (marker < 0xFF00) {
-        if (stream.buffer() != nullptr && (stream.state() & io::Stream::bad_bit) == 0)
+    if (marker <= 0xFF00) {
+        // The oldest form: an i32 enabled flag and the target, nothing else.
+        // Without a marker its first two bytes are the flag's own.
+        if (marker < 0xFF00 && stream.buffer() != nullptr && (stream.state() & io::Stream::bad_bit) == 0)
             stream.seekg(-2, std::ios_base::cur);
         std::int32_t on = 0;
         stream >> on;

@@ -86,8 +86,10 @@ void CubicInterpolator<float>::read(io::IStream& s)
     s >> version >> bias_ >> tension_ >> continuity_;
     keys_.clear();
     std::uint32_t count = 0;
+    // A stream that cannot tell what it holds lets any count through: the
+    // reservation stays small and the list grows as keys are read.
     if (s.read_count(count, true, 16)) {
-        keys_.reserve(count);
+        keys_.reserve(std::min<std::uint32_t>(count, 4096));
         for (std::uint32_t i = 0; i < count; ++i) {
             CubicKey k;
             s >> k.value >> k.time >> k.out_tangent >> k.in_tangent;

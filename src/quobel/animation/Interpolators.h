@@ -48,15 +48,6 @@ void read_key_value(io::IStream& s, math::Quaternion<float>& v);
 void read_key_value(io::IStream& s, RgbaF& v);
 void read_key_value(io::IStream& s, std::string& v);
 
-template <class T>
-constexpr std::uint32_t key_record_size()
-{
-    if constexpr (std::is_same_v<T, std::string>)
-        return 8;
-    else
-        return static_cast<std::uint32_t>(sizeof(T)) + 4;
-}
-
 // The blend of two values at fraction f.
 inline float blend(float a, float b, float f)
 {
@@ -133,13 +124,16 @@ protected:
             s << k.time;
         }
     }
-    // Times, then the bounded key list, stopping at the first key that fails.
+    // Times, then the key list, stopping at the first key that fails: the
+    // keys read before it stay. Keys are inserted one by one, so a count the
+    // data cannot hold reserves nothing.
     void read_body(io::IStream& s)
     {
         s >> start_time >> end_time;
         keys.clear();
         std::uint32_t count = 0;
-        if (!s.read_count(count, false, key_record_size<Value>()))
+        s >> count;
+        if (!s.good())
             return;
         for (std::uint32_t i = 0; i < count; ++i) {
             K k;

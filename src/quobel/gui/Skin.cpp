@@ -11,8 +11,10 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/gui/SkinSettings.h"
+#include "quobel/xml/Document.h"
 #include "vanto/Exception.h"
 #include "vanto/ScopeProfiler.h"
+#include "vanto/log/Channels.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
 
@@ -136,7 +138,17 @@ void Skin::read_raw_values(const std::string& path)
     if (!parser.OpenFile(path))
         return;
     Kivo::XMLElement e;
+    std::size_t depth = 0;
     while (parser.NextElement(&e)) {
+        if (e.type == Kivo::XMLElement::TYPE_END && depth > 0)
+            --depth;
+        // Deeper elements hold no value of a skin; like a syntax error they
+        // end the reading, and what was read stays.
+        if (e.type == Kivo::XMLElement::TYPE_START && ++depth > xml::Document::max_depth) {
+            warning_log().line() << "skin '" << path << "': elements nested deeper than " << xml::Document::max_depth
+                                 << " levels; the rest is not read" << std::endl;
+            break;
+        }
         const std::string section = platform::WideToCp1251(e.section);
         if (e.type == Kivo::XMLElement::TYPE_START) {
             const std::string element = section + "/" + platform::WideToCp1251(e.value) + "/@";

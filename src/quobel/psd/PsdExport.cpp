@@ -33,7 +33,11 @@ public:
     }
     void i16(int v) { u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(v))); }
     void i32(std::int64_t v) { u32(static_cast<std::uint32_t>(v)); }
-    void text(std::string_view s) { out_.insert(out_.end(), s.begin(), s.end()); }
+    void text(std::string_view s)
+    {
+        for (char c : s)
+            u8(static_cast<unsigned char>(c));
+    }
     void zeros(std::size_t n) { out_.insert(out_.end(), n, 0); }
 
 private:

@@ -3,6 +3,7 @@
 #include "framework/pak/PakInterface.h"
 #include "framework/xml/XMLParser.h"
 #include "vanto/file/File.h"
+#include "vanto/log/Channels.h"
 #include "vanto/util/Paths.h"
 
 #include "platform/text/CodePage.h"
@@ -42,34 +43,41 @@ bool starts_with_utf8_mark(const std::string& path)
     return got == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF;
 }
 
-// Reads elements into `into` until the end tag of the enclosing element.
-void read_children(Kivo::XMLParser& parser, NodeList& into, Node* parent, bool& ended)
+// Reads the elements into `nodes`, without recursion.  False for elements
+// nested deeper than Document::max_depth.
+bool read_nodes(Kivo::XMLParser& parser, NodeList& nodes)
 {
+    struct Open {
+        NodeList* children;
+        Node* node;
+    };
+    std::vector<Open> open{{&nodes, nullptr}};
     Kivo::XMLElement e;
-    while (!ended) {
-        if (!parser.NextElement(&e)) {
-            ended = true;
-            return;
-        }
+    while (parser.NextElement(&e)) {
         switch (e.type) {
         case Kivo::XMLElement::TYPE_START: {
+            if (open.size() > Document::max_depth)
+                return false;
             auto node = std::make_shared<Node>(platform::WideToCp1251(e.value));
             for (const auto& [name, value] : e.attributes)
                 node->add_attribute(platform::WideToCp1251(name), value);
-            into.push_back(node);
-            read_children(parser, node->children(), node.get(), ended);
+            open.back().children->push_back(node);
+            open.push_back({&node->children(), node.get()});
             break;
         }
         case Kivo::XMLElement::TYPE_END:
-            return;
+            if (open.size() > 1)
+                open.pop_back();
+            break;
         case Kivo::XMLElement::TYPE_ELEMENT:
-            if (parent)
-                parent->set_text(e.value);
+            if (open.back().node)
+                open.back().node->set_text(e.value);
             break;
         default:
             break;
         }
     }
+    return true;
 }
 
 class Writer {
@@ -173,9 +181,12 @@ bool Document::load(const std::string& path)
     }
     if (starts_with_utf8_mark(name))
         encoding_ = utf_8;
-    bool ended = false;
-    while (!ended)
-        read_children(parser, nodes_, nullptr, ended);
+    if (!read_nodes(parser, nodes_)) {
+        nodes_.clear();
+        io_error_log().line() << "xml '" << path << "': elements nested deeper than " << max_depth
+                              << " levels; the file is not read" << std::endl;
+        return false;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 // indentation and entity escaping, as UTF-8 when it was read from a UTF-8
 // file with a byte-order mark, else as windows-1251.
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -61,13 +62,16 @@ private:
 class Document {
 public:
     enum Encoding : std::uint32_t { windows_1251 = 0, utf_8 = 1 };
+    // The deepest nesting a file may have; a deeper one is not read.
+    static constexpr std::size_t max_depth = 256;
 
     // Loads the path unless it is empty.
     explicit Document(const std::string& path = {});
 
     // Reads the file through the framework's reader (archives first); false
-    // when it cannot be opened.  A syntax error ends the reading early and
-    // keeps what was read.
+    // when it cannot be opened or nests its elements deeper than max_depth
+    // (with a log line; nothing is kept).  A syntax error ends the reading
+    // early and keeps what was read.
     bool load(const std::string& path);
     // Writes the file (through a temporary file that replaces it); false on
     // any failure.

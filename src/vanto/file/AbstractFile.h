@@ -17,6 +17,7 @@ struct FileMode {
     static constexpr int app = 0x08;     // every write goes to the end
     static constexpr int trunc = 0x10;   // cut to length 0
     static constexpr int binary = 0x20;  // no text translation on reading
+    static constexpr int noreplace = 0x40; // with out: a new file, failing on any entry of the name
 };
 
 // Size of the default file buffers.

@@ -25,6 +25,10 @@ bool host_mode(int mode, platform::OpenMode& out)
     case M::out | M::trunc:
         out = platform::OpenMode::WriteCreateAlways;
         return true;
+    case M::out | M::noreplace:
+    case M::out | M::trunc | M::noreplace:
+        out = platform::OpenMode::WriteCreateNew;
+        return true;
     case M::in | M::out:
         out = platform::OpenMode::ReadWriteOpenAlways;
         return true;

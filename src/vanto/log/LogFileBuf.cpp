@@ -2,6 +2,7 @@
 
 #include "vanto/util/SearchPath.h"
 
+#include "platform/files/Path.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/system/FatalSignal.h"
 
@@ -79,7 +80,7 @@ void LogFileBuf::open_now()
         },
         file_name_, mode_);
     if (ok) {
-        opened_name_ = opened;
+        opened_name_ = platform::ToHostPath(opened);  // as the file lies on disk
         if (report_fatal_signals_)
             platform::SetFatalReportFile(&file_);
     } else {

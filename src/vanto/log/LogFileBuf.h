@@ -35,7 +35,7 @@ public:
     void set_file(std::string_view name, int mode);
     // Empty once the file failed to open everywhere.
     const std::string& file_name() const { return file_name_; }
-    // The full name the file was opened under, empty until then.
+    // The host path of the opened file ("<folder>/run.log"), empty until then.
     const std::string& opened_name() const { return opened_name_; }
 
     // Starts a message of a channel; flushes text of another channel first.

@@ -162,6 +162,24 @@ TEST_F(AppTest, DrawsAtLeastOncePerSecondAndAfterTenStepsOnceLoaded) {
   EXPECT_GE(app.drawCalls - draws, 2);  // a draw after every ten steps in a row
 }
 
+// Between steps with nothing to draw the loop sleeps until the next step
+// is due instead of asking the clock again and again: on the manual clock an
+// update is then reached by sleeping alone, one step length apart.
+TEST_F(AppTest, AnIdleLoopSleepsUntilTheNextStep) {
+  TestApp app(folder);
+  app.Init();
+  app.loaded = true;
+  RunSteps(app, 10);
+  app.ResetFrameTimer();
+  const int sleeps = app.sleepCount;
+  const int updates = app.updateCount;
+  const uint32_t start = platform::TickCount();
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(app.UpdateApp());
+  EXPECT_EQ(app.updateCount - updates, 5);
+  EXPECT_EQ(platform::TickCount() - start, 50u) << "each update one step after the last";
+  EXPECT_GE(app.sleepCount - sleeps, 5);
+}
+
 TEST_F(AppTest, SafeDeletionWaitsForItsLevel) {
   TestApp app(folder);
   int deaths = 0;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -217,6 +218,86 @@ TEST_F(SampleContentTest, SoundsDecodeFromTheArchives)
         for (std::size_t i = 0; i + 1 < target.bytes.size(); i += 2)
             peak = std::max(peak, std::abs(int(std::int16_t(target.bytes[i] | (target.bytes[i + 1] << 8)))));
         EXPECT_GT(peak, 3276);
+    }
+}
+
+// A pressed button reads as the same button pushed in: its face keeps the
+// colour and nearly the brightness of the normal one and stays far from the
+// grey of the disabled one.
+TEST_F(SampleContentTest, PressedButtonFacesKeepTheirColour)
+{
+    LoadAll();
+    struct Face {
+        const char* path;
+        int cells;  // looks side by side: normal, hovered, pressed, disabled
+        int look;   // the look of this file, when each look has a file of its own
+    };
+    struct Button {
+        const char* name;
+        Face normal, pressed, disabled;
+    };
+    const Button buttons[] = {
+        {"menu", {"data/gui/buttons/menu_normal.png", 1, 0}, {"data/gui/buttons/menu_selected.png", 1, 0},
+         {"data/gui/buttons/menu_disabled.png", 1, 0}},
+        {"sample", {"data/images/button.png", 4, 0}, {"data/images/button.png", 4, 2}, {"data/images/button.png", 4, 3}},
+    };
+    struct Rgb {
+        double r, g, b;
+    };
+    // The face's colour at the middle of its look, a little below its top.
+    const auto face = [](const Face& f) -> Rgb {
+        std::unique_ptr<Kivo::ImageLib::Image> image(Kivo::ImageLib::GetImage(f.path, false));
+        if (!image)
+            return {-1, -1, -1};
+        const int width = image->GetWidth() / f.cells;
+        const int x = f.look * width + width / 2, y = image->GetHeight() * 2 / 3;
+        const std::uint32_t p = image->GetBits()[static_cast<std::size_t>(y) * image->GetWidth() + x];
+        return {double(p >> 16 & 0xFF), double(p >> 8 & 0xFF), double(p & 0xFF)};
+    };
+    const auto distance = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+    const auto brightness = [](Rgb c) { return c.r + c.g + c.b; };
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.name);
+        const Rgb normal = face(b.normal), pressed = face(b.pressed), disabled = face(b.disabled);
+        ASSERT_GE(normal.r, 0) << b.normal.path;
+        EXPECT_GE(brightness(pressed), 0.8 * brightness(normal));
+        EXPECT_LT(brightness(pressed), brightness(normal)) << "pushed in, a shade darker";
+        EXPECT_LT(distance(pressed, normal), distance(pressed, disabled) / 3);
+    }
+}
+
+// The town's tunes are played in a loop: no stretch of a tenth of a second,
+// counted on across the end into the beginning, is silent.
+TEST_F(SampleContentTest, TheTownTunesLoopWithoutAPause)
+{
+    LoadAll();
+    for (int track = 1; track <= 5; ++track) {
+        const std::string path = "data/music/music_iw" + std::to_string(track) + ".ogg";
+        SCOPED_TRACE(path);
+        std::unique_ptr<Kivo::SoundSource> source = Kivo::OpenSoundFile(path);
+        ASSERT_TRUE(source);
+        CollectingTarget target;
+        ASSERT_TRUE(Kivo::ReadOggSound(*source, target));
+        const std::size_t channels = static_cast<std::size_t>(target.format.channels);
+        ASSERT_GT(channels, 0u);
+        std::vector<int> level; // the loudest channel of each frame
+        for (std::size_t i = 0; i + 2 * channels <= target.bytes.size(); i += 2 * channels) {
+            int loudest = 0;
+            for (std::size_t c = 0; c < channels; ++c) {
+                const std::size_t at = i + 2 * c;
+                loudest = std::max(loudest, std::abs(int(std::int16_t(target.bytes[at] | (target.bytes[at + 1] << 8)))));
+            }
+            level.push_back(loudest);
+        }
+        const std::size_t window = target.format.samplesPerSecond / 10;
+        ASSERT_GT(level.size(), 2 * window);
+        for (std::size_t start = 0; start < level.size(); start += window / 4) {
+            int peak = 0;
+            for (std::size_t k = 0; k < window; ++k)
+                peak = std::max(peak, level[(start + k) % level.size()]);
+            ASSERT_GT(peak, 327) << "silent from " << double(start) / target.format.samplesPerSecond << " s of "
+                                 << double(level.size()) / target.format.samplesPerSecond << " s";
+        }
     }
 }
 

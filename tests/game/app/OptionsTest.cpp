@@ -40,9 +40,11 @@ TEST(Options, AnEmptyUserStoreGetsTheFiveDefaults)
     EXPECT_EQ(option_music_volume(), 50u);
 
     // Entries that are there stay as they were read.
+    // Each option answers true whether or not it wrote its default.
     store.set_config_bool("options/@full_screen", false);
-    store.fill_defaults();
+    EXPECT_TRUE(store.fill_defaults());
     EXPECT_FALSE(option_full_screen());
+    EXPECT_TRUE(option_full_screen_value.sync());
 }
 
 TEST(Options, VolumesAreCappedAtOneHundred)

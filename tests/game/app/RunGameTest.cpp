@@ -240,7 +240,9 @@ TEST_F(RunGame, TheUserConfigurationKeepsAFullScreenToggleForTheNextStart)
 }
 
 // A click on the fountain brings up its dialog: the dark band and the text
-// fade in over the town, and the script marks the fountain as seen.
+// fade in over the town, and the script marks the fountain as seen. A
+// second click turns to the second page, whose text comes up as bright as
+// the first over the band that stays.
 TEST_F(RunGame, AClickOnTheFountainShowsItsDialogOverTheTown)
 {
     namespace hl = platform::headless;
@@ -248,11 +250,29 @@ TEST_F(RunGame, AClickOnTheFountainShowsItsDialogOverTheTown)
         const hl::Frame frame = hl::LastFrame();
         return frame.pixels.at(static_cast<std::size_t>(705) * frame.width + 790);
     };
+    // The brightest pixel of the text's area, as red, green, blue.
+    const auto brightest_text = [] {
+        const hl::Frame frame = hl::LastFrame();
+        std::uint32_t best = 0;
+        int best_sum = -1;
+        for (int y = 610; y < 710; ++y)
+            for (int x = 232; x < 792; ++x) {
+                const std::uint32_t p = frame.pixels.at(static_cast<std::size_t>(y) * frame.width + x);
+                const int sum = static_cast<int>((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF));
+                if (sum > best_sum) {
+                    best_sum = sum;
+                    best = p;
+                }
+            }
+        return best;
+    };
     RunSettings settings;
     settings.close_after_town_frames = 0;
     int clicked_at = -1;
     std::uint32_t before = 0;
     std::uint32_t after = 0;
+    std::uint32_t first_text = 0;
+    std::uint32_t second_text = 0;
     bool shown = false;
     bool marked = false;
     settings.hook = [&](const vl::GameRunView& view, const FrameView& seen) {
@@ -264,11 +284,15 @@ TEST_F(RunGame, AClickOnTheFountainShowsItsDialogOverTheTown)
             hl::InjectMouseMove({518, 465});
             hl::InjectClick(platform::MouseButton::Left, {518, 465});
             clicked_at = frame;
-        } else if (frame == clicked_at + 60) {
+        } else if (frame == clicked_at + 80) {
             after = band_pixel();
+            first_text = brightest_text();
             vl::Game* game = game_of(view);
             shown = game->current_scene->dialog_manager().control() != nullptr;
             marked = game->current_scene->marks().count("fountain_seen") > 0;
+            hl::InjectClick(platform::MouseButton::Left, {518, 465});
+        } else if (frame == clicked_at + 160) {
+            second_text = brightest_text();
             hl::InjectClose();
         }
     };
@@ -282,6 +306,11 @@ TEST_F(RunGame, AClickOnTheFountainShowsItsDialogOverTheTown)
     EXPECT_GT(channel(before, 8), channel(before, 0)) << std::hex << before;
     EXPECT_LT(channel(after, 8), 80) << std::hex << after;
     EXPECT_GE(channel(after, 0), channel(after, 16)) << std::hex << after;
+    // The texts' cream (255, 240, 200), not the band's blue over them.
+    for (const std::uint32_t text : {first_text, second_text}) {
+        EXPECT_GT(channel(text, 16), 200) << std::hex << text;
+        EXPECT_GT(channel(text, 16), channel(text, 0)) << std::hex << text;
+    }
 }
 
 // Everything a run writes goes to the user's folder: neither the first

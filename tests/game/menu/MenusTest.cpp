@@ -7,6 +7,7 @@
 #include "game/menu/MainMenuScreen.h"
 #include "game/menu/OptionsPanel.h"
 #include "game/menu/UserChoice.h"
+#include "game/samples/SampleLoading.h"
 
 #include "game/app/GameEvents.h"
 #include "game/hero/HeroSceneObject.h"
@@ -18,6 +19,9 @@
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/User.h"
+#include "game_framework/screens/LayoutSize.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Events.h"
 
@@ -73,6 +77,7 @@ public:
 class TestMenu : public MainMenuScreen {
 public:
     using MainMenuScreen::MainMenuScreen;
+    using MainMenuScreen::create_progress_renderable;
     bool scene_less = false;
 
 protected:
@@ -111,8 +116,9 @@ TEST(StartUser, ChoosesTheUserOrStartsANewGameForTheFirstProfile)
     } rows[] = {
         {"no profile at all", none, StartChoice::start_new_game, u"User_0", {u"User_0"}},
         {"the last user reads", readable_last, StartChoice::show_menu, u"Ann", {u"Ann", u"Bo"}},
-        {"profiles but no last user", no_last, StartChoice::show_menu, u"", {u"Bo"}},
-        {"the last user is no longer listed", last_not_listed, StartChoice::show_menu, u"", {u"Bo"}},
+        // The one profile stands in for a lost record of the last user.
+        {"profiles but no last user", no_last, StartChoice::show_menu, u"Bo", {u"Bo"}},
+        {"the last user is no longer listed", last_not_listed, StartChoice::show_menu, u"Bo", {u"Bo"}},
         {"a user is chosen already", chosen_already, StartChoice::show_menu, u"Cy", {u"Bo"}},
     };
     for (const auto& row : rows) {
@@ -226,6 +232,34 @@ TEST_F(Menus, TheFirstStartMakesUser0AndPushesANewGameAtOnce)
     EXPECT_EQ(sys().top_screen(), sys().game_screen().get());
 }
 
+// The menu's own load (after the logos) shows the bar the town loads
+// behind, not a second look of its own.
+TEST_F(Menus, TheMenusLoadShowsTheTownsLoadingBar)
+{
+    const vanto::math::Dimensions2<int> size = qg::gui::application_layout_size();
+    const auto picture = [&](qg::BaseProgressRenderable& bar) {
+        Kivo::MemoryImage image;
+        image.Create(size.width, size.height);
+        image.Clear();
+        {
+            Kivo::Graphics g(&image);
+            bar.set_progress(0.5f);
+            bar.draw(g);
+        }
+        const std::uint32_t* bits = image.GetBits();
+        return std::vector<std::uint32_t>(bits, bits + static_cast<std::size_t>(size.width) * size.height);
+    };
+    TestMenu screen(sys());
+    const std::shared_ptr<qg::BaseProgressRenderable> menu_bar = screen.create_progress_renderable();
+    ASSERT_NE(menu_bar, nullptr);
+    LoadingBarRenderable town_bar(size.width, size.height);
+    const std::vector<std::uint32_t> seen = picture(*menu_bar);
+    EXPECT_EQ(seen, picture(town_bar));
+    const vanto::math::Point2<int> at = town_bar.bar_position();
+    const std::uint32_t filled = seen.at(static_cast<std::size_t>(at.y + 10) * size.width + at.x + 10);
+    EXPECT_NE(filled & 0xFFFFFFu, 0xFFFFFFu) << "not the plain white bar";
+}
+
 TEST_F(Menus, ContinueIsShownOnlyWhileTheUserHasASavedGame)
 {
     const std::shared_ptr<logic::User> ann = make_profile(users(), u"Ann", true);
@@ -280,16 +314,16 @@ TEST_F(Menus, NewGameStartsAGameAndLeavesTheSaveUntilItIsSavedOver)
     EXPECT_EQ(names_of(users()), (std::set<std::u16string>{u"Ann"}));
 }
 
-TEST_F(Menus, NewGameWithoutAChosenUserMakesTheDefaultProfile)
+TEST_F(Menus, NewGameWithoutARecordOfTheLastUserPlaysAsTheOneProfileAndMakesNoOther)
 {
     make_profile(users(), u"Bo", false);
     open_menu();
-    EXPECT_EQ(session().user(), nullptr);
-    click(menu->new_game_button());
     ASSERT_NE(session().user(), nullptr);
-    EXPECT_EQ(session().user()->name(), u"User_0");
+    EXPECT_EQ(session().user()->name(), u"Bo");
+    click(menu->new_game_button());
+    EXPECT_EQ(session().user()->name(), u"Bo");
     EXPECT_NE(hero_of_attached_game(), nullptr);
-    EXPECT_EQ(names_of(users()), (std::set<std::u16string>{u"Bo", u"User_0"}));
+    EXPECT_EQ(names_of(users()), (std::set<std::u16string>{u"Bo"}));
 }
 
 TEST_F(Menus, ANewGameWithoutAMainSceneAttachesNothing)

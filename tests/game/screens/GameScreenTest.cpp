@@ -62,8 +62,21 @@ TEST_F(MainThreadLoad, WithoutAWorkerTheLoadStepsOncePerFrameWithTheSameProgress
         EXPECT_FLOAT_EQ(bar->progress(), loaded / 10.0f) << loaded;
         EXPECT_FALSE(game->running) << "nothing runs while the scene loads";
     }
-    frame(); // the tenth: the load ends
+    frame(); // the tenth: the bar stands full before anything fades
     EXPECT_EQ(parts.loader->loaded_count(), 10u);
+    EXPECT_TRUE(screen().loading());
+    EXPECT_FLOAT_EQ(bar->progress(), 1.0f);
+    EXPECT_EQ(screen().fade_overlay(), nullptr);
+    EXPECT_FALSE(bar->is_dead());
+    const float step = sys().frame_time();
+    ASSERT_GT(step, 0.0f);
+    int full_frames = 0;
+    while (screen().loading() && full_frames < 1000) {
+        frame();
+        ++full_frames;
+    }
+    EXPECT_GE(static_cast<float>(full_frames) * step, GameScreen::full_bar_time - step / 2)
+        << "the full bar stands for its time";
     EXPECT_FALSE(screen().loading());
     EXPECT_EQ(screen().progress(), nullptr);
     EXPECT_TRUE(bar->is_dead());
@@ -165,11 +178,11 @@ TEST_F(MainThreadLoad, AnIntroAndALoadRevealTheSceneOnceWhicheverEndsLast)
             EXPECT_EQ(screen().intro(), nullptr) << c.name;
             EXPECT_EQ(screen().fade_overlay(), nullptr) << c.name << ": the load still runs";
             EXPECT_TRUE(trace.empty()) << c.name;
-            for (int i = 0; i < 4 && screen().loading(); ++i)
+            for (int i = 0; i < 40 && screen().loading(); ++i)
                 frame();
             EXPECT_NE(screen().fade_overlay(), nullptr) << c.name;
         } else {
-            for (int i = 0; i < 4 && screen().loading(); ++i)
+            for (int i = 0; i < 40 && screen().loading(); ++i)
                 frame();
             ASSERT_FALSE(screen().loading()) << c.name;
             EXPECT_EQ(screen().fade_overlay(), nullptr) << c.name << ": the intro plays on";
@@ -204,7 +217,7 @@ TEST_F(MainThreadLoad, EveryLoadsModalStateEndsOnceWhateverTheIntroAndTheFadeDo)
         Trace modal_trace;
     };
     const auto finish_loads = [](MainThreadLoad& t) {
-        for (int i = 0; i < 20 && t.screen().loading(); ++i)
+        for (int i = 0; i < 60 && t.screen().loading(); ++i)
             t.frame();
     };
     const auto start_intro = [](MainThreadLoad& t) {

@@ -135,6 +135,48 @@ TEST_F(SessionSaves, AFailedSaveIsReportedAndThePlayerToldThePreviousSaveIsKept)
     EXPECT_NE(load_game(files), nullptr);
 }
 
+TEST_F(SessionSaves, ALoadOfASaveThatCannotBeReadTellsThePlayerWhyAndKeepsTheFile)
+{
+    session.detach_game();
+    for (const bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "a game that has already ended" : "a save of another program");
+        platform::headless::ResetRecords();
+        if (ended) {
+            game->finished = true;
+            ASSERT_TRUE(vanto::quobel_game::vor_lane::save_game(game, files).saved());
+            game->finished = false;
+        } else {
+            ASSERT_TRUE(platform_test::WriteFileBytes(files.game, "a save of another program"));
+        }
+        const std::string before = platform_test::ReadFileBytes(files.game);
+        ASSERT_TRUE(has_saved_game(*user));
+        session.dispatcher().dispatch(logic::BaseAction(load_game_id));
+        session.update(0.1f);
+        session.update(0.1f);
+        EXPECT_EQ(session.game(), nullptr);
+        const auto boxes = platform::headless::ShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(u"could not be read"), std::u16string::npos);
+        if (ended) {
+            EXPECT_NE(boxes[0].text.find(u"already ended"), std::u16string::npos);
+        }
+        EXPECT_EQ(platform_test::ReadFileBytes(files.game), before);
+        EXPECT_FALSE(has_saved_game(*user)) << "Continue is no longer offered";
+    }
+}
+
+TEST_F(SessionSaves, ASaveTheDiskDidNotConfirmIsNotReportedDone)
+{
+    ASSERT_TRUE(session.save_game(game, *user).saved());
+    platform::SetFileFault(platform::FileFaultStep::FolderSync, "/game.sav");
+    const SaveResult result = session.save_game(game, *user);
+    EXPECT_EQ(result.step, SaveStep::sync);
+    const auto boxes = platform::headless::ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"did not confirm"), std::u16string::npos);
+    EXPECT_EQ(boxes[0].text.find(u"previous save is kept"), std::u16string::npos);
+}
+
 TEST(SessionLife, TheSessionSavesItsUserWhenItEnds)
 {
     platform_test::ScratchFolder profiles;

@@ -1,5 +1,6 @@
 // The keys under which saved games name their classes.
 
+#include "game/session/Game.h"
 #include "game/session/SavedClasses.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/TaskClasses.h"
@@ -111,4 +112,55 @@ TEST(SavedClasses, TasksHeldThroughTheirBaseAreWrittenUnderTheirKindsKeyOncePerC
     EXPECT_NE(std::dynamic_pointer_cast<MoneyTaskSceneObject>(read[1]), nullptr);
     EXPECT_NE(read[0], read[1]);
     EXPECT_NE(std::dynamic_pointer_cast<SleepTaskSceneObject>(read[2]), nullptr);
+}
+
+TEST(SavedClasses, EveryFactoryCopiesIntoItsStorageAndNothingIntoEmptyStorage)
+{
+    ASSERT_TRUE(linked);
+    for (const std::string name : saved_classes) {
+        SCOPED_TRACE(name);
+        vanto::AbstractFactory* factory = vanto::find_factory(key_of(name));
+        ASSERT_NE(factory, nullptr);
+        void* source = factory->create_obj();
+        EXPECT_EQ(factory->uninitialized_copy(nullptr, source), nullptr);
+        void* memory = factory->allocate();
+        ASSERT_NE(memory, nullptr);
+        void* copy = nullptr;
+        try {
+            copy = factory->uninitialized_copy(memory, source);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            factory->deallocate(memory);
+        }
+        if (copy != nullptr) {
+            // The copy writes what its source writes.
+            vanto::io::OMemoryStream of_source(false), of_copy(false);
+            factory->as_object(source)->write(of_source);
+            factory->as_object(copy)->write(of_copy);
+            EXPECT_EQ(of_copy.take(), of_source.take());
+            factory->delete_obj(copy);
+        }
+        factory->delete_obj(source);
+    }
+}
+
+TEST(SavedClasses, AGameCopiedByItsFactoryKeepsItsValues)
+{
+    ASSERT_TRUE(linked);
+    vanto::AbstractFactory* factory = vanto::find_factory(key_of("Game"));
+    ASSERT_NE(factory, nullptr);
+    Game source;
+    source.play_time = 12.5f;
+    source.score = 7;
+    source.difficulty = 1;
+    source.tutorial = false;
+    void* memory = factory->allocate();
+    ASSERT_NE(memory, nullptr);
+    auto* copy = static_cast<Game*>(factory->uninitialized_copy(memory, &source));
+    ASSERT_EQ(copy, memory);
+    EXPECT_FLOAT_EQ(copy->play_time, 12.5f);
+    EXPECT_EQ(copy->score, 7);
+    EXPECT_EQ(copy->difficulty, 1u);
+    EXPECT_FALSE(copy->tutorial);
+    factory->delete_obj(copy);
 }

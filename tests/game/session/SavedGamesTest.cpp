@@ -8,12 +8,15 @@
 #include "game/session/SavedGames.h"
 #include "platform/ScratchFolder.h"
 #include "platform/files/FileFaults.h"
+#include "platform/files/NoFollowFile.h"
 #include "game_framework/logic/User.h"
 #include "vanto/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <filesystem>
 
 using namespace session_test;
 using namespace vanto::quobel_game::vor_lane;
@@ -154,19 +157,85 @@ TEST_F(SavedGames, AFailureAtAnyStepKeepsThePreviousFilesWholeAndReportsTheStep)
         EXPECT_EQ(loaded->current_scene->day_number(), 2u);
     }
 
-    // A summary that cannot take its place leaves the new game beside the old
-    // summary, each whole.
+    // A summary that cannot take its place (a fault, or a folder standing
+    // there) puts the old game back: the pair stays the previous one, as the
+    // player is told.
+    for (int folder = 0; folder < 2; ++folder) {
+        SCOPED_TRACE(folder ? "a folder where the summary goes" : "the summary's rename fails");
+        const std::string info_tmp = files.info + ".tmp";
+        if (folder) {
+            ASSERT_TRUE(platform::DeleteFile(files.info));
+            ASSERT_TRUE(platform::MakeFolders(files.info + "/inside"));
+        } else {
+            platform::SetFileFault(FileFaultStep::Rename, "last_game_info.sav.tmp");
+        }
+        const SaveResult late = save_game(game_on_day(9), files);
+        platform::ClearFileFaults();
+        EXPECT_EQ(late.step, SaveStep::replace);
+        EXPECT_EQ(late.left, SaveLeft::previous);
+        EXPECT_EQ(late.file, files.info);
+        EXPECT_EQ(ReadFileBytes(files.game), old_game);
+        if (!folder) {
+            EXPECT_EQ(ReadFileBytes(files.info), old_info);
+        }
+        EXPECT_FALSE(tmp_left());
+        EXPECT_FALSE(platform::FileExists(files.game + ".old"));
+    }
+    ASSERT_TRUE(platform::DeleteTree(files.info));
+
+    // Without a previous game the new one goes again: nothing is left.
+    ASSERT_TRUE(platform::DeleteFile(files.game));
     platform::SetFileFault(FileFaultStep::Rename, "last_game_info.sav.tmp");
-    const SaveResult late = save_game(game_on_day(9), files);
-    EXPECT_EQ(late.step, SaveStep::replace);
-    EXPECT_EQ(ReadFileBytes(files.info), old_info);
-    EXPECT_FALSE(tmp_left());
+    EXPECT_EQ(save_game(game_on_day(9), files).left, SaveLeft::previous);
     platform::ClearFileFaults();
-    auto loaded = std::dynamic_pointer_cast<Game>(load_game(files));
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->current_scene->day_number(), 9u);
-    ASSERT_NE(load_last_game_info(nullptr, files.info), nullptr);
-    EXPECT_EQ(load_last_game_info(nullptr, files.info)->day, 2);
+    EXPECT_FALSE(platform::FileExists(files.game));
+    EXPECT_FALSE(platform::FileExists(files.info));
+}
+
+TEST_F(SavedGames, AFolderThatDoesNotConfirmTheSaveIsReportedWithBothNewFilesInPlace)
+{
+    ASSERT_TRUE(save_game(game_on_day(2), files).saved());
+    for (const char* target : {"/game.sav", "/last_game_info.sav"}) {
+        SCOPED_TRACE(target);
+        platform::SetFileFault(FileFaultStep::FolderSync, target, EIO);
+        const SaveResult result = save_game(game_on_day(6), files);
+        platform::ClearFileFaults();
+        EXPECT_FALSE(result.saved());
+        EXPECT_EQ(result.step, SaveStep::sync);
+        EXPECT_EQ(result.left, SaveLeft::new_files);
+        EXPECT_EQ(result.file.substr(result.file.rfind('/')), target);
+        EXPECT_FALSE(result.reason.empty());
+        EXPECT_EQ(std::dynamic_pointer_cast<Game>(load_game(files))->current_scene->day_number(), 6u);
+        EXPECT_EQ(load_last_game_info(nullptr, files.info)->day, 6);
+        EXPECT_FALSE(tmp_left());
+        ASSERT_TRUE(save_game(game_on_day(2), files).saved());
+    }
+}
+
+TEST_F(SavedGames, TemporaryFilesAreMadeNewAndNeverWriteThroughALink)
+{
+    ASSERT_TRUE(save_game(game_on_day(2), files).saved());
+    const std::string outside = scratch / "outside.txt";
+    ASSERT_TRUE(platform_test::WriteFileBytes(outside, "not a save"));
+    namespace fs = std::filesystem;
+    for (const std::string* file : {&files.game, &files.info})
+        fs::create_symlink(fs::path(outside), fs::path(*file + ".tmp"));
+    platform_test::WriteFileBytes(files.game + ".old", "stale");
+
+    ASSERT_TRUE(save_game(game_on_day(8), files).saved());
+    EXPECT_EQ(ReadFileBytes(outside), "not a save");
+    EXPECT_EQ(platform::EntryKindOf(files.game), platform::EntryKind::file);
+    EXPECT_EQ(platform::EntryKindOf(files.info), platform::EntryKind::file);
+    EXPECT_EQ(std::dynamic_pointer_cast<Game>(load_game(files))->current_scene->day_number(), 8u);
+    EXPECT_FALSE(tmp_left());
+    EXPECT_FALSE(platform::FileExists(files.game + ".old"));
+
+    // A folder where a temporary file goes fails the save at its opening.
+    ASSERT_TRUE(platform::MakeFolders(files.info + ".tmp"));
+    const SaveResult blocked = save_game(game_on_day(9), files);
+    EXPECT_EQ(blocked.step, SaveStep::open);
+    EXPECT_EQ(blocked.left, SaveLeft::previous);
+    EXPECT_EQ(std::dynamic_pointer_cast<Game>(load_game(files))->current_scene->day_number(), 8u);
 }
 
 TEST_F(SavedGames, ATemporaryFileIsNeverTakenForASave)
@@ -199,6 +268,64 @@ TEST_F(SavedGames, DamagedOrForeignFilesReadAsNoGame)
         ASSERT_TRUE(platform_test::WriteFileBytes(files.game, whole.substr(0, cut)));
         EXPECT_EQ(load_game(files), nullptr) << cut;
     }
+}
+
+TEST_F(SavedGames, ASaveThatCannotBeTakenIsRefusedWithItsReasonKeptAndNoLongerOffered)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"its game has already ended",
+         [&] {
+             auto ended = game_on_day(4);
+             ended->finished = true;
+             ASSERT_TRUE(save_game(ended, files).saved());
+         },
+         "already ended"},
+        {"garbage", [&] { ASSERT_TRUE(platform_test::WriteFileBytes(files.game, "garbage")); }, ""},
+        {"a pipe",
+         [&] {
+             platform::DeleteFile(files.game);
+             platform::DeleteFile(files.info);
+             ASSERT_TRUE(platform::MakeNamedPipe(files.game));
+             ASSERT_TRUE(platform::MakeNamedPipe(files.info));
+         },
+         "not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        const std::string before = platform::EntryKindOf(files.game) == platform::EntryKind::file
+                                       ? ReadFileBytes(files.game)
+                                       : std::string();
+        std::string reason;
+        EXPECT_EQ(load_game(files, &reason), nullptr);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        EXPECT_FALSE(reason.empty());
+        EXPECT_FALSE(has_saved_game(files));
+        EXPECT_EQ(load_last_game_info(nullptr, files.info) != nullptr, c.name[0] == 'i');
+        // The file stays as it was.
+        ASSERT_TRUE(platform::FileExists(files.game));
+        if (!before.empty()) {
+            EXPECT_EQ(ReadFileBytes(files.game), before);
+        }
+        platform::DeleteFile(files.game);
+        platform::DeleteFile(files.info);
+    }
+
+    // A good save is offered again, also where a refused one stood.
+    EXPECT_FALSE(has_saved_game(files));
+    ASSERT_TRUE(save_game(game_on_day(3), files).saved());
+    EXPECT_TRUE(has_saved_game(files));
+    std::string reason = "unchanged";
+    EXPECT_NE(load_game(files, &reason), nullptr);
+    EXPECT_EQ(reason, "unchanged");
+    platform::DeleteFile(files.game);
+    EXPECT_EQ(load_game(files, &reason), nullptr);
+    EXPECT_TRUE(reason.empty()) << "no file is no failure";
 }
 
 namespace {

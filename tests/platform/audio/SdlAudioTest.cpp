@@ -1,13 +1,19 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/MusicChannel.h"
 #include "platform/audio/SoundBuffer.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/Folders.h"
+#include "platform/system/HostLog.h"
 #include "support/SoundBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,6 +42,34 @@ TEST(SdlAudioTest, DummyDriverPlaysASoundAndASongToTheirEnds)
     EXPECT_FALSE(voice->IsPlaying());
     EXPECT_EQ(song->State(), platform::MusicState::Stopped);
     EXPECT_EQ(song->Position(), song->Length());
+}
+
+// ALSA with a configuration that names no device, as on a machine without
+// a sound card: the host library's own complaints stay off standard error
+// and the log says once that there is no sound device.
+TEST(SdlAudioTest, WithoutASoundDeviceTheLogSaysSoOnceAndAlsaStaysQuiet)
+{
+    const std::string folder = platform::CreateTempFolder("sdl-audio");
+    const std::string config = folder + "/asound.conf";
+    std::ofstream(config) << "# no devices\n";
+    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    std::vector<std::string> lines;
+    platform::SetHostLogSink([&lines](std::string_view line) { lines.emplace_back(line); });
+    ::testing::internal::CaptureStderr();
+    std::string why;
+    auto device = platform::OpenAudioDevice("sdl", &why);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    platform::SetHostLogSink({});
+    unsetenv("ALSA_CONFIG_PATH");
+    unsetenv("SDL_AUDIODRIVER");
+    platform::DeleteTree(folder);
+
+    EXPECT_EQ(device, nullptr);
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("No sound device", 0), 0u) << lines[0];
 }
 
 } // namespace

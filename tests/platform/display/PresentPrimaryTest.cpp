@@ -29,5 +29,85 @@ TEST_F(PresentPrimary, ShowsThePartUnderTheClientAreaOnlyWhenChanged)
     EXPECT_EQ(headless::FramesPresented(), before + 1);
 }
 
+// The window hangs over the desktop's right and bottom edges: the part of
+// the client area off the primary is black, the rest shows the primary's
+// pixels whatever its format, and a frame presented before leaves nothing.
+TEST_F(PresentPrimary, ConvertsEachFormatAndBlacksOutWhatLiesOffThePrimary)
+{
+    struct Case {
+        const char* name;
+        PixelFormat format;
+        std::uint32_t native;   // a pixel in the format
+        std::uint32_t xrgb;     // what it shows as
+    };
+    const Case cases[] = {
+        {"X8R8G8B8", PixelFormat::X8R8G8B8(), 0xFF123456u, 0x123456u},
+        {"X8B8G8R8", PixelFormat::X8B8G8R8(), 0x00563412u, 0x123456u},
+        {"R5G6B5", PixelFormat::R5G6B5(), 0x07E0u, 0x00FF00u},
+        {"X1R5G5B5", PixelFormat::X1R5G5B5(), 0x001Fu, 0x0000FFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayDeviceConfig config;
+        config.desktopFormat = c.format;
+        config.desktopSize = Size{700, 500};
+        DisplayDevice dev(config, nullptr);
+        SurfacePtr primary;
+        ASSERT_EQ(dev.CreatePrimary(0, primary), DisplayResult::Ok);
+        ASSERT_EQ(primary->Fill(nullptr, c.native), DisplayResult::Ok);
+        const Point origin = window.ClientToScreen(Point{0, 0});
+        ASSERT_GT(origin.x + 640, 700);
+        ASSERT_GT(origin.y + 480, 500);
+        ASSERT_TRUE(dev.PresentPrimary(window, true));
+        const headless::Frame frame = headless::LastFrame();
+        ASSERT_EQ(frame.width, 640);
+        ASSERT_EQ(frame.height, 480);
+        auto at = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * 640 + x] & 0xFFFFFFu; };
+        const int lastX = 700 - 1 - origin.x;
+        const int lastY = 500 - 1 - origin.y;
+        EXPECT_EQ(at(0, 0), c.xrgb);
+        EXPECT_EQ(at(lastX, lastY), c.xrgb);
+        EXPECT_EQ(at(lastX + 1, 0), 0u);
+        EXPECT_EQ(at(0, lastY + 1), 0u);
+        EXPECT_EQ(at(639, 479), 0u);
+    }
+}
+
+// Presenting frame after frame converts into one buffer; only a new client
+// size makes another. Rows already in the window's format need none.
+TEST_F(PresentPrimary, KeepsItsFrameBufferFromOnePresentToTheNext)
+{
+    {
+        DisplayDeviceConfig config;
+        config.desktopSize = Size{1024, 768};
+        DisplayDevice dev(config, nullptr);
+        SurfacePtr primary;
+        ASSERT_EQ(dev.CreatePrimary(0, primary), DisplayResult::Ok);
+        const Point origin = window.ClientToScreen(Point{0, 0});
+        primary->SetPixelAt(origin.x + 1, origin.y, 0xFF123456u);
+        ASSERT_TRUE(dev.PresentPrimary(window));
+        EXPECT_EQ(headless::LastFrame().pixels[1] & 0xFFFFFFu, 0x123456u);
+        EXPECT_EQ(dev.PresentBufferAllocations(), 0);
+    }
+    DisplayDeviceConfig config;
+    config.desktopFormat = PixelFormat::R5G6B5();
+    config.desktopSize = Size{1024, 768};
+    DisplayDevice dev(config, nullptr);
+    SurfacePtr primary;
+    ASSERT_EQ(dev.CreatePrimary(0, primary), DisplayResult::Ok);
+    const Point origin = window.ClientToScreen(Point{0, 0});
+    for (std::uint32_t i = 1; i <= 5; ++i) {
+        primary->SetPixelAt(origin.x, origin.y, i);  // blue, 5 bits
+        ASSERT_TRUE(dev.PresentPrimary(window));
+        EXPECT_EQ(headless::LastFrame().pixels[0] & 0xFFFFFFu, (i << 3) | (i >> 2));
+    }
+    EXPECT_EQ(dev.PresentBufferAllocations(), 1);
+    window.SetClientSize(Size{320, 240});
+    ASSERT_TRUE(dev.PresentPrimary(window, true));
+    EXPECT_EQ(headless::LastFrame().width, 320);
+    ASSERT_TRUE(dev.PresentPrimary(window, true));
+    EXPECT_EQ(dev.PresentBufferAllocations(), 2);
+}
+
 } // namespace
 } // namespace platform::testing

@@ -1,12 +1,14 @@
 #include "platform/files/FileSystem.h"
 
 #include "platform/text/CodePage.h"
+#include "platform/files/FileFaults.h"
 #include "platform/files/Folders.h"
 #include "platform/system/SystemError.h"
 #include "platform/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 using namespace platform;
@@ -194,4 +196,55 @@ TEST(FileSystem, ReadWholeFile)
     std::vector<std::uint8_t> out{1, 2, 3};
     EXPECT_FALSE(ReadWholeFile(dir / "missing.bin", out));
     EXPECT_TRUE(out.empty());
+}
+
+TEST(FileSystem, ReplaceReportsAFolderThatDidNotConfirmTheRename)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(WriteFileBytes(dir / "save.dat", "old"));
+    ASSERT_TRUE(WriteFileBytes(dir / "save.dat.tmp", "new"));
+    SetFileFault(FileFaultStep::FolderSync, "save.dat", EIO);
+    bool renamed = false;
+    SetLastSystemError(0);
+    EXPECT_FALSE(ReplaceFile(dir / "save.dat.tmp", dir / "save.dat", &renamed));
+    ClearFileFaults();
+    EXPECT_EQ(LastSystemError(), EIO);
+    EXPECT_TRUE(renamed); // the new file is in place all the same
+    EXPECT_EQ(ReadFileBytes(dir / "save.dat"), "new");
+
+    ASSERT_TRUE(WriteFileBytes(dir / "other.tmp", "x"));
+    EXPECT_FALSE(ReplaceFile(dir / "missing.tmp", dir / "save.dat", &renamed));
+    EXPECT_FALSE(renamed);
+    EXPECT_TRUE(ReplaceFile(dir / "other.tmp", dir / "save.dat", &renamed));
+    EXPECT_TRUE(renamed);
+}
+
+TEST(FileSystem, MakingRoomForANewFileRemovesLinksAndPipesButNotWhatTheyNameNorFolders)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(WriteFileBytes(dir / "outside", "keep"));
+    fs::create_symlink(HostPath(dir / "outside"), HostPath(dir / "link"));
+    ASSERT_TRUE(MakeNamedPipe(dir / "pipe"));
+    ASSERT_TRUE(WriteFileBytes(dir / "file", "old"));
+    for (const char* name : {"link", "pipe", "file", "missing"}) {
+        EXPECT_TRUE(MakeRoomForNewFile(dir / name)) << name;
+        EXPECT_FALSE(FileExists(dir / name)) << name;
+    }
+    EXPECT_EQ(ReadFileBytes(dir / "outside"), "keep");
+    ASSERT_TRUE(MakeFolder(dir / "folder"));
+    EXPECT_FALSE(MakeRoomForNewFile(dir / "folder"));
+    EXPECT_TRUE(IsFolder(dir / "folder"));
+}
+
+TEST(FileSystem, ALinkGivesAFileASecondNameOnlyWhereNoneStands)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(WriteFileBytes(dir / "a", "data"));
+    ASSERT_TRUE(WriteFileBytes(dir / "taken", "other"));
+    EXPECT_TRUE(LinkFile(dir / "a", dir / "b"));
+    ASSERT_TRUE(DeleteFile(dir / "a"));
+    EXPECT_EQ(ReadFileBytes(dir / "b"), "data");
+    EXPECT_FALSE(LinkFile(dir / "b", dir / "taken"));
+    EXPECT_EQ(LastSystemError(), EEXIST);
+    EXPECT_EQ(ReadFileBytes(dir / "taken"), "other");
 }

@@ -1,9 +1,13 @@
 #include "platform/files/File.h"
 
+#include "platform/files/FileFaults.h"
 #include "platform/system/SystemError.h"
 #include "platform/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
 
 using namespace platform;
 using platform_test::ReadFileBytes;
@@ -136,4 +140,48 @@ TEST(File, OperationsOnAClosedFileFail)
     EXPECT_EQ(file.Seek(0, SeekOrigin::Begin), -1);
     EXPECT_FALSE(file.Flush());
     EXPECT_FALSE(file.Close());
+}
+
+TEST(File, PipesAndDevicesNeverOpenForReadingAndNeverWait)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(MakeNamedPipe(dir / "pipe"));
+    for (OpenMode mode : {OpenMode::ReadExisting, OpenMode::ReadWriteOpenAlways, OpenMode::ReadWriteTruncate}) {
+        File file;
+        EXPECT_FALSE(file.Open(dir / "pipe", mode)) << static_cast<int>(mode);
+        EXPECT_EQ(file.LastError(), EINVAL);
+    }
+    // Nobody reads the pipe: writing fails at once instead of waiting.
+    File writer;
+    EXPECT_FALSE(writer.Open(dir / "pipe", OpenMode::WriteCreateAlways));
+    EXPECT_EQ(writer.LastError(), ENXIO);
+    File device;
+    EXPECT_FALSE(device.Open("/dev/zero", OpenMode::ReadExisting));
+    // A plain file still reads and writes as it always did.
+    ASSERT_TRUE(WriteFileBytes(dir / "plain", "abc"));
+    File plain;
+    ASSERT_TRUE(plain.Open(dir / "plain", OpenMode::ReadExisting));
+    char got[4] = {};
+    EXPECT_EQ(plain.Read(got, 3), 3);
+    EXPECT_STREQ(got, "abc");
+}
+
+TEST(File, ANewFileIsNeverOpenedThroughWhatStandsUnderItsName)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(WriteFileBytes(dir / "target", "keep"));
+    std::filesystem::create_symlink(std::filesystem::path(dir / "target"), std::filesystem::path(dir / "link"));
+    ASSERT_TRUE(WriteFileBytes(dir / "old", "old"));
+    for (const char* name : {"link", "old"}) {
+        File file;
+        EXPECT_FALSE(file.Open(dir / name, OpenMode::WriteCreateNew)) << name;
+        EXPECT_EQ(file.LastError(), EEXIST) << name;
+    }
+    EXPECT_EQ(ReadFileBytes(dir / "target"), "keep");
+    EXPECT_EQ(ReadFileBytes(dir / "old"), "old");
+    File fresh;
+    ASSERT_TRUE(fresh.Open(dir / "fresh", OpenMode::WriteCreateNew));
+    EXPECT_EQ(fresh.Write("new", 3), 3);
+    EXPECT_TRUE(fresh.Close());
+    EXPECT_EQ(ReadFileBytes(dir / "fresh"), "new");
 }

@@ -209,6 +209,46 @@ TEST_F(SettingsStoreTest, DamagedLinesLoseOnlyTheirOwnValue)
     EXPECT_FALSE(store.ReadString(kKey, "NoColon", value));
 }
 
+TEST_F(SettingsStoreTest, AKeyFileIsParsedOnceUntilItChangesOnDisk)
+{
+    // A large key file, as a long-used installation may have.
+    std::string text = "; vorlane settings\n";
+    for (int i = 0; i < 30000; ++i)
+        text += "Value" + std::to_string(i) + "=dword:" + std::to_string(i) + "\n";
+    text += "value7=dword:70000\n"; // a later line of the same name counts
+    ASSERT_TRUE(store.WriteNumber(kKey, "First", 1));
+    std::vector<FindData> files;
+    ASSERT_TRUE(FindFiles(folder + "/*.txt", files));
+    ASSERT_EQ(files.size(), 1u);
+    const std::string file = folder + "/" + files[0].name;
+    ASSERT_TRUE(platform_test::WriteFileBytes(file, text));
+
+    const std::uint64_t before = SettingsStore::ParsesForTesting();
+    std::uint32_t number = 0;
+    for (int i = 0; i < 30000; i += 97) {
+        ASSERT_TRUE(store.ReadNumber(kKey, "VALUE" + std::to_string(i), number));
+        EXPECT_EQ(number, i == 7 ? 70000u : static_cast<std::uint32_t>(i));
+    }
+    ASSERT_TRUE(SettingsStore(folder).ReadNumber(kKey, "value7", number));
+    EXPECT_EQ(number, 70000u);
+    EXPECT_EQ(SettingsStore::ParsesForTesting(), before + 1);
+
+    // Writes keep what they wrote without reading it back.
+    ASSERT_TRUE(store.WriteNumber(kKey, "Value5", 55));
+    ASSERT_TRUE(store.DeleteValue(kKey, "Value6"));
+    ASSERT_TRUE(store.ReadNumber(kKey, "Value5", number));
+    EXPECT_EQ(number, 55u);
+    EXPECT_FALSE(store.ReadNumber(kKey, "Value6", number));
+    EXPECT_EQ(SettingsStore::ParsesForTesting(), before + 1);
+
+    // A file changed by someone else is read again.
+    ASSERT_TRUE(platform_test::WriteFileBytes(file, "Value5=dword:5\n"));
+    ASSERT_TRUE(store.ReadNumber(kKey, "Value5", number));
+    EXPECT_EQ(number, 5u);
+    EXPECT_FALSE(store.ReadNumber(kKey, "Value8", number));
+    EXPECT_EQ(SettingsStore::ParsesForTesting(), before + 2);
+}
+
 TEST(SettingsStore, LivesUnderTheConfigurationFolder)
 {
     ScratchFolder dir;

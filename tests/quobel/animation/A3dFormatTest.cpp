@@ -218,9 +218,11 @@ TEST(A3dFormat, VersionTwoAnimationMakesItsSingleCamera)
     const std::string camera_bytes = written([&](auto& out) { camera.write(out); });
     for (bool has : {true, false}) {
         Animation a;
+        a.ut = true;  // a record older than the flag clears it
         auto in = reader(Bytes().u32(2).u32(0).u32(0).u8(has).data + (has ? camera_bytes : std::string()));
         read_a3d_animation(in, a);
         EXPECT_TRUE(in.good());
+        EXPECT_FALSE(a.ut);
         EXPECT_EQ(a.cameras.count("camera_1"), has ? 1u : 0u);
         if (has) {
             ASSERT_TRUE(a.camera_track);
@@ -274,6 +276,17 @@ TEST(A3dFormat, SoundListVersions)
         EXPECT_FLOAT_EQ(a.sounds[0]->start_time, c.start);
         EXPECT_EQ(a.sounds[0]->loop, c.loop);
         EXPECT_EQ(a.sounds[0]->fade, c.loop);
+    }
+    // The smallest cue a list of version 2 or later can hold is an older
+    // cue record: a version word and a name, eight bytes.
+    for (const std::string& head : {Bytes().u32(2).u32(1).data, Bytes().u32(3).u32(1).data}) {
+        Animation small;
+        auto in = reader(head + Bytes().u32(1).str("ab").u8(1).data);
+        read_a3d_sound_list(in, small);
+        EXPECT_TRUE(in.good());
+        ASSERT_EQ(small.sounds.size(), 1u);
+        EXPECT_EQ(small.sounds[0]->name, "ab");
+        EXPECT_TRUE(small.looped());
     }
     // A count beyond the data stops at once.
     Animation a;

@@ -1,5 +1,6 @@
 // 2D animation data: grids and "_anim.dat" files.
 #include "AnimationTestSupport.h"
+#include "ArchiveTestSupport.h"
 
 #include "framework/display/MemoryImage.h"
 #include "quobel/animation/AnimationData.h"
@@ -76,6 +77,20 @@ TEST(AnimationData, HugeCountsAndBoxesOutsideTheImage)
     back.load_bytes(wide.save_bytes(), &image);
     EXPECT_EQ(back.frame(0), F(0, 2, 64, 32));
     EXPECT_FALSE(back.load("no/such_anim.dat"));
+}
+
+TEST(AnimationData, AHugeCountInsideAnArchiveKeepsTheFramesItHolds)
+{
+    AnimationOptimizedData two;
+    two.set({F(0, 0, 4, 4), F(4, 0, 8, 4, 1, 1)}, {8, 4});
+    std::string bytes = two.save_bytes().substr(21);
+    const std::string huge = Bytes().u32(0xFFFFFFFE).u32(0xFFFFFFFF).data;  // four billion frames
+    bytes.replace(1, 4, huge);
+    ArchivedFile file("anim/walk_anim.dat", bytes);
+    AnimationOptimizedData back;
+    EXPECT_TRUE(back.load("anim/walk_anim.dat"));
+    EXPECT_EQ(back.frame_count(), 2u);
+    EXPECT_EQ(back.frame(1), F(4, 0, 8, 4, 1, 1));
 }
 
 } // namespace

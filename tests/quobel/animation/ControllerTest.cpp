@@ -97,6 +97,22 @@ TEST(Controller, RecordVersions)
     EXPECT_FALSE(v0.enabled);
     EXPECT_EQ(v0.loop_mode, 7);
 
+    // The oldest marked form holds an i32 enabled flag and the target only:
+    // the other fields keep their values and what follows stays unread.
+    Counting vff00;
+    vff00.loop_mode = 7;
+    vff00.speed = 3;
+    vff00.enabled = false;
+    auto inff00 = reader(Bytes().u16(0xFF00).i32(1).u32(0).u32(0xABCD).data);
+    vff00.read(inff00);
+    EXPECT_TRUE(inff00.good());
+    EXPECT_TRUE(vff00.enabled);
+    EXPECT_EQ(vff00.loop_mode, 7);
+    EXPECT_FLOAT_EQ(vff00.speed, 3);
+    std::uint32_t after = 0;
+    inff00 >> after;
+    EXPECT_EQ(after, 0xABCDu);
+
     // A stored target is a damaged record.
     Counting bad;
     auto inb = reader(Bytes().u16(0xFF02).u8(1).u8(0).u32(5).data);

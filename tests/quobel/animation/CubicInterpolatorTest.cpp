@@ -1,6 +1,8 @@
 // The cubic curve: tangents, ordering, ends and its record.
 #include "AnimationTestSupport.h"
+#include "ArchiveTestSupport.h"
 
+#include "quobel/PakFiles.h"
 #include "quobel/animation/CubicInterpolator.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +68,21 @@ TEST(CubicInterpolator, RecordKeepsStoredTangents)
     huge.read(in2);
     EXPECT_FALSE(in2.good());
     EXPECT_TRUE(huge.keys().empty());
+}
+
+TEST(CubicInterpolator, AHugeKeyCountInsideAnArchiveKeepsTheKeysItHolds)
+{
+    const std::string bytes = Bytes().u32(1).f32(0).f32(0).f32(0).u32(0xFFFFFFFE).u32(0xFFFFFFFF)
+                                  .f32(3).f32(0.5f).f32(0).f32(0).f32(7).data;
+    ArchivedFile file("curves/fade.bin", bytes);
+    vanto::quobel::PakIFStream in("curves/fade.bin");
+    ASSERT_TRUE(in.is_open());
+    in.exceptions(0);
+    Curve back;
+    back.read(in);
+    EXPECT_FALSE(in.good());
+    ASSERT_EQ(back.keys().size(), 1u);
+    EXPECT_FLOAT_EQ(back.keys()[0].time, 0.5f);
 }
 
 } // namespace

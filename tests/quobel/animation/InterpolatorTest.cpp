@@ -96,16 +96,27 @@ TEST(Interpolator, RecordsRoundTripAndOlderFormsRead)
     EXPECT_EQ(names_back.value_at(2), "camera_2");
 }
 
-TEST(Interpolator, HugeOrShortKeyCountsStopAtTheFirstFailure)
+TEST(Interpolator, HugeOrShortKeyCountsKeepTheKeysReadSoFar)
 {
-    for (std::uint32_t tag : {0xFFFFFF00u, 0xFFFFFF01u}) {
+    using vanto::io::Stream;
+    // Claims four billion keys, holds one and a half: the whole key stays,
+    // the cut one does not, and the stream ends at end of file.
+    const std::string keys = Bytes().f32(0).f32(1).u32(0xFFFFFFF0).f32(1).f32(0.25f).f32(2).data;
+    for (const std::string& form : {Bytes().u32(0xFFFFFF00).data + keys, Bytes().u32(0xFFFFFF01).data + keys, keys}) {
         FloatTrack back;
-        // Claims four billion keys, holds one and a half.
-        auto in = reader(Bytes().u32(tag).f32(0).f32(1).u32(0xFFFFFFF0).f32(1).f32(0).f32(2).data);
+        auto in = reader(form);
         back.read(in);
-        EXPECT_FALSE(in.good());
-        EXPECT_EQ(back.key_count(), 0u);
+        EXPECT_EQ(in.state() & (Stream::eof_bit | Stream::fail_bit), Stream::eof_bit | Stream::fail_bit);
+        ASSERT_EQ(back.key_count(), 1u);
+        EXPECT_FLOAT_EQ(back.key_at(0).value, 1);
+        EXPECT_FLOAT_EQ(back.key_at(0).time, 0.25f);
     }
+    StepTextTrack names;
+    auto in = reader(Bytes().u8(0).f32(0).f32(1).u32(1000).str("ab").f32(0.5f).u32(9).bytes("cd").data);
+    names.read(in);
+    EXPECT_FALSE(in.good());
+    ASSERT_EQ(names.key_count(), 1u);
+    EXPECT_EQ(names.key_at(0).value, "ab");
 }
 
 } // namespace
