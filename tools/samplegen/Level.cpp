@@ -1,6 +1,7 @@
-// The pictures of the sample town level: the map, two buildings, the hero's
-// home, a fountain, a tree with its shadow, and one effect picture in a
-// sub-folder (which the map does not place).
+// The pictures of the sample town level: the map with its roads, two
+// buildings, the hero's home, a fountain, a tree with its shadow, one effect
+// picture in a sub-folder (which the map does not place) and the hero's
+// transport icon.
 
 #include "SampleMedia.h"
 
@@ -11,12 +12,22 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace samplegen {
 
 namespace {
 
-// Grass with a lighter lane, a 1024 x 768 map.
+// The centres of the level's way points (xml/levels/main.xml) and their
+// links: the roads run along the links.
+struct WayPoint {
+    double x, y;
+};
+constexpr WayPoint way_points[] = {{247, 619}, {290, 680}, {420, 720}, {540, 720},
+                                   {560, 300}, {219, 337}, {799, 339}, {600, 690}};
+constexpr std::pair<int, int> roads[] = {{1, 2}, {1, 5}, {1, 8}, {2, 3}, {3, 4}, {4, 8}, {5, 6}, {5, 7}, {7, 8}};
+
+// Grass with sandy roads between the way points, a 1024 x 768 map.
 bool Map(const std::string& folder)
 {
     Canvas c(1024, 768);
@@ -24,13 +35,31 @@ bool Map(const std::string& folder)
         const double patch = 0.5 + 0.5 * std::sin(x / 37.0) * std::cos(y / 29.0);
         return Mix(Rgb{0.38, 0.62, 0.30}, Rgb{0.44, 0.68, 0.34}, patch);
     });
-    // The lane: from the home up to the square, then across to both shops.
+    const Rgb verge{0.62, 0.56, 0.40};
     const Rgb lane{0.80, 0.72, 0.56};
-    c.Fill([](double x, double y) { return StrokeDistance(x, y, 250, 600, 520, 470, 26); }, lane);
-    c.Fill([](double x, double y) { return StrokeDistance(x, y, 200, 330, 820, 330, 26); }, lane);
-    c.Fill([](double x, double y) { return StrokeDistance(x, y, 520, 470, 520, 330, 26); }, lane);
-    c.Fill([](double x, double y) { return CircleDistance(x, y, 520, 460, 90); }, lane);
+    for (const auto& [a, b] : roads) {
+        const WayPoint& p = way_points[a - 1];
+        const WayPoint& q = way_points[b - 1];
+        c.Fill([&](double x, double y) { return StrokeDistance(x, y, p.x, p.y, q.x, q.y, 15); }, verge);
+    }
+    for (const auto& [a, b] : roads) {
+        const WayPoint& p = way_points[a - 1];
+        const WayPoint& q = way_points[b - 1];
+        c.Fill([&](double x, double y) { return StrokeDistance(x, y, p.x, p.y, q.x, q.y, 11); }, lane);
+    }
+    for (const WayPoint& p : way_points)
+        c.Fill([&](double x, double y) { return CircleDistance(x, y, p.x, p.y, 14); }, lane);
     return c.WritePng(folder + "/map.png");
+}
+
+// The hero's marker on the map: a gold ring with a dark rim, 28 x 28.
+bool TransportIcon(const std::string& folder)
+{
+    Canvas c(28, 28, 0x00000000u);
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 14, 14, 13); }, Rgb{0.30, 0.16, 0.06});
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 14, 14, 11); }, Rgb{1.0, 0.80, 0.20});
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 14, 14, 5); }, Rgb{0.86, 0.26, 0.14});
+    return c.WritePng(folder + "/transport_icon.png");
 }
 
 // A building of w x h: walls, a gable roof, a door and two windows.
@@ -89,7 +118,8 @@ bool Sparkle(const std::string& folder)
 bool WriteLevelPictures(const std::string& folder)
 {
     const std::string effects = folder + "/effects";
-    return platform::MakeFolders(effects) && Map(folder) &&
+    const std::string hero = folder + "/subjects/hero";
+    return platform::MakeFolders(effects) && platform::MakeFolders(hero) && Map(folder) && TransportIcon(hero) &&
            Building(folder + "/bakery.png", 160, 150, Rgb{0.93, 0.80, 0.62}, Rgb{0.66, 0.24, 0.16}) &&
            Building(folder + "/library.png", 200, 170, Rgb{0.78, 0.78, 0.82}, Rgb{0.26, 0.34, 0.54}) &&
            Building(folder + "/home.png", 140, 130, Rgb{0.96, 0.90, 0.76}, Rgb{0.50, 0.30, 0.20}) &&

@@ -73,9 +73,10 @@ bool WritePcmWav(const std::string& path, std::uint32_t rate, const std::vector<
 // voice.wav: the dialog's voice line, 1.2 s of 16-bit mono.
 bool WriteVoice(const std::string& folder);
 
-// The town level's folder: map.png (1024 x 768), bakery.png, library.png,
-// home.png, fountain.png, tree.png with tree_shadow.png, and
-// effects/sparkle.png.
+// The town level's folder: map.png (1024 x 768, with the roads along the
+// way points' links), bakery.png, library.png, home.png, fountain.png,
+// tree.png with tree_shadow.png, effects/sparkle.png and
+// subjects/hero/transport_icon.png.
 bool WriteLevelPictures(const std::string& folder);
 
 // icon.png: the window's icon.

@@ -39,6 +39,18 @@ UserConfigValue<bool> option_custom_cursor_value("options/@custom_cursor", false
 UserConfigValue<unsigned int> option_sfx_volume_value("options/@sfx_volume", 75);
 UserConfigValue<unsigned int> option_music_volume_value("options/@music_volume", 50);
 
+vanto::quobel::ConfigValueReadOnly<bool> debug_cheat_enabled("debug/@cheat_enabled", false);
+vanto::quobel::ConfigValueReadOnly<bool> debug_design_mode("debug/@design_mode", false);
+vanto::quobel::ConfigValueReadOnly<bool> debug_pause_on_lost_focus("debug/@pause_on_lost_focus", true);
+vanto::quobel::ConfigValueReadOnly<bool> debug_resource_delay_load("debug/@resource_delay_load", false);
+vanto::quobel::ConfigValueReadOnly<bool> debug_show_logo("debug/@show_logo", true);
+vanto::quobel::ConfigValueReadOnly<bool> debug_fast_start("debug/@fast_start", false);
+
+bool app_flag(const vanto::quobel::ConfigValueReadOnly<bool>& setting)
+{
+    return vanto::quobel::read_setting(ConfigStore::application(), setting.path(), setting.default_value());
+}
+
 unsigned int get_config_uint(const ConfigStore& store, const std::string& key, unsigned int default_value)
 {
     return vanto::quobel::read_setting(store, key, default_value);

@@ -2,7 +2,8 @@
 
 // The user options, kept in the user configuration store: the five values
 // below register with the store when the program starts, and the store
-// writes their defaults where its file lacks them.
+// writes their defaults where its file lacks them.  Beside them, the
+// application's read-only debug settings.
 
 #include "quobel/ConfigStore.h"
 
@@ -43,6 +44,18 @@ extern UserConfigValue<bool> option_full_screen_value;     // "options/@full_scr
 extern UserConfigValue<bool> option_custom_cursor_value;   // "options/@custom_cursor", false
 extern UserConfigValue<unsigned int> option_sfx_volume_value;   // "options/@sfx_volume", 75
 extern UserConfigValue<unsigned int> option_music_volume_value; // "options/@music_volume", 50
+
+// The application's debug settings, read-only in the application store,
+// registered with their defaults.
+extern vanto::quobel::ConfigValueReadOnly<bool> debug_cheat_enabled;         // "debug/@cheat_enabled", false
+extern vanto::quobel::ConfigValueReadOnly<bool> debug_design_mode;           // "debug/@design_mode", false
+extern vanto::quobel::ConfigValueReadOnly<bool> debug_pause_on_lost_focus;   // "debug/@pause_on_lost_focus", true
+extern vanto::quobel::ConfigValueReadOnly<bool> debug_resource_delay_load;   // "debug/@resource_delay_load", false
+extern vanto::quobel::ConfigValueReadOnly<bool> debug_show_logo;             // "debug/@show_logo", true
+extern vanto::quobel::ConfigValueReadOnly<bool> debug_fast_start;            // "debug/@fast_start", false
+// The setting as the application store holds it now; its default while the
+// store lacks it.
+bool app_flag(const vanto::quobel::ConfigValueReadOnly<bool>& setting);
 
 // The stored options; false or 0 while the entry is missing.  Volumes are
 // percentages: a stored value above 100 reads as 100.

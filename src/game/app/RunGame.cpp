@@ -68,11 +68,6 @@ using quobel::Skin;
 constexpr int layout_width = 1024;
 constexpr int layout_height = 768;
 
-bool app_setting(const std::string& path, bool default_value)
-{
-    return quobel::read_setting(ConfigStore::application(), path, default_value);
-}
-
 } // namespace
 
 std::vector<std::string> add_packages(Kivo::PakInterface& paks)
@@ -456,7 +451,7 @@ int run_game(const RunOptions& options)
         // Loads end on the same update in every run of a step clock and of a
         // demo, recorded or played.
         gui::set_loads_on_main_thread(app.InLockstep());
-        const bool design_mode = app_setting("debug/@design_mode", false);
+        const bool design_mode = app_flag(debug_design_mode);
         std::shared_ptr<GameResources> resources;
         std::unique_ptr<MainMenuScreen> menu;
         bool content_read = false;
@@ -465,7 +460,7 @@ int run_game(const RunOptions& options)
                 ConfigStore::user().set_config_bool("options/@acceleration_3d", false);
             quobel::set_sfx_volume(static_cast<int>(option_sfx_volume()));
             quobel::set_music_volume(static_cast<int>(option_music_volume()));
-            quobel::set_resource_delay_load(app_setting("debug/@resource_delay_load", false));
+            quobel::set_resource_delay_load(app_flag(debug_resource_delay_load));
             configure_skin(app);
             content_read = load_common(app, design_mode);
         }
@@ -497,7 +492,7 @@ int run_game(const RunOptions& options)
             menu = std::make_unique<MainMenuScreen>(screens);
             app.set_menu(menu.get());
             screens.push_screen(*menu);
-            if (options.logos && app_setting("debug/@show_logo", true))
+            if (options.logos && app_flag(debug_show_logo))
                 menu->show_logo(logo_folder());
 
             app.Start();

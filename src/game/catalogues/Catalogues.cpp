@@ -1,7 +1,11 @@
 #include "game/catalogues/Catalogues.h"
 
+#include "game/app/GameEvents.h"
 #include "game/scene/ConditionScripts.h"
 #include "game/scene/Scene.h"
+#include "game_framework/logic/Actions.h"
+#include "game_framework/logic/BaseGame.h"
+#include "game_framework/logic/BaseScene.h"
 #include "quobel/PropertyManagers.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
@@ -98,8 +102,7 @@ void read_group_name_sets(vanto::io::IStream& stream, std::map<std::string, std:
         stream >> group;
         if (!stream.good())
             return;
-        std::set<std::string>& names = map[group];
-        stream.read_string_set(names);
+        stream.read_string_set(map[group]);
         if (!stream.good())
             return;
     }
@@ -177,6 +180,46 @@ void CatalogueSceneObject::release_catalogue_node()
     holder_.reset();
 }
 
+void CatalogueSceneObject::listen_to_switches(std::vector<std::string> switches)
+{
+    switches_ = std::move(switches);
+    registrator_.reset();
+    if (scene() == nullptr || scene()->game() == nullptr || scene()->game()->session() == nullptr)
+        return;
+    registrator_ = std::make_shared<logic::PacketActionRegistrator>(dispatcher());
+    registrator_->add_handler(custom_action_id, [this](const logic::BaseAction& action) {
+        if (action.id != custom_action_id)
+            return;
+        const NamedProperties& record = static_cast<const logic::CustomAction&>(action).properties;
+        if (std::find(switches_.begin(), switches_.end(), record.name()) != switches_.end())
+            on_switch(record);
+    });
+}
+
+void CatalogueSceneObject::release_switches()
+{
+    registrator_.reset();
+}
+
+bool CatalogueSceneObject::switch_parameters(const NamedProperties& record,
+                                             const std::vector<std::pair<std::string, std::string*>>& texts,
+                                             const std::vector<std::pair<std::string, bool*>>& flags)
+{
+    std::vector<std::string> read_texts(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (!record.get_string(texts[i].first, read_texts[i]))
+            return false;
+    std::vector<std::string> read_flags(flags.size());
+    for (std::size_t i = 0; i < flags.size(); ++i)
+        if (!record.get_string(flags[i].first, read_flags[i]))
+            return false;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        *texts[i].second = read_texts[i];
+    for (std::size_t i = 0; i < flags.size(); ++i)
+        *flags[i].second = read_flags[i] == "true";
+    return true;
+}
+
 void GroupedCatalogueBase::activate()
 {
     SceneObject::activate();
@@ -191,6 +234,7 @@ void GroupedCatalogueBase::activate()
 void GroupedCatalogueBase::deactivate()
 {
     SceneObject::deactivate();
+    release_switches();
     group_names_.clear();
     clear_groups();
     release_catalogue_node();

@@ -10,6 +10,7 @@
 #include "game/scene/SceneObject.h"
 #include "game/town/SavedTownObject.h"
 #include "game_framework/NamedProperties.h"
+#include "game_framework/logic/ActionDispatcher.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "vanto/properties/ValueUpdater.h"
 
@@ -85,9 +86,23 @@ protected:
     bool bind_catalogue_node();
     void release_catalogue_node();
 
+    // Scripted switches: while active, every "custom_action" whose record
+    // is named in `switches` goes to on_switch; released on deactivation
+    // (release_switches).  Nothing is heard outside a session.
+    void listen_to_switches(std::vector<std::string> switches);
+    void release_switches();
+    virtual void on_switch(const NamedProperties& record) { (void)record; }
+    // The record's texts and flags of those keys ("true" alone is true);
+    // false, and nothing to act on, when one is missing.
+    static bool switch_parameters(const NamedProperties& record,
+                                  const std::vector<std::pair<std::string, std::string*>>& texts,
+                                  const std::vector<std::pair<std::string, bool*>>& flags = {});
+
 private:
     std::string catalogue_key_;
     std::shared_ptr<quobel::QuobelPropertyHolder> holder_;
+    std::vector<std::string> switches_;
+    std::shared_ptr<logic::PacketActionRegistrator> registrator_;
 };
 
 // One group of a grouped catalogue: its item list in list order (repeats

@@ -1,5 +1,7 @@
 #include "game/hero/HeroSceneObject.h"
 
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
 #include "game/catalogues/VehiclesSceneObject.h"
@@ -7,11 +9,13 @@
 #include "game/interface/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/subject/SubjectImage.h"
+#include "game/tasks/SavedParts.h"
 #include "game/town/SubjectRenderable.h"
+#include "game/town/TownScene.h"
+#include "game/ways/SubjectWays.h"
 #include "game_framework/NamedProperties.h"
+#include "game_framework/logic/BaseScene.h"
 #include "game_framework/screens/GameResourceLoaders.h"
-#include "framework/display/MemoryImage.h"
-#include "framework/graphics/Graphics.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
@@ -372,6 +376,23 @@ float HeroSceneObject::vehicle_fun(float cost) const
         if (const VehicleDataProp* found = scene->vehicles()->find_item(vehicle_group(), vehicle()))
             fun = found->fun_factor;
     return (fun - 1.0f) * cost;
+}
+
+void HeroSceneObject::on_resources_loaded()
+{
+    SubjectSceneObject::on_resources_loaded();
+    TownScene* town = town_scene_of(*this);
+    if (town == nullptr || !walker.from().empty() || scene() == nullptr)
+        return;
+    const std::optional<std::string> start =
+        town->property_text("root/scenes/" + scene()->name() + "/params", "hero_point");
+    if (!start)
+        return;
+    walker.set_target(*start, true);
+    const Scene* town_scene = dynamic_cast<const Scene*>(scene());
+    const SubjectPointsHolder* points = town_scene ? town_scene->subject_points().get() : nullptr;
+    if (points != nullptr && points->size() > 0 && !walker.from().empty())
+        walker.set_target(point_name(static_cast<int>(points->size())), false);
 }
 
 void HeroSceneObject::set_appearance(std::shared_ptr<SubjectImage> picture, const std::string& set_name)

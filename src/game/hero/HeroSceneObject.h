@@ -67,6 +67,9 @@ public:
     void write(io::OStream& stream) const override;
     // Versions 0 to 6.
     void read(io::IStream& stream) override;
+    // Shows the figure; a hero who stands nowhere yet is placed at the
+    // level's "hero_point" and walks to the last way point.
+    void on_resources_loaded() override;
 
     // The first update reads the hero node; every update walks and gives
     // the map figure its head picture.

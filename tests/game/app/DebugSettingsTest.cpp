@@ -1,0 +1,49 @@
+// The registered settings and identifiers: what a configuration without
+// them leaves in force, and one identifier per action name.
+
+#include "game/app/GameEvents.h"
+#include "game/app/Options.h"
+
+#include <gtest/gtest.h>
+
+using namespace vanto::quobel_game::vor_lane;
+using vanto::quobel::ConfigStore;
+
+TEST(RegisteredSettings, AConfigurationWithoutThemLeavesTheDefaults)
+{
+    ConfigStore& application = ConfigStore::application();
+    ConfigStore& user = ConfigStore::user();
+    application.load("no such folder/no_config.cfg.xml");
+    user.load("no such folder/no_config_user.cfg.xml");
+    EXPECT_TRUE(application.fill_defaults());
+    user.fill_defaults();
+
+    const std::pair<const vanto::quobel::ConfigValueReadOnly<bool>*, bool> debug[] = {
+        {&debug_cheat_enabled, false},      {&debug_design_mode, false}, {&debug_pause_on_lost_focus, true},
+        {&debug_resource_delay_load, false}, {&debug_show_logo, true},    {&debug_fast_start, false},
+    };
+    for (const auto& [setting, expected] : debug) {
+        EXPECT_EQ(setting->value(), expected) << setting->path();
+        EXPECT_EQ(app_flag(*setting), expected) << setting->path();
+        ASSERT_NE(application.find(setting->path()), nullptr) << setting->path();
+    }
+    EXPECT_TRUE(option_full_screen());
+    EXPECT_TRUE(user.get_config_bool("options/@acceleration_3d", false));
+    EXPECT_EQ(option_sfx_volume(), 75u);
+    EXPECT_EQ(option_music_volume(), 50u);
+
+    // A stored value wins over the default.
+    application.set_config_bool("debug/@design_mode", true);
+    EXPECT_TRUE(app_flag(debug_design_mode));
+    application.load("no such folder/no_config.cfg.xml");
+}
+
+TEST(RegisteredSettings, ActionNamesGiveOneIdentifierWhereverTheyAreBuilt)
+{
+    EXPECT_EQ(vanto::NameId("custom_action"), custom_action_id);
+    EXPECT_EQ(vanto::NameId(std::string("custom") + "_action"), vanto::quobel_game::logic::custom_action_id);
+    EXPECT_EQ(vanto::NameId("performance_viewed"), performance_viewed_id);
+    EXPECT_NE(performance_viewed_id, new_day_id);
+    EXPECT_EQ(yes_no_buttons, "yes; no");
+    EXPECT_EQ(use_spell_screen_control_key, "use_spell_screen_control");
+}
