@@ -3,6 +3,7 @@
 #include "game/app/GamePaths.h"
 #include "game/duel/DuelParticipant.h"
 #include "game/scene/SceneObject.h"
+#include "game/tasks/SavedParts.h"
 #include "game_framework/NamedProperties.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
@@ -73,11 +74,6 @@ float abs_float(float value)
     return std::fabs(value);
 }
 
-std::string duel_spell_battle_path(const std::string& scene, const std::string& spell)
-{
-    return "root/scenes/" + scene + "/spells/duel/" + spell + "/battle";
-}
-
 // --- Base ---------------------------------------------------------------------
 
 BaseDuelSpell::~BaseDuelSpell() = default;
@@ -86,7 +82,7 @@ void BaseDuelSpell::bind(const std::string& scene, const std::string& path)
 {
     path_ = path;
     if (quobel::PropertyManagers::find_by_id(scene))
-        holder_ = std::make_unique<quobel::QuobelPropertyHolder>(path, scene);
+        holder_ = std::make_shared<quobel::QuobelPropertyHolder>(path, scene);
 }
 
 float BaseDuelSpell::owner_stat(const char* name) const
@@ -230,8 +226,9 @@ std::u16string ValueDuelSpell::describe(const std::string& group, const std::str
     }                                                                                                                  \
     void Kind::read(io::IStream& stream)                                                                               \
     {                                                                                                                  \
-        skip_version(stream);                                                                                          \
-        Base::read(stream);                                                                                            \
+        read_version(stream, version);                                                                                 \
+        if (stream.good())                                                                                             \
+            Base::read(stream);                                                                                        \
     }
 
 VORLANE_DUEL_SPELL_PARTS(AttackDuelSpell, ElementDuelSpell)

@@ -38,9 +38,6 @@ struct DuelRoundEffects {
 
 float abs_float(float value);
 
-// The battle node of a spell of the scene.
-std::string duel_spell_battle_path(const std::string& scene, const std::string& spell);
-
 class BaseDuelSpell : public io::Object {
 public:
     BaseDuelSpell() = default;
@@ -76,7 +73,7 @@ protected:
 private:
     DuelParticipant* owner_ = nullptr;
     std::string path_;
-    std::unique_ptr<quobel::QuobelPropertyHolder> holder_;
+    std::shared_ptr<quobel::QuobelPropertyHolder> holder_;
 };
 
 // A spell that lasts some rounds; the caster's charm lengthens it once.
