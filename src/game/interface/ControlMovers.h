@@ -72,6 +72,12 @@ public:
 
     float start_speed() const { return start_speed_; }
     float delta_speed() const { return delta_speed_; }
+    // Speeds set by the owner, until the layout node changes them again.
+    void set_speeds(float start_speed, float delta_speed)
+    {
+        start_speed_ = start_speed;
+        delta_speed_ = delta_speed;
+    }
 
     std::map<std::string, math::Point2<int>> positions;
 

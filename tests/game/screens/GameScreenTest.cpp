@@ -37,6 +37,14 @@ struct MainThreadLoad : GameScreenFixture {
     {
         GameScreenFixture::SetUp();
         parts.refuse_thread = true;
+        // Slides that arrive in one frame.
+        screen().set_arrive(mover(1e9f));
+    }
+    static std::unique_ptr<MoveControlsController> mover(float speed)
+    {
+        auto made = std::make_unique<MoveControlsController>("", "");
+        made->set_speeds(speed, 0.0f);
+        return made;
     }
     // The group of the next attached scene.
     void group(int total, int loaded) { parts.loader = image_group(fakes, total, loaded); }
@@ -401,12 +409,15 @@ TEST_F(MainThreadLoad, TheMenuSlidesOutAndItsOptionsChoiceOpensTheOptionsOverThe
     parts.menu = std::make_shared<GameMenuControl>();
     parts.menu->set_position({100, 50});
     dispatcher().dispatch(logic::BaseAction(want_game_menu_id));
+    EXPECT_TRUE(screen().arrive().is_hidden(game_menu_control_key)) << "it waits above the screen";
+    frame();
     EXPECT_EQ(parts.menu->position(), (vanto::math::Point2<int>{100, 50})) << "slid in to where it was";
     EXPECT_FALSE(screen().arrive().is_hidden(game_menu_control_key));
 
     // Continue: the menu leaves, the game resumes, nothing else opens.
     parts.menu->close(GameMenuControl::continue_game);
-    frame();
+    frame(); // the slide up starts
+    frame(); // and arrives
     EXPECT_EQ(screen().game_menu(), nullptr);
     EXPECT_EQ(screen().options_control(), nullptr);
     EXPECT_EQ(sys().pause_count(), 0);
@@ -416,6 +427,7 @@ TEST_F(MainThreadLoad, TheMenuSlidesOutAndItsOptionsChoiceOpensTheOptionsOverThe
     parts.options = std::make_shared<OptionsControl>();
     dispatcher().dispatch(logic::BaseAction(want_game_menu_id));
     parts.menu->close(GameMenuControl::open_options);
+    frame();
     frame();
     ASSERT_NE(screen().options_control(), nullptr);
     ASSERT_NE(screen().options_screen(), nullptr);
@@ -439,19 +451,17 @@ TEST_F(MainThreadLoad, AMenuAskedForAgainReplacesTheOpenOneAndTheCloseStillResum
     };
     for (const Case c : {Case{"asked twice while open", false}, Case{"asked again while it slides out", true}}) {
         const auto first = std::make_shared<GameMenuControl>();
+        first->set_dimensions({200, 100}); // its hidden place lies above the screen
         parts.menu = first;
         dispatcher().dispatch(logic::BaseAction(want_game_menu_id));
         if (c.first_closing) {
             // A slide that takes its time: the choice is read, the menu waits.
-            struct SlowSlide : SlideControls {
-                bool is_hidden(const std::string&) const override { return false; }
-            };
-            screen().set_arrive(std::make_unique<SlowSlide>());
+            screen().arrive().set_speeds(0.0f, 0.0f);
             first->close(GameMenuControl::continue_game);
             frame();
             ASSERT_EQ(screen().game_menu(), first) << c.name;
             EXPECT_EQ(sys().pause_count(), 0) << c.name;
-            screen().set_arrive(std::make_unique<SlideControls>());
+            screen().arrive().set_speeds(1e9f, 0.0f);
         }
         const auto second = std::make_shared<GameMenuControl>();
         parts.menu = second;
