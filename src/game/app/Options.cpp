@@ -39,6 +39,15 @@ UserConfigValue<bool> option_custom_cursor_value("options/@custom_cursor", false
 UserConfigValue<unsigned int> option_sfx_volume_value("options/@sfx_volume", 75);
 UserConfigValue<unsigned int> option_music_volume_value("options/@music_volume", 50);
 
+SwitchValue survey_mode_value("app/@survey_mode", false);
+SwitchValue cheat_enabled_value("debug/@cheat_enabled", false);
+SwitchValue design_mode_value("debug/@design_mode", false);
+SwitchValue pause_on_lost_focus_value("debug/@pause_on_lost_focus", true);
+SwitchValue resource_delay_load_value("debug/@resource_delay_load", false);
+SwitchValue show_logo_value("debug/@show_logo", true);
+SwitchValue fast_start_value("debug/@fast_start", false);
+SwitchValue save_window_pos_value("app/@save_window_pos", false);
+
 unsigned int get_config_uint(const ConfigStore& store, const std::string& key, unsigned int default_value)
 {
     return vanto::quobel::read_setting(store, key, default_value);

@@ -57,11 +57,6 @@ using quobel::Skin;
 constexpr int layout_width = 1024;
 constexpr int layout_height = 768;
 
-bool app_setting(const std::string& path, bool default_value)
-{
-    return quobel::read_setting(ConfigStore::application(), path, default_value);
-}
-
 } // namespace
 
 void add_packages(Kivo::PakInterface& paks)
@@ -314,7 +309,7 @@ int run_game(const RunOptions& options)
 
         app.Init();
         const bool started = !app.shutdown && app.vorlane_screen_system() != nullptr;
-        const bool design_mode = app_setting("debug/@design_mode", false);
+        const bool design_mode = design_mode_value.value();
         std::shared_ptr<GameResources> resources;
         std::unique_ptr<MainMenuScreen> menu;
         if (started) {
@@ -322,7 +317,7 @@ int run_game(const RunOptions& options)
                 ConfigStore::user().set_config_bool("options/@acceleration_3d", false);
             quobel::set_sfx_volume(static_cast<int>(option_sfx_volume()));
             quobel::set_music_volume(static_cast<int>(option_music_volume()));
-            quobel::set_resource_delay_load(app_setting("debug/@resource_delay_load", false));
+            quobel::set_resource_delay_load(resource_delay_load_value.value());
             configure_skin(app);
             load_common(app, design_mode);
             Kivo::TriangleRasteriser::FillTable();
@@ -351,7 +346,7 @@ int run_game(const RunOptions& options)
             menu = std::make_unique<MainMenuScreen>(screens);
             app.set_menu(menu.get());
             screens.push_screen(*menu);
-            if (options.logos && app_setting("debug/@show_logo", true))
+            if (options.logos && show_logo_value.value())
                 menu->show_logo(logo_folder());
 
             app.Start();

@@ -3,6 +3,7 @@
 #include "framework/display/DDInterface.h"
 #include "framework/display/MemoryImage.h"
 #include "game/app/GameEvents.h"
+#include "game/app/Options.h"
 #include "game/samples/SampleLoading.h"
 #include "game/minigames/Teleport.h"
 #include "game/scene/Scene.h"
@@ -32,11 +33,6 @@
 namespace vanto::quobel_game::vor_lane {
 
 namespace {
-
-bool setting(const char* path)
-{
-    return quobel::read_setting(quobel::ConfigStore::application(), path, false);
-}
 
 constexpr int key_w = 87;
 constexpr int key_g = 71;
@@ -133,9 +129,9 @@ void GameScreen::on_key(int key, bool control_down)
         cancel_teleport();
         return;
     }
-    if (key == key_w && setting("debug/@design_mode"))
+    if (key == key_w && design_mode_value.value())
         dispatcher.dispatch(logic::BaseAction(toggle_design_subject_way_id));
-    if (!setting("debug/@cheat_enabled"))
+    if (!cheat_enabled_value.value())
         return;
     switch (key) {
     case key_g:

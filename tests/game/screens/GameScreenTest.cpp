@@ -5,6 +5,7 @@
 
 #include "GameScreenTestSupport.h"
 
+#include "game/app/Options.h"
 #include "game/samples/SampleLoading.h"
 #include "game/minigames/Teleport.h"
 #include "game/scene/SceneResources.h"
@@ -605,6 +606,8 @@ TEST_F(MainThreadLoad, DeveloperKeysFollowTheSettingsAndWaitForTheLoad)
          }) {
         ConfigStore::application().set_config_bool("debug/@cheat_enabled", c.cheats);
         ConfigStore::application().set_config_bool("debug/@design_mode", c.design);
+        cheat_enabled_value.sync();
+        design_mode_value.sync();
         vanto::quobel::Input input;
         input.set_key(GameScreen::control_key, c.control_down);
         vanto::quobel::KeyPressEvent press(input, c.key, false);
@@ -631,6 +634,8 @@ TEST_F(MainThreadLoad, DeveloperKeysFollowTheSettingsAndWaitForTheLoad)
     EXPECT_FALSE(screen().key_input().accepts(click));
     ConfigStore::application().set_config_bool("debug/@cheat_enabled", false);
     ConfigStore::application().set_config_bool("debug/@design_mode", false);
+    cheat_enabled_value.sync();
+    design_mode_value.sync();
 }
 
 TEST_F(MainThreadLoad, TheProfilerKeyWritesTheReportBesideTheGameAndSendsNothing)
@@ -642,12 +647,14 @@ TEST_F(MainThreadLoad, TheProfilerKeyWritesTheReportBesideTheGameAndSendsNothing
     vanto::quobel::KeyPressEvent press(input, 80, false);
     for (const bool cheats : {false, true}) {
         vanto::quobel::ConfigStore::application().set_config_bool("debug/@cheat_enabled", cheats);
+        cheat_enabled_value.sync();
         trace.clear();
         EXPECT_FALSE(screen().key_input().handle(press));
         EXPECT_EQ(platform::FileExists(folder / "profile.log"), cheats) << cheats;
         EXPECT_TRUE(trace.empty()) << cheats;
     }
     vanto::quobel::ConfigStore::application().set_config_bool("debug/@cheat_enabled", false);
+    cheat_enabled_value.sync();
     platform::SetCurrentDirectory(before);
 }
 
