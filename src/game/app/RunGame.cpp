@@ -3,6 +3,7 @@
 #include "game/app/AppIdentity.h"
 #include "game/app/GamePaths.h"
 #include "game/app/Options.h"
+#include "game/app/SurveyScreen.h"
 #include "game/app/HeroImageSet.h"
 #include "game/app/RunSupport.h"
 #include "game/app/ScreenMode.h"
@@ -312,6 +313,7 @@ int run_game(const RunOptions& options)
         const bool design_mode = design_mode_value.value();
         std::shared_ptr<GameResources> resources;
         std::unique_ptr<MainMenuScreen> menu;
+        std::unique_ptr<ExitSurveyRun> survey;
         if (started) {
             if (!app.Is3DAccelerationSupported())
                 ConfigStore::user().set_config_bool("options/@acceleration_3d", false);
@@ -343,6 +345,8 @@ int run_game(const RunOptions& options)
             gui::set_default_button_sound(default_button_sound_path());
             install_hero_image_set_builder();
 
+            survey = std::make_unique<ExitSurveyRun>(screens, platform_url_opener());
+            app.set_exit_survey(survey->hooks());
             menu = std::make_unique<MainMenuScreen>(screens);
             app.set_menu(menu.get());
             screens.push_screen(*menu);
@@ -366,6 +370,8 @@ int run_game(const RunOptions& options)
             platform::LogHostMessage("Could not save the language document");
         app.set_menu(nullptr);
         menu.reset();
+        app.set_exit_survey({});
+        survey.reset();
         if (VorlaneScreenSystem* screens = app.vorlane_screen_system())
             if (screens->session())
                 screens->session()->set_resources(nullptr);
