@@ -53,6 +53,64 @@ inline bool painted(std::uint32_t pixel)
     return (pixel >> 24) != 0;
 }
 
+// The destination a fully opaque memory brush may be copied into, pixel
+// for pixel (the same result as drawing it): a plain memory image drawn
+// without translation, scale or mask.
+Kivo::MemoryImage* direct_target(Kivo::Graphics& g, Kivo::Image* brush)
+{
+    auto* target = dynamic_cast<Kivo::MemoryImage*>(g.destImage);
+    auto* source = dynamic_cast<Kivo::MemoryImage*>(brush);
+    if (target == nullptr || source == nullptr || target->parent != nullptr || source->parent != nullptr ||
+        g.maskImage != nullptr || g.transX != 0.0f || g.transY != 0.0f || g.scaleX != 1.0f || g.scaleY != 1.0f ||
+        g.drawMode != 0 || g.colorizeImages)
+        return nullptr;
+    const std::uint32_t* bits = source->GetBits();
+    if (bits == nullptr)
+        return nullptr;
+    const std::size_t count = static_cast<std::size_t>(source->width) * static_cast<std::size_t>(source->height);
+    for (std::size_t i = 0; i < count; ++i)
+        if ((bits[i] >> 24) != 0xFF)
+            return nullptr;
+    return target->GetBits() != nullptr ? target : nullptr;
+}
+
+void copy_stamp(Kivo::MemoryImage& target, const Kivo::Rect& clip, Kivo::MemoryImage& brush, int x, int y)
+{
+    const int left = std::max({x, clip.x, 0});
+    const int top = std::max({y, clip.y, 0});
+    const int right = std::min({x + brush.width, clip.x + clip.width, target.width});
+    const int bottom = std::min({y + brush.height, clip.y + clip.height, target.height});
+    if (left >= right || top >= bottom)
+        return;
+    std::uint32_t* to = target.GetBits();
+    const std::uint32_t* from = brush.GetBits();
+    for (int row = top; row < bottom; ++row)
+        std::copy_n(from + static_cast<std::ptrdiff_t>(row - y) * brush.width + (left - x), right - left,
+                    to + static_cast<std::ptrdiff_t>(row) * target.width + left);
+}
+
+// Stamps along the segment, copying the brush into `direct` when given.
+void stamp_segment(const math::Point2<int>& to, Kivo::Image* image, Kivo::Graphics& g, const math::Point2<int>& from,
+                   Kivo::MemoryImage* direct)
+{
+    const float dx = static_cast<float>(static_cast<std::int64_t>(to.x) - from.x);
+    const float dy = static_cast<float>(static_cast<std::int64_t>(to.y) - from.y);
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f))
+        return;
+    const int half_w = image->width / 2;
+    const int half_h = image->height / 2;
+    for (std::int64_t t = 0; static_cast<float>(t) < length; ++t) {
+        const float share = static_cast<float>(t) / length;
+        const int x = to_int(static_cast<double>(static_cast<float>(from.x) + dx * share));
+        const int y = to_int(static_cast<double>(static_cast<float>(from.y) + dy * share));
+        if (direct != nullptr)
+            copy_stamp(*direct, g.clipRect, static_cast<Kivo::MemoryImage&>(*image), x - half_w, y - half_h);
+        else
+            g.DrawImage(image, x - half_w, y - half_h);
+    }
+}
+
 } // namespace
 
 std::shared_ptr<Kivo::MemoryImage> make_spell_brush()
@@ -64,6 +122,38 @@ std::shared_ptr<Kivo::MemoryImage> make_spell_brush()
     return brush;
 }
 
+namespace {
+
+// The counts over the mask's pixels, rows from the top.
+struct MaskCounts {
+    std::uint64_t opaque = 0;
+    std::uint64_t painted_opaque = 0;
+    std::uint64_t clear = 0;
+    std::uint64_t painted_clear = 0;
+};
+
+void count_row(const std::uint32_t* mask, const std::uint32_t* drawing, int inside, int width, MaskCounts& counts)
+{
+    std::uint32_t opaque = 0;
+    std::uint32_t painted_opaque = 0;
+    std::uint32_t painted_clear = 0;
+    for (int x = 0; x < inside; ++x) {
+        const std::uint32_t m = (mask[x] >> 24) != 0 ? 1u : 0u;
+        const std::uint32_t d = (drawing[x] >> 24) != 0 ? 1u : 0u;
+        opaque += m;
+        painted_opaque += m & d;
+        painted_clear += (m ^ 1u) & d;
+    }
+    for (int x = inside; x < width; ++x)
+        opaque += (mask[x] >> 24) != 0 ? 1u : 0u;
+    counts.opaque += opaque;
+    counts.painted_opaque += painted_opaque;
+    counts.clear += static_cast<std::uint32_t>(width) - opaque;
+    counts.painted_clear += painted_clear;
+}
+
+} // namespace
+
 float compare_with_mask(Kivo::Image& drawing, Kivo::Image& mask, float& not_equal)
 {
     const int mw = mask.width;
@@ -72,10 +162,7 @@ float compare_with_mask(Kivo::Image& drawing, Kivo::Image& mask, float& not_equa
     const int dh = drawing.height;
     Kivo::Image::Lock mask_lock(&mask, Kivo::Rect(0, 0, mw, mh), Kivo::Image::Lock::ReadOnly);
     Kivo::Image::Lock drawing_lock(&drawing, Kivo::Rect(0, 0, dw, dh), Kivo::Image::Lock::ReadOnly);
-    std::uint64_t opaque = 0;
-    std::uint64_t painted_opaque = 0;
-    std::uint64_t clear = 0;
-    std::uint64_t painted_clear = 0;
+    MaskCounts counts;
     if (mask_lock.pixels != nullptr) {
         for (int y = 0; y < mh; ++y) {
             const std::uint32_t* mask_row = mask_lock.pixels + static_cast<std::ptrdiff_t>(y) * (mask_lock.pitch / 4);
@@ -83,23 +170,14 @@ float compare_with_mask(Kivo::Image& drawing, Kivo::Image& mask, float& not_equa
                 drawing_lock.pixels != nullptr && y < dh
                     ? drawing_lock.pixels + static_cast<std::ptrdiff_t>(y) * (drawing_lock.pitch / 4)
                     : nullptr;
-            const int inside = drawing_row != nullptr ? std::min(mw, dw) : 0;
-            for (int x = 0; x < mw; ++x) {
-                const bool drawn = x < inside && painted(drawing_row[x]);
-                if (painted(mask_row[x])) {
-                    ++opaque;
-                    painted_opaque += drawn ? 1u : 0u;
-                } else {
-                    ++clear;
-                    painted_clear += drawn ? 1u : 0u;
-                }
-            }
+            count_row(mask_row, drawing_row, drawing_row != nullptr ? std::min(mw, dw) : 0, mw, counts);
         }
     }
-    not_equal = clear != 0 ? static_cast<float>(painted_clear) / static_cast<float>(clear) : 0.0f;
-    if (opaque == 0)
+    not_equal = counts.clear != 0 ? static_cast<float>(counts.painted_clear) / static_cast<float>(counts.clear)
+                                  : 0.0f;
+    if (counts.opaque == 0)
         return std::numeric_limits<float>::quiet_NaN();
-    return static_cast<float>(painted_opaque) / static_cast<float>(opaque);
+    return static_cast<float>(counts.painted_opaque) / static_cast<float>(counts.opaque);
 }
 
 std::shared_ptr<Kivo::MemoryImage> normalize_spell_drawing(const StrokePoints& stroke, Kivo::Image* brush)
@@ -143,13 +221,16 @@ std::shared_ptr<Kivo::MemoryImage> create_mask_image(const StrokePoints& points,
     const std::int64_t shift_x = brush->width / 2 - box.left;
     const std::int64_t shift_y = brush->height / 2 - box.top;
     Kivo::Graphics g(image.get());
+    Kivo::MemoryImage* direct = direct_target(g, brush);
     math::Point2<int> previous{0, 0};
     for (std::size_t i = 0; i < points.size(); ++i) {
         const math::Point2<int> p{static_cast<int>(points[i].x + shift_x), static_cast<int>(points[i].y + shift_y)};
         if (i > 0)
-            stamp_stroke_segment(p, brush, g, previous);
+            stamp_segment(p, brush, g, previous, direct);
         previous = p;
     }
+    if (direct != nullptr)
+        direct->BitsChanged();
     return image;
 }
 
@@ -158,19 +239,10 @@ void stamp_stroke_segment(const math::Point2<int>& to, Kivo::Image* image, Kivo:
 {
     if (image == nullptr)
         return;
-    const float dx = static_cast<float>(static_cast<std::int64_t>(to.x) - from.x);
-    const float dy = static_cast<float>(static_cast<std::int64_t>(to.y) - from.y);
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 0.0f))
-        return;
-    const int half_w = image->width / 2;
-    const int half_h = image->height / 2;
-    for (std::int64_t t = 0; static_cast<float>(t) < length; ++t) {
-        const float share = static_cast<float>(t) / length;
-        const int x = to_int(static_cast<double>(static_cast<float>(from.x) + dx * share));
-        const int y = to_int(static_cast<double>(static_cast<float>(from.y) + dy * share));
-        g.DrawImage(image, x - half_w, y - half_h);
-    }
+    Kivo::MemoryImage* direct = direct_target(g, image);
+    stamp_segment(to, image, g, from, direct);
+    if (direct != nullptr)
+        direct->BitsChanged();
 }
 
 std::optional<std::size_t> select_spell(Kivo::Image& drawing, const std::vector<SpellCandidate>& candidates,
