@@ -24,6 +24,8 @@ struct DuelOpponentRecord {
     float morale = 0.0f;
     float discipline = 0.0f; // a percentage
     std::vector<std::string> strategy;
+    float charm = 0.0f;
+    float intellect = 0.0f;
 };
 
 // The duel in progress; the sides stay after the duel until the next one.

@@ -190,7 +190,7 @@ TEST(SavedSkeletons, ANewerVersionFailsTheRead)
             EXPECT_TRUE(is.good());
             EXPECT_EQ(is.bytes_left(), 0);
         }
-        bytes[0] = '\x01';
+        bytes[0] = '\x09'; // newer than every class's own version
         vanto::io::IMemoryStream is(bytes, false);
         EXPECT_THROW(c.make()->read(is), vanto::io::Failure);
         EXPECT_FALSE(is.good());
