@@ -3,6 +3,11 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "game/ways/SubjectWays.h"
+#include "game_framework/NamedProperties.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
+#include "vanto/properties/PropertyManager.h"
+#include "vanto/properties/ValueText.h"
 #include "vanto/ScopeProfiler.h"
 #include "vanto/log/Channels.h"
 
@@ -322,6 +327,39 @@ math::Point2<int> points_min_corner(const std::vector<SubjectPoint>& points)
         corner.y = std::min(corner.y, p.position.y);
     }
     return corner;
+}
+
+} // namespace vanto::quobel_game::vor_lane
+
+namespace vanto::quobel_game::vor_lane {
+
+std::vector<SubjectPoint> spell_way_points(const properties::PropertyManager& manager, const std::string& points_path)
+{
+    std::vector<SubjectPoint> points;
+    const std::string prefix = points_path + "/";
+    for (const auto& [name, node] : manager.nodes()) {
+        if (name.compare(0, prefix.size(), prefix) != 0 || name.find('/', prefix.size()) != std::string::npos)
+            continue;
+        SubjectPoint point;
+        point.name = name.substr(prefix.size());
+        if (const properties::Property* position = node->find("position")) {
+            int x = 0;
+            int y = 0;
+            if (properties::parse_exact_pair(position->value(), x, y))
+                point.position = {x, y};
+        }
+        if (const properties::Property* links = node->find("linked_points"))
+            point.links = split_list(links->value());
+        points.push_back(std::move(point));
+    }
+    return points;
+}
+
+std::shared_ptr<Kivo::MemoryImage> way_points_mask(const std::vector<SubjectPoint>& points, Kivo::Image* brush)
+{
+    StrokePoints stroke;
+    make_position_list(points, stroke);
+    return normalize_spell_drawing(stroke, brush);
 }
 
 } // namespace vanto::quobel_game::vor_lane

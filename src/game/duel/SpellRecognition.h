@@ -21,6 +21,10 @@ class Image;
 class MemoryImage;
 } // namespace Kivo
 
+namespace vanto::properties {
+class PropertyManager;
+}
+
 namespace vanto::quobel_game::vor_lane {
 
 struct SubjectPoint;
@@ -81,6 +85,12 @@ std::optional<std::size_t> recognise_spell(const StrokePoints& stroke, Kivo::Ima
 // link not yet visited, until there is none; closed back to the first point
 // when the last one visited is among the first one's links.
 void make_position_list(const std::vector<SubjectPoint>& points, StrokePoints& out);
+// The way points under a spell's "points" node of the manager, in name
+// order: each "point_<n>" child with its "position" and "linked_points".
+std::vector<SubjectPoint> spell_way_points(const properties::PropertyManager& manager, const std::string& points_path);
+// The mask of the way points: their stroke normalised with the brush.
+std::shared_ptr<Kivo::MemoryImage> way_points_mask(const std::vector<SubjectPoint>& points, Kivo::Image* brush);
+
 // The smallest x and the smallest y over the points; (0, 0) without any.
 math::Point2<int> points_min_corner(const std::vector<SubjectPoint>& points);
 

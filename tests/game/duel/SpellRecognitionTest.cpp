@@ -2,6 +2,8 @@
 
 #include "framework/display/MemoryImage.h"
 #include "game/ways/SubjectWays.h"
+#include "quobel/QuobelPropertyManager.h"
+#include "vanto/properties/PropertyManager.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,48 @@ TEST(SpellRecognition, RecognisesAShapeDrawnElsewhereAndLargerButNotAScribble)
                                   200 + (stroke[k].y * (10 - s) + stroke[k + 1].y * s) * 2 / 10});
         traced.push_back({300 + stroke.back().x * 3, 200 + stroke.back().y * 2});
         EXPECT_EQ(recognise_spell(traced, brush.get(), book), i) << shapes[i].first;
+    }
+    const StrokePoints scribble = {{0, 0}, {90, 90}, {0, 90}, {90, 0}, {0, 45}, {90, 45}, {45, 0}, {45, 90}};
+    EXPECT_FALSE(recognise_spell(scribble, brush.get(), book));
+}
+
+} // namespace
+
+namespace {
+
+// The sample town's duel spells: each one's way-point stroke, drawn
+// elsewhere, larger and with many small mouse steps, is recognised as that
+// spell among all of them; a scribble is none.
+TEST(SpellRecognition, TheSampleSpellsAreRecognisedFromTheirOwnShapes)
+{
+    vanto::quobel::QuobelPropertyManager level;
+    level.load_file(std::string(VORLANE_FIXTURES_DIR) + "/../../data/xml/levels/main.xml");
+    const std::vector<std::string> ids = {"fire_ball", "lightning", "shit", "duhi", "zazemlen", "heal", "drain"};
+    auto brush = make_spell_brush();
+    std::vector<std::shared_ptr<Kivo::MemoryImage>> masks;
+    std::vector<SpellCandidate> book;
+    std::vector<StrokePoints> strokes;
+    for (const std::string& id : ids) {
+        const auto points = spell_way_points(level, "root/scenes/main/spells/duel/" + id + "/points");
+        ASSERT_GE(points.size(), 3u) << id;
+        masks.push_back(way_points_mask(points, brush.get()));
+        ASSERT_TRUE(masks.back()) << id;
+        book.push_back({id, true, masks.back().get()});
+        StrokePoints stroke;
+        make_position_list(points, stroke);
+        strokes.push_back(stroke);
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        StrokePoints traced;
+        const StrokePoints& s = strokes[i];
+        for (std::size_t k = 0; k + 1 < s.size(); ++k)
+            for (int step = 0; step < 12; ++step)
+                traced.push_back({500 + (s[k].x * (12 - step) + s[k + 1].x * step) * 2 / 12,
+                                  300 + (s[k].y * (12 - step) + s[k + 1].y * step) * 3 / 12});
+        traced.push_back({500 + s.back().x * 2, 300 + s.back().y * 3});
+        const auto chosen = recognise_spell(traced, brush.get(), book);
+        ASSERT_TRUE(chosen.has_value()) << ids[i];
+        EXPECT_EQ(ids[*chosen], ids[i]);
     }
     const StrokePoints scribble = {{0, 0}, {90, 90}, {0, 90}, {90, 0}, {0, 45}, {90, 45}, {45, 0}, {45, 90}};
     EXPECT_FALSE(recognise_spell(scribble, brush.get(), book));
