@@ -52,12 +52,6 @@ int to_int(double value)
     return static_cast<int>(rounded);
 }
 
-// The alpha byte of an ARGB pixel.
-inline bool painted(std::uint32_t pixel)
-{
-    return (pixel >> 24) != 0;
-}
-
 // The destination a fully opaque memory brush may be copied into, pixel
 // for pixel (the same result as drawing it): a plain memory image drawn
 // without translation, scale or mask.

@@ -1,8 +1,9 @@
-// Arbitrary bytes as the two sides of a saved duel read through the object
-// stream, their spells shared between them.  Nothing may read out of bounds,
+// Arbitrary bytes as the saved body of the stadium's duel opponents: the
+// duel in progress with both sides, whose spells come through the object
+// stream and may be shared between them.  Nothing may read out of bounds,
 // free twice or leak, counts are bounded by the bytes, and a read spell is
 // always a duel spell owned by its side.
-#include "game/duel/DuelParticipant.h"
+#include "game/duel/DuelOpponentsSceneObject.h"
 
 #include "vanto/io/MemoryStream.h"
 
@@ -16,22 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool linked = duel_classes_linked();
     (void)linked;
     vanto::io::IMemoryStream is(std::string(reinterpret_cast<const char*>(data), size), true, 0);
-    DuelParticipant hero;
-    DuelParticipant opponent;
-    hero.read(is);
-    if (is.good())
-        opponent.read(is);
-    for (const DuelParticipant* side : {&hero, &opponent}) {
+    DuelOpponentsSceneObject opponents;
+    opponents.read(is);
+    for (const DuelParticipant* side : {&opponents.duel.hero, &opponents.duel.opponent}) {
         if ((side->stats().size() + side->active_spells().size() + side->items().size()) * 8 > size)
             std::abort();
         for (const auto& [path, spell] : side->active_spells())
             if (!spell || spell->owner() != side)
                 std::abort();
     }
-    // What was read ends its rounds and writes itself again.
-    hero.end_round();
+    // What was read ends a round and writes itself again.
+    opponents.duel.hero.end_round();
+    opponents.duel.opponent.end_round();
     vanto::io::OMemoryStream os;
-    hero.write(os);
-    opponent.write(os);
+    opponents.write(os);
     return 0;
 }
