@@ -39,6 +39,28 @@ UserConfigValue<bool> option_custom_cursor_value("options/@custom_cursor", false
 UserConfigValue<unsigned int> option_sfx_volume_value("options/@sfx_volume", 75);
 UserConfigValue<unsigned int> option_music_volume_value("options/@music_volume", 50);
 
+SwitchValue::SwitchValue(std::string path, bool default_value) : default_(default_value), path_(std::move(path))
+{
+    vanto::quobel::ConfigStore::application().register_value(this);
+}
+
+SwitchValue::~SwitchValue()
+{
+    vanto::quobel::ConfigStore::application().unregister_value(this);
+}
+
+bool SwitchValue::sync()
+{
+    vanto::quobel::ConfigStore& store = vanto::quobel::ConfigStore::application();
+    bool wrote = false;
+    if (!store.exists(path_)) {
+        store.set_config_bool(path_, default_);
+        wrote = true;
+    }
+    value_ = store.get_config_bool(path_, false);
+    return wrote;
+}
+
 SwitchValue survey_mode_value("app/@survey_mode", false);
 SwitchValue cheat_enabled_value("debug/@cheat_enabled", false);
 SwitchValue design_mode_value("debug/@design_mode", false);

@@ -61,11 +61,30 @@ unsigned int get_config_uint(const vanto::quobel::ConfigStore& store, const std:
 // Replaces the entry's text with the decimal value, or adds the entry.
 void set_config_uint(vanto::quobel::ConfigStore& store, const std::string& key, unsigned int value);
 
-// The program's switches in the application store, read when the store is
-// loaded (their defaults before).  "app/@dt_fixed", "app/@use_visual_property_holders",
+// A switch of the application store: false until the store is loaded and
+// the value synced, then the stored value ("true" or "1"); a missing entry
+// is written with the default first.
+class SwitchValue : public vanto::quobel::BasicConfigValue {
+public:
+    SwitchValue(std::string path, bool default_value);
+    ~SwitchValue() override;
+    SwitchValue(const SwitchValue&) = delete;
+    SwitchValue& operator=(const SwitchValue&) = delete;
+
+    bool sync() override;
+    bool value() const { return value_; }
+    bool default_value() const { return default_; }
+    const std::string& path() const { return path_; }
+
+private:
+    bool default_;
+    bool value_ = false;
+    std::string path_;
+};
+
+// The program's switches.  "app/@dt_fixed", "app/@use_visual_property_holders",
 // "debug/@can_edit_text" and "debug/@create_path_in_language_xml" stand
 // beside the controls and the skin that read them.
-using SwitchValue = vanto::quobel::ConfigValueReadOnly<bool>;
 extern SwitchValue survey_mode_value;           // "app/@survey_mode", false
 extern SwitchValue cheat_enabled_value;         // "debug/@cheat_enabled", false
 extern SwitchValue design_mode_value;           // "debug/@design_mode", false

@@ -67,6 +67,10 @@ TEST(Options, VolumesAreCappedAtOneHundred)
 
 TEST(Options, SwitchesReadTrueAndOneAndWriteTheFormOfTheirEntry)
 {
+    {
+        SwitchValue unsynced("debug/@never_synced", true);
+        EXPECT_FALSE(unsynced.value()) << "false before the store is loaded";
+    }
     ConfigStore& store = ConfigStore::application();
     store.load("no such folder/no_config.cfg.xml");
     // A missing entry is created as "true" or "false"; an entry that is

@@ -292,7 +292,8 @@ TEST(DuelOpponents, RegularOpponentsCycleBackToCycleTo)
         std::size_t count, cycle_to;
         std::vector<std::size_t> order;
     };
-    const Case cases[] = {{3, 1, {0, 1, 2, 1, 2}}, {3, 0, {0, 1, 2, 0, 1}}, {1, 0, {0, 0, 0}}};
+    // An empty list goes to cycle_to and stays there.
+    const Case cases[] = {{3, 1, {0, 1, 2, 1, 2}}, {3, 0, {0, 1, 2, 0, 1}}, {1, 0, {0, 0, 0}}, {0, 2, {0, 2, 2}}};
     for (const Case& c : cases) {
         std::vector<std::size_t> order{0};
         while (order.size() < c.order.size())
