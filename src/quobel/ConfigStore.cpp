@@ -235,7 +235,14 @@ unsigned int ConfigStore::get_uint(const std::string& path, unsigned int default
 {
     return get_typed(path, default_value);
 }
-void ConfigStore::set_config_bool(const std::string& path, bool value) { set_typed(path, value); }
+// An entry that exists becomes "1" or "0"; a new one "true" or "false".
+void ConfigStore::set_config_bool(const std::string& path, bool value)
+{
+    if (ConfigAttribute* found = find(path))
+        *found = std::string(value ? "1" : "0");
+    else
+        set(path, ConfigAttribute(value));
+}
 bool ConfigStore::get_config_bool(const std::string& path, bool default_value) const
 {
     return get_typed(path, default_value);

@@ -39,17 +39,36 @@ UserConfigValue<bool> option_custom_cursor_value("options/@custom_cursor", false
 UserConfigValue<unsigned int> option_sfx_volume_value("options/@sfx_volume", 75);
 UserConfigValue<unsigned int> option_music_volume_value("options/@music_volume", 50);
 
-vanto::quobel::ConfigValueReadOnly<bool> debug_cheat_enabled("debug/@cheat_enabled", false);
-vanto::quobel::ConfigValueReadOnly<bool> debug_design_mode("debug/@design_mode", false);
-vanto::quobel::ConfigValueReadOnly<bool> debug_pause_on_lost_focus("debug/@pause_on_lost_focus", true);
-vanto::quobel::ConfigValueReadOnly<bool> debug_resource_delay_load("debug/@resource_delay_load", false);
-vanto::quobel::ConfigValueReadOnly<bool> debug_show_logo("debug/@show_logo", true);
-vanto::quobel::ConfigValueReadOnly<bool> debug_fast_start("debug/@fast_start", false);
-
-bool app_flag(const vanto::quobel::ConfigValueReadOnly<bool>& setting)
+SwitchValue::SwitchValue(std::string path, bool default_value) : default_(default_value), path_(std::move(path))
 {
-    return vanto::quobel::read_setting(ConfigStore::application(), setting.path(), setting.default_value());
+    vanto::quobel::ConfigStore::application().register_value(this);
 }
+
+SwitchValue::~SwitchValue()
+{
+    vanto::quobel::ConfigStore::application().unregister_value(this);
+}
+
+bool SwitchValue::sync()
+{
+    vanto::quobel::ConfigStore& store = vanto::quobel::ConfigStore::application();
+    bool wrote = false;
+    if (!store.exists(path_)) {
+        store.set_config_bool(path_, default_);
+        wrote = true;
+    }
+    value_ = store.get_config_bool(path_, false);
+    return wrote;
+}
+
+SwitchValue survey_mode_value("app/@survey_mode", false);
+SwitchValue cheat_enabled_value("debug/@cheat_enabled", false);
+SwitchValue design_mode_value("debug/@design_mode", false);
+SwitchValue pause_on_lost_focus_value("debug/@pause_on_lost_focus", true);
+SwitchValue resource_delay_load_value("debug/@resource_delay_load", false);
+SwitchValue show_logo_value("debug/@show_logo", true);
+SwitchValue fast_start_value("debug/@fast_start", false);
+SwitchValue save_window_pos_value("app/@save_window_pos", false);
 
 unsigned int get_config_uint(const ConfigStore& store, const std::string& key, unsigned int default_value)
 {

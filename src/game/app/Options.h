@@ -45,18 +45,6 @@ extern UserConfigValue<bool> option_custom_cursor_value;   // "options/@custom_c
 extern UserConfigValue<unsigned int> option_sfx_volume_value;   // "options/@sfx_volume", 75
 extern UserConfigValue<unsigned int> option_music_volume_value; // "options/@music_volume", 50
 
-// The application's debug settings, read-only in the application store,
-// registered with their defaults.
-extern vanto::quobel::ConfigValueReadOnly<bool> debug_cheat_enabled;         // "debug/@cheat_enabled", false
-extern vanto::quobel::ConfigValueReadOnly<bool> debug_design_mode;           // "debug/@design_mode", false
-extern vanto::quobel::ConfigValueReadOnly<bool> debug_pause_on_lost_focus;   // "debug/@pause_on_lost_focus", true
-extern vanto::quobel::ConfigValueReadOnly<bool> debug_resource_delay_load;   // "debug/@resource_delay_load", false
-extern vanto::quobel::ConfigValueReadOnly<bool> debug_show_logo;             // "debug/@show_logo", true
-extern vanto::quobel::ConfigValueReadOnly<bool> debug_fast_start;            // "debug/@fast_start", false
-// The setting as the application store holds it now; its default while the
-// store lacks it.
-bool app_flag(const vanto::quobel::ConfigValueReadOnly<bool>& setting);
-
 // The stored options; false or 0 while the entry is missing.  Volumes are
 // percentages: a stored value above 100 reads as 100.
 bool option_full_screen();
@@ -73,5 +61,38 @@ unsigned int get_config_uint(const vanto::quobel::ConfigStore& store, const std:
                              unsigned int default_value);
 // Replaces the entry's text with the decimal value, or adds the entry.
 void set_config_uint(vanto::quobel::ConfigStore& store, const std::string& key, unsigned int value);
+
+// A switch of the application store: false until the store is loaded and
+// the value synced, then the stored value ("true" or "1"); a missing entry
+// is written with the default first.
+class SwitchValue : public vanto::quobel::BasicConfigValue {
+public:
+    SwitchValue(std::string path, bool default_value);
+    ~SwitchValue() override;
+    SwitchValue(const SwitchValue&) = delete;
+    SwitchValue& operator=(const SwitchValue&) = delete;
+
+    bool sync() override;
+    bool value() const { return value_; }
+    bool default_value() const { return default_; }
+    const std::string& path() const { return path_; }
+
+private:
+    bool default_;
+    bool value_ = false;
+    std::string path_;
+};
+
+// The program's switches.  "app/@dt_fixed", "app/@use_visual_property_holders",
+// "debug/@can_edit_text" and "debug/@create_path_in_language_xml" stand
+// beside the controls and the skin that read them.
+extern SwitchValue survey_mode_value;           // "app/@survey_mode", false
+extern SwitchValue cheat_enabled_value;         // "debug/@cheat_enabled", false
+extern SwitchValue design_mode_value;           // "debug/@design_mode", false
+extern SwitchValue pause_on_lost_focus_value;   // "debug/@pause_on_lost_focus", true
+extern SwitchValue resource_delay_load_value;   // "debug/@resource_delay_load", false
+extern SwitchValue show_logo_value;             // "debug/@show_logo", true
+extern SwitchValue fast_start_value;            // "debug/@fast_start", false
+extern SwitchValue save_window_pos_value;       // "app/@save_window_pos", false
 
 } // namespace vanto::quobel_game::vor_lane

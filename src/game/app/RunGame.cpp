@@ -3,6 +3,7 @@
 #include "game/app/AppIdentity.h"
 #include "game/app/GamePaths.h"
 #include "game/app/Options.h"
+#include "game/app/SurveyScreen.h"
 #include "game/app/HeroImageSet.h"
 #include "game/subject/SubjectCreater.h"
 #include "game/app/RunSupport.h"
@@ -451,16 +452,17 @@ int run_game(const RunOptions& options)
         // Loads end on the same update in every run of a step clock and of a
         // demo, recorded or played.
         gui::set_loads_on_main_thread(app.InLockstep());
-        const bool design_mode = app_flag(debug_design_mode);
+        const bool design_mode = design_mode_value.value();
         std::shared_ptr<GameResources> resources;
         std::unique_ptr<MainMenuScreen> menu;
+        std::unique_ptr<ExitSurveyRun> survey;
         bool content_read = false;
         if (started) {
             if (!app.Is3DAccelerationSupported())
                 ConfigStore::user().set_config_bool("options/@acceleration_3d", false);
             quobel::set_sfx_volume(static_cast<int>(option_sfx_volume()));
             quobel::set_music_volume(static_cast<int>(option_music_volume()));
-            quobel::set_resource_delay_load(app_flag(debug_resource_delay_load));
+            quobel::set_resource_delay_load(resource_delay_load_value.value());
             configure_skin(app);
             content_read = load_common(app, design_mode);
         }
@@ -489,10 +491,12 @@ int run_game(const RunOptions& options)
             install_subject_creater();
             install_hero_image_set_builder();
 
+            survey = std::make_unique<ExitSurveyRun>(screens, platform_url_opener());
+            app.set_exit_survey(survey->hooks());
             menu = std::make_unique<MainMenuScreen>(screens);
             app.set_menu(menu.get());
             screens.push_screen(*menu);
-            if (options.logos && app_flag(debug_show_logo))
+            if (options.logos && show_logo_value.value())
                 menu->show_logo(logo_folder());
 
             app.Start();
@@ -512,6 +516,8 @@ int run_game(const RunOptions& options)
             platform::LogHostMessage("Could not save the language document");
         app.set_menu(nullptr);
         menu.reset();
+        app.set_exit_survey({});
+        survey.reset();
         if (VorlaneScreenSystem* screens = app.vorlane_screen_system())
             if (screens->session())
                 screens->session()->set_resources(nullptr);

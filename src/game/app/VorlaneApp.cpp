@@ -50,7 +50,10 @@ bool VorlaneApp::on_close_request()
     }
     refused_after_failed_save_ = false;
     if (survey_.made && survey_.made()) {
-        open_survey_url(survey_url_path_.empty() ? survey_url_path() : survey_url_path_, url_opener_);
+        if (survey_.open_link)
+            survey_.open_link();
+        else
+            open_survey_url(survey_url_path_.empty() ? survey_url_path() : survey_url_path_, url_opener_);
         return true;
     }
     if (survey_.show && survey_.show())

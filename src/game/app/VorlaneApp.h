@@ -29,6 +29,9 @@ struct ExitSurvey {
     std::function<bool()> made;
     // Offers the survey; true when its screen was put up.
     std::function<bool()> show;
+    // Opens the survey's link once in a run; without it a close after the
+    // survey opens the link itself.
+    std::function<void()> open_link;
 };
 
 class VorlaneApp : public gui::App {

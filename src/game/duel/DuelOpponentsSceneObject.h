@@ -1,19 +1,95 @@
 #pragma once
 
-// The town's duel opponents and the duel in progress.
+// The town's duel opponents and the duel in progress.  The opponents come
+// from the scene's "duel_opponents" node each time the scene runs: a
+// regular list met one after another (continuing at "cycle_to" after the
+// last) and special opponents the stadium selects by name, with one record
+// per game mode.  The duel in progress is saved with the game, so a duel
+// survives a reload and reopens when the loaded scene runs.
 
-#include "game_framework/logic/BaseSceneObject.h"
+#include "game/duel/DuelRound.h"
+#include "game/scene/SceneObject.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vanto::quobel {
+class QuobelPropertyHolder;
+}
 
 namespace vanto::quobel_game::vor_lane {
 
-class DuelOpponentsSceneObject : public logic::BaseSceneObject {
-public:
-    static constexpr std::uint32_t version = 0;
+// "casual" for 0, "hardcore" for 1, "unknown_game_mode" for anything else.
+std::string game_mode_name(std::uint32_t mode);
 
+class DuelOpponentsSceneObject : public SceneObject {
+public:
+    static constexpr std::uint32_t version = 1;
+
+    struct OpponentDataProp {
+        DuelOpponentRecord record;
+        std::shared_ptr<quobel::QuobelPropertyHolder> holder;
+        // Binds the record's fields to its node and follows their changes.
+        void bind(const std::string& name, std::shared_ptr<quobel::QuobelPropertyHolder> node_holder);
+    };
+
+    DuelOpponentsSceneObject();
+    ~DuelOpponentsSceneObject() override;
+
+    // Version 1: the scene-object part, the regular index, the duel (its
+    // version, in_progress, round, both sides) and the special index;
+    // version 0 has no special index.
     void write(io::OStream& stream) const override;
     void read(io::IStream& stream) override;
+
+    void activate() override;
+    void deactivate() override;
+    // Reads the lists once the game runs, then asks for the duel screen
+    // again when a loaded game was mid-duel.
+    void on_update(float dt) override;
+    void on_resources_loaded() override;
+
+    std::size_t opponents_count() const;
+    // The record in the current list (special or regular); null when absent.
+    const DuelOpponentRecord* find_opponent(const std::string& name) const;
+    void next_opponent();
+    void select_special_opponent(const std::string& name);
+    // The current opponent's name; empty when there is none.
+    std::string current_opponent() const;
+    // The current opponent's side of a new duel, named after it.
+    DuelParticipant make_opponent_stats() const;
+
+    DuelState duel;
+    std::int32_t special_index() const { return special_index_; }
+    std::uint32_t regular_index() const { return regular_index_; }
+    std::uint32_t cycle_to() const { return cycle_to_; }
+    bool restart_pending() const { return restart_pending_; }
+    // Asked for when a loaded game was mid-duel; the duel screen takes it.
+    void clear_restart_pending() { restart_pending_ = false; }
+    const std::vector<std::string>& regular_names() const { return regular_names_; }
+    const std::vector<std::string>& special_names() const { return special_names_; }
+    // The records' node of the game's mode.
+    std::string records_path(const char* list) const;
+
+private:
+    bool game_running() const;
+    std::uint32_t game_mode() const;
+    void read_list(const std::string& text, const char* list, std::map<std::string, std::shared_ptr<OpponentDataProp>>& records,
+                   std::vector<std::string>& names);
+
+    std::int32_t special_index_ = -1;
+    std::uint32_t cycle_to_ = 0;
+    std::uint32_t regular_index_ = 0;
+    bool lists_read_ = false;
+    bool restart_pending_ = false;
+    std::map<std::string, std::shared_ptr<OpponentDataProp>> regular_opponents_;
+    std::vector<std::string> regular_names_;
+    std::map<std::string, std::shared_ptr<OpponentDataProp>> special_opponents_;
+    std::vector<std::string> special_names_;
+    std::shared_ptr<quobel::QuobelPropertyHolder> holder_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

@@ -1,3 +1,4 @@
+#include "game/app/Options.h"
 #include "game/samples/VorlaneLayerApp.h"
 
 #include "game/samples/SampleGame.h"
@@ -210,7 +211,7 @@ void VorlaneLayerApp::PostInitHook()
     mainWindow.SetIcon(icon.data(), 32, 32, 32 * 4);
 
     // The property files are written back only in design mode.
-    parts_->design_mode = quobel::read_setting(quobel::ConfigStore::application(), "debug/@design_mode", false);
+    parts_->design_mode = design_mode_value.value();
     if (parts_->screens)
         parts_->screens->set_design_mode(parts_->design_mode);
     if (!parts_->design_mode)

@@ -20,6 +20,7 @@
 #include "game_framework/screens/GameScreenSystem.h"
 #include "game_framework/screens/MainThreadLoads.h"
 #include "quobel/ConfigStore.h"
+#include "quobel/PropertyManagers.h"
 #include "quobel/gui/BasicScreen.h"
 #include "quobel/gui/Events.h"
 #include "quobel/gui/ScreenControl.h"
@@ -50,46 +51,6 @@ math::Point2<int> above_top(const quobel::Control& control)
 }
 
 } // namespace
-
-// --- Slides -----------------------------------------------------------------
-
-void SlideControls::add(const std::string& name, quobel::Control* control, math::Point2<int> shown,
-                        math::Point2<int> hidden)
-{
-    entries_[name] = Entry{control, shown, hidden, true};
-}
-
-void SlideControls::show(const std::string& name)
-{
-    const auto it = entries_.find(name);
-    if (it == entries_.end())
-        return;
-    it->second.is_hidden = false;
-    if (it->second.control)
-        it->second.control->set_position(it->second.shown);
-}
-
-void SlideControls::hide(const std::string& name)
-{
-    const auto it = entries_.find(name);
-    if (it == entries_.end())
-        return;
-    it->second.is_hidden = true;
-    if (it->second.control)
-        it->second.control->set_position(it->second.hidden);
-}
-
-bool SlideControls::is_hidden(const std::string& name) const
-{
-    const auto it = entries_.find(name);
-    return it == entries_.end() || it->second.is_hidden;
-}
-
-bool SlideControls::is_hiding(const std::string& name) const
-{
-    (void)name;
-    return false;
-}
 
 // --- Intro control ----------------------------------------------------------
 
@@ -169,9 +130,9 @@ void GameScreen::on_key(int key, bool control_down)
         cancel_teleport();
         return;
     }
-    if (key == key_w && app_flag(debug_design_mode))
+    if (key == key_w && design_mode_value.value())
         dispatcher.dispatch(logic::BaseAction(toggle_design_subject_way_id));
-    if (!app_flag(debug_cheat_enabled))
+    if (!cheat_enabled_value.value())
         return;
     switch (key) {
     case key_g:
@@ -220,7 +181,8 @@ void GameScreen::cancel_teleport()
 
 GameScreen::GameScreen(gui::GameScreenSystem& system)
     : gui::BaseGameScreen(system), key_input_(std::make_shared<InputHandler>(*this)),
-      arrive_(std::make_unique<SlideControls>())
+      arrive_(std::make_unique<MoveControlsController>(interface_screens_arrive_path, 
+                                                       quobel::common_property_manager_id))
 {
     control().add_child(key_input_.get());
     registrator_ = std::make_shared<logic::PacketActionRegistrator>(system.session()->dispatcher());
@@ -318,7 +280,7 @@ void GameScreen::on_action(const logic::BaseAction& action)
         menu_choice_ = 0;
         game_menu_ = std::move(menu);
         dispatcher.dispatch(logic::AttachControlAction(game_menu_.get(), 2, 0));
-        arrive_->add(game_menu_control_key, game_menu_.get(), game_menu_->position(), above_top(*game_menu_));
+        arrive_->add_control(game_menu_control_key, game_menu_.get(), game_menu_->position(), above_top(*game_menu_));
         game_menu_->set_position(above_top(*game_menu_));
         arrive_->show(game_menu_control_key);
         if (!already_paused)
@@ -449,7 +411,7 @@ void GameScreen::open_options()
     game_screen_system().push_modal_screen(*options_screen_);
     options_control_ = std::move(options);
     options_screen_->control().add_child(options_control_.get());
-    arrive_->add(options_control_key, options_control_.get(), options_control_->position(),
+    arrive_->add_control(options_control_key, options_control_.get(), options_control_->position(),
                  above_top(*options_control_));
     options_control_->set_position(above_top(*options_control_));
     arrive_->show(options_control_key);

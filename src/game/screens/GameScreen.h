@@ -17,6 +17,8 @@
 // When the worker thread cannot start, the group loads on the main thread,
 // one entry per frame, with the same progress.
 
+#include "game/interface/ControlMovers.h"
+#include "game/interface/MenuIds.h"
 #include "game/session/SavedGames.h"
 #include "game_framework/logic/Actions.h"
 #include "game_framework/screens/BaseIntro.h"
@@ -97,29 +99,6 @@ public:
 
 private:
     bool closed_ = false;
-};
-
-// Slides named controls between a shown and a hidden position.  This one
-// moves them at once: hidden the moment hide is asked.
-class SlideControls {
-public:
-    virtual ~SlideControls() = default;
-    virtual void add(const std::string& name, quobel::Control* control, math::Point2<int> shown,
-                     math::Point2<int> hidden);
-    virtual void show(const std::string& name);
-    virtual void hide(const std::string& name);
-    virtual bool is_hidden(const std::string& name) const;
-    virtual bool is_hiding(const std::string& name) const;
-    virtual void update(float dt) { (void)dt; }
-
-private:
-    struct Entry {
-        quobel::Control* control = nullptr;
-        math::Point2<int> shown{0, 0};
-        math::Point2<int> hidden{0, 0};
-        bool is_hidden = true;
-    };
-    std::map<std::string, Entry> entries_;
 };
 
 class GameScreen : public gui::BaseGameScreen {
@@ -204,8 +183,10 @@ public:
     const std::shared_ptr<quobel::BasicScreen>& options_screen() const { return options_screen_; }
     int menu_choice() const { return menu_choice_; }
     InputHandler& key_input() const { return *key_input_; }
-    SlideControls& arrive() const { return *arrive_; }
-    void set_arrive(std::unique_ptr<SlideControls> arrive) { arrive_ = std::move(arrive); }
+    // Slides the in-game menu and the options in from above the screen and
+    // back, over "root/common/arrive_controllers/interface_screens".
+    MoveControlsController& arrive() const { return *arrive_; }
+    void set_arrive(std::unique_ptr<MoveControlsController> arrive) { arrive_ = std::move(arrive); }
 
 protected:
     // The intro of a new game over its control; empty: no intro.
@@ -260,7 +241,7 @@ private:
     int load_modal_pushes_ = 0;
     LoaderTask task_;
     std::shared_ptr<logic::PacketActionRegistrator> registrator_;
-    std::unique_ptr<SlideControls> arrive_;
+    std::unique_ptr<MoveControlsController> arrive_;
 };
 
 // The records of "add_renderable" (the renderable counted) and

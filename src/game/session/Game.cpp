@@ -2,6 +2,7 @@
 
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
+#include "game/app/Options.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
@@ -27,7 +28,7 @@ const SavedClass<Game> game_factory("Game");
 
 bool design_mode()
 {
-    return quobel::read_setting(quobel::ConfigStore::application(), "debug/@design_mode", false);
+    return design_mode_value.value();
 }
 
 } // namespace

@@ -195,6 +195,8 @@ void HighScoresTable::make_defaults(const std::shared_ptr<GameResources>& resour
     (void)resources; // the characters draw their pictures through the scene's loaders
     records.clear();
     CharacterTable characters;
+    // No scene: the table reads its name lists from the language's folder.
+    characters.activate({});
     for (int i = 1; i <= default_rows; ++i) {
         // Both defaults are drawn whether or not the properties exist.
         const int default_points = round_to_int(quobel::random_float(5000.0f, 22500.0f));

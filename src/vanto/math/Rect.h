@@ -25,6 +25,45 @@ constexpr bool rect_contains(const CornerRect& r, const Point2<int>& q)
     return r.left <= q.x && q.x < r.right && r.top <= q.y && q.y < r.bottom;
 }
 
+constexpr int rect_width(const CornerRect& r)
+{
+    return r.right - r.left;
+}
+
+constexpr int rect_height(const CornerRect& r)
+{
+    return r.bottom - r.top;
+}
+
+constexpr Dimensions2<int> rect_dimensions(const CornerRect& r)
+{
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+constexpr bool rect_is_empty(const CornerRect& r)
+{
+    return r.right - r.left <= 0 || r.bottom - r.top <= 0;
+}
+
+// Cuts r down to what lies inside other; a rectangle outside it becomes
+// empty at its clipped corner.
+constexpr void rect_clip(CornerRect& r, const CornerRect& other)
+{
+    r.left = r.left > other.left ? r.left : other.left;
+    r.right = r.right < other.right ? r.right : other.right;
+    r.top = r.top > other.top ? r.top : other.top;
+    r.bottom = r.bottom < other.bottom ? r.bottom : other.bottom;
+    r.right = r.right > r.left ? r.right : r.left;
+    r.bottom = r.bottom > r.top ? r.bottom : r.top;
+}
+
+constexpr CornerRect rect_intersection(const CornerRect& a, const CornerRect& b)
+{
+    CornerRect r = a;
+    rect_clip(r, b);
+    return r;
+}
+
 // A rectangle of two float corners.
 struct FloatRect {
     Vector2<float> min;

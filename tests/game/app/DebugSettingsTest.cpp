@@ -18,13 +18,13 @@ TEST(RegisteredSettings, AConfigurationWithoutThemLeavesTheDefaults)
     EXPECT_TRUE(application.fill_defaults());
     user.fill_defaults();
 
-    const std::pair<const vanto::quobel::ConfigValueReadOnly<bool>*, bool> debug[] = {
-        {&debug_cheat_enabled, false},      {&debug_design_mode, false}, {&debug_pause_on_lost_focus, true},
-        {&debug_resource_delay_load, false}, {&debug_show_logo, true},    {&debug_fast_start, false},
+    const std::pair<const SwitchValue*, bool> debug[] = {
+        {&cheat_enabled_value, false},       {&design_mode_value, false}, {&pause_on_lost_focus_value, true},
+        {&resource_delay_load_value, false}, {&show_logo_value, true},    {&fast_start_value, false},
     };
     for (const auto& [setting, expected] : debug) {
+        EXPECT_EQ(setting->default_value(), expected) << setting->path();
         EXPECT_EQ(setting->value(), expected) << setting->path();
-        EXPECT_EQ(app_flag(*setting), expected) << setting->path();
         ASSERT_NE(application.find(setting->path()), nullptr) << setting->path();
     }
     EXPECT_TRUE(option_full_screen());
@@ -34,7 +34,8 @@ TEST(RegisteredSettings, AConfigurationWithoutThemLeavesTheDefaults)
 
     // A stored value wins over the default.
     application.set_config_bool("debug/@design_mode", true);
-    EXPECT_TRUE(app_flag(debug_design_mode));
+    application.fill_defaults();
+    EXPECT_TRUE(design_mode_value.value());
     application.load("no such folder/no_config.cfg.xml");
 }
 

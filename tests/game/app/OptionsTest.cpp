@@ -66,3 +66,39 @@ TEST(Options, VolumesAreCappedAtOneHundred)
     EXPECT_EQ(option_music_volume(), 0u);
     EXPECT_EQ(get_config_uint(store, "options/@absent", 7), 7u);
 }
+
+TEST(Options, SwitchesReadTrueAndOneAndWriteTheFormOfTheirEntry)
+{
+    {
+        SwitchValue unsynced("debug/@never_synced", true);
+        EXPECT_FALSE(unsynced.value()) << "false before the store is loaded";
+    }
+    ConfigStore& store = ConfigStore::application();
+    store.load("no such folder/no_config.cfg.xml");
+    // A missing entry is created as "true" or "false"; an entry that is
+    // there becomes "1" or "0".
+    store.set_config_bool("app/@survey_mode", true);
+    EXPECT_EQ(store.find("app/@survey_mode")->text(), "true");
+    EXPECT_TRUE(store.get_config_bool("app/@survey_mode", false));
+    store.set_config_bool("app/@survey_mode", true);
+    EXPECT_EQ(store.find("app/@survey_mode")->text(), "1");
+    store.set_config_bool("app/@survey_mode", false);
+    EXPECT_EQ(store.find("app/@survey_mode")->text(), "0");
+
+    const std::pair<const char*, bool> texts[] = {{"true", true}, {"1", true}, {"yes", false}, {"0", false}};
+    for (const auto& [text, on] : texts) {
+        store.set_config_bool("debug/@cheat_enabled", false);
+        *store.find("debug/@cheat_enabled") = std::string(text);
+        cheat_enabled_value.sync();
+        EXPECT_EQ(cheat_enabled_value.value(), on) << text;
+    }
+
+    // The store's defaults fill what the file lacks.
+    store.load("no such folder/no_config.cfg.xml");
+    EXPECT_TRUE(store.fill_defaults());
+    EXPECT_FALSE(survey_mode_value.value());
+    EXPECT_TRUE(show_logo_value.value());
+    EXPECT_TRUE(pause_on_lost_focus_value.value());
+    EXPECT_FALSE(design_mode_value.value());
+    EXPECT_EQ(store.find("debug/@show_logo")->text(), "true");
+}

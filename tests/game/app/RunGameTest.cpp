@@ -226,7 +226,8 @@ TEST_F(RunGame, TheUserConfigurationKeepsAFullScreenToggleForTheNextStart)
     ASSERT_EQ(configs.size(), 1u);
     EXPECT_EQ(configs.front().parent_path(), first.user_folder / "config");
     const std::string text = read_text(configs.front());
-    EXPECT_NE(text.find("full_screen=\"true\""), std::string::npos) << text;
+    // The toggle rewrote the entry that was there.
+    EXPECT_NE(text.find("full_screen=\"1\""), std::string::npos) << text;
     EXPECT_EQ(read_text(install / "config" / "config_user.cfg.xml").find("full_screen=\"true\""), std::string::npos)
         << "the install's template was changed";
 

@@ -5,6 +5,10 @@
 #include "game/app/VorlaneApp.h"
 
 #include "game/app/VorlaneScreenSystem.h"
+#include "game/app/Options.h"
+#include "game/app/SurveyScreen.h"
+#include "quobel/ConfigStore.h"
+#include "quobel/gui/Events.h"
 #include "game/app/GamePaths.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
@@ -113,7 +117,8 @@ struct GameApplication : ::testing::Test {
                                             trace.push_back(saved_now() ? "survey after save" : "survey");
                                             survey_made = true;
                                             return true;
-                                        }});
+                                        },
+                                        {}});
     }
     bool saved_now() const { return user_ && platform::FileExists(saved_game_files(*user_).game); }
     void write_link(const std::string& text) { files.Write("survey.url", text); }
@@ -216,7 +221,7 @@ TEST_F(GameApplication, ASaveThatWorksAgainEndsTheRefusalSoALaterFailureIsRefuse
     EXPECT_FALSE(app->on_close_request());
     platform::ClearFileFaults();
     // The window stays open; the player goes on and closes again later.
-    app->set_exit_survey(ExitSurvey{[] { return false; }, [] { return true; }});
+    app->set_exit_survey(ExitSurvey{[] { return false; }, [] { return true; }, {}});
     EXPECT_FALSE(app->on_close_request()) << "saved, then the survey";
     EXPECT_TRUE(saved_now());
     platform::SetFileFault(platform::FileFaultStep::Write, "game.sav.tmp");
@@ -256,4 +261,77 @@ TEST_F(GameApplication, AFatalFrameworkExitEndsTheRunInsteadOfTheProcessAndIsKep
     app->DoExit(0);
     EXPECT_EQ(app->exit_code(), 1) << "a later quiet exit keeps the failure";
     EXPECT_EQ(exit_status(app->start_outcome()), 1);
+}
+
+TEST_F(GameApplication, TheExitSurveyShowsOnceGoesAfterFiveSecondsOrAClickAndOpensItsLinkOnce)
+{
+    vanto::quobel::ConfigStore::application().set_config_bool("app/@survey_mode", true);
+    survey_mode_value.sync();
+    files.Png("survey.png", 40, 30);
+    struct Case {
+        const char* what;
+        bool by_click;
+        const char* link;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        {"five seconds", false, "URL=https://example.org/exit-survey\n", {"open https://example.org/exit-survey"}},
+        {"a click", true, "URL=https://example.org/exit-survey\n", {"open https://example.org/exit-survey"}},
+        {"a file link", false, "URL=file:///usr/bin/xterm\n", {}},
+    };
+    for (const Case& c : cases) {
+        trace.clear();
+        write_link(c.link);
+        ExitSurveyRun run(
+            screens(),
+            [this](std::string_view url) {
+                trace.push_back("open " + std::string(url));
+                return true;
+            },
+            files.Path("survey.url"));
+        app->set_exit_survey(run.hooks());
+
+        EXPECT_FALSE(app->on_close_request()) << c.what << ": the survey shows and the window stays";
+        screens().calculate();
+        ASSERT_NE(run.screen(), nullptr) << c.what;
+        EXPECT_EQ(screens().top_screen(), run.screen().get()) << c.what;
+        EXPECT_EQ(run.screen()->dimensions(), (vanto::math::Dimensions2<int>{40, 30}));
+        EXPECT_FALSE(run.show()) << "once a run";
+        if (c.by_click) {
+            vanto::quobel::Input input;
+            input.set_position({10, 10});
+            vanto::quobel::SelectPressEvent press(input);
+            screens().dispatch_event(press);
+        } else {
+            int frames = 0;
+            for (; frames < 2000 && run.screen()->time_left() > 0.0f; ++frames)
+                screens().calculate();
+            EXPECT_LT(frames, 2000) << c.what;
+        }
+        screens().calculate();
+        screens().calculate();
+        EXPECT_NE(screens().top_screen(), run.screen().get()) << c.what;
+        EXPECT_EQ(trace, c.opened) << c.what;
+        EXPECT_TRUE(app->on_close_request()) << c.what << ": a later close quits";
+        EXPECT_EQ(trace, c.opened) << c.what << ": without opening the link again";
+        app->set_exit_survey({});
+    }
+    vanto::quobel::ConfigStore::application().set_config_bool("app/@survey_mode", false);
+    survey_mode_value.sync();
+}
+
+TEST_F(GameApplication, WithoutTheSettingOrThePictureThereIsNoSurvey)
+{
+    ExitSurveyRun run(screens(), [this](std::string_view url) {
+        trace.push_back("open " + std::string(url));
+        return true;
+    });
+    survey_mode_value.sync();
+    EXPECT_FALSE(run.show()) << "the setting is off";
+    vanto::quobel::ConfigStore::application().set_config_bool("app/@survey_mode", true);
+    survey_mode_value.sync();
+    EXPECT_FALSE(run.show()) << "no picture";
+    EXPECT_FALSE(run.made());
+    vanto::quobel::ConfigStore::application().set_config_bool("app/@survey_mode", false);
+    survey_mode_value.sync();
 }

@@ -395,10 +395,22 @@ struct InGame : Menus {
         ASSERT_EQ(sys().top_screen(), sys().game_screen().get());
     }
     GameScreen& screen() { return static_cast<GameScreen&>(*sys().game_screen()); }
+    // Frames until the condition holds (the panels slide), at most ten
+    // seconds of them.
+    template <class Condition>
+    void frames_until(Condition condition)
+    {
+        for (int i = 0; i < 1000 && !condition(); ++i)
+            frame();
+        EXPECT_TRUE(condition());
+    }
+    // The menu slid in; its slides and those of the options take a frame.
     void open_game_menu()
     {
+        screen().arrive().set_speeds(1e9f, 0.0f);
         dispatcher().dispatch(logic::BaseAction(want_game_menu_id));
         ASSERT_NE(dynamic_cast<GameMenu*>(screen().game_menu().get()), nullptr);
+        frames_until([this] { return screen().arrive().is_shown(game_menu_control_key); });
     }
     GameMenu& game_menu() { return static_cast<GameMenu&>(*screen().game_menu()); }
 };
@@ -429,10 +441,11 @@ TEST_F(InGame, OptionsOpenFromTheMenuAndCloseWithTheirButton)
     frame();
     auto* options = dynamic_cast<OptionsPanel*>(screen().options_control().get());
     ASSERT_NE(options, nullptr);
+    frame(); // the options screen's push; the options slide in
     EXPECT_EQ(sys().top_screen(), screen().options_screen().get());
     click(&options->close_button());
-    frame();
-    frame();
+    frame(); // the slide out starts
+    frame(); // it arrives: released
     EXPECT_EQ(screen().options_control(), nullptr);
     frame(); // the options screen's pop
     EXPECT_EQ(sys().top_screen(), sys().game_screen().get());

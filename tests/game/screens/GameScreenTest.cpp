@@ -5,6 +5,7 @@
 
 #include "GameScreenTestSupport.h"
 
+#include "game/app/Options.h"
 #include "game/samples/SampleLoading.h"
 #include "game/minigames/Teleport.h"
 #include "game/scene/SceneResources.h"
@@ -37,6 +38,14 @@ struct MainThreadLoad : GameScreenFixture {
     {
         GameScreenFixture::SetUp();
         parts.refuse_thread = true;
+        // Slides that arrive in one frame.
+        screen().set_arrive(mover(1e9f));
+    }
+    static std::unique_ptr<MoveControlsController> mover(float speed)
+    {
+        auto made = std::make_unique<MoveControlsController>("", "");
+        made->set_speeds(speed, 0.0f);
+        return made;
     }
     // The group of the next attached scene.
     void group(int total, int loaded) { parts.loader = image_group(fakes, total, loaded); }
@@ -414,12 +423,15 @@ TEST_F(MainThreadLoad, TheMenuSlidesOutAndItsOptionsChoiceOpensTheOptionsOverThe
     parts.menu = std::make_shared<GameMenuControl>();
     parts.menu->set_position({100, 50});
     dispatcher().dispatch(logic::BaseAction(want_game_menu_id));
+    EXPECT_TRUE(screen().arrive().is_hidden(game_menu_control_key)) << "it waits above the screen";
+    frame();
     EXPECT_EQ(parts.menu->position(), (vanto::math::Point2<int>{100, 50})) << "slid in to where it was";
     EXPECT_FALSE(screen().arrive().is_hidden(game_menu_control_key));
 
     // Continue: the menu leaves, the game resumes, nothing else opens.
     parts.menu->close(GameMenuControl::continue_game);
-    frame();
+    frame(); // the slide up starts
+    frame(); // and arrives
     EXPECT_EQ(screen().game_menu(), nullptr);
     EXPECT_EQ(screen().options_control(), nullptr);
     EXPECT_EQ(sys().pause_count(), 0);
@@ -429,6 +441,7 @@ TEST_F(MainThreadLoad, TheMenuSlidesOutAndItsOptionsChoiceOpensTheOptionsOverThe
     parts.options = std::make_shared<OptionsControl>();
     dispatcher().dispatch(logic::BaseAction(want_game_menu_id));
     parts.menu->close(GameMenuControl::open_options);
+    frame();
     frame();
     ASSERT_NE(screen().options_control(), nullptr);
     ASSERT_NE(screen().options_screen(), nullptr);
@@ -452,19 +465,17 @@ TEST_F(MainThreadLoad, AMenuAskedForAgainReplacesTheOpenOneAndTheCloseStillResum
     };
     for (const Case c : {Case{"asked twice while open", false}, Case{"asked again while it slides out", true}}) {
         const auto first = std::make_shared<GameMenuControl>();
+        first->set_dimensions({200, 100}); // its hidden place lies above the screen
         parts.menu = first;
         dispatcher().dispatch(logic::BaseAction(want_game_menu_id));
         if (c.first_closing) {
             // A slide that takes its time: the choice is read, the menu waits.
-            struct SlowSlide : SlideControls {
-                bool is_hidden(const std::string&) const override { return false; }
-            };
-            screen().set_arrive(std::make_unique<SlowSlide>());
+            screen().arrive().set_speeds(0.0f, 0.0f);
             first->close(GameMenuControl::continue_game);
             frame();
             ASSERT_EQ(screen().game_menu(), first) << c.name;
             EXPECT_EQ(sys().pause_count(), 0) << c.name;
-            screen().set_arrive(std::make_unique<SlideControls>());
+            screen().arrive().set_speeds(1e9f, 0.0f);
         }
         const auto second = std::make_shared<GameMenuControl>();
         parts.menu = second;
@@ -608,6 +619,8 @@ TEST_F(MainThreadLoad, DeveloperKeysFollowTheSettingsAndWaitForTheLoad)
          }) {
         ConfigStore::application().set_config_bool("debug/@cheat_enabled", c.cheats);
         ConfigStore::application().set_config_bool("debug/@design_mode", c.design);
+        cheat_enabled_value.sync();
+        design_mode_value.sync();
         vanto::quobel::Input input;
         input.set_key(GameScreen::control_key, c.control_down);
         vanto::quobel::KeyPressEvent press(input, c.key, false);
@@ -634,6 +647,8 @@ TEST_F(MainThreadLoad, DeveloperKeysFollowTheSettingsAndWaitForTheLoad)
     EXPECT_FALSE(screen().key_input().accepts(click));
     ConfigStore::application().set_config_bool("debug/@cheat_enabled", false);
     ConfigStore::application().set_config_bool("debug/@design_mode", false);
+    cheat_enabled_value.sync();
+    design_mode_value.sync();
 }
 
 TEST_F(MainThreadLoad, TheProfilerKeyWritesTheReportBesideTheGameAndSendsNothing)
@@ -645,12 +660,14 @@ TEST_F(MainThreadLoad, TheProfilerKeyWritesTheReportBesideTheGameAndSendsNothing
     vanto::quobel::KeyPressEvent press(input, 80, false);
     for (const bool cheats : {false, true}) {
         vanto::quobel::ConfigStore::application().set_config_bool("debug/@cheat_enabled", cheats);
+        cheat_enabled_value.sync();
         trace.clear();
         EXPECT_FALSE(screen().key_input().handle(press));
         EXPECT_EQ(platform::FileExists(folder / "profile.log"), cheats) << cheats;
         EXPECT_TRUE(trace.empty()) << cheats;
     }
     vanto::quobel::ConfigStore::application().set_config_bool("debug/@cheat_enabled", false);
+    cheat_enabled_value.sync();
     platform::SetCurrentDirectory(before);
 }
 

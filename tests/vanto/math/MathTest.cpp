@@ -27,6 +27,33 @@ TEST(Math, RoundsHalfAwayFromZero)
         EXPECT_EQ(Vector2<float>(c.x, c.y).round(), c.expected) << c.x << "," << c.y;
 }
 
+TEST(Math, RectClipKeepsTheOverlapOrAnEmptyRectAtItsCorner)
+{
+    struct Case {
+        const char* what;
+        CornerRect a, b, clipped;
+    };
+    const Case cases[] = {
+        {"overlap", {0, 0, 10, 10}, {5, -5, 20, 8}, {5, 0, 10, 8}},
+        {"inside", {2, 2, 4, 4}, {0, 0, 10, 10}, {2, 2, 4, 4}},
+        {"right of it", {0, 0, 10, 10}, {20, 2, 30, 4}, {20, 2, 20, 4}},
+        {"below it", {0, 0, 10, 10}, {0, 30, 10, 40}, {0, 30, 10, 30}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rect_intersection(c.a, c.b), c.clipped) << c.what;
+        CornerRect r = c.a;
+        rect_clip(r, c.b);
+        EXPECT_EQ(r, c.clipped) << c.what;
+    }
+    const CornerRect r{3, 4, 10, 6};
+    EXPECT_EQ(rect_width(r), 7);
+    EXPECT_EQ(rect_height(r), 2);
+    EXPECT_EQ(rect_dimensions(r), (Dimensions2<int>(7, 2)));
+    EXPECT_FALSE(rect_is_empty(r));
+    EXPECT_TRUE(rect_is_empty(CornerRect{3, 4, 3, 6}));
+    EXPECT_TRUE(rect_is_empty(CornerRect{3, 4, 5, 2}));
+}
+
 TEST(Math, RectContainsLeftAndTopButNotRightAndBottom)
 {
     const CornerRect r = rect_from_position({10, 20}, {5, 4});

@@ -1,0 +1,30 @@
+# A first run of the game in a scratch user folder leaves the high-score
+# table with its twenty default rows; the next run reads it and writes
+# nothing new.  Usage: vorlane_highscores.sh <vorlane>
+set -euo pipefail
+exe_dir=$(cd "$(dirname "$1")" && pwd)
+exe=$exe_dir/$(basename "$1")
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
+table="$dir/data/Tarvik/Vorlane/tansyworks/profiles/highscores/highscores.hs"
+
+run() {
+  if ! out=$(cd "$exe_dir" && timeout 300 "$exe" --headless --no-logos --frames 60 2>&1); then
+    echo "vorlane failed:"; echo "$out"; exit 1
+  fi
+}
+
+run
+[ -s "$table" ] || { echo "no $table"; ls -R "$dir/data"; exit 1; }
+# The header, the flags 2 and the count 20.
+header=$(head -c 25 "$table" | od -An -c | tr -d ' \n')
+expected=$(printf 'vanto::io::Stream\002\000\000\000\024\000\000\000' | od -An -c | tr -d ' \n')
+[ "$header" = "$expected" ] || { echo "unexpected header: $header"; exit 1; }
+[ ! -e "$table.tmp" ] || { echo "a temporary file was left"; exit 1; }
+before=$(find "$(dirname "$table")" -type f -printf '%P %s %T@\n' | sort)
+sleep 1
+run
+after=$(find "$(dirname "$table")" -type f -printf '%P %s %T@\n' | sort)
+[ "$before" = "$after" ] || { echo "the second run rewrote the table:"; echo "$before"; echo "$after"; exit 1; }
+echo "high scores: ok"
