@@ -16,9 +16,7 @@ inline const std::string spells_book_control_name{"spells_book_control"};
 inline const std::string spells_book_button_name{"spells_book_button"};
 inline const std::string skip_button_name{"skip_button"};
 inline const std::string stat_control_name{"stat_control"};
-inline const std::string normal_cursor_name{"normal"};
-inline const std::string yes_no_buttons{"yes; no"};
-inline const std::string yes_button{"yes"};
+// The cursor, the buttons and the answer are GameEvents.h's.
 
 // The duel's duel stats beside the two of GameEvents.h.
 inline const std::string discipline_stat{"discipline"};

@@ -2,7 +2,6 @@
 
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
-#include "game/ways/SubjectWays.h"
 #include "game_framework/NamedProperties.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
@@ -276,29 +275,29 @@ std::optional<std::size_t> recognise_spell(const StrokePoints& stroke, Kivo::Ima
     return select_spell(*drawing, candidates, thresholds);
 }
 
-void make_position_list(const std::vector<SubjectPoint>& points, StrokePoints& out)
+void make_position_list(const std::vector<SpellWayPoint>& points, StrokePoints& out)
 {
     vanto::ScopeProfiler scope("UseSpellScreenControl::make_position_list");
     out.clear();
     if (points.empty())
         return;
-    auto find = [&](const std::string& name) -> const SubjectPoint* {
-        for (const SubjectPoint& p : points)
+    auto find = [&](const std::string& name) -> const SpellWayPoint* {
+        for (const SpellWayPoint& p : points)
             if (p.name == name)
                 return &p;
         return nullptr;
     };
-    std::set<const SubjectPoint*> visited;
-    const SubjectPoint* first = &points.front();
-    const SubjectPoint* current = first;
-    const SubjectPoint* last = first;
+    std::set<const SpellWayPoint*> visited;
+    const SpellWayPoint* first = &points.front();
+    const SpellWayPoint* current = first;
+    const SpellWayPoint* last = first;
     while (current != nullptr) {
         visited.insert(current);
         out.push_back(current->position);
         last = current;
-        const SubjectPoint* next = nullptr;
+        const SpellWayPoint* next = nullptr;
         for (const std::string& link : current->links) {
-            const SubjectPoint* linked = find(link);
+            const SpellWayPoint* linked = find(link);
             if (linked != nullptr && visited.count(linked) == 0) {
                 next = linked;
                 break;
@@ -311,12 +310,12 @@ void make_position_list(const std::vector<SubjectPoint>& points, StrokePoints& o
         out.push_back(first->position);
 }
 
-math::Point2<int> points_min_corner(const std::vector<SubjectPoint>& points)
+math::Point2<int> points_min_corner(const std::vector<SpellWayPoint>& points)
 {
     if (points.empty())
         return {0, 0};
     math::Point2<int> corner = points.front().position;
-    for (const SubjectPoint& p : points) {
+    for (const SpellWayPoint& p : points) {
         corner.x = std::min(corner.x, p.position.x);
         corner.y = std::min(corner.y, p.position.y);
     }
@@ -327,14 +326,14 @@ math::Point2<int> points_min_corner(const std::vector<SubjectPoint>& points)
 
 namespace vanto::quobel_game::vor_lane {
 
-std::vector<SubjectPoint> spell_way_points(const properties::PropertyManager& manager, const std::string& points_path)
+std::vector<SpellWayPoint> spell_way_points(const properties::PropertyManager& manager, const std::string& points_path)
 {
-    std::vector<SubjectPoint> points;
+    std::vector<SpellWayPoint> points;
     const std::string prefix = points_path + "/";
     for (const auto& [name, node] : manager.nodes()) {
         if (name.compare(0, prefix.size(), prefix) != 0 || name.find('/', prefix.size()) != std::string::npos)
             continue;
-        SubjectPoint point;
+        SpellWayPoint point;
         point.name = name.substr(prefix.size());
         if (const properties::Property* position = node->find("position")) {
             int x = 0;
@@ -349,7 +348,7 @@ std::vector<SubjectPoint> spell_way_points(const properties::PropertyManager& ma
     return points;
 }
 
-std::shared_ptr<Kivo::MemoryImage> way_points_mask(const std::vector<SubjectPoint>& points, Kivo::Image* brush)
+std::shared_ptr<Kivo::MemoryImage> way_points_mask(const std::vector<SpellWayPoint>& points, Kivo::Image* brush)
 {
     StrokePoints stroke;
     make_position_list(points, stroke);

@@ -27,7 +27,13 @@ class PropertyManager;
 
 namespace vanto::quobel_game::vor_lane {
 
-struct SubjectPoint;
+// A point of a spell's drawing: the name, the place and the names of the
+// points it is linked to, read from the spell's way-point nodes.
+struct SpellWayPoint {
+    std::string name;
+    math::Point2<int> position{0, 0};
+    std::vector<std::string> links;
+};
 
 using StrokePoints = std::vector<math::Point2<int>>;
 
@@ -84,14 +90,14 @@ std::optional<std::size_t> recognise_spell(const StrokePoints& stroke, Kivo::Ima
 // The stroke of a spell's way points: from the first point on to the first
 // link not yet visited, until there is none; closed back to the first point
 // when the last one visited is among the first one's links.
-void make_position_list(const std::vector<SubjectPoint>& points, StrokePoints& out);
+void make_position_list(const std::vector<SpellWayPoint>& points, StrokePoints& out);
 // The way points under a spell's "points" node of the manager, in name
 // order: each "point_<n>" child with its "position" and "linked_points".
-std::vector<SubjectPoint> spell_way_points(const properties::PropertyManager& manager, const std::string& points_path);
+std::vector<SpellWayPoint> spell_way_points(const properties::PropertyManager& manager, const std::string& points_path);
 // The mask of the way points: their stroke normalised with the brush.
-std::shared_ptr<Kivo::MemoryImage> way_points_mask(const std::vector<SubjectPoint>& points, Kivo::Image* brush);
+std::shared_ptr<Kivo::MemoryImage> way_points_mask(const std::vector<SpellWayPoint>& points, Kivo::Image* brush);
 
 // The smallest x and the smallest y over the points; (0, 0) without any.
-math::Point2<int> points_min_corner(const std::vector<SubjectPoint>& points);
+math::Point2<int> points_min_corner(const std::vector<SpellWayPoint>& points);
 
 } // namespace vanto::quobel_game::vor_lane

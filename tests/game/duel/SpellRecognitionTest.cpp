@@ -1,7 +1,6 @@
 #include "game/duel/SpellRecognition.h"
 
 #include "framework/display/MemoryImage.h"
-#include "game/ways/SubjectWays.h"
 #include "quobel/QuobelPropertyManager.h"
 #include "vanto/properties/PropertyManager.h"
 
@@ -34,11 +33,11 @@ std::shared_ptr<Kivo::MemoryImage> image_of(const std::vector<std::string>& rows
     return image;
 }
 
-std::vector<SubjectPoint> way(const std::vector<std::pair<int, int>>& positions, bool closed)
+std::vector<SpellWayPoint> way(const std::vector<std::pair<int, int>>& positions, bool closed)
 {
-    std::vector<SubjectPoint> points;
+    std::vector<SpellWayPoint> points;
     for (std::size_t i = 0; i < positions.size(); ++i) {
-        SubjectPoint p;
+        SpellWayPoint p;
         p.name = "p" + std::to_string(i);
         p.position = {positions[i].first, positions[i].second};
         if (i > 0)
@@ -177,7 +176,7 @@ TEST(SpellRecognition, WayPointsBecomeAStrokeClosedOnlyWhenTheLastLinksToTheFirs
 TEST(SpellRecognition, RecognisesAShapeDrawnElsewhereAndLargerButNotAScribble)
 {
     auto brush = make_spell_brush();
-    const std::vector<std::pair<std::string, std::vector<SubjectPoint>>> shapes = {
+    const std::vector<std::pair<std::string, std::vector<SpellWayPoint>>> shapes = {
         {"triangle", way({{50, 0}, {100, 90}, {0, 90}}, true)},
         {"zigzag", way({{0, 0}, {30, 90}, {60, 0}, {90, 90}}, false)},
         {"square", way({{0, 0}, {90, 0}, {90, 90}, {0, 90}}, true)},
