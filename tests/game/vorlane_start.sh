@@ -15,6 +15,9 @@
 #                      clicked by its object name and its dialog, the HUD's
 #                      Menu and the in-game menu's Continue by their layout
 #                      nodes, the close; two such runs save the same bytes.
+#   town_walk          a new hero sets off from his door, walks the roads
+#                      and comes to a stand at the last way point; the frame
+#                      on his way and the one at his stand differ.
 #   record_play        the same run recorded into a demo and played back on
 #                      a fresh folder reaches the recorded close, which saves
 #                      the game; a demo that cannot be read, or is cut short,
@@ -94,6 +97,20 @@ town_by_name)
   done
   same_saves first second
   [ -s "$dir/first.hashes" ] || { echo "no frame hashes"; exit 1; }
+  ;;
+town_walk)
+  # The town, the hero on his way (a frame of it), then at his stand.
+  cat >"$dir/town_walk.txt" <<SCRIPT
+1 wait town
++1 wait herowalks 10
++20 snapshot $dir/walking.png
++1 wait herostands 60
++1 close
+SCRIPT
+  fresh walk --no-logos --input "$dir/town_walk.txt" --screenshot "$dir/standing.png" ||
+    { echo "the walk failed:"; cat "$dir/walk.out"; exit 1; }
+  [ -s "$dir/walking.png" ] && [ -s "$dir/standing.png" ] || { echo "no frames of the walk"; exit 1; }
+  cmp -s "$dir/walking.png" "$dir/standing.png" && { echo "the hero did not move on the map"; exit 1; }
   ;;
 record_play)
   fresh recorded --no-logos --input "$inputs/town_fountain_menu.txt" -record "-demofile=$dir/town.dmo" ||

@@ -1,6 +1,7 @@
 #include "game/app/ScriptExpectations.h"
 
 #include "game/app/InputScript.h"
+#include "game/hero/HeroSceneObject.h"
 #include "game/menu/GameMenu.h"
 #include "game/menu/MainMenuScreen.h"
 #include "game/scene/Scene.h"
@@ -45,6 +46,26 @@ bool dialog_shown(const View& v)
     return v.scene != nullptr && v.scene->dialog_manager().control() != nullptr;
 }
 
+// The hero on the town map: at a way point with nowhere to go, or on his way.
+const WayWalkController* hero_walker(const View& v)
+{
+    if (v.scene == nullptr || v.scene->hero() == nullptr)
+        return nullptr;
+    return &v.scene->hero()->walker;
+}
+
+bool hero_stands(const View& v)
+{
+    const WayWalkController* walker = hero_walker(v);
+    return walker != nullptr && !walker->from().empty() && walker->target().empty();
+}
+
+bool hero_walks(const View& v)
+{
+    const WayWalkController* walker = hero_walker(v);
+    return walker != nullptr && !walker->target().empty();
+}
+
 const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
@@ -55,6 +76,8 @@ const Expectation<View> table[] = {
     {"nogamemenu", "the in-game menu is open", [](const View& v) { return !game_menu_open(v); }},
     {"dialog", "the town shows no dialog", dialog_shown},
     {"nodialog", "the town shows a dialog", [](const View& v) { return !dialog_shown(v); }},
+    {"herowalks", "the hero is not on his way", hero_walks},
+    {"herostands", "the hero does not stand at a way point", hero_stands},
     {"tooltip", "no tooltip is shown",
      [](const View& v) { return v.screens != nullptr && v.screens->current_tooltip() != nullptr; }},
     {"hand", "the hand cursor is not chosen", [](const View& v) { return v.cursor == Kivo::CURSOR_HAND; }},
