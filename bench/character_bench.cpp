@@ -33,12 +33,13 @@ class BenchApp : public Kivo::AppImageServices {
   Kivo::NativeDisplay* GetNativeDisplay() override { return &format; }
 };
 
-struct LayerSpec {
+// Where a layer of the benchmark figure lies and how deep.
+struct LayerPlace {
   std::string path;  // below the set node
   int x, y, size, level;
 };
 
-const std::vector<LayerSpec> kLayers = {
+const std::vector<LayerPlace> kLayers = {
     {"body/1/body", 0, 0, 256, 1},
     {"head/1/face", 64, 0, 128, 8},     {"head/1/fill_white", 64, 0, 128, 9},
     {"head/1/fill_white_2", 64, 16, 96, 9},
@@ -68,8 +69,8 @@ std::shared_ptr<Kivo::MemoryImage> Layer(int size) {
 class Loader : public vanto::quobel_game::BaseImageLoader {
  public:
   std::shared_ptr<Kivo::Image> load(const std::string& name) override {
-    for (const LayerSpec& spec : kLayers)
-      if (name == "character/bench/set/" + spec.path) return images.emplace_back(Layer(spec.size));
+    for (const LayerPlace& layer : kLayers)
+      if (name == "character/bench/set/" + layer.path) return images.emplace_back(Layer(layer.size));
     return nullptr;
   }
   std::vector<std::shared_ptr<Kivo::Image>> images;
@@ -78,10 +79,10 @@ class Loader : public vanto::quobel_game::BaseImageLoader {
 std::shared_ptr<vanto::quobel::xml::Document> Document() {
   namespace xml = vanto::quobel::xml;
   auto document = std::make_shared<xml::Document>();
-  for (const LayerSpec& spec : kLayers) {
-    const xml::NodePtr node = xml::create_node_path(*document, "root/set/" + spec.path);
-    const std::string position = std::to_string(spec.x) + "; " + std::to_string(spec.y);
-    const std::string level = std::to_string(spec.level);
+  for (const LayerPlace& layer : kLayers) {
+    const xml::NodePtr node = xml::create_node_path(*document, "root/set/" + layer.path);
+    const std::string position = std::to_string(layer.x) + "; " + std::to_string(layer.y);
+    const std::string level = std::to_string(layer.level);
     node->set_attribute("position", std::u16string(position.begin(), position.end()));
     node->set_attribute("deep_level", std::u16string(level.begin(), level.end()));
   }
