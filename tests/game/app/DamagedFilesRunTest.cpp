@@ -46,6 +46,22 @@ struct DamagedFiles : RunGameHarness {
                 seen.user = session->user()->name();
         return seen;
     }
+
+    // A start that closes the window as soon as the main menu is built.
+    RunResult run_to_menu(MenuSeen& seen_menu)
+    {
+        RunSettings settings;
+        settings.close_after_town_frames = 0;
+        settings.frame_limit = 300;
+        settings.hook = [&](const vl::GameRunView& view, const FrameView&) {
+            if (seen_menu.built)
+                return;
+            seen_menu = menu_of(view);
+            if (seen_menu.built)
+                platform::headless::InjectClose();
+        };
+        return run(settings);
+    }
 };
 
 } // namespace
@@ -143,18 +159,8 @@ TEST_F(DamagedFiles, ADamagedPlayerListAndRecordOfTheLastPlayerStillFindTheProfi
     write_bytes(profiles / "last_logged_user.dat", "vanto::io::Stream?");
     const std::string save = read_text(first.saved.game);
 
-    RunSettings settings;
-    settings.close_after_town_frames = 0;
-    settings.frame_limit = 300;
     MenuSeen seen_menu;
-    settings.hook = [&](const vl::GameRunView& view, const FrameView&) {
-        if (seen_menu.built)
-            return;
-        seen_menu = menu_of(view);
-        if (seen_menu.built)
-            platform::headless::InjectClose();
-    };
-    const RunResult next = run(settings);
+    const RunResult next = run_to_menu(seen_menu);
     EXPECT_EQ(next.status, 0);
     ASSERT_TRUE(seen_menu.built);
     EXPECT_EQ(seen_menu.user, u"User_0");
@@ -177,18 +183,8 @@ TEST_F(DamagedFiles, PipesWhereTheProfileAndTheSaveGoNeitherHoldTheStartNorAreOf
         ASSERT_TRUE(platform::MakeNamedPipe((user_folder / name).string()));
     }
 
-    RunSettings settings;
-    settings.close_after_town_frames = 0;
-    settings.frame_limit = 300;
     MenuSeen seen_menu;
-    settings.hook = [&](const vl::GameRunView& view, const FrameView&) {
-        if (seen_menu.built)
-            return;
-        seen_menu = menu_of(view);
-        if (seen_menu.built)
-            platform::headless::InjectClose();
-    };
-    const RunResult next = run(settings);
+    const RunResult next = run_to_menu(seen_menu);
     EXPECT_EQ(next.status, 0);
     ASSERT_TRUE(seen_menu.built);
     EXPECT_EQ(seen_menu.user, u"User_0");
