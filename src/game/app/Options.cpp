@@ -68,7 +68,6 @@ SwitchValue pause_on_lost_focus_value("debug/@pause_on_lost_focus", true);
 SwitchValue resource_delay_load_value("debug/@resource_delay_load", false);
 SwitchValue show_logo_value("debug/@show_logo", true);
 SwitchValue fast_start_value("debug/@fast_start", false);
-SwitchValue save_window_pos_value("app/@save_window_pos", false);
 
 unsigned int get_config_uint(const ConfigStore& store, const std::string& key, unsigned int default_value)
 {

@@ -84,8 +84,9 @@ private:
 };
 
 // The program's switches.  "app/@dt_fixed", "app/@use_visual_property_holders",
-// "debug/@can_edit_text" and "debug/@create_path_in_language_xml" stand
-// beside the controls and the skin that read them.
+// "app/@save_window_pos", "debug/@can_edit_text" and
+// "debug/@create_path_in_language_xml" stand beside the layer's controls,
+// skin and window that read them.
 extern SwitchValue survey_mode_value;           // "app/@survey_mode", false
 extern SwitchValue cheat_enabled_value;         // "debug/@cheat_enabled", false
 extern SwitchValue design_mode_value;           // "debug/@design_mode", false
@@ -93,6 +94,5 @@ extern SwitchValue pause_on_lost_focus_value;   // "debug/@pause_on_lost_focus",
 extern SwitchValue resource_delay_load_value;   // "debug/@resource_delay_load", false
 extern SwitchValue show_logo_value;             // "debug/@show_logo", true
 extern SwitchValue fast_start_value;            // "debug/@fast_start", false
-extern SwitchValue save_window_pos_value;       // "app/@save_window_pos", false
 
 } // namespace vanto::quobel_game::vor_lane

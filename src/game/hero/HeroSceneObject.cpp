@@ -4,6 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
+#include "game/app/Options.h"
 #include "game/catalogues/VehiclesSceneObject.h"
 #include "game/hero/FacultyParams.h"
 #include "game/interface/Helpers.h"
@@ -16,7 +17,6 @@
 #include "game_framework/NamedProperties.h"
 #include "game_framework/logic/BaseScene.h"
 #include "game_framework/screens/GameResourceLoaders.h"
-#include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "vanto/ScopeProfiler.h"
@@ -181,8 +181,7 @@ void HeroSceneObject::on_update(float dt)
 {
     vanto::ScopeProfiler scope("HeroSceneObject::on_update");
     if (needs_init && scene() != nullptr) {
-        initialise(scene()->name(),
-                   quobel::read_setting(quobel::ConfigStore::application(), "debug/@design_mode", false));
+        initialise(scene()->name(), design_mode_value.value());
         walk_to_last_point();
     }
     SubjectSceneObject::on_update(dt);
