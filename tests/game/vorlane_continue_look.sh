@@ -8,6 +8,10 @@ exe=$exe_dir/$(basename "$1")
 inputs=$(cd "$(dirname "$0")" && pwd)/input
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+# The scripts run from a copy, so a failing run leaves its frame there, not
+# in the source tree.
+cp -r "$inputs" "$dir/input"
+inputs=$dir/input
 export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
 user="$dir/data/Tarvik/Vorlane/tansyworks/profiles/0"
 

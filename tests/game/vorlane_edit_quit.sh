@@ -11,6 +11,10 @@ inputs=$(cd "$(dirname "$0")" && pwd)/input
 bin=$(cd "$(dirname "$exe")" && pwd)
 dir=$(mktemp -d "$bin/edit_quit.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
+# The scripts run from a copy, so a failing run leaves its frame there, not
+# in the source tree.
+cp -r "$inputs" "$dir/input"
+inputs=$dir/input
 ln "$exe" "$dir/vorlane" 2>/dev/null || cp "$exe" "$dir/vorlane"
 ln -s "$bin/packages" "$dir/packages"
 mkdir -p "$dir/config" "$dir/home"

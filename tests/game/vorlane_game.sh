@@ -14,6 +14,11 @@ mode=$2
 here=$(dirname "$0")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+inputs=$here/input
+# The scripts run from a copy, so a failing run leaves its frame there, not
+# in the source tree.
+cp -r "$inputs" "$dir/input"
+inputs=$dir/input
 export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
 run() {
   if ! out=$(cd "$(dirname "$exe")" && "$exe" --headless --sample-game --no-logos "$@" 2>&1); then
@@ -53,11 +58,11 @@ POINTS
   [ "$fails" -eq 0 ] || exit 1
   ;;
 quit)
-  run --frames 300 --input "$here/input/dialog_close_no_yes.txt"
+  run --frames 300 --input "$inputs/dialog_close_no_yes.txt"
   ended_by_yes
   ;;
 window)
-  run --frames 100 --input "$here/input/badge_and_window_close.txt"
+  run --frames 100 --input "$inputs/badge_and_window_close.txt"
   ended_by_yes
   ;;
 *)

@@ -9,6 +9,10 @@ exe=$1
 inputs=$(dirname "$0")/input
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+# The scripts run from a copy, so a failing run leaves its frame there, not
+# in the source tree.
+cp -r "$inputs" "$dir/input"
+inputs=$dir/input
 export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
 run() {
   if ! out=$(cd "$(dirname "$exe")" && "$exe" --headless --sample-screens "$@" 2>&1); then
