@@ -79,6 +79,9 @@ bool WriteVoice(const std::string& folder);
 // subjects/hero/transport_icon.png.
 bool WriteLevelPictures(const std::string& folder);
 
+// The duel window's pictures under <level folder>/gui/windows/duel.
+bool WriteDuelPictures(const std::string& level_folder);
+
 // icon.png: the window's icon.
 bool WriteWindowIcon(const std::string& folder);
 
