@@ -87,6 +87,9 @@ bool WriteLevelPictures(const std::string& folder);
 // and icons/_<look>.png, the icon of a shield without a spell of its own.
 bool WriteDuelControlPictures(const std::string& level);
 
+// The duel window's pictures under <level folder>/gui/windows/duel.
+bool WriteDuelPictures(const std::string& level_folder);
+
 // icon.png: the window's icon.
 bool WriteWindowIcon(const std::string& folder);
 

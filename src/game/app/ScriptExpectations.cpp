@@ -1,6 +1,7 @@
 #include "game/app/ScriptExpectations.h"
 
 #include "game/app/InputScript.h"
+#include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/menu/GameMenu.h"
 #include "game/menu/MainMenuScreen.h"
@@ -66,6 +67,12 @@ bool hero_walks(const View& v)
     return walker != nullptr && !walker->target().empty();
 }
 
+bool duel_shown(const View& v)
+{
+    return v.scene != nullptr && v.scene->duel_opponents() != nullptr &&
+           v.scene->duel_opponents()->duel_screen() != nullptr;
+}
+
 const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
@@ -82,6 +89,8 @@ const Expectation<View> table[] = {
      [](const View& v) { return v.screens != nullptr && v.screens->current_tooltip() != nullptr; }},
     {"hand", "the hand cursor is not chosen", [](const View& v) { return v.cursor == Kivo::CURSOR_HAND; }},
     {"normal", "the normal cursor is not chosen", [](const View& v) { return v.cursor == Kivo::CURSOR_POINTER; }},
+    {"duel", "the duel screen is not shown", [](const View& v) { return duel_shown(v); }},
+    {"noduel", "the duel screen is shown", [](const View& v) { return !duel_shown(v); }},
 };
 
 } // namespace

@@ -1,15 +1,29 @@
 #include "game/duel/DuelOpponentsSceneObject.h"
 
+#include "framework/app/KivoAppBase.h"
+#include "framework/display/DDInterface.h"
 #include "game/app/GameEvents.h"
+#include "game/app/GamePaths.h"
 #include "game/duel/DuelIds.h"
+#include "game/duel/DuelScreen.h"
+#include "game/hero/HeroSceneObject.h"
+#include "game/interface/Helpers.h"
+#include "game/music/MusicPlayer.h"
+#include "game/scene/Scene.h"
+#include "game/scene/SceneResources.h"
 #include "game/session/Game.h"
+#include "game/session/GameSession.h"
 #include "game/tasks/SavedParts.h"
 #include "game_framework/NamedProperties.h"
+#include "game_framework/logic/ActionDispatcher.h"
+#include "game_framework/logic/Actions.h"
 #include "game_framework/logic/BaseScene.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
+#include "vanto/log/Channels.h"
+#include "vanto/log/LogChannel.h"
 #include "vanto/properties/ValueUpdater.h"
 
 namespace vanto::quobel_game::vor_lane {
@@ -24,6 +38,20 @@ std::string game_mode_name(std::uint32_t mode)
     default:
         return "unknown_game_mode";
     }
+}
+
+DuelParticipant make_hero_stats(const HeroSceneObject& hero)
+{
+    DuelParticipant side("hero");
+    side.add_stat(magic_units_stat, hero.params.magic_units);
+    side.add_stat(morale_stat, hero.params.morale);
+    side.add_stat(discipline_stat, hero.stat_value(discipline_stat));
+    side.add_stat(charm_stat, hero.stat_value(charm_stat));
+    side.add_stat(intellect_stat, hero.stat_value(intellect_stat));
+    side.add_stat(max_discipline_stat, hero.stat_max(discipline_stat));
+    side.add_stat(max_charm_stat, hero.stat_max(charm_stat));
+    side.add_stat(max_intellect_stat, hero.stat_max(intellect_stat));
+    return side;
 }
 
 void DuelOpponentsSceneObject::OpponentDataProp::bind(const std::string& name,
@@ -44,7 +72,11 @@ void DuelOpponentsSceneObject::OpponentDataProp::bind(const std::string& name,
 }
 
 DuelOpponentsSceneObject::DuelOpponentsSceneObject() = default;
-DuelOpponentsSceneObject::~DuelOpponentsSceneObject() = default;
+DuelOpponentsSceneObject::~DuelOpponentsSceneObject()
+{
+    if (duel_screen_)
+        duel_screen_->detach();
+}
 
 void DuelOpponentsSceneObject::write(io::OStream& stream) const
 {
@@ -117,6 +149,7 @@ void DuelOpponentsSceneObject::activate()
 void DuelOpponentsSceneObject::deactivate()
 {
     SceneObject::deactivate();
+    preload_.join_and_release(scene_loader(), preload_list_file());
     regular_opponents_.clear();
     regular_names_.clear();
     special_opponents_.clear();
@@ -153,7 +186,97 @@ void DuelOpponentsSceneObject::on_update(float dt)
                           read_list(text, "special", special_opponents_, special_names_);
                       }));
     }
+    if (restart_pending_ && game_running()) {
+        restart_pending_ = false;
+        // A game saved mid-duel may name an opponent the level has since
+        // dropped: the duel ends instead of reopening without its record.
+        if (find_opponent(duel.opponent.name()) == nullptr) {
+            vanto::warning_log().line() << "duel: the saved duel's opponent \"" << duel.opponent.name()
+                                        << "\" has no record in the level; the duel ends" << std::endl;
+            duel.in_progress = false;
+            duel.round = 0;
+        } else {
+            start_duel();
+        }
+    }
     SceneObject::on_update(dt);
+    if (duel_screen_ && duel_screen_->closed())
+        close_duel_screen();
+    const Scene* owner = town();
+    preload_.poll(scene_loader(), preload_list_file(), owner != nullptr && owner->visited_building() == "stadion",
+                  duel_screen_ != nullptr);
+}
+
+Scene* DuelOpponentsSceneObject::town() const
+{
+    return dynamic_cast<Scene*>(scene());
+}
+
+std::string DuelOpponentsSceneObject::preload_list_file() const
+{
+    const logic::BaseScene* owner = scene();
+    if (owner == nullptr || !is_valid_scene_name(owner->name()))
+        return {};
+    return level_data_path(owner->name()) + "/" + duel_window_folder + "/common.xml";
+}
+
+std::shared_ptr<ResourcesLoader> DuelOpponentsSceneObject::scene_loader() const
+{
+    const std::shared_ptr<SceneResourcesObject> resources = get_scene_resources(*this);
+    return resources ? resources->loader() : nullptr;
+}
+
+std::shared_ptr<DuelScreenControl2> DuelOpponentsSceneObject::make_duel_screen(Scene& scene)
+{
+    return std::make_shared<DuelScreenControl2>(scene, make_duel_screen_parts(scene));
+}
+
+namespace {
+
+GameSession* session_of(const logic::BaseScene* scene)
+{
+    return scene && scene->game() ? dynamic_cast<GameSession*>(scene->game()->session()) : nullptr;
+}
+
+} // namespace
+
+void DuelOpponentsSceneObject::start_duel()
+{
+    Scene* owner = town();
+    if (owner == nullptr || duel_screen_)
+        return;
+    const std::string opponent = duel.in_progress ? duel.opponent.name() : current_opponent();
+    if (find_opponent(opponent) == nullptr) {
+        vanto::warning_log().line() << "duel: no record of the opponent \"" << opponent
+                                    << "\"; the duel does not start" << std::endl;
+        return;
+    }
+    preload_.finish(scene_loader(), preload_list_file());
+    duel_screen_ = make_duel_screen(*owner);
+    if (!duel_screen_)
+        return;
+    if (owner->game() != nullptr && owner->game()->session() != nullptr) {
+        logic::ActionDispatcher& dispatcher = owner->dispatcher();
+        dispatcher.dispatch(logic::AttachControlAction(duel_screen_.get(), 2, 0));
+        dispatcher.dispatch(logic::BaseAction(push_modal_state_id));
+    }
+    if (GameSession* session = session_of(owner))
+        session->music_player().set_state(MusicPlayer::duel);
+}
+
+void DuelOpponentsSceneObject::close_duel_screen()
+{
+    const logic::BaseScene* owner = scene();
+    if (owner != nullptr && owner->game() != nullptr && owner->game()->session() != nullptr)
+        owner->dispatcher().dispatch(logic::BaseAction(pop_modal_state_id));
+    duel_screen_->detach();
+    duel_screen_.reset();
+    preload_.release(scene_loader(), preload_list_file());
+    if (Kivo::gApp != nullptr)
+        if (Kivo::DDInterface* display = Kivo::gApp->GetDDInterface())
+            display->ReleaseTextures();
+    if (GameSession* session = session_of(owner))
+        session->music_player().set_state(MusicPlayer::in_game);
 }
 
 void DuelOpponentsSceneObject::on_resources_loaded()

@@ -7,6 +7,7 @@
 // per game mode.  The duel in progress is saved with the game, so a duel
 // survives a reload and reopens when the loaded scene runs.
 
+#include "game/duel/DuelPreload.h"
 #include "game/duel/DuelRound.h"
 #include "game/scene/SceneObject.h"
 
@@ -22,8 +23,16 @@ class QuobelPropertyHolder;
 
 namespace vanto::quobel_game::vor_lane {
 
+class DuelScreenControl2;
+class HeroSceneObject;
+class Scene;
+
 // "casual" for 0, "hardcore" for 1, "unknown_game_mode" for anything else.
 std::string game_mode_name(std::uint32_t mode);
+
+// The hero's side of a new duel, named "hero": his magic units and morale,
+// his discipline, charm and intellect and their maxima.
+DuelParticipant make_hero_stats(const HeroSceneObject& hero);
 
 class DuelOpponentsSceneObject : public SceneObject {
 public:
@@ -62,6 +71,14 @@ public:
     // The current opponent's side of a new duel, named after it.
     DuelParticipant make_opponent_stats() const;
 
+    // Opens the duel screen over the town once the duel window is loaded:
+    // attached at layer 2 in a modal state, with the duel music.  Nothing
+    // (logged) without a record of the current opponent, or while a screen
+    // is open.
+    void start_duel();
+    const std::shared_ptr<DuelScreenControl2>& duel_screen() const { return duel_screen_; }
+    DuelWindowPreload& preload() { return preload_; }
+
     DuelState duel;
     std::int32_t special_index() const { return special_index_; }
     std::uint32_t regular_index() const { return regular_index_; }
@@ -74,8 +91,17 @@ public:
     // The records' node of the game's mode.
     std::string records_path(const char* list) const;
 
+protected:
+    // The screen for the scene; the game's own with the duel's controls.
+    virtual std::shared_ptr<DuelScreenControl2> make_duel_screen(Scene& scene);
+
 private:
     bool game_running() const;
+    Scene* town() const;
+    // The level's list of the duel window's resources.
+    std::string preload_list_file() const;
+    std::shared_ptr<ResourcesLoader> scene_loader() const;
+    void close_duel_screen();
     std::uint32_t game_mode() const;
     void read_list(const std::string& text, const char* list, std::map<std::string, std::shared_ptr<OpponentDataProp>>& records,
                    std::vector<std::string>& names);
@@ -90,6 +116,8 @@ private:
     std::map<std::string, std::shared_ptr<OpponentDataProp>> special_opponents_;
     std::vector<std::string> special_names_;
     std::shared_ptr<quobel::QuobelPropertyHolder> holder_;
+    std::shared_ptr<DuelScreenControl2> duel_screen_;
+    DuelWindowPreload preload_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

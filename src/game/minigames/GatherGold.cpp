@@ -5,6 +5,7 @@
 #include "framework/util/MTRand.h"
 #include "game/app/GamePaths.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/minigames/FloatingValue.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
@@ -82,46 +83,6 @@ std::u16string decimal(int value)
 {
     return widen(std::to_string(value));
 }
-
-// One gathered amount: "+" and the amount in the float-value animation,
-// which kills itself once the animation has played.
-class FloatValueRenderable : public BaseRenderable {
-public:
-    FloatValueRenderable(Scene& scene, float value, const std::string& path, const std::string& manager_id)
-    {
-        player_.set_animation(scene.scene_animation(float_value_animation));
-        if (!player_.has_animation()) {
-            kill();
-            return;
-        }
-        const std::u16string text = u"+" + decimal(round_to_int(value));
-        gui::SpotsPanel panel;
-        auto spot = gui::make_text_spot_with_text(text, path + "/value", manager_id, scene_font_loader(scene));
-        panel.add_spot(spot);
-        auto image = std::make_shared<Kivo::MemoryImage>();
-        image->Create(50, 50);
-        image->Clear();
-        const math::Dimensions2<int> size = spot->dimensions();
-        panel.set_origin({(50 - size.width) / 2, (50 - size.height) / 2});
-        Kivo::Graphics g(image.get());
-        panel.draw(g);
-        player_.set_texture("@Damage_value", image);
-    }
-
-    quobel::a3d::AnimationRender& player() { return player_; }
-
-protected:
-    void on_update(float dt) override
-    {
-        player_.update(dt);
-        if (!(player_.play_time() > player_.get_time()))
-            kill();
-    }
-    void on_draw(Kivo::Graphics& g) override { player_.draw(g); }
-
-private:
-    quobel::a3d::AnimationRender player_;
-};
 
 } // namespace
 
@@ -424,8 +385,11 @@ void GatherGoldInputHandler::on_press(bool handled)
         }
         if (const auto& hero = map->hero())
             hero->set_money(hero->money() + it->gold);
-        auto value = std::make_shared<FloatValueRenderable>(*map, it->gold, std::string(layout_path) + "/float_value",
-                                                            common_property_manager_id);
+        // The gathered amount: "+" and the amount.
+        auto value = std::make_shared<FloatingValueRenderable>(*map, float_value_animation,
+                                                               u"+" + decimal(round_to_int(it->gold)),
+                                                               std::string(layout_path) + "/float_value",
+                                                               common_property_manager_id);
         value->player().set_position(static_cast<float>(point.x), static_cast<float>(point.y));
         value->set_level(2);
         if (posted_)
