@@ -66,6 +66,21 @@ DrawSpellControl::DrawSpellControl(Scene& owner) : owner_(owner)
 
 DrawSpellControl::~DrawSpellControl() = default;
 
+void DrawSpellControl::set_draw_mask(std::shared_ptr<Kivo::Image> mask)
+{
+    if (mask)
+        draw_mask_ = std::move(mask);
+}
+
+void DrawSpellControl::set_back_image(std::shared_ptr<Kivo::Image> image)
+{
+    if (!image)
+        return;
+    back_image_ = std::move(image);
+    if (!back_.has_animation())
+        set_dimensions({back_image_->GetWidth(), back_image_->GetHeight()});
+}
+
 bool DrawSpellControl::is_fully_shown() const
 {
     return shown && fade == 1.0f;
@@ -292,6 +307,8 @@ void DrawSpellControl::on_draw(Kivo::Graphics& g)
     if (fade > 0.0f && back_.has_animation()) {
         back_.set_color(255, 255, 255, Kivo::TruncToInt(static_cast<double>(fade) * 255.0 + 0.5));
         back_.draw(g);
+    } else if (fade > 0.0f && back_image_) {
+        quobel::draw_image_alpha(back_image_.get(), &g, 0.0f, 0.0f, fade, 0);
     }
     if (hint)
         hint->draw(g);

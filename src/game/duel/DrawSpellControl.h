@@ -40,6 +40,12 @@ public:
     void set_mask_offset(const math::Point2<int>& offset) { mask_offset = offset; }
     void set_min_equal_prc(float value) { min_equal_prc = value; }
     void set_max_not_equal_prc(float value) { max_not_equal_prc = value; }
+    // The pictures a layout names in place of the duel window's own (whose
+    // folder of animations holds no plain pictures): the area's mask, and a
+    // still back drawn where there is no back animation; the control takes
+    // the back's size.  None keeps what there is.
+    void set_draw_mask(std::shared_ptr<Kivo::Image> mask);
+    void set_back_image(std::shared_ptr<Kivo::Image> image);
 
     // Recognises the current stroke: the chosen spell is applied (its hint
     // starts its cast effect), else "duel_spell_failed" plays; a stroke
@@ -80,6 +86,7 @@ public:
     const StrokePoints& stroke() const { return stroke_; }
     const std::shared_ptr<Kivo::MemoryImage>& canvas() const { return canvas_; }
     const std::shared_ptr<Kivo::Image>& draw_mask() const { return draw_mask_; }
+    const std::shared_ptr<Kivo::Image>& back_image() const { return back_image_; }
     std::size_t star_count() const { return stars_.size(); }
     // Where the stars stand, in control coordinates.
     std::vector<math::Point2<int>> star_positions() const;
@@ -95,6 +102,7 @@ private:
     Scene& owner_;
     std::shared_ptr<SpellsBookControl> book_;
     quobel::a3d::AnimationRender back_;
+    std::shared_ptr<Kivo::Image> back_image_;
     std::shared_ptr<Kivo::Image> draw_mask_;
     bool outside_area_ = false;
     StrokePoints stroke_;

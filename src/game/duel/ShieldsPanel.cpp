@@ -76,6 +76,10 @@ DuelCurrentShieldsControl::DuelCurrentShieldsControl(Scene& scene, const std::st
                                                  [this](math::Point2<int> p) { first_pos_ = p; }));
     holder_.get_int("y_offset", 80, properties::make_property_value_updater<int>([this](int v) { y_offset_ = v; }));
     holder_.get_int("width", 65, properties::make_property_value_updater<int>([this](int v) { width_ = v; }));
+    // The duel window's folder holds its animations; a layout may name the
+    // panels' backs elsewhere.
+    hero_back_ = holder_.text("hero_back_image", hero_back);
+    opponent_back_ = holder_.text("opponent_back_image", opponent_back);
     check_for_new_shields(true);
 }
 
@@ -151,7 +155,7 @@ std::shared_ptr<gui::SpotsPanel> DuelCurrentShieldsControl::make_panel(const Shi
     const std::string& manager = holder_.manager_id();
     const std::shared_ptr<BaseImageLoader> images = scene_picture_loader(scene_);
     auto panel = std::make_shared<gui::SpotsPanel>();
-    panel->add_spot(gui::make_image_spot_with_image(scene_.scene_image(shield.hero_side ? hero_back : opponent_back),
+    panel->add_spot(gui::make_image_spot_with_image(scene_.scene_image(shield.hero_side ? hero_back_ : opponent_back_),
                                                     path + "/back", manager, images));
     panel->add_spot(gui::make_image_spot_with_image(
         scene_.scene_image(icons_prefix + shield_name_for_element(shield.element) + "_normal"), path + "/icon", manager,

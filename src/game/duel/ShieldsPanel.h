@@ -49,7 +49,9 @@ public:
     using ShieldMap = std::map<std::string, std::shared_ptr<ShieldInfo>>;
 
     // The layout path is the duel screen's followed by "/current_shields";
-    // the shields up now are shown at once, without sliding.
+    // the shields up now are shown at once, without sliding.  The node's
+    // "hero_back_image" and "opponent_back_image" name the panels' backs
+    // (the duel window's pipka_back and pipka_back_inverted by default).
     DuelCurrentShieldsControl(Scene& scene, const std::string& layout_path);
     ~DuelCurrentShieldsControl() override;
 
@@ -91,6 +93,8 @@ private:
     math::Point2<int> first_pos_{0, 400};
     int y_offset_ = 80;
     int width_ = 65;
+    std::string hero_back_;
+    std::string opponent_back_;
     quobel::PropertyControlHolder holder_;
     ShieldInfo* hovered_ = nullptr;
     std::shared_ptr<quobel::Control> tooltip_;

@@ -9,6 +9,7 @@
 #include "game/duel/SpellsBook.h"
 
 #include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -294,4 +295,38 @@ TEST_F(DrawSpell, StarsComeAtThePressAndEvery25PixelsInsideTheAreaAndTheControl)
     EXPECT_EQ(control->star_count(), 2u);
     control->on_update(0.2f);
     EXPECT_EQ(control->star_count(), 0u);
+}
+
+TEST_F(DrawSpell, PicturesALayoutNamesStandInForTheWindowsOwn)
+{
+    scene->animations.erase("gui/windows/duel/draw_spell_back");
+    scene->images.erase("gui/windows/duel/draw_spell_mask");
+    DrawSpellControl control(*scene);
+    control.set_draw_mask(nullptr);
+    control.set_back_image(nullptr);
+    EXPECT_FALSE(control.draw_mask());
+    EXPECT_FALSE(control.inside_draw_area({10, 10}));
+
+    control.set_draw_mask(area_mask(100, 50, 60));
+    control.set_back_image(spot_test::solid(120, 70, 0xFF204060u));
+    EXPECT_EQ(control.dimensions(), (vanto::math::Dimensions2<int>{120, 70}));
+    EXPECT_TRUE(control.inside_draw_area({59, 10}));
+    EXPECT_FALSE(control.inside_draw_area({60, 10}));
+
+    // The still back fades in with the control.
+    auto back_alpha = [&] {
+        Kivo::MemoryImage dest;
+        dest.Create(120, 70);
+        dest.Clear();
+        Kivo::Graphics g(&dest);
+        control.on_draw(g);
+        return dest.GetBits()[5 * 120 + 5] >> 24;
+    };
+    EXPECT_EQ(back_alpha(), 0u);
+    control.on_update(0.5f);
+    const auto half = back_alpha();
+    EXPECT_GT(half, 100u);
+    EXPECT_LT(half, 160u);
+    control.on_update(0.5f);
+    EXPECT_EQ(back_alpha(), 255u);
 }

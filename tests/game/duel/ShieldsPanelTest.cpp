@@ -175,6 +175,27 @@ TEST_F(ShieldsPanel, EachElementHasItsShieldsIconAndAnUnknownOneAnEmptyName)
     EXPECT_EQ(icon_of("water"), water);
 }
 
+TEST_F(ShieldsPanel, TheLayoutMayNameThePanelsBacks)
+{
+    const auto hero_back = spot_test::solid(60, 60);
+    const auto opponent_back = spot_test::solid(60, 60);
+    scene->images["gui/duel/hero_plate"] = hero_back;
+    scene->images["gui/duel/opponent_plate"] = opponent_back;
+    set_layout(layout, "hero_back_image", "gui/duel/hero_plate");
+    set_layout(layout, "opponent_back_image", "gui/duel/opponent_plate");
+    shield(hero(), "water");
+    shield(opponent(), "water");
+    DuelCurrentShieldsControl panel(*scene, layout);
+    panel.on_update(0.01f);
+    auto back_of = [](const DuelCurrentShieldsControl::ShieldMap& map) {
+        auto& spots = map.at("water")->panel->spots();
+        auto* back = dynamic_cast<vanto::quobel_game::gui::SpotsPanelImageSpot*>(spots.front().get());
+        return back ? back->image() : nullptr;
+    };
+    EXPECT_EQ(back_of(panel.hero_shields()), hero_back);
+    EXPECT_EQ(back_of(panel.opponent_shields()), opponent_back);
+}
+
 TEST_F(ShieldsPanel, HoveringShowsOneTooltipKeptInsideTheScreen)
 {
     shield(hero(), "water");
