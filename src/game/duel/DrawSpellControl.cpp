@@ -83,7 +83,7 @@ void DrawSpellControl::set_back_image(std::shared_ptr<Kivo::Image> image)
 
 bool DrawSpellControl::is_fully_shown() const
 {
-    return shown && fade == 1.0f;
+    return shown && fade_ == 1.0f;
 }
 
 bool DrawSpellControl::is_hint_idle() const
@@ -146,17 +146,23 @@ std::vector<math::Point2<int>> DrawSpellControl::star_positions() const
 
 void DrawSpellControl::show_hint(const std::string& spell, float alpha)
 {
+    show_hint(duel_spell_group, spell, alpha);
+}
+
+bool DrawSpellControl::show_hint(const std::string& group, const std::string& spell, float alpha)
+{
     hint.reset();
     hint_spell.clear();
-    std::shared_ptr<Kivo::Image> picture = owner_.scene_image(spell_image_name(duel_spell_group, spell));
+    std::shared_ptr<Kivo::Image> picture = owner_.scene_image(spell_image_name(group, spell));
     if (!picture)
-        return;
+        return false;
     const int width = picture->GetWidth();
     const int height = picture->GetHeight();
     hint = std::make_shared<SpellHintRenderable>(std::move(picture), alpha);
     hint->x = (dimensions().width - width) / 2;
     hint->y = (dimensions().height - height) / 2;
     hint_spell = spell;
+    return true;
 }
 
 void DrawSpellControl::apply()
@@ -233,7 +239,7 @@ quobel::HandleResult DrawSpellControl::handle(const quobel::events::Event& event
             }
             stroke_.push_back(p);
         }
-        if (enabled && is_fully_shown() && inside_draw_area(p)) {
+        if (DuelDrawingArea::enabled && is_fully_shown() && inside_draw_area(p)) {
             dispatch_cursor(magic_wand_cursor);
             return true;
         }
@@ -243,7 +249,7 @@ quobel::HandleResult DrawSpellControl::handle(const quobel::events::Event& event
 
     if (dynamic_cast<const quobel::SelectPressEvent*>(&event) != nullptr) {
         stroke_.clear();
-        if (!(enabled && is_fully_shown() && inside_draw_area(p)))
+        if (!(DuelDrawingArea::enabled && is_fully_shown() && inside_draw_area(p)))
             return false;
         star_distance_ = 0.0f;
         spawn_wand_star(p);
@@ -280,10 +286,10 @@ quobel::HandleResult DrawSpellControl::handle(const quobel::events::Event& event
 void DrawSpellControl::on_update(float dt)
 {
     back_.update(dt);
-    if (shown && fade < 1.0f)
-        fade = std::min(fade + dt, 1.0f);
-    else if (!shown && fade > 0.0f)
-        fade = std::max(fade - dt, 0.0f);
+    if (shown && fade_ < 1.0f)
+        fade_ = std::min(fade_ + dt, 1.0f);
+    else if (!shown && fade_ > 0.0f)
+        fade_ = std::max(fade_ - dt, 0.0f);
     if (hint) {
         if (hint->alpha() != 0.0f || hint->grey() != 0.0f) {
             hint->update(dt);
@@ -304,11 +310,11 @@ void DrawSpellControl::on_update(float dt)
 void DrawSpellControl::on_draw(Kivo::Graphics& g)
 {
     ScopeProfiler scope("DrawSpellControl::on_draw");
-    if (fade > 0.0f && back_.has_animation()) {
-        back_.set_color(255, 255, 255, Kivo::TruncToInt(static_cast<double>(fade) * 255.0 + 0.5));
+    if (fade_ > 0.0f && back_.has_animation()) {
+        back_.set_color(255, 255, 255, Kivo::TruncToInt(static_cast<double>(fade_) * 255.0 + 0.5));
         back_.draw(g);
-    } else if (fade > 0.0f && back_image_) {
-        quobel::draw_image_alpha(back_image_.get(), &g, 0.0f, 0.0f, fade, 0);
+    } else if (fade_ > 0.0f && back_image_) {
+        quobel::draw_image_alpha(back_image_.get(), &g, 0.0f, 0.0f, fade_, 0);
     }
     if (hint)
         hint->draw(g);

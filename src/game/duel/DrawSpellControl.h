@@ -6,8 +6,11 @@
 // a star every 25 pixels, and the release recognises the stroke against the
 // entries of the spells book.  The recognised spell waits for the duel
 // screen in spell_applied and applied_spell; the hint picture of a spell
-// shows over the area.
+// shows over the area.  The duel screen drives it as its DuelDrawingArea,
+// whose shown, enabled, spell_applied, applied_spell and hint_used it
+// reads and writes directly.
 
+#include "game/duel/DuelScreen.h"
 #include "game/duel/SpellRecognition.h"
 #include "quobel/animation/AnimationRender.h"
 #include "quobel/gui/Control.h"
@@ -30,7 +33,7 @@ class SpellsBookControl;
 
 inline const std::string magic_wand_cursor{"magic_wand"};
 
-class DrawSpellControl : public quobel::Control {
+class DrawSpellControl : public quobel::Control, public DuelDrawingArea {
 public:
     explicit DrawSpellControl(Scene& owner);
     ~DrawSpellControl() override;
@@ -51,13 +54,19 @@ public:
     // starts its cast effect), else "duel_spell_failed" plays; a stroke
     // that gives no drawing does nothing at all.
     void apply();
-    // Replaces the hint by the spell's picture at the alpha; no hint
+    // Replaces the hint by the duel spell's picture at the alpha; no hint
     // without a picture.
     void show_hint(const std::string& spell, float alpha);
+    // The same for a spell of the group; whether a hint shows.
+    bool show_hint(const std::string& group, const std::string& spell, float alpha) override;
     // shown, and the fade at exactly 1.
-    bool is_fully_shown() const;
+    bool is_fully_shown() const override;
     // No hint, or its cast effect has ended.
-    bool is_hint_idle() const;
+    bool is_hint_idle() const override;
+    // 0..1, one unit a second towards shown.
+    float fade() const override { return fade_; }
+    void set_fade(float fade) { fade_ = fade; }
+    quobel::Control* control() override { return this; }
     // On an opaque pixel of the drawing-area mask (area coordinates).
     bool inside_draw_area(const math::Point2<int>& p) const;
     void spawn_wand_star(const math::Point2<int>& p);
@@ -67,15 +76,7 @@ public:
     void on_update(float dt) override;
     void on_draw(Kivo::Graphics& g) override;
 
-    // Read and written by the duel screen.
-    bool enabled = true;
     math::Point2<int> mask_offset{0, 0};
-    // 0..1, one unit a second towards shown.
-    float fade = 0.0f;
-    bool shown = true;
-    bool spell_applied = false;
-    std::string applied_spell;
-    bool hint_used = false;
     float min_equal_prc = 0.7f;
     float max_not_equal_prc = 0.3f;
     std::string hint_spell;
@@ -104,6 +105,7 @@ private:
     quobel::a3d::AnimationRender back_;
     std::shared_ptr<Kivo::Image> back_image_;
     std::shared_ptr<Kivo::Image> draw_mask_;
+    float fade_ = 0.0f;
     bool outside_area_ = false;
     StrokePoints stroke_;
     std::shared_ptr<Kivo::MemoryImage> canvas_;

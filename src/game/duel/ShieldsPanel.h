@@ -7,6 +7,7 @@
 // ended slide out once the round is over; hovering a panel shows the
 // spell's name, element, defence and rounds left.  The duel is only read.
 
+#include "game/duel/DuelScreen.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/ControlPropertyHolder.h"
 #include "quobel/gui/Control.h"
@@ -33,7 +34,9 @@ std::string shield_name_for_element(const std::string& element);
 // The participant's active defence spells in key order.
 std::vector<std::shared_ptr<DefenceDuelSpell>> collect_defence_spells(const DuelParticipant& participant);
 
-class DuelCurrentShieldsControl : public quobel::Control {
+// The duel screen holds it as its DuelShieldsPanel: round_over is the
+// view's.
+class DuelCurrentShieldsControl : public quobel::Control, public DuelShieldsPanel {
 public:
     struct ShieldInfo {
         std::string element;
@@ -70,9 +73,10 @@ public:
     void on_update(float dt) override;
     void on_draw(Kivo::Graphics& g) override;
 
-    // Ended shields slide out only while it is set: the round resolution
-    // clears it, the duel screen sets it when the round's animation ended.
-    bool round_over = true;
+    // Ended shields slide out only while round_over is set: the round
+    // resolution clears it, the duel screen sets it when the round's
+    // animation ended.
+    quobel::Control* control() override { return this; }
 
     const ShieldMap& hero_shields() const { return hero_shields_; }
     const ShieldMap& opponent_shields() const { return opponent_shields_; }

@@ -204,6 +204,14 @@ std::shared_ptr<Kivo::Image> SpellsBookControl::design_mask(const std::string& s
     return mask;
 }
 
+std::vector<std::string> SpellsBookControl::spells() const
+{
+    std::vector<std::string> out;
+    for (const SpellEntry& entry : entries)
+        out.push_back(entry.spell_id);
+    return out;
+}
+
 std::vector<SpellCandidate> SpellsBookControl::candidates() const
 {
     std::vector<SpellCandidate> out;

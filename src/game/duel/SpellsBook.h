@@ -6,6 +6,7 @@
 // its effects and the mana it needs; a click on an entry reports the spell
 // to the owner, a click outside the book closes it.
 
+#include "game/duel/DuelScreen.h"
 #include "game/duel/SpellRecognition.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/QuobelPropertyHolder.h"
@@ -58,7 +59,11 @@ public:
 std::optional<std::string> design_mask_file(const std::string& scene, const std::string& group,
                                             const std::string& spell);
 
-class SpellsBookControl : public quobel::Control, public quobel::ScrollBarControl::ScrollCallback {
+// The duel screen holds it as its DuelSpellsBook: closed and on_select are
+// the view's.
+class SpellsBookControl : public quobel::Control,
+                          public quobel::ScrollBarControl::ScrollCallback,
+                          public DuelSpellsBook {
 public:
     struct SpellEntry {
         std::string spell_id;
@@ -76,11 +81,14 @@ public:
                       std::shared_ptr<SpellsBookCatalogue> catalogue);
     ~SpellsBookControl() override;
 
-    // Runs when an entry is clicked: (group, spell id).  May be empty.
-    std::function<void(const std::string&, const std::string&)> on_select;
-    // Set when the player closes the book; the owner reads and clears it.
-    bool closed = false;
+    // on_select runs when an entry is clicked: (group, spell id), and may
+    // be empty; closed is set when the player closes the book, and the
+    // owner reads and clears it.
     std::vector<SpellEntry> entries;
+
+    // The entries' spells in their order.
+    std::vector<std::string> spells() const override;
+    quobel::Control* control() override { return this; }
 
     // The recognition's view of the entries.
     std::vector<SpellCandidate> candidates() const;

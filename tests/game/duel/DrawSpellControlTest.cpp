@@ -141,8 +141,8 @@ TEST_F(DrawSpell, NoStrokeStartsOutsideTheAreaWhileDisabledOrWhileFading)
     };
     for (const Case& c : cases) {
         const auto control = make();
-        control->enabled = c.enabled;
-        control->fade = c.fade;
+        control->DuelDrawingArea::enabled = c.enabled;
+        control->set_fade(c.fade);
         control->shown = c.shown;
         EXPECT_EQ(press(*control, c.at), c.starts) << c.what;
         EXPECT_EQ(control->stroke().size(), c.starts ? 1u : 0u) << c.what;
@@ -263,9 +263,9 @@ TEST_F(DrawSpell, TheWandCursorShowsOnlyOverTheAreaOfAShownEnabledControl)
     const auto control = make();
     EXPECT_TRUE(drag(*control, {100, 50}));
     EXPECT_FALSE(drag(*control, {290, 50}));
-    control->enabled = false;
+    control->DuelDrawingArea::enabled = false;
     EXPECT_FALSE(drag(*control, {100, 50}));
-    control->enabled = true;
+    control->DuelDrawingArea::enabled = true;
     control->shown = false;
     control->on_update(0.5f);
     EXPECT_FALSE(drag(*control, {100, 50}));
@@ -329,4 +329,30 @@ TEST_F(DrawSpell, PicturesALayoutNamesStandInForTheWindowsOwn)
     EXPECT_LT(half, 160u);
     control.on_update(0.5f);
     EXPECT_EQ(back_alpha(), 255u);
+}
+
+TEST_F(DrawSpell, TheDuelScreenDrivesItThroughItsViews)
+{
+    const auto control = make();
+    DuelDrawingArea& area = *control;
+    EXPECT_EQ(area.control(), control.get());
+    EXPECT_EQ(area.fade(), 1.0f);
+    EXPECT_TRUE(area.show_hint("duel", "fire_ball", 0.5f));
+    EXPECT_FALSE(area.show_hint("duel", "unknown", 0.5f));
+    EXPECT_FALSE(control->hint);
+
+    stroke(*control, {{20, 10}, {80, 90}, {140, 10}});
+    EXPECT_TRUE(area.spell_applied);
+    EXPECT_EQ(area.applied_spell, "fire_ball");
+    EXPECT_FALSE(area.is_hint_idle());
+    area.shown = false;
+    control->on_update(0.25f);
+    EXPECT_FLOAT_EQ(area.fade(), 0.75f);
+    EXPECT_FALSE(area.is_fully_shown());
+
+    SpellsBookControl book(make_spell_brush(), "duel", "root/gui/spells_book",
+                           vanto::quobel::common_property_manager_id, *scene, true, catalogue);
+    DuelSpellsBook& view = book;
+    EXPECT_EQ(view.spells(), std::vector<std::string>{"fire_ball"});
+    EXPECT_EQ(view.control(), &book);
 }

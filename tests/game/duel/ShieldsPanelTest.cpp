@@ -93,6 +93,7 @@ TEST_F(ShieldsPanel, ShieldsUpAtTheStartStandAtOnceStackedFromFirstPos)
 TEST_F(ShieldsPanel, ALaterShieldSlidesInAt100PixelsASecondAndAtLeastOnePixel)
 {
     DuelCurrentShieldsControl panel(*scene, layout);
+    EXPECT_EQ(static_cast<DuelShieldsPanel&>(panel).control(), &panel);
     EXPECT_TRUE(panel.hero_shields().empty());
     shield(hero(), "water");
     shield(opponent(), "water");
