@@ -168,6 +168,9 @@ TEST_F(SpellsBook, AClickOutsideClosesTheBookAndAnEntrysClickSelectsItsSpell)
     vanto::quobel::Control other;
     EXPECT_FALSE(send<vanto::quobel::SelectPressEvent>(*book, {500, 700}, &other));
     EXPECT_FALSE(book->closed);
+    // The design-mode recording of a mask waits: a context press does nothing.
+    EXPECT_FALSE(send<vanto::quobel::ContextPressEvent>(*book, {30, 15}));
+    EXPECT_FALSE(book->closed);
     EXPECT_FALSE(send<vanto::quobel::SelectPressEvent>(*book, {500, 700}));
     EXPECT_TRUE(book->closed);
 
