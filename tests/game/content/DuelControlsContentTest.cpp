@@ -3,8 +3,6 @@
 // book's back, plates and icons, laid out by the common layout.
 
 #include "game/duel/DrawSpellControl.h"
-#include "game/duel/DuelControlParts.h"
-#include "game/duel/ShieldsPanel.h"
 #include "game/duel/SpellHint.h"
 #include "game/duel/SpellsBook.h"
 #include "game/scene/Scene.h"
@@ -20,6 +18,7 @@
 #include "framework/display/Image.h"
 #include "quobel/animation/A3dModel.h"
 #include "quobel/animation/AnimationRender.h"
+#include "quobel/QuobelPropertyHolder.h"
 #include "quobel/gui/Events.h"
 
 #include <gtest/gtest.h>
@@ -123,19 +122,25 @@ TEST_F(DuelControlsContent, TheBookListsTheDuelSpellsDownItsPanel)
     EXPECT_EQ(book.close_button().position(), (vanto::math::Point2<int>{130, 506}));
 }
 
-// The duel screen's parts over the packed content: a fire ball's V drawn
-// across the packed drawing area is recognised against the packed masks.
+// The drawing control and the book over the packed content and the duel
+// screen's layout: a fire ball's V drawn across the packed drawing area is
+// recognised against the packed masks.
 TEST_F(DuelControlsContent, AVDrawnInThePackedAreaIsTheFireBall)
 {
-    DuelScreenParts parts = make_duel_control_parts(*scene, std::make_shared<AllSpells>(), nullptr);
-    auto* drawing = dynamic_cast<DrawSpellControl*>(parts.drawing.get());
-    ASSERT_NE(drawing, nullptr);
-    EXPECT_NE(dynamic_cast<SpellsBookControl*>(parts.book.get()), nullptr);
-    EXPECT_NE(dynamic_cast<DuelCurrentShieldsControl*>(parts.shields.get()), nullptr);
+    auto book = std::make_shared<SpellsBookControl>(make_spell_brush(), "duel", "root/gui/spells_book",
+                                                    vanto::quobel::common_property_manager_id, *scene, true,
+                                                    std::make_shared<AllSpells>());
+    auto drawing = std::make_shared<DrawSpellControl>(*scene);
+    vanto::quobel::QuobelPropertyHolder area("root/gui/game_screens/duel_2/draw_spell",
+                                             vanto::quobel::common_property_manager_id);
+    drawing->set_back_image(scene->scene_image(area.text("back_image", "")));
+    drawing->set_draw_mask(scene->scene_image(area.text("mask_image", "")));
+    drawing->set_position(area.get_point("position", {0, 0}));
+    drawing->set_spells_book(book);
     EXPECT_EQ(drawing->dimensions(), (vanto::math::Dimensions2<int>{512, 384}));
     ASSERT_TRUE(drawing->draw_mask());
     EXPECT_TRUE(drawing->inside_draw_area({256, 192}));
-    EXPECT_EQ(parts.book->spells().size(), duel_spells.size());
+    EXPECT_EQ(book->spells().size(), duel_spells.size());
 
     std::vector<std::string> sounds;
     drawing->play_sound = [&](const std::string& name) { sounds.push_back(name); };
@@ -156,8 +161,8 @@ TEST_F(DuelControlsContent, AVDrawnInThePackedAreaIsTheFireBall)
                   corners[i - 1].y + (corners[i].y - corners[i - 1].y) * s / 40});
     send(vanto::quobel::SelectReleaseEvent(input), corners.back());
     EXPECT_EQ(sounds, std::vector<std::string>{"duel_spell_applied"});
-    EXPECT_TRUE(parts.drawing->spell_applied);
-    EXPECT_EQ(parts.drawing->applied_spell, "fire_ball");
+    EXPECT_TRUE(drawing->spell_applied);
+    EXPECT_EQ(drawing->applied_spell, "fire_ball");
     ASSERT_TRUE(drawing->hint);
     EXPECT_TRUE(drawing->hint->active);
 }
