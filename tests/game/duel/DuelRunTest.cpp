@@ -5,6 +5,8 @@
 
 #include "../app/RunGameHarness.h"
 
+#include "game/app/InputScript.h"
+#include "game/app/ScriptExpectations.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/duel/DuelScreen.h"
 #include "game/hero/HeroSceneObject.h"
@@ -169,4 +171,45 @@ TEST_F(DuelRun, ContinueReopensTheSavedDuelWhichPlaysToItsResultAndGivesTheTownB
     EXPECT_FLOAT_EQ(seen.earned_after - seen.earned_before, seen.prize);
     EXPECT_EQ(seen.music_after, vl::MusicPlayer::in_game);
     EXPECT_FALSE(seen.preloaded_after) << "the duel window's resources are given back";
+}
+
+TEST_F(DuelRun, AScriptSeesTheDuelReopenDrawsOverItAndSeesItGo)
+{
+    save_mid_duel();
+    const char* const text = "1 wait menu\n"
+                             "+1 click root/gui/main_menu/continue\n"
+                             "+1 wait duel\n"
+                             "+0 expect duel\n"
+                             "+1 press 300 340\n"
+                             "+1 drag 380 420\n"
+                             "+1 drag 460 500\n"
+                             "+1 release 520 560\n"
+                             "+1 expect duel\n"
+                             "+1 wait noduel\n"
+                             "+0 expect noduel\n"
+                             "+1 close\n";
+    std::string error;
+    RunSettings settings;
+    settings.script = vl::parse_input_script(text, error, vl::game_expectation_names());
+    ASSERT_TRUE(settings.script) << error;
+    settings.close_after_town_frames = 0;
+    settings.frame_limit = 900;
+    // Once the stroke is drawn the duel is won and its result closed.
+    int duel_frames = 0;
+    bool pressed = false;
+    settings.hook = [&](const vl::GameRunView& view, const FrameView&) {
+        vl::DuelOpponentsSceneObject* duel = duel_of(view);
+        const auto screen = duel ? duel->duel_screen() : nullptr;
+        if (!screen || ++duel_frames < 8)
+            return;
+        if (!pressed) {
+            pressed = true;
+            screen->cheat_win();
+        } else if (screen->result_box()) {
+            screen->result_box()->on_button("ok");
+        }
+    };
+    const RunResult next = run(settings);
+    EXPECT_EQ(next.status, 0);
+    EXPECT_TRUE(pressed) << "the duel never opened";
 }
