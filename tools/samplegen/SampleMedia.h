@@ -79,6 +79,14 @@ bool WriteVoice(const std::string& folder);
 // subjects/hero/transport_icon.png.
 bool WriteLevelPictures(const std::string& folder);
 
+// The duel controls' pictures in the town level's folder: spells/dot.png,
+// spells/duel/<spell>.png (128 x 128) for the seven duel spells,
+// gui/common/magic_wand_star.png, and under gui/windows/spells_book the
+// book's spells_book_back.png, entry_<look>.png, entry_deny_<look>.png,
+// close_<look>.png, tooltip_frame.png, icons/<spell>_<look>.png (48 x 48)
+// and icons/_<look>.png, the icon of a shield without a spell of its own.
+bool WriteDuelControlPictures(const std::string& level);
+
 // The duel window's pictures under <level folder>/gui/windows/duel.
 bool WriteDuelPictures(const std::string& level_folder);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace vanto::quobel_game {
@@ -136,18 +137,52 @@ std::shared_ptr<Kivo::MemoryImage> shift_channels(Kivo::Image& source, int da, i
     return out;
 }
 
+namespace {
+
+// a x m / 255 is never exactly half way, so the integer rounding gives the
+// nearest alpha.
+void scale_alpha_row(std::uint32_t* d, const std::uint32_t* m, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        const std::uint32_t a = d[x] >> 24;
+        const std::uint32_t factor = m[x] >> 24;
+        d[x] = (d[x] & 0x00FFFFFFu) | (((a * factor + 127u) / 255u) << 24);
+    }
+}
+
+} // namespace
+
 void apply_alpha_mask(Kivo::Image& destination, Kivo::Image& mask)
 {
-    if (destination.GetWidth() != mask.GetWidth() || destination.GetHeight() != mask.GetHeight())
+    const int w = destination.GetWidth();
+    const int h = destination.GetHeight();
+    if (w != mask.GetWidth() || h != mask.GetHeight() || w <= 0 || h <= 0)
         return;
-    Pixels d = read_pixels(destination);
-    const Pixels m = read_pixels(mask);
-    for (std::size_t i = 0; i < d.size(); ++i) {
-        const float scaled = static_cast<float>(alpha_of(d[i])) * (static_cast<float>(alpha_of(m[i])) / 255.0f);
-        const auto a = static_cast<std::uint32_t>(scaled + 0.5f) & 0xFF;
-        d[i] = (d[i] & 0x00FFFFFFu) | (a << 24);
+    // In place: the drawing control cuts its trail with it at every cursor
+    // move.  A plain memory image is changed in its own pixels and takes
+    // the change into account when it is next drawn.
+    auto* direct = dynamic_cast<Kivo::MemoryImage*>(&destination);
+    auto* direct_mask = dynamic_cast<Kivo::MemoryImage*>(&mask);
+    if (direct != nullptr && direct_mask != nullptr && direct->parent == nullptr && direct_mask->parent == nullptr &&
+        direct->GetBits() != nullptr && direct_mask->GetBits() != nullptr) {
+        scale_alpha_row(direct->GetBits(), direct_mask->GetBits(), w * h);
+        direct->BitsChanged();
+        return;
     }
-    write_pixels(destination, d);
+    const bool same = &destination == &mask;
+    Kivo::Image::Lock to(&destination, Kivo::Rect(0, 0, w, h), Kivo::Image::Lock::ReadWrite);
+    std::unique_ptr<Kivo::Image::Lock> from;
+    if (!same)
+        from = std::make_unique<Kivo::Image::Lock>(&mask, Kivo::Rect(0, 0, w, h), Kivo::Image::Lock::ReadOnly);
+    const Kivo::Image::Lock& source = same ? to : *from;
+    if (!to.pixels || !source.pixels)
+        return;
+    for (int y = 0; y < h; ++y)
+        scale_alpha_row(reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(to.pixels) +
+                                                         static_cast<std::ptrdiff_t>(y) * to.pitch),
+                        reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(source.pixels) +
+                                                               static_cast<std::ptrdiff_t>(y) * source.pitch),
+                        w);
 }
 
 bool images_overlap(Kivo::Image& a, const math::Point2<int>& position_a, Kivo::Image& b,

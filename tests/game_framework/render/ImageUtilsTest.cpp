@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <climits>
 #include <filesystem>
 #include <memory>
@@ -89,6 +91,25 @@ TEST_F(ImageUtilsTest, AlphaMaskScalesTheDestinationsAlphaOnly)
     auto other_size = filled(2, 1, 0x00000000);
     apply_alpha_mask(*destination, *other_size);
     EXPECT_EQ(pixels(*destination), (Pixels{0x80112233, 0x00112233, 0x80112233})) << "sizes differ: untouched";
+}
+
+TEST_F(ImageUtilsTest, AlphaMaskGivesTheNearestAlphaForEveryPairOfAlphas)
+{
+    // Row m, column a: the destination's alpha a scaled by the mask's m.
+    Pixels dest(256 * 256), mask(256 * 256);
+    for (std::uint32_t m = 0; m < 256; ++m)
+        for (std::uint32_t a = 0; a < 256; ++a) {
+            dest[m * 256 + a] = (a << 24) | 0x00123456u;
+            mask[m * 256 + a] = (m << 24) | 0x00FFFFFFu;
+        }
+    auto destination = image(256, 256, dest);
+    apply_alpha_mask(*destination, *image(256, 256, mask));
+    const Pixels out = pixels(*destination);
+    for (std::uint32_t m = 0; m < 256; ++m)
+        for (std::uint32_t a = 0; a < 256; ++a) {
+            const auto nearest = static_cast<std::uint32_t>(std::lround(a * m / 255.0));
+            ASSERT_EQ(out[m * 256 + a], (nearest << 24) | 0x00123456u) << "alpha " << a << " mask " << m;
+        }
 }
 
 TEST_F(ImageUtilsTest, OverlapNeedsACommonPixelWhereBothAlphasReachTheThreshold)

@@ -1,0 +1,48 @@
+#pragma once
+
+// What the duel's controls share: an image loader over the scene's own
+// pictures, and the info tooltip that shows a spots panel drawn into a
+// picture inside the frame of "root/common/tooltips/info".
+
+#include "game_framework/gui/ResourceLoaders.h"
+
+#include <memory>
+#include <string>
+
+namespace vanto::quobel {
+class Tooltip;
+}
+
+namespace vanto::quobel_game::gui {
+class SpotsPanel;
+}
+
+namespace vanto::quobel_game::vor_lane {
+
+class Scene;
+
+// Loads the scene's pictures by resource name (Scene::scene_image); the
+// scene must outlive the loader.
+std::shared_ptr<BaseImageLoader> scene_picture_loader(const Scene& scene);
+
+// The panel drawn into a new picture of its extent, shown by a static
+// image inside a tooltip framed by the info tooltip's "frame_image"; not
+// attached.
+std::shared_ptr<quobel::Tooltip> make_info_tooltip(const Scene& scene, gui::SpotsPanel& panel);
+
+// A text of the skin; the key itself when there is no skin.
+std::u16string skin_text(const std::string& key);
+
+} // namespace vanto::quobel_game::vor_lane
+
+namespace vanto::quobel_game::logic {
+class BaseAction;
+}
+
+namespace vanto::quobel_game::vor_lane {
+
+// Dispatches through the scene's session; nothing while the scene is in no
+// game attached to one.
+void dispatch_scene_action(const Scene& scene, const logic::BaseAction& action);
+
+} // namespace vanto::quobel_game::vor_lane

@@ -1,0 +1,119 @@
+// The duel controls' content in the packed town level: the trail dot, the
+// wand's star, each duel spell's picture beside its mask, and the spells
+// book's back, plates and icons, laid out by the common layout.
+
+#include "game/duel/SpellsBook.h"
+#include "game/scene/Scene.h"
+#include "game/scene/SceneResources.h"
+#include "game/samples/PackedSampleScreens.h"
+#include "game_framework/logic/BaseGame.h"
+#include "game_framework/logic/BaseGameSession.h"
+
+#include "LoadedGameResources.h"
+#include "game_framework/gui/ButtonWithSpots.h"
+#include "game_framework/resources/ResourcesLoader.h"
+
+#include "framework/display/Image.h"
+#include "quobel/animation/A3dModel.h"
+#include "quobel/animation/AnimationRender.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vanto::quobel_game::vor_lane;
+
+namespace {
+
+const std::vector<std::string> duel_spells{"fire_ball", "lightning", "shit", "duhi", "zazemlen", "heal", "drain"};
+
+struct AllSpells : SpellsBookCatalogue {
+    std::vector<std::string> spells(const std::string&) const override { return duel_spells; }
+    bool is_learned(const std::string&, const std::string&) const override { return true; }
+    bool learning_complete(const std::string&, const std::string& spell) const override { return spell != "drain"; }
+    std::optional<float> use_units(const std::string&, const std::string&) const override { return 5.0f; }
+};
+
+struct DuelControlsContent : sample_fixture::PackedSampleScreens {
+    vanto::quobel_game::logic::BaseGameSession session;
+    std::shared_ptr<vanto::quobel_game::logic::BaseGame> game;
+    std::shared_ptr<Scene> scene;
+    std::shared_ptr<SceneResourcesObject> level;
+
+    void SetUp() override
+    {
+        PackedSampleScreens::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The game's fonts reach the controls through the session.
+        session.set_resources(game_content_test::loaded_game_resources());
+        game = std::make_shared<vanto::quobel_game::logic::BaseGame>();
+        scene = std::make_shared<Scene>("main");
+        level = std::make_shared<SceneResourcesObject>();
+        scene->add_object(level);
+        game->add_object(scene);
+        session.attach_game(game, true);
+        level->ensure_loader();
+        ASSERT_TRUE(level->loader());
+        while (level->loader()->load_next()) {
+        }
+    }
+    void TearDown() override
+    {
+        if (game)
+            session.detach_game();
+        session.set_resources(nullptr);
+        scene.reset();
+        game.reset();
+        level.reset();
+        PackedSampleScreens::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(DuelControlsContent, EverySpellHasItsPictureBesideItsMaskAndFourIconLooks)
+{
+    const auto dot = scene->scene_image("spells/dot");
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot->GetWidth(), 6);
+    for (const std::string& spell : duel_spells) {
+        const auto picture = scene->scene_image("spells/duel/" + spell);
+        ASSERT_TRUE(picture) << spell;
+        EXPECT_EQ(picture->GetWidth(), 128) << spell;
+        EXPECT_TRUE(scene->scene_image("spells/duel/" + spell + "_mask")) << spell;
+        for (const char* look : {"normal", "active", "selected", "disabled"})
+            EXPECT_TRUE(scene->scene_image("gui/windows/spells_book/icons/" + spell + "_" + look)) << spell << look;
+    }
+    EXPECT_TRUE(scene->scene_image("gui/windows/spells_book/icons/_normal")) << "a shield without a spell of its own";
+
+    const auto star = scene->scene_animation("gui/common/magic_wand_star");
+    ASSERT_TRUE(star);
+    vanto::quobel::a3d::AnimationRender render;
+    render.set_animation(star);
+    EXPECT_FLOAT_EQ(render.play_time(), 1.0f);
+}
+
+TEST_F(DuelControlsContent, TheBookListsTheDuelSpellsDownItsPanel)
+{
+    SpellsBookControl book(make_spell_brush(), "duel", "root/gui/spells_book", vanto::quobel::common_property_manager_id,
+                           *scene, true, std::make_shared<AllSpells>());
+    EXPECT_EQ(book.dimensions(), (vanto::math::Dimensions2<int>{380, 560}));
+    ASSERT_EQ(book.entries.size(), duel_spells.size());
+    int y = 0;
+    for (const auto& entry : book.entries) {
+        EXPECT_TRUE(entry.mask) << entry.spell_id;
+        EXPECT_NE(entry.picture, entry.mask) << entry.spell_id;
+        EXPECT_EQ(entry.button->position(), (vanto::math::Point2<int>{0, y})) << entry.spell_id;
+        EXPECT_EQ(entry.button->dimensions(), (vanto::math::Dimensions2<int>{300, 56})) << entry.spell_id;
+        y += 56 + 6;
+    }
+    EXPECT_EQ(book.entries.back().button->holder()->name(), "root/gui/spells_book/button_deny");
+    EXPECT_EQ(book.entries.front().display_name, u"Fire ball");
+    EXPECT_GT(book.close_button().extent().x, 0);
+    EXPECT_EQ(book.panel().dimensions(), (vanto::math::Dimensions2<int>{300, 420}));
+    EXPECT_EQ(book.content().dimensions().height, 7 * 56 + 6 * 6);
+    EXPECT_EQ(book.close_button().position(), (vanto::math::Point2<int>{130, 506}));
+}

@@ -1,0 +1,172 @@
+// The pictures of the duel's controls in the town level's folder: the
+// trail dot and the wand's star, each duel spell's picture (its element's
+// plate with the shape the player draws for it), and the spells book's
+// back, entry plates, close button and the spells' icons in four looks.
+
+#include "SampleMedia.h"
+
+#include "Canvas.h"
+
+#include "platform/files/FileSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace samplegen {
+
+namespace {
+
+struct Point {
+    double x, y;
+};
+
+// The duel spells of xml/levels/main.xml: their plate's colour and the
+// stroke of their way points (in a 0..120 x 0..100 box).
+struct DuelSpell {
+    const char* id;
+    Rgb plate;
+    std::vector<Point> stroke;
+};
+
+const std::vector<DuelSpell>& duel_spells()
+{
+    static const std::vector<DuelSpell> spells{
+        {"fire_ball", Rgb{0.86, 0.30, 0.12}, {{0, 0}, {60, 100}, {120, 0}}},
+        {"lightning", Rgb{0.86, 0.72, 0.16}, {{0, 0}, {100, 30}, {0, 60}, {100, 90}}},
+        {"shit", Rgb{0.20, 0.46, 0.84}, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}},
+        {"duhi", Rgb{0.42, 0.66, 0.28}, {{50, 0}, {100, 100}, {0, 100}, {50, 0}}},
+        {"zazemlen", Rgb{0.56, 0.44, 0.78}, {{0, 0}, {0, 100}, {100, 100}}},
+        {"heal", Rgb{0.92, 0.46, 0.62}, {{50, 0}, {50, 100}, {0, 50}, {100, 50}}},
+        {"drain", Rgb{0.24, 0.62, 0.66}, {{0, 100}, {30, 0}, {60, 100}, {90, 0}, {120, 100}}},
+    };
+    return spells;
+}
+
+// The spell's plate: a disc of its colour, a lighter rim, and its stroke in
+// white fitted into the disc.  `shade` darkens (below 1) or lightens
+// (above 1) the plate, `grey` turns it grey.
+bool SpellPicture(const std::string& path, const DuelSpell& spell, int size, double shade, bool grey)
+{
+    Canvas c(size, size, 0x00000000u);
+    const double r = size / 2.0;
+    Rgb plate = spell.plate;
+    if (grey) {
+        const double m = (plate.r + plate.g + plate.b) / 3.0;
+        plate = Rgb{m, m, m};
+    }
+    plate = Rgb{std::min(plate.r * shade, 1.0), std::min(plate.g * shade, 1.0), std::min(plate.b * shade, 1.0)};
+    c.Fill([&](double x, double y) { return CircleDistance(x, y, r, r, r - 1); }, Mix(plate, Rgb{1, 1, 1}, 0.35));
+    c.Fill([&](double x, double y) { return CircleDistance(x, y, r, r, r - 1 - size / 16.0); }, plate);
+    double width = 0, height = 0;
+    for (const Point& p : spell.stroke) {
+        width = std::max(width, p.x);
+        height = std::max(height, p.y);
+    }
+    const double box = size * 0.5;
+    const double scale = box / std::max(width, height);
+    const double left = r - width * scale / 2.0;
+    const double top = r - height * scale / 2.0;
+    const double half = std::max(size / 28.0, 1.2);
+    for (std::size_t i = 1; i < spell.stroke.size(); ++i) {
+        const Point a{left + spell.stroke[i - 1].x * scale, top + spell.stroke[i - 1].y * scale};
+        const Point b{left + spell.stroke[i].x * scale, top + spell.stroke[i].y * scale};
+        c.Fill([&](double x, double y) { return StrokeDistance(x, y, a.x, a.y, b.x, b.y, half); },
+               Rgb{1.0, 0.98, 0.92}, grey ? 0.6 : 1.0);
+    }
+    return c.WritePng(path);
+}
+
+// The trail dot, 6 x 6: a soft golden spot.
+bool Dot(const std::string& path)
+{
+    Canvas c(6, 6, 0x00000000u);
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 3, 3, 2.6); }, Rgb{1.0, 0.86, 0.36});
+    return c.WritePng(path);
+}
+
+// The wand's star, 24 x 24: a pale yellow five-pointed star.
+bool Star(const std::string& path)
+{
+    Canvas c(24, 24, 0x00000000u);
+    c.Fill([](double x, double y) { return StarDistance(x, y, 12, 12.5, 11, 4.5); }, Rgb{1.0, 0.96, 0.62});
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 12, 12.5, 2.5); }, Rgb{1.0, 1.0, 1.0});
+    return c.WritePng(path);
+}
+
+// The book's back, 380 x 560: a leather cover with a parchment page.
+bool BookBack(const std::string& path)
+{
+    Canvas c(380, 560, 0x00000000u);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 380, 560, 18); }, Rgb{0.36, 0.18, 0.10});
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 14, 14, 366, 546, 10); },
+           [](double x, double y) {
+               const double grain = 0.5 + 0.5 * std::sin(x / 23.0 + y / 41.0);
+               return Mix(Rgb{0.93, 0.86, 0.68}, Rgb{0.88, 0.79, 0.60}, grain);
+           });
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 40, 52, 340, 52, 1.0); }, Rgb{0.55, 0.36, 0.20});
+    return c.WritePng(path);
+}
+
+// A plate for an entry (300 x 56) or the close button (120 x 36) in one of
+// its four looks.
+bool Plate(const std::string& path, int width, int height, const Rgb& colour)
+{
+    Canvas c(width, height, 0x00000000u);
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 0, 0, width, height, 8); },
+           Mix(colour, Rgb{0, 0, 0}, 0.35));
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 2, 2, width - 2, height - 2, 6); }, colour);
+    return c.WritePng(path);
+}
+
+// The info tooltips' frame, 32 x 32: a dark brown box with a light rim,
+// cut into nine parts by 10 px borders.
+bool TooltipFrame(const std::string& path)
+{
+    Canvas c(32, 32, 0x00000000u);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 32, 32, 8); }, Rgb{0.86, 0.74, 0.50});
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 2, 2, 30, 30, 6); }, Rgb{0.20, 0.12, 0.08},
+           0.92);
+    return c.WritePng(path);
+}
+
+const char* const looks[] = {"normal", "active", "selected", "disabled"};
+
+} // namespace
+
+bool WriteDuelControlPictures(const std::string& level)
+{
+    const std::string spells = level + "/spells";
+    const std::string duel = spells + "/duel";
+    const std::string common = level + "/gui/common";
+    const std::string book = level + "/gui/windows/spells_book";
+    const std::string icons = book + "/icons";
+    for (const std::string& f : {duel, common, icons})
+        if (!platform::MakeFolders(f))
+            return false;
+    bool ok = Dot(spells + "/dot.png") && Star(common + "/magic_wand_star.png") &&
+              BookBack(book + "/spells_book_back.png") && TooltipFrame(book + "/tooltip_frame.png");
+    const Rgb entry[] = {Rgb{0.80, 0.66, 0.44}, Rgb{0.90, 0.76, 0.50}, Rgb{0.70, 0.56, 0.36}, Rgb{0.62, 0.60, 0.56}};
+    const Rgb close[] = {Rgb{0.52, 0.26, 0.14}, Rgb{0.64, 0.34, 0.18}, Rgb{0.44, 0.20, 0.10}, Rgb{0.46, 0.44, 0.42}};
+    for (int i = 0; i < 4; ++i) {
+        ok = ok && Plate(book + "/entry_" + looks[i] + ".png", 300, 56, entry[i]) &&
+             Plate(book + "/entry_deny_" + looks[i] + ".png", 300, 56, entry[3]) &&
+             Plate(book + "/close_" + looks[i] + ".png", 120, 36, close[i]);
+    }
+    // The icon of a shield whose element has no shield spell of its own.
+    const DuelSpell plain{"", Rgb{0.55, 0.55, 0.60}, {{50, 0}, {100, 20}, {90, 70}, {50, 100}, {10, 70}, {0, 20}, {50, 0}}};
+    for (int i = 0; i < 4; ++i)
+        ok = ok && SpellPicture(icons + "/_" + looks[i] + ".png", plain, 48, i == 1 ? 1.2 : i == 2 ? 0.8 : 1.0, i == 3);
+    for (const DuelSpell& spell : duel_spells()) {
+        const std::string icon = icons + "/" + spell.id;
+        ok = ok && SpellPicture(duel + "/" + spell.id + ".png", spell, 128, 1.0, false) &&
+             SpellPicture(icon + "_normal.png", spell, 48, 1.0, false) &&
+             SpellPicture(icon + "_active.png", spell, 48, 1.2, false) &&
+             SpellPicture(icon + "_selected.png", spell, 48, 0.8, false) &&
+             SpellPicture(icon + "_disabled.png", spell, 48, 1.0, true);
+    }
+    return ok;
+}
+
+} // namespace samplegen
