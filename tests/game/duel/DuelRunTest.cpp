@@ -180,6 +180,7 @@ TEST_F(DuelRun, AScriptSeesTheDuelReopenDrawsOverItAndSeesItGo)
                              "+1 click root/gui/main_menu/continue\n"
                              "+1 wait duel\n"
                              "+0 expect duel\n"
+                             "+3 snapshot duel_frame.png\n"
                              "+1 press 300 340\n"
                              "+1 drag 380 420\n"
                              "+1 drag 460 500\n"
@@ -212,4 +213,6 @@ TEST_F(DuelRun, AScriptSeesTheDuelReopenDrawsOverItAndSeesItGo)
     const RunResult next = run(settings);
     EXPECT_EQ(next.status, 0);
     EXPECT_TRUE(pressed) << "the duel never opened";
+    if (const char* keep = std::getenv("VORLANE_KEEP_DUEL_FRAME"))
+        fs::copy_file(install / "duel_frame.png", keep, fs::copy_options::overwrite_existing);
 }
