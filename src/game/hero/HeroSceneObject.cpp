@@ -5,6 +5,7 @@
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
 #include "game/app/Options.h"
+#include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/VehiclesSceneObject.h"
 #include "game/hero/FacultyParams.h"
 #include "game/interface/Helpers.h"
@@ -366,7 +367,14 @@ void HeroSceneObject::add_stat(const std::string& stat, float delta_value, float
 
 float HeroSceneObject::discounted_price(float price, const std::string& building) const
 {
-    return vor_lane::discounted_price(price, skills.value("charm"), skills.max_value("charm"), nullptr, building);
+    const Scene* town = dynamic_cast<const Scene*>(scene());
+    PlaceOffer offer;
+    if (town != nullptr && town->discounts()) {
+        const DiscountData* today = town->discounts()->today_discount();
+        offer = {today->place, today->discount};
+    }
+    return vor_lane::discounted_price(price, skills.value("charm"), skills.max_value("charm"),
+                                      offer.place.empty() ? nullptr : &offer, building);
 }
 
 float HeroSceneObject::vehicle_fun(float cost) const

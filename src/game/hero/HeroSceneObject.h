@@ -127,8 +127,8 @@ public:
     // lower bound.  A skill the hero lacks is made.
     void add_stat(const std::string& stat, float delta_value, float delta_max);
 
-    // What the hero pays in the building (no offer catalogue in the scene:
-    // no offer).
+    // What the hero pays in the building, with the scene's offer of the day
+    // (drawn when not yet drawn today; none without an offer catalogue).
     float discounted_price(float price, const std::string& building) const;
     // Morale gained on the road for that many time units: (fun factor - 1)
     // times the cost, the fun factor of the hero's vehicle (1 without).
