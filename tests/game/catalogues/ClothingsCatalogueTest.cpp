@@ -62,6 +62,7 @@ struct ClothingCatalogue : ::testing::Test {
         hero->skills.set_max_value("charm", 50);
         hero->skills.set_value("charm", 10);
         hero->skills.set_max_value("luck", 10);
+        hero->skills.set_value("luck", 0);
         scene->add_object(hero);
         scene->add_object(clothes);
         clothes->activate();
