@@ -86,4 +86,7 @@ bool WriteWindowIcon(const std::string& folder);
 // <folder>/girl_set (the hero's character folder).
 bool WriteCharacterPictures(const std::string& folder);
 
+// The pet shop's pets as layers, under the level's character/zooshop folder.
+bool WritePetPictures(const std::string& folder);
+
 } // namespace samplegen
