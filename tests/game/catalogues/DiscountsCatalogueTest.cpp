@@ -6,6 +6,7 @@
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/subject/ByteFixtures.h"
 #include "game/town/MapObjects.h"
+#include "game_framework/screens/MessageBoxControl.h"
 #include "vanto/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,15 @@ TEST_F(Discounts, AVisitToThePlaceGivesItsFirstBonusOnceADay)
     EXPECT_EQ(drawn(0.3f, 4), "cheap"); // a share off is no visit bonus
     EXPECT_EQ(discounts->apply_visit_bonus("taverna"), "");
     EXPECT_FALSE(discounts->offer_claimed);
+
+    // The building's run: the box that tells of the bonus, once.
+    map.add(vanto::quobel::common_property_manager_id, ""); // its layout's home
+    EXPECT_EQ(drawn(0.6f, 5), "cheer");
+    EXPECT_EQ(discounts->visit_bonus("taverna", {1024, 768}), nullptr);
+    const auto box = discounts->visit_bonus("ratusha", {1024, 768});
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->position().x, (1024 - box->dimensions().width) / 2);
+    EXPECT_EQ(discounts->visit_bonus("ratusha", {1024, 768}), nullptr);
 }
 
 TEST_F(Discounts, PricesAtThePlaceTakeTheOffersShare)
