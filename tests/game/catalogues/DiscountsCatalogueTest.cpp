@@ -223,6 +223,12 @@ TEST_F(Discounts, SavedBlocksOfBothVersions)
     EXPECT_TRUE(back.discounts_enabled);
     EXPECT_EQ(written(back), block);
 
+    // The whole block, field by field.
+    const std::string v1 = u32_bytes(1) + u32_bytes(0) + u32_bytes(1) + str_bytes("cheer") + str_bytes("ratusha") +
+                           f32_bytes(0) + f32_bytes(1) + str_bytes("") + f32_bytes(15) + f32_bytes(10) +
+                           f32_bytes(0) + f32_bytes(0) + u32_bytes(4) + u32_bytes(16) + std::string("\x01\x01", 2);
+    EXPECT_EQ(block, v1);
+
     // Version 0: the offer's name, place, share and weight, and the day.
     const std::string v0 = u32_bytes(0) + u32_bytes(0) + u32_bytes(0) + str_bytes("cheap") + str_bytes("taverna") +
                            f32_bytes(0.2f) + f32_bytes(1.0f) + u32_bytes(7);
