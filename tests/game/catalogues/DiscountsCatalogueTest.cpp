@@ -3,10 +3,13 @@
 // prices at the offer's place and the saved block of both versions.
 
 #include "game/catalogues/CatalogueFixture.h"
+#include "game/app/Options.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/subject/ByteFixtures.h"
 #include "game/town/MapObjects.h"
 #include "game_framework/screens/MessageBoxControl.h"
+#include "platform/headless/HeadlessControl.h"
+#include "quobel/ConfigStore.h"
 #include "vanto/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +129,23 @@ TEST_F(Discounts, WithoutOffersTheDayIsDrawnEmpty)
     EXPECT_EQ(discounts->draw_day(), 5);
     set(kScene + "/discounts", "discounts", "plain");
     EXPECT_EQ(discounts->today_discount()->name, ""); // not again that day
+}
+
+TEST_F(Discounts, InDesignModeAnOfferWithMoreThanOneBenefitIsWarnedOfAndKept)
+{
+    using vanto::quobel::ConfigStore;
+    ConfigStore::application().set_config_bool("debug/@design_mode", true);
+    design_mode_value.sync();
+    ASSERT_TRUE(design_mode_value.value());
+    platform::headless::ResetRecords();
+    set(kScene + "/discounts", "discounts", "plain; cheer; cheap");
+    const auto boxes = platform::headless::ShownMessageBoxes();
+    ConfigStore::application().set_config_bool("debug/@design_mode", false);
+    design_mode_value.sync();
+    ASSERT_EQ(boxes.size(), 1u) << "only the offer with morale and time units";
+    EXPECT_EQ(boxes[0].caption, u"Warning");
+    EXPECT_EQ(boxes[0].text, u"Скидка: cheer, использование одновременно более одного параметра.");
+    EXPECT_EQ(discounts->offers().size(), 3u);
 }
 
 TEST_F(Discounts, ASubscriptionRunsAWeekFromTodayAndTheFirstFiveDaysMore)
