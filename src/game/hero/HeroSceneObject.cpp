@@ -5,6 +5,7 @@
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
 #include "game/app/Options.h"
+#include "game/catalogues/ClothingsSceneObject.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/VehiclesSceneObject.h"
 #include "game/hero/FacultyParams.h"
@@ -27,6 +28,7 @@
 #include "vanto/properties/ValueUpdater.h"
 
 #include <cmath>
+#include <vector>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -186,7 +188,20 @@ void HeroSceneObject::on_update(float dt)
         walk_to_last_point();
     }
     SubjectSceneObject::on_update(dt);
+    record_atelie_parts();
     give_head_picture();
+}
+
+void HeroSceneObject::record_atelie_parts()
+{
+    const Scene* town = dynamic_cast<const Scene*>(scene());
+    if (atelie_recorded || !image_created || !image || town == nullptr || !town->clothings())
+        return;
+    std::vector<std::string> parts;
+    town->clothings()->sub_groups("atelie", parts);
+    for (const std::string& part : parts)
+        atelie_part_sets[part] = image->get_part_set(part);
+    atelie_recorded = true;
 }
 
 void HeroSceneObject::initialise(const std::string& scene_name, bool design_mode)

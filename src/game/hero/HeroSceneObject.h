@@ -73,8 +73,8 @@ public:
     // A hero standing at a way point sets off for the highest-numbered one.
     void walk_to_last_point();
 
-    // The first update reads the hero node; every update walks and gives
-    // the map figure its head picture.
+    // The first update reads the hero node; every update walks, records the
+    // atelier's parts once and gives the map figure its head picture.
     void on_update(float dt) override;
     void activate() override;
     void deactivate() override;
@@ -152,6 +152,9 @@ public:
     void set_money(float amount) { params.set_money(amount); }
 
 private:
+    // Once the picture is made: the variant it shows of each part that the
+    // atelier dresses.
+    void record_atelie_parts();
     void give_head_picture();
 
     std::string scene_name_;

@@ -7,6 +7,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/subject/ByteFixtures.h"
+#include "game/subject/SubjectImage.h"
 
 #include "quobel/PropertyManagers.h"
 #include "vanto/io/MemoryStream.h"
@@ -290,4 +291,28 @@ TEST_F(ClothingCatalogue, SavedBlocksOfBothVersions)
 
     ClothingsSceneObject empty;
     EXPECT_EQ(written(empty).size(), 20u); // version, base part and three zero counts
+}
+
+TEST_F(ClothingCatalogue, TheHeroRecordsTheVariantOfEachAtelierPartOnce)
+{
+    hero->look_set = "boy_set";
+    hero->image = std::make_shared<SubjectImage>();
+    hero->image->choices()["shirt"] = PartChoice{2, {}};
+    hero->on_update(0.0f);
+    EXPECT_FALSE(hero->atelie_recorded) << "no picture made yet";
+
+    hero->image_created = true;
+    hero->on_update(0.0f);
+    EXPECT_TRUE(hero->atelie_recorded);
+    std::int32_t index = 0;
+    ASSERT_TRUE(hero->atelie_part_set("shirt", index));
+    EXPECT_EQ(index, 2);
+    ASSERT_TRUE(hero->atelie_part_set("pantaloons", index));
+    EXPECT_EQ(index, -1); // the picture shows none
+    EXPECT_FALSE(hero->atelie_part_set("skirt", index));
+
+    hero->image->choices()["shirt"] = PartChoice{0, {}};
+    hero->on_update(0.0f); // once
+    hero->atelie_part_set("shirt", index);
+    EXPECT_EQ(index, 2);
 }
