@@ -11,6 +11,7 @@
 #include "game/scene/Scene.h"
 #include "game/subject/SubjectImage.h"
 #include "game/tasks/SavedParts.h"
+#include "game/town/MapIcons.h"
 #include "game/town/SubjectRenderable.h"
 #include "game/town/TownScene.h"
 #include "game/ways/SubjectWays.h"
@@ -382,6 +383,8 @@ float HeroSceneObject::vehicle_fun(float cost) const
 void HeroSceneObject::on_resources_loaded()
 {
     SubjectSceneObject::on_resources_loaded();
+    if (Scene* map = dynamic_cast<Scene*>(scene()))
+        post_hero_map_icons(*map);
     TownScene* town = town_scene_of(*this);
     if (town == nullptr || !walker.from().empty() || scene() == nullptr)
         return;
