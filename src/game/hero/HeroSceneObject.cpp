@@ -11,7 +11,6 @@
 #include "game/scene/Scene.h"
 #include "game/subject/SubjectImage.h"
 #include "game/tasks/SavedParts.h"
-#include "game/town/MapIcons.h"
 #include "game/town/SubjectRenderable.h"
 #include "game/town/TownScene.h"
 #include "game/ways/SubjectWays.h"
@@ -301,6 +300,7 @@ void HeroSceneObject::deactivate()
     if (image && image_created)
         image->release();
     image_created = false;
+    map_icons_.drop();
     SubjectSceneObject::deactivate();
 }
 
@@ -384,7 +384,7 @@ void HeroSceneObject::on_resources_loaded()
 {
     SubjectSceneObject::on_resources_loaded();
     if (Scene* map = dynamic_cast<Scene*>(scene()))
-        post_hero_map_icons(*map);
+        map_icons_.post(*map);
     TownScene* town = town_scene_of(*this);
     if (town == nullptr || !walker.from().empty() || scene() == nullptr)
         return;

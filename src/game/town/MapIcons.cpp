@@ -8,8 +8,10 @@
 #include "game/scene/Scene.h"
 #include "game/town/MapObjects.h"
 #include "game/town/SceneObjectRenderable.h"
-#include "game/town/TownRenderables.h"
+#include "game_framework/logic/ActionDispatcher.h"
+#include "game_framework/logic/Actions.h"
 #include "game_framework/logic/BaseGame.h"
+#include "game_framework/logic/BaseGameSession.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "vanto/ScopeProfiler.h"
@@ -123,16 +125,26 @@ void HomeIconRenderable::on_draw(Kivo::Graphics& g)
     render(*animation_, g, {at.x + picture_size(*home).width / 2, at.y}, clock_);
 }
 
-void post_hero_map_icons(Scene& scene)
+void HeroMapIcons::post(Scene& scene)
 {
-    const std::shared_ptr<PostedRenderables>& posted = scene.posted_renderables();
-    if (!posted)
+    drop();
+    logic::BaseGameSession* session = scene.game() != nullptr ? scene.game()->session() : nullptr;
+    if (session == nullptr)
         return;
-    for (const std::shared_ptr<BaseRenderable>& r : posted->renderables())
-        if (dynamic_cast<JobIconRenderable*>(r.get()) != nullptr || dynamic_cast<HomeIconRenderable*>(r.get()) != nullptr)
-            r->kill();
-    posted->post_add_renderable(std::make_shared<JobIconRenderable>(scene), 0, 1);
-    posted->post_add_renderable(std::make_shared<HomeIconRenderable>(scene), 0, 1);
+    job_ = std::make_shared<JobIconRenderable>(scene);
+    home_ = std::make_shared<HomeIconRenderable>(scene);
+    session->dispatcher().dispatch(logic::AddRenderableAction(job_, 0, 1));
+    session->dispatcher().dispatch(logic::AddRenderableAction(home_, 0, 1));
+}
+
+void HeroMapIcons::drop()
+{
+    if (job_)
+        job_->kill();
+    if (home_)
+        home_->kill();
+    job_.reset();
+    home_.reset();
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -77,9 +77,26 @@ private:
 // The scene as its game holds it; empty while it is in no game.
 std::weak_ptr<Scene> held_scene(Scene& scene);
 
-// Posts a new job icon and a new home icon to the scene's map (layer 0,
-// level 1) in place of those posted before; nothing while the scene is
-// inactive.
-void post_hero_map_icons(Scene& scene);
+// The hero's two icons on the map.  They die when new ones are posted, on
+// drop and with the holder; a copy holds none.
+class HeroMapIcons {
+public:
+    HeroMapIcons() = default;
+    HeroMapIcons(const HeroMapIcons&) {}
+    HeroMapIcons& operator=(const HeroMapIcons&) = delete;
+    ~HeroMapIcons() { drop(); }
+
+    // New icons to the scene's map (layer 0, level 1) in place of those
+    // posted before; nothing but the drop while the scene is in no session.
+    void post(Scene& scene);
+    void drop();
+
+    const std::shared_ptr<JobIconRenderable>& job_icon() const { return job_; }
+    const std::shared_ptr<HomeIconRenderable>& home_icon() const { return home_; }
+
+private:
+    std::shared_ptr<JobIconRenderable> job_;
+    std::shared_ptr<HomeIconRenderable> home_;
+};
 
 } // namespace vanto::quobel_game::vor_lane
