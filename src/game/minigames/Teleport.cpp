@@ -3,7 +3,6 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/Helpers.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/Scene.h"
 #include "game/tasks/SavedParts.h"
@@ -197,7 +196,7 @@ TeleportToBuildingRenderable::TeleportToBuildingRenderable(Scene* scene, std::st
             drawing_position_ = *at;
     }
     animation_ = scene->scene_animation("gui/common/teleport");
-    play_scene_sound("teleport_hide", *scene);
+    play_mini_game_sound("teleport_hide", *scene);
     if (!animation_) {
         show_hero_at_target();
         kill();
@@ -236,7 +235,7 @@ void TeleportToBuildingRenderable::on_update(float dt)
             time_ = 0;
             phase_ = 1;
             if (scene)
-                play_scene_sound("teleport_show", *scene);
+                play_mini_game_sound("teleport_show", *scene);
         }
         return;
     }
