@@ -14,6 +14,7 @@
 #include "game_framework/logic/BaseGameSession.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
+#include "quobel/animation/A3dModel.h"
 #include "vanto/ScopeProfiler.h"
 #include "vanto/properties/ValueUpdater.h"
 

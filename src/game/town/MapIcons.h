@@ -5,7 +5,6 @@
 // over his home.  The hero posts both when his resources are loaded.
 
 #include "game_framework/render/BaseRenderable.h"
-#include "quobel/animation/A3dModel.h"
 #include "vanto/math/Point2.h"
 
 #include <map>
@@ -19,6 +18,10 @@ class Font;
 
 namespace vanto::quobel {
 class QuobelPropertyHolder;
+}
+
+namespace vanto::quobel::a3d {
+class Animation;
 }
 
 namespace vanto::quobel_game::vor_lane {
@@ -50,7 +53,7 @@ private:
     std::weak_ptr<Scene> scene_;
     std::map<std::string, math::Point2<int>> positions_;
     std::vector<std::shared_ptr<quobel::QuobelPropertyHolder>> holders_;
-    quobel::a3d::AnimationRef animation_;
+    std::shared_ptr<quobel::a3d::Animation> animation_;
     std::unique_ptr<Kivo::Font> font_;
     float clock_ = 0;
 };
@@ -70,7 +73,7 @@ protected:
 
 private:
     std::weak_ptr<Scene> scene_;
-    quobel::a3d::AnimationRef animation_;
+    std::shared_ptr<quobel::a3d::Animation> animation_;
     float clock_ = 0;
 };
 
