@@ -27,7 +27,7 @@ const std::string work_here_node = "root/common/work_here_icon/";
 void render(quobel::a3d::Animation& animation, Kivo::Graphics& g, const math::Point2<int>& at, float time)
 {
     animation.render_at(g, static_cast<float>(at.x), static_cast<float>(at.y), time, 1.0f,
-                   quobel::a3d::Animation::Rgba{}, -1);
+                        quobel::a3d::Animation::Rgba{}, -1);
 }
 
 math::Dimensions2<int> picture_size(const BuildingSceneObject& building)

@@ -61,7 +61,9 @@ math::Dimensions2<int> A3dSceneObjectRenderable::dimensions() const
     if (!player().has_animation())
         return {};
     const math::FloatRect box = player().out_box();
-    return {nearest(box.max.x - box.min.x), nearest(box.max.y - box.min.y)};
+    // An animation that draws nothing has an empty box.
+    const auto side = [](float from, float to) { return to > from ? nearest(to - from) : 0; };
+    return {side(box.min.x, box.max.x), side(box.min.y, box.max.y)};
 }
 
 void A3dBuildingRenderable::on_update(float dt)

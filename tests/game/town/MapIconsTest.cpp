@@ -90,6 +90,8 @@ TEST_F(BuildingPicture, AnA3dPictureMeasuresTheBoxItDraws)
 {
     A3dSceneObjectRenderable none(nullptr);
     EXPECT_EQ(none.dimensions(), vanto::math::Dimensions2<int>(0, 0));
+    A3dSceneObjectRenderable empty(std::make_shared<vanto::quobel::a3d::Animation>());
+    EXPECT_EQ(empty.dimensions(), vanto::math::Dimensions2<int>(0, 0)) << "an animation without meshes";
 
     A3dSceneObjectRenderable picture(square_animation(40));
     picture.set_position({300, 200});
