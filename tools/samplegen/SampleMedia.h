@@ -81,9 +81,8 @@ bool WriteLevelPictures(const std::string& folder);
 
 // The town map's signs and effects under the level's folder: the textures
 // of icons/job and icons/home, of gui/common/teleport and
-// gui/common/not_eat_alarm and of the town hall's animation (anims/), the
-// buildings' signs building_icons/<building>.png and the town hall's job
-// icon gui/icons/job/ratusha_normal.png.
+// gui/common/not_eat_alarm and of the town hall's animation (anims/), and
+// the town hall's job icon gui/icons/job/ratusha_normal.png.
 bool WriteTownIconPictures(const std::string& level);
 
 // icon.png: the window's icon.

@@ -1,8 +1,8 @@
 // The town map's signs and effects, under the level's folder: the textures
 // of the job and home icons (icons/), of the teleport and the not-eaten
 // alarm (gui/common/) and of the town hall's animation (anims/), whose
-// animations tools/a3d/town.txt describes; the buildings' round signs
-// (building_icons/) and the town hall's job icon (gui/icons/job/).
+// animations tools/a3d/map_icons.txt describes; and the town hall's job
+// icon (gui/icons/job/).
 // Animation textures are named "texture_<n>_...", which the scene's
 // resources leave to their animations.
 
@@ -133,17 +133,6 @@ bool TownHall(const std::string& folder)
     return hand.WritePng(folder + "/texture_3_ratusha_hand.png");
 }
 
-// A building's round sign over its door, 28 x 28: a dark rim, a coloured
-// disc and a pale star.
-bool BuildingSign(const std::string& path, const Rgb& colour)
-{
-    Canvas c(28, 28, 0x00000000u);
-    c.Fill([](double x, double y) { return CircleDistance(x, y, 14, 14, 13); }, dark);
-    c.Fill([](double x, double y) { return CircleDistance(x, y, 14, 14, 11); }, colour);
-    c.Fill([](double x, double y) { return StarDistance(x, y, 14, 14.5, 8, 3.5); }, Rgb{1.0, 0.96, 0.80});
-    return c.WritePng(path);
-}
-
 // The town hall's job icon in the building's tooltip: the briefcase, 32 x 32.
 bool JobPicture(const std::string& path)
 {
@@ -157,19 +146,9 @@ bool JobPicture(const std::string& path)
 bool WriteTownIconPictures(const std::string& level)
 {
     const std::string icons = level + "/icons", common = level + "/gui/common", anims = level + "/anims";
-    const std::string signs = level + "/building_icons", jobs = level + "/gui/icons/job";
-    for (const std::string& folder : {icons, common, anims, signs, jobs})
+    const std::string jobs = level + "/gui/icons/job";
+    for (const std::string& folder : {icons, common, anims, jobs})
         if (!platform::MakeFolders(folder))
-            return false;
-    const struct {
-        const char* building;
-        Rgb colour;
-    } buildings[] = {
-        {"dom", {0.80, 0.46, 0.22}},      {"taverna", {0.74, 0.26, 0.18}},  {"ratusha", {0.28, 0.40, 0.66}},
-        {"colledge", {0.26, 0.56, 0.34}}, {"ministerstvo", {0.52, 0.30, 0.66}}, {"stadion", {0.86, 0.66, 0.16}},
-    };
-    for (const auto& b : buildings)
-        if (!BuildingSign(signs + "/" + b.building + ".png", b.colour))
             return false;
     return JobIcon(icons + "/texture_1_job.png") && HomeIcon(icons + "/texture_1_home.png") &&
            TeleportSwirl(common + "/texture_1_teleport.png") && AlarmPlate(common + "/texture_1_not_eat_alarm.png") &&

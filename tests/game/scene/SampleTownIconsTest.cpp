@@ -1,6 +1,6 @@
 // The town map's signs and effects in the packed sample content: the icon
 // and effect animations with the timings their renderables rely on, the town
-// hall's animation, the buildings' signs and the town hall's job icon.
+// hall's animation and the town hall's job icon.
 
 #include "game/scene/SceneAssembly.h"
 
@@ -80,14 +80,8 @@ TEST_F(SampleTownIcons, TheIconAndEffectAnimationsHaveTheTimingsTheirRenderables
     EXPECT_FALSE(hall.hit_test({702, 162})) << "the sky beside the tower";
 }
 
-TEST_F(SampleTownIcons, EveryBuildingHasItsSignAndTheTownHallItsJobIcon)
+TEST_F(SampleTownIcons, TheTownHallHasItsJobIconAndTexturesAreNoResourcesOfTheirOwn)
 {
-    for (const char* building : {"dom", "taverna", "ratusha", "colledge", "ministerstvo", "stadion"}) {
-        SCOPED_TRACE(building);
-        const auto sign = scene->resources()->get_image_resource(std::string("building_icons/") + building);
-        ASSERT_NE(sign, nullptr);
-        EXPECT_EQ(sign->GetWidth(), 28);
-    }
     EXPECT_NE(scene->resources()->get_image_resource("gui/icons/job/ratusha_normal"), nullptr);
     EXPECT_EQ(scene->resources()->get_image_resource("gui/common/texture_1_teleport"), nullptr)
         << "an animation's texture is no resource of its own";
