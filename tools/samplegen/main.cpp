@@ -69,10 +69,10 @@ int main(int argc, char** argv)
         !samplegen::WriteRoute(images) || !samplegen::WriteControlsPictures(images) ||
         !samplegen::WriteDialogPictures(images) || !samplegen::WriteClick(sounds) ||
         !samplegen::WriteMoneySpent(level_sounds) ||
+        !samplegen::WriteTownIconPictures(folder + "/game/levels/main") ||
         !samplegen::WriteButtonSounds(sounds) || !samplegen::WriteDefaultButtonSounds(sounds) ||
         !samplegen::WriteVoice(sounds) || !samplegen::WriteGuiPictures(gui) || !samplegen::WriteMenuPictures(gui) ||
         !samplegen::WriteLevelPictures(folder + "/game/levels/main") ||
-        !samplegen::WriteTownIconPictures(folder + "/game/levels/main") ||
         !samplegen::WriteCharacterPictures(gui + "/character/hero")) {
         std::fprintf(stderr, "samplegen: cannot write the media under %s\n", argv[1]);
         return 1;
