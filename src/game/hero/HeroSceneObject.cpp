@@ -316,6 +316,7 @@ void HeroSceneObject::deactivate()
     if (image && image_created)
         image->release();
     image_created = false;
+    map_icons_.drop();
     SubjectSceneObject::deactivate();
 }
 
@@ -405,6 +406,8 @@ float HeroSceneObject::vehicle_fun(float cost) const
 void HeroSceneObject::on_resources_loaded()
 {
     SubjectSceneObject::on_resources_loaded();
+    if (Scene* map = dynamic_cast<Scene*>(scene()))
+        map_icons_.post(*map);
     TownScene* town = town_scene_of(*this);
     if (town == nullptr || !walker.from().empty() || scene() == nullptr)
         return;

@@ -5,6 +5,7 @@
 
 #include "game/hero/SkillSet.h"
 #include "game/hero/SubjectSceneObject.h"
+#include "game/town/MapIcons.h"
 
 #include <cstdint>
 #include <map>
@@ -162,6 +163,7 @@ private:
     std::shared_ptr<quobel::QuobelPropertyHolder> hero_node_;
     // The map figure that has its head picture.
     std::weak_ptr<SubjectRenderable> headed_;
+    HeroMapIcons map_icons_;
 };
 
 } // namespace vanto::quobel_game::vor_lane
