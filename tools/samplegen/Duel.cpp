@@ -131,7 +131,11 @@ bool WriteDuelPictures(const std::string& level_folder)
     const std::string f = level_folder + "/gui/windows/duel";
     const std::string g = level_folder + "/gui/windows/duel_gui";
     const Rgb fire{0.96, 0.44, 0.16}, water{0.24, 0.56, 0.96}, energo{0.80, 0.76, 0.20};
+    // The stand-ins of the two textures the game replaces, so that the
+    // animations load without a missing file.
     return platform::MakeFolders(f) && platform::MakeFolders(g) && Backdrop(f + "/stadium.png") &&
+           Canvas(120, 140, 0x00000000u).WritePng(f + "/@character_texture.png") &&
+           Canvas(50, 50, 0x00000000u).WritePng(f + "/@Damage_value.png") &&
            Plate(g + "/draw_spell_back.png", 512, 384, Rgb{0.12, 0.10, 0.20}, 0.55) &&
            Mask(g + "/draw_spell_mask.png", 512, 384) && Plate(g + "/circle_back.png", 64, 64, Rgb{0.94, 0.86, 0.62}, 0.9) &&
            Pipka(g + "/pipka_back.png", false) && Pipka(g + "/pipka_back_inverted.png", true) &&

@@ -44,6 +44,9 @@ public:
     void set_url_opener(UrlOpener opener) { url_opener_ = std::move(opener); }
     // "survey.url" beside the executable unless set.
     void set_survey_url_path(std::string path) { survey_url_path_ = std::move(path); }
+    // Offers the survey once the player leaves (the menu's exit); true when
+    // its screen was put up.
+    bool show_exit_survey() { return survey_.show && survey_.show(); }
 
     // Null before the screen system is made.
     VorlaneScreenSystem* vorlane_screen_system() const;

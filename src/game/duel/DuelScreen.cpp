@@ -7,8 +7,12 @@
 #include "game/app/Options.h"
 #include "game/catalogues/GoodsSceneObject.h"
 #include "game/duel/DuelIds.h"
+#include "game/duel/DrawSpellControl.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
+#include "game/duel/ShieldsPanel.h"
 #include "game/duel/SpellHint.h"
+#include "game/duel/SpellRecognition.h"
+#include "game/duel/SpellsBook.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
 #include "game/interface/ImageProgressSpots.h"
@@ -116,6 +120,16 @@ public:
     bool show_hint(const std::string&, const std::string&, float) override { return false; }
 };
 
+// The book's view of the spells catalogue: the town's catalogue lists the
+// duel spells and the hero's learning; until it does the book is empty.
+class SceneBookCatalogue : public SpellsBookCatalogue {
+public:
+    std::vector<std::string> spells(const std::string&) const override { return {}; }
+    bool is_learned(const std::string&, const std::string&) const override { return false; }
+    bool learning_complete(const std::string&, const std::string&) const override { return false; }
+    std::optional<float> use_units(const std::string&, const std::string&) const override { return std::nullopt; }
+};
+
 class EmptySpellsBook : public DuelSpellsBook {
 public:
     quobel::Control* control() override { return nullptr; }
@@ -137,10 +151,36 @@ std::shared_ptr<DuelScreenCatalogue> make_scene_duel_catalogue(Scene& scene)
 DuelScreenParts make_duel_screen_parts(Scene& scene)
 {
     DuelScreenParts parts;
-    parts.drawing = std::make_shared<PlainDrawingArea>();
-    parts.book = std::make_shared<EmptySpellsBook>();
-    parts.shields = std::make_shared<PlainShieldsPanel>();
     parts.catalogue = make_scene_duel_catalogue(scene);
+    if (!common_manager_exists()) {
+        parts.drawing = std::make_shared<PlainDrawingArea>();
+        parts.book = std::make_shared<EmptySpellsBook>();
+        parts.shields = std::make_shared<PlainShieldsPanel>();
+        return parts;
+    }
+    // The drawing area over its layout node, with its recognition keys and
+    // the pictures the layout names.
+    auto drawing = std::make_shared<DrawSpellControl>(scene);
+    quobel::QuobelPropertyHolder area(layout_path() + "/draw_spell", common_property_manager_id);
+    if (const std::string back = area.text("back_image", ""); !back.empty())
+        drawing->set_back_image(scene.scene_image(back));
+    if (const std::string mask = area.text("mask_image", ""); !mask.empty())
+        drawing->set_draw_mask(scene.scene_image(mask));
+    drawing->set_position(area.get_point("position", {0, 0}));
+    if (const math::Dimensions2<int> size = area.get_dimensions("dimensions", {0, 0}); size.width > 0 && size.height > 0)
+        drawing->set_dimensions(size);
+    drawing->set_min_equal_prc(area.get_float("min_equal_prc", 0.7f));
+    drawing->set_max_not_equal_prc(area.get_float("max_not_equal_prc", 0.3f));
+    const math::Vector2<int> offset = area.get_vector("mask_offset", {0, 0});
+    drawing->set_mask_offset({offset.x, offset.y});
+
+    auto book = std::make_shared<SpellsBookControl>(make_spell_brush(), duel_spell_group, "root/gui/spells_book",
+                                                    common_property_manager_id, scene, true,
+                                                    std::make_shared<SceneBookCatalogue>());
+    drawing->set_spells_book(book);
+    parts.drawing = drawing;
+    parts.book = book;
+    parts.shields = std::make_shared<DuelCurrentShieldsControl>(scene, layout_path() + "/current_shields");
     return parts;
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/app/GameEvents.h"
 #include "game/app/StartUser.h"
+#include "game/app/VorlaneApp.h"
 #include "game/menu/MenuButtons.h"
 #include "game/menu/UserChoice.h"
 #include "game/samples/SampleLoading.h"
@@ -109,7 +110,13 @@ void MainMenuScreen::on_continue()
     session().dispatcher().dispatch(logic::BaseAction(load_game_id));
 }
 
-void MainMenuScreen::on_exit() { game_screen_system().pop_screen(); }
+// Leaving the menu ends the run, unless the exit survey shows first.
+void MainMenuScreen::on_exit()
+{
+    game_screen_system().pop_screen();
+    if (auto* app = dynamic_cast<VorlaneApp*>(&game_screen_system().app()))
+        app->show_exit_survey();
+}
 
 std::shared_ptr<Game> MainMenuScreen::create_game() { return std::make_shared<Game>(); }
 

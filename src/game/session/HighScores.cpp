@@ -213,7 +213,8 @@ void HighScoresTable::make_defaults(const std::shared_ptr<GameResources>& resour
         const std::string key = "high_score_" + std::to_string(i);
         try {
             row.name = characters.get_character_name(key);
-            row.portrait = characters.get_character(key).create_image();
+            // The row shows the character's head alone.
+            row.portrait = characters.get_character(key).render_parts({"head"}, true);
         } catch (const std::exception& e) {
             vanto::warning_log().line() << "the default high score " << i << " has no picture: " << e.what()
                                         << std::endl;

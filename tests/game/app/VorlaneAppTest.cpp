@@ -7,6 +7,8 @@
 #include "game/app/VorlaneScreenSystem.h"
 #include "game/app/Options.h"
 #include "game/app/SurveyScreen.h"
+#include "game/menu/MainMenuScreen.h"
+#include "game_framework/gui/StringPushButtonProp.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/gui/Events.h"
 #include "game/app/GamePaths.h"
@@ -184,6 +186,20 @@ TEST_F(GameApplication, WithTheSurveyTheFirstCloseSavesAndShowsItAndTheSecondSav
     EXPECT_TRUE(app->on_close_request());
     EXPECT_TRUE(saved_now()) << "saved again";
     EXPECT_EQ(trace, (std::vector<std::string>{"survey after save", "open https://example.org/exit-survey"}));
+}
+
+TEST_F(GameApplication, TheMenusExitOffersTheSurvey)
+{
+    survey_on();
+    MainMenuScreen menu(screens());
+    screens().push_screen(menu);
+    for (int i = 0; i < 200 && !menu.menu_built(); ++i)
+        screens().calculate();
+    ASSERT_TRUE(menu.menu_built());
+    ASSERT_TRUE(menu.exit_button() && menu.exit_button()->click_callback());
+    EXPECT_TRUE(trace.empty());
+    menu.exit_button()->click_callback()();
+    EXPECT_EQ(trace, std::vector<std::string>{"survey"});
 }
 
 TEST_F(GameApplication, ASurveyLinkToAnythingButTheWebIsNotOpenedAndTheCloseStillEnds)
