@@ -80,11 +80,11 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         Point2<int> position;
         int deep_level;
     } rows[] = {
-        {"bakery", typeid(BuildingSceneObject), {140, 178}, 328},
+        {"dom", typeid(HomeSceneObject), {180, 480}, 610},
         {"fountain", typeid(MaterialSceneObject), {460, 400}, 500},
-        {"home", typeid(HomeSceneObject), {180, 480}, 610},
-        {"library", typeid(BuildingSceneObject), {700, 160}, 330},
         {"map", typeid(RenderableSceneObject), {0, 0}, 0},
+        {"ratusha", typeid(BuildingSceneObject), {700, 160}, 330},
+        {"taverna", typeid(BuildingSceneObject), {140, 178}, 328},
         {"tree", typeid(RenderableSceneObject), {800, 440}, 568},
         // Its layout record became the tree's shadow offset; the level file
         // places it when the scene starts.
@@ -178,7 +178,7 @@ TEST_F(SampleTownOnScreen, TheMapPicturesStandInLayerZeroAtTheirDeepLevels)
     // The tree's shadow lost its layout record to the tree; the level file
     // places it when it activates.
     const std::map<std::string, int> expected = {
-        {"bakery", 328}, {"fountain", 500}, {"home", 610},        {"library", 330},
+        {"taverna", 328}, {"fountain", 500}, {"dom", 610},        {"ratusha", 330},
         {"map", 0},      {"tree", 568},     {"tree_shadow", 10},
     };
     for (const auto& [name, level] : expected) {
