@@ -281,8 +281,6 @@ public:
 class ClothingsSceneObject : public detail::SavedTownObject {};
 class PetsSceneObject : public detail::SavedTownObject {};
 
-class HomeUpgradeSceneObject : public detail::SavedTownObject {};
-
 class OpponentsSceneObject : public detail::SavedTownObject {
 public:
     // The opponent keys in order.
@@ -306,6 +304,7 @@ class DiscountsSceneObject : public detail::SavedTownObject {};
 // The filled catalogues.
 #include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
+#include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/catalogues/PerformancesSceneObject.h"
 #include "game/catalogues/SuperMarketSceneObject.h"
