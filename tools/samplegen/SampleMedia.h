@@ -74,7 +74,8 @@ bool WritePcmWav(const std::string& path, std::uint32_t rate, const std::vector<
 bool WriteVoice(const std::string& folder);
 
 // The town level's folder: map.png (1024 x 768, with the roads along the
-// way points' links), taverna.png, ratusha.png, dom.png, fountain.png,
+// way points' links), taverna.png, ratusha.png, dom.png, colledge.png, ministerstvo.png,
+// stadion.png with locked_buildings/stadion.png, fountain.png,
 // tree.png with tree_shadow.png, effects/sparkle.png and
 // subjects/hero/transport_icon.png.
 bool WriteLevelPictures(const std::string& folder);
