@@ -125,8 +125,6 @@ bool WriteLevelPictures(const std::string& folder)
            Building(folder + "/dom.png", 140, 130, Rgb{0.96, 0.90, 0.76}, Rgb{0.50, 0.30, 0.20}) &&
            Building(folder + "/colledge.png", 120, 100, Rgb{0.86, 0.82, 0.92}, Rgb{0.30, 0.22, 0.50}) &&
            Building(folder + "/ministerstvo.png", 120, 90, Rgb{0.80, 0.86, 0.80}, Rgb{0.20, 0.42, 0.30}) &&
-           platform::MakeFolders(folder + "/locked_buildings") &&
-           Building(folder + "/locked_buildings/stadion.png", 150, 110, Rgb{0.60, 0.58, 0.56}, Rgb{0.36, 0.34, 0.34}) &&
            Building(folder + "/stadion.png", 150, 110, Rgb{0.92, 0.70, 0.50}, Rgb{0.70, 0.20, 0.20}) &&
            Fountain(folder) && Tree(folder) && Sparkle(effects);
 }

@@ -16,7 +16,7 @@ namespace {
 
 const std::string& main_building_layout_path()
 {
-    static const std::string path = game_screens_layout_root() + "/main_building";
+    static const std::string path = "root/gui/building_screen";
     return path;
 }
 

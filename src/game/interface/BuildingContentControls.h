@@ -118,7 +118,7 @@ public:
 };
 
 // The first screen of every building, set up around the building's content,
-// on the panel laid out at "root/gui/game_screens/main_building" (the whole
+// on the panel laid out at "root/gui/building_screen" (the whole
 // layout without one), with a Close button at its "/close" that runs the
 // script "close_screen".  It is shown at once and hidden at once when it
 // starts leaving.
