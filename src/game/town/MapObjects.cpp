@@ -127,6 +127,13 @@ Scene* BuildingSceneObject::town_scene() const
     return dynamic_cast<Scene*>(scene());
 }
 
+void BuildingSceneObject::dispatch(const logic::BaseAction& action)
+{
+    // Outside a session nobody listens.
+    if (has_session(*this))
+        dispatcher().dispatch(action);
+}
+
 void BuildingSceneObject::write(vanto::io::OStream& stream) const
 {
     stream << version;
@@ -293,7 +300,7 @@ void BuildingSceneObject::on_renderable_created()
             return;
         icon_renderable_ = std::make_shared<ImageRenderable>(icon, deep_level() + 1);
         icon_renderable_->set_position({point->position.x - icon->width / 2, point->position.y - icon->height / 2});
-        dispatcher().dispatch(logic::AddRenderableAction(icon_renderable_, 0, 0));
+        dispatch(logic::AddRenderableAction(icon_renderable_, 0, 0));
     } else if (!unlock_pending_) {
         const std::string base = "locked_buildings/";
         const quobel::a3d::AnimationRef clouds =
@@ -306,7 +313,7 @@ void BuildingSceneObject::on_renderable_created()
         clouds_renderable_->set_time(quobel::random_float(0.0f, clouds_renderable_->play_time()));
         clouds_renderable_->set_level(1000);
         clouds_renderable_->set_scale(clouds_scale_);
-        dispatcher().dispatch(logic::AddRenderableAction(clouds_renderable_, 0, 0));
+        dispatch(logic::AddRenderableAction(clouds_renderable_, 0, 0));
     }
 }
 
@@ -386,7 +393,7 @@ void BuildingSceneObject::move_hero(const NamedProperties& record)
     if (hero && hud)
         show_spend_preview();
     if (!instantly)
-        dispatcher().dispatch(make_hero_begin_moving_action(name()));
+        dispatch(make_hero_begin_moving_action(name()));
 }
 
 void BuildingSceneObject::show_spend_preview()
@@ -430,14 +437,14 @@ void BuildingSceneObject::visit()
     const std::shared_ptr<BuildingScreensFactory>& factory = scene->building_screens_factory();
     open_screen_ = factory ? factory->create_screen(screen_name_, screen_group_, *scene, works_here) : nullptr;
     if (open_screen_) {
-        dispatcher().dispatch(make_building_screen_opening_action(screen_name_, screen_group_, open_screen_));
-        dispatcher().dispatch(logic::AttachControlAction(open_screen_.get(), 0, 3));
+        dispatch(make_building_screen_opening_action(screen_name_, screen_group_, open_screen_));
+        dispatch(logic::AttachControlAction(open_screen_.get(), 0, 3));
         scene->set_visited_building(name());
         if (auto main = std::dynamic_pointer_cast<MainBuildingScreenControl>(open_screen_)) {
             opening_screen_ = std::move(main);
             open_screen_.reset();
         } else {
-            dispatcher().dispatch(make_building_screen_opened_action(screen_name_, screen_group_, open_screen_));
+            dispatch(make_building_screen_opened_action(screen_name_, screen_group_, open_screen_));
         }
     }
     // The visit bonus of the discount of the day comes with the discounts.
@@ -452,16 +459,16 @@ void BuildingSceneObject::close_screen()
         return;
     if (auto main = std::dynamic_pointer_cast<MainBuildingScreenControl>(open_screen_)) {
         closing_screen_ = main;
-        dispatcher().dispatch(make_building_screen_closing_action(screen_name_, screen_group_));
+        dispatch(make_building_screen_closing_action(screen_name_, screen_group_));
         open_screen_.reset();
         main->start_leaving();
         return;
     }
-    dispatcher().dispatch(make_building_screen_closing_action(screen_name_, screen_group_));
+    dispatch(make_building_screen_closing_action(screen_name_, screen_group_));
     open_screen_.reset();
     if (Scene* scene = town_scene())
         scene->set_visited_building({});
-    dispatcher().dispatch(make_building_screen_closed_action(screen_name_, screen_group_));
+    dispatch(make_building_screen_closed_action(screen_name_, screen_group_));
 }
 
 void BuildingSceneObject::check_arrival()
@@ -486,12 +493,12 @@ void BuildingSceneObject::on_update(float dt)
         closing_screen_.reset();
         if (scene)
             scene->set_visited_building({});
-        dispatcher().dispatch(make_building_screen_closed_action(screen_name_, screen_group_));
+        dispatch(make_building_screen_closed_action(screen_name_, screen_group_));
     }
     if (opening_screen_ && opening_screen_->is_shown()) {
         open_screen_ = std::move(opening_screen_);
         opening_screen_.reset();
-        dispatcher().dispatch(make_building_screen_opened_action(screen_name_, screen_group_, open_screen_));
+        dispatch(make_building_screen_opened_action(screen_name_, screen_group_, open_screen_));
     }
     if (message_box_ && message_box_->is_closed())
         message_box_.reset();
@@ -535,7 +542,7 @@ void BuildingSceneObject::blow_clouds_away()
     winded->set_level(deep_level() + 1);
     winded->set_scale(clouds_scale_);
     winded->set_kill_when_done();
-    dispatcher().dispatch(logic::AddRenderableAction(winded, 0, 0));
+    dispatch(logic::AddRenderableAction(winded, 0, 0));
     play_sound("clouds_winded");
 }
 

@@ -30,6 +30,7 @@ class ImageRenderable;
 class Animation3DRenderable;
 namespace logic {
 class PacketActionRegistrator;
+struct BaseAction;
 }
 namespace gui {
 class MessageBoxControl;
@@ -128,6 +129,7 @@ protected:
     std::shared_ptr<SceneObjectRenderableInterface> make_picture(const std::string& resource);
 
 private:
+    void dispatch(const logic::BaseAction& action);
     void on_custom_action(const NamedProperties& record);
     void move_hero(const NamedProperties& record);
     void visit();
