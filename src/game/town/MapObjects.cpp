@@ -447,6 +447,11 @@ void BuildingSceneObject::visit()
             dispatch(make_building_screen_opened_action(screen_name_, screen_group_, open_screen_));
         }
     }
+    grant_visit_bonus();
+}
+
+void BuildingSceneObject::grant_visit_bonus()
+{
     // The visit bonus of the discount of the day comes with the discounts.
 }
 

@@ -133,6 +133,8 @@ private:
     void on_custom_action(const NamedProperties& record);
     void move_hero(const NamedProperties& record);
     void visit();
+    // The bonus of the discount of the day for visiting this building.
+    void grant_visit_bonus();
     void close_screen();
     void check_arrival();
     void blow_clouds_away();

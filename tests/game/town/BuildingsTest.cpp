@@ -110,6 +110,8 @@ struct BuildingScene : Scene {
         return it != animations.end() ? it->second : nullptr;
     }
     std::shared_ptr<BuildingScreensFactory> create_building_screens_factory() override { return screens; }
+    bool opponent_dialog_active() const override { return opponent_dialog; }
+    bool opponent_dialog = false;
     std::map<std::string, std::shared_ptr<Kivo::Image>> images;
     std::map<std::string, vanto::quobel::a3d::AnimationRef> animations;
     std::shared_ptr<Screens> screens = std::make_shared<Screens>();
@@ -356,7 +358,14 @@ TEST_F(Buildings, TheArrivalWaitsForTheWalkAndForAnOpponentDialog)
     frames(3);
     EXPECT_TRUE(hall->call_on_arrive());
     EXPECT_TRUE(take_log().empty());
+    // Arrived while an opponent talks to him: the arrival waits for the
+    // dialog to end.
+    scene->opponent_dialog = true;
     hero->walker.set_target("point_2", true);
+    frames(3);
+    EXPECT_TRUE(hall->call_on_arrive());
+    EXPECT_TRUE(take_log().empty());
+    scene->opponent_dialog = false;
     frame(0.0f);
     EXPECT_FALSE(hall->call_on_arrive());
     EXPECT_EQ(take_log().front(), "script visit_building");
