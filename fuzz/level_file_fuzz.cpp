@@ -2,9 +2,10 @@
 // scene's way points, catalogues, buildings, home and home upgrades bind it
 // when the scene starts in a session, then answer lookups, routes and
 // walking distances among the first 32 points, wages and one programme of
-// the day; each building is hovered and clicked and hears the four building
-// scripts.  Nothing may read out of bounds,
-// loop without end or leak, whatever the counts, lists and numbers say.
+// the day, and the shops' clothes, goods, pets and offers; each building is
+// hovered and clicked and hears the four building scripts.  Nothing may read
+// out of bounds, loop without end or leak, whatever the counts, lists and
+// numbers say.
 #include "framework/util/MTRand.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/hero/HeroSceneObject.h"
@@ -103,6 +104,56 @@ void visit_buildings(Scene& scene, vanto::quobel_game::logic::ActionDispatcher& 
     }
 }
 
+// The clothes of the hero's look worn and taken off, goods given and taken
+// back, the owned pets, and the offer of the day with the visits to every
+// offer's place over a few days.
+void ask_shops(Scene& scene, ClothingsSceneObject& clothings, GoodsSceneObject& goods, PetsSceneObject& pets,
+               DiscountsSceneObject& discounts)
+{
+    std::vector<std::string> names;
+    for (const std::string& group : clothings.group_names()) {
+        clothings.sub_groups(group, names);
+        for (const std::string& sub_group : std::vector<std::string>(names))
+            clothings.clothings_of_sub_group(sub_group, group, names);
+        const std::uint32_t count = std::min<std::uint32_t>(clothings.clothing_count(group), 32);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (const ClothingDataProp* item = clothings.clothing_at(group, i)) {
+                clothings.add_owned(item->name, group, {});
+                clothings.put_on(group, item->name);
+            }
+        while (clothings.worn_count(group) > 0)
+            clothings.take_off(group, std::string(clothings.worn_at(group, 0)));
+    }
+    for (const std::string& group : goods.group_names()) {
+        const std::uint32_t count = std::min<std::uint32_t>(goods.item_count(group), 32);
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (const GoodsDataProp* item = goods.item_at(group, i)) {
+                    const std::string name = item->name;
+                    if (pass == 0)
+                        goods.add_item(group, name);
+                    else
+                        goods.remove_item(group, name);
+                }
+    }
+    std::vector<const PetDataProp*> owned;
+    for (const std::string& group : pets.group_names()) {
+        pets.sub_groups(group, names);
+        for (std::uint32_t i = 0; i < std::min<std::uint32_t>(pets.item_count(group), 32); ++i)
+            if (const PetDataProp* pet = pets.item_at(group, i))
+                pets.owned()[group].insert(pet->name);
+    }
+    pets.owned_items(owned);
+    discounts.discounts_enabled = true;
+    for (std::uint32_t day = 1; day <= 4; ++day) {
+        scene.set_day(day);
+        const DiscountData offer = *discounts.today_discount();
+        (void)discounts.apply_visit_bonus(offer.place);
+        discounts.subscribe();
+        (void)discounts.is_subscribed();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -129,9 +180,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<std::shared_ptr<BuildingSceneObject>> buildings{
             std::make_shared<BuildingSceneObject>("ratusha"), std::make_shared<BuildingSceneObject>("stadion"),
             std::make_shared<HomeSceneObject>("dom")};
+        auto clothings = std::make_shared<ClothingsSceneObject>();
+        auto goods = std::make_shared<GoodsSceneObject>();
+        auto pets = std::make_shared<PetsSceneObject>();
+        auto discounts = std::make_shared<DiscountsSceneObject>();
+        hero->look_set = "boy_set";
         for (const std::shared_ptr<vanto::quobel_game::logic::BaseSceneObject>& o :
              std::vector<std::shared_ptr<vanto::quobel_game::logic::BaseSceneObject>>{
-                 std::make_shared<SceneResourcesObject>(), hero, jobs, foods, vehicles, furnitures, super_market, performances, upgrades})
+                 std::make_shared<SceneResourcesObject>(), hero, jobs, foods, vehicles, furnitures, super_market,
+                 performances, upgrades, clothings, goods, pets, discounts})
             scene->add_object(o);
         for (const std::shared_ptr<BuildingSceneObject>& building : buildings)
             scene->add_object(building);
@@ -140,6 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         game->add_object(scene);
         session.attach_game(game, true);
         ask(*scene, *hero, *jobs, *foods, *vehicles, *furnitures, *super_market, *performances);
+        ask_shops(*scene, *clothings, *goods, *pets, *discounts);
         visit_buildings(*scene, session.dispatcher(), buildings);
         for (const std::string& item : std::vector<std::string>(upgrades->item_names()))
             (void)upgrades->upgrade(item);

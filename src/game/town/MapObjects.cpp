@@ -24,6 +24,7 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/gui/Control.h"
+#include "quobel/gui/Skin.h"
 #include "quobel/utils.h"
 #include "vanto/ScopeProfiler.h"
 #include "vanto/io/InputStream.h"
@@ -266,7 +267,10 @@ std::shared_ptr<SceneObjectRenderableInterface> BuildingSceneObject::make_pictur
     if (std::shared_ptr<Kivo::Image> image = scene->scene_image(resource))
         return std::make_shared<ImageSceneObjectRenderable>(std::move(image));
     if (quobel::a3d::AnimationRef animation = scene->scene_animation(resource)) {
-        auto a3d = std::make_shared<A3dSceneObjectRenderable>(animation);
+        // It stands on its first frame until the pointer comes over it.
+        auto a3d = std::make_shared<A3dBuildingRenderable>(animation);
+        a3d->animating = false;
+        a3d->stop_at_end = false;
         a3d->set_scale(scale_);
         a3d->set_time(0.0f);
         return a3d;
@@ -452,7 +456,11 @@ void BuildingSceneObject::visit()
 
 void BuildingSceneObject::grant_visit_bonus()
 {
-    // The visit bonus of the discount of the day comes with the discounts.
+    Scene* scene = town_scene();
+    if (scene == nullptr || !scene->discounts())
+        return;
+    if (std::shared_ptr<gui::MessageBoxControl> box = scene->discounts()->visit_bonus(name(), quobel::Skin::layout_size()))
+        message_box_ = std::move(box);
 }
 
 void BuildingSceneObject::close_screen()
