@@ -98,8 +98,8 @@ const Expectation<View> table[] = {
      [](const View& v) { return v.screens != nullptr && v.screens->current_tooltip() != nullptr; }},
     {"hand", "the hand cursor is not chosen", [](const View& v) { return v.cursor == Kivo::CURSOR_HAND; }},
     {"normal", "the normal cursor is not chosen", [](const View& v) { return v.cursor == Kivo::CURSOR_POINTER; }},
-    {"screen", "the screen is not open of the building", nullptr, building_screen_open},
-    {"locked", "there is no locked building", nullptr, building_locked},
+    {"screen", "no screen is open at the building", nullptr, building_screen_open},
+    {"locked", "no locked building is named", nullptr, building_locked},
     {"noscreen", "a building's screen is open",
      [](const View& v) { return v.scene == nullptr || v.scene->visited_building().empty(); }},
 };
