@@ -1,14 +1,22 @@
 // Arbitrary bytes read as the level file of the town scene "main": the
-// scene's way points and catalogues bind it when the scene starts, then
-// answer lookups, routes and walking distances among the first 32 points,
-// wages and one programme of the day, and the shops' clothes, goods, pets
-// and offers.  Nothing may read out of bounds, loop without end or leak,
-// whatever the counts, lists and numbers say.
+// scene's way points, catalogues, buildings, home and home upgrades bind it
+// when the scene starts in a session, then answer lookups, routes and
+// walking distances among the first 32 points, wages and one programme of
+// the day, and the shops' clothes, goods, pets and offers; each building is
+// hovered and clicked and hears the four building scripts.  Nothing may read
+// out of bounds, loop without end or leak, whatever the counts, lists and
+// numbers say.
 #include "framework/util/MTRand.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
+#include "game/scene/SceneResources.h"
+#include "game/town/MapObjects.h"
 #include "game/ways/SubjectWays.h"
+#include "game_framework/logic/ActionDispatcher.h"
+#include "game_framework/logic/Actions.h"
+#include "game_framework/logic/BaseGame.h"
+#include "game_framework/logic/BaseGameSession.h"
 #include "quobel/PropertyManagers.h"
 
 #include <cstdint>
@@ -64,6 +72,36 @@ void ask(Scene& scene, HeroSceneObject& hero, JobsSceneObject& jobs, FoodsSceneO
                 (void)super_market.has_required_furniture(*item, furnitures);
     if (!performances.group_names().empty())
         (void)performances.todays_programme(performances.group_names().front());
+}
+
+// Each building is hovered, clicked and sent the building scripts by name;
+// the scene updates between them so that walks, arrivals and screens run.
+void visit_buildings(Scene& scene, vanto::quobel_game::logic::ActionDispatcher& dispatcher,
+                     const std::vector<std::shared_ptr<BuildingSceneObject>>& buildings)
+{
+    using vanto::quobel_game::NamedProperties;
+    const auto script = [&](const std::string& name, const std::vector<std::pair<std::string, std::string>>& params) {
+        NamedProperties record(name);
+        for (const auto& [key, value] : params)
+            record.set_string(key, value);
+        dispatcher.dispatch(vanto::quobel_game::logic::CustomAction(record));
+    };
+    for (const std::shared_ptr<BuildingSceneObject>& building : buildings) {
+        const std::string& name = building->name();
+        building->on_over();
+        building->on_click({0, 0});
+        building->on_leave();
+        script("move_hero_to_building", {{"building_name", name}, {"instantly", "false"}, {"call_on_arrive", "true"}});
+        for (int i = 0; i < 5; ++i)
+            scene.on_update(0.05f);
+        script("visit_building", {{"building_name", name}});
+        scene.on_update(0.05f);
+        script("close_screen", {});
+        script("enable_building", {{"building_name", name}, {"enable", "false"}});
+        building->on_click({0, 0});
+        script("enable_building", {{"building_name", name}, {"enable", "true"}});
+        scene.on_update(0.05f);
+    }
 }
 
 // The clothes of the hero's look worn and taken off, goods given and taken
@@ -138,6 +176,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto furnitures = std::make_shared<FurnituresSceneObject>();
         auto super_market = std::make_shared<SuperMarketSceneObject>();
         auto performances = std::make_shared<PerformancesSceneObject>();
+        auto upgrades = std::make_shared<HomeUpgradeSceneObject>();
+        const std::vector<std::shared_ptr<BuildingSceneObject>> buildings{
+            std::make_shared<BuildingSceneObject>("ratusha"), std::make_shared<BuildingSceneObject>("stadion"),
+            std::make_shared<HomeSceneObject>("dom")};
         auto clothings = std::make_shared<ClothingsSceneObject>();
         auto goods = std::make_shared<GoodsSceneObject>();
         auto pets = std::make_shared<PetsSceneObject>();
@@ -145,13 +187,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         hero->look_set = "boy_set";
         for (const std::shared_ptr<vanto::quobel_game::logic::BaseSceneObject>& o :
              std::vector<std::shared_ptr<vanto::quobel_game::logic::BaseSceneObject>>{
-                 hero, jobs, foods, vehicles, furnitures, super_market, performances, clothings, goods, pets,
-                 discounts})
+                 std::make_shared<SceneResourcesObject>(), hero, jobs, foods, vehicles, furnitures, super_market,
+                 performances, upgrades, clothings, goods, pets, discounts})
             scene->add_object(o);
-        scene->activate();
+        for (const std::shared_ptr<BuildingSceneObject>& building : buildings)
+            scene->add_object(building);
+        vanto::quobel_game::logic::BaseGameSession session;
+        auto game = std::make_shared<vanto::quobel_game::logic::BaseGame>();
+        game->add_object(scene);
+        session.attach_game(game, true);
         ask(*scene, *hero, *jobs, *foods, *vehicles, *furnitures, *super_market, *performances);
         ask_shops(*scene, *clothings, *goods, *pets, *discounts);
-        scene->deactivate();
+        visit_buildings(*scene, session.dispatcher(), buildings);
+        for (const std::string& item : std::vector<std::string>(upgrades->item_names()))
+            (void)upgrades->upgrade(item);
+        session.detach_game();
     }
     vanto::quobel::PropertyManagers::set_instance(nullptr);
     return 0;

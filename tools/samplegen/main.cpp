@@ -76,6 +76,7 @@ int main(int argc, char** argv)
         !samplegen::WriteLevelPictures(folder + "/game/levels/main") ||
         !samplegen::WriteDuelControlPictures(folder + "/game/levels/main") ||
         !samplegen::WriteDuelPictures(folder + "/game/levels/main") ||
+        !samplegen::WriteTownBuildingPictures(folder + "/game/levels/main") ||
         !samplegen::WriteCharacterPictures(gui + "/character/hero") ||
         !samplegen::WritePetPictures(folder + "/game/levels/main/character/zooshop")) {
         std::fprintf(stderr, "samplegen: cannot write the media under %s\n", argv[1]);

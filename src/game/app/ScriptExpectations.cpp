@@ -8,6 +8,7 @@
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
+#include "game/town/MapObjects.h"
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 
@@ -73,6 +74,21 @@ bool duel_shown(const View& v)
            v.scene->duel_opponents()->duel_screen() != nullptr;
 }
 
+// The named building's screen is open (come in and not leaving).
+bool building_screen_open(const View& v, std::string_view name)
+{
+    if (v.scene == nullptr || v.scene->visited_building() != name)
+        return false;
+    const BuildingSceneObject* building = v.scene->find_building(std::string(name));
+    return building != nullptr && building->open_screen() != nullptr;
+}
+
+bool building_locked(const View& v, std::string_view name)
+{
+    const BuildingSceneObject* building = v.scene ? v.scene->find_building(std::string(name)) : nullptr;
+    return building != nullptr && !building->enabled();
+}
+
 const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
@@ -91,6 +107,10 @@ const Expectation<View> table[] = {
     {"normal", "the normal cursor is not chosen", [](const View& v) { return v.cursor == Kivo::CURSOR_POINTER; }},
     {"duel", "the duel screen is not shown", [](const View& v) { return duel_shown(v); }},
     {"noduel", "the duel screen is shown", [](const View& v) { return !duel_shown(v); }},
+    {"screen", "no screen is open at the building", nullptr, building_screen_open},
+    {"locked", "no locked building is named", nullptr, building_locked},
+    {"noscreen", "a building's screen is open",
+     [](const View& v) { return v.scene == nullptr || v.scene->visited_building().empty(); }},
 };
 
 } // namespace

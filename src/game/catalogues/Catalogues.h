@@ -278,7 +278,6 @@ public:
     bool global_spells_allowed() const { return false; }
 };
 
-class HomeUpgradeSceneObject : public detail::SavedTownObject {};
 
 class OpponentsSceneObject : public detail::SavedTownObject {
 public:
@@ -304,6 +303,7 @@ class OpponentActionsVisualizerSceneObject : public detail::SavedTownObject {};
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
+#include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/catalogues/PerformancesSceneObject.h"
 #include "game/catalogues/PetsSceneObject.h"
