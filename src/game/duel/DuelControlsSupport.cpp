@@ -42,7 +42,7 @@ std::shared_ptr<BaseImageLoader> scene_picture_loader(const Scene& scene)
     return std::make_shared<ScenePictureLoader>(scene);
 }
 
-std::u16string skin_text(const std::string& key)
+std::u16string skin_text_or_key(const std::string& key)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->text(key) : widen_key(key);

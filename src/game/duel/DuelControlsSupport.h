@@ -31,7 +31,7 @@ std::shared_ptr<BaseImageLoader> scene_picture_loader(const Scene& scene);
 std::shared_ptr<quobel::Tooltip> make_info_tooltip(const Scene& scene, gui::SpotsPanel& panel);
 
 // A text of the skin; the key itself when there is no skin.
-std::u16string skin_text(const std::string& key);
+std::u16string skin_text_or_key(const std::string& key);
 
 } // namespace vanto::quobel_game::vor_lane
 

@@ -245,10 +245,10 @@ std::shared_ptr<quobel::Control> DuelCurrentShieldsControl::create_tooltip_info(
     const std::shared_ptr<BaseFontLoader> fonts = scene_font_loader(scene_);
     gui::SpotsPanel panel;
     const std::string shield_name = shield_name_for_element(shield.element);
-    panel.add_spot(gui::make_text_spot_with_text(skin_text("root/spell_names/@" + shield_name), path + "/title",
+    panel.add_spot(gui::make_text_spot_with_text(skin_text_or_key("root/spell_names/@" + shield_name), path + "/title",
                                                  manager, fonts));
     quobel::Skin::Replacements params;
-    params[u"%element%"] = skin_text("root/duel_element_names/@" + shield.element);
+    params[u"%element%"] = skin_text_or_key("root/duel_element_names/@" + shield.element);
     params[u"%value%"] = widen(std::to_string(rounded(shield.value)));
     params[u"%duration_left%"] = widen(std::to_string(shield.rounds_left));
     quobel::Skin* skin = quobel::Skin::instance();

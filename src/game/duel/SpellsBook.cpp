@@ -94,7 +94,7 @@ SpellsBookControl::SpellsBookControl(std::shared_ptr<Kivo::Image> brush, std::st
         std::make_shared<quobel::PropertyControlHolder>(close_button_.get(), close_path, manager_id));
     close_button_->add_spot(gui::make_image_button_spot(close_path + "/back", manager_id, scene_picture_loader(owner_)),
                             0);
-    close_button_->add_spot(gui::make_text_button_spot_with_text(skin_text("root/buttons/@close"), close_path + "/text",
+    close_button_->add_spot(gui::make_text_button_spot_with_text(skin_text_or_key("root/buttons/@close"), close_path + "/text",
                                                                  manager_id, scene_font_loader(owner_)),
                             0);
     close_button_->set_on_click([this] { close(); });
@@ -106,7 +106,7 @@ SpellsBookControl::SpellsBookControl(std::shared_ptr<Kivo::Image> brush, std::st
     // The title.
     auto title = std::make_shared<gui::SpotsPanelTextSpot>(layout_path + "/title/text", manager_id,
                                                            scene_font_loader(owner_));
-    title->set_text(skin_text("root/screens/titles/@spells_book"));
+    title->set_text(skin_text_or_key("root/screens/titles/@spells_book"));
     title->set_style(title_text_style_path());
     title->load();
     title_.add_spot(title);
@@ -140,7 +140,7 @@ void SpellsBookControl::build_entries()
             continue;
         SpellEntry entry;
         entry.spell_id = id;
-        entry.display_name = skin_text("root/spell_names/@" + id);
+        entry.display_name = skin_text_or_key("root/spell_names/@" + id);
         entry.learned = catalogue_->learning_complete(group_, id);
         entry.mask = owner_.scene_image(spell_mask_name(group_, id));
         if (!entry.mask && design_mode_value.value())
@@ -250,7 +250,7 @@ void SpellsBookControl::show_tooltip(const std::string& spell)
     quobel::QuobelPropertyHolder layout(path, manager);
     const std::shared_ptr<BaseFontLoader> fonts = scene_font_loader(owner_);
     gui::SpotsPanel panel;
-    panel.add_spot(gui::make_text_spot_with_text(skin_text("root/spell_names/@" + spell), path + "/title", manager,
+    panel.add_spot(gui::make_text_spot_with_text(skin_text_or_key("root/spell_names/@" + spell), path + "/title", manager,
                                                  fonts));
     const int desc_offset_y = layout.get_int("desc_offset_y", 20);
     std::vector<std::u16string> lines;
@@ -265,7 +265,7 @@ void SpellsBookControl::show_tooltip(const std::string& spell)
     const std::optional<float> cost = catalogue_ ? catalogue_->use_units(group_, spell) : std::nullopt;
     const long long mana = cost && std::isfinite(*cost) ? std::llround(static_cast<double>(*cost)) : 0;
     auto need = gui::make_text_spot_with_text(
-        replace_all(skin_text("root/spell_descs/@need_mana"), u"%mana%", decimal(mana)), path + "/need_mana", manager,
+        replace_all(skin_text_or_key("root/spell_descs/@need_mana"), u"%mana%", decimal(mana)), path + "/need_mana", manager,
         fonts);
     need->set_offset({0, k * desc_offset_y});
     panel.add_spot(need);

@@ -2,6 +2,8 @@
 // wand's star, each duel spell's picture beside its mask, and the spells
 // book's back, plates and icons, laid out by the common layout.
 
+#include "game/duel/DrawSpellControl.h"
+#include "game/duel/SpellHint.h"
 #include "game/duel/SpellsBook.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
@@ -16,6 +18,8 @@
 #include "framework/display/Image.h"
 #include "quobel/animation/A3dModel.h"
 #include "quobel/animation/AnimationRender.h"
+#include "quobel/QuobelPropertyHolder.h"
+#include "quobel/gui/Events.h"
 
 #include <gtest/gtest.h>
 
@@ -116,4 +120,49 @@ TEST_F(DuelControlsContent, TheBookListsTheDuelSpellsDownItsPanel)
     EXPECT_EQ(book.panel().dimensions(), (vanto::math::Dimensions2<int>{300, 420}));
     EXPECT_EQ(book.content().dimensions().height, 7 * 56 + 6 * 6);
     EXPECT_EQ(book.close_button().position(), (vanto::math::Point2<int>{130, 506}));
+}
+
+// The drawing control and the book over the packed content and the duel
+// screen's layout: a fire ball's V drawn across the packed drawing area is
+// recognised against the packed masks.
+TEST_F(DuelControlsContent, AVDrawnInThePackedAreaIsTheFireBall)
+{
+    auto book = std::make_shared<SpellsBookControl>(make_spell_brush(), "duel", "root/gui/spells_book",
+                                                    vanto::quobel::common_property_manager_id, *scene, true,
+                                                    std::make_shared<AllSpells>());
+    auto drawing = std::make_shared<DrawSpellControl>(*scene);
+    vanto::quobel::QuobelPropertyHolder area("root/gui/game_screens/duel_2/draw_spell",
+                                             vanto::quobel::common_property_manager_id);
+    drawing->set_back_image(scene->scene_image(area.text("back_image", "")));
+    drawing->set_draw_mask(scene->scene_image(area.text("mask_image", "")));
+    drawing->set_position(area.get_point("position", {0, 0}));
+    drawing->set_spells_book(book);
+    EXPECT_EQ(drawing->dimensions(), (vanto::math::Dimensions2<int>{512, 384}));
+    ASSERT_TRUE(drawing->draw_mask());
+    EXPECT_TRUE(drawing->inside_draw_area({256, 192}));
+    EXPECT_EQ(book->spells().size(), duel_spells.size());
+
+    std::vector<std::string> sounds;
+    drawing->play_sound = [&](const std::string& name) { sounds.push_back(name); };
+    drawing->on_update(1.0f);
+    const vanto::math::Point2<int> at = drawing->position();
+    vanto::quobel::Input input;
+    auto send = [&](auto event, vanto::math::Point2<int> p) {
+        input.set_position({at.x + p.x, at.y + p.y});
+        return drawing->handle(event).value();
+    };
+    // The V of the level's way points (0; 0), (60; 100), (120; 0), doubled.
+    const std::vector<vanto::math::Point2<int>> corners{{136, 92}, {256, 292}, {376, 92}};
+    EXPECT_TRUE(send(vanto::quobel::SelectPressEvent(input), corners[0]));
+    for (std::size_t i = 1; i < corners.size(); ++i)
+        for (int s = 1; s <= 40; ++s)
+            send(vanto::quobel::PositionEvent(input, {0, 0}),
+                 {corners[i - 1].x + (corners[i].x - corners[i - 1].x) * s / 40,
+                  corners[i - 1].y + (corners[i].y - corners[i - 1].y) * s / 40});
+    send(vanto::quobel::SelectReleaseEvent(input), corners.back());
+    EXPECT_EQ(sounds, std::vector<std::string>{"duel_spell_applied"});
+    EXPECT_TRUE(drawing->spell_applied);
+    EXPECT_EQ(drawing->applied_spell, "fire_ball");
+    ASSERT_TRUE(drawing->hint);
+    EXPECT_TRUE(drawing->hint->active);
 }

@@ -176,6 +176,23 @@ TEST_F(ShieldsPanel, EachElementHasItsShieldsIconAndAnUnknownOneAnEmptyName)
     EXPECT_EQ(icon_of("water"), water);
 }
 
+TEST_F(ShieldsPanel, AHoveredShieldThatSlidesOutTakesItsTooltipWithIt)
+{
+    shield(hero(), "water");
+    DuelCurrentShieldsControl panel(*scene, layout);
+    panel.on_update(0.01f);
+    move(panel, {10, 410});
+    ASSERT_TRUE(panel.tooltip());
+    hero() = DuelParticipant("hero");
+    duels->duel.round = 3;
+    for (int i = 0; i < 10 && !panel.hero_shields().empty(); ++i)
+        panel.on_update(0.2f);
+    EXPECT_TRUE(panel.hero_shields().empty());
+    EXPECT_EQ(panel.hovered(), nullptr);
+    EXPECT_FALSE(panel.tooltip());
+    EXPECT_FALSE(move(panel, {10, 410})) << "nothing left to hover";
+}
+
 TEST_F(ShieldsPanel, TheLayoutMayNameThePanelsBacks)
 {
     const auto hero_back = spot_test::solid(60, 60);

@@ -8,7 +8,11 @@
 #include "game_framework/gui/ButtonWithSpots.h"
 
 #include "framework/display/Image.h"
+#include "game/app/Options.h"
+#include "platform/files/FileSystem.h"
+#include "quobel/ConfigStore.h"
 #include "quobel/gui/Tooltip.h"
+#include "vanto/properties/PropertyTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +168,9 @@ TEST_F(SpellsBook, AClickOutsideClosesTheBookAndAnEntrysClickSelectsItsSpell)
     vanto::quobel::Control other;
     EXPECT_FALSE(send<vanto::quobel::SelectPressEvent>(*book, {500, 700}, &other));
     EXPECT_FALSE(book->closed);
+    // The design-mode recording of a mask waits: a context press does nothing.
+    EXPECT_FALSE(send<vanto::quobel::ContextPressEvent>(*book, {30, 15}));
+    EXPECT_FALSE(book->closed);
     EXPECT_FALSE(send<vanto::quobel::SelectPressEvent>(*book, {500, 700}));
     EXPECT_TRUE(book->closed);
 
@@ -184,4 +191,37 @@ TEST(SpellsBookMasks, DesignModeSavesMasksOnlyUnderTheLevelFolder)
                             {"main", "duel", ""},      {"", "duel", "x"},     {"main", "Duel", "x"}};
     for (const auto& parts : bad)
         EXPECT_FALSE(design_mask_file(parts[0], parts[1], parts[2])) << parts[0] << " " << parts[1] << " " << parts[2];
+}
+
+TEST_F(SpellsBook, DesignModeMakesAMissingMaskFromTheWayPointsAndSavesIt)
+{
+    catalogue->listed = {"fire_ball", "lonely"};
+    const std::string points = "root/scenes/main/spells/duel/fire_ball/points";
+    auto* level = managers.find("main");
+    const char* nodes[][3] = {{"point_1", "0; 0", "point_2"},
+                              {"point_2", "60; 100", "point_1; point_3"},
+                              {"point_3", "120; 0", "point_2"}};
+    for (const auto& n : nodes) {
+        auto* node = level->create_node(points + "/" + n[0]);
+        property_test::add(node, "position", n[1]);
+        property_test::add(node, "linked_points", n[2]);
+    }
+    // One point only: no drawing, so no mask and no file.
+    property_test::add(level->create_node("root/scenes/main/spells/duel/lonely/points/point_1"), "position", "5; 5");
+
+    const auto outside = make();
+    EXPECT_EQ(outside->entries[0].mask, nullptr) << "outside design mode no mask is made";
+
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", true);
+    design_mode_value.sync();
+    const auto book = make();
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", false);
+    design_mode_value.sync();
+
+    ASSERT_TRUE(book->entries[0].mask);
+    EXPECT_EQ(book->entries[0].mask->GetWidth(), 72);
+    EXPECT_EQ(book->entries[0].picture, book->entries[0].mask);
+    EXPECT_TRUE(platform::FileExists("data/game/levels/main/spells/duel/fire_ball_mask.png"));
+    EXPECT_EQ(book->entries[1].mask, nullptr);
+    EXPECT_FALSE(platform::FileExists("data/game/levels/main/spells/duel/lonely_mask.png"));
 }

@@ -74,6 +74,7 @@ struct PackedSample : ::testing::Test {
         Skin::set_language_id(lang);
         Skin::set_language_document_path("xml_" + lang + "/" + lang + ".xml");
         Skin::set_resources_file("xml/resources.xml");
+        Skin::set_data_folder("data/"); // an earlier test of the process may have moved it
     }
     void TearDown() override
     {
