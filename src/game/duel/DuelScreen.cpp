@@ -5,6 +5,7 @@
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
 #include "game/app/Options.h"
+#include "game/catalogues/ClothingsSceneObject.h"
 #include "game/catalogues/GoodsSceneObject.h"
 #include "game/duel/DuelIds.h"
 #include "game/duel/DrawSpellControl.h"
@@ -92,8 +93,19 @@ public:
     // and the hero's learning; until it lists them no spell is known.
     std::optional<float> spell_use_units(const std::string&) const override { return std::nullopt; }
     bool spell_learned(const std::string&, const std::string&) const override { return false; }
-    // The clothing catalogue keeps no worn items yet: no defence from it.
-    std::vector<ElementTable> worn_clothing_defences() const override { return {}; }
+    // Every worn item of every clothing group, in catalogue order.
+    std::vector<ElementTable> worn_clothing_defences() const override
+    {
+        std::vector<ElementTable> tables;
+        const std::shared_ptr<ClothingsSceneObject>& clothing = scene_.clothings();
+        if (!clothing)
+            return tables;
+        for (const std::string& group : clothing->group_names())
+            for (std::uint32_t i = 0; i < clothing->worn_count(group); ++i)
+                if (const ClothingDataProp* item = clothing->find_clothing(group, clothing->worn_at(group, i)))
+                    tables.emplace_back(item->defence.begin(), item->defence.end());
+        return tables;
+    }
     std::optional<ElementTable> goods_defence(const std::string& group, const std::string& name) const override
     {
         if (!scene_.goods())

@@ -332,6 +332,25 @@ TEST_F(DuelScreenTest, ABookPickTooDearShowsCantContinueElseTheHint)
     EXPECT_FALSE(drawing->hint_used) << "no hint picture: no hint price";
 }
 
+TEST_F(DuelScreenTest, CasualShowsTheOpponentsSpellBetweenRoundsHardcoreOnlyAfterTheCast)
+{
+    screen();
+    frame();
+    ASSERT_TRUE(screen().opponent_spell_icon()) << "casual: as soon as no round plays";
+    screen().skip_round();
+    EXPECT_FALSE(screen().opponent_spell_icon()->visible) << "the icon fades once the round starts";
+
+    screen_.reset();
+    game->difficulty = 1;
+    opponents->duel = DuelState();
+    screen();
+    frame();
+    EXPECT_FALSE(screen().opponent_spell_icon()) << "hardcore: not before the hero's cast";
+    drawing->draw("bolt");
+    frame();
+    EXPECT_TRUE(screen().opponent_spell_icon());
+}
+
 TEST_F(DuelScreenTest, TheMoraleBarFallsWithEachHitAtTenUnitsASecond)
 {
     screen();
