@@ -38,6 +38,12 @@ function(vorlane_test target)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
+  if(VORLANE_SANITIZE OR VORLANE_TSAN)
+    # The tests' own code is compiled unoptimised: it takes a third less
+    # time to build, and the run's time is spent in the libraries, which
+    # keep -O1.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   target_compile_definitions(${target} PRIVATE
     VORLANE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     VORLANE_TOOLS_DIR="${PROJECT_BINARY_DIR}/tools"

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang pkg-config ccache git
+  cmake ninja-build g++ clang lld pkg-config ccache git
   libsdl2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libvorbisidec-dev
   libvorbis-dev libogg-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core

@@ -9,6 +9,13 @@ cd "$root"
 
 bash scripts/install-deps.sh
 
+# Each stage's time goes into the log, so a slow run shows where it went.
+stage_start=$SECONDS
+stage_done() {
+  echo "== $1 took $((SECONDS - stage_start)) s"
+  stage_start=$SECONDS
+}
+
 jobs=${VORLANE_JOBS:-$(nproc)}
 # Paths under the checkout are hashed relative to it and the build folder
 # is left out of the hash, so another clone of the same sources reuses the
@@ -23,7 +30,9 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DVORLANE_SANITIZE=ON -DVORLANE_WERROR=ON -DVORLANE_TESTS=ON
 cmake --build "$build" -j "$jobs"
+stage_done "the sanitizer build"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
+stage_done "its tests"
 
 # The tests labelled "threaded" once more under ThreadSanitizer: only their
 # executable and the libraries it links are built.
@@ -33,8 +42,10 @@ cmake -S . -B "$tsanbuild" -G Ninja \
   -DVORLANE_SANITIZE=OFF -DVORLANE_TSAN=ON -DVORLANE_WERROR=ON \
   -DVORLANE_TESTS=ON -DVORLANE_GAME=OFF
 cmake --build "$tsanbuild" -j "$jobs" --target game_framework_threaded_tests vorlane_game_threaded_tests vorlane_subject_threaded_tests vorlane_duel_threaded_tests
+stage_done "the ThreadSanitizer build"
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
   ctest --test-dir "$tsanbuild" --output-on-failure -j "$jobs" --timeout 600 -L threaded
+stage_done "its tests"
 
 fuzzbuild=${VORLANE_FUZZ_BUILD:-build/fuzz}
 cmake -S . -B "$fuzzbuild" -G Ninja \
@@ -44,4 +55,6 @@ cmake -S . -B "$fuzzbuild" -G Ninja \
   -DVORLANE_TESTS=OFF -DVORLANE_GAME=OFF
 # Only the fuzz targets and what they link.
 cmake --build "$fuzzbuild" -j "$jobs" --target fuzzers
+stage_done "the fuzz build"
 ctest --test-dir "$fuzzbuild" --output-on-failure -j "$jobs" -L fuzz
+stage_done "the fuzz runs"

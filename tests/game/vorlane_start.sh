@@ -18,10 +18,15 @@
 #   town_walk          a click on the college sends the new hero from his
 #                      door along the roads to its way point; the frame
 #                      on his way and the one at his stand differ.
+#   same_runs          three runs of the same first start on the step clock
+#                      present the same frames (their frame hashes) and save
+#                      the same bytes.
 #   record_play        the same run recorded into a demo and played back on
-#                      a fresh folder reaches the recorded close, which saves
-#                      the game; a demo that cannot be read, or is cut short,
-#                      fails.
+#                      a fresh folder presents the recording's frames and
+#                      reaches the recorded close, which saves the same
+#                      bytes; a demo that cannot be read, or is cut short,
+#                      fails, and one with a changed byte fails or shows
+#                      other frames.
 #   second_start       two runs under their own runtime folders both finish;
 #                      a start beside a running game under the same one says
 #                      the game is already running and exits non-zero.
@@ -64,6 +69,12 @@ fresh() {
   mkdir -p "$dir/$name"
   (cd "$exe_dir" && XDG_CONFIG_HOME="$dir/$name/config" XDG_DATA_HOME="$dir/$name/data" \
      XDG_RUNTIME_DIR="$dir/$name" timeout 300 "$exe" --headless --step-clock 100 "$@") >"$dir/$name.out" 2>&1
+}
+same_hashes() {
+  [ -s "$dir/$1.hashes" ] || { echo "$1 wrote no frame hashes"; cat "$dir/$1.out"; exit 1; }
+  if ! cmp -s "$dir/$1.hashes" "$dir/$2.hashes"; then
+    echo "$1 and $2 presented different frames:"; diff "$dir/$1.hashes" "$dir/$2.hashes" | head -5; exit 1
+  fi
 }
 same_saves() {
   for file in game.sav last_game_info.sav; do
@@ -117,16 +128,40 @@ SCRIPT
   [ -s "$dir/walking.png" ] && [ -s "$dir/standing.png" ] || { echo "no frames of the walk"; exit 1; }
   cmp -s "$dir/walking.png" "$dir/standing.png" && { echo "the hero did not move on the map"; exit 1; }
   ;;
-record_play)
-  fresh recorded --no-logos --input "$inputs/town_fountain_menu.txt" -record "-demofile=$dir/town.dmo" ||
-    { echo "the recording failed:"; cat "$dir/recorded.out"; exit 1; }
-  fresh played --no-logos -play "-demofile=$dir/town.dmo" ||
-    { echo "the replay failed:"; cat "$dir/played.out"; exit 1; }
-  # The replay reached the recorded close, and its close saved as the
-  # recording's did.
-  for file in game.sav last_game_info.sav; do
-    [ -s "$dir/played/data/$profile/$file" ] || { echo "the replay saved no $file"; cat "$dir/played.out"; exit 1; }
+same_runs)
+  for name in first second third; do
+    fresh $name --no-logos --frame-hashes "$dir/$name.hashes" --input "$inputs/town_fountain_menu.txt" ||
+      { echo "the $name run failed:"; cat "$dir/$name.out"; exit 1; }
   done
+  for name in second third; do
+    same_hashes first $name
+    same_saves first $name
+  done
+  ;;
+record_play)
+  fresh recorded --no-logos --frame-hashes "$dir/recorded.hashes" --input "$inputs/town_fountain_menu.txt" \
+    -record "-demofile=$dir/town.dmo" || { echo "the recording failed:"; cat "$dir/recorded.out"; exit 1; }
+  fresh played --no-logos --frame-hashes "$dir/played.hashes" -play "-demofile=$dir/town.dmo" ||
+    { echo "the replay failed:"; cat "$dir/played.out"; exit 1; }
+  # The replay presented the recording's frames and reached the recorded
+  # close, which saved what the recording's did.
+  same_hashes recorded played
+  same_saves recorded played
+  # A changed byte among the recorded messages: the replay fails, or it
+  # shows other frames from a named update on.  A replay that loses its way
+  # holds where it is, as a viewer would see it: the frame limit, well past
+  # the recording's frames, closes it.
+  size=$(stat -c %s "$dir/town.dmo")
+  cp "$dir/town.dmo" "$dir/changed.dmo"
+  at=$((size * 3 / 4))
+  byte=$(od -An -tu1 -j "$at" -N1 "$dir/town.dmo" | tr -d ' ')
+  printf "\\$(printf '%03o' $(( (byte + 1) % 256 )))" | dd of="$dir/changed.dmo" bs=1 seek="$at" conv=notrunc status=none
+  if fresh changed --no-logos --frames 400 --frame-hashes "$dir/changed.hashes" -play "-demofile=$dir/changed.dmo"; then
+    if cmp -s "$dir/recorded.hashes" "$dir/changed.hashes"; then
+      echo "a demo with a changed byte replayed as the recording"; exit 1
+    fi
+    diff "$dir/recorded.hashes" "$dir/changed.hashes" | sed -n '2{s/^< \([0-9]*\) .*/the changed demo differs from update \1 on/p}'
+  fi
   if fresh missing --no-logos -play "-demofile=$dir/missing.dmo"; then
     echo "a demo that is not there was played with status 0"; exit 1
   fi

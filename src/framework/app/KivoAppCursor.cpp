@@ -72,7 +72,10 @@ void KivoAppBase::EnforceCursor() {
     return;
   }
   const std::shared_ptr<BaseCursorDrawer>& drawer = cursorDrawers[cursorIndex];
-  if (drawer && dd != nullptr && (playingDemo || customCursors || cursorIndex == 12)) {
+  // In lockstep (a demo recorded or played, a step-clock run) the frames
+  // carry the cursor, so a recording and its replay present the same
+  // pictures.
+  if (drawer && dd != nullptr && (InLockstep() || customCursors || cursorIndex == 12)) {
     if (dd->SetCursorDrawer(drawer)) forceDraw = true;
     if (playingDemo) {
       // The real mouse does not steer a replay: it shows as not allowed

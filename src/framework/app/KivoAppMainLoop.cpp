@@ -72,7 +72,11 @@ bool KivoAppBase::UpdateAppStep(bool* updated) {
   ++updateDepth;
   if (updateState == 0) {
     PumpEvents();
-    ReplayDueDemoMessages();
+    // A message recorded at an update count came in after that update and
+    // before the next one, most often after its frame (the player answers
+    // what he sees): a frame still due shows first, and the next update
+    // replays the message before it runs.
+    if (!drawDue) ReplayDueDemoMessages();
     if (!ProcessDeferredMessages(false)) updateState = 1;
   } else if (updateSubState == 0) {
     const int before = updateCount;

@@ -441,12 +441,11 @@ int run_game(const RunOptions& options)
         app.Init();
         const bool started = !app.shutdown && app.vorlane_screen_system() != nullptr;
         // A script finds controls by their layout nodes through the registry
-        // of rectangle holders; it is there, editing off, for every headless
-        // run, so that a run with a script and its replay without one go the
-        // same way.
+        // of rectangle holders, there for scripted runs with editing off; it
+        // only watches, so a scripted run and its replay without a script
+        // present the same frames and save the same bytes.
         quobel::QuobelVisualHoldersManager script_holders;
-        const bool own_holders = (options.script || platform::headless::IsRunning()) &&
-                                 quobel::QuobelVisualHoldersManager::instance() == nullptr;
+        const bool own_holders = options.script && quobel::QuobelVisualHoldersManager::instance() == nullptr;
         if (own_holders)
             quobel::QuobelVisualHoldersManager::set_instance(&script_holders);
         // Loads end on the same update in every run of a step clock and of a

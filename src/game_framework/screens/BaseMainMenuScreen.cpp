@@ -110,7 +110,9 @@ void BaseMainMenuScreen::start_loading()
 
     loader_task_.resources = loading_resources_.get();
     loader_task_.stop.store(false);
-    worker_running_ = !loads_on_main_thread() && start_loader_worker();
+    // The process-wide choice (a step clock, a demo), not this screen's own
+    // flag of the same name, which only says how the load went.
+    worker_running_ = !gui::loads_on_main_thread() && start_loader_worker();
     // Without a worker the main thread steps the load, once a frame.
     main_thread_load_ = !worker_running_;
     menu_control_.hide();

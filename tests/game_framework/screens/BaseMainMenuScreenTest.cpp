@@ -5,6 +5,7 @@
 
 #include "game_framework/screens/BaseMainMenuScreen.h"
 #include "game_framework/screens/MainIntroLoader.h"
+#include "game_framework/screens/MainThreadLoads.h"
 
 #include "game_framework/screens/ScreensTestSupport.h"
 
@@ -195,26 +196,48 @@ TEST_F(MainMenuFixture, LoadsUnderItsProgressThenBuildsAndRevealsTheMenuOnce)
 
 TEST_F(MainMenuFixture, WithoutAWorkerTheMainThreadLoadsAStepAFrame)
 {
-    give_resources(6, 2);
-    TracedMenu menu(sys(), TracedMenu::Worker::fails);
-    sys().push_screen(menu);
-    std::vector<float> seen;
-    for (int frame = 0; frame < 10 && menu.trace.empty(); ++frame) {
+    // A worker that cannot start, and the process-wide choice of main-thread
+    // loads (a step clock, a demo), under which no worker is even asked for
+    // although one could start.
+    const struct {
+        const char* name;
+        TracedMenu::Worker worker;
+        bool main_thread_loads;
+        int worker_starts;
+    } rows[] = {
+        {"no worker starts", TracedMenu::Worker::fails, false, 1},
+        {"loads on the main thread", TracedMenu::Worker::scripted, true, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        give_resources(6, 2);
+        fw::set_loads_on_main_thread(row.main_thread_loads);
+        auto menu = std::make_unique<TracedMenu>(sys(), row.worker);
+        sys().push_screen(*menu);
+        std::vector<float> seen;
+        for (int frame = 0; frame < 10 && menu->trace.empty(); ++frame) {
+            sys().calculate();
+            seen.push_back(menu->progress());
+        }
+        fw::set_loads_on_main_thread(false);
+        EXPECT_FALSE(menu->is_loading());
+        EXPECT_FALSE(menu->loads_on_main_thread());
+        EXPECT_EQ(menu->worker_starts, row.worker_starts);
+        EXPECT_EQ(resources->loaded_count(), 6u);
+        // One step in each frame, the bar following it; the frame that loads
+        // the last one builds the menu.
+        std::vector<float> expected = {3 / 6.0f, 4 / 6.0f, 5 / 6.0f, 5 / 6.0f};
+        ASSERT_EQ(seen.size(), expected.size());
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            EXPECT_FLOAT_EQ(seen[i], expected[i]) << "frame " << i;
+        EXPECT_EQ(menu->trace, (std::vector<std::string>{"reveal", "create_menu", "background_shown"}));
+        EXPECT_TRUE(menu->menu_control().visible());
+        sys().pop_screen();
         sys().calculate();
-        seen.push_back(menu.progress());
+        menu.reset();
+        sys().session()->set_resources(nullptr);
+        resources.reset();
     }
-    EXPECT_FALSE(menu.is_loading());
-    EXPECT_FALSE(menu.loads_on_main_thread());
-    EXPECT_EQ(menu.worker_starts, 1);
-    EXPECT_EQ(resources->loaded_count(), 6u);
-    // One step in each frame, the bar following it; the frame that loads the
-    // last one builds the menu.
-    std::vector<float> expected = {3 / 6.0f, 4 / 6.0f, 5 / 6.0f, 5 / 6.0f};
-    ASSERT_EQ(seen.size(), expected.size());
-    for (std::size_t i = 0; i < seen.size(); ++i)
-        EXPECT_FLOAT_EQ(seen[i], expected[i]) << "frame " << i;
-    EXPECT_EQ(menu.trace, (std::vector<std::string>{"reveal", "create_menu", "background_shown"}));
-    EXPECT_TRUE(menu.menu_control().visible());
 }
 
 TEST_F(MainMenuFixture, ItsOwnWorkerLoadsEverythingAndIsJoinedWhenTheMenuGoesFirst)
