@@ -65,12 +65,12 @@ const std::string* first_unfinished(const Catalogue& catalogue, const std::strin
     return nullptr;
 }
 
-void add_learning_lines(const Scene& scene, const std::string& building, const math::Point2<int>& offset,
+void add_learning_lines(const TooltipFacts& facts, const std::string& building, const math::Point2<int>& offset,
                         std::vector<TooltipLine>& lines)
 {
     const std::string suffix = "/progress_not_complete";
     if (building == "ministerstvo") {
-        const SpellsSceneObject* spells = scene.spells().get();
+        const SpellsSceneObject* spells = facts.spells;
         if (spells == nullptr)
             return;
         for (const std::string& group : spells->group_names()) {
@@ -86,7 +86,7 @@ void add_learning_lines(const Scene& scene, const std::string& building, const m
         }
         return;
     }
-    const SkillCoursesSceneObject* courses = scene.skill_courses().get();
+    const SkillCoursesSceneObject* courses = facts.courses;
     if (courses == nullptr)
         return;
     const auto found = courses->groups().find(building);
@@ -132,7 +132,20 @@ std::string building_info_layout_path()
     return game_screen_layout_path("game") + "/building_info";
 }
 
-std::vector<TooltipLine> building_tooltip_lines(const Scene& scene, const TooltipBuilding& building)
+TooltipFacts tooltip_facts(const Scene& scene)
+{
+    TooltipFacts facts;
+    if (const HeroSceneObject* hero = scene.hero().get(); hero != nullptr && scene.jobs() != nullptr)
+        if (const JobsSceneObject::JobDataProp* job = scene.jobs()->find_job(hero->params.job))
+            facts.job_building = job->building;
+    if (scene.tasks() != nullptr)
+        facts.tasks = scene.tasks()->tasks();
+    facts.courses = scene.skill_courses().get();
+    facts.spells = scene.spells().get();
+    return facts;
+}
+
+std::vector<TooltipLine> building_tooltip_lines(const TooltipFacts& facts, const TooltipBuilding& building)
 {
     std::vector<TooltipLine> lines;
     if (!building.enabled) {
@@ -144,24 +157,21 @@ std::vector<TooltipLine> building_tooltip_lines(const Scene& scene, const Toolti
     }
     lines.push_back({"/name", skin_text("root/building_names/@" + building.name), {0, 0}});
     lines.push_back({"/desc", skin_text("root/building_desc/@" + building.name), {0, 0}});
-    const HeroSceneObject* hero = scene.hero().get();
-    if (hero != nullptr && scene.jobs() != nullptr)
-        if (const JobsSceneObject::JobDataProp* job = scene.jobs()->find_job(hero->params.job);
-            job != nullptr && job->building == building.name)
-            lines.push_back({"/work_here", {}, {0, 0}});
+    if (!facts.job_building.empty() && facts.job_building == building.name)
+        lines.push_back({"/work_here", {}, {0, 0}});
     bool task_line = false;
-    if (scene.tasks() != nullptr)
-        for (const std::shared_ptr<BaseTaskSceneObject>& task : scene.tasks()->tasks())
-            if (task && !task->complete && task->target_name() == building.name) {
-                lines.push_back({"/task_info", task->description(), {0, 0}});
-                task_line = true;
-                break;
-            }
-    add_learning_lines(scene, building.name, {0, task_line ? learning_line_drop : 0}, lines);
+    for (const std::shared_ptr<BaseTaskSceneObject>& task : facts.tasks)
+        if (task && !task->complete && task->target_name() == building.name) {
+            lines.push_back({"/task_info", task->description(), {0, 0}});
+            task_line = true;
+            break;
+        }
+    add_learning_lines(facts, building.name, {0, task_line ? learning_line_drop : 0}, lines);
     return lines;
 }
 
-std::shared_ptr<Kivo::MemoryImage> compose_building_tooltip(Scene& scene, const TooltipBuilding& building)
+std::shared_ptr<Kivo::MemoryImage> compose_building_tooltip(Scene& scene, const TooltipFacts& facts,
+                                                            const TooltipBuilding& building)
 {
     vanto::ScopeProfiler scope("compose_building_tooltip");
     const std::string manager = quobel::common_property_manager_id;
@@ -170,7 +180,7 @@ std::shared_ptr<Kivo::MemoryImage> compose_building_tooltip(Scene& scene, const 
     const std::shared_ptr<BaseFontLoader> fonts = gui::make_font_loader(get_game_resources(scene));
 
     gui::SpotsPanel inner;
-    for (const TooltipLine& line : building_tooltip_lines(scene, building)) {
+    for (const TooltipLine& line : building_tooltip_lines(facts, building)) {
         const std::string path = layout + line.suffix;
         if (line.suffix == "/not_available_icon") {
             inner.add_spot(gui::make_image_spot(path, manager, images));
@@ -235,7 +245,7 @@ BuildingTooltip::~BuildingTooltip()
 void BuildingTooltip::show(Scene& scene, const TooltipBuilding& building)
 {
     remove();
-    const std::shared_ptr<Kivo::MemoryImage> picture = compose_building_tooltip(scene, building);
+    const std::shared_ptr<Kivo::MemoryImage> picture = compose_building_tooltip(scene, tooltip_facts(scene), building);
     renderable_ = std::make_shared<ImageSceneObjectRenderable>(picture);
     renderable_->set_position(place_building_tooltip(
         building, {picture->GetWidth(), picture->GetHeight()}, tooltip_window_size()));

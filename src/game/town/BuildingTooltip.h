@@ -25,7 +25,10 @@ class MemoryImage;
 
 namespace vanto::quobel_game::vor_lane {
 
+class BaseTaskSceneObject;
 class Scene;
+class SkillCoursesSceneObject;
+class SpellsSceneObject;
 
 // What the tooltip reads of the building.
 struct TooltipBuilding {
@@ -55,12 +58,25 @@ struct TooltipLine {
 // out under it, each at this path followed by its suffix.
 std::string building_info_layout_path();
 
+// What the tooltip's lines tell of the hero.
+struct TooltipFacts {
+    // The building of the hero's job; empty without one.
+    std::string job_building;
+    // The current tasks in their order.
+    std::vector<std::shared_ptr<BaseTaskSceneObject>> tasks;
+    const SkillCoursesSceneObject* courses = nullptr;
+    const SpellsSceneObject* spells = nullptr;
+};
+TooltipFacts tooltip_facts(const Scene& scene);
+
 // The text panel's spots in drawing order.
-std::vector<TooltipLine> building_tooltip_lines(const Scene& scene, const TooltipBuilding& building);
+std::vector<TooltipLine> building_tooltip_lines(const TooltipFacts& facts, const TooltipBuilding& building);
 
 // The finished picture: the framed text panel and, for an open building,
-// its job icon.  Its size is the panel's, from its top-left spot.
-std::shared_ptr<Kivo::MemoryImage> compose_building_tooltip(Scene& scene, const TooltipBuilding& building);
+// its job icon, with the scene's pictures and the game's fonts.  Its size
+// is the panel's, from its top-left spot.
+std::shared_ptr<Kivo::MemoryImage> compose_building_tooltip(Scene& scene, const TooltipFacts& facts,
+                                                            const TooltipBuilding& building);
 
 // Where a tooltip of that size goes: centred on the building's picture (on
 // its position without one), moved by the building's "offset" and kept in
