@@ -237,57 +237,42 @@ math::Dimensions2<int> tooltip_window_size()
     return {Kivo::gApp->width, Kivo::gApp->height};
 }
 
-BuildingTooltip::~BuildingTooltip()
+std::shared_ptr<ImageSceneObjectRenderable> show_building_tooltip(
+    Scene& scene, const TooltipBuilding& building, const std::shared_ptr<ImageSceneObjectRenderable>& shown)
 {
-    remove();
-}
-
-void BuildingTooltip::show(Scene& scene, const TooltipBuilding& building)
-{
-    remove();
+    if (shown)
+        shown->kill();
     const std::shared_ptr<Kivo::MemoryImage> picture = compose_building_tooltip(scene, tooltip_facts(scene), building);
-    renderable_ = std::make_shared<ImageSceneObjectRenderable>(picture);
-    renderable_->set_position(place_building_tooltip(
-        building, {picture->GetWidth(), picture->GetHeight()}, tooltip_window_size()));
+    auto tooltip = std::make_shared<ImageSceneObjectRenderable>(picture);
+    tooltip->set_position(
+        place_building_tooltip(building, {picture->GetWidth(), picture->GetHeight()}, tooltip_window_size()));
     if (scene.game() != nullptr && scene.game()->session() != nullptr)
-        scene.dispatcher().dispatch(make_add_renderable_action(renderable_, 0, 2));
+        scene.dispatcher().dispatch(make_add_renderable_action(tooltip, 0, 2));
 
     HeroSceneObject* hero = scene.hero().get();
     InterfaceSceneObject* hud = scene.interface_object().get();
-    if (!building.enabled || building.click_filtered || hero == nullptr || hero->walker.walking() ||
-        hero->walker.from() == building.subject_point)
-        return;
+    if (hud == nullptr || hero == nullptr || !building.enabled || building.click_filtered ||
+        hero->walker.walking() || hero->walker.from() == building.subject_point)
+        return tooltip;
     const float distance = hero->walker.distance_to(building.subject_point);
     if (distance < 0.0f || hero->walker.speed() <= 0.0f)
-        return;
+        return tooltip;
     const float cost = hero->time_units_k * (distance / hero->walker.speed());
     const float fun = hero->vehicle_fun(cost);
-    if (hud == nullptr)
-        return;
     hud->set_stat_preview("time_units", std::max(hero->stat_value("time_units") - cost, 0.0f));
     hud->set_stat_preview("morale", std::min(hero->stat_value("morale") + fun, hero->max_morale()));
+    return tooltip;
 }
 
-void BuildingTooltip::leave(Scene& scene)
+void leave_building_tooltip(Scene& scene, std::shared_ptr<ImageSceneObjectRenderable>& tooltip)
 {
-    remove();
+    if (tooltip)
+        tooltip->kill();
+    tooltip.reset();
     if (InterfaceSceneObject* hud = scene.interface_object().get()) {
         hud->clear_stat_preview("time_units");
         hud->clear_stat_preview("morale");
     }
-}
-
-void BuildingTooltip::remove()
-{
-    if (renderable_)
-        renderable_->kill();
-    renderable_.reset();
-}
-
-void BuildingTooltip::set_visible(bool visible)
-{
-    if (renderable_)
-        renderable_->set_visible(visible);
 }
 
 } // namespace vanto::quobel_game::vor_lane

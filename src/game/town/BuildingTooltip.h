@@ -7,9 +7,10 @@
 // pointer enters the building, into one picture drawn over the map, and the
 // HUD previews what walking there would cost.
 //
-// The building drives it: on entering (no dialog shown) it calls show(),
-// on leaving leave(); remove() takes the picture away while something else
-// has the player's attention, set_visible() blinks it.
+// The building drives it: on entering (no dialog shown) it calls
+// show_building_tooltip, on leaving leave_building_tooltip, and it keeps the
+// renderable, which it kills while something else has the player's
+// attention and hides and shows to blink it.
 
 #include "game/town/SceneObjectRenderable.h"
 #include "vanto/math/Dimensions2.h"
@@ -87,29 +88,15 @@ math::Point2<int> place_building_tooltip(const TooltipBuilding& building, const 
 // The application window's size; 1024 x 768 without an application.
 math::Dimensions2<int> tooltip_window_size();
 
-class BuildingTooltip {
-public:
-    BuildingTooltip() = default;
-    BuildingTooltip(const BuildingTooltip&) = delete;
-    BuildingTooltip& operator=(const BuildingTooltip&) = delete;
-    ~BuildingTooltip();
-
-    // Composes, places and posts the tooltip (one shown before goes), then
-    // previews the walk to an open building on the HUD: what would be left
-    // of the hero's time units and where his morale would stand.  No
-    // preview while the hero walks, when he stands at the door, when a
-    // click filter is set or when no route leads there.
-    void show(Scene& scene, const TooltipBuilding& building);
-    // Takes the tooltip away and clears the HUD's previews.
-    void leave(Scene& scene);
-    // Takes the tooltip away.
-    void remove();
-    void set_visible(bool visible);
-    bool shown() const { return renderable_ != nullptr; }
-    const std::shared_ptr<ImageSceneObjectRenderable>& renderable() const { return renderable_; }
-
-private:
-    std::shared_ptr<ImageSceneObjectRenderable> renderable_;
-};
+// Kills the tooltip shown before, composes, places and posts the new one
+// (render layer 0, level 2) and gives it back; then previews the walk to an
+// open building on the HUD: what would be left of the hero's time units and
+// where his morale would stand.  No preview while the hero walks, when he
+// stands at the door, when a click filter is set or when no route leads
+// there.
+std::shared_ptr<ImageSceneObjectRenderable> show_building_tooltip(
+    Scene& scene, const TooltipBuilding& building, const std::shared_ptr<ImageSceneObjectRenderable>& shown);
+// Kills and drops the tooltip and clears the HUD's previews.
+void leave_building_tooltip(Scene& scene, std::shared_ptr<ImageSceneObjectRenderable>& tooltip);
 
 } // namespace vanto::quobel_game::vor_lane

@@ -105,7 +105,7 @@ public:
     void set_stat_spend_preview(const std::string& stat, float value) { spend_previews_[stat] = value; }
     void clear_stat_preview(const std::string& stat) { previews_.erase(stat); }
     void clear_stat_spend_preview(const std::string& stat) { spend_previews_.erase(stat); }
-    // The previewed values by stat name.
+    // The previews shown, by stat.
     const std::map<std::string, float>& stat_previews() const { return previews_; }
     const std::map<std::string, float>& stat_spend_previews() const { return spend_previews_; }
     // The screen points of a stat's spending and gaining effects; (0, 0) for

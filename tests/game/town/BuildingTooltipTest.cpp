@@ -300,35 +300,32 @@ TEST(TooltipPlacement, CentredOnThePictureAndKeptInTheWindow)
 
 TEST_F(Tooltips, ShowingPostsThePictureAndPreviewsTheWalk)
 {
-    BuildingTooltip tooltip;
     TooltipBuilding colledge = building_of("colledge");
     colledge.subject_point = "point_2";
     colledge.position = {100, 100};
     added.clear();
-    tooltip.show(*scene, colledge);
-    ASSERT_TRUE(tooltip.shown());
+    std::shared_ptr<ImageSceneObjectRenderable> tooltip = show_building_tooltip(*scene, colledge, nullptr);
+    ASSERT_NE(tooltip, nullptr);
     ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(added[0], tooltip.renderable());
+    EXPECT_EQ(added[0], tooltip);
     // 500 map units at 100 a second: 5 time units.
     EXPECT_EQ(previews(), (std::map<std::string, float>{{"morale", 10.0f}, {"time_units", 45.0f}}));
 
-    const std::shared_ptr<ImageSceneObjectRenderable> first = tooltip.renderable();
-    tooltip.set_visible(false);
-    EXPECT_FALSE(first->is_visible());
-    tooltip.show(*scene, colledge);
+    const std::shared_ptr<ImageSceneObjectRenderable> first = tooltip;
+    tooltip = show_building_tooltip(*scene, colledge, tooltip);
     EXPECT_TRUE(first->is_dead()) << "the tooltip shown before goes";
-    EXPECT_NE(tooltip.renderable(), first);
+    EXPECT_NE(tooltip, first);
 
-    tooltip.leave(*scene);
-    EXPECT_FALSE(tooltip.shown());
+    leave_building_tooltip(*scene, tooltip);
+    EXPECT_EQ(tooltip, nullptr);
     EXPECT_TRUE(added.back()->is_dead());
     EXPECT_TRUE(previews().empty());
 
     // A long walk costs no more than the hero has.
     hero->params.time_units = 3.0f;
-    tooltip.show(*scene, colledge);
+    tooltip = show_building_tooltip(*scene, colledge, nullptr);
     EXPECT_EQ(previews().at("time_units"), 0.0f);
-    tooltip.leave(*scene);
+    leave_building_tooltip(*scene, tooltip);
 }
 
 TEST_F(Tooltips, NoWalkIsPreviewedWhereNoneWouldBeMade)
@@ -353,12 +350,12 @@ TEST_F(Tooltips, NoWalkIsPreviewedWhereNoneWouldBeMade)
         if (c.walking)
             hero->walker.set_target("point_2", false);
         ASSERT_EQ(hero->walker.walking(), c.walking) << c.what;
-        BuildingTooltip tooltip;
         TooltipBuilding building = building_of("colledge", c.enabled);
         building.subject_point = c.door;
         building.click_filtered = c.filtered;
-        tooltip.show(*scene, building);
-        EXPECT_TRUE(tooltip.shown()) << c.what;
+        std::shared_ptr<ImageSceneObjectRenderable> tooltip = show_building_tooltip(*scene, building, nullptr);
+        EXPECT_NE(tooltip, nullptr) << c.what;
         EXPECT_TRUE(previews().empty()) << c.what;
+        leave_building_tooltip(*scene, tooltip);
     }
 }
