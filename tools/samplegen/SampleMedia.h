@@ -79,6 +79,11 @@ bool WriteVoice(const std::string& folder);
 // subjects/hero/transport_icon.png.
 bool WriteLevelPictures(const std::string& folder);
 
+// The building tooltip's pictures under the level's gui/common:
+// building_tooltip.png and building_tooltip_locked.png (32 x 32 frames) and
+// not_available.png (24 x 24).
+bool WriteTooltipPictures(const std::string& level_folder);
+
 // icon.png: the window's icon.
 bool WriteWindowIcon(const std::string& folder);
 

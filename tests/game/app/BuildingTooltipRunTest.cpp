@@ -1,0 +1,78 @@
+// The building tooltip in the running game, composed over the sample
+// town's texts, fonts and frames.
+
+#include "RunGameHarness.h"
+
+#include "framework/display/MemoryImage.h"
+#include "game/hero/HeroSceneObject.h"
+#include "game/scene/SceneResources.h"
+#include "game/town/BuildingTooltip.h"
+
+#include <gtest/gtest.h>
+
+using namespace run_game_test;
+
+namespace {
+
+struct TooltipRun : RunGameHarness {
+    void SetUp() override
+    {
+        RunGameHarness::SetUp();
+        install_game();
+    }
+};
+
+} // namespace
+
+TEST_F(TooltipRun, TheSampleTooltipsTellTheTownHallAndTheLockedStadium)
+{
+    RunSettings settings;
+    settings.close_after_town_frames = 0;
+    settings.frame_limit = 900;
+    std::vector<vl::TooltipLine> open_lines, locked_lines;
+    vanto::math::Dimensions2<int> open_size, locked_size, plain_size;
+    bool composed = false;
+    settings.hook = [&](const vl::GameRunView& view, const FrameView&) {
+        vl::Game* game = game_of(view);
+        if (composed || game == nullptr || game->current_scene == nullptr || game->current_scene->hero() == nullptr ||
+            game->current_scene->hero()->walker.from().empty())
+            return;
+        vl::Scene& scene = *game->current_scene;
+        scene.hero()->params.job = "clerk";
+        vl::TooltipBuilding hall;
+        hall.name = "ratusha";
+        vl::TooltipFacts facts = vl::tooltip_facts(scene);
+        open_lines = vl::building_tooltip_lines(facts, hall);
+        const std::shared_ptr<Kivo::MemoryImage> open = vl::compose_building_tooltip(scene, facts, hall);
+        open_size = {open->GetWidth(), open->GetHeight()};
+        facts.job_building.clear();
+        const std::shared_ptr<Kivo::MemoryImage> plain = vl::compose_building_tooltip(scene, facts, hall);
+        plain_size = {plain->GetWidth(), plain->GetHeight()};
+        vl::TooltipBuilding stadium;
+        stadium.name = "stadion";
+        stadium.enabled = false;
+        stadium.disabled_reason = u"Blow the clouds away first";
+        locked_lines = vl::building_tooltip_lines(facts, stadium);
+        const std::shared_ptr<Kivo::MemoryImage> locked = vl::compose_building_tooltip(scene, facts, stadium);
+        locked_size = {locked->GetWidth(), locked->GetHeight()};
+        composed = true;
+        platform::headless::InjectClose();
+    };
+    const RunResult run = this->run(settings);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_TRUE(composed) << "the town never ran";
+
+    ASSERT_EQ(open_lines.size(), 3u);
+    EXPECT_EQ(open_lines[0].text, u"Town hall");
+    EXPECT_EQ(open_lines[1].text, u"Work for the town.");
+    EXPECT_EQ(open_lines[2].suffix, "/work_here");
+    ASSERT_EQ(locked_lines.size(), 3u);
+    EXPECT_EQ(locked_lines[1].text, u"Closed for now");
+
+    // The framed lines (padding 12 a side) with the job icon's corner 14
+    // pixels out; the work line makes the picture taller.
+    EXPECT_GT(open_size.width, 24 + 14 + 60);
+    EXPECT_GT(open_size.height, plain_size.height);
+    EXPECT_GT(plain_size.height, 20 + 14 + 30) << "name and description in the sample font";
+    EXPECT_GT(locked_size.height, 20 + 30) << "the sign, the text and the reason";
+}
