@@ -41,6 +41,11 @@ bool WriteClick(const std::string& folder);
 // money_spent.wav: the coins the scene plays when money is spent.
 bool WriteMoneySpent(const std::string& folder);
 
+// The building tooltip's pictures under the level's gui/common:
+// building_tooltip.png and building_tooltip_locked.png (32 x 32 frames) and
+// not_available.png (24 x 24).
+bool WriteTooltipPictures(const std::string& level_folder);
+
 // button_<state>.wav for the states activated, deactivated, selected and
 // deselected.
 bool WriteButtonSounds(const std::string& folder);
@@ -78,11 +83,6 @@ bool WriteVoice(const std::string& folder);
 // tree.png with tree_shadow.png, effects/sparkle.png and
 // subjects/hero/transport_icon.png.
 bool WriteLevelPictures(const std::string& folder);
-
-// The building tooltip's pictures under the level's gui/common:
-// building_tooltip.png and building_tooltip_locked.png (32 x 32 frames) and
-// not_available.png (24 x 24).
-bool WriteTooltipPictures(const std::string& level_folder);
 
 // icon.png: the window's icon.
 bool WriteWindowIcon(const std::string& folder);
