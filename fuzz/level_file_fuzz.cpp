@@ -1,12 +1,14 @@
 // Arbitrary bytes read as the level file of the town scene "main": the
 // scene's way points and catalogues bind it when the scene starts, then
 // answer lookups, routes and walking distances among the first 32 points,
-// wages and one programme of the day.  Nothing may read out of bounds,
+// wages, one programme of the day, the courses and spells with their
+// learned tests, and the tooltip's learning lines.  Nothing may read out of bounds,
 // loop without end or leak, whatever the counts, lists and numbers say.
 #include "framework/util/MTRand.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
+#include "game/town/BuildingTooltip.h"
 #include "game/ways/SubjectWays.h"
 #include "quobel/PropertyManagers.h"
 
@@ -65,6 +67,38 @@ void ask(Scene& scene, HeroSceneObject& hero, JobsSceneObject& jobs, FoodsSceneO
         (void)performances.todays_programme(performances.group_names().front());
 }
 
+// The courses and spells: every record, its conditions, the learned tests
+// at and below a record's units, and the tooltip's learning line of each
+// group's building.
+void ask_learning(Scene& scene, SkillCoursesSceneObject& courses, SpellsSceneObject& spells)
+{
+    TooltipFacts facts = tooltip_facts(scene);
+    for (const std::string& group : courses.group_names()) {
+        std::vector<std::string> names;
+        for (std::uint32_t i = 0; i < courses.course_count(group); ++i)
+            if (const SkillCourseDataProp* course = courses.course_at(group, i)) {
+                (void)courses.is_available(group, course->name);
+                courses.course_progress[group][course->name] = course->learn_units * (i % 2 ? 1.0f : 0.5f);
+                (void)courses.is_learned(group, course->name);
+                names.push_back(course->name);
+            }
+        (void)courses.is_learned_in(names, group, 2);
+        TooltipBuilding building;
+        building.name = group;
+        (void)building_tooltip_lines(facts, building);
+    }
+    for (const std::string& group : spells.group_names())
+        for (std::uint32_t i = 0; i < spells.spell_count(group); ++i)
+            if (const SpellDataProp* spell = spells.spell_at(group, i)) {
+                (void)spells.is_available(group, spell->name);
+                spells.set_learn_progress(group, spell->name, spell->learn_units - 1.0f);
+                (void)spells.is_learned(group, spell->name);
+            }
+    TooltipBuilding ministry;
+    ministry.name = "ministerstvo";
+    (void)building_tooltip_lines(facts, ministry);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -91,8 +125,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              std::vector<std::shared_ptr<vanto::quobel_game::logic::BaseSceneObject>>{
                  hero, jobs, foods, vehicles, furnitures, super_market, performances})
             scene->add_object(o);
+        auto courses = std::make_shared<SkillCoursesSceneObject>();
+        auto spells = std::make_shared<SpellsSceneObject>();
+        scene->add_object(courses);
+        scene->add_object(spells);
         scene->activate();
         ask(*scene, *hero, *jobs, *foods, *vehicles, *furnitures, *super_market, *performances);
+        ask_learning(*scene, *courses, *spells);
         scene->deactivate();
     }
     vanto::quobel::PropertyManagers::set_instance(nullptr);

@@ -16,8 +16,8 @@ namespace {
 
 const char* const screen_movers_path = "root/common/arrive_controllers/interface_screens";
 
-// The global spell screen: a control laid out at the "use_spell" screen's
-// node; the spell casting on the map draws into it.
+// The global spell screen as the catalogue slides it: a control laid out
+// at the "use_spell" screen's node, with nothing of its own to draw yet.
 class UseSpellScreenControl : public quobel::Control {
 public:
     UseSpellScreenControl()
