@@ -268,8 +268,6 @@ protected:
 class ClothingsSceneObject : public detail::SavedTownObject {};
 class PetsSceneObject : public detail::SavedTownObject {};
 
-class HomeUpgradeSceneObject : public detail::SavedTownObject {};
-
 class OpponentsSceneObject : public detail::SavedTownObject {
 public:
     // The opponent keys in order.
@@ -293,6 +291,7 @@ class DiscountsSceneObject : public detail::SavedTownObject {};
 // The filled catalogues.
 #include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
+#include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/catalogues/PerformancesSceneObject.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"

@@ -64,7 +64,7 @@ TEST_F(TooltipRun, TheSampleTooltipsTellTheTownHallAndTheLockedStadium)
 
     ASSERT_EQ(open_lines.size(), 3u);
     EXPECT_EQ(open_lines[0].text, u"Town hall");
-    EXPECT_EQ(open_lines[1].text, u"Work for the town.");
+    EXPECT_EQ(open_lines[1].text, u"The town hall: clerks and archivists wanted.");
     EXPECT_EQ(open_lines[2].suffix, "/work_here");
     ASSERT_EQ(locked_lines.size(), 3u);
     EXPECT_EQ(locked_lines[1].text, u"Closed for now");
