@@ -5,8 +5,12 @@
 
 #include "framework/display/MemoryImage.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/SceneResources.h"
 #include "game/town/BuildingTooltip.h"
+#include "game/town/InterfaceControl.h"
+#include "game/town/MapObjects.h"
+#include "platform/headless/HeadlessControl.h"
 
 #include <gtest/gtest.h>
 
@@ -75,4 +79,53 @@ TEST_F(TooltipRun, TheSampleTooltipsTellTheTownHallAndTheLockedStadium)
     EXPECT_GT(open_size.height, plain_size.height);
     EXPECT_GT(plain_size.height, 20 + 14 + 30) << "name and description in the sample font";
     EXPECT_GT(locked_size.height, 20 + 30) << "the sign, the text and the reason";
+}
+
+TEST_F(TooltipRun, ThePointerOverTheTownHallShowsItsTooltipAndPreviewsTheWalk)
+{
+    RunSettings settings;
+    settings.close_after_town_frames = 0;
+    settings.frame_limit = 900;
+    int stage = 0;
+    int waited = 0;
+    bool shown = false;
+    bool previewed = false;
+    bool gone = false;
+    settings.hook = [&](const vl::GameRunView& view, const FrameView&) {
+        vl::Game* game = game_of(view);
+        if (game == nullptr || game->current_scene == nullptr || game->current_scene->hero() == nullptr)
+            return;
+        vl::Scene& scene = *game->current_scene;
+        vl::BuildingSceneObject* hall = scene.find_building("ratusha");
+        vl::HeroSceneObject& hero = *scene.hero();
+        if (hall == nullptr || hall->renderable() == nullptr || hero.walker.from().empty())
+            return;
+        const vanto::math::Dimensions2<int> size = hall->renderable()->dimensions();
+        const vanto::math::Point2<int> centre(hall->position().x + size.width / 2,
+                                              hall->position().y + size.height / 2);
+        if (stage == 0 && scene.game_running() && !hero.walker.walking()) {
+            platform::headless::InjectMouseMove({centre.x, centre.y});
+            stage = 1;
+        } else if (stage == 1) {
+            shown = shown || hall->tooltip() != nullptr;
+            const auto* hud = scene.interface_object() ? scene.interface_object()->control().get() : nullptr;
+            previewed = previewed || (hud != nullptr && hud->stat_previews().count("time_units") != 0);
+            if ((shown && previewed) || ++waited > 60) {
+                platform::headless::InjectMouseMove({5, 760});
+                stage = 2;
+                waited = 0;
+            }
+        } else if (stage == 2) {
+            gone = hall->tooltip() == nullptr;
+            if (gone || ++waited > 60) {
+                stage = 3;
+                platform::headless::InjectClose();
+            }
+        }
+    };
+    const RunResult run = this->run(settings);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(shown) << "no tooltip over the town hall";
+    EXPECT_TRUE(previewed) << "no walk previewed on the HUD";
+    EXPECT_TRUE(gone) << "the tooltip stayed after the pointer left";
 }

@@ -9,6 +9,8 @@
 #include "game/scene/SceneResources.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/town/InterfaceControl.h"
+#include "game/town/MapObjects.h"
+#include "game_framework/dialogs/DialogManager.h"
 
 #include "framework/display/MemoryImage.h"
 #include "game_framework/Identifiers.h"
@@ -358,4 +360,42 @@ TEST_F(Tooltips, NoWalkIsPreviewedWhereNoneWouldBeMade)
         EXPECT_TRUE(previews().empty()) << c.what;
         leave_building_tooltip(*scene, tooltip);
     }
+}
+
+TEST_F(Tooltips, ABuildingShowsItsTooltipWhileThePointerIsOverItButNotUnderADialog)
+{
+    set(kScene + "/objects/colledge", "subject_point", "point_2");
+    auto college = std::make_shared<BuildingSceneObject>("colledge");
+    scene->add_object(college);
+    ASSERT_EQ(college->subject_point(), "point_2");
+    added.clear();
+    college->on_over();
+    EXPECT_TRUE(college->hovered());
+    ASSERT_NE(college->tooltip(), nullptr);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0], college->tooltip());
+    EXPECT_EQ(previews().at("time_units"), 45.0f);
+    const std::shared_ptr<ImageSceneObjectRenderable> shown = college->tooltip();
+    college->on_leave();
+    EXPECT_FALSE(college->hovered());
+    EXPECT_EQ(college->tooltip(), nullptr);
+    EXPECT_TRUE(shown->is_dead());
+    EXPECT_TRUE(previews().empty());
+
+    // A dialog holds the player's attention: the entry counts for nothing
+    // and a tooltip left from before goes.
+    set("root/scenes/main/dialogs/talk", "pages_count", "1");
+    set("root/scenes/main/dialogs/talk/page_1", "spots", "");
+    scene->dialog_manager().push_dialog(nullptr, nullptr, "root/scenes/main/dialogs/talk", "main");
+    scene->dialog_manager().update(0.0f);
+    ASSERT_NE(scene->dialog_manager().control(), nullptr);
+    college->set_tooltip(show_building_tooltip(*scene, building_of("colledge"), nullptr));
+    const std::shared_ptr<ImageSceneObjectRenderable> before = college->tooltip();
+    hud->control()->clear_stat_preview("time_units");
+    hud->control()->clear_stat_preview("morale");
+    college->on_over();
+    EXPECT_FALSE(college->hovered());
+    EXPECT_EQ(college->tooltip(), nullptr);
+    EXPECT_TRUE(before->is_dead());
+    EXPECT_TRUE(previews().empty());
 }
