@@ -174,6 +174,11 @@ std::shared_ptr<Kivo::MemoryImage> compose_building_tooltip(Scene& scene, const 
                                                             const TooltipBuilding& building)
 {
     vanto::ScopeProfiler scope("compose_building_tooltip");
+    // Without the layouts (a scene run outside the game) there is nothing
+    // to lay out.
+    if (quobel::PropertyManagers::find_by_id(quobel::common_property_manager_id) == nullptr ||
+        quobel::PropertyManagers::find_by_id(quobel::lang_property_manager_id) == nullptr)
+        return blank_image(1, 1);
     const std::string manager = quobel::common_property_manager_id;
     const std::string layout = building_info_layout_path();
     const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene.resources());

@@ -399,3 +399,19 @@ TEST_F(Tooltips, ABuildingShowsItsTooltipWhileThePointerIsOverItButNotUnderADial
     EXPECT_TRUE(before->is_dead());
     EXPECT_TRUE(previews().empty());
 }
+
+TEST(TooltipWithoutLayouts, AScenePlayedOutsideTheGameGetsAnEmptyPicture)
+{
+    vanto::quobel::PropertyManagers managers;
+    managers.disable_saving();
+    vanto::quobel::PropertyManagers::set_instance(&managers);
+    managers.add("main", "");
+    Scene scene("main");
+    std::shared_ptr<ImageSceneObjectRenderable> tooltip;
+    ASSERT_NO_THROW(tooltip = show_building_tooltip(scene, building_of("colledge"), nullptr));
+    ASSERT_NE(tooltip, nullptr);
+    EXPECT_EQ(tooltip->dimensions(), Dimensions2<int>(1, 1));
+    leave_building_tooltip(scene, tooltip);
+    EXPECT_EQ(tooltip, nullptr);
+    vanto::quobel::PropertyManagers::set_instance(nullptr);
+}
