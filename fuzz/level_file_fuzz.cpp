@@ -1,15 +1,24 @@
 // Arbitrary bytes read as the level file of the town scene "main": the
-// scene's way points and catalogues bind it when the scene starts, then
-// answer lookups, routes and walking distances among the first 32 points,
-// wages, one programme of the day, the courses and spells with their
-// learned tests, and the tooltip's learning lines.  Nothing may read out of bounds,
-// loop without end or leak, whatever the counts, lists and numbers say.
+// scene's way points, catalogues, buildings, home and home upgrades bind it
+// when the scene starts in a session, then answer lookups, routes and
+// walking distances among the first 32 points, wages and one programme of
+// the day, the shops' clothes, goods, pets and offers, and the courses and
+// spells with their learned tests and the tooltip's learning lines; each
+// building is hovered and clicked and hears the four building scripts.
+// Nothing may read out of bounds, loop without end or leak, whatever the
+// counts, lists and numbers say.
 #include "framework/util/MTRand.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
+#include "game/scene/SceneResources.h"
 #include "game/town/BuildingTooltip.h"
+#include "game/town/MapObjects.h"
 #include "game/ways/SubjectWays.h"
+#include "game_framework/logic/ActionDispatcher.h"
+#include "game_framework/logic/Actions.h"
+#include "game_framework/logic/BaseGame.h"
+#include "game_framework/logic/BaseGameSession.h"
 #include "quobel/PropertyManagers.h"
 
 #include <cstdint>
@@ -99,6 +108,86 @@ void ask_learning(Scene& scene, SkillCoursesSceneObject& courses, SpellsSceneObj
     (void)building_tooltip_lines(facts, ministry);
 }
 
+// Each building is hovered, clicked and sent the building scripts by name;
+// the scene updates between them so that walks, arrivals and screens run.
+void visit_buildings(Scene& scene, vanto::quobel_game::logic::ActionDispatcher& dispatcher,
+                     const std::vector<std::shared_ptr<BuildingSceneObject>>& buildings)
+{
+    using vanto::quobel_game::NamedProperties;
+    const auto script = [&](const std::string& name, const std::vector<std::pair<std::string, std::string>>& params) {
+        NamedProperties record(name);
+        for (const auto& [key, value] : params)
+            record.set_string(key, value);
+        dispatcher.dispatch(vanto::quobel_game::logic::CustomAction(record));
+    };
+    for (const std::shared_ptr<BuildingSceneObject>& building : buildings) {
+        const std::string& name = building->name();
+        building->on_over();
+        building->on_click({0, 0});
+        building->on_leave();
+        script("move_hero_to_building", {{"building_name", name}, {"instantly", "false"}, {"call_on_arrive", "true"}});
+        for (int i = 0; i < 5; ++i)
+            scene.on_update(0.05f);
+        script("visit_building", {{"building_name", name}});
+        scene.on_update(0.05f);
+        script("close_screen", {});
+        script("enable_building", {{"building_name", name}, {"enable", "false"}});
+        building->on_click({0, 0});
+        script("enable_building", {{"building_name", name}, {"enable", "true"}});
+        scene.on_update(0.05f);
+    }
+}
+
+// The clothes of the hero's look worn and taken off, goods given and taken
+// back, the owned pets, and the offer of the day with the visits to every
+// offer's place over a few days.
+void ask_shops(Scene& scene, ClothingsSceneObject& clothings, GoodsSceneObject& goods, PetsSceneObject& pets,
+               DiscountsSceneObject& discounts)
+{
+    std::vector<std::string> names;
+    for (const std::string& group : clothings.group_names()) {
+        clothings.sub_groups(group, names);
+        for (const std::string& sub_group : std::vector<std::string>(names))
+            clothings.clothings_of_sub_group(sub_group, group, names);
+        const std::uint32_t count = std::min<std::uint32_t>(clothings.clothing_count(group), 32);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (const ClothingDataProp* item = clothings.clothing_at(group, i)) {
+                clothings.add_owned(item->name, group, {});
+                clothings.put_on(group, item->name);
+            }
+        while (clothings.worn_count(group) > 0)
+            clothings.take_off(group, std::string(clothings.worn_at(group, 0)));
+    }
+    for (const std::string& group : goods.group_names()) {
+        const std::uint32_t count = std::min<std::uint32_t>(goods.item_count(group), 32);
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (const GoodsDataProp* item = goods.item_at(group, i)) {
+                    const std::string name = item->name;
+                    if (pass == 0)
+                        goods.add_item(group, name);
+                    else
+                        goods.remove_item(group, name);
+                }
+    }
+    std::vector<const PetDataProp*> owned;
+    for (const std::string& group : pets.group_names()) {
+        pets.sub_groups(group, names);
+        for (std::uint32_t i = 0; i < std::min<std::uint32_t>(pets.item_count(group), 32); ++i)
+            if (const PetDataProp* pet = pets.item_at(group, i))
+                pets.owned()[group].insert(pet->name);
+    }
+    pets.owned_items(owned);
+    discounts.discounts_enabled = true;
+    for (std::uint32_t day = 1; day <= 4; ++day) {
+        scene.set_day(day);
+        const DiscountData offer = *discounts.today_discount();
+        (void)discounts.apply_visit_bonus(offer.place);
+        discounts.subscribe();
+        (void)discounts.is_subscribed();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -121,18 +210,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto furnitures = std::make_shared<FurnituresSceneObject>();
         auto super_market = std::make_shared<SuperMarketSceneObject>();
         auto performances = std::make_shared<PerformancesSceneObject>();
+        auto upgrades = std::make_shared<HomeUpgradeSceneObject>();
+        const std::vector<std::shared_ptr<BuildingSceneObject>> buildings{
+            std::make_shared<BuildingSceneObject>("ratusha"), std::make_shared<BuildingSceneObject>("stadion"),
+            std::make_shared<HomeSceneObject>("dom")};
+        auto clothings = std::make_shared<ClothingsSceneObject>();
+        auto goods = std::make_shared<GoodsSceneObject>();
+        auto pets = std::make_shared<PetsSceneObject>();
+        auto discounts = std::make_shared<DiscountsSceneObject>();
+        hero->look_set = "boy_set";
         for (const std::shared_ptr<vanto::quobel_game::logic::BaseSceneObject>& o :
              std::vector<std::shared_ptr<vanto::quobel_game::logic::BaseSceneObject>>{
-                 hero, jobs, foods, vehicles, furnitures, super_market, performances})
+                 std::make_shared<SceneResourcesObject>(), hero, jobs, foods, vehicles, furnitures, super_market,
+                 performances, upgrades, clothings, goods, pets, discounts})
             scene->add_object(o);
+        for (const std::shared_ptr<BuildingSceneObject>& building : buildings)
+            scene->add_object(building);
         auto courses = std::make_shared<SkillCoursesSceneObject>();
         auto spells = std::make_shared<SpellsSceneObject>();
         scene->add_object(courses);
         scene->add_object(spells);
-        scene->activate();
+        vanto::quobel_game::logic::BaseGameSession session;
+        auto game = std::make_shared<vanto::quobel_game::logic::BaseGame>();
+        game->add_object(scene);
+        session.attach_game(game, true);
         ask(*scene, *hero, *jobs, *foods, *vehicles, *furnitures, *super_market, *performances);
+        ask_shops(*scene, *clothings, *goods, *pets, *discounts);
         ask_learning(*scene, *courses, *spells);
-        scene->deactivate();
+        visit_buildings(*scene, session.dispatcher(), buildings);
+        for (const std::string& item : std::vector<std::string>(upgrades->item_names()))
+            (void)upgrades->upgrade(item);
+        session.detach_game();
     }
     vanto::quobel::PropertyManagers::set_instance(nullptr);
     return 0;

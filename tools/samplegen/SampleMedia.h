@@ -28,6 +28,12 @@ bool WriteControlsPictures(const std::string& folder);
 // value along the way, for a positions path.
 bool WriteRoute(const std::string& folder);
 
+// The town map's signs and effects under the level's folder: the textures
+// of icons/job and icons/home, of gui/common/teleport and
+// gui/common/not_eat_alarm and of the town hall's animation (anims/), and
+// the town hall's job icon gui/icons/job/ratusha_normal.png.
+bool WriteTownIconPictures(const std::string& level);
+
 // The language's copies: title.png.
 bool WriteLocalizedPictures(const std::string& folder);
 
@@ -98,5 +104,8 @@ bool WriteWindowIcon(const std::string& folder);
 // The hero's figure, one picture per layer, under <folder>/boy_set and
 // <folder>/girl_set (the hero's character folder).
 bool WriteCharacterPictures(const std::string& folder);
+
+// The pet shop's pets as layers, under the level's character/zooshop folder.
+bool WritePetPictures(const std::string& folder);
 
 } // namespace samplegen

@@ -7,7 +7,8 @@
 //                                   <folder>/gui/icon.png
 //                                   <folder>/sounds/*.wav and the town level's
 //                                   pictures under <folder>/game/levels/main,
-//                                   the hero's figure under <folder>/gui/character/hero
+//                                   the hero's figure under <folder>/gui/character/hero,
+//                                   the pet shop's pets under the level's character/zooshop
 //   samplegen --localized <folder>  writes the language's copies into <folder>/images
 //   samplegen --language-gui <folder>
 //                                   writes the language's own gui pictures into <folder>
@@ -69,11 +70,13 @@ int main(int argc, char** argv)
         !samplegen::WriteRoute(images) || !samplegen::WriteControlsPictures(images) ||
         !samplegen::WriteDialogPictures(images) || !samplegen::WriteClick(sounds) ||
         !samplegen::WriteMoneySpent(level_sounds) ||
+        !samplegen::WriteTownIconPictures(folder + "/game/levels/main") ||
         !samplegen::WriteButtonSounds(sounds) || !samplegen::WriteDefaultButtonSounds(sounds) ||
         !samplegen::WriteVoice(sounds) || !samplegen::WriteGuiPictures(gui) || !samplegen::WriteMenuPictures(gui) ||
         !samplegen::WriteLevelPictures(folder + "/game/levels/main") ||
         !samplegen::WriteTownBuildingPictures(folder + "/game/levels/main") ||
-        !samplegen::WriteCharacterPictures(gui + "/character/hero")) {
+        !samplegen::WriteCharacterPictures(gui + "/character/hero") ||
+        !samplegen::WritePetPictures(folder + "/game/levels/main/character/zooshop")) {
         std::fprintf(stderr, "samplegen: cannot write the media under %s\n", argv[1]);
         return 1;
     }

@@ -265,9 +265,6 @@ protected:
     std::map<std::string, std::set<std::string>> owned_;
 };
 
-class ClothingsSceneObject : public detail::SavedTownObject {};
-class PetsSceneObject : public detail::SavedTownObject {};
-
 class OpponentsSceneObject : public detail::SavedTownObject {
 public:
     // The opponent keys in order.
@@ -284,16 +281,18 @@ private:
 };
 
 class OpponentActionsVisualizerSceneObject : public detail::SavedTownObject {};
-class DiscountsSceneObject : public detail::SavedTownObject {};
 
 } // namespace vanto::quobel_game::vor_lane
 
 // The filled catalogues.
+#include "game/catalogues/ClothingsSceneObject.h"
+#include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/catalogues/PerformancesSceneObject.h"
+#include "game/catalogues/PetsSceneObject.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/catalogues/SuperMarketSceneObject.h"

@@ -258,6 +258,12 @@ const GoodsSceneObject::Changes* GoodsSceneObject::applied(const std::string& gr
     return found == applied_.end() ? nullptr : &found->second;
 }
 
+bool GoodsSceneObject::has_items(const std::vector<std::string>& names, const std::string& group,
+                                 std::uint32_t needed) const
+{
+    return count_passing(names, needed, [&](const std::string& name) { return has_item(group, name); });
+}
+
 void GoodsSceneObject::set_enabled(const std::string& group, const std::string& name, bool enabled)
 {
     if (enabled) {

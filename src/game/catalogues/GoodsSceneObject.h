@@ -66,6 +66,10 @@ public:
     void add_item(const std::string& group, const std::string& name);
     // Takes an owned item away, with the changes it made.
     void remove_item(const std::string& group, const std::string& name);
+    using OwnedItemsCatalogue::has_items;
+    // True as soon as `needed` of the names are owned (0: all of them); a
+    // name listed twice counts twice.
+    bool has_items(const std::vector<std::string>& names, const std::string& group, std::uint32_t needed) const;
     void set_enabled(const std::string& group, const std::string& name, bool enabled);
     bool is_enabled(const std::string& group, const std::string& name) const;
 

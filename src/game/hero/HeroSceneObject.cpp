@@ -5,6 +5,8 @@
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
 #include "game/app/Options.h"
+#include "game/catalogues/ClothingsSceneObject.h"
+#include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/VehiclesSceneObject.h"
 #include "game/hero/FacultyParams.h"
 #include "game/interface/Helpers.h"
@@ -26,6 +28,7 @@
 #include "vanto/properties/ValueUpdater.h"
 
 #include <cmath>
+#include <vector>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -183,7 +186,20 @@ void HeroSceneObject::on_update(float dt)
     if (needs_init && scene() != nullptr)
         initialise(scene()->name(), design_mode_value.value());
     SubjectSceneObject::on_update(dt);
+    record_atelie_parts();
     give_head_picture();
+}
+
+void HeroSceneObject::record_atelie_parts()
+{
+    const Scene* town = dynamic_cast<const Scene*>(scene());
+    if (atelie_recorded || !image_created || !image || town == nullptr || !town->clothings())
+        return;
+    std::vector<std::string> parts;
+    town->clothings()->sub_groups("atelie", parts);
+    for (const std::string& part : parts)
+        atelie_part_sets[part] = image->get_part_set(part);
+    atelie_recorded = true;
 }
 
 void HeroSceneObject::initialise(const std::string& scene_name, bool design_mode)
@@ -298,6 +314,7 @@ void HeroSceneObject::deactivate()
     if (image && image_created)
         image->release();
     image_created = false;
+    map_icons_.drop();
     SubjectSceneObject::deactivate();
 }
 
@@ -364,7 +381,14 @@ void HeroSceneObject::add_stat(const std::string& stat, float delta_value, float
 
 float HeroSceneObject::discounted_price(float price, const std::string& building) const
 {
-    return vor_lane::discounted_price(price, skills.value("charm"), skills.max_value("charm"), nullptr, building);
+    const Scene* town = dynamic_cast<const Scene*>(scene());
+    PlaceOffer offer;
+    if (town != nullptr && town->discounts()) {
+        const DiscountData* today = town->discounts()->today_discount();
+        offer = {today->place, today->discount};
+    }
+    return vor_lane::discounted_price(price, skills.value("charm"), skills.max_value("charm"),
+                                      offer.place.empty() ? nullptr : &offer, building);
 }
 
 float HeroSceneObject::vehicle_fun(float cost) const
@@ -380,6 +404,8 @@ float HeroSceneObject::vehicle_fun(float cost) const
 void HeroSceneObject::on_resources_loaded()
 {
     SubjectSceneObject::on_resources_loaded();
+    if (Scene* map = dynamic_cast<Scene*>(scene()))
+        map_icons_.post(*map);
     TownScene* town = town_scene_of(*this);
     if (town == nullptr || !walker.from().empty() || scene() == nullptr)
         return;

@@ -5,6 +5,7 @@
 
 #include "game/hero/SkillSet.h"
 #include "game/hero/SubjectSceneObject.h"
+#include "game/town/MapIcons.h"
 
 #include <cstdint>
 #include <map>
@@ -71,8 +72,8 @@ public:
     // level's "hero_point".
     void on_resources_loaded() override;
 
-    // The first update reads the hero node; every update walks and gives
-    // the map figure its head picture.
+    // The first update reads the hero node; every update walks, records the
+    // atelier's parts once and gives the map figure its head picture.
     void on_update(float dt) override;
     void activate() override;
     void deactivate() override;
@@ -125,8 +126,8 @@ public:
     // lower bound.  A skill the hero lacks is made.
     void add_stat(const std::string& stat, float delta_value, float delta_max);
 
-    // What the hero pays in the building (no offer catalogue in the scene:
-    // no offer).
+    // What the hero pays in the building, with the scene's offer of the day
+    // (drawn when not yet drawn today; none without an offer catalogue).
     float discounted_price(float price, const std::string& building) const;
     // Morale gained on the road for that many time units: (fun factor - 1)
     // times the cost, the fun factor of the hero's vehicle (1 without).
@@ -150,6 +151,9 @@ public:
     void set_money(float amount) { params.set_money(amount); }
 
 private:
+    // Once the picture is made: the variant it shows of each part that the
+    // atelier dresses.
+    void record_atelie_parts();
     void give_head_picture();
 
     std::string scene_name_;
@@ -157,6 +161,7 @@ private:
     std::shared_ptr<quobel::QuobelPropertyHolder> hero_node_;
     // The map figure that has its head picture.
     std::weak_ptr<SubjectRenderable> headed_;
+    HeroMapIcons map_icons_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

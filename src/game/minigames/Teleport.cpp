@@ -2,18 +2,23 @@
 
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
+#include "game/hero/HeroSceneObject.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/Scene.h"
 #include "game/tasks/SavedParts.h"
+#include "game/town/MapIcons.h"
 #include "game/town/MapObjects.h"
 #include "game/town/SceneObjectRenderable.h"
-#include "game/town/TownRenderables.h"
+#include "game/town/SubjectRenderable.h"
+#include "game/ways/SubjectWays.h"
 #include "game_framework/Identifiers.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
 #include "game_framework/render/ImageRenderable.h"
 #include "game_framework/render/ImageUtils.h"
 #include "vanto/ScopeProfiler.h"
+
+#include <optional>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -153,6 +158,102 @@ void TeleportInputHandler::on_press(bool handled)
         logic::AddRenderableAction(std::make_shared<TeleportToBuildingRenderable>(map, building->name()), 0, 1));
     actions.dispatch(logic::SpellAppliedAction("global", "teleport"));
     map->remove_object(this);
+}
+
+namespace {
+
+// The centre of a way point of the scene, or none.
+std::optional<math::Point2<int>> point_centre(const Scene& scene, const std::string& name)
+{
+    const SubjectPointsHolder* points = scene.subject_points().get();
+    const SubjectPoint* point = points != nullptr ? points->find_point(name) : nullptr;
+    if (point == nullptr)
+        return std::nullopt;
+    return point->position;
+}
+
+void show_figure(HeroSceneObject& hero, bool visible)
+{
+    if (hero.renderable())
+        hero.renderable()->set_visible(visible);
+}
+
+} // namespace
+
+TeleportToBuildingRenderable::TeleportToBuildingRenderable(Scene* scene, std::string building)
+    : building_(std::move(building))
+{
+    const BuildingSceneObject* target = scene != nullptr ? scene->find_building(building_) : nullptr;
+    if (target == nullptr) {
+        kill();
+        return;
+    }
+    scene_ = held_scene(*scene);
+    target_point_ = target->subject_point();
+    if (const std::shared_ptr<HeroSceneObject>& hero = scene->hero()) {
+        drawing_position_ = hero->walker.position();
+        if (const auto at = point_centre(*scene, hero->walker.from()))
+            drawing_position_ = *at;
+    }
+    animation_ = scene->scene_animation("gui/common/teleport");
+    play_mini_game_sound("teleport_hide", *scene);
+    if (!animation_) {
+        show_hero_at_target();
+        kill();
+    }
+}
+
+void TeleportToBuildingRenderable::show_hero_at_target()
+{
+    hero_visible_ = true;
+    placed_ = true;
+    const std::shared_ptr<Scene> scene = scene_.lock();
+    if (!scene || !scene->hero())
+        return;
+    HeroSceneObject& hero = *scene->hero();
+    hero.walker.set_target(target_point_, true);
+    show_figure(hero, true);
+}
+
+void TeleportToBuildingRenderable::on_update(float dt)
+{
+    if (!animation_ || is_dead())
+        return;
+    const std::shared_ptr<Scene> scene = scene_.lock();
+    time_ += dt;
+    const float length = animation_->play_time();
+    if (phase_ == 0) {
+        if (hero_visible_ && time_ >= switch_time) {
+            hero_visible_ = false;
+            if (scene && scene->hero())
+                show_figure(*scene->hero(), false);
+        }
+        if (time_ >= length) {
+            if (scene)
+                if (const auto at = point_centre(*scene, target_point_))
+                    drawing_position_ = *at;
+            time_ = 0;
+            phase_ = 1;
+            if (scene)
+                play_mini_game_sound("teleport_show", *scene);
+        }
+        return;
+    }
+    if (!hero_visible_ && time_ >= switch_time)
+        show_hero_at_target();
+    if (time_ >= length) {
+        // An animation shorter than the switch time still lands the hero.
+        if (!placed_)
+            show_hero_at_target();
+        kill();
+    }
+}
+
+void TeleportToBuildingRenderable::on_draw(Kivo::Graphics& g)
+{
+    if (animation_)
+        animation_->render_at(g, static_cast<float>(drawing_position_.x), static_cast<float>(drawing_position_.y),
+                              time_, 1.0f, quobel::a3d::Animation::Rgba{}, -1);
 }
 
 bool teleport_classes_linked()

@@ -7,10 +7,18 @@
 // game screen (through cancel) or a map without any building to choose ends
 // it without a teleport.  Nothing of its state is saved: a loaded picker
 // starts afresh.
+//
+// The teleport effect plays its animation twice: at the hero's way point,
+// where the hero vanishes 0.42 s in, then at the building's way point, where
+// he appears, placed there, 0.42 s into the second play; it ends after it.
 
 #include "game_framework/logic/BaseInputHandler.h"
+#include "game_framework/render/BaseRenderable.h"
+#include "quobel/animation/A3dModel.h"
+#include "vanto/math/Point2.h"
 
 #include <memory>
+#include <string>
 
 namespace vanto::quobel_game {
 class ImageRenderable;
@@ -59,6 +67,44 @@ private:
     std::shared_ptr<SpotsPanelRenderable> hint_panel_;
     std::shared_ptr<ImageRenderable> highlight_;
     std::weak_ptr<BuildingSceneObject> hovered_;
+};
+
+class TeleportToBuildingRenderable : public BaseRenderable {
+public:
+    // The hero's moment of vanishing and of appearing, into each play.
+    static constexpr float switch_time = 0.42f;
+
+    // Kills itself at once when the scene has no building of that name.
+    // Without the "gui/common/teleport" animation the hero is placed at the
+    // building's way point at once and the effect ends.
+    TeleportToBuildingRenderable(Scene* scene, std::string building);
+
+    const std::string& building() const { return building_; }
+    const std::string& target_point() const { return target_point_; }
+    // 0 while the hero vanishes, 1 while he appears.
+    int phase() const { return phase_; }
+    float time() const { return time_; }
+    // Where the animation plays: the hero's way point, then the building's;
+    // a point that is missing keeps the position before it.
+    const math::Point2<int>& drawing_position() const { return drawing_position_; }
+    bool hero_shown() const { return hero_visible_; }
+
+protected:
+    void on_update(float dt) override;
+    void on_draw(Kivo::Graphics& g) override;
+
+private:
+    void show_hero_at_target();
+
+    std::weak_ptr<Scene> scene_;
+    std::string building_;
+    std::string target_point_;
+    math::Point2<int> drawing_position_{0, 0};
+    bool hero_visible_ = true;
+    bool placed_ = false;
+    float time_ = 0;
+    int phase_ = 0;
+    quobel::a3d::AnimationRef animation_;
 };
 
 // Calling it links this unit's saved classes into a program.

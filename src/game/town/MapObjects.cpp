@@ -25,6 +25,7 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/gui/Control.h"
+#include "quobel/gui/Skin.h"
 #include "quobel/utils.h"
 #include "vanto/ScopeProfiler.h"
 #include "vanto/io/InputStream.h"
@@ -126,6 +127,13 @@ BuildingSceneObject::~BuildingSceneObject() = default;
 Scene* BuildingSceneObject::town_scene() const
 {
     return dynamic_cast<Scene*>(scene());
+}
+
+void BuildingSceneObject::dispatch(const logic::BaseAction& action)
+{
+    // Outside a session nobody listens.
+    if (has_session(*this))
+        dispatcher().dispatch(action);
 }
 
 void BuildingSceneObject::write(vanto::io::OStream& stream) const
@@ -260,7 +268,10 @@ std::shared_ptr<SceneObjectRenderableInterface> BuildingSceneObject::make_pictur
     if (std::shared_ptr<Kivo::Image> image = scene->scene_image(resource))
         return std::make_shared<ImageSceneObjectRenderable>(std::move(image));
     if (quobel::a3d::AnimationRef animation = scene->scene_animation(resource)) {
-        auto a3d = std::make_shared<A3dSceneObjectRenderable>(animation);
+        // It stands on its first frame until the pointer comes over it.
+        auto a3d = std::make_shared<A3dBuildingRenderable>(animation);
+        a3d->animating = false;
+        a3d->stop_at_end = false;
         a3d->set_scale(scale_);
         a3d->set_time(0.0f);
         return a3d;
@@ -294,7 +305,7 @@ void BuildingSceneObject::on_renderable_created()
             return;
         icon_renderable_ = std::make_shared<ImageRenderable>(icon, deep_level() + 1);
         icon_renderable_->set_position({point->position.x - icon->width / 2, point->position.y - icon->height / 2});
-        dispatcher().dispatch(logic::AddRenderableAction(icon_renderable_, 0, 0));
+        dispatch(logic::AddRenderableAction(icon_renderable_, 0, 0));
     } else if (!unlock_pending_) {
         const std::string base = "locked_buildings/";
         const quobel::a3d::AnimationRef clouds =
@@ -307,7 +318,7 @@ void BuildingSceneObject::on_renderable_created()
         clouds_renderable_->set_time(quobel::random_float(0.0f, clouds_renderable_->play_time()));
         clouds_renderable_->set_level(1000);
         clouds_renderable_->set_scale(clouds_scale_);
-        dispatcher().dispatch(logic::AddRenderableAction(clouds_renderable_, 0, 0));
+        dispatch(logic::AddRenderableAction(clouds_renderable_, 0, 0));
     }
 }
 
@@ -424,7 +435,7 @@ void BuildingSceneObject::move_hero(const NamedProperties& record)
     if (hero && hud)
         show_spend_preview();
     if (!instantly)
-        dispatcher().dispatch(make_hero_begin_moving_action(name()));
+        dispatch(make_hero_begin_moving_action(name()));
 }
 
 void BuildingSceneObject::show_spend_preview()
@@ -468,17 +479,26 @@ void BuildingSceneObject::visit()
     const std::shared_ptr<BuildingScreensFactory>& factory = scene->building_screens_factory();
     open_screen_ = factory ? factory->create_screen(screen_name_, screen_group_, *scene, works_here) : nullptr;
     if (open_screen_) {
-        dispatcher().dispatch(make_building_screen_opening_action(screen_name_, screen_group_, open_screen_));
-        dispatcher().dispatch(logic::AttachControlAction(open_screen_.get(), 0, 3));
+        dispatch(make_building_screen_opening_action(screen_name_, screen_group_, open_screen_));
+        dispatch(logic::AttachControlAction(open_screen_.get(), 0, 3));
         scene->set_visited_building(name());
         if (auto main = std::dynamic_pointer_cast<MainBuildingScreenControl>(open_screen_)) {
             opening_screen_ = std::move(main);
             open_screen_.reset();
         } else {
-            dispatcher().dispatch(make_building_screen_opened_action(screen_name_, screen_group_, open_screen_));
+            dispatch(make_building_screen_opened_action(screen_name_, screen_group_, open_screen_));
         }
     }
-    // The visit bonus of the discount of the day comes with the discounts.
+    grant_visit_bonus();
+}
+
+void BuildingSceneObject::grant_visit_bonus()
+{
+    Scene* scene = town_scene();
+    if (scene == nullptr || !scene->discounts())
+        return;
+    if (std::shared_ptr<gui::MessageBoxControl> box = scene->discounts()->visit_bonus(name(), quobel::Skin::layout_size()))
+        message_box_ = std::move(box);
 }
 
 void BuildingSceneObject::close_screen()
@@ -490,16 +510,16 @@ void BuildingSceneObject::close_screen()
         return;
     if (auto main = std::dynamic_pointer_cast<MainBuildingScreenControl>(open_screen_)) {
         closing_screen_ = main;
-        dispatcher().dispatch(make_building_screen_closing_action(screen_name_, screen_group_));
+        dispatch(make_building_screen_closing_action(screen_name_, screen_group_));
         open_screen_.reset();
         main->start_leaving();
         return;
     }
-    dispatcher().dispatch(make_building_screen_closing_action(screen_name_, screen_group_));
+    dispatch(make_building_screen_closing_action(screen_name_, screen_group_));
     open_screen_.reset();
     if (Scene* scene = town_scene())
         scene->set_visited_building({});
-    dispatcher().dispatch(make_building_screen_closed_action(screen_name_, screen_group_));
+    dispatch(make_building_screen_closed_action(screen_name_, screen_group_));
 }
 
 void BuildingSceneObject::check_arrival()
@@ -524,12 +544,12 @@ void BuildingSceneObject::on_update(float dt)
         closing_screen_.reset();
         if (scene)
             scene->set_visited_building({});
-        dispatcher().dispatch(make_building_screen_closed_action(screen_name_, screen_group_));
+        dispatch(make_building_screen_closed_action(screen_name_, screen_group_));
     }
     if (opening_screen_ && opening_screen_->is_shown()) {
         open_screen_ = std::move(opening_screen_);
         opening_screen_.reset();
-        dispatcher().dispatch(make_building_screen_opened_action(screen_name_, screen_group_, open_screen_));
+        dispatch(make_building_screen_opened_action(screen_name_, screen_group_, open_screen_));
     }
     if (message_box_ && message_box_->is_closed())
         message_box_.reset();
@@ -573,7 +593,7 @@ void BuildingSceneObject::blow_clouds_away()
     winded->set_level(deep_level() + 1);
     winded->set_scale(clouds_scale_);
     winded->set_kill_when_done();
-    dispatcher().dispatch(logic::AddRenderableAction(winded, 0, 0));
+    dispatch(logic::AddRenderableAction(winded, 0, 0));
     play_sound("clouds_winded");
 }
 

@@ -30,6 +30,7 @@ class ImageRenderable;
 class Animation3DRenderable;
 namespace logic {
 class PacketActionRegistrator;
+struct BaseAction;
 }
 namespace gui {
 class MessageBoxControl;
@@ -133,9 +134,12 @@ protected:
     std::shared_ptr<SceneObjectRenderableInterface> make_picture(const std::string& resource);
 
 private:
+    void dispatch(const logic::BaseAction& action);
     void on_custom_action(const NamedProperties& record);
     void move_hero(const NamedProperties& record);
     void visit();
+    // The bonus of the discount of the day for visiting this building.
+    void grant_visit_bonus();
     void close_screen();
     void check_arrival();
     void blow_clouds_away();

@@ -46,11 +46,28 @@ public:
     BaseRenderable& base() override { return *this; }
     math::Point2<int> position() const override { return position_; }
     void set_position(const math::Point2<int>& position) override;
-    math::Dimensions2<int> dimensions() const override { return {}; }
+    // The size of the player's drawn box at its current time.
+    math::Dimensions2<int> dimensions() const override;
     bool hit_test(const math::Point2<int>& point) const override { return Animation3DRenderable::hit_test(point); }
 
 private:
     math::Point2<int> position_;
+};
+
+// A building's animation: it rests on the frame of its time while not
+// animating; animating, it loops and glows (drawn a second time, additive);
+// told to stop at the end, it stops glowing at once, finishes its cycle and
+// rests at time 0.
+class A3dBuildingRenderable : public A3dSceneObjectRenderable {
+public:
+    using A3dSceneObjectRenderable::A3dSceneObjectRenderable;
+
+    bool animating = true;
+    bool stop_at_end = false;
+
+protected:
+    void on_update(float dt) override;
+    void on_draw(Kivo::Graphics& g) override;
 };
 
 } // namespace vanto::quobel_game::vor_lane

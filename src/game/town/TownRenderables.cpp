@@ -1,6 +1,5 @@
 #include "game/town/TownRenderables.h"
 
-#include "game/town/TownScene.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
 
@@ -12,13 +11,6 @@ void NotEatAlarmRenderable::on_update(float dt)
 {
     if (time() < hold_time || released_)
         Animation3DRenderable::on_update(dt);
-}
-
-TeleportToBuildingRenderable::TeleportToBuildingRenderable(TownScene* scene, std::string building)
-    : scene_(scene), building_(std::move(building))
-{
-    if (scene_ == nullptr || scene_->find_building(building_) == nullptr)
-        kill();
 }
 
 PostedRenderables::~PostedRenderables()

@@ -1,8 +1,8 @@
 #pragma once
 
-// Renderables of the town map that other objects post: the not-eaten alarm
-// and the teleport to a building; and the list of posted renderables that
-// kills what it still holds when it goes.
+// Renderables of the town map that other objects post: the not-eaten alarm;
+// and the list of posted renderables that kills what it still holds when it
+// goes.  (The teleport effect lives with the teleport picker.)
 
 #include "game_framework/render/Animation3DRenderable.h"
 #include "game_framework/render/BaseRenderable.h"
@@ -16,8 +16,6 @@ class ActionDispatcher;
 }
 
 namespace vanto::quobel_game::vor_lane {
-
-class TownScene;
 
 class NotEatAlarmRenderable : public Animation3DRenderable {
 public:
@@ -33,18 +31,6 @@ protected:
 
 private:
     bool released_ = false;
-};
-
-class TeleportToBuildingRenderable : public Animation3DRenderable {
-public:
-    // Kills itself at once when the scene has no building of that name.
-    TeleportToBuildingRenderable(TownScene* scene, std::string building);
-
-    const std::string& building() const { return building_; }
-
-private:
-    TownScene* scene_;
-    std::string building_;
 };
 
 class PostedRenderables {

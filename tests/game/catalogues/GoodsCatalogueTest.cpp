@@ -141,6 +141,12 @@ TEST_F(GoodsCatalogue, ScriptsPutGoodsOnSaleAndTakeThemOff)
     EXPECT_TRUE(goods->has_items("shop", {"amulet", "boots"}, true));
     EXPECT_FALSE(goods->has_items("shop", {"amulet", "boots"}, false));
     EXPECT_FALSE(goods->has_items("shop", {}, true));
+    // The counting form: `needed` owned names in list order, 0 for all.
+    EXPECT_TRUE(goods->has_items({"amulet", "boots"}, "shop", 1));
+    EXPECT_FALSE(goods->has_items({"amulet", "boots"}, "shop", 0));
+    EXPECT_TRUE(goods->has_items({"boots", "boots"}, "shop", 2)); // a repeat counts twice
+    EXPECT_FALSE(goods->has_items({"boots", "amulet"}, "shop", 3));
+    EXPECT_FALSE(goods->has_items({}, "shop", 0));
 }
 
 TEST_F(GoodsCatalogue, SavedBlocksOfEveryVersion)

@@ -7,6 +7,7 @@
 #include "MiniGameFixture.h"
 #include "game/minigames/GatherGold.h"
 #include "game/town/MapObjects.h"
+#include "game/town/SubjectRenderable.h"
 #include "game/town/TownRenderables.h"
 #include "game_framework/render/ImageRenderable.h"
 #include "vanto/Factory.h"
@@ -160,6 +161,7 @@ TEST_F(Teleport, APressOnTheOutlinedBuildingTeleportsThereAndEndsThePicker)
 {
     building("bank", 100, 100, 40, 40);
     building("shop", 300, 100, 40, 40);
+    scene->animations["gui/common/teleport"] = square_animation(8);
     auto picker = start();
     scene->on_update(0.1f);
 
@@ -186,6 +188,109 @@ TEST_F(Teleport, APressOnTheOutlinedBuildingTeleportsThereAndEndsThePicker)
     expect_map_given_back(*picker, "choice");
     EXPECT_TRUE(hint->is_dead());
     EXPECT_TRUE(outline->is_dead());
+}
+
+namespace {
+
+// Two way points, the hero standing at the first, and the building "shop"
+// whose door is the second (or the point given).
+struct TeleportEffect : Teleport {
+    void ways(const std::string& door = "point_2")
+    {
+        const std::string node = "root/scenes/main/subject_points";
+        level_setting(node + "/point_1", "dimensions", "0; 0");
+        level_setting(node + "/point_1", "position", "100; 100");
+        level_setting(node + "/point_2", "dimensions", "0; 0");
+        level_setting(node + "/point_2", "position", "300; 200");
+        level_setting(node, "count", "2");
+        hero->needs_init = false;
+        hero->walker.set_target("point_1", true);
+        building("shop", 280, 150, 40, 40)->set_subject_point(door);
+        scene->on_update(0.0f);
+        ASSERT_NE(hero->renderable(), nullptr);
+    }
+    bool figure_shown() const { return hero->renderable()->is_visible(); }
+};
+
+} // namespace
+
+TEST_F(TeleportEffect, TheHeroVanishesAndAppearsAtTheDoorPointFortyTwoSecondsIntoEachPlay)
+{
+    ways();
+    scene->animations["gui/common/teleport"] = square_animation(8); // a second a play
+    TeleportToBuildingRenderable effect(scene.get(), "shop");
+    EXPECT_EQ(sounds, std::vector<std::string>{"teleport_hide"});
+    EXPECT_EQ(effect.target_point(), "point_2");
+    EXPECT_EQ(effect.drawing_position(), Point2<int>(100, 100)) << "the first play is at the hero's point";
+
+    effect.update(0.21f);
+    EXPECT_TRUE(effect.hero_shown());
+    EXPECT_TRUE(figure_shown());
+    effect.update(0.21f);
+    EXPECT_FALSE(effect.hero_shown()) << "0.42 s in, the hero vanishes";
+    EXPECT_FALSE(figure_shown());
+    EXPECT_EQ(effect.phase(), 0);
+
+    effect.update(0.58f);
+    EXPECT_EQ(effect.phase(), 1);
+    EXPECT_EQ(effect.time(), 0.0f);
+    EXPECT_EQ(effect.drawing_position(), Point2<int>(300, 200)) << "the second play is at the door";
+    EXPECT_EQ(sounds, (std::vector<std::string>{"teleport_hide", "teleport_show"}));
+    EXPECT_EQ(hero->walker.from(), "point_1") << "not moved yet";
+
+    effect.update(0.21f);
+    EXPECT_FALSE(figure_shown());
+    effect.update(0.21f);
+    EXPECT_TRUE(effect.hero_shown()) << "0.42 s into the second play, the hero appears";
+    EXPECT_TRUE(figure_shown());
+    EXPECT_EQ(hero->walker.from(), "point_2");
+    EXPECT_EQ(hero->walker.position(), Point2<int>(300, 200));
+    EXPECT_FALSE(hero->walker.walking());
+    EXPECT_FALSE(effect.is_dead());
+
+    effect.update(0.58f);
+    EXPECT_TRUE(effect.is_dead()) << "the effect ends after the second play";
+    EXPECT_EQ(sounds.size(), 2u);
+}
+
+TEST_F(TeleportEffect, WithoutItsAnimationOrWithAShortOneTheHeroStillLandsAndTheEffectEnds)
+{
+    struct Case {
+        const char* name;
+        float play; // the animation's play time; 0: none
+        const char* door;
+        const char* lands_at;
+        Point2<int> second_play_at;
+    };
+    const Case cases[] = {
+        {"no animation", 0, "point_2", "point_2", {100, 100}},
+        {"a play shorter than the switch time", 0.3f, "point_2", "point_2", {300, 200}},
+        {"a door point the map lacks", 1.0f, "point_9", "point_1", {100, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (BuildingSceneObject* old = scene->find_building("shop"))
+            scene->remove_object(old);
+        sounds.clear();
+        scene->animations.clear();
+        ways(c.door);
+        if (c.play > 0) {
+            auto a = square_animation(8);
+            a->meshes[0].transform.range_end = c.play;
+            scene->animations["gui/common/teleport"] = a;
+        }
+        TeleportToBuildingRenderable effect(scene.get(), "shop");
+        for (int i = 0; i < 30 && !effect.is_dead(); ++i) {
+            effect.update(0.1f);
+            if (effect.phase() == 1) {
+                EXPECT_EQ(effect.drawing_position(), c.second_play_at);
+            }
+        }
+        EXPECT_TRUE(effect.is_dead());
+        EXPECT_EQ(hero->walker.from(), c.lands_at);
+        EXPECT_TRUE(figure_shown());
+        EXPECT_EQ(sounds.front(), "teleport_hide");
+    }
 }
 
 TEST_F(Teleport, EscapeOrAMapWithoutAnEligibleBuildingEndsItWithoutATeleport)

@@ -262,3 +262,37 @@ TEST_F(SampleTownOnScreen, TheCollegeTeachesItsCoursesAndTheSpellsKeepTheirDuelN
         EXPECT_EQ(made.size(), 1u) << spell->name << ": its battle node still makes its duel spell";
     }
 }
+
+// Each sample building walks the hero to its way point and opens its screen
+// there; the open ones show their icons, the stadium is locked under its
+// clouds, the taverna answers the pointer through its input area.
+TEST_F(SampleTownOnScreen, TheBuildingsHaveTheirWayPointsScreensAndScripts)
+{
+    const struct {
+        const char* name;
+        const char* point;
+        const char* screen;
+        bool open;
+    } rows[] = {
+        {"taverna", "point_6", "foods", true},         {"ratusha", "point_7", "jobs", true},
+        {"dom", "point_1", "home", true},              {"colledge", "point_8", "skill_courses", true},
+        {"ministerstvo", "point_2", "spells", true},   {"stadion", "point_8", "duel", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const BuildingSceneObject* building = scene->find_building(row.name);
+        ASSERT_NE(building, nullptr);
+        EXPECT_EQ(building->subject_point(), row.point);
+        EXPECT_EQ(building->screen_name(), row.screen);
+        EXPECT_EQ(building->screen_group(), row.name);
+        ASSERT_EQ(building->click_actions().size(), 1u);
+        EXPECT_EQ(building->click_actions()[0].name(), "move_hero_to_building");
+        ASSERT_EQ(building->arrive_actions().size(), 1u);
+        EXPECT_EQ(building->arrive_actions()[0].name(), "visit_building");
+        EXPECT_EQ(building->enabled(), row.open);
+        EXPECT_NE(building->renderable(), nullptr);
+        EXPECT_EQ(building->icon_renderable() != nullptr, row.open);
+        EXPECT_EQ(building->clouds_renderable() != nullptr, !row.open);
+    }
+    EXPECT_NE(scene->find_building("taverna")->input_image(), nullptr);
+}

@@ -15,6 +15,7 @@
 #include "game/town/MapObjects.h"
 
 #include "framework/display/MemoryImage.h"
+#include "game_framework/screens/MessageBoxControl.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/MemoryStream.h"
 #include "vanto/io/OutputStream.h"
@@ -110,6 +111,8 @@ struct BuildingScene : Scene {
         return it != animations.end() ? it->second : nullptr;
     }
     std::shared_ptr<BuildingScreensFactory> create_building_screens_factory() override { return screens; }
+    bool opponent_dialog_active() const override { return opponent_dialog; }
+    bool opponent_dialog = false;
     std::map<std::string, std::shared_ptr<Kivo::Image>> images;
     std::map<std::string, vanto::quobel::a3d::AnimationRef> animations;
     std::shared_ptr<Screens> screens = std::make_shared<Screens>();
@@ -126,6 +129,7 @@ struct Buildings : ::testing::Test {
     std::shared_ptr<FakeTasks> tasks = std::make_shared<FakeTasks>();
     std::shared_ptr<JobsSceneObject> jobs = std::make_shared<JobsSceneObject>();
     std::shared_ptr<HomeUpgradeSceneObject> upgrades = std::make_shared<HomeUpgradeSceneObject>();
+    std::shared_ptr<DiscountsSceneObject> discounts = std::make_shared<DiscountsSceneObject>();
     std::vector<std::string> log;
     std::vector<std::shared_ptr<vanto::quobel_game::BaseRenderable>> added;
 
@@ -134,6 +138,13 @@ struct Buildings : ::testing::Test {
         vanto::quobel::PropertyManagers::set_instance(&managers);
         managers.disable_saving();
         managers.add("main", "");
+        managers.add(vanto::quobel::common_property_manager_id, "");
+        managers.add(vanto::quobel::lang_property_manager_id, "");
+        // One offer a day: a morale bonus for visiting the hall.
+        level_setting("root/scenes/main/discounts", "discounts", "cheer");
+        level_setting("root/scenes/main/discounts/cheer", "place", "hall");
+        level_setting("root/scenes/main/discounts/cheer", "visit_morale_bonus", "15");
+        level_setting("root/scenes/main/discounts/cheer", "probability", "1");
         const std::string points = "root/scenes/main/subject_points";
         level_setting(points, "count", "3");
         level_setting(points + "/point_1", "position", "0; 0");
@@ -148,7 +159,8 @@ struct Buildings : ::testing::Test {
         level_setting("root/scenes/main/jobs", "jobs", "clerk");
         level_setting("root/scenes/main/jobs/clerk", "building", "hall");
         for (const std::shared_ptr<logic::BaseSceneObject>& o :
-             std::vector<std::shared_ptr<logic::BaseSceneObject>>{resources, hud, hero, tasks, jobs, upgrades})
+             std::vector<std::shared_ptr<logic::BaseSceneObject>>{resources, hud, hero, tasks, jobs, upgrades,
+                                                                   discounts})
             scene->add_object(o);
         game->add_object(scene);
         session.attach_game(game, true);
@@ -356,7 +368,14 @@ TEST_F(Buildings, TheArrivalWaitsForTheWalkAndForAnOpponentDialog)
     frames(3);
     EXPECT_TRUE(hall->call_on_arrive());
     EXPECT_TRUE(take_log().empty());
+    // Arrived while an opponent talks to him: the arrival waits for the
+    // dialog to end.
+    scene->opponent_dialog = true;
     hero->walker.set_target("point_2", true);
+    frames(3);
+    EXPECT_TRUE(hall->call_on_arrive());
+    EXPECT_TRUE(take_log().empty());
+    scene->opponent_dialog = false;
     frame(0.0f);
     EXPECT_FALSE(hall->call_on_arrive());
     EXPECT_EQ(take_log().front(), "script visit_building");
@@ -578,4 +597,29 @@ TEST_F(Buildings, TheHomeShowsItsUpgradePictureAfterTheFirstLevel)
     scene->images.erase("home_upgrades/dom_2");
     session.dispatcher().dispatch(logic::BaseAction(home_upgrade_id));
     EXPECT_EQ(home->renderable(), nullptr);
+}
+
+TEST_F(Buildings, AVisitGrantsTheDaysVisitBonusAndKeepsItsBoxUntilItCloses)
+{
+    discounts->discounts_enabled = true;
+    discounts->set_draw([](float) { return 0.0f; });
+    scene->set_day(1);
+    auto shop = building("shop", "point_1", "plain");
+    auto hall = building("hall", "point_2", "plain");
+    const float morale = hero->params.morale;
+    script("visit_building", {{"building_name", "shop"}});
+    EXPECT_EQ(shop->message_box(), nullptr) << "the offer is not at the shop";
+    EXPECT_EQ(hero->params.morale, morale);
+    script("visit_building", {{"building_name", "hall"}});
+    ASSERT_NE(hall->message_box(), nullptr);
+    EXPECT_EQ(hero->params.morale, morale + 15.0f);
+    frame(0.0f);
+    ASSERT_NE(hall->message_box(), nullptr) << "kept while it is shown";
+    hall->message_box()->on_button("ok");
+    frame(0.0f);
+    EXPECT_EQ(hall->message_box(), nullptr);
+    script("close_screen", {});
+    script("visit_building", {{"building_name", "hall"}});
+    EXPECT_EQ(hall->message_box(), nullptr) << "once a day";
+    EXPECT_EQ(hero->params.morale, morale + 15.0f);
 }

@@ -1,0 +1,81 @@
+#pragma once
+
+// The town's pets, by group and sub-group, the pets the hero owns, and the
+// layered picture in which the pet shop shows them (its choices of variant
+// and colours are saved with the game).
+
+#include "game/catalogues/Catalogues.h"
+#include "game/subject/SubjectImage.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vanto::quobel_game::vor_lane {
+
+struct PetDataProp {
+    std::string name;
+    std::string sub_group;
+    float price = 100.0f;
+    // Five times this is the morale the pet gives each night while owned.
+    float morale = 5.0f;
+    std::shared_ptr<quobel::QuobelPropertyHolder> holder;
+};
+
+class PetsSceneObject : public GroupedCatalogue<PetDataProp>, public OwnedItemsCatalogue {
+public:
+    // 1: the picture's choices.
+    static constexpr std::uint32_t version = 1;
+    using PetDataProp = vor_lane::PetDataProp;
+
+    PetsSceneObject() : GroupedCatalogue("pets", "groups", "pets") {}
+    PetsSceneObject(const PetsSceneObject& other);
+    ~PetsSceneObject() override;
+
+    void write(vanto::io::OStream& stream) const override;
+    // Versions 0 and 1; a version-0 block keeps the picture's choices.
+    void read(vanto::io::IStream& stream) override;
+    void deactivate() override;
+    // Builds the picture from the level's "character/zooshop" folder.
+    void on_resources_loaded() override;
+
+    float morale_bonus() const { return morale_bonus_; }
+
+    using OwnedItemsCatalogue::has_items;
+    // True as soon as `needed` of the names are owned (0: all of them).
+    bool has_items(const std::vector<std::string>& names, const std::string& group, std::uint32_t needed) const;
+    // Takes an owned, defined pet out of its group; the group goes with its
+    // last pet.
+    void remove_item(const std::string& group, const std::string& name);
+    // The owned pets' records in catalogue order (owned names without a
+    // record are left out).
+    void owned_items(std::vector<const PetDataProp*>& out) const;
+    // The distinct sub-groups of the group's pets, ascending.
+    void sub_groups(const std::string& group, std::vector<std::string>& out) const;
+    // The group's pets of the sub-group, in list order.
+    void items_of_sub_group(const std::string& sub_group, const std::string& group,
+                            std::vector<const PetDataProp*>& out) const;
+
+    // Owned pet names by group; the pet shop adds its purchases.
+    std::map<std::string, std::set<std::string>>& owned() { return owned_; }
+    const std::map<std::string, std::set<std::string>>& owned() const { return owned_; }
+
+    SubjectImage& pets_image() { return pets_image_; }
+    const SubjectImage& pets_image() const { return pets_image_; }
+
+protected:
+    void bind_settings() override;
+    void bind_record(const std::shared_ptr<PetDataProp>& record) override;
+
+private:
+    float morale_bonus_ = 0.0f;
+    SubjectImage pets_image_;
+};
+
+// The folder of the pets' picture in the scene's level.
+std::string pets_picture_folder(const std::string& scene);
+
+} // namespace vanto::quobel_game::vor_lane
