@@ -38,7 +38,7 @@ bool NotAvailable(const std::string& path)
 
 bool WriteTooltipPictures(const std::string& level_folder)
 {
-    const std::string folder = level_folder + "/gui/common";
+    const std::string folder = level_folder + "/gui/tooltips";
     return platform::MakeFolders(folder) &&
            Frame(folder + "/building_tooltip.png", Rgb{0.30, 0.22, 0.10}, Rgb{0.18, 0.14, 0.10}) &&
            Frame(folder + "/building_tooltip_locked.png", Rgb{0.36, 0.36, 0.40}, Rgb{0.16, 0.16, 0.20}) &&

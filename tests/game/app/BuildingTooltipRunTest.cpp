@@ -34,6 +34,7 @@ TEST_F(TooltipRun, TheSampleTooltipsTellTheTownHallAndTheLockedStadium)
     settings.close_after_town_frames = 0;
     settings.frame_limit = 900;
     std::vector<vl::TooltipLine> open_lines, locked_lines;
+    std::uint32_t face = 0;
     vanto::math::Dimensions2<int> open_size, locked_size, plain_size;
     bool composed = false;
     settings.hook = [&](const vl::GameRunView& view, const FrameView&) {
@@ -49,6 +50,9 @@ TEST_F(TooltipRun, TheSampleTooltipsTellTheTownHallAndTheLockedStadium)
         open_lines = vl::building_tooltip_lines(facts, hall);
         const std::shared_ptr<Kivo::MemoryImage> open = vl::compose_building_tooltip(scene, facts, hall);
         open_size = {open->GetWidth(), open->GetHeight()};
+        // Low in the frame, below the lines and right of the job icon's
+        // corner.
+        face = open->GetBits()[(open->GetHeight() - 6) * open->GetWidth() + 40];
         facts.job_building.clear();
         const std::shared_ptr<Kivo::MemoryImage> plain = vl::compose_building_tooltip(scene, facts, hall);
         plain_size = {plain->GetWidth(), plain->GetHeight()};
@@ -73,6 +77,8 @@ TEST_F(TooltipRun, TheSampleTooltipsTellTheTownHallAndTheLockedStadium)
     ASSERT_EQ(locked_lines.size(), 3u);
     EXPECT_EQ(locked_lines[1].text, u"Closed for now");
 
+    EXPECT_GT(face >> 24, 200u) << "the frame's face is drawn";
+    EXPECT_LT(face & 0xFFu, 80u) << "the face is dark";
     // The framed lines (padding 12 a side) with the job icon's corner 14
     // pixels out; the work line makes the picture taller.
     EXPECT_GT(open_size.width, 24 + 14 + 60);
