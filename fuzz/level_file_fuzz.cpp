@@ -2,15 +2,17 @@
 // scene's way points, catalogues, buildings, home and home upgrades bind it
 // when the scene starts in a session, then answer lookups, routes and
 // walking distances among the first 32 points, wages and one programme of
-// the day, and the shops' clothes, goods, pets and offers; each building is
-// hovered and clicked and hears the four building scripts.  Nothing may read
-// out of bounds, loop without end or leak, whatever the counts, lists and
-// numbers say.
+// the day, the shops' clothes, goods, pets and offers, and the courses and
+// spells with their learned tests and the tooltip's learning lines; each
+// building is hovered and clicked and hears the four building scripts.
+// Nothing may read out of bounds, loop without end or leak, whatever the
+// counts, lists and numbers say.
 #include "framework/util/MTRand.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
+#include "game/town/BuildingTooltip.h"
 #include "game/town/MapObjects.h"
 #include "game/ways/SubjectWays.h"
 #include "game_framework/logic/ActionDispatcher.h"
@@ -72,6 +74,38 @@ void ask(Scene& scene, HeroSceneObject& hero, JobsSceneObject& jobs, FoodsSceneO
                 (void)super_market.has_required_furniture(*item, furnitures);
     if (!performances.group_names().empty())
         (void)performances.todays_programme(performances.group_names().front());
+}
+
+// The courses and spells: every record, its conditions, the learned tests
+// at and below a record's units, and the tooltip's learning line of each
+// group's building.
+void ask_learning(Scene& scene, SkillCoursesSceneObject& courses, SpellsSceneObject& spells)
+{
+    TooltipFacts facts = tooltip_facts(scene);
+    for (const std::string& group : courses.group_names()) {
+        std::vector<std::string> names;
+        for (std::uint32_t i = 0; i < courses.course_count(group); ++i)
+            if (const SkillCourseDataProp* course = courses.course_at(group, i)) {
+                (void)courses.is_available(group, course->name);
+                courses.course_progress[group][course->name] = course->learn_units * (i % 2 ? 1.0f : 0.5f);
+                (void)courses.is_learned(group, course->name);
+                names.push_back(course->name);
+            }
+        (void)courses.is_learned_in(names, group, 2);
+        TooltipBuilding building;
+        building.name = group;
+        (void)building_tooltip_lines(facts, building);
+    }
+    for (const std::string& group : spells.group_names())
+        for (std::uint32_t i = 0; i < spells.spell_count(group); ++i)
+            if (const SpellDataProp* spell = spells.spell_at(group, i)) {
+                (void)spells.is_available(group, spell->name);
+                spells.set_learn_progress(group, spell->name, spell->learn_units - 1.0f);
+                (void)spells.is_learned(group, spell->name);
+            }
+    TooltipBuilding ministry;
+    ministry.name = "ministerstvo";
+    (void)building_tooltip_lines(facts, ministry);
 }
 
 // Each building is hovered, clicked and sent the building scripts by name;
@@ -192,12 +226,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             scene->add_object(o);
         for (const std::shared_ptr<BuildingSceneObject>& building : buildings)
             scene->add_object(building);
+        auto courses = std::make_shared<SkillCoursesSceneObject>();
+        auto spells = std::make_shared<SpellsSceneObject>();
+        scene->add_object(courses);
+        scene->add_object(spells);
         vanto::quobel_game::logic::BaseGameSession session;
         auto game = std::make_shared<vanto::quobel_game::logic::BaseGame>();
         game->add_object(scene);
         session.attach_game(game, true);
         ask(*scene, *hero, *jobs, *foods, *vehicles, *furnitures, *super_market, *performances);
         ask_shops(*scene, *clothings, *goods, *pets, *discounts);
+        ask_learning(*scene, *courses, *spells);
         visit_buildings(*scene, session.dispatcher(), buildings);
         for (const std::string& item : std::vector<std::string>(upgrades->item_names()))
             (void)upgrades->upgrade(item);

@@ -47,6 +47,12 @@ bool WriteClick(const std::string& folder);
 // money_spent.wav: the coins the scene plays when money is spent.
 bool WriteMoneySpent(const std::string& folder);
 
+// The building tooltip's pictures under the level's gui/tooltips (a folder
+// of pictures alone, no animations):
+// building_tooltip.png and building_tooltip_locked.png (32 x 32 frames) and
+// not_available.png (24 x 24).
+bool WriteTooltipPictures(const std::string& level_folder);
+
 // button_<state>.wav for the states activated, deactivated, selected and
 // deselected.
 bool WriteButtonSounds(const std::string& folder);

@@ -134,6 +134,42 @@ void read_group_counts(vanto::io::IStream& stream, GroupCounts& map)
     }
 }
 
+float lesson_gain(float skill_value, float skill_max, float morale, float max_morale, float lesson_time, bool halved)
+{
+    const float skill_share = skill_max > 0.0f ? skill_value / skill_max : 0.0f;
+    const float morale_share = max_morale > 0.0f ? morale / max_morale : 0.0f;
+    const float morale_factor = std::max(0.5f + 0.5f * morale_share, 0.0f);
+    const float gain = (1.0f + skill_share) * lesson_time * morale_factor;
+    return halved ? gain * 0.5f : gain;
+}
+
+void write_group_progress(vanto::io::OStream& stream, const GroupProgress& map)
+{
+    stream << static_cast<std::uint32_t>(map.size());
+    for (const auto& [group, values] : map) {
+        stream << group;
+        write_string_value_map(stream, values);
+    }
+}
+
+void read_group_progress(vanto::io::IStream& stream, GroupProgress& map)
+{
+    map.clear();
+    std::uint32_t count = 0;
+    // A group name and its count.
+    if (!stream.read_count(count, false, 8))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string group;
+        stream >> group;
+        if (!stream.good())
+            return;
+        read_string_value_map(stream, map[group]);
+        if (!stream.good())
+            return;
+    }
+}
+
 CatalogueSceneObject::~CatalogueSceneObject() = default;
 
 std::string CatalogueSceneObject::catalogue_path() const
@@ -259,34 +295,6 @@ bool OwnedItemsCatalogue::has_item(const std::string& group, const std::string& 
 bool OwnedItemsCatalogue::has_items(const std::string& group, const std::vector<std::string>& names, bool any) const
 {
     return names_count(names, any, [&](const std::string& name) { return has_item(group, name); });
-}
-
-const SkillCourseRecord* SkillCoursesSceneObject::find_course(const std::string& group, const std::string& name) const
-{
-    auto it = std::find_if(courses_.begin(), courses_.end(),
-                           [&](const SkillCourseRecord& c) { return c.group == group && c.name == name; });
-    return it == courses_.end() ? nullptr : &*it;
-}
-
-bool SkillCoursesSceneObject::learn_progress(const std::string& group, const std::string& name, float& progress) const
-{
-    auto it = progress_.find({group, name});
-    if (it == progress_.end())
-        return false;
-    progress = it->second;
-    return true;
-}
-
-bool SkillCoursesSceneObject::is_learned(const std::string& group, const std::string& name) const
-{
-    const SkillCourseRecord* course = find_course(group, name);
-    float progress = 0.0f;
-    return course != nullptr && learn_progress(group, name, progress) && progress >= course->learn_units;
-}
-
-bool SkillCoursesSceneObject::learned(const std::string& group, const std::vector<std::string>& names, bool any) const
-{
-    return names_count(names, any, [&](const std::string& name) { return is_learned(group, name); });
 }
 
 int OpponentsSceneObject::score(const std::string& key) const

@@ -55,6 +55,18 @@ void read_group_name_sets(vanto::io::IStream& stream, std::map<std::string, std:
 using GroupCounts = std::map<std::string, std::map<std::string, std::uint32_t>>;
 void write_group_counts(vanto::io::OStream& stream, const GroupCounts& map);
 void read_group_counts(vanto::io::IStream& stream, GroupCounts& map);
+// What one lesson adds to a course's or spell's progress: the lesson time,
+// raised by the skill's share of its maximum and scaled by the morale
+// (half at no morale, whole at full morale), halved while the hero's wages
+// and lessons are halved.  A skill without a maximum (one the hero lacks)
+// adds no share, and morale below nothing teaches nothing rather than
+// taking learning away.
+float lesson_gain(float skill_value, float skill_max, float morale, float max_morale, float lesson_time, bool halved);
+
+// The learning progress of courses or spells: group to name to progress.
+using GroupProgress = std::map<std::string, std::map<std::string, float>>;
+void write_group_progress(vanto::io::OStream& stream, const GroupProgress& map);
+void read_group_progress(vanto::io::IStream& stream, GroupProgress& map);
 
 // The base of the filled catalogues: the scene's level node and property
 // manager, the holder of the catalogue node while active, and the test of an
@@ -253,32 +265,6 @@ protected:
     std::map<std::string, std::set<std::string>> owned_;
 };
 
-struct SkillCourseRecord {
-    std::string group;
-    std::string name;
-    float learn_units = 100.0f;
-};
-
-class SkillCoursesSceneObject : public detail::SavedTownObject {
-public:
-    const SkillCourseRecord* find_course(const std::string& group, const std::string& name) const;
-    // False when the hero has no recorded progress of the course.
-    bool learn_progress(const std::string& group, const std::string& name, float& progress) const;
-    bool is_learned(const std::string& group, const std::string& name) const;
-    bool learned(const std::string& group, const std::vector<std::string>& names, bool any) const;
-
-private:
-    std::vector<SkillCourseRecord> courses_;
-    std::map<std::pair<std::string, std::string>, float> progress_;
-};
-
-class SpellsSceneObject : public detail::SavedTownObject {
-public:
-    // Whether the interface may offer the global spells.
-    bool global_spells_allowed() const { return false; }
-};
-
-
 class OpponentsSceneObject : public detail::SavedTownObject {
 public:
     // The opponent keys in order.
@@ -307,6 +293,8 @@ class OpponentActionsVisualizerSceneObject : public detail::SavedTownObject {};
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/catalogues/PerformancesSceneObject.h"
 #include "game/catalogues/PetsSceneObject.h"
+#include "game/catalogues/SkillCoursesSceneObject.h"
+#include "game/catalogues/SpellsSceneObject.h"
 #include "game/catalogues/SuperMarketSceneObject.h"
 #include "game/catalogues/VehiclesSceneObject.h"
 

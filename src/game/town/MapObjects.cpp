@@ -11,6 +11,7 @@
 #include "game/scene/MapInput.h"
 #include "game/scene/Scene.h"
 #include "game/tasks/TasksSceneObject.h"
+#include "game/town/BuildingTooltip.h"
 #include "game/ways/SubjectWays.h"
 
 #include "framework/display/Image.h"
@@ -330,6 +331,43 @@ void BuildingSceneObject::set_enabled(bool enabled)
     if (enabled)
         unlock_pending_ = true;
     rebuild_renderable();
+}
+
+void BuildingSceneObject::on_over()
+{
+    vanto::ScopeProfiler scope("BuildingSceneObject::on_over");
+    Scene* town = town_scene();
+    if (town != nullptr && town->dialog_manager().control() != nullptr) {
+        if (tooltip_)
+            tooltip_->kill();
+        tooltip_.reset();
+        return;
+    }
+    MaterialSceneObject::on_over();
+    if (town == nullptr)
+        return;
+    TooltipBuilding shown;
+    shown.name = name();
+    shown.enabled = enabled_;
+    shown.disabled_reason = disabled_reason_;
+    shown.subject_point = subject_point_;
+    shown.click_filtered = static_cast<bool>(click_filter_);
+    shown.position = position();
+    shown.renderable = renderable().get();
+    tooltip_ = show_building_tooltip(*town, shown, tooltip_);
+}
+
+void BuildingSceneObject::on_leave()
+{
+    vanto::ScopeProfiler scope("BuildingSceneObject::on_leave");
+    MaterialSceneObject::on_leave();
+    if (Scene* town = town_scene()) {
+        leave_building_tooltip(*town, tooltip_);
+    } else {
+        if (tooltip_)
+            tooltip_->kill();
+        tooltip_.reset();
+    }
 }
 
 void BuildingSceneObject::on_click(const math::Point2<int>& point)

@@ -71,6 +71,11 @@ public:
     // plays "building_locked" and blinks its tooltip instead of running its
     // scripts.
     void on_click(const math::Point2<int>& point) override;
+    // Shows the tooltip and previews the walk there, unless a dialog is
+    // shown (then the pointer's entry counts for nothing); leaving takes
+    // both away.
+    void on_over() override;
+    void on_leave() override;
 
     // Locks (false) or unlocks (true) the building; from then on the state
     // is the action's and is saved.  The same state again changes nothing.

@@ -210,3 +210,17 @@ TEST_F(LiveInterface, PanelsFollowTheTutorialSwitchAndTheMiniGames)
     EXPECT_TRUE(button_visible("/read_news"));
     EXPECT_TRUE(object->control()->current_task().shown());
 }
+
+TEST_F(LiveInterface, PreviewsReachTheHudAndAreClearedOneStatAtATime)
+{
+    build_hud();
+    object->set_stat_preview("time_units", 40.0f);
+    object->set_stat_preview("morale", 12.0f);
+    object->set_stat_spend_preview("time_units", 7.0f);
+    object->clear_stat_preview("time_units");
+    EXPECT_EQ(object->control()->stat_previews(), (std::map<std::string, float>{{"morale", 12.0f}}));
+    EXPECT_EQ(object->control()->stat_spend_previews(), (std::map<std::string, float>{{"time_units", 7.0f}}));
+    object->clear_stat_spend_preview("time_units");
+    object->clear_stat_spend_preview("magic_units");
+    EXPECT_TRUE(object->control()->stat_spend_previews().empty());
+}

@@ -6,6 +6,8 @@
 #include "game/scene/SceneAssembly.h"
 
 #include "game/app/GamePaths.h"
+#include "game/catalogues/Catalogues.h"
+#include "game/duel/DuelSpells.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
 #include "game/town/MapObjects.h"
@@ -209,9 +211,11 @@ TEST_F(SampleTownOnScreen, AClickOnTheFountainRunsTheActionsWhoseConditionsHold)
         const auto& click = static_cast<const ClickMaterialObjectAction&>(action);
         clicked.push_back(click.object ? click.object->name() : "?");
     });
+    ASSERT_NE(scene->skill_courses(), nullptr);
+    EXPECT_FALSE(scene->skill_courses()->is_enabled("colledge", "alchemy"));
     click(520, 470);
     EXPECT_EQ(clicked, std::vector<std::string>{"fountain"});
-    ASSERT_EQ(ran.size(), 2u);
+    ASSERT_EQ(ran.size(), 3u);
     EXPECT_EQ(ran[0].name(), "show_dialog");
     std::string name;
     EXPECT_TRUE(ran[0].get_string("name", name));
@@ -219,14 +223,44 @@ TEST_F(SampleTownOnScreen, AClickOnTheFountainRunsTheActionsWhoseConditionsHold)
     EXPECT_EQ(ran[1].name(), "set_mark");
     EXPECT_TRUE(ran[1].get_string("name", name));
     EXPECT_EQ(name, "fountain_seen");
+    EXPECT_EQ(ran[2].name(), "enable_skill_course");
+    EXPECT_TRUE(scene->skill_courses()->is_enabled("colledge", "alchemy")) << "the tale opens the course";
 
     // The dialog asks for the mark to be absent: the second time only the
     // mark is set again.
     ASSERT_TRUE(scene->has_mark("fountain_seen"));
     ran.clear();
     click(520, 470);
-    ASSERT_EQ(ran.size(), 1u);
+    ASSERT_EQ(ran.size(), 2u);
     EXPECT_EQ(ran[0].name(), "set_mark");
+    EXPECT_EQ(ran[1].name(), "enable_skill_course");
+}
+
+TEST_F(SampleTownOnScreen, TheCollegeTeachesItsCoursesAndTheSpellsKeepTheirDuelNodes)
+{
+    const SkillCoursesSceneObject& courses = *scene->skill_courses();
+    EXPECT_EQ(courses.group_names(), std::vector<std::string>{"colledge"});
+    ASSERT_EQ(courses.course_count("colledge"), 3u);
+    const SkillCourseDataProp* maths = courses.find_course("colledge", "mathematics");
+    ASSERT_NE(maths, nullptr);
+    EXPECT_EQ(maths->improved_skills.at("discipline").value, 3.0f);
+    EXPECT_FALSE(courses.is_available("colledge", "mathematics")) << "history comes first";
+    scene->skill_courses()->course_progress["colledge"]["history"] = 30.0f;
+    EXPECT_TRUE(courses.is_available("colledge", "mathematics"));
+    EXPECT_FALSE(courses.find_course("colledge", "alchemy")->enabled);
+
+    const SpellsSceneObject& spells = *scene->spells();
+    EXPECT_EQ(spells.group_names(), (std::vector<std::string>{"global", "duel"}));
+    EXPECT_EQ(spells.spell_count("global"), 2u);
+    EXPECT_EQ(spells.find_spell("global", "teleport")->use_units, 20.0f);
+    ASSERT_EQ(spells.spell_count("duel"), 7u);
+    for (std::uint32_t i = 0; i < spells.spell_count("duel"); ++i) {
+        const SpellDataProp* spell = spells.spell_at("duel", i);
+        ASSERT_NE(spell, nullptr);
+        std::vector<std::u16string> made;
+        read_duel_spells(made, "main", spell->name);
+        EXPECT_EQ(made.size(), 1u) << spell->name << ": its battle node still makes its duel spell";
+    }
 }
 
 // Each sample building walks the hero to its way point and opens its screen

@@ -1,0 +1,188 @@
+// The building tooltip: the fullest one the sample town gives (its name and
+// description, "you work here", a task line and a course line, on the
+// sample's frames and fonts) composed into its picture, as a pointer entering
+// the building does once; beside it, drawing the finished picture onto the
+// screen once, which is what every frame costs while the tooltip shows.  The
+// packed content is played headless up to the running town and the
+// benchmarks run from inside the game.  "step_share" is the composition as a
+// share of the framework's 10 ms step (the goal: under a fifth);
+// "vs_draw" the composition over one draw of the picture.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
+#include "game/app/GamePaths.h"
+#include "game/app/RunGame.h"
+#include "game/app/VorlaneApp.h"
+#include "game/app/VorlaneScreenSystem.h"
+#include "game/catalogues/Catalogues.h"
+#include "game/scene/Scene.h"
+#include "game/session/Game.h"
+#include "game/session/GameSession.h"
+#include "game/tasks/BaseTaskSceneObject.h"
+#include "game/town/BuildingTooltip.h"
+#include "platform/Backend.h"
+#include "platform/files/Folders.h"
+#include "platform/headless/HeadlessControl.h"
+#include "platform/system/Clock.h"
+#include "quobel/AppPaths.h"
+
+namespace fs = std::filesystem;
+namespace vl = vanto::quobel_game::vor_lane;
+
+namespace {
+
+constexpr double kStepSeconds = 0.010;
+
+// A current task at the college.
+struct StudyTask : vl::BaseTaskSceneObject {
+  std::u16string description() const override { return u"Finish the history course at the college"; }
+  std::string target_name() const override { return "colledge"; }
+};
+
+// What the benchmarks use, let go before the game shuts down.
+struct Fixture {
+  vl::Scene* scene = nullptr;
+  vl::TooltipFacts facts;
+  vl::TooltipBuilding building;
+  std::unique_ptr<Kivo::MemoryImage> screen;
+  std::shared_ptr<Kivo::MemoryImage> finished;
+};
+Fixture fixture;
+
+std::shared_ptr<Kivo::MemoryImage> Compose() {
+  return vl::compose_building_tooltip(*fixture.scene, fixture.facts, fixture.building);
+}
+
+double SecondsOf(int rounds, void (*work)()) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < rounds; ++i) work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
+}
+
+void DrawOnce() {
+  Kivo::Graphics g(fixture.screen.get());
+  g.DrawImage(fixture.finished.get(), 600, 200);
+}
+
+void ComposeOnce() { benchmark::DoNotOptimize(Compose()); }
+
+void BM_ComposeTooltip(benchmark::State& state) {
+  for (auto _ : state) ComposeOnce();
+  const std::shared_ptr<Kivo::MemoryImage> picture = Compose();
+  state.counters["width"] = picture->GetWidth();
+  state.counters["height"] = picture->GetHeight();
+}
+
+void BM_DrawFinishedTooltip(benchmark::State& state) {
+  for (auto _ : state) DrawOnce();
+}
+
+void BM_ComposeVersusDraw(benchmark::State& state) {
+  double compose = 0, draw = 0;
+  for (auto _ : state) {
+    compose = SecondsOf(50, ComposeOnce);
+    draw = SecondsOf(500, DrawOnce);
+  }
+  state.counters["compose_ms"] = 1000 * compose;
+  state.counters["draw_ms"] = 1000 * draw;
+  state.counters["vs_draw"] = draw > 0 ? compose / draw : 0;
+  state.counters["step_share"] = compose / kStepSeconds;
+}
+
+BENCHMARK(BM_ComposeTooltip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawFinishedTooltip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeVersusDraw)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A scratch install of the packed content, and per-user folders of its own.
+struct Scratch {
+  fs::path root;
+  Scratch() {
+    root = fs::temp_directory_path() /
+           ("vorlane-tooltip-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const fs::path packages = VORLANE_BENCH_PACKAGES;
+    fs::create_directories(root / "install" / "packages");
+    for (const auto& entry : fs::directory_iterator(packages))
+      fs::copy_file(entry.path(), root / "install" / "packages" / entry.path().filename());
+    fs::copy(packages.parent_path() / "config", root / "install" / "config", fs::copy_options::recursive);
+    for (const char* name : {"data", "config", "runtime"}) fs::create_directories(root / name);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+    vanto::quobel::reset_paths();
+    vl::reset_user_folders();
+    platform::SetInstallFolder((root / "install").string() + "/");
+    fs::current_path(root / "install");
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::current_path(fs::temp_directory_path(), ignored);
+    fs::remove_all(root, ignored);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Scratch scratch;
+  if (!platform::StartBackend("headless")) {
+    std::fprintf(stderr, "the headless backend does not start\n");
+    return 1;
+  }
+  platform::SetManualClock(true);
+  bool measured = false;
+  bool complete = false;
+  int running_frames = 0;
+  vl::RunOptions options;
+  options.logos = false;
+  options.on_frame = [&](const vl::GameRunView& view, long) {
+    if (measured) return;
+    vl::VorlaneScreenSystem* screens = view.app.vorlane_screen_system();
+    vl::GameSession* session = screens ? screens->game_session() : nullptr;
+    auto* game = session ? dynamic_cast<vl::Game*>(session->game().get()) : nullptr;
+    running_frames = game && game->running ? running_frames + 1 : 0;
+    if (running_frames < 20 || game->current_scene == nullptr) return;
+    measured = true;
+    vl::Scene& scene = *game->current_scene;
+    fixture.scene = &scene;
+    fixture.facts = vl::tooltip_facts(scene);
+    fixture.facts.job_building = "colledge";
+    fixture.facts.tasks = {std::make_shared<StudyTask>()};
+    if (scene.skill_courses()) scene.skill_courses()->course_progress["colledge"]["history"] = 10.0f;
+    fixture.building.name = "colledge";
+    // The fullest tooltip: five lines.
+    complete = vl::building_tooltip_lines(fixture.facts, fixture.building).size() == 5;
+    if (complete) {
+      fixture.screen = std::make_unique<Kivo::MemoryImage>();
+      fixture.screen->Create(1024, 768);
+      fixture.screen->Clear();
+      fixture.finished = Compose();
+      benchmark::RunSpecifiedBenchmarks();
+    }
+    fixture = Fixture();
+    platform::headless::InjectClose();
+  };
+  options.frames = 20000;  // a run that never reaches the town still ends
+  const int status = vl::run_game(options);
+  platform::SetManualClock(false);
+  platform::StopBackend();
+  benchmark::Shutdown();
+  if (!measured) {
+    std::fprintf(stderr, "the town never ran\n");
+    return 1;
+  }
+  if (!complete) {
+    std::fprintf(stderr, "the sample gives no tooltip with all five lines\n");
+    return 1;
+  }
+  return status;
+}

@@ -1,0 +1,161 @@
+#include "game/catalogues/SpellsSceneObject.h"
+
+#include "game/app/GamePaths.h"
+#include "game/screens/GameScreen.h"
+#include "quobel/ControlPropertyHolder.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/gui/Control.h"
+#include "vanto/io/InputStream.h"
+#include "vanto/io/OutputStream.h"
+
+namespace vanto::quobel_game::vor_lane {
+
+using vanto::properties::make_value_updater;
+
+namespace {
+
+const char* const screen_movers_path = "root/common/arrive_controllers/interface_screens";
+
+// The global spell screen as the catalogue slides it: a control laid out
+// at the "use_spell" screen's node, with nothing of its own to draw yet.
+class UseSpellScreenControl : public quobel::Control {
+public:
+    UseSpellScreenControl()
+        : layout_(this, game_screen_layout_path("use_spell"), quobel::common_property_manager_id)
+    {
+    }
+
+private:
+    quobel::PropertyControlHolder layout_;
+};
+
+} // namespace
+
+SpellsSceneObject::SpellsSceneObject()
+    : GroupedCatalogue("spells", "groups", "spells"),
+      screen_controller_(
+          std::make_unique<MoveControlsController>(screen_movers_path, quobel::common_property_manager_id))
+{
+}
+
+SpellsSceneObject::SpellsSceneObject(const SpellsSceneObject& other)
+    : GroupedCatalogue(other), spell_progress_(other.spell_progress_),
+      screen_controller_(
+          std::make_unique<MoveControlsController>(screen_movers_path, quobel::common_property_manager_id))
+{
+}
+
+SpellsSceneObject::~SpellsSceneObject() = default;
+
+void SpellsSceneObject::write(vanto::io::OStream& stream) const
+{
+    stream << version;
+    SceneObject::write(stream);
+    write_group_progress(stream, spell_progress_);
+}
+
+void SpellsSceneObject::read(vanto::io::IStream& stream)
+{
+    std::uint32_t read_version = 0;
+    stream >> read_version;
+    if (!stream.good())
+        return;
+    SceneObject::read(stream);
+    if (stream.good())
+        read_group_progress(stream, spell_progress_);
+}
+
+void SpellsSceneObject::activate()
+{
+    GroupedCatalogue::activate();
+    listen_to_switches({"open_screen", "close_screen"});
+}
+
+void SpellsSceneObject::deactivate()
+{
+    use_spell_control_.reset();
+    closing_ = false;
+    GroupedCatalogue::deactivate();
+}
+
+void SpellsSceneObject::on_update(float dt)
+{
+    SceneObject::on_update(dt);
+    screen_controller_->update(dt);
+    // Released once it has slid all the way out; a screen that has just
+    // opened still stands at that point before its first step.
+    if (use_spell_control_ && closing_ && screen_controller_->is_hidden(screen_control_name)) {
+        use_spell_control_.reset();
+        closing_ = false;
+    }
+}
+
+void SpellsSceneObject::bind_record(const std::shared_ptr<SpellDataProp>& r)
+{
+    quobel::QuobelPropertyHolder& h = *r->holder;
+    r->price = h.get_float("price", r->price, make_value_updater(r->price));
+    r->learn_time = h.get_float("learn_time", r->learn_time, make_value_updater(r->learn_time));
+    r->learn_units = h.get_float("learn_units", r->learn_units, make_value_updater(r->learn_units));
+    r->use_time = h.get_float("use_time", r->use_time, make_value_updater(r->use_time));
+    r->use_units = h.get_float("use_units", r->use_units, make_value_updater(r->use_units));
+}
+
+void SpellsSceneObject::on_switch(const NamedProperties& record)
+{
+    if (record.name() == "open_screen") {
+        std::string name;
+        if (record.get_string("name", name) && name == "use_spell")
+            open_use_spell_screen();
+    } else if (record.name() == "close_screen" && use_spell_control_) {
+        screen_controller_->hide(screen_control_name);
+        closing_ = true;
+    }
+}
+
+void SpellsSceneObject::open_use_spell_screen()
+{
+    use_spell_control_.reset();
+    closing_ = false;
+    use_spell_control_ = std::make_shared<UseSpellScreenControl>();
+    dispatcher().dispatch(make_attach_control_action(use_spell_control_.get(), 2, 0));
+    const math::Point2<int> shown = use_spell_control_->position();
+    const math::Point2<int> hidden(shown.x, -use_spell_control_->dimensions().height);
+    screen_controller_->add_control(screen_control_name, use_spell_control_.get(), shown, hidden);
+    use_spell_control_->set_position(hidden);
+    screen_controller_->show(screen_control_name);
+}
+
+bool SpellsSceneObject::learn_progress(const std::string& group, const std::string& name, float& progress) const
+{
+    const auto g = spell_progress_.find(group);
+    if (g == spell_progress_.end())
+        return false;
+    const auto s = g->second.find(name);
+    if (s == g->second.end())
+        return false;
+    progress = s->second;
+    return true;
+}
+
+void SpellsSceneObject::set_learn_progress(const std::string& group, const std::string& name, float progress)
+{
+    spell_progress_[group][name] = progress;
+}
+
+bool SpellsSceneObject::is_learned(const std::string& group, const std::string& name) const
+{
+    float progress = 0.0f;
+    if (!learn_progress(group, name, progress))
+        return false;
+    const SpellDataProp* spell = find_spell(group, name);
+    return spell != nullptr && spell->learn_units <= progress;
+}
+
+bool SpellsSceneObject::is_available(const std::string& group, const std::string& name) const
+{
+    if (!holder())
+        return true;
+    return conditions_hold(holder()->name() + "/" + group + "/" + name + "/requirements");
+}
+
+} // namespace vanto::quobel_game::vor_lane

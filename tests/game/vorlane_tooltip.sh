@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# A first start on a fresh user folder, scripted: the pointer rests on the
+# town hall and the snapshot shows its tooltip above the building, in the
+# frame of open buildings, where the map's grass was before.
+set -euo pipefail
+exe_dir=$(cd "$(dirname "$1")" && pwd)
+exe=$exe_dir/$(basename "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+command -v python3 >/dev/null || { echo "python3 is needed to read the picture"; exit 77; }
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+# The script runs from a copy whose snapshot lands in the scratch folder
+# (the game runs from its own folder).
+sed "s|snapshot hover_ratusha.png|snapshot $dir/hover_ratusha.png|" "$here/input/hover_ratusha.txt" >"$dir/hover_ratusha.txt"
+export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
+if ! out=$(cd "$dir" && timeout 300 "$exe" --headless --no-logos --input "$dir/hover_ratusha.txt" 2>&1); then
+  echo "vorlane failed:"; echo "$out"; exit 1
+fi
+[ -f "$dir/hover_ratusha.png" ] || { echo "no snapshot:"; echo "$out"; exit 1; }
+# Inside the tooltip's frame (dark), and its title's first letter's row
+# beside it; the grass below the tooltip's place stays green.
+fails=0
+check() {
+  local point=$1 what=$2 test=$3
+  colour=$(python3 "$here/png_pixels.py" "$dir/hover_ratusha.png" "$point" | cut -d' ' -f2)
+  r=$((0x${colour:0:2})); g=$((0x${colour:2:2})); b=$((0x${colour:4:2}))
+  if ! eval "$test"; then echo "$what at $point is #$colour"; fails=1; fi
+}
+check 712,89 "the tooltip's face" '[ $r -lt 80 ] && [ $g -lt 80 ] && [ $b -lt 80 ]'
+check 960,120 "the grass beside the tooltip" '[ $g -gt $r ] && [ $g -gt $b ]'
+exit $fails
