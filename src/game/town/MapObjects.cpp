@@ -40,16 +40,4 @@ void HomeSceneObject::read(vanto::io::IStream& stream)
     BuildingSceneObject::read(stream);
 }
 
-void MapCharacterSceneObject::write(vanto::io::OStream& stream) const
-{
-    stream << std::uint32_t{0};
-    MaterialSceneObject::write(stream);
-}
-
-void MapCharacterSceneObject::read(vanto::io::IStream& stream)
-{
-    read_version(stream);
-    MaterialSceneObject::read(stream);
-}
-
 } // namespace vanto::quobel_game::vor_lane

@@ -2,6 +2,7 @@
 
 // The buildings, the hero's home and the people on the town map.
 
+#include "game/town/MapCharacterSceneObject.h"
 #include "game/town/RenderableSceneObject.h"
 
 #include <string>
@@ -35,15 +36,6 @@ class HomeSceneObject : public BuildingSceneObject {
 public:
     HomeSceneObject() = default;
     explicit HomeSceneObject(std::string name) : BuildingSceneObject(std::move(name)) {}
-
-    void write(vanto::io::OStream& stream) const override;
-    void read(vanto::io::IStream& stream) override;
-};
-
-class MapCharacterSceneObject : public MaterialSceneObject {
-public:
-    MapCharacterSceneObject() = default;
-    explicit MapCharacterSceneObject(std::string name) : MaterialSceneObject(std::move(name)) {}
 
     void write(vanto::io::OStream& stream) const override;
     void read(vanto::io::IStream& stream) override;
