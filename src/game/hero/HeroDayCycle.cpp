@@ -152,10 +152,9 @@ void HeroSceneObject::morning()
             play_scene_sound("morning_news", *map);
         } else if (news_notice_pending) {
             quobel::Skin* skin = quobel::Skin::instance();
-            news_prompt = make_message_box("cant_continue", "yes; no", *map,
-                                           skin ? skin->text("root/messages/@news_not_subscribed") : u"",
-                                           nullptr);
-            news_prompt->set_dimensions(news_prompt->box_dimensions());
+            news_prompt = std::make_shared<gui::MessageBoxControl>();
+            load_town_box(*news_prompt, "cant_continue", "yes; no", map,
+                          skin ? skin->text("root/messages/@news_not_subscribed") : u"");
             centre(*news_prompt);
             post_attach(*this, news_prompt.get());
         }

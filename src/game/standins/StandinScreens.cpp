@@ -8,16 +8,19 @@
 #include "game_framework/NamedProperties.h"
 #include "game_framework/screens/GameResourceLoaders.h"
 #include "quobel/PropertyManagers.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/display/SharedImageRef.h"
+#include "framework/graphics/Font.h"
 #include "quobel/gui/Skin.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
 namespace vanto::quobel_game::vor_lane {
 
 namespace {
-
-const std::string stand_in_layout = "root/gui/message_box/stand_in";
 
 // The language's text of the key, or the key itself.
 std::u16string label(const std::string& key)
@@ -29,37 +32,56 @@ std::u16string label(const std::string& key)
     return widen(key);
 }
 
-std::u16string line(const std::string& key, float value)
+// At most one decimal, none for a whole number.
+std::string number(float value)
 {
-    return label(key) + u": " + widen(float_to_text(value)) + u"\n";
+    const float tenths = std::round(value * 10.0f);
+    const long long whole = static_cast<long long>(tenths);
+    std::string text = std::to_string(whole / 10);
+    if (whole % 10 != 0)
+        text = (whole < 0 && whole > -10 ? "-" : "") + text + "." + std::to_string(std::llabs(whole % 10));
+    return text;
 }
 
-std::u16string line(const std::string& key, const std::string& value)
+std::u16string item(const std::string& key, float value)
 {
-    return label(key) + u": " + widen(value) + u"\n";
+    return label(key) + u" " + widen(number(value));
+}
+
+std::u16string item(const std::string& key, const std::string& value)
+{
+    return label(key) + u" " + widen(value);
 }
 
 std::u16string night_text(float rest_morale, float rest_magic, float pets_morale, float furniture_magic,
                           float not_eat_morale, float not_eat_time_penalty, float morale_time_penalty)
 {
-    return label("night_report") + u"\n" + line("auto_relax_morale", rest_morale) +
-           line("auto_relax_mana", rest_magic) + line("pets_morale", pets_morale) +
-           line("furnitures_mana", furniture_magic) + line("not_eat", not_eat_morale) +
-           line("not_eat_time_penalty", not_eat_time_penalty) + line("morale_time_penalty", morale_time_penalty);
+    return label("night_report") + u"\n" + item("auto_relax_morale", rest_morale) + u", " +
+           item("auto_relax_mana", rest_magic) + u"\n" + item("pets_morale", pets_morale) + u", " +
+           item("furnitures_mana", furniture_magic) + u"\n" + item("not_eat", not_eat_morale) + u", " +
+           item("not_eat_time_penalty", not_eat_time_penalty) + u"\n" +
+           item("morale_time_penalty", morale_time_penalty);
 }
 
 std::u16string stat_text(Scene* scene)
 {
-    std::u16string text = label("stat_screen") + u"\n";
+    std::u16string text = label("stat_screen");
     const HeroSceneObject* hero = scene ? scene->hero().get() : nullptr;
     if (scene)
-        text += line("day", std::to_string(scene->day_number() + 1));
+        text += u"\n" + item("day", std::to_string(scene->day_number() + 1));
     if (hero) {
-        text += line("money", hero->money()) + line("money_earned", hero->money_earned()) +
-                line("time_units", hero->params.time_units) + line("morale", hero->params.morale) +
-                line("magic_units", hero->params.magic_units);
-        for (const std::string& skill : hero->skills.names())
-            text += line(skill, hero->skills.value(skill));
+        text += u", " + item("money", hero->money()) + u", " + item("money_earned", hero->money_earned()) + u"\n" +
+                item("time_units", hero->params.time_units) + u", " + item("morale", hero->params.morale) + u", " +
+                item("magic_units", hero->params.magic_units) + u"\n";
+        bool first = true;
+        for (const std::string& skill : hero->skills.names()) {
+            quobel::Skin* skin = quobel::Skin::instance();
+            const std::u16string skill_name = skin && skin->attribute_text_exists("root/skill_names", skill)
+                                                  ? skin->text("root/skill_names/@" + skill)
+                                                  : widen(skill);
+            text += (first ? u"" : u", ") + skill_name + u" " + widen(number(hero->skills.value(skill)));
+            first = false;
+        }
     }
     return text;
 }
@@ -70,16 +92,57 @@ std::u16string news_text(Scene* scene)
     DiscountsSceneObject* discounts = scene ? scene->discounts().get() : nullptr;
     if (const DiscountData* offer = discounts ? discounts->today_discount() : nullptr) {
         if (!offer->place.empty())
-            text += line(offer->place, offer->discount);
+            text += item(offer->place, offer->discount);
     }
     return text;
 }
 
+// The scene's pictures, else the skin's.
+class TownBoxImages : public BaseImageLoader {
+public:
+    explicit TownBoxImages(std::shared_ptr<BaseImageLoader> scene) : scene_(std::move(scene)) {}
+    std::shared_ptr<Kivo::Image> load(const std::string& name) override
+    {
+        if (scene_)
+            if (std::shared_ptr<Kivo::Image> found = scene_->load(name))
+                return found;
+        quobel::Skin* skin = quobel::Skin::instance();
+        if (skin == nullptr || name.empty())
+            return nullptr;
+        auto ref = std::make_shared<Kivo::SharedImageRef>(skin->find_image(name));
+        Kivo::MemoryImage* image = ref->GetImage();
+        // The reference keeps the shared image while the pointer lives.
+        return image ? std::shared_ptr<Kivo::Image>(ref, image) : nullptr;
+    }
+
+private:
+    std::shared_ptr<BaseImageLoader> scene_;
+};
+
+class TownBoxFonts : public BaseFontLoader {
+public:
+    explicit TownBoxFonts(std::shared_ptr<BaseFontLoader> game) : game_(std::move(game)) {}
+    std::shared_ptr<Kivo::Font> load(const std::string& name) override
+    {
+        if (game_)
+            if (std::shared_ptr<Kivo::Font> found = game_->load(name))
+                return found;
+        quobel::Skin* skin = quobel::Skin::instance();
+        Kivo::Font* font = skin != nullptr && !name.empty() ? skin->find_font(name) : nullptr;
+        return font ? std::shared_ptr<Kivo::Font>(font, [](Kivo::Font*) {}) : nullptr;
+    }
+
+private:
+    std::shared_ptr<BaseFontLoader> game_;
+};
+
 } // namespace
 
-StandinScreen::StandinScreen(Scene* scene, const std::u16string& text) : text_(text)
+void load_town_box(gui::MessageBoxControl& box, const std::string& kind, const std::string& buttons, Scene* scene,
+                   const std::u16string& text)
 {
-    set_text_param("text", text_);
+    if (!text.empty())
+        box.set_text_param("text", text);
     if (quobel::PropertyManagers::find_by_id(quobel::common_property_manager_id) == nullptr)
         return;
     std::shared_ptr<BaseImageLoader> images;
@@ -88,8 +151,14 @@ StandinScreen::StandinScreen(Scene* scene, const std::u16string& text) : text_(t
         images = make_scene_image_loader(scene->resources());
         fonts = gui::make_font_loader(get_game_resources(*scene));
     }
-    load_layout(stand_in_layout, quobel::common_property_manager_id, "ok", images, fonts, false);
-    set_dimensions(box_dimensions());
+    box.load_layout("root/gui/message_box/" + kind, quobel::common_property_manager_id, buttons,
+                    std::make_shared<TownBoxImages>(images), std::make_shared<TownBoxFonts>(fonts), false);
+    box.set_dimensions(box.box_dimensions());
+}
+
+StandinScreen::StandinScreen(Scene* scene, const std::u16string& text) : text_(text)
+{
+    load_town_box(*this, "stand_in", "ok", scene, text_);
 }
 
 SleepScreenControl::SleepScreenControl(Scene* scene, float rest_morale, float rest_magic, float pets_morale,

@@ -6,6 +6,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
 #include "game/scene/Scene.h"
+#include "game/standins/StandinScreens.h"
 #include "game/town/SceneObjectRenderable.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
@@ -359,10 +360,10 @@ void MapCharacterSceneObject::show_goal_message()
     }
     const std::string path = "root/map_character/@" + key + name();
     const std::u16string text = skin ? skin->format_text(path, params) : widen(path);
-    message_box = make_message_box("map_character", can ? "yes; no" : "ok", *town, text, nullptr);
+    message_box = std::make_shared<gui::MessageBoxControl>();
+    load_town_box(*message_box, "map_character", can ? "yes; no" : "ok", town, text);
     goal_hidden = false;
-    const math::Dimensions2<int> size = message_box->box_dimensions();
-    message_box->set_dimensions(size);
+    const math::Dimensions2<int> size = message_box->dimensions();
     message_box->set_position({(layout_width - size.width) / 2, (layout_height - size.height) / 2});
     if (in_session(*this))
         dispatcher().dispatch(logic::AttachControlAction(message_box.get(), 2, 0));
