@@ -85,6 +85,9 @@ bool WriteVoice(const std::string& folder);
 // subjects/hero/transport_icon.png.
 bool WriteLevelPictures(const std::string& folder);
 
+// The town level's map characters: beggar.png (40 x 64).
+bool WriteMapCharacterPictures(const std::string& folder);
+
 // icon.png: the window's icon.
 bool WriteWindowIcon(const std::string& folder);
 

@@ -67,7 +67,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
     const std::shared_ptr<Scene> scene = sample_scene();
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(managers.find("main"), nullptr);
-    ASSERT_EQ(scene->object_count(), standard_count + 7 + 1);
+    ASSERT_EQ(scene->object_count(), standard_count + 8 + 1);
     EXPECT_EQ(std::type_index(typeid(*scene->object_at(0))), std::type_index(typeid(SceneResourcesObject)));
     EXPECT_NE(scene->tutorial(), nullptr);
     EXPECT_EQ(scene->tutorial(), scene->object_at(scene->object_count() - 1));
@@ -81,6 +81,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         int deep_level;
     } rows[] = {
         {"bakery", typeid(BuildingSceneObject), {140, 178}, 328},
+        {"beggar", typeid(MapCharacterSceneObject), {540, 652}, 722},
         {"fountain", typeid(MaterialSceneObject), {460, 400}, 500},
         {"home", typeid(HomeSceneObject), {180, 480}, 610},
         {"library", typeid(BuildingSceneObject), {700, 160}, 330},
