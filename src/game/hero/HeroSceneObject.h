@@ -101,6 +101,9 @@ public:
     static constexpr const char* news_screen_name = "news_screen";
 
     HeroSceneObject();
+    // The walk listener points back at its own hero.
+    HeroSceneObject(const HeroSceneObject&) = delete;
+    HeroSceneObject& operator=(const HeroSceneObject&) = delete;
     ~HeroSceneObject() override;
 
     static constexpr std::uint32_t version = 6;
