@@ -108,6 +108,8 @@ bool WriteDuelPictures(const std::string& level_folder);
 // and under locked_buildings/ the textures of the locked stadium and of the
 // clouds, whose animations tools/a3d/town.txt makes.
 bool WriteTownBuildingPictures(const std::string& folder);
+// The town level's map characters: beggar.png (40 x 64).
+bool WriteMapCharacterPictures(const std::string& folder);
 
 // icon.png: the window's icon.
 bool WriteWindowIcon(const std::string& folder);

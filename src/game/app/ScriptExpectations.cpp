@@ -101,6 +101,8 @@ const Expectation<View> table[] = {
     {"nodialog", "the town shows a dialog", [](const View& v) { return !dialog_shown(v); }},
     {"herowalks", "the hero is not on his way", hero_walks},
     {"herostands", "the hero does not stand at a way point", hero_stands},
+    {"night", "no night report is shown",
+     [](const View& v) { return v.scene && v.scene->hero() && v.scene->hero()->night_report; }},
     {"tooltip", "no tooltip is shown",
      [](const View& v) { return v.screens != nullptr && v.screens->current_tooltip() != nullptr; }},
     {"hand", "the hand cursor is not chosen", [](const View& v) { return v.cursor == Kivo::CURSOR_HAND; }},

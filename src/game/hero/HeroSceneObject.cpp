@@ -89,6 +89,16 @@ float discounted_price(float price, float charm, float charm_max, const PlaceOff
     return std::round(p);
 }
 
+HeroSceneObject::HeroSceneObject() : SubjectSceneObject("hero"), walk_listener(std::make_shared<WalkListener>(this))
+{
+    walker.set_listener(walk_listener.get());
+}
+
+HeroSceneObject::~HeroSceneObject()
+{
+    walker.set_listener(nullptr);
+}
+
 void HeroSceneObject::write(io::OStream& stream) const
 {
     stream.write_u32(version);
@@ -185,8 +195,11 @@ void HeroSceneObject::on_update(float dt)
     vanto::ScopeProfiler scope("HeroSceneObject::on_update");
     if (needs_init && scene() != nullptr)
         initialise(scene()->name(), design_mode_value.value());
+    check_hunger(dt);
     SubjectSceneObject::on_update(dt);
+    day_step(dt);
     record_atelie_parts();
+    day_end_step();
     give_head_picture();
 }
 
@@ -306,6 +319,8 @@ void HeroSceneObject::activate()
             loader = std::make_shared<gui::GameResourcesImageLoader>(resources);
         image_created = image->create(look_set, "hero", character_gui_path("hero"), loader);
     }
+    make_screen_mover();
+    subscribe_actions();
 }
 
 void HeroSceneObject::deactivate()
@@ -314,6 +329,11 @@ void HeroSceneObject::deactivate()
     if (image && image_created)
         image->release();
     image_created = false;
+    news_prompt.reset();
+    news_screen.reset();
+    stat_screen.reset();
+    night_report.reset();
+    action_registrator.reset();
     map_icons_.drop();
     SubjectSceneObject::deactivate();
 }

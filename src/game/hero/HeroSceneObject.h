@@ -17,9 +17,34 @@ class Control;
 class QuobelPropertyHolder;
 } // namespace vanto::quobel
 
+namespace vanto::quobel_game::logic {
+struct BaseAction;
+class PacketActionRegistrator;
+} // namespace vanto::quobel_game::logic
+
+namespace vanto::quobel_game::gui {
+class MessageBoxControl;
+}
+
 namespace vanto::quobel_game::vor_lane {
 
 class SubjectImage;
+class Scene;
+class MoveControlsController;
+class SleepScreenControl;
+class StatScreenControl;
+class NewsControl;
+
+// What a day end hands to the night report, in the report's order.
+struct NightValues {
+    float rest_morale = 0.0f;
+    float rest_magic = 0.0f;
+    float pets_morale = 0.0f;
+    float furniture_magic = 0.0f;
+    float not_eat_morale = 0.0f;
+    float not_eat_time_penalty = 0.0f;
+    float morale_time_penalty = 0.0f;
+};
 
 // The hero's stats.  Money raised through set_money counts as earned.
 struct HeroParams {
@@ -61,7 +86,25 @@ float discounted_price(float price, float charm, float charm_max, const PlaceOff
 
 class HeroSceneObject : public SubjectSceneObject {
 public:
-    HeroSceneObject() : SubjectSceneObject("hero") {}
+    // Turns the hero's walking into spent time units and the vehicle's fun.
+    class WalkListener : public WayWalkController::WalkListener {
+    public:
+        explicit WalkListener(HeroSceneObject* hero) : hero_(hero) {}
+        void on_walked(float dt) override;
+
+    private:
+        HeroSceneObject* hero_;
+    };
+
+    // The names under which the screens slide.
+    static constexpr const char* stat_screen_name = "stat_screen";
+    static constexpr const char* news_screen_name = "news_screen";
+
+    HeroSceneObject();
+    // The walk listener points back at its own hero.
+    HeroSceneObject(const HeroSceneObject&) = delete;
+    HeroSceneObject& operator=(const HeroSceneObject&) = delete;
+    ~HeroSceneObject() override;
 
     static constexpr std::uint32_t version = 6;
 
@@ -72,11 +115,23 @@ public:
     // level's "hero_point".
     void on_resources_loaded() override;
 
-    // The first update reads the hero node; every update walks, records the
-    // atelier's parts once and gives the map figure its head picture.
+    // The first update reads the hero node; every update walks, checks
+    // the way against hunger, slides the screens, records the atelier's
+    // parts once, runs the morning and the day end and gives the map figure
+    // its head picture.
     void on_update(float dt) override;
     void activate() override;
     void deactivate() override;
+    void on_action(const logic::BaseAction& action);
+
+    // The night: rest, gains and penalties, the next day's time units,
+    // "new_day" and the night report.  The frame step runs it when the time
+    // units are spent and no building screen is open.
+    void end_day();
+    // The rest from time units left over by an early sleep.
+    void relax_at_home();
+    // 0 casual, 1 hardcore (casual outside a game).
+    std::uint32_t game_mode() const;
 
     // Empties the skills, then gives each named skill its "value" and
     // "max_value" from the hero node's "skills/<name>" node.
@@ -108,8 +163,15 @@ public:
     bool news_notice_pending = false;
     // The first update reads the hero node.
     bool needs_init = true;
-    std::shared_ptr<quobel::Control> news_screen;
-    std::shared_ptr<quobel::Control> news_prompt;
+    std::shared_ptr<NewsControl> news_screen;
+    std::shared_ptr<gui::MessageBoxControl> news_prompt;
+    std::shared_ptr<StatScreenControl> stat_screen;
+    std::shared_ptr<SleepScreenControl> night_report;
+    // The values of the last day end.
+    NightValues night_values;
+    std::shared_ptr<WalkListener> walk_listener;
+    std::shared_ptr<MoveControlsController> screen_mover;
+    std::shared_ptr<logic::PacketActionRegistrator> action_registrator;
 
     // "time_units", "magic_units" and "morale" address the stat block, any
     // other name a skill.
@@ -151,6 +213,20 @@ public:
     void set_money(float amount) { params.set_money(amount); }
 
 private:
+    void check_hunger(float dt);
+    void subscribe_actions();
+    void make_screen_mover();
+    // The screen mover's step, and the statistics screen let go once hidden.
+    void day_step(float dt);
+    // The morning, the newspaper and the day end.
+    void day_end_step();
+    void morning();
+    void answer_news_prompt();
+    void close_news();
+    void open_stat_screen();
+    bool news_paid_up() const;
+    Scene* town() const;
+
     // Once the picture is made: the variant it shows of each part that the
     // atelier dresses.
     void record_atelie_parts();
@@ -162,6 +238,8 @@ private:
     // The map figure that has its head picture.
     std::weak_ptr<SubjectRenderable> headed_;
     HeroMapIcons map_icons_;
+    // A home that names no building is logged once.
+    bool homeless_logged_ = false;
 };
 
 } // namespace vanto::quobel_game::vor_lane

@@ -108,6 +108,11 @@ InterfaceControl::InterfaceControl(logic::ActionDispatcher& dispatcher, const st
     add_child(current_task_.get());
     add_child(money_.get());
     menu_->button("/menu")->set_on_click([this] { dispatcher_.dispatch(logic::BaseAction(want_game_menu_id)); });
+    menu_->button("/stat")->set_on_click([this] {
+        NamedProperties open("open_screen");
+        open.set_string("name", "stat");
+        dispatcher_.dispatch(logic::CustomAction(open));
+    });
 }
 
 InterfaceControl::~InterfaceControl() = default;

@@ -667,18 +667,4 @@ std::shared_ptr<SceneObjectRenderableInterface> HomeSceneObject::create_renderab
     return make_picture(upgrade_picture_name(name(), level));
 }
 
-// --- Map characters ----------------------------------------------------------
-
-void MapCharacterSceneObject::write(vanto::io::OStream& stream) const
-{
-    stream << std::uint32_t{0};
-    MaterialSceneObject::write(stream);
-}
-
-void MapCharacterSceneObject::read(vanto::io::IStream& stream)
-{
-    read_version(stream);
-    MaterialSceneObject::read(stream);
-}
-
 } // namespace vanto::quobel_game::vor_lane

@@ -11,6 +11,7 @@
 // no task screen is in the way.  An open building shows its icon over its
 // way point.
 
+#include "game/town/MapCharacterSceneObject.h"
 #include "game/town/RenderableSceneObject.h"
 #include "vanto/math/Vector2.h"
 
@@ -204,15 +205,6 @@ public:
 
 private:
     std::shared_ptr<logic::PacketActionRegistrator> registrator_home_;
-};
-
-class MapCharacterSceneObject : public MaterialSceneObject {
-public:
-    MapCharacterSceneObject() = default;
-    explicit MapCharacterSceneObject(std::string name) : MaterialSceneObject(std::move(name)) {}
-
-    void write(vanto::io::OStream& stream) const override;
-    void read(vanto::io::IStream& stream) override;
 };
 
 } // namespace vanto::quobel_game::vor_lane

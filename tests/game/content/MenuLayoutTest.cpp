@@ -189,11 +189,14 @@ TEST_F(MenuLayout, TheHudMenuButtonShowsAndAsksForTheGameMenu)
     vor_lane::InterfaceControl hud(dispatcher, vor_lane::interface_layout_path(), game);
     vor_lane::MenuAndButtonsControl& row = hud.menu_and_buttons();
     auto* menu = dynamic_cast<gui::StringPushButtonProp*>(row.text_button("/menu"));
+    auto* stat = dynamic_cast<gui::StringPushButtonProp*>(row.text_button("/stat"));
     ASSERT_NE(menu, nullptr) << "laid out";
-    expect_laid_out({{vor_lane::interface_layout_path() + "/menu_and_buttons/menu", menu, u"Menu"}},
+    ASSERT_NE(stat, nullptr) << "laid out";
+    expect_laid_out({{vor_lane::interface_layout_path() + "/menu_and_buttons/stat", stat, u"Stats"},
+                     {vor_lane::interface_layout_path() + "/menu_and_buttons/menu", menu, u"Menu"}},
                     row.button_backs(), screen_box);
     for (const std::string& name : vor_lane::MenuAndButtonsControl::button_names()) {
-        if (name != "menu") {
+        if (name != "menu" && name != "stat") {
             EXPECT_TRUE(row.text_button("/" + name)->label().empty()) << name << " is not laid out yet";
         }
     }

@@ -69,7 +69,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
     const std::shared_ptr<Scene> scene = sample_scene();
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(managers.find("main"), nullptr);
-    ASSERT_EQ(scene->object_count(), standard_count + 10 + 1);
+    ASSERT_EQ(scene->object_count(), standard_count + 11 + 1);
     EXPECT_EQ(std::type_index(typeid(*scene->object_at(0))), std::type_index(typeid(SceneResourcesObject)));
     EXPECT_NE(scene->tutorial(), nullptr);
     EXPECT_EQ(scene->tutorial(), scene->object_at(scene->object_count() - 1));
@@ -82,6 +82,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         Point2<int> position;
         int deep_level;
     } rows[] = {
+        {"beggar", typeid(MapCharacterSceneObject), {540, 652}, 722},
         {"colledge", typeid(BuildingSceneObject), {470, 540}, 640},
         {"dom", typeid(HomeSceneObject), {180, 480}, 610},
         {"fountain", typeid(MaterialSceneObject), {460, 400}, 500},

@@ -1,0 +1,176 @@
+#include "game/standins/StandinScreens.h"
+
+#include "game/catalogues/DiscountsSceneObject.h"
+#include "game/hero/HeroSceneObject.h"
+#include "game/interface/Helpers.h"
+#include "game/scene/Scene.h"
+#include "game/scene/SceneResources.h"
+#include "game_framework/NamedProperties.h"
+#include "game_framework/screens/GameResourceLoaders.h"
+#include "quobel/PropertyManagers.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/display/SharedImageRef.h"
+#include "framework/graphics/Font.h"
+#include "quobel/gui/Skin.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+namespace vanto::quobel_game::vor_lane {
+
+namespace {
+
+// The language's text of the key, or the key itself.
+std::u16string label(const std::string& key)
+{
+    const std::string path = "root/stand_in/@" + key;
+    quobel::Skin* skin = quobel::Skin::instance();
+    if (skin && skin->text_exists("root/stand_in") && skin->attribute_text_exists("root/stand_in", key))
+        return skin->text(path);
+    return widen(key);
+}
+
+// At most one decimal, none for a whole number.
+std::string number(float value)
+{
+    const float tenths = std::round(value * 10.0f);
+    const long long whole = static_cast<long long>(tenths);
+    std::string text = std::to_string(whole / 10);
+    if (whole % 10 != 0)
+        text = (whole < 0 && whole > -10 ? "-" : "") + text + "." + std::to_string(std::llabs(whole % 10));
+    return text;
+}
+
+std::u16string item(const std::string& key, float value)
+{
+    return label(key) + u" " + widen(number(value));
+}
+
+std::u16string item(const std::string& key, const std::string& value)
+{
+    return label(key) + u" " + widen(value);
+}
+
+std::u16string night_text(float rest_morale, float rest_magic, float pets_morale, float furniture_magic,
+                          float not_eat_morale, float not_eat_time_penalty, float morale_time_penalty)
+{
+    return label("night_report") + u"\n" + item("auto_relax_morale", rest_morale) + u", " +
+           item("auto_relax_mana", rest_magic) + u"\n" + item("pets_morale", pets_morale) + u", " +
+           item("furnitures_mana", furniture_magic) + u"\n" + item("not_eat", not_eat_morale) + u", " +
+           item("not_eat_time_penalty", not_eat_time_penalty) + u"\n" +
+           item("morale_time_penalty", morale_time_penalty);
+}
+
+std::u16string stat_text(Scene* scene)
+{
+    std::u16string text = label("stat_screen");
+    const HeroSceneObject* hero = scene ? scene->hero().get() : nullptr;
+    if (scene)
+        text += u"\n" + item("day", std::to_string(scene->day_number() + 1));
+    if (hero) {
+        text += u", " + item("money", hero->money()) + u", " + item("money_earned", hero->money_earned()) + u"\n" +
+                item("time_units", hero->params.time_units) + u", " + item("morale", hero->params.morale) + u", " +
+                item("magic_units", hero->params.magic_units) + u"\n";
+        bool first = true;
+        for (const std::string& skill : hero->skills.names()) {
+            quobel::Skin* skin = quobel::Skin::instance();
+            const std::u16string skill_name = skin && skin->attribute_text_exists("root/skill_names", skill)
+                                                  ? skin->text("root/skill_names/@" + skill)
+                                                  : widen(skill);
+            text += (first ? u"" : u", ") + skill_name + u" " + widen(number(hero->skills.value(skill)));
+            first = false;
+        }
+    }
+    return text;
+}
+
+std::u16string news_text(Scene* scene)
+{
+    std::u16string text = label("news_screen") + u"\n";
+    DiscountsSceneObject* discounts = scene ? scene->discounts().get() : nullptr;
+    if (const DiscountData* offer = discounts ? discounts->today_discount() : nullptr) {
+        if (!offer->place.empty())
+            text += item(offer->place, offer->discount);
+    }
+    return text;
+}
+
+// The scene's pictures, else the skin's.
+class TownBoxImages : public BaseImageLoader {
+public:
+    explicit TownBoxImages(std::shared_ptr<BaseImageLoader> scene) : scene_(std::move(scene)) {}
+    std::shared_ptr<Kivo::Image> load(const std::string& name) override
+    {
+        if (scene_)
+            if (std::shared_ptr<Kivo::Image> found = scene_->load(name))
+                return found;
+        quobel::Skin* skin = quobel::Skin::instance();
+        if (skin == nullptr || name.empty())
+            return nullptr;
+        auto ref = std::make_shared<Kivo::SharedImageRef>(skin->find_image(name));
+        Kivo::MemoryImage* image = ref->GetImage();
+        // The reference keeps the shared image while the pointer lives.
+        return image ? std::shared_ptr<Kivo::Image>(ref, image) : nullptr;
+    }
+
+private:
+    std::shared_ptr<BaseImageLoader> scene_;
+};
+
+class TownBoxFonts : public BaseFontLoader {
+public:
+    explicit TownBoxFonts(std::shared_ptr<BaseFontLoader> game) : game_(std::move(game)) {}
+    std::shared_ptr<Kivo::Font> load(const std::string& name) override
+    {
+        if (game_)
+            if (std::shared_ptr<Kivo::Font> found = game_->load(name))
+                return found;
+        quobel::Skin* skin = quobel::Skin::instance();
+        Kivo::Font* font = skin != nullptr && !name.empty() ? skin->find_font(name) : nullptr;
+        return font ? std::shared_ptr<Kivo::Font>(font, [](Kivo::Font*) {}) : nullptr;
+    }
+
+private:
+    std::shared_ptr<BaseFontLoader> game_;
+};
+
+} // namespace
+
+void load_town_box(gui::MessageBoxControl& box, const std::string& kind, const std::string& buttons, Scene* scene,
+                   const std::u16string& text)
+{
+    if (!text.empty())
+        box.set_text_param("text", text);
+    if (quobel::PropertyManagers::find_by_id(quobel::common_property_manager_id) == nullptr)
+        return;
+    std::shared_ptr<BaseImageLoader> images;
+    std::shared_ptr<BaseFontLoader> fonts;
+    if (scene) {
+        images = make_scene_image_loader(scene->resources());
+        fonts = gui::make_font_loader(get_game_resources(*scene));
+    }
+    box.load_layout("root/gui/message_box/" + kind, quobel::common_property_manager_id, buttons,
+                    std::make_shared<TownBoxImages>(images), std::make_shared<TownBoxFonts>(fonts), false);
+    box.set_dimensions(box.box_dimensions());
+}
+
+StandinScreen::StandinScreen(Scene* scene, const std::u16string& text) : text_(text)
+{
+    load_town_box(*this, "stand_in", "ok", scene, text_);
+}
+
+SleepScreenControl::SleepScreenControl(Scene* scene, float rest_morale, float rest_magic, float pets_morale,
+                                       float furniture_magic, float not_eat_morale, float not_eat_time_penalty,
+                                       float morale_time_penalty)
+    : StandinScreen(scene, night_text(rest_morale, rest_magic, pets_morale, furniture_magic, not_eat_morale,
+                                      not_eat_time_penalty, morale_time_penalty))
+{
+}
+
+StatScreenControl::StatScreenControl(Scene* scene) : StandinScreen(scene, stat_text(scene)) {}
+
+NewsControl::NewsControl(Scene* scene) : StandinScreen(scene, news_text(scene)) {}
+
+} // namespace vanto::quobel_game::vor_lane

@@ -1,0 +1,208 @@
+// A map character: its saved block of every version, the way point it
+// occupies while shown, the walk to its side and the talk there - the goal
+// told first with "ok", then "yes" pays it and raises the completion.
+
+#include "game/app/GameEvents.h"
+#include "game/hero/HeroSceneObject.h"
+#include "game/scene/Scene.h"
+#include "game/session/Game.h"
+#include "game/subject/ByteFixtures.h"
+#include "game/town/MapCharacterSceneObject.h"
+#include "game/ways/WayPointsFixture.h"
+#include "game_framework/logic/ActionDispatcher.h"
+#include "game_framework/logic/Actions.h"
+#include "game_framework/logic/BaseGameSession.h"
+#include "game_framework/screens/MessageBoxControl.h"
+#include "vanto/io/MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vanto::quobel_game::vor_lane;
+using namespace byte_fixtures;
+namespace logic = vanto::quobel_game::logic;
+using vanto::quobel_game::NamedProperties;
+
+namespace {
+
+template <class T>
+std::string written(const T& object)
+{
+    vanto::io::OMemoryStream out(false);
+    object.write(out);
+    return out.data();
+}
+
+struct Beggar : way_points_fixture::Level {
+    logic::BaseGameSession session;
+    std::shared_ptr<Game> game = std::make_shared<Game>();
+    std::shared_ptr<Scene> scene = std::make_shared<Scene>("main");
+    std::shared_ptr<HeroSceneObject> hero = std::make_shared<HeroSceneObject>();
+    std::shared_ptr<MapCharacterSceneObject> beggar = std::make_shared<MapCharacterSceneObject>("beggar");
+    std::vector<std::string> completed;
+    std::unique_ptr<logic::PacketActionRegistrator> listener;
+
+    Beggar()
+    {
+        map.add(vanto::quobel::common_property_manager_id, "");
+        count("4");
+        point(1, 0, 0, "point_2");
+        point(2, 100, 0, "point_1; point_3; point_4");
+        point(3, 300, 0, "point_2");
+        point(4, 150, 0, "point_2");
+        set("root/scenes/main/objects/beggar", "subject_point", "point_2");
+        set("root/scenes/main/objects/beggar", "goal_think_offset", "5; -40");
+        set("root/scenes/main/objects/beggar/after_introduce_actions", "actions", "set_mark");
+        set("root/scenes/main/objects/beggar/after_introduce_actions/set_mark", "name", "beggar_met");
+        hero->needs_init = false;
+        hero->params.money = 100;
+        scene->add_object(hero);
+        scene->add_object(beggar);
+        game->add_object(scene);
+        session.attach_game(game, true);
+        hero->walker.set_target("point_1", true);
+        listener = std::make_unique<logic::PacketActionRegistrator>(session.dispatcher());
+        listener->add_handler(map_character_complete_id, [this](const logic::BaseAction& a) {
+            completed.push_back(static_cast<const NameEventAction&>(a).name);
+        });
+    }
+    ~Beggar() override
+    {
+        listener.reset();
+        session.detach_game();
+    }
+    void send_hero(const std::string& to, bool instantly)
+    {
+        NamedProperties go("move_hero_to_building");
+        go.set_string("building_name", to);
+        go.set_bool("instantly", instantly);
+        go.set_bool("call_on_arrive", true);
+        session.dispatcher().dispatch(logic::CustomAction(go));
+    }
+    // Walks up to the beggar and answers his box.
+    void talk(const std::string& answer)
+    {
+        send_hero("beggar", true);
+        beggar->on_update(0.0f);
+        ASSERT_TRUE(beggar->message_box);
+        beggar->message_box->on_button(answer);
+        beggar->on_update(0.0f);
+        EXPECT_FALSE(beggar->message_box);
+    }
+};
+
+} // namespace
+
+TEST_F(Beggar, TheFirstTalkTellsTheGoalThenYesPaysAndCompletes)
+{
+    beggar->set_money_goal(30);
+    EXPECT_EQ(beggar->subject_point, "point_2");
+    EXPECT_EQ(beggar->goal_think_offset, (vanto::math::Point2<int>{5, -40}));
+    EXPECT_EQ(beggar->after_introduce_actions.size(), 1u);
+
+    send_hero("beggar", true);
+    EXPECT_EQ(beggar->destination, "point_1") << "the nearest linked point";
+    EXPECT_EQ(hero->walker.from(), "point_1");
+    beggar->on_update(0.0f);
+    ASSERT_TRUE(beggar->message_box);
+    EXPECT_TRUE(beggar->destination.empty());
+    EXPECT_FALSE(beggar->goal_hidden);
+    EXPECT_EQ(beggar->message_box->buttons().size(), 1u) << "\"ok\" while the goal was hidden";
+    EXPECT_EQ(scene->has_mark("beggar_met"), false);
+    beggar->message_box->on_button("ok");
+    beggar->on_update(0.0f);
+    EXPECT_TRUE(beggar->introduced);
+    EXPECT_TRUE(scene->has_mark("beggar_met")) << "the after-introduce actions ran";
+    EXPECT_TRUE(completed.empty()) << "the first talk only tells the goal";
+    EXPECT_EQ(hero->params.money, 100);
+
+    EXPECT_TRUE(beggar->goal_met());
+    talk("no");
+    EXPECT_TRUE(beggar->introduced);
+    EXPECT_TRUE(completed.empty());
+    EXPECT_EQ(hero->params.money, 100);
+    talk("yes");
+    EXPECT_EQ(hero->params.money, 70);
+    EXPECT_EQ(completed, (std::vector<std::string>{"beggar"}));
+}
+
+TEST_F(Beggar, ASendToAnotherPlaceCancelsTheVisit)
+{
+    beggar->set_money_goal(30);
+    send_hero("beggar", false);
+    EXPECT_EQ(beggar->destination, "point_1");
+    send_hero("taverna", false);
+    EXPECT_TRUE(beggar->destination.empty());
+    beggar->on_update(0.0f);
+    EXPECT_FALSE(beggar->message_box);
+
+    beggar->on_click({0, 0});
+    ASSERT_EQ(scene->delayed_actions().size(), 1u);
+    const NamedProperties& queued = scene->delayed_actions().front().action;
+    std::string name;
+    EXPECT_EQ(queued.name(), "move_hero_to_building");
+    EXPECT_TRUE(queued.get_string("building_name", name));
+    EXPECT_EQ(name, "beggar");
+}
+
+TEST_F(Beggar, AShownCharacterOccupiesItsWayPoint)
+{
+    beggar->set_visible(true);
+    EXPECT_EQ(scene->blocked_points().count("point_2"), 1u);
+    EXPECT_EQ(hero->walker.distance_to("point_3"), -1.0f) << "routes go round him";
+    beggar->set_visible(false);
+    EXPECT_EQ(scene->blocked_points().count("point_2"), 0u);
+    EXPECT_FALSE(beggar->visible());
+}
+
+TEST_F(Beggar, TheGoalKindsAreTakenInOrder)
+{
+    EXPECT_FALSE(beggar->goal_met()) << "no goal";
+    beggar->set_skill_course_goal("school", "reading");
+    EXPECT_FALSE(beggar->goal_met()) << "no courses catalogue";
+    beggar->set_money_goal(100);
+    EXPECT_TRUE(beggar->goal_met()) << "money first: 100 of 100";
+    beggar->set_money_goal(100.5f);
+    EXPECT_FALSE(beggar->goal_met());
+}
+
+TEST(MapCharacterSaved, EveryVersionReadsItsOwnFields)
+{
+    const MaterialSceneObject material("beggar");
+    const std::string body = written(material) + f32_bytes(30) + str_bytes("food") + str_bytes("bread") +
+                             str_bytes("school") + str_bytes("reading") + str_bytes("point_1");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool good, goal_hidden, introduced;
+    } rows[] = {
+        {"version 0", u32_bytes(0) + body, true, true, false},
+        {"version 1", u32_bytes(1) + body + std::string(1, '\0'), true, false, false},
+        {"version 2", u32_bytes(2) + body + std::string(1, '\0') + std::string(1, '\1'), true, false, true},
+        {"version 3 is not known", u32_bytes(3) + body, false, true, false},
+        {"cut short", u32_bytes(2) + body.substr(0, body.size() - 3), false, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MapCharacterSceneObject read("beggar");
+        vanto::io::IMemoryStream in(row.bytes, false, 0);
+        read.read(in);
+        EXPECT_EQ(in.good(), row.good);
+        EXPECT_EQ(read.goal_hidden, row.goal_hidden);
+        EXPECT_EQ(read.introduced, row.introduced);
+        if (row.good) {
+            EXPECT_EQ(read.money, 30);
+            EXPECT_EQ(read.item_name, "bread");
+            EXPECT_EQ(read.course_name, "reading");
+            EXPECT_EQ(read.destination, "point_1");
+            EXPECT_EQ(in.bytes_left(), 0u);
+        }
+    }
+    MapCharacterSceneObject character("beggar");
+    vanto::io::IMemoryStream in(rows[2].bytes, false, 0);
+    character.read(in);
+    EXPECT_EQ(written(character), rows[2].bytes) << "version 2 writes what it read";
+}
