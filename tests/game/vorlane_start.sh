@@ -15,8 +15,8 @@
 #                      clicked by its object name and its dialog, the HUD's
 #                      Menu and the in-game menu's Continue by their layout
 #                      nodes, the close; two such runs save the same bytes.
-#   town_walk          a new hero sets off from his door, walks the roads
-#                      and comes to a stand at the last way point; the frame
+#   town_walk          a click on the college sends the new hero from his
+#                      door along the roads to its way point; the frame
 #                      on his way and the one at his stand differ.
 #   record_play        the same run recorded into a demo and played back on
 #                      a fresh folder reaches the recorded close, which saves
@@ -106,6 +106,7 @@ town_walk)
   # The town, the hero on his way (a frame of it), then at his stand.
   cat >"$dir/town_walk.txt" <<SCRIPT
 1 wait town
++1 click-object colledge
 +1 wait herowalks 10
 +20 snapshot $dir/walking.png
 +1 wait herostands 60

@@ -74,10 +74,18 @@ bool WritePcmWav(const std::string& path, std::uint32_t rate, const std::vector<
 bool WriteVoice(const std::string& folder);
 
 // The town level's folder: map.png (1024 x 768, with the roads along the
-// way points' links), bakery.png, library.png, home.png, fountain.png,
+// way points' links), taverna.png, ratusha.png, dom.png, colledge.png, ministerstvo.png,
+// stadion.png, fountain.png,
 // tree.png with tree_shadow.png, effects/sparkle.png and
 // subjects/hero/transport_icon.png.
 bool WriteLevelPictures(const std::string& folder);
+
+// The town's building media in the level folder: the home after its first
+// upgrade (home_upgrades/dom_2.png), the taverna's input area
+// (inputs/taverna_input.png), an icon per open building (building_icons/),
+// and under locked_buildings/ the textures of the locked stadium and of the
+// clouds, whose animations tools/a3d/town.txt makes.
+bool WriteTownBuildingPictures(const std::string& folder);
 
 // icon.png: the window's icon.
 bool WriteWindowIcon(const std::string& folder);

@@ -73,6 +73,7 @@ int main(int argc, char** argv)
         !samplegen::WriteButtonSounds(sounds) || !samplegen::WriteDefaultButtonSounds(sounds) ||
         !samplegen::WriteVoice(sounds) || !samplegen::WriteGuiPictures(gui) || !samplegen::WriteMenuPictures(gui) ||
         !samplegen::WriteLevelPictures(folder + "/game/levels/main") ||
+        !samplegen::WriteTownBuildingPictures(folder + "/game/levels/main") ||
         !samplegen::WriteCharacterPictures(gui + "/character/hero") ||
         !samplegen::WritePetPictures(folder + "/game/levels/main/character/zooshop")) {
         std::fprintf(stderr, "samplegen: cannot write the media under %s\n", argv[1]);

@@ -288,7 +288,7 @@ std::string task_path(const std::string& scene, const std::string& set, const st
     return task_set_tasks_path(scene, set) + "/" + task;
 }
 
-std::string home_upgrade_level_path(const std::string& scene, int level)
+std::string home_upgrade_level_path(const std::string& scene, std::int64_t level)
 {
     return scene_root_path(scene) + "/home/upgrades/level_" + std::to_string(level);
 }

@@ -4,6 +4,7 @@
 // game composes.  The folders and files of the first group are made on first
 // use and kept; the builders make a new text on every call.
 
+#include <cstdint>
 #include <string>
 
 namespace vanto::quobel_game::vor_lane {
@@ -62,7 +63,7 @@ std::string task_set_on_complete_path(const std::string& scene, const std::strin
 std::string task_set_on_start_path(const std::string& scene, const std::string& set);
 std::string task_set_tasks_path(const std::string& scene, const std::string& set);
 std::string task_path(const std::string& scene, const std::string& set, const std::string& task);
-std::string home_upgrade_level_path(const std::string& scene, int level);
+std::string home_upgrade_level_path(const std::string& scene, std::int64_t level);
 std::string home_repair_path(const std::string& scene);
 std::string jobs_path(const std::string& scene);
 std::string job_path(const std::string& scene, const std::string& job);

@@ -172,10 +172,18 @@ std::optional<std::vector<InputCommand>> parse_input_script(std::string_view tex
             c.kind = Kind::Close;
         } else if (verb == "expect" || verb == "wait") {
             const bool wait = verb == "wait";
+            // An expectation about something named takes the name next.
+            const bool named = words.size() >= 4 && known(named_expectation(words[2]));
+            if (named) {
+                words[2] += " " + words[3];
+                words.erase(words.begin() + 3);
+            } else if (words.size() >= 3 && known(named_expectation(words[2]))) {
+                return fail("\"" + words[2] + "\" takes the name of what it is about");
+            }
             if (words.size() < 3 || words.size() > (wait ? 4u : 3u))
                 return fail(wait ? "wait takes what to wait for and, maybe, the seconds it may take"
                                  : "expect takes what to expect");
-            if (!known(words[2]))
+            if (!named && !known(words[2]))
                 return fail("no expectation \"" + words[2] + "\" in this run");
             if (wait && words.size() == 4 && !read_seconds(words[3], c.seconds))
                 return fail("the seconds of a wait are a number above 0, up to 3600");

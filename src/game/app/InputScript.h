@@ -24,6 +24,7 @@
 //   AT snapshot FILE    the presented frame is written there as a PNG
 //   AT close            the window is asked to close
 //   AT expect WHAT      the run fails unless WHAT holds now
+//   AT expect WHAT NAME an expectation about something named (a building)
 //   AT wait WHAT [S]    the lines after it wait until WHAT holds; the run
 //                       fails when it has not after S seconds of game time
 //                       (30 when not given)
@@ -40,6 +41,7 @@
 // must not go down from one to the next.
 
 #include <cstdint>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,15 +92,30 @@ struct Expectation {
     std::string_view name;
     std::string_view failure;
     bool (*holds)(const View& view);
+    // Set instead of `holds` for an expectation about something named: the
+    // script gives the name after the word ("screen ratusha"), and the
+    // failure is followed by it.
+    bool (*holds_named)(const View& view, std::string_view name) = nullptr;
 };
+
+// The word of an expectation that takes a name, as its table lists it.
+inline std::string named_expectation(std::string_view name) { return std::string(name) + " NAME"; }
 
 // The names of a table, for the reader.
 template <class View, std::size_t N>
 std::vector<std::string_view> expectation_names(const Expectation<View> (&table)[N])
 {
     std::vector<std::string_view> names;
-    for (const auto& row : table)
-        names.push_back(row.name);
+    // Node-based, so that the views of earlier tables stay valid.
+    static std::list<std::string> named;
+    for (const auto& row : table) {
+        if (row.holds_named == nullptr) {
+            names.push_back(row.name);
+            continue;
+        }
+        named.push_back(named_expectation(row.name));
+        names.push_back(named.back());
+    }
     return names;
 }
 
@@ -106,9 +123,17 @@ std::vector<std::string_view> expectation_names(const Expectation<View> (&table)
 template <class View, std::size_t N>
 std::string check_expectation(const Expectation<View> (&table)[N], std::string_view name, const View& view)
 {
-    for (const auto& row : table)
-        if (row.name == name)
-            return row.holds(view) ? std::string() : std::string(row.failure);
+    const std::size_t space = name.find(' ');
+    const std::string_view word = name.substr(0, space);
+    const std::string_view object = space == std::string_view::npos ? std::string_view() : name.substr(space + 1);
+    for (const auto& row : table) {
+        if (row.name != word || (row.holds_named != nullptr) != (space != std::string_view::npos))
+            continue;
+        if (row.holds_named != nullptr)
+            return row.holds_named(view, object) ? std::string()
+                                                 : std::string(row.failure) + " \"" + std::string(object) + "\"";
+        return row.holds(view) ? std::string() : std::string(row.failure);
+    }
     return "no expectation \"" + std::string(name) + "\" in this run";
 }
 

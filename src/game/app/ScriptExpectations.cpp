@@ -7,6 +7,7 @@
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
+#include "game/town/MapObjects.h"
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 
@@ -66,6 +67,21 @@ bool hero_walks(const View& v)
     return walker != nullptr && !walker->target().empty();
 }
 
+// The named building's screen is open (come in and not leaving).
+bool building_screen_open(const View& v, std::string_view name)
+{
+    if (v.scene == nullptr || v.scene->visited_building() != name)
+        return false;
+    const BuildingSceneObject* building = v.scene->find_building(std::string(name));
+    return building != nullptr && building->open_screen() != nullptr;
+}
+
+bool building_locked(const View& v, std::string_view name)
+{
+    const BuildingSceneObject* building = v.scene ? v.scene->find_building(std::string(name)) : nullptr;
+    return building != nullptr && !building->enabled();
+}
+
 const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
@@ -82,6 +98,10 @@ const Expectation<View> table[] = {
      [](const View& v) { return v.screens != nullptr && v.screens->current_tooltip() != nullptr; }},
     {"hand", "the hand cursor is not chosen", [](const View& v) { return v.cursor == Kivo::CURSOR_HAND; }},
     {"normal", "the normal cursor is not chosen", [](const View& v) { return v.cursor == Kivo::CURSOR_POINTER; }},
+    {"screen", "the screen is not open of the building", nullptr, building_screen_open},
+    {"locked", "there is no locked building", nullptr, building_locked},
+    {"noscreen", "a building's screen is open",
+     [](const View& v) { return v.scene == nullptr || v.scene->visited_building().empty(); }},
 };
 
 } // namespace

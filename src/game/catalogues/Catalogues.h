@@ -278,7 +278,12 @@ public:
     bool global_spells_allowed() const { return false; }
 };
 
+<<<<<<< HEAD
 class HomeUpgradeSceneObject : public detail::SavedTownObject {};
+=======
+class ClothingsSceneObject : public detail::SavedTownObject {};
+class PetsSceneObject : public detail::SavedTownObject {};
+>>>>>>> buildings
 
 class OpponentsSceneObject : public detail::SavedTownObject {
 public:
@@ -304,6 +309,7 @@ class OpponentActionsVisualizerSceneObject : public detail::SavedTownObject {};
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
+#include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/catalogues/PerformancesSceneObject.h"
 #include "game/catalogues/PetsSceneObject.h"

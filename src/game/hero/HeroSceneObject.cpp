@@ -183,10 +183,8 @@ void HeroSceneObject::read(io::IStream& stream)
 void HeroSceneObject::on_update(float dt)
 {
     vanto::ScopeProfiler scope("HeroSceneObject::on_update");
-    if (needs_init && scene() != nullptr) {
+    if (needs_init && scene() != nullptr)
         initialise(scene()->name(), design_mode_value.value());
-        walk_to_last_point();
-    }
     SubjectSceneObject::on_update(dt);
     record_atelie_parts();
     give_head_picture();
@@ -413,17 +411,6 @@ void HeroSceneObject::on_resources_loaded()
     if (!start)
         return;
     walker.set_target(*start, true);
-    walk_to_last_point();
-}
-
-void HeroSceneObject::walk_to_last_point()
-{
-    // Until buildings send him anywhere, a new hero walks from his start to
-    // the highest-numbered way point.
-    const Scene* town_scene = dynamic_cast<const Scene*>(scene());
-    const SubjectPointsHolder* points = town_scene ? town_scene->subject_points().get() : nullptr;
-    if (points != nullptr && points->size() > 0 && !walker.from().empty())
-        walker.set_target(point_name(static_cast<int>(points->size())), false);
 }
 
 void HeroSceneObject::set_appearance(std::shared_ptr<SubjectImage> picture, const std::string& set_name)

@@ -68,10 +68,8 @@ public:
     // Versions 0 to 6.
     void read(io::IStream& stream) override;
     // Shows the figure; a hero who stands nowhere yet is placed at the
-    // level's "hero_point" and walks to the last way point.
+    // level's "hero_point".
     void on_resources_loaded() override;
-    // A hero standing at a way point sets off for the highest-numbered one.
-    void walk_to_last_point();
 
     // The first update reads the hero node; every update walks, records the
     // atelier's parts once and gives the map figure its head picture.

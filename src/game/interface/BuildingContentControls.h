@@ -5,10 +5,16 @@
 // depends on the building, the building's name; the lists, buttons and
 // rules of each screen come with the screens themselves.
 
+#include "game/menu/MenuButtons.h"
 #include "quobel/gui/Control.h"
 
 #include <memory>
 #include <string>
+
+namespace vanto::quobel {
+class StringPushButton;
+class PropertyControlHolder;
+} // namespace vanto::quobel
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -111,10 +117,15 @@ public:
     explicit HomeScreenControl(Scene* scene) : BuildingContentControl(scene) {}
 };
 
-// The first screen of every building, set up around the building's content.
+// The first screen of every building, set up around the building's content,
+// on the panel laid out at "root/gui/building_screen" (the whole
+// layout without one), with a Close button at its "/close" that runs the
+// script "close_screen".  It is shown at once and hidden at once when it
+// starts leaving.
 class MainBuildingScreenControl : public quobel::Control {
 public:
-    explicit MainBuildingScreenControl(Scene* scene) : scene_(scene) {}
+    explicit MainBuildingScreenControl(Scene* scene);
+    ~MainBuildingScreenControl() override;
 
     // The content becomes this screen's child; the flag and the text of the
     // shop button are kept for the screen's buttons.
@@ -125,8 +136,21 @@ public:
     bool flag() const { return flag_; }
     const std::u16string& shop_button_text() const { return shop_button_text_; }
 
+    // The screen leaves the building: it goes from its layer.
+    void start_leaving();
+    bool is_shown() const { return !leaving_; }
+    bool is_hidden() const { return leaving_; }
+    quobel::StringPushButton& close_button() const { return *close_; }
+
+    void on_draw(Kivo::Graphics& graphics) override;
+
 private:
     Scene* scene_;
+    std::unique_ptr<quobel::PropertyControlHolder> layout_;
+    std::shared_ptr<Kivo::Image> back_;
+    MenuButtonBacks backs_;
+    std::unique_ptr<quobel::StringPushButton> close_;
+    bool leaving_ = false;
     std::shared_ptr<quobel::Control> content_;
     bool flag_ = false;
     std::u16string shop_button_text_;

@@ -155,6 +155,18 @@ void InterfaceSceneObject::set_stat_spend_preview(const std::string& stat, float
         control_->set_stat_spend_preview(stat, value);
 }
 
+void InterfaceSceneObject::clear_stat_preview(const std::string& stat)
+{
+    if (control_)
+        control_->clear_stat_preview(stat);
+}
+
+void InterfaceSceneObject::clear_stat_spend_preview(const std::string& stat)
+{
+    if (control_)
+        control_->clear_stat_spend_preview(stat);
+}
+
 void InterfaceSceneObject::on_action(const logic::BaseAction& action)
 {
     if (action.id == show_interface_id) {

@@ -49,6 +49,8 @@ public:
     bool mana_panel_visible() const;
     void set_stat_preview(const std::string& stat, float value);
     void set_stat_spend_preview(const std::string& stat, float value);
+    void clear_stat_preview(const std::string& stat);
+    void clear_stat_spend_preview(const std::string& stat);
 
     // False while a map mini game runs; setting it re-applies the panel
     // switches to the HUD.

@@ -33,6 +33,9 @@ public:
     // Days per finishing place of the opponents.
     const std::vector<float>& opponent_days() const { return opponent_days_; }
     const std::vector<std::shared_ptr<BaseTaskSceneObject>>& tasks() const { return tasks_; }
+    // A task screen is shown or about to be (the clouds of an unlocked
+    // building wait for it); none is yet.
+    virtual bool task_screen_shown_or_due() const { return false; }
 
 private:
     std::string current_task_set_;

@@ -103,6 +103,11 @@ public:
 
     void set_stat_preview(const std::string& stat, float value) { previews_[stat] = value; }
     void set_stat_spend_preview(const std::string& stat, float value) { spend_previews_[stat] = value; }
+    void clear_stat_preview(const std::string& stat) { previews_.erase(stat); }
+    void clear_stat_spend_preview(const std::string& stat) { spend_previews_.erase(stat); }
+    // The previews shown, by stat.
+    const std::map<std::string, float>& stat_previews() const { return previews_; }
+    const std::map<std::string, float>& stat_spend_previews() const { return spend_previews_; }
     // The screen points of a stat's spending and gaining effects; (0, 0) for
     // other names.
     math::Point2<int> spend_effect_position(const std::string& stat) const;

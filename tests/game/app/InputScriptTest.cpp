@@ -178,6 +178,10 @@ TEST(InputScript, TheGamesExpectationsOnAnEmptyRun)
         {"tooltip", "no tooltip is shown"},
         {"hand", "the hand cursor is not chosen"},
         {"normal", ""},
+        {"screen ratusha", "the screen is not open of the building \"ratusha\""},
+        {"locked stadion", "there is no locked building \"stadion\""},
+        {"noscreen", ""},
+        {"screen", "no expectation \"screen\" in this run"},
         {"box", "no expectation \"box\" in this run"},
     };
     for (const auto& c : cases)
@@ -413,4 +417,23 @@ TEST(InputScript, TheStepClockTakesWholeStepsUpToTheDrawCap)
         EXPECT_EQ(vl::framework_command_line(6, const_cast<char**>(argv)).find("step"), std::string::npos)
             << "the framework never sees the run's own options";
     }
+}
+
+// An expectation about a building takes the building's name after its word,
+// in an expect and in a wait with its seconds; without the name the line is
+// refused.
+TEST(InputScript, ANamedExpectationTakesTheNameAfterItsWord)
+{
+    std::string error;
+    const auto commands = parse_input_script("1 expect screen ratusha\n+1 wait locked stadion 4\n+1 wait noscreen 2",
+                                             error, vl::game_expectation_names());
+    ASSERT_TRUE(commands) << error;
+    EXPECT_EQ(commands->at(0).text, "screen ratusha");
+    EXPECT_EQ(commands->at(1).text, "locked stadion");
+    EXPECT_EQ(commands->at(1).seconds, 4);
+    EXPECT_EQ(commands->at(2).text, "noscreen");
+    EXPECT_FALSE(parse_input_script("1 expect screen", error, vl::game_expectation_names()));
+    EXPECT_EQ(error, "line 1: \"screen\" takes the name of what it is about");
+    EXPECT_FALSE(parse_input_script("1 expect noscreen dom", error, vl::game_expectation_names()));
+    EXPECT_EQ(error, "line 1: expect takes what to expect");
 }

@@ -1,9 +1,12 @@
-// The hero in the running game: placed at the level's start point, he walks
-// the sample town's shortcut to its last way point, his figure on the map.
+// The hero in the running game: placed at the level's start point, a click on
+// the college walks him the sample town's shortcut to its door, his figure on
+// the map.
 
 #include "RunGameHarness.h"
 
 #include "game/hero/HeroSceneObject.h"
+#include "game/scene/Scene.h"
+#include "game/town/MapObjects.h"
 #include "game/town/SubjectRenderable.h"
 #include "game/ways/SubjectWays.h"
 
@@ -23,7 +26,7 @@ struct TownWalk : RunGameHarness {
 
 } // namespace
 
-TEST_F(TownWalk, TheNewHeroWalksTheShortWayAndHisFigureShows)
+TEST_F(TownWalk, AClickOnTheCollegeWalksTheNewHeroTheShortWayAndHisFigureShows)
 {
     RunSettings settings;
     settings.close_after_town_frames = 0;
@@ -34,6 +37,7 @@ TEST_F(TownWalk, TheNewHeroWalksTheShortWayAndHisFigureShows)
     bool arrived = false;
     bool off_the_shortcut = false;
     bool closed = false;
+    bool clicked = false;
     settings.hook = [&](const vl::GameRunView& view, const FrameView& seen) {
         vl::Game* game = game_of(view);
         (void)seen;
@@ -44,6 +48,14 @@ TEST_F(TownWalk, TheNewHeroWalksTheShortWayAndHisFigureShows)
         const vl::WayWalkController& walker = hero->walker;
         if (walker.from().empty())
             return;
+        if (!clicked) {
+            EXPECT_EQ(walker.from(), "point_1") << "he stands at his door until a building is clicked";
+            EXPECT_FALSE(walker.walking());
+            vl::BuildingSceneObject* college = game->current_scene->find_building("colledge");
+            ASSERT_NE(college, nullptr);
+            college->on_click({0, 0});
+            clicked = true;
+        }
         figure = figure || hero->renderable() != nullptr;
         if (passed.empty() || passed.back() != walker.from())
             passed.push_back(walker.from());

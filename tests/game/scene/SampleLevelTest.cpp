@@ -67,7 +67,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
     const std::shared_ptr<Scene> scene = sample_scene();
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(managers.find("main"), nullptr);
-    ASSERT_EQ(scene->object_count(), standard_count + 7 + 1);
+    ASSERT_EQ(scene->object_count(), standard_count + 10 + 1);
     EXPECT_EQ(std::type_index(typeid(*scene->object_at(0))), std::type_index(typeid(SceneResourcesObject)));
     EXPECT_NE(scene->tutorial(), nullptr);
     EXPECT_EQ(scene->tutorial(), scene->object_at(scene->object_count() - 1));
@@ -80,11 +80,14 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         Point2<int> position;
         int deep_level;
     } rows[] = {
-        {"bakery", typeid(BuildingSceneObject), {140, 178}, 328},
+        {"colledge", typeid(BuildingSceneObject), {470, 540}, 640},
+        {"dom", typeid(HomeSceneObject), {180, 480}, 610},
         {"fountain", typeid(MaterialSceneObject), {460, 400}, 500},
-        {"home", typeid(HomeSceneObject), {180, 480}, 610},
-        {"library", typeid(BuildingSceneObject), {700, 160}, 330},
         {"map", typeid(RenderableSceneObject), {0, 0}, 0},
+        {"ministerstvo", typeid(BuildingSceneObject), {310, 520}, 610},
+        {"ratusha", typeid(BuildingSceneObject), {700, 160}, 330},
+        {"stadion", typeid(BuildingSceneObject), {720, 580}, 690},
+        {"taverna", typeid(BuildingSceneObject), {140, 178}, 328},
         {"tree", typeid(RenderableSceneObject), {800, 440}, 568},
         // Its layout record became the tree's shadow offset; the level file
         // places it when the scene starts.
@@ -178,8 +181,8 @@ TEST_F(SampleTownOnScreen, TheMapPicturesStandInLayerZeroAtTheirDeepLevels)
     // The tree's shadow lost its layout record to the tree; the level file
     // places it when it activates.
     const std::map<std::string, int> expected = {
-        {"bakery", 328}, {"fountain", 500}, {"home", 610},        {"library", 330},
-        {"map", 0},      {"tree", 568},     {"tree_shadow", 10},
+        {"taverna", 328}, {"fountain", 500}, {"dom", 610},        {"ratusha", 330}, {"colledge", 640},
+        {"ministerstvo", 610}, {"stadion", 690}, {"map", 0}, {"tree", 568}, {"tree_shadow", 10},
     };
     for (const auto& [name, level] : expected) {
         SCOPED_TRACE(name);
