@@ -278,13 +278,6 @@ public:
     bool global_spells_allowed() const { return false; }
 };
 
-<<<<<<< HEAD
-class HomeUpgradeSceneObject : public detail::SavedTownObject {};
-=======
-class ClothingsSceneObject : public detail::SavedTownObject {};
-class PetsSceneObject : public detail::SavedTownObject {};
->>>>>>> buildings
-
 class OpponentsSceneObject : public detail::SavedTownObject {
 public:
     // The opponent keys in order.
