@@ -289,17 +289,4 @@ bool SkillCoursesSceneObject::learned(const std::string& group, const std::vecto
     return names_count(names, any, [&](const std::string& name) { return is_learned(group, name); });
 }
 
-int OpponentsSceneObject::score(const std::string& key) const
-{
-    auto it = scores_.find(key);
-    return it == scores_.end() ? 0 : it->second;
-}
-
-int OpponentsSceneObject::opponent_place(const std::string& name, const std::string& key) const
-{
-    (void)key;
-    (void)name;
-    return 0;
-}
-
 } // namespace vanto::quobel_game::vor_lane
