@@ -1,13 +1,16 @@
 // Arbitrary bytes read as the level file of the town scene "main": the
 // scene's way points and catalogues bind it when the scene starts, then
 // answer lookups, routes and walking distances among the first 32 points,
-// wages and one programme of the day, and the shops' clothes, goods, pets
-// and offers.  Nothing may read out of bounds, loop without end or leak,
+// wages and one programme of the day, the shops' clothes, goods, pets and
+// offers, and the task race: "set_1" activated and raced over a few days
+// with the opponents' places and faculties.  Nothing may read out of bounds, loop without end or leak,
 // whatever the counts, lists and numbers say.
 #include "framework/util/MTRand.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
+#include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/TasksSceneObject.h"
 #include "game/ways/SubjectWays.h"
 #include "quobel/PropertyManagers.h"
 
@@ -116,6 +119,23 @@ void ask_shops(Scene& scene, ClothingsSceneObject& clothings, GoodsSceneObject& 
     }
 }
 
+// The first set with every task done in turn, and the opponents asked for
+// their places in it.
+void race(Scene& scene, TasksSceneObject& tasks, OpponentsSceneObject& opponents)
+{
+    tasks.activate_task_set("set_1");
+    for (std::uint32_t day = 0; day < 4; ++day) {
+        scene.set_day(day);
+        for (const std::string& name : std::vector<std::string>(opponents.opponents()))
+            (void)opponents.opponent_place(name, tasks.current_task_set());
+        if (day < tasks.tasks().size())
+            tasks.tasks()[day]->complete = true;
+        tasks.on_update(0.0f);
+    }
+    for (const std::string& name : std::vector<std::string>(opponents.opponents()))
+        (void)opponents.opponent_faculty(name);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -142,15 +162,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto goods = std::make_shared<GoodsSceneObject>();
         auto pets = std::make_shared<PetsSceneObject>();
         auto discounts = std::make_shared<DiscountsSceneObject>();
+        auto opponents = std::make_shared<OpponentsSceneObject>();
+        auto tasks = std::make_shared<TasksSceneObject>();
         hero->look_set = "boy_set";
         for (const std::shared_ptr<vanto::quobel_game::logic::BaseSceneObject>& o :
              std::vector<std::shared_ptr<vanto::quobel_game::logic::BaseSceneObject>>{
                  hero, jobs, foods, vehicles, furnitures, super_market, performances, clothings, goods, pets,
-                 discounts})
+                 discounts, opponents, tasks})
             scene->add_object(o);
         scene->activate();
         ask(*scene, *hero, *jobs, *foods, *vehicles, *furnitures, *super_market, *performances);
         ask_shops(*scene, *clothings, *goods, *pets, *discounts);
+        race(*scene, *tasks, *opponents);
         scene->deactivate();
     }
     vanto::quobel::PropertyManagers::set_instance(nullptr);

@@ -22,7 +22,7 @@ class QuobelPropertyHolder;
 }
 
 namespace vanto::quobel_game::logic {
-class BaseAction;
+struct BaseAction;
 class PacketActionRegistrator;
 }
 
