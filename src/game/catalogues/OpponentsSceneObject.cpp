@@ -178,6 +178,15 @@ void OpponentsSceneObject::deactivate()
     holder_.reset();
 }
 
+void OpponentsSceneObject::on_resources_loaded()
+{
+    Scene* town = dynamic_cast<Scene*>(scene());
+    if (town == nullptr)
+        return;
+    for (const std::string& name : opponents_)
+        (void)town->characters().get_character(name);
+}
+
 void OpponentsSceneObject::on_opponents_changed(const std::string& text)
 {
     opponent_data_.clear();

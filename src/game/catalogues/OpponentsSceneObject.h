@@ -41,6 +41,9 @@ public:
     void read(io::IStream& stream) override;
     void activate() override;
     void deactivate() override;
+    // Makes each listed opponent's character in the scene's table, so that
+    // the looks are saved with the game that shows them.
+    void on_resources_loaded() override;
 
     // The opponent names in the level's order.
     const std::vector<std::string>& opponents() const { return opponents_; }

@@ -97,6 +97,13 @@ TEST_F(Opponents, TheLevelGivesNamesRangesAndPictureSets)
     EXPECT_EQ(scene->characters().part_sets().at("lena"), "girl_set");
     EXPECT_EQ(scene->characters().part_sets().at("oleg"), "boy_set");
 
+    // Their characters are made once the scene's pictures can be, so that
+    // they are saved with the game that first shows them.
+    EXPECT_TRUE(scene->characters().records().empty());
+    opponents->on_resources_loaded();
+    EXPECT_EQ(scene->characters().records().size(), 2u);
+    EXPECT_EQ(scene->characters().records().at("oleg").part_set, "boy_set");
+
     opponents->deactivate();
     EXPECT_TRUE(opponents->opponents().empty());
     EXPECT_TRUE(opponents->opponent_data().empty());
