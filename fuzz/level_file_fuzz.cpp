@@ -4,9 +4,10 @@
 // walking distances among the first 32 points, wages and one programme of
 // the day, the shops' clothes, goods, pets and offers, and the courses and
 // spells with their learned tests and the tooltip's learning lines; each
-// building is hovered and clicked and hears the four building scripts.
-// Nothing may read out of bounds, loop without end or leak, whatever the
-// counts, lists and numbers say.
+// building is hovered and clicked and hears the four building scripts; and
+// the task race: "set_1" activated and raced over a few days with the
+// opponents' places and faculties.  Nothing may read out of bounds, loop
+// without end or leak, whatever the counts, lists and numbers say.
 #include "framework/util/MTRand.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/hero/HeroSceneObject.h"
@@ -14,6 +15,8 @@
 #include "game/scene/SceneResources.h"
 #include "game/town/BuildingTooltip.h"
 #include "game/town/MapObjects.h"
+#include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/TasksSceneObject.h"
 #include "game/ways/SubjectWays.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
@@ -188,6 +191,23 @@ void ask_shops(Scene& scene, ClothingsSceneObject& clothings, GoodsSceneObject& 
     }
 }
 
+// The first set with every task done in turn, and the opponents asked for
+// their places in it.
+void race(Scene& scene, TasksSceneObject& tasks, OpponentsSceneObject& opponents)
+{
+    tasks.activate_task_set("set_1");
+    for (std::uint32_t day = 0; day < 4; ++day) {
+        scene.set_day(day);
+        for (const std::string& name : std::vector<std::string>(opponents.opponents()))
+            (void)opponents.opponent_place(name, tasks.current_task_set());
+        if (day < tasks.tasks().size())
+            tasks.tasks()[day]->complete = true;
+        tasks.on_update(0.0f);
+    }
+    for (const std::string& name : std::vector<std::string>(opponents.opponents()))
+        (void)opponents.opponent_faculty(name);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -218,11 +238,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto goods = std::make_shared<GoodsSceneObject>();
         auto pets = std::make_shared<PetsSceneObject>();
         auto discounts = std::make_shared<DiscountsSceneObject>();
+        auto opponents = std::make_shared<OpponentsSceneObject>();
+        auto tasks = std::make_shared<TasksSceneObject>();
         hero->look_set = "boy_set";
         for (const std::shared_ptr<vanto::quobel_game::logic::BaseSceneObject>& o :
              std::vector<std::shared_ptr<vanto::quobel_game::logic::BaseSceneObject>>{
                  std::make_shared<SceneResourcesObject>(), hero, jobs, foods, vehicles, furnitures, super_market,
-                 performances, upgrades, clothings, goods, pets, discounts})
+                 performances, upgrades, clothings, goods, pets, discounts, opponents, tasks})
             scene->add_object(o);
         for (const std::shared_ptr<BuildingSceneObject>& building : buildings)
             scene->add_object(building);
@@ -240,6 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         visit_buildings(*scene, session.dispatcher(), buildings);
         for (const std::string& item : std::vector<std::string>(upgrades->item_names()))
             (void)upgrades->upgrade(item);
+        race(*scene, *tasks, *opponents);
         session.detach_game();
     }
     vanto::quobel::PropertyManagers::set_instance(nullptr);

@@ -297,17 +297,6 @@ bool OwnedItemsCatalogue::has_items(const std::string& group, const std::vector<
     return names_count(names, any, [&](const std::string& name) { return has_item(group, name); });
 }
 
-int OpponentsSceneObject::score(const std::string& key) const
-{
-    auto it = scores_.find(key);
-    return it == scores_.end() ? 0 : it->second;
-}
-
-int OpponentsSceneObject::opponent_place(const std::string& name, const std::string& key) const
-{
-    (void)key;
-    (void)name;
-    return 0;
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -265,19 +265,6 @@ protected:
     std::map<std::string, std::set<std::string>> owned_;
 };
 
-class OpponentsSceneObject : public detail::SavedTownObject {
-public:
-    // The opponent keys in order.
-    const std::vector<std::string>& names() const { return names_; }
-    // Score of each key; an absent key counts 0.
-    int score(const std::string& key) const;
-    // The 1-based finishing place drawn for the key; 0 when the opponent is
-    // absent.
-    int opponent_place(const std::string& name, const std::string& key) const;
-
-private:
-    std::vector<std::string> names_;
-    std::map<std::string, int> scores_;
 };
 
 class OpponentActionsVisualizerSceneObject : public detail::SavedTownObject {};
@@ -291,6 +278,7 @@ class OpponentActionsVisualizerSceneObject : public detail::SavedTownObject {};
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
+#include "game/catalogues/OpponentsSceneObject.h"
 #include "game/catalogues/PerformancesSceneObject.h"
 #include "game/catalogues/PetsSceneObject.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"

@@ -185,9 +185,10 @@ int play_scene_sound(const std::string& name, Scene& scene)
 
 float opponent_progress(float elapsed_days, int place, const std::vector<float>& days_per_place)
 {
+    // A place beyond the limits (a fifth opponent) needs the last limit.
     float days = 0.0f;
-    if (place >= 1 && static_cast<std::size_t>(place) <= days_per_place.size())
-        days = days_per_place[static_cast<std::size_t>(place) - 1];
+    if (place >= 1 && !days_per_place.empty())
+        days = days_per_place[std::min(static_cast<std::size_t>(place), days_per_place.size()) - 1];
     if (days <= elapsed_days)
         return 1.0f;
     // The set began after now (a later start on record): nothing done yet.
@@ -208,10 +209,10 @@ float opponent_task_progress(Scene& scene, const std::string& opponent)
             now += 1.0f - hero->params.time_units / max_units;
     }
     float start = 0.0f;
-    if (tasks && !tasks->activation_history().empty())
-        start = tasks->activation_history().back().start_day;
+    if (tasks && !tasks->task_set_history().empty())
+        start = tasks->task_set_history().back().start_day;
 
-    const int place = scene.opponents() ? scene.opponents()->opponent_place(opponent, set) : 0;
+    const int place = scene.opponents() ? static_cast<int>(scene.opponents()->opponent_place(opponent, set)) : 0;
     static const std::vector<float> no_days;
     return opponent_progress(now - start, place, tasks ? tasks->opponent_days() : no_days);
 }
@@ -246,7 +247,7 @@ void compute_task_places(Scene& scene, std::vector<std::string>& out)
     vanto::ScopeProfiler scope("task_places");
     std::vector<std::pair<std::string, float>> racers;
     if (const OpponentsSceneObject* opponents = scene.opponents().get())
-        for (const std::string& name : opponents->names())
+        for (const std::string& name : opponents->opponents())
             racers.emplace_back(name, opponent_task_progress(scene, name));
     racers.emplace_back("hero", hero_task_progress(scene));
     order_task_places(std::move(racers), out);

@@ -87,7 +87,8 @@ int play_scene_sound(const std::string& name, Scene& scene);
 // --- The task race -------------------------------------------------------------
 // An opponent's share of the current task set, from the days since the set
 // began and the days an opponent of its finishing place (1-based, 0 when
-// absent) needs; an unknown place counts as finished.
+// absent) needs; a place beyond the limits needs the last one, and an
+// absent opponent counts as finished.
 float opponent_progress(float elapsed_days, int place, const std::vector<float>& days_per_place);
 float opponent_task_progress(Scene& scene, const std::string& opponent);
 // The share of the tasks that are complete; 1 for no tasks.

@@ -170,7 +170,7 @@ void Scene::personalise_opponent_dialog()
         return;
     std::vector<std::string> opponents;
     if (opponents_)
-        opponents = opponents_->names();
+        opponents = opponents_->opponents();
     auto* selecters = vanto::properties::property_value_selecters();
     for (const std::shared_ptr<gui::DialogPage>& page : control->pages()) {
         for (const auto& [spot_name, spot] : page->spots()) {

@@ -232,11 +232,11 @@ void write_last_game_info(vanto::io::OStream& stream, const logic::BaseGame& bas
     write_parts_of(stream, hero != nullptr ? hero->image.get() : nullptr);
 
     const OpponentsSceneObject* opponents = scene.opponents().get();
-    const std::vector<std::string> keys = opponents != nullptr ? opponents->names() : std::vector<std::string>();
+    const std::vector<std::string> keys = opponents != nullptr ? opponents->opponents() : std::vector<std::string>();
     stream.write_u32(static_cast<std::uint32_t>(keys.size()));
     for (const std::string& key : keys) {
         stream.write_wstring(scene.characters().get_character_name(key));
-        stream.write_u32(static_cast<std::uint32_t>(opponents->score(key)));
+        stream.write_u32(opponents->opponent_score(key));
         const SubjectImage& picture = scene.characters().get_character(key);
         stream.write_string(picture.set_name());
         write_parts_of(stream, &picture);

@@ -1,21 +1,515 @@
 #include "game/tasks/TasksSceneObject.h"
 
+#include "game/app/GameEvents.h"
+#include "game/catalogues/Catalogues.h"
+#include "game/hero/HeroSceneObject.h"
+#include "game/interface/Helpers.h"
+#include "game/scene/ActionScripts.h"
+#include "game/scene/Scene.h"
+#include "game/screens/GameScreen.h"
+#include "game/session/Game.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/SavedParts.h"
+#include "game_framework/dialogs/DialogManager.h"
+#include "game_framework/logic/ActionDispatcher.h"
+#include "game_framework/logic/Actions.h"
+#include "game_framework/logic/BaseGame.h"
+#include "game_framework/logic/BaseGameSession.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/QuobelPropertyHolder.h"
+#include "vanto/ScopeProfiler.h"
+#include "vanto/io/SharedRefs.h"
+#include "vanto/properties/ValueUpdater.h"
+
+#include <algorithm>
 
 namespace vanto::quobel_game::vor_lane {
+
+namespace {
+
+constexpr std::size_t places_rewarded = 5;
+constexpr std::size_t limited_places = 4;
+
+void write_flag(io::OStream& stream, bool flag)
+{
+    stream << flag;
+}
+
+} // namespace
+
+TasksSceneObject::TasksSceneObject() = default;
+
+TasksSceneObject::~TasksSceneObject() = default;
 
 void TasksSceneObject::write(io::OStream& stream) const
 {
     stream.write_u32(version);
     write_scene_object_part(stream);
+    stream.write_u32(static_cast<std::uint32_t>(task_set_history_.size()));
+    for (const TaskSetRecord& record : task_set_history_) {
+        stream.write_u32(1);
+        stream.write_string(record.name);
+        stream << record.start_day;
+        stream << record.place;
+    }
+    stream.write_u32(static_cast<std::uint32_t>(tasks_.size()));
+    for (const std::shared_ptr<BaseTaskSceneObject>& task : tasks_)
+        stream << task;
+    write_flag(stream, set_finished_);
+    write_flag(stream, tasks_screen_due_);
+    stream.write_u32(static_cast<std::uint32_t>(opponent_days_.size()));
+    for (float days : opponent_days_)
+        stream << days;
+    write_flag(stream, rewarded_);
+    write_flag(stream, on_start_pending_);
+    stream.write_u32(0);
+    write_trophy_list(trophies_, stream);
+    write_flag(stream, final_set_);
 }
 
 void TasksSceneObject::read(io::IStream& stream)
 {
-    read_version(stream, version);
-    if (stream.good())
-        read_scene_object_part(stream);
+    const std::uint32_t v = read_version(stream, version);
+    if (!stream.good())
+        return;
+    read_scene_object_part(stream);
+
+    task_set_history_.clear();
+    std::uint32_t count = 0;
+    if (stream.read_count(count, true, 12)) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            TaskSetRecord record;
+            record.place = 0; // a record of version 0 has none
+            std::uint32_t record_version = 0;
+            stream.read_u32(record_version);
+            stream.read_string(record.name);
+            stream >> record.start_day;
+            if (record_version >= 1)
+                stream >> record.place;
+            if (!stream.good())
+                return;
+            task_set_history_.push_back(std::move(record));
+        }
+    }
+    if (!stream.good())
+        return;
+
+    tasks_.clear();
+    if (stream.read_count(count, true, 4)) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::shared_ptr<BaseTaskSceneObject> task;
+            stream >> task;
+            if (!stream.good())
+                return;
+            if (task)
+                tasks_.push_back(std::move(task));
+        }
+    }
+    if (!stream.good())
+        return;
+    stream >> set_finished_;
+    if (v >= 1)
+        stream >> tasks_screen_due_;
+    if (v >= 2) {
+        opponent_days_.clear();
+        if (stream.read_count(count, true, 4)) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                float days = 0.0f;
+                stream >> days;
+                if (!stream.good())
+                    return;
+                opponent_days_.push_back(days);
+            }
+        }
+    }
+    if (v >= 3)
+        stream >> rewarded_;
+    if (v >= 4)
+        stream >> on_start_pending_;
+    if (v >= 5 && stream.good()) {
+        std::uint32_t trophies_version = 0;
+        stream.read_u32(trophies_version);
+        if (stream.good())
+            read_trophy_list(trophies_, stream);
+    }
+    if (v >= 6 && stream.good())
+        stream >> final_set_;
+}
+
+Scene* TasksSceneObject::town() const
+{
+    return dynamic_cast<Scene*>(scene());
+}
+
+std::string TasksSceneObject::scene_name() const
+{
+    return scene() ? scene()->name() : std::string();
+}
+
+std::string TasksSceneObject::sets_path() const
+{
+    return "root/scenes/" + scene_name() + "/tasks";
+}
+
+std::shared_ptr<quobel::QuobelPropertyHolder> TasksSceneObject::make_holder(const std::string& node) const
+{
+    const std::string id = scene_name();
+    if (id.empty() || quobel::PropertyManagers::find_by_id(id) == nullptr)
+        return nullptr;
+    return std::make_shared<quobel::QuobelPropertyHolder>(node, id);
+}
+
+std::string TasksSceneObject::current_task_set() const
+{
+    return task_set_history_.empty() ? std::string() : task_set_history_.back().name;
+}
+
+float TasksSceneObject::morale_reward(unsigned place) const
+{
+    if (place >= morale_bonuses_.size())
+        return 0.0f;
+    const HeroSceneObject* hero = town() ? town()->hero().get() : nullptr;
+    return hero ? hero->max_morale() * morale_bonuses_[place] : 0.0f;
+}
+
+std::uint32_t TasksSceneObject::score_reward(unsigned place) const
+{
+    if (place >= score_bonuses_.size())
+        return 0;
+    const Game* game = town() ? dynamic_cast<const Game*>(town()->game()) : nullptr;
+    const float k = game && game->difficulty == 1 ? 1.1f : 1.0f;
+    return static_cast<std::uint32_t>(static_cast<float>(score_bonuses_[place]) * k + 0.5f);
+}
+
+void TasksSceneObject::activate()
+{
+    SceneObject::activate();
+    tasks_holder_ = make_holder(sets_path());
+    morale_bonuses_.assign(places_rewarded, 0.0f);
+    score_bonuses_.assign(places_rewarded, 0);
+    for (std::size_t i = 0; i < places_rewarded; ++i) {
+        const float morale_default = 1.0f - 0.1f * static_cast<float>(i);
+        const int score_default = 1000 - 200 * static_cast<int>(i);
+        const std::string n = std::to_string(i + 1);
+        if (!tasks_holder_) {
+            morale_bonuses_[i] = morale_default;
+            score_bonuses_[i] = static_cast<std::uint32_t>(score_default);
+            continue;
+        }
+        morale_bonuses_[i] = tasks_holder_->get_float("morale_bonus_" + n, morale_default,
+                                                      properties::make_value_updater(morale_bonuses_[i]));
+        score_bonuses_[i] = static_cast<std::uint32_t>(tasks_holder_->get_int(
+            "score_bonus_" + n, score_default, properties::make_property_value_updater<int>([this, i](int value) {
+                score_bonuses_[i] = static_cast<std::uint32_t>(value);
+            })));
+    }
+
+    action_registrator_.reset();
+    if (in_session()) {
+        action_registrator_ = std::make_shared<logic::PacketActionRegistrator>(dispatcher());
+        action_registrator_->add_handler(cheat_tasks_complete_id, [this](const logic::BaseAction& a) { on_action(a); });
+        action_registrator_->add_handler(custom_action_id, [this](const logic::BaseAction& a) { on_action(a); });
+    }
+
+    // A save made before the day limits were kept has none: the set's node
+    // gives them again, so that the opponents do not count as finished.
+    if (!current_task_set().empty() && opponent_days_.size() < limited_places) {
+        set_holder_ = make_holder(sets_path() + "/" + current_task_set() + "/tasks");
+        bind_opponent_days();
+    }
+    load_action_list("on_complete", on_complete_actions_, on_complete_holder_);
+    load_action_list("on_start", on_start_actions_, on_start_holder_);
+}
+
+void TasksSceneObject::deactivate()
+{
+    SceneObject::deactivate();
+    tasks_holder_.reset();
+    tasks_screen_shown_ = false;
+    task_progress_screen_shown_ = false;
+    winner_screen_shown_ = false;
+    on_complete_holder_.reset();
+    on_start_holder_.reset();
+    set_holder_.reset();
+    action_registrator_.reset();
+}
+
+void TasksSceneObject::load_action_list(const std::string& key, std::vector<NamedProperties>& actions,
+                                        std::shared_ptr<quobel::QuobelPropertyHolder>& holder)
+{
+    actions.clear();
+    holder.reset();
+    const std::string set = current_task_set();
+    if (set.empty())
+        return;
+    holder = make_holder(sets_path() + "/" + set + "/" + key);
+    if (!holder)
+        return;
+    const std::string node = holder->name();
+    const std::string manager = holder->manager_id();
+    std::vector<NamedProperties>* target = &actions;
+    holder->text("actions", "",
+                 properties::make_property_value_updater<const std::string&>(
+                     [target, node, manager](const std::string& list) {
+                         target->clear();
+                         load_actions(node, list, manager, *target);
+                     }));
+}
+
+void TasksSceneObject::remove_tasks()
+{
+    const std::vector<std::shared_ptr<BaseTaskSceneObject>> old = std::move(tasks_);
+    tasks_.clear();
+    if (scene() == nullptr)
+        return;
+    for (const std::shared_ptr<BaseTaskSceneObject>& task : old)
+        scene()->remove_object(task.get());
+}
+
+void TasksSceneObject::bind_opponent_days()
+{
+    opponent_days_.resize(limited_places, 0.0f);
+    const Game* game = town() ? dynamic_cast<const Game*>(town()->game()) : nullptr;
+    const bool hardcore = game && game->difficulty == 1;
+    float c = 1.0f;
+    for (std::size_t n = 0; n < limited_places; ++n) {
+        c = static_cast<float>(static_cast<double>(c) * (1.0 + static_cast<double>(n) / 5.0));
+        std::string key = "opponent_days_" + std::to_string(n + 1);
+        if (hardcore)
+            key = "hardcore_" + key;
+        if (set_holder_)
+            opponent_days_[n] = set_holder_->get_float(key, c, properties::make_value_updater(opponent_days_[n]));
+        else
+            opponent_days_[n] = c;
+    }
+}
+
+void TasksSceneObject::activate_task_set(const std::string& name)
+{
+    vanto::ScopeProfiler scope("TasksSceneObject::activate_task_set");
+    set_finished_ = false;
+    rewarded_ = false;
+    remove_tasks();
+    set_holder_.reset();
+    if (!name.empty()) {
+        on_start_pending_ = true;
+        task_set_history_.push_back({name, 0.0f, -1});
+        set_holder_ = make_holder(sets_path() + "/" + name + "/tasks");
+        if (set_holder_)
+            set_holder_->text("tasks", "",
+                              properties::make_property_value_updater<const std::string&>(
+                                  [this](const std::string& list) { read_task_list(list); }));
+
+        float start = 0.0f;
+        if (const Scene* s = town()) {
+            start = static_cast<float>(s->day_number());
+            if (const HeroSceneObject* hero = s->hero().get()) {
+                const float max_units = hero->max_time_units();
+                start += max_units > 0.0f ? 1.0f - hero->params.time_units / max_units : 0.0f;
+            }
+        }
+        task_set_history_.back().start_day = start;
+        bind_opponent_days();
+    }
+    load_action_list("on_complete", on_complete_actions_, on_complete_holder_);
+    load_action_list("on_start", on_start_actions_, on_start_holder_);
+}
+
+void TasksSceneObject::read_task_list(const std::string& text)
+{
+    remove_tasks();
+    const std::string set = current_task_set();
+    for (const std::string& id : split_list(text)) {
+        std::shared_ptr<BaseTaskSceneObject> task = create_task(set, id);
+        if (!task)
+            continue;
+        if (scene())
+            scene()->add_object(task);
+        tasks_.push_back(task);
+        task->on_update(0.0f);
+    }
+}
+
+bool TasksSceneObject::in_session() const
+{
+    return scene() && scene()->game() && scene()->game()->session();
+}
+
+void TasksSceneObject::post(const logic::BaseAction& action)
+{
+    if (in_session())
+        dispatcher().dispatch(action);
+}
+
+void TasksSceneObject::run_named_action(const std::string& name,
+                                        const std::vector<std::pair<std::string, std::string>>& params)
+{
+    Scene* s = town();
+    if (s == nullptr || !in_session())
+        return;
+    // Run now, so that every listener has heard it before the update goes on.
+    NamedProperties record(name);
+    for (const auto& [key, value] : params)
+        record.set_string(key, value);
+    run_actions(std::vector<NamedProperties>{record}, *s);
+}
+
+void TasksSceneObject::on_action(const logic::BaseAction& action)
+{
+    if (action.id == cheat_tasks_complete_id) {
+        cheat_pending_ = true;
+        cheat_with_screens_ = static_cast<const BoolAction&>(action).value;
+        return;
+    }
+    if (action.id != custom_action_id)
+        return;
+    const NamedProperties& record = static_cast<const logic::CustomAction&>(action).properties;
+    std::string name;
+    if (record.name() == "activate_task_set") {
+        if (record.get_string("name", name))
+            activate_task_set(name);
+    } else if (record.name() == "open_screen") {
+        record.get_string("name", name);
+        if (name == "tasks")
+            tasks_screen_shown_ = true;
+        else if (name == "task_progress")
+            task_progress_screen_shown_ = true;
+    } else if (record.name() == "close_screen") {
+        // The screens slide out at once; the update lets them go.
+        if (tasks_screen_shown_)
+            tasks_screen_closing_ = true;
+        task_progress_screen_shown_ = false;
+    }
+}
+
+bool TasksSceneObject::map_quiet() const
+{
+    const Scene* s = town();
+    if (s != nullptr && !s->visited_building().empty())
+        return false;
+    return !tasks_screen_shown_ && !tasks_screen_due_;
+}
+
+bool TasksSceneObject::opponents_complete() const
+{
+    vanto::ScopeProfiler scope("check_for_all_opponents_complete");
+    Scene* s = town();
+    const Game* game = s ? dynamic_cast<const Game*>(s->game()) : nullptr;
+    if (final_set_ || game == nullptr || game->difficulty == 0 || !s->opponents())
+        return false;
+    const std::vector<std::string>& names = s->opponents()->opponents();
+    // A race without opponents is never lost to them.
+    if (names.empty())
+        return false;
+    for (const std::string& name : names)
+        if (opponent_task_progress(*s, name) < 1.0f)
+            return false;
+    return true;
+}
+
+Trophies::Trophy TasksSceneObject::make_trophy() const
+{
+    Trophies::Trophy trophy;
+    trophy.name = current_task_set();
+    Scene* s = town();
+    const unsigned place = s ? hero_place(*s) : 0xFFFFFFFFu;
+    trophy.place = static_cast<std::int32_t>(place);
+    for (const std::shared_ptr<BaseTaskSceneObject>& task : tasks_)
+        trophy.tasks.push_back(task->description());
+    return trophy;
+}
+
+void TasksSceneObject::end_set()
+{
+    Scene* s = town();
+    run_named_action("close_screen", {});
+    winner_screen_shown_ = true;
+    post(logic::BaseAction(push_modal_state_id));
+    if (rewarded_ || s == nullptr)
+        return;
+    rewarded_ = true;
+    const unsigned place = static_cast<unsigned>(make_trophy().place);
+    if (HeroSceneObject* hero = s->hero().get())
+        hero->params.morale = std::min(hero->params.morale + morale_reward(place), hero->max_morale());
+    if (auto* game = dynamic_cast<Game*>(s->game()))
+        game->score += static_cast<std::int32_t>(score_reward(place));
+    if (OpponentsSceneObject* opponents = s->opponents().get()) {
+        const std::string set = current_task_set();
+        for (const std::string& name : opponents->opponents()) {
+            // Places are drawn from 1; the table starts at the winner.
+            const unsigned drawn = opponents->opponent_place(name, set);
+            opponents->add_score(name, drawn == 0 ? 0 : score_reward(drawn - 1));
+        }
+    }
+    post(logic::BaseAction(save_game_id));
+}
+
+void TasksSceneObject::on_update(float dt)
+{
+    vanto::ScopeProfiler scope("TasksSceneObject::on_update");
+    SceneObject::on_update(dt);
+
+    if (tasks_screen_closing_) {
+        tasks_screen_closing_ = false;
+        tasks_screen_shown_ = false;
+        tasks_screen_due_ = false;
+    }
+
+    // Scripts run only in a running game.
+    Scene* s = in_session() ? town() : nullptr;
+    if (on_start_pending_ && !tasks_screen_shown_ && s != nullptr && s->dialog_manager().control() == nullptr &&
+        !(s->hero() && s->hero()->news_shown())) {
+        on_start_pending_ = false;
+        run_actions(on_start_actions_, *s);
+    }
+
+    if (!set_finished_ && !winner_screen_shown_) {
+        bool all_complete = std::all_of(tasks_.begin(), tasks_.end(),
+                                        [](const std::shared_ptr<BaseTaskSceneObject>& t) { return t->complete; });
+        if (cheat_pending_ && cheat_with_screens_)
+            all_complete = true;
+        const bool opponents_done = !all_complete && opponents_complete();
+        if (!tasks_.empty() && (all_complete || opponents_done) && map_quiet()) {
+            if (!all_complete) {
+                if (s && s->hero() && !s->hero()->walker.target().empty())
+                    s->hero()->walker.set_target("", false);
+                post(logic::BaseAction(opponents_pre_term_complete_id));
+            }
+            end_set();
+        }
+    }
+
+    if (cheat_pending_) {
+        if (on_start_pending_ && s != nullptr) {
+            on_start_pending_ = false;
+            run_actions(on_start_actions_, *s);
+        }
+        if (s != nullptr)
+            s->dialog_manager().clear();
+    }
+
+    if (!set_finished_ && ((winner_screen_shown_ && winner_screen_done()) || (cheat_pending_ && !cheat_with_screens_))) {
+        if (winner_screen_shown_)
+            post(logic::BaseAction(pop_modal_state_id));
+        winner_screen_shown_ = false;
+        set_finished_ = true;
+        const Trophies::Trophy trophy = make_trophy();
+        trophies_.trophies.push_back(trophy);
+        if (!task_set_history_.empty())
+            task_set_history_.back().place = trophy.place;
+        // A copy: an action may activate the next set, which reloads the list.
+        const std::vector<NamedProperties> on_complete = on_complete_actions_;
+        if (s != nullptr)
+            run_actions(on_complete, *s);
+        final_set_ = tasks_.size() == 1 && dynamic_cast<HaveFunTaskSceneObject*>(tasks_.front().get()) != nullptr;
+        if (!final_set_ && !cheat_pending_) {
+            tasks_screen_due_ = true;
+            run_named_action("open_screen", {{"name", "tasks"}, {"just_started", "true"}});
+        }
+        post(logic::BaseAction(save_game_id));
+    }
+    cheat_pending_ = false;
+    cheat_with_screens_ = false;
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -1,47 +1,141 @@
 #pragma once
 
-// The scene's task list: the task set in progress, when each set was begun,
-// the days the opponents need per finishing place, and the current tasks.
+// The scene's task race: the task set in progress and its tasks, when each
+// set was begun and the hero's place in it, the days the opponents need per
+// finishing place, the rewards per place and the trophies of the finished
+// sets.  When the hero has done every task (or, in hardcore mode, the
+// opponents have all finished first) and the map is quiet, the set ends:
+// the rewards are paid once, a trophy is kept, the set's "on_complete"
+// actions run and the game is saved.
 
-#include "game_framework/logic/BaseSceneObject.h"
+#include "game/scene/SceneObject.h"
+#include "game/tasks/Trophies.h"
+#include "game_framework/NamedProperties.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace vanto::quobel {
+class QuobelPropertyHolder;
+}
+
+namespace vanto::quobel_game::logic {
+struct BaseAction;
+class PacketActionRegistrator;
+}
+
 namespace vanto::quobel_game::vor_lane {
 
 class BaseTaskSceneObject;
+class Scene;
 
-class TasksSceneObject : public logic::BaseSceneObject {
+class TasksSceneObject : public SceneObject {
 public:
-    static constexpr std::uint32_t version = 0;
+    static constexpr std::uint32_t version = 6;
 
-    // One activation of a task set: its name and its start in days.
-    struct Activation {
-        std::string task_set;
+    // One activation of a task set: its name, its start in days (the part of
+    // that day already spent as a fraction) and the hero's 0-based place,
+    // -1 until the set ends.
+    struct TaskSetRecord {
+        std::string name;
         float start_day = 0.0f;
+        std::int32_t place = -1;
     };
 
+    TasksSceneObject();
+    TasksSceneObject(const TasksSceneObject&) = delete;
+    TasksSceneObject& operator=(const TasksSceneObject&) = delete;
+    ~TasksSceneObject() override;
+
     void write(io::OStream& stream) const override;
+    // Versions 0 to 6; what an older version lacks keeps its value.
     void read(io::IStream& stream) override;
 
+    // Binds the rewards table, hears the set's actions, and reloads the
+    // current set's action lists (and its day limits, when a save had none).
+    void activate() override;
+    void deactivate() override;
+    void on_update(float dt) override;
+
+    // Makes the named set the current one: its tasks from the set's node,
+    // a new record, the opponents' day limits.  An empty name empties the
+    // task list only.
+    void activate_task_set(const std::string& name);
+    // Rebuilds the task list from the ";"-separated ids.
+    void read_task_list(const std::string& text);
+
     // The set in progress; empty when none is.
-    const std::string& current_task_set() const { return current_task_set_; }
-    const std::vector<Activation>& activation_history() const { return activation_history_; }
+    std::string current_task_set() const;
+    const std::vector<TaskSetRecord>& task_set_history() const { return task_set_history_; }
     // Days per finishing place of the opponents.
     const std::vector<float>& opponent_days() const { return opponent_days_; }
     const std::vector<std::shared_ptr<BaseTaskSceneObject>>& tasks() const { return tasks_; }
-    // A task screen is shown or about to be (the clouds of an unlocked
-    // building wait for it); none is yet.
-    virtual bool task_screen_shown_or_due() const { return false; }
+    const Trophies& trophies() const { return trophies_; }
+    bool final_set() const { return final_set_; }
+    bool set_finished() const { return set_finished_; }
+    bool rewarded() const { return rewarded_; }
+    bool on_start_pending() const { return on_start_pending_; }
+    bool tasks_screen_due() const { return tasks_screen_due_; }
+    bool tasks_screen_shown() const { return tasks_screen_shown_; }
+    bool winner_screen_shown() const { return winner_screen_shown_; }
+
+    // The rewards of a 0-based place; 0 beyond the tables.
+    float morale_reward(unsigned place) const;
+    std::uint32_t score_reward(unsigned place) const;
+
+    // The task list screen is shown or about to be.
+    virtual bool task_screen_shown_or_due() const { return tasks_screen_shown_ || tasks_screen_due_; }
+
+    void on_action(const logic::BaseAction& action);
+
+protected:
+    // The winner screen of the set that just ended has been closed.  No
+    // winner screen is drawn yet, so it is closed as soon as it opens.
+    virtual bool winner_screen_done() const { return true; }
 
 private:
-    std::string current_task_set_;
-    std::vector<Activation> activation_history_;
-    std::vector<float> opponent_days_;
+    Scene* town() const;
+    std::string scene_name() const;
+    std::string sets_path() const;
+    std::shared_ptr<quobel::QuobelPropertyHolder> make_holder(const std::string& node) const;
+    void load_action_list(const std::string& key, std::vector<NamedProperties>& actions,
+                          std::shared_ptr<quobel::QuobelPropertyHolder>& holder);
+    void bind_opponent_days();
+    void remove_tasks();
+    bool map_quiet() const;
+    bool opponents_complete() const;
+    void end_set();
+    Trophies::Trophy make_trophy() const;
+    void run_named_action(const std::string& name, const std::vector<std::pair<std::string, std::string>>& params);
+    bool in_session() const;
+    void post(const logic::BaseAction& action);
+
     std::vector<std::shared_ptr<BaseTaskSceneObject>> tasks_;
+    std::vector<TaskSetRecord> task_set_history_;
+    bool final_set_ = false;
+    Trophies trophies_;
+    std::vector<float> opponent_days_;
+    bool tasks_screen_shown_ = false;
+    bool tasks_screen_due_ = false;
+    bool tasks_screen_closing_ = false;
+    bool task_progress_screen_shown_ = false;
+    bool winner_screen_shown_ = false;
+    std::shared_ptr<quobel::QuobelPropertyHolder> set_holder_;
+    std::vector<NamedProperties> on_complete_actions_;
+    std::shared_ptr<quobel::QuobelPropertyHolder> on_complete_holder_;
+    std::vector<NamedProperties> on_start_actions_;
+    std::shared_ptr<quobel::QuobelPropertyHolder> on_start_holder_;
+    bool on_start_pending_ = false;
+    bool set_finished_ = false;
+    bool rewarded_ = false;
+    bool cheat_pending_ = false;
+    bool cheat_with_screens_ = false;
+    std::vector<float> morale_bonuses_;
+    std::vector<std::uint32_t> score_bonuses_;
+    std::shared_ptr<quobel::QuobelPropertyHolder> tasks_holder_;
+    std::shared_ptr<logic::PacketActionRegistrator> action_registrator_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

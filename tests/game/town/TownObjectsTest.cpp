@@ -408,8 +408,8 @@ TEST(TownCatalogues, AnyAllRuleOfNameLists)
     EXPECT_EQ(jobs.find_job("cook"), nullptr);
     EXPECT_FALSE(jobs.is_expert("cook"));
     OpponentsSceneObject opponents;
-    EXPECT_EQ(opponents.score("anna"), 0);
-    EXPECT_EQ(opponents.opponent_place("anna", "week"), 0);
+    EXPECT_EQ(opponents.opponent_score("anna"), 0u);
+    EXPECT_EQ(opponents.opponent_place("anna", "week"), 0u);
 }
 
 TEST(PostedRenderables, PostsKeepsDropsTheDeadAndKillsTheRestWhenItGoes)

@@ -1,0 +1,61 @@
+#include "game/tasks/Trophies.h"
+
+#include "vanto/io/InputStream.h"
+#include "vanto/io/OutputStream.h"
+
+namespace vanto::quobel_game::vor_lane {
+
+const Trophies::Trophy* find_trophy(const Trophies& list, const std::string& name)
+{
+    for (const Trophies::Trophy& trophy : list.trophies)
+        if (trophy.name == name)
+            return &trophy;
+    return nullptr;
+}
+
+void write_trophy_list(const Trophies& list, io::OStream& stream)
+{
+    stream.write_u32(static_cast<std::uint32_t>(list.trophies.size()));
+    for (const Trophies::Trophy& trophy : list.trophies) {
+        stream.write_u32(0);
+        stream.write_string(trophy.name);
+        stream.write_u32(static_cast<std::uint32_t>(trophy.place));
+        stream.write_u32(static_cast<std::uint32_t>(trophy.tasks.size()));
+        for (const std::u16string& task : trophy.tasks)
+            stream.write_wstring(task);
+    }
+}
+
+void read_trophy_list(Trophies& list, io::IStream& stream)
+{
+    list.trophies.clear();
+    std::uint32_t count = 0;
+    // A record holds at least its version, name length, place and count.
+    if (!stream.read_count(count, true, 16))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Trophies::Trophy trophy;
+        std::uint32_t version = 0;
+        std::uint32_t place = 0;
+        stream.read_u32(version);
+        stream.read_string(trophy.name);
+        stream.read_u32(place);
+        trophy.place = static_cast<std::int32_t>(place);
+        std::uint32_t tasks = 0;
+        if (!stream.good() || !stream.read_count(tasks, true, 4)) {
+            if (!stream.good())
+                return;
+            tasks = 0; // none to read
+        }
+        for (std::uint32_t t = 0; t < tasks; ++t) {
+            std::u16string text;
+            stream.read_wstring(text);
+            if (!stream.good())
+                return;
+            trophy.tasks.push_back(std::move(text));
+        }
+        list.trophies.push_back(std::move(trophy));
+    }
+}
+
+} // namespace vanto::quobel_game::vor_lane

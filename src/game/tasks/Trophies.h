@@ -1,0 +1,42 @@
+#pragma once
+
+// The trophies: one record per finished task set, with the set's name, the
+// hero's place in its race and the texts of its tasks as they read at the
+// end.  The task set owns the list and saves it with the game; the trophy
+// room shows it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vanto::io {
+class OStream;
+class IStream;
+}
+
+namespace vanto::quobel_game::vor_lane {
+
+struct Trophies {
+    struct Trophy {
+        // The task set's name, which also names the trophy's pictures.
+        std::string name;
+        // The hero's 0-based place; -1 when he was not in the race.
+        std::int32_t place = 0;
+        std::vector<std::u16string> tasks;
+    };
+
+    std::vector<Trophy> trophies;
+};
+
+// The first trophy of that name; null when there is none.
+const Trophies::Trophy* find_trophy(const Trophies& list, const std::string& name);
+
+// The list without its leading version word, which the owner writes (0)
+// and reads: a count, then per record a version 0, the name, the place and
+// the task texts.
+void write_trophy_list(const Trophies& list, io::OStream& stream);
+// Empties the list first; counts may use the 0xFFFFFFFE escape.  The first
+// failure stops the reader, keeping the records read whole before it.
+void read_trophy_list(Trophies& list, io::IStream& stream);
+
+} // namespace vanto::quobel_game::vor_lane

@@ -1,0 +1,444 @@
+// The task set: a set's tasks and day limits from the level, the end of a
+// set with its rewards, trophy and next set, the hardcore race against the
+// opponents, the cheat, and the saved block of every version.
+
+#include "game/tasks/TasksSceneObject.h"
+#include "game/app/GameEvents.h"
+#include "game/catalogues/OpponentsSceneObject.h"
+#include "game/hero/HeroSceneObject.h"
+#include "game/scene/Scene.h"
+#include "game/screens/GameScreen.h"
+#include "game/session/Game.h"
+#include "game/subject/ByteFixtures.h"
+#include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/TaskClasses.h"
+#include "game/ways/WayPointsFixture.h"
+#include "game_framework/logic/ActionDispatcher.h"
+#include "game_framework/logic/Actions.h"
+#include "game_framework/logic/BaseGameSession.h"
+
+#include "vanto/io/MemoryStream.h"
+#include "vanto/io/SharedRefs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vanto::quobel_game::vor_lane;
+using namespace byte_fixtures;
+using vanto::quobel_game::NamedProperties;
+namespace logic = vanto::quobel_game::logic;
+
+namespace {
+
+const std::string kTasks = "root/scenes/main/tasks";
+
+// A task set whose winner screen stays up until the test closes it.
+class HeldTasks : public TasksSceneObject {
+public:
+    bool winner_closed = true;
+
+protected:
+    bool winner_screen_done() const override { return winner_closed; }
+};
+
+struct TaskSet : way_points_fixture::Level {
+    logic::BaseGameSession session;
+    std::shared_ptr<Game> game = std::make_shared<Game>();
+    std::shared_ptr<Scene> scene = std::make_shared<Scene>("main");
+    std::shared_ptr<HeroSceneObject> hero = std::make_shared<HeroSceneObject>();
+    std::shared_ptr<OpponentsSceneObject> opponents = std::make_shared<OpponentsSceneObject>();
+    std::shared_ptr<HeldTasks> tasks = std::make_shared<HeldTasks>();
+    std::vector<std::string> heard;
+    std::unique_ptr<logic::PacketActionRegistrator> listener;
+
+    TaskSet()
+    {
+        EXPECT_TRUE(task_classes_linked());
+        set(kTasks + "/set_1/tasks", "tasks", "money; eat_food_2; bogus; get_job");
+        set(kTasks + "/set_1/on_complete", "actions", "activate_task_set");
+        set(kTasks + "/set_1/on_complete/activate_task_set", "name", "set_2");
+        set(kTasks + "/set_2/tasks", "tasks", "have_fun");
+        // Opponents a to e finish in that order.
+        std::string list;
+        for (int i = 0; i < 5; ++i) {
+            const std::string name(1, static_cast<char>('a' + i));
+            list += (list.empty() ? "" : "; ") + name;
+            const std::string k = std::to_string(0.5 + 0.1 * i);
+            set("root/scenes/main/opponents/" + name, "min_k", k);
+            set("root/scenes/main/opponents/" + name, "max_k", k);
+        }
+        set("root/scenes/main/opponents", "opponents", list);
+    }
+    ~TaskSet() override { session.detach_game(); }
+
+    void start(int difficulty = 0, bool with_opponents = true)
+    {
+        game->difficulty = static_cast<std::uint32_t>(difficulty);
+        if (!with_opponents)
+            set("root/scenes/main/opponents", "opponents", "");
+        hero->params.time_units = hero->max_time_units();
+        scene->add_object(hero);
+        scene->add_object(opponents);
+        scene->add_object(tasks);
+        game->add_object(scene);
+        session.attach_game(game, true);
+        listener = std::make_unique<logic::PacketActionRegistrator>(session.dispatcher());
+        for (const vanto::NameId& id : {opponents_pre_term_complete_id, save_game_id, push_modal_state_id})
+            listener->add_handler(id, [this](const logic::BaseAction& a) { heard.push_back(a.id.name()); });
+    }
+    // Game time: the day and the share of it spent.
+    void at(std::uint32_t day, float spent)
+    {
+        scene->set_day(day);
+        hero->params.time_units = hero->max_time_units() * (1.0f - spent);
+    }
+    void complete_all()
+    {
+        for (const auto& task : tasks->tasks())
+            task->complete = true;
+    }
+    void post(const logic::BaseAction& action) { session.dispatcher().dispatch(action); }
+    void custom(const std::string& name, const std::vector<std::pair<std::string, std::string>>& params = {})
+    {
+        NamedProperties record(name);
+        for (const auto& [k, v] : params)
+            record.set_string(k, v);
+        post(logic::CustomAction(record));
+    }
+    std::vector<std::string> ids() const
+    {
+        std::vector<std::string> out;
+        for (const auto& task : tasks->tasks())
+            out.push_back(task->task_id);
+        return out;
+    }
+    int count(const std::string& id) const { return static_cast<int>(std::count(heard.begin(), heard.end(), id)); }
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(TaskSet, ActivationReadsTheSetsTasksAndDayLimits)
+{
+    set(kTasks + "/set_1/tasks", "opponent_days_2", "3");
+    start();
+    at(3, 0.5f);
+    tasks->activate_task_set("set_1");
+    EXPECT_EQ(ids(), (Strings{"money", "eat_food_2", "get_job"}));
+    EXPECT_EQ(tasks->current_task_set(), "set_1");
+    ASSERT_EQ(tasks->task_set_history().size(), 1u);
+    EXPECT_FLOAT_EQ(tasks->task_set_history()[0].start_day, 3.5f);
+    EXPECT_EQ(tasks->task_set_history()[0].place, -1);
+    EXPECT_EQ(tasks->opponent_days(), (std::vector<float>{1.0f, 3.0f, 1.68f, 2.688f}));
+    EXPECT_TRUE(tasks->on_start_pending());
+    for (const auto& task : tasks->tasks()) {
+        EXPECT_EQ(task->scene(), scene.get());
+        EXPECT_EQ(task->task_set_name, "set_1");
+    }
+
+    // The next set takes the tasks out of the scene.
+    const std::shared_ptr<BaseTaskSceneObject> old = tasks->tasks().front();
+    custom("activate_task_set", {{"name", "set_2"}});
+    EXPECT_EQ(ids(), Strings{"have_fun"});
+    EXPECT_EQ(old->scene(), nullptr);
+    custom("activate_task_set");
+    EXPECT_EQ(tasks->current_task_set(), "set_2") << "no name, no change";
+
+    // An empty name empties the list and adds no record.
+    tasks->activate_task_set("");
+    EXPECT_TRUE(tasks->tasks().empty());
+    EXPECT_EQ(tasks->task_set_history().size(), 2u);
+}
+
+TEST_F(TaskSet, HardcoreLimitsHaveTheirOwnKeys)
+{
+    set(kTasks + "/set_1/tasks", "opponent_days_1", "9");
+    set(kTasks + "/set_1/tasks", "hardcore_opponent_days_4", "7");
+    start(1);
+    tasks->activate_task_set("set_1");
+    EXPECT_EQ(tasks->opponent_days(), (std::vector<float>{1.0f, 1.2f, 1.68f, 7.0f}));
+}
+
+TEST_F(TaskSet, CasualEndPaysThePlaceOnceAndStartsTheNextSet)
+{
+    start();
+    tasks->activate_task_set("set_1");
+    tasks->on_update(0.0f);
+    EXPECT_FALSE(tasks->on_start_pending());
+    hero->params.morale = 10.0f;
+    // Day 1 half spent: a and b (1.0 and 1.2 days) are through.
+    at(1, 0.5f);
+    tasks->on_update(0.0f);
+    EXPECT_TRUE(tasks->trophies().trophies.empty()) << "tasks open; casual opponents never end a set";
+
+    complete_all();
+    scene->set_visited_building("taverna");
+    tasks->winner_closed = false;
+    tasks->on_update(0.0f);
+    EXPECT_FALSE(tasks->winner_screen_shown()) << "a building screen is open";
+    scene->set_visited_building("");
+    tasks->on_update(0.0f);
+    ASSERT_TRUE(tasks->winner_screen_shown());
+    EXPECT_TRUE(tasks->rewarded());
+    EXPECT_FLOAT_EQ(hero->params.morale, 10.0f + 0.8f * hero->max_morale());
+    EXPECT_EQ(game->score, 600);
+    // Drawn places 1 to 5 earn the table from its first entry.
+    for (const auto& [name, score] : std::vector<std::pair<std::string, std::uint32_t>>{
+             {"a", 1000}, {"b", 800}, {"c", 600}, {"d", 400}, {"e", 200}})
+        EXPECT_EQ(opponents->opponent_score(name), score) << name;
+    EXPECT_EQ(count("save_game"), 1);
+    EXPECT_EQ(count("opponents_pre_term_complete"), 0);
+
+    // Updates while the winner screen is up pay nothing more, nor does a
+    // game saved and loaded then.
+    tasks->on_update(0.0f);
+    EXPECT_EQ(game->score, 600);
+    vanto::io::OMemoryStream saved;
+    tasks->write(saved);
+    scene->remove_object(tasks.get());
+    tasks = std::make_shared<HeldTasks>();
+    tasks->winner_closed = false;
+    {
+        vanto::io::IMemoryStream in(saved.take());
+        tasks->read(in);
+    }
+    scene->add_object(tasks);
+    tasks->on_update(0.0f);
+    EXPECT_TRUE(tasks->winner_screen_shown());
+    EXPECT_EQ(game->score, 600);
+    EXPECT_EQ(opponents->opponent_score("a"), 1000u);
+
+    tasks->winner_closed = true;
+    tasks->on_update(0.0f);
+    ASSERT_EQ(tasks->trophies().trophies.size(), 1u);
+    EXPECT_EQ(tasks->trophies().trophies[0].name, "set_1");
+    EXPECT_EQ(tasks->trophies().trophies[0].place, 2);
+    EXPECT_EQ(tasks->trophies().trophies[0].tasks.size(), 3u);
+    EXPECT_EQ(tasks->task_set_history()[0].place, 2);
+    // The on_complete actions started the final set: no task list screen.
+    EXPECT_EQ(tasks->current_task_set(), "set_2");
+    EXPECT_TRUE(tasks->final_set());
+    EXPECT_FALSE(tasks->task_screen_shown_or_due());
+    EXPECT_FALSE(tasks->set_finished()) << "the new set runs";
+    EXPECT_EQ(count("save_game"), 2);
+    EXPECT_EQ(game->score, 600);
+
+    // The final set never ends, whatever the opponents do.
+    game->difficulty = 1;
+    at(9, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        tasks->on_update(0.0f);
+    EXPECT_EQ(tasks->trophies().trophies.size(), 1u);
+}
+
+TEST_F(TaskSet, AFinishedSetWaitsForTheTaskListScreen)
+{
+    set(kTasks + "/set_1/on_complete", "actions", "");
+    start();
+    tasks->activate_task_set("set_1");
+    complete_all();
+    tasks->on_update(0.0f);
+    EXPECT_TRUE(tasks->set_finished());
+    EXPECT_TRUE(tasks->tasks_screen_shown());
+    EXPECT_TRUE(tasks->task_screen_shown_or_due());
+    custom("close_screen");
+    tasks->on_update(0.0f);
+    EXPECT_FALSE(tasks->task_screen_shown_or_due());
+}
+
+TEST_F(TaskSet, HardcoreOpponentsEndTheSetFirst)
+{
+    start(1);
+    tasks->activate_task_set("set_1");
+    tasks->on_update(0.0f);
+    at(2, 0.0f); // past 1.68: a to c are through, d (2.688) and e are not
+    tasks->on_update(0.0f);
+    EXPECT_TRUE(tasks->trophies().trophies.empty());
+    at(2, 0.7f); // 2.7: d through; e is fifth and takes the last limit
+    tasks->on_update(0.0f);
+    EXPECT_EQ(tasks->current_task_set(), "set_2");
+    EXPECT_EQ(count("opponents_pre_term_complete"), 1);
+    EXPECT_EQ(tasks->trophies().trophies.at(0).place, 5);
+    EXPECT_EQ(game->score, 0) << "no sixth entry in the table";
+    EXPECT_EQ(opponents->opponent_score("e"), 220u);
+    EXPECT_EQ(opponents->opponent_score("a"), 1100u);
+}
+
+TEST_F(TaskSet, HardcoreFourthPlaceEarnsTheFifthEntry)
+{
+    set("root/scenes/main/opponents", "opponents", "a; b; c; d");
+    start(1);
+    tasks->activate_task_set("set_1");
+    hero->params.morale = 0.0f;
+    at(3, 0.0f);
+    tasks->on_update(0.0f);
+    EXPECT_EQ(tasks->trophies().trophies.at(0).place, 4);
+    EXPECT_EQ(game->score, 220);
+    EXPECT_FLOAT_EQ(hero->params.morale, 0.6f * hero->max_morale());
+}
+
+TEST_F(TaskSet, HardcoreWithoutOpponentsWaitsForTheTasks)
+{
+    start(1, false);
+    tasks->activate_task_set("set_1");
+    at(30, 0.0f);
+    tasks->on_update(0.0f);
+    EXPECT_TRUE(tasks->trophies().trophies.empty());
+    complete_all();
+    tasks->on_update(0.0f);
+    EXPECT_EQ(tasks->trophies().trophies.at(0).place, 0);
+    EXPECT_EQ(game->score, 1100);
+}
+
+TEST_F(TaskSet, MoraleRewardStopsAtTheMaximum)
+{
+    start();
+    tasks->activate_task_set("set_1");
+    hero->params.morale = hero->max_morale() - 1.0f;
+    complete_all();
+    tasks->on_update(0.0f);
+    EXPECT_EQ(hero->params.morale, hero->max_morale());
+    EXPECT_EQ(game->score, 1000);
+}
+
+TEST_F(TaskSet, TheCheat)
+{
+    start();
+    tasks->activate_task_set("set_1");
+    // Without the control key: finished at once, no rewards, no screens.
+    post(BoolAction(cheat_tasks_complete_id, false));
+    tasks->on_update(0.0f);
+    EXPECT_EQ(game->score, 0);
+    EXPECT_EQ(tasks->trophies().trophies.size(), 1u);
+    EXPECT_EQ(tasks->current_task_set(), "set_2");
+    EXPECT_FALSE(tasks->task_screen_shown_or_due());
+
+    // With it, through the end screens and their rewards.
+    set(kTasks + "/set_2/tasks", "tasks", "money");
+    tasks->activate_task_set("set_2");
+    scene->set_visited_building("taverna");
+    post(BoolAction(cheat_tasks_complete_id, true));
+    tasks->on_update(0.0f);
+    EXPECT_FALSE(tasks->rewarded()) << "a busy map lets the cheat pass";
+    scene->set_visited_building("");
+    tasks->on_update(0.0f);
+    EXPECT_FALSE(tasks->rewarded());
+    tasks->winner_closed = false;
+    post(BoolAction(cheat_tasks_complete_id, true));
+    tasks->on_update(0.0f);
+    EXPECT_TRUE(tasks->rewarded());
+    EXPECT_TRUE(tasks->winner_screen_shown());
+    // No task is done and no opponent has begun: the hero is last.
+    tasks->winner_closed = true;
+    tasks->on_update(0.0f);
+    ASSERT_EQ(tasks->trophies().trophies.size(), 2u);
+    EXPECT_EQ(tasks->trophies().trophies[1].place, 5);
+    EXPECT_EQ(game->score, 0);
+    EXPECT_TRUE(tasks->task_screen_shown_or_due());
+}
+
+std::string v6_block()
+{
+    return u32_bytes(6) + u32_bytes(0) +
+           // history: one record of version 1
+           u32_bytes(1) + u32_bytes(1) + str_bytes("set_1") + f32_bytes(0.5f) + u32_bytes(2) +
+           // no tasks; set_finished, tasks_screen_due
+           u32_bytes(0) + "\1\1" +
+           // day limits
+           u32_bytes(2) + f32_bytes(1.0f) + f32_bytes(1.5f) +
+           // rewarded, on_start_pending
+           "\1\1" +
+           // trophies
+           u32_bytes(0) + u32_bytes(1) + u32_bytes(0) + str_bytes("set_0") + u32_bytes(1) + u32_bytes(0) +
+           // final_set
+           "\1";
+}
+
+TEST(TaskSetBlock, EveryVersionReadsWhatItHolds)
+{
+    // The bytes each version adds, cut from the end of the version 6 block.
+    const std::string v6 = v6_block();
+    const std::size_t trophies = 4 + 4 + 4 + 9 + 4 + 4;
+    const std::size_t ends[] = {
+        v6.size() - 1 - trophies - 2 - 12 - 1, // v0: history, tasks, set_finished
+        v6.size() - 1 - trophies - 2 - 12,     // v1: tasks_screen_due
+        v6.size() - 1 - trophies - 2,          // v2: day limits
+        v6.size() - 1 - trophies - 1,          // v3: rewarded
+        v6.size() - 1 - trophies,              // v4: on_start_pending
+        v6.size() - 1,                         // v5: trophies
+        v6.size(),                             // v6: final_set
+    };
+    for (std::uint32_t v = 0; v <= 6; ++v) {
+        SCOPED_TRACE(v);
+        TasksSceneObject back;
+        vanto::io::IMemoryStream in(u32_bytes(v) + v6.substr(4, ends[v] - 4), false, 0);
+        back.read(in);
+        EXPECT_TRUE(in.good());
+        EXPECT_EQ(in.bytes_left(), 0);
+        EXPECT_EQ(back.current_task_set(), "set_1");
+        EXPECT_EQ(back.task_set_history().at(0).place, 2);
+        EXPECT_TRUE(back.set_finished());
+        EXPECT_EQ(back.tasks_screen_due(), v >= 1);
+        EXPECT_EQ(back.opponent_days().size(), v >= 2 ? 2u : 0u);
+        EXPECT_EQ(back.rewarded(), v >= 3);
+        EXPECT_EQ(back.on_start_pending(), v >= 4);
+        EXPECT_EQ(back.trophies().trophies.size(), v >= 5 ? 1u : 0u);
+        EXPECT_EQ(back.final_set(), v >= 6);
+    }
+
+    // A record of version 0 has no place; an escaped count reads the same.
+    TasksSceneObject old;
+    vanto::io::IMemoryStream in(u32_bytes(0) + u32_bytes(0) + u32_bytes(0xFFFFFFFEu) + u32_bytes(1) + u32_bytes(0) +
+                                    str_bytes("s") + f32_bytes(2.0f) + u32_bytes(0) + std::string(1, '\0'),
+                                false, 0);
+    old.read(in);
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(old.task_set_history().at(0).place, 0);
+    EXPECT_EQ(old.task_set_history().at(0).start_day, 2.0f);
+
+    // A count beyond the bytes fails the stream.
+    TasksSceneObject broken;
+    vanto::io::IMemoryStream bad(u32_bytes(6) + u32_bytes(0) + u32_bytes(5000), false, 0);
+    broken.read(bad);
+    EXPECT_FALSE(bad.good());
+    EXPECT_TRUE(broken.task_set_history().empty());
+}
+
+TEST_F(TaskSet, WrittenAndReadBackWithItsTasks)
+{
+    start();
+    tasks->activate_task_set("set_1");
+    tasks->tasks()[1]->complete = true;
+    vanto::io::OMemoryStream out;
+    tasks->write(out);
+    vanto::io::IMemoryStream in(out.take());
+    auto back = std::make_shared<TasksSceneObject>();
+    back->read(in);
+    EXPECT_EQ(in.bytes_left(), 0);
+    EXPECT_EQ(back->current_task_set(), "set_1");
+    ASSERT_EQ(back->tasks().size(), 3u);
+    EXPECT_NE(dynamic_cast<EatFoodTaskSceneObject*>(back->tasks()[1].get()), nullptr);
+    EXPECT_TRUE(back->tasks()[1]->complete);
+    EXPECT_EQ(back->opponent_days(), tasks->opponent_days());
+    EXPECT_TRUE(back->on_start_pending());
+}
+
+TEST_F(TaskSet, ASaveWithoutDayLimitsTakesThemFromTheSetAgain)
+{
+    set(kTasks + "/set_1/tasks", "hardcore_opponent_days_1", "4");
+    // A version 1 save in the middle of "set_1", one task open.
+    const std::string bytes = u32_bytes(1) + u32_bytes(0) + u32_bytes(1) + u32_bytes(1) + str_bytes("set_1") +
+                              f32_bytes(0.0f) + u32_bytes(0xFFFFFFFFu) + u32_bytes(0) + std::string(2, '\0');
+    vanto::io::IMemoryStream in(bytes, false);
+    tasks->read(in);
+    ASSERT_TRUE(in.good());
+    ASSERT_TRUE(tasks->opponent_days().empty());
+    start(1);
+    EXPECT_EQ(tasks->opponent_days(), (std::vector<float>{4.0f, 1.2f, 1.68f, 2.688f}));
+    EXPECT_EQ(opponents->opponent_place("a", "set_1"), 1u);
+}
+
+} // namespace
