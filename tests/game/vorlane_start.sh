@@ -160,7 +160,7 @@ record_play)
     if cmp -s "$dir/recorded.hashes" "$dir/changed.hashes"; then
       echo "a demo with a changed byte replayed as the recording"; exit 1
     fi
-    diff "$dir/recorded.hashes" "$dir/changed.hashes" | sed -n '2{s/^< \([0-9]*\) .*/the changed demo differs from update \1 on/p}'
+    { diff "$dir/recorded.hashes" "$dir/changed.hashes" || true; } | sed -n '2{s/^< \([0-9]*\) .*/the changed demo differs from update \1 on/p}'
   fi
   if fresh missing --no-logos -play "-demofile=$dir/missing.dmo"; then
     echo "a demo that is not there was played with status 0"; exit 1

@@ -67,7 +67,7 @@ struct DayCycle : way_points_fixture::Level {
         set(kScene + "/vehicles", "groups", "garage");
         set(kScene + "/vehicles/garage", "vehicles", "bicycle");
         set(kScene + "/vehicles/garage/bicycle", "fun_factor", "1.2");
-        home->set_subject_point("point_3");
+        set(kScene + "/objects/dom", "subject_point", "point_3");
         hero->needs_init = false;
         hero->params.home = "dom";
         hero->params.morale = 80;
@@ -317,8 +317,8 @@ TEST_F(DayCycle, TheHerosEventsChangeHisState)
 
 TEST_F(DayCycle, TheHungerCheckOnTheWayStopsTheWalk)
 {
+    set(kScene + "/objects/taverna", "subject_point", "point_3");
     auto taverna = std::make_shared<BuildingSceneObject>("taverna");
-    taverna->set_subject_point("point_3");
     scene->add_object(taverna);
     hero->params.ate_today = false;
     hero->params.time_units = 10;
