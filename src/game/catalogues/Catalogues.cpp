@@ -297,6 +297,4 @@ bool OwnedItemsCatalogue::has_items(const std::string& group, const std::vector<
     return names_count(names, any, [&](const std::string& name) { return has_item(group, name); });
 }
 
-}
-
 } // namespace vanto::quobel_game::vor_lane

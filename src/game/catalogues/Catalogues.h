@@ -265,8 +265,6 @@ protected:
     std::map<std::string, std::set<std::string>> owned_;
 };
 
-};
-
 class OpponentActionsVisualizerSceneObject : public detail::SavedTownObject {};
 
 } // namespace vanto::quobel_game::vor_lane
