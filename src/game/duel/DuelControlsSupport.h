@@ -36,7 +36,7 @@ std::u16string skin_text_or_key(const std::string& key);
 } // namespace vanto::quobel_game::vor_lane
 
 namespace vanto::quobel_game::logic {
-class BaseAction;
+struct BaseAction;
 }
 
 namespace vanto::quobel_game::vor_lane {

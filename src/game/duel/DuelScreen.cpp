@@ -232,7 +232,7 @@ DuelScreenControl2::DuelScreenControl2(Scene& scene, DuelScreenParts parts) : sc
     if (!state.in_progress) {
         DuelOpponentsSceneObject* owner = opponents();
         DuelParticipant opponent = owner ? owner->make_opponent_stats() : DuelParticipant();
-        DuelParticipant hero_side = hero() ? make_hero_stats(*hero()) : DuelParticipant(hero_side);
+        DuelParticipant hero_side = hero() ? make_hero_stats(*hero()) : DuelParticipant();
         if (!state.in_progress) {
             state.in_progress = true;
             state.round = 0;

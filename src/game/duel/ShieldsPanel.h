@@ -80,7 +80,7 @@ public:
 
     const ShieldMap& hero_shields() const { return hero_shields_; }
     const ShieldMap& opponent_shields() const { return opponent_shields_; }
-    const std::shared_ptr<quobel::Control>& tooltip() const { return tooltip_; }
+    const std::shared_ptr<quobel::Control>& shown_tooltip() const { return tooltip_; }
     const ShieldInfo* hovered() const { return hovered_; }
     std::int32_t last_round() const { return last_round_; }
     math::Point2<int> first_pos() const { return first_pos_; }

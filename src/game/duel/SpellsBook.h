@@ -99,7 +99,7 @@ public:
     const std::string& group() const { return group_; }
     // The hovered entry's spell, and its tooltip; empty when none.
     const std::optional<std::string>& hovered() const { return hovered_; }
-    const std::shared_ptr<quobel::Tooltip>& tooltip() const { return tooltip_; }
+    const std::shared_ptr<quobel::Tooltip>& shown_tooltip() const { return tooltip_; }
     quobel::Control& panel() { return panel_; }
     quobel::Control& content() { return content_; }
     quobel::ScrollBarControl& scroll_bar() { return scroll_bar_; }

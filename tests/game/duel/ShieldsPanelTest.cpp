@@ -182,14 +182,14 @@ TEST_F(ShieldsPanel, AHoveredShieldThatSlidesOutTakesItsTooltipWithIt)
     DuelCurrentShieldsControl panel(*scene, layout);
     panel.on_update(0.01f);
     move(panel, {10, 410});
-    ASSERT_TRUE(panel.tooltip());
+    ASSERT_TRUE(panel.shown_tooltip());
     hero() = DuelParticipant("hero");
     duels->duel.round = 3;
     for (int i = 0; i < 10 && !panel.hero_shields().empty(); ++i)
         panel.on_update(0.2f);
     EXPECT_TRUE(panel.hero_shields().empty());
     EXPECT_EQ(panel.hovered(), nullptr);
-    EXPECT_FALSE(panel.tooltip());
+    EXPECT_FALSE(panel.shown_tooltip());
     EXPECT_FALSE(move(panel, {10, 410})) << "nothing left to hover";
 }
 
@@ -222,15 +222,15 @@ TEST_F(ShieldsPanel, HoveringShowsOneTooltipKeptInsideTheScreen)
     panel.on_update(0.01f);
 
     EXPECT_FALSE(move(panel, {10, 410}));
-    ASSERT_TRUE(panel.tooltip());
+    ASSERT_TRUE(panel.shown_tooltip());
     EXPECT_EQ(panel.hovered(), panel.hero_shields().at("water").get());
-    EXPECT_EQ(panel.tooltip()->parent(), &panel);
-    EXPECT_EQ(panel.tooltip()->position(), (Point2<int>{0, 0}));
-    const auto* first = panel.tooltip().get();
+    EXPECT_EQ(panel.shown_tooltip()->parent(), &panel);
+    EXPECT_EQ(panel.shown_tooltip()->position(), (Point2<int>{0, 0}));
+    const auto* first = panel.shown_tooltip().get();
     move(panel, {20, 420});
-    EXPECT_EQ(panel.tooltip().get(), first);
+    EXPECT_EQ(panel.shown_tooltip().get(), first);
     move(panel, {500, 100});
-    EXPECT_FALSE(panel.tooltip());
+    EXPECT_FALSE(panel.shown_tooltip());
     EXPECT_EQ(panel.hovered(), nullptr);
 
     struct Case {
@@ -242,11 +242,11 @@ TEST_F(ShieldsPanel, HoveringShowsOneTooltipKeptInsideTheScreen)
         set_layout(layout, "tooltip_opponent_info_pos", c.pos);
         move(panel, {500, 100});
         move(panel, {app_width() - 30, 430});
-        ASSERT_TRUE(panel.tooltip()) << c.pos;
-        const auto size = panel.tooltip()->dimensions();
+        ASSERT_TRUE(panel.shown_tooltip()) << c.pos;
+        const auto size = panel.shown_tooltip()->dimensions();
         const Point2<int> expected = c.clamped_right
                                          ? Point2<int>{app_width() - size.width, Kivo::gApp->height - size.height}
                                          : Point2<int>{0, 0};
-        EXPECT_EQ(panel.tooltip()->position(), expected) << c.pos;
+        EXPECT_EQ(panel.shown_tooltip()->position(), expected) << c.pos;
     }
 }

@@ -132,24 +132,24 @@ TEST_F(SpellsBook, TheLaterOfOverlappingEntriesGetsTheTooltipWhichFollowsTheCurs
     EXPECT_FALSE(move(*book, {30, 35})); // on entries 0 and 1
     ASSERT_TRUE(book->hovered());
     EXPECT_EQ(*book->hovered(), "spell_1");
-    ASSERT_TRUE(book->tooltip());
+    ASSERT_TRUE(book->shown_tooltip());
     ASSERT_EQ(attached.size(), 1u);
-    EXPECT_EQ(attached[0].control, book->tooltip().get());
+    EXPECT_EQ(attached[0].control, book->shown_tooltip().get());
     EXPECT_EQ(attached[0].layer, 2);
     EXPECT_EQ(attached[0].level, 0);
-    const auto size = book->tooltip()->dimensions();
-    EXPECT_EQ(book->tooltip()->position(), (vanto::math::Point2<int>{200 - size.width / 2, 300 - size.height}));
+    const auto size = book->shown_tooltip()->dimensions();
+    EXPECT_EQ(book->shown_tooltip()->position(), (vanto::math::Point2<int>{200 - size.width / 2, 300 - size.height}));
 
-    const auto* first = book->tooltip().get();
+    const auto* first = book->shown_tooltip().get();
     move(*book, {31, 36});
-    EXPECT_EQ(book->tooltip().get(), first) << "the same entry keeps its tooltip";
+    EXPECT_EQ(book->shown_tooltip().get(), first) << "the same entry keeps its tooltip";
     EXPECT_EQ(attached.size(), 1u);
     move(*book, {30, 15}); // entry 0 only
     EXPECT_EQ(*book->hovered(), "spell_0");
     EXPECT_EQ(attached.size(), 2u);
     move(*book, {350, 15}); // beside every entry
     EXPECT_FALSE(book->hovered());
-    EXPECT_FALSE(book->tooltip());
+    EXPECT_FALSE(book->shown_tooltip());
 }
 
 TEST_F(SpellsBook, AClickOutsideClosesTheBookAndAnEntrysClickSelectsItsSpell)
@@ -175,10 +175,10 @@ TEST_F(SpellsBook, AClickOutsideClosesTheBookAndAnEntrysClickSelectsItsSpell)
     EXPECT_TRUE(book->closed);
 
     move(*book, {30, 15});
-    ASSERT_TRUE(book->tooltip());
+    ASSERT_TRUE(book->shown_tooltip());
     book->select_spell("spell_0");
     EXPECT_EQ(selected, std::vector<std::string>{"duel/spell_0"});
-    EXPECT_FALSE(book->tooltip());
+    EXPECT_FALSE(book->shown_tooltip());
     book->entries[2].button->click_callback()();
     EXPECT_EQ(selected.back(), "duel/spell_2");
 }
