@@ -22,6 +22,10 @@ header=$(head -c 25 "$table" | od -An -c | tr -d ' \n')
 expected=$(printf 'vanto::io::Stream\002\000\000\000\024\000\000\000' | od -An -c | tr -d ' \n')
 [ "$header" = "$expected" ] || { echo "unexpected header: $header"; exit 1; }
 [ ! -e "$table.tmp" ] || { echo "a temporary file was left"; exit 1; }
+# Each default row keeps its character's head.
+for i in $(seq 1 20); do
+  [ -s "$(dirname "$table")/head_$i.png" ] || { echo "no portrait head_$i.png"; ls "$(dirname "$table")"; exit 1; }
+done
 before=$(find "$(dirname "$table")" -type f -printf '%P %s %T@\n' | sort)
 sleep 1
 run

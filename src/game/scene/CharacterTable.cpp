@@ -68,7 +68,8 @@ void CharacterTable::deactivate()
 
 void CharacterTable::init_image(CharacterRecord& record)
 {
-    record.image.create(record.part_set, "hero", character_gui_path("hero"), image_loader_of(scene_));
+    std::shared_ptr<BaseImageLoader> loader = image_loader_of(scene_);
+    record.image.create(record.part_set, "hero", character_gui_path("hero"), loader ? loader : loader_);
 }
 
 void CharacterTable::load_name_tables()

@@ -45,6 +45,9 @@ public:
     void activate(std::weak_ptr<logic::BaseScene> scene);
     // Releases every record's subject data and drops the scene.
     void deactivate();
+    // The loader the pictures draw through when no scene in a session gives
+    // one (the menu's default high scores); set before `activate`.
+    void set_image_loader(std::shared_ptr<BaseImageLoader> loader) { loader_ = std::move(loader); }
 
     // The key's picture, made on first use.
     SubjectImage& get_character(const std::string& key);
@@ -80,6 +83,7 @@ private:
     void load_name_tables();
 
     std::weak_ptr<logic::BaseScene> scene_;
+    std::shared_ptr<BaseImageLoader> loader_;
     UsedPartSets used_part_sets_;
     std::map<std::string, std::string> part_sets_;
     std::map<std::string, CharacterRecord> records_;

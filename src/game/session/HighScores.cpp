@@ -11,6 +11,7 @@
 #include "game/subject/SubjectImage.h"
 #include "game_framework/logic/User.h"
 #include "game_framework/render/ImageUtils.h"
+#include "game_framework/screens/GameResourceLoaders.h"
 #include "platform/files/FileSystem.h"
 #include "platform/system/SystemError.h"
 #include "quobel/PropertyManagers.h"
@@ -192,9 +193,11 @@ void HighScoresTable::load(const std::shared_ptr<GameResources>& resources)
 
 void HighScoresTable::make_defaults(const std::shared_ptr<GameResources>& resources)
 {
-    (void)resources; // the characters draw their pictures through the scene's loaders
     records.clear();
     CharacterTable characters;
+    // No scene: the portraits draw through the game's own resources.
+    if (resources)
+        characters.set_image_loader(gui::make_image_loader(resources));
     // No scene: the table reads its name lists from the language's folder.
     characters.activate({});
     for (int i = 1; i <= default_rows; ++i) {
