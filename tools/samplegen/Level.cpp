@@ -121,7 +121,6 @@ bool WriteLevelPictures(const std::string& folder)
     const std::string hero = folder + "/subjects/hero";
     return platform::MakeFolders(effects) && platform::MakeFolders(hero) && Map(folder) && TransportIcon(hero) &&
            Building(folder + "/taverna.png", 160, 150, Rgb{0.93, 0.80, 0.62}, Rgb{0.66, 0.24, 0.16}) &&
-           Building(folder + "/ratusha.png", 200, 170, Rgb{0.78, 0.78, 0.82}, Rgb{0.26, 0.34, 0.54}) &&
            Building(folder + "/dom.png", 140, 130, Rgb{0.96, 0.90, 0.76}, Rgb{0.50, 0.30, 0.20}) &&
            Building(folder + "/colledge.png", 120, 100, Rgb{0.86, 0.82, 0.92}, Rgb{0.30, 0.22, 0.50}) &&
            Building(folder + "/ministerstvo.png", 120, 90, Rgb{0.80, 0.86, 0.80}, Rgb{0.20, 0.42, 0.30}) &&

@@ -344,6 +344,11 @@ void BuildingSceneObject::on_over()
         return;
     }
     MaterialSceneObject::on_over();
+    // An animated building plays and glows while the pointer is over it.
+    if (auto* a3d = dynamic_cast<A3dBuildingRenderable*>(renderable().get()); a3d != nullptr && enabled_) {
+        a3d->animating = true;
+        a3d->stop_at_end = false;
+    }
     if (town == nullptr)
         return;
     TooltipBuilding shown;
@@ -361,6 +366,9 @@ void BuildingSceneObject::on_leave()
 {
     vanto::ScopeProfiler scope("BuildingSceneObject::on_leave");
     MaterialSceneObject::on_leave();
+    // It plays on to the end of its cycle, then rests on its first frame.
+    if (auto* a3d = dynamic_cast<A3dBuildingRenderable*>(renderable().get()); a3d != nullptr && a3d->animating)
+        a3d->stop_at_end = true;
     if (Scene* town = town_scene()) {
         leave_building_tooltip(*town, tooltip_);
     } else {
