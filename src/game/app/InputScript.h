@@ -24,7 +24,8 @@
 //   AT snapshot FILE    the presented frame is written there as a PNG
 //   AT close            the window is asked to close
 //   AT expect WHAT      the run fails unless WHAT holds now
-//   AT expect WHAT NAME an expectation about something named (a building)
+//   AT expect WHAT NAME an expectation about something named (a building,
+//                       the day counted from 1, the task set in progress)
 //   AT wait WHAT [S]    the lines after it wait until WHAT holds; the run
 //                       fails when it has not after S seconds of game time
 //                       (30 when not given)

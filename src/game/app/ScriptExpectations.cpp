@@ -8,12 +8,17 @@
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
+#include "game/tasks/TasksSceneObject.h"
 #include "game/town/MapObjects.h"
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 
 #include "framework/widgets/Widget.h"
 #include "quobel/gui/BasicScreen.h"
+
+#include <charconv>
+#include <cstdint>
+#include <system_error>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -89,6 +94,23 @@ bool building_locked(const View& v, std::string_view name)
     return building != nullptr && !building->enabled();
 }
 
+// The day as the player counts it: the first day is day 1, one more for
+// every "new_day" the town has heard.
+bool day_is(const View& v, std::string_view text)
+{
+    std::uint32_t day = 0;
+    const char* end = text.data() + text.size();
+    const auto read = std::from_chars(text.data(), end, day);
+    return v.scene != nullptr && read.ec == std::errc() && read.ptr == end &&
+           static_cast<std::uint64_t>(v.scene->day_number()) + 1 == day;
+}
+
+bool task_set_is(const View& v, std::string_view name)
+{
+    return v.scene != nullptr && v.scene->tasks() != nullptr && !name.empty() &&
+           v.scene->tasks()->current_task_set() == name;
+}
+
 const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
@@ -111,6 +133,8 @@ const Expectation<View> table[] = {
     {"noduel", "the duel screen is shown", [](const View& v) { return !duel_shown(v); }},
     {"screen", "no screen is open at the building", nullptr, building_screen_open},
     {"locked", "no locked building is named", nullptr, building_locked},
+    {"day", "the town's day is not", nullptr, day_is},
+    {"set", "the task set in progress is not", nullptr, task_set_is},
     {"noscreen", "a building's screen is open",
      [](const View& v) { return v.scene == nullptr || v.scene->visited_building().empty(); }},
 };

@@ -13,6 +13,7 @@
 #include "game/scene/Scene.h"
 #include "game/subject/SubjectImage.h"
 #include "game/tasks/SavedParts.h"
+#include "game/tasks/TasksSceneObject.h"
 #include "game/town/SubjectRenderable.h"
 #include "game/town/TownScene.h"
 #include "game/ways/SubjectWays.h"
@@ -262,6 +263,8 @@ void HeroSceneObject::initialise(const std::string& scene_name, bool design_mode
     params.time_units = start_value(time_text, max_time_units());
     params.magic_units = start_value(magic_text, max_magic_units());
     params.morale = start_value(morale_text, max_morale());
+    if (Scene* town = dynamic_cast<Scene*>(scene()); town != nullptr && town->tasks())
+        town->tasks()->activate_task_set(start_task_set);
 }
 
 void HeroSceneObject::read_skills(const std::string& text)

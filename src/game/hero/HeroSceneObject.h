@@ -205,7 +205,8 @@ public:
     bool news_shown() const { return news_screen != nullptr || news_prompt != nullptr; }
 
     // The first update's reading of the hero node (also for a hero that
-    // is in no scene yet: the scene of that name).
+    // is in no scene yet: the scene of that name); in a town with a task
+    // set it then begins the node's start task set.
     void initialise(const std::string& scene_name, bool design_mode);
 
     float money() const { return params.money; }

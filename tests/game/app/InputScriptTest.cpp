@@ -6,12 +6,15 @@
 #include "game/app/InputScript.h"
 #include "game/app/ScriptExpectations.h"
 #include "game/samples/RunSamples.h"
+#include "game/scene/Scene.h"
+#include "game/tasks/TasksSceneObject.h"
 
 #include "platform/window/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -181,7 +184,10 @@ TEST(InputScript, TheGamesExpectationsOnAnEmptyRun)
         {"screen ratusha", "no screen is open at the building \"ratusha\""},
         {"locked stadion", "no locked building is named \"stadion\""},
         {"noscreen", ""},
+        {"day 1", "the town's day is not \"1\""},
+        {"set set_1", "the task set in progress is not \"set_1\""},
         {"screen", "no expectation \"screen\" in this run"},
+        {"day", "no expectation \"day\" in this run"},
         {"box", "no expectation \"box\" in this run"},
     };
     for (const auto& c : cases)
@@ -436,4 +442,36 @@ TEST(InputScript, ANamedExpectationTakesTheNameAfterItsWord)
     EXPECT_EQ(error, "line 1: \"screen\" takes the name of what it is about");
     EXPECT_FALSE(parse_input_script("1 expect noscreen dom", error, vl::game_expectation_names()));
     EXPECT_EQ(error, "line 1: expect takes what to expect");
+}
+
+// The day counts from 1 on a new game's first day; the set is the one in
+// progress.  A day that is no whole number, or a set with no task set in the
+// town, never holds.
+TEST(InputScript, TheDayAndTheTaskSetOfTheTown)
+{
+    auto scene = std::make_shared<vl::Scene>("main");
+    vl::ScriptView view;
+    view.scene = scene.get();
+    const auto check = [&](const char* name) { return vl::check_game_expectation(name, view); };
+    EXPECT_EQ(check("set set_1"), "the task set in progress is not \"set_1\"") << "no task set";
+
+    auto tasks = std::make_shared<vl::TasksSceneObject>();
+    scene->add_object(tasks);
+    tasks->activate_task_set("set_1");
+    scene->set_day(1);
+    const struct {
+        const char* name;
+        bool holds;
+    } cases[] = {
+        {"day 2", true}, {"day 1", false}, {"day 3", false},   {"day 2x", false},  {"day -2", false},
+        {"day x", false}, {"day 99999999999", false}, {"set set_1", true}, {"set set_2", false}, {"set set", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(check(c.name).empty(), c.holds) << c.name;
+
+    scene->set_day(0);
+    EXPECT_EQ(check("day 1"), "");
+    tasks->activate_task_set("set_2");
+    EXPECT_EQ(check("set set_1"), "the task set in progress is not \"set_1\"");
+    EXPECT_EQ(check("set set_2"), "");
 }

@@ -1,11 +1,15 @@
 // A new game's hero takes his start from the level's hero node: stats,
 // skills in list order, money counted as earned, and the design-mode keys
-// only in design mode; a loaded hero reads nothing.
+// only in design mode; a loaded hero reads nothing.  A new game begins
+// the level's start task set.
 
 #include "game/app/GamePaths.h"
 #include "game/hero/FacultyParams.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
+#include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/TaskClasses.h"
+#include "game/tasks/TasksSceneObject.h"
 
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
@@ -128,4 +132,46 @@ TEST_F(HeroStart, ALoadedHeroReadsNothingOnItsFirstUpdate)
     fresh->on_update(0.0f);
     EXPECT_FALSE(fresh->needs_init);
     EXPECT_EQ(fresh->params.money, 40.0f);
+}
+
+TEST_F(HeroStart, ANewGameBeginsTheLevelsStartTaskSet)
+{
+    ASSERT_TRUE(task_classes_linked());
+    set(params, "start_task_set", "set_1");
+    set("root/scenes/level/tasks/set_1/tasks", "tasks", "get_job; money");
+    set("root/scenes/level/tasks/design/tasks", "tasks", "have_fun");
+
+    struct Case {
+        bool design_mode;
+        std::string set;
+        std::vector<std::string> tasks;
+    };
+    for (const Case& c : {Case{false, "set_1", {"get_job", "money"}}, Case{true, "design", {"have_fun"}}}) {
+        SCOPED_TRACE(c.set);
+        auto scene = std::make_shared<Scene>("level");
+        auto hero = std::make_shared<HeroSceneObject>();
+        auto tasks = std::make_shared<TasksSceneObject>();
+        scene->add_object(tasks);
+        scene->add_object(hero);
+        ASSERT_EQ(scene->tasks(), tasks);
+        hero->initialise("level", c.design_mode);
+        EXPECT_EQ(tasks->current_task_set(), c.set);
+        ASSERT_EQ(tasks->task_set_history().size(), 1u);
+        // Begun on the first day with the whole day left.
+        EXPECT_EQ(tasks->task_set_history().front().start_day, static_cast<float>(scene->day_number()));
+        std::vector<std::string> ids;
+        for (const auto& task : tasks->tasks())
+            ids.push_back(task->task_id);
+        EXPECT_EQ(ids, c.tasks);
+    }
+
+    // A loaded game keeps the set it was saved in.
+    auto scene = std::make_shared<Scene>("level");
+    auto hero = std::make_shared<HeroSceneObject>();
+    auto tasks = std::make_shared<TasksSceneObject>();
+    hero->needs_init = false;
+    scene->add_object(tasks);
+    scene->add_object(hero);
+    hero->on_update(0.0f);
+    EXPECT_TRUE(tasks->current_task_set().empty());
 }
