@@ -7,6 +7,7 @@
 #include "game/app/Options.h"
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/catalogues/GoodsSceneObject.h"
+#include "game/catalogues/SpellsSceneObject.h"
 #include "game/duel/DuelIds.h"
 #include "game/duel/DrawSpellControl.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
@@ -89,10 +90,19 @@ class SceneDuelCatalogue : public DuelScreenCatalogue {
 public:
     explicit SceneDuelCatalogue(Scene& scene) : scene_(scene) {}
 
-    // The spells catalogue of the town gives the duel spells their costs
-    // and the hero's learning; until it lists them no spell is known.
-    std::optional<float> spell_use_units(const std::string&) const override { return std::nullopt; }
-    bool spell_learned(const std::string&, const std::string&) const override { return false; }
+    // The duel spells' costs and the hero's learning come from the town's
+    // spells catalogue.
+    std::optional<float> spell_use_units(const std::string& spell) const override
+    {
+        const std::shared_ptr<SpellsSceneObject>& spells = scene_.spells();
+        const SpellDataProp* record = spells ? spells->find_spell(duel_spell_group, spell) : nullptr;
+        return record ? std::optional<float>(record->use_units) : std::nullopt;
+    }
+    bool spell_learned(const std::string& group, const std::string& spell) const override
+    {
+        const std::shared_ptr<SpellsSceneObject>& spells = scene_.spells();
+        return spells && spells->is_learned(group, spell);
+    }
     // Every worn item of every clothing group, in catalogue order.
     std::vector<ElementTable> worn_clothing_defences() const override
     {
@@ -132,14 +142,48 @@ public:
     bool show_hint(const std::string&, const std::string&, float) override { return false; }
 };
 
-// The book's view of the spells catalogue: the town's catalogue lists the
-// duel spells and the hero's learning; until it does the book is empty.
+// The book's view of the town's spells catalogue: the group's spells in
+// catalogue order and the hero's learning of each.
 class SceneBookCatalogue : public SpellsBookCatalogue {
 public:
-    std::vector<std::string> spells(const std::string&) const override { return {}; }
-    bool is_learned(const std::string&, const std::string&) const override { return false; }
-    bool learning_complete(const std::string&, const std::string&) const override { return false; }
-    std::optional<float> use_units(const std::string&, const std::string&) const override { return std::nullopt; }
+    explicit SceneBookCatalogue(Scene& scene) : scene_(scene) {}
+
+    std::vector<std::string> spells(const std::string& group) const override
+    {
+        std::vector<std::string> names;
+        const std::shared_ptr<SpellsSceneObject>& catalogue = scene_.spells();
+        if (!catalogue)
+            return names;
+        for (std::uint32_t i = 0; i < catalogue->spell_count(group); ++i)
+            if (const SpellDataProp* spell = catalogue->spell_at(group, i))
+                names.push_back(spell->name);
+        return names;
+    }
+    bool is_learned(const std::string& group, const std::string& spell) const override
+    {
+        const std::shared_ptr<SpellsSceneObject>& catalogue = scene_.spells();
+        return catalogue && catalogue->is_learned(group, spell);
+    }
+    bool learning_complete(const std::string& group, const std::string& spell) const override
+    {
+        const std::shared_ptr<SpellsSceneObject>& catalogue = scene_.spells();
+        if (!catalogue)
+            return false;
+        float progress = 0.0f;
+        if (!catalogue->learn_progress(group, spell, progress))
+            return false;
+        const SpellDataProp* record = catalogue->find_spell(group, spell);
+        return record != nullptr && record->learn_time <= progress;
+    }
+    std::optional<float> use_units(const std::string& group, const std::string& spell) const override
+    {
+        const std::shared_ptr<SpellsSceneObject>& catalogue = scene_.spells();
+        const SpellDataProp* record = catalogue ? catalogue->find_spell(group, spell) : nullptr;
+        return record ? std::optional<float>(record->use_units) : std::nullopt;
+    }
+
+private:
+    Scene& scene_;
 };
 
 class EmptySpellsBook : public DuelSpellsBook {
@@ -188,7 +232,7 @@ DuelScreenParts make_duel_screen_parts(Scene& scene)
 
     auto book = std::make_shared<SpellsBookControl>(make_spell_brush(), duel_spell_group, "root/gui/spells_book",
                                                     common_property_manager_id, scene, true,
-                                                    std::make_shared<SceneBookCatalogue>());
+                                                    std::make_shared<SceneBookCatalogue>(scene));
     drawing->set_spells_book(book);
     parts.drawing = drawing;
     parts.book = book;

@@ -7,11 +7,15 @@
 
 #include "game/app/InputScript.h"
 #include "game/app/ScriptExpectations.h"
+#include "game/catalogues/SpellsSceneObject.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/duel/DuelScreen.h"
+#include "game/duel/SpellsBook.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/music/MusicPlayer.h"
 #include "game_framework/screens/MessageBoxControl.h"
+
+#include <vector>
 
 using namespace run_game_test;
 
@@ -31,8 +35,9 @@ struct DuelRun : RunGameHarness {
     }
 
     // A first start whose close saves the town in round 0 of a duel with
-    // the first opponent, "mira".
-    void save_mid_duel()
+    // the first opponent, "mira"; with `learn_duel_spells` the hero has
+    // finished learning every duel spell of the level before it.
+    void save_mid_duel(bool learn_duel_spells = false)
     {
         RunSettings settings;
         bool set = false;
@@ -47,6 +52,14 @@ struct DuelRun : RunGameHarness {
             duel->duel.hero = vl::make_hero_stats(*scene.hero());
             duel->duel.opponent = duel->make_opponent_stats();
             duel->duel.opponent.set_stat("morale", 21.0f);
+            if (learn_duel_spells) {
+                // As the last lesson leaves it: the progress at the spell's
+                // learn units.
+                vl::SpellsSceneObject& spells = *scene.spells();
+                for (std::uint32_t i = 0; i < spells.spell_count("duel"); ++i)
+                    if (const vl::SpellDataProp* spell = spells.spell_at("duel", i))
+                        spells.set_learn_progress("duel", spell->name, spell->learn_units);
+            }
         };
         const RunResult first = run(settings);
         ASSERT_EQ(first.status, 0);
@@ -215,4 +228,97 @@ TEST_F(DuelRun, AScriptSeesTheDuelReopenDrawsOverItAndSeesItGo)
     EXPECT_TRUE(pressed) << "the duel never opened";
     if (const char* keep = std::getenv("VORLANE_KEEP_DUEL_FRAME"))
         fs::copy_file(install / "duel_frame.png", keep, fs::copy_options::overwrite_existing);
+}
+
+TEST_F(DuelRun, TheBookListsTheLearnedSampleSpellsAndAFireBallDrawnInTheAreaIsCast)
+{
+    save_mid_duel(true);
+
+    // A V, fire_ball's shape, drawn inside the draw area (256, 300, 512 x
+    // 384) one pointer event a frame.
+    std::vector<platform::Point> stroke;
+    for (int i = 0; i <= 10; ++i)
+        stroke.push_back({400 + i * 6, 380 + i * 10});
+    for (int i = 1; i <= 10; ++i)
+        stroke.push_back({460 + i * 6, 480 - i * 10});
+
+    std::vector<std::string> listed;
+    std::vector<bool> entry_learned;
+    std::string cast;
+    std::uint32_t round_after = 0;
+    bool result_closed = false;
+    RunSettings settings;
+    settings.close_after_town_frames = 0;
+    settings.frame_limit = 900;
+    bool chosen = false;
+    int duel_frames = 0;
+    std::size_t next_point = 0;
+    bool pointer_placed = false;
+    settings.hook = [&](const vl::GameRunView& view, const FrameView&) {
+        vl::MainMenuScreen* menu = view.menu;
+        if (!chosen && menu != nullptr && menu->menu_built() && game_of(view) == nullptr) {
+            chosen = true;
+            menu->on_continue();
+            return;
+        }
+        vl::DuelOpponentsSceneObject* duel = duel_of(view);
+        const auto screen = duel ? duel->duel_screen() : nullptr;
+        if (!screen) {
+            if (result_closed)
+                platform::headless::InjectClose();
+            return;
+        }
+        if (++duel_frames == 1) {
+            listed = screen->parts().book->spells();
+            if (const auto* book = dynamic_cast<vl::SpellsBookControl*>(screen->parts().book.get()))
+                for (const vl::SpellsBookControl::SpellEntry& entry : book->entries)
+                    entry_learned.push_back(entry.learned);
+            return;
+        }
+        // The drawing area fades in before it takes a stroke.
+        if (next_point == 0 && !screen->parts().drawing->is_fully_shown())
+            return;
+        if (next_point < stroke.size()) {
+            const platform::Point p = stroke[next_point];
+            if (!pointer_placed) {
+                // The pointer comes to the stroke's start before the press.
+                pointer_placed = true;
+                platform::headless::InjectMouseMove(p);
+                return;
+            }
+            if (next_point == 0)
+                platform::headless::InjectMouseButton(platform::MouseButton::Left, true, p);
+            else if (next_point + 1 == stroke.size())
+                platform::headless::InjectMouseButton(platform::MouseButton::Left, false, p);
+            else
+                platform::headless::InjectMouseMove(p);
+            ++next_point;
+            return;
+        }
+        if (cast.empty())
+            cast = screen->parts().drawing->applied_spell;
+        // The round starts once the drawing area has faded out.
+        if (round_after == 0) {
+            if (duel->duel.round == 0 && duel_frames < 600)
+                return;
+            round_after = duel->duel.round;
+        }
+        if (screen->round_renderable())
+            return; // the round's timeline plays
+        if (!screen->result_box()) {
+            screen->cheat_win();
+            return;
+        }
+        screen->result_box()->on_button("ok");
+        result_closed = true;
+    };
+    const RunResult next = run(settings);
+    EXPECT_EQ(next.status, 0);
+
+    const std::vector<std::string> sample{"fire_ball", "lightning", "shit", "duhi", "zazemlen", "heal", "drain"};
+    EXPECT_EQ(listed, sample) << "the book lists the level's duel spells the hero has learned";
+    EXPECT_EQ(entry_learned, std::vector<bool>(sample.size(), true));
+    EXPECT_EQ(cast, "fire_ball") << "the V is recognised as the fire ball";
+    EXPECT_EQ(round_after, 1u) << "the drawn spell played a round";
+    EXPECT_TRUE(result_closed);
 }
