@@ -265,6 +265,75 @@ protected:
     std::map<std::string, std::set<std::string>> owned_;
 };
 
+// A grouped catalogue of things the hero owns whose records name their
+// `sub_group`: the shop lists them by sub-group and adds its purchases to
+// owned().
+template <class Record>
+class OwnedGroupedCatalogue : public GroupedCatalogue<Record>, public OwnedItemsCatalogue {
+public:
+    OwnedGroupedCatalogue(std::string catalogue_key, std::string groups_key, std::string items_key)
+        : GroupedCatalogue<Record>(std::move(catalogue_key), std::move(groups_key), std::move(items_key))
+    {
+    }
+
+    using OwnedItemsCatalogue::has_items;
+    // True as soon as `needed` of the names are owned (0: all of them).
+    bool has_items(const std::vector<std::string>& names, const std::string& group, std::uint32_t needed) const
+    {
+        return count_passing(names, needed, [&](const std::string& name) { return has_item(group, name); });
+    }
+    // Takes an owned, defined item out of its group; the group goes with its
+    // last item.
+    void remove_item(const std::string& group, const std::string& name)
+    {
+        if (this->find_item(group, name) == nullptr || !has_item(group, name))
+            return;
+        auto it = owned_.find(group);
+        it->second.erase(name);
+        if (it->second.empty())
+            owned_.erase(it);
+    }
+    // The owned records in catalogue order (owned names without a record
+    // are left out).
+    void owned_items(std::vector<const Record*>& out) const
+    {
+        out.clear();
+        for (const std::string& group : this->group_names_) {
+            const std::uint32_t count = this->item_count(group);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const Record* item = this->item_at(group, i);
+                if (item != nullptr && has_item(group, item->name))
+                    out.push_back(item);
+            }
+        }
+    }
+    // The distinct sub-groups of the group's records, ascending.
+    void sub_groups(const std::string& group, std::vector<std::string>& out) const
+    {
+        out.clear();
+        std::set<std::string> found;
+        const std::uint32_t count = this->item_count(group);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (const Record* item = this->item_at(group, i))
+                found.insert(item->sub_group);
+        out.assign(found.begin(), found.end());
+    }
+    // The group's records of the sub-group, in list order.
+    void items_of_sub_group(const std::string& sub_group, const std::string& group,
+                            std::vector<const Record*>& out) const
+    {
+        out.clear();
+        const std::uint32_t count = this->item_count(group);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (const Record* item = this->item_at(group, i); item != nullptr && item->sub_group == sub_group)
+                out.push_back(item);
+    }
+
+    // Owned item names by group.
+    std::map<std::string, std::set<std::string>>& owned() { return owned_; }
+    const std::map<std::string, std::set<std::string>>& owned() const { return owned_; }
+};
+
 class OpponentActionsVisualizerSceneObject : public detail::SavedTownObject {};
 
 } // namespace vanto::quobel_game::vor_lane
