@@ -126,6 +126,28 @@ void read_group_name_sets(vanto::io::IStream& stream, std::map<std::string, std:
     read_grouped(stream, map, [&](std::set<std::string>& names) { stream.read_string_set(names); });
 }
 
+bool group_set_holds(const std::map<std::string, std::set<std::string>>& map, const std::string& group,
+                     const std::string& name)
+{
+    auto it = map.find(group);
+    return it != map.end() && it->second.count(name) != 0;
+}
+
+void set_in_group_set(std::map<std::string, std::set<std::string>>& map, const std::string& group,
+                      const std::string& name, bool in)
+{
+    if (in) {
+        map[group].insert(name);
+        return;
+    }
+    auto it = map.find(group);
+    if (it == map.end())
+        return;
+    it->second.erase(name);
+    if (it->second.empty())
+        map.erase(it);
+}
+
 void write_group_counts(vanto::io::OStream& stream, const GroupCounts& map)
 {
     write_grouped(stream, map, [&](const auto& counts) { write_name_count_map(stream, counts); });
@@ -273,8 +295,7 @@ void GroupedCatalogueBase::on_groups_changed(const std::string& list)
 
 bool OwnedItemsCatalogue::has_item(const std::string& group, const std::string& name) const
 {
-    auto it = owned_.find(group);
-    return it != owned_.end() && it->second.count(name) != 0;
+    return group_set_holds(owned_, group, name);
 }
 
 bool OwnedItemsCatalogue::has_items(const std::string& group, const std::vector<std::string>& names, bool any) const

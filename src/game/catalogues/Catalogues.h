@@ -51,6 +51,12 @@ void read_name_count_map(vanto::io::IStream& stream, std::map<std::string, std::
 // Group to name set.
 void write_group_name_sets(vanto::io::OStream& stream, const std::map<std::string, std::set<std::string>>& map);
 void read_group_name_sets(vanto::io::IStream& stream, std::map<std::string, std::set<std::string>>& map);
+// Whether the group's set holds the name; and putting the name in or out of
+// the group's set, the group going with its last name.
+bool group_set_holds(const std::map<std::string, std::set<std::string>>& map, const std::string& group,
+                     const std::string& name);
+void set_in_group_set(std::map<std::string, std::set<std::string>>& map, const std::string& group,
+                      const std::string& name, bool in);
 // Group to name-to-count map.
 using GroupCounts = std::map<std::string, std::map<std::string, std::uint32_t>>;
 void write_group_counts(vanto::io::OStream& stream, const GroupCounts& map);
@@ -286,12 +292,8 @@ public:
     // last item.
     void remove_item(const std::string& group, const std::string& name)
     {
-        if (this->find_item(group, name) == nullptr || !has_item(group, name))
-            return;
-        auto it = owned_.find(group);
-        it->second.erase(name);
-        if (it->second.empty())
-            owned_.erase(it);
+        if (this->find_item(group, name) != nullptr)
+            set_in_group_set(owned_, group, name, false);
     }
     // The owned records in catalogue order (owned names without a record
     // are left out).
