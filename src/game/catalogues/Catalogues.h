@@ -204,6 +204,29 @@ protected:
     // Binds the record's keys on its holder (already on the item node).
     virtual void bind_record(const std::shared_ptr<Record>& record) = 0;
 
+    // For records that name their `sub_group`: the distinct sub-groups of
+    // the group's records, ascending.
+    void list_sub_groups(const std::string& group, std::vector<std::string>& out) const
+    {
+        out.clear();
+        std::set<std::string> found;
+        const std::uint32_t count = item_count(group);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (const Record* item = item_at(group, i))
+                found.insert(item->sub_group);
+        out.assign(found.begin(), found.end());
+    }
+    // The group's records of the sub-group, in list order.
+    void list_sub_group_items(const std::string& sub_group, const std::string& group,
+                              std::vector<const Record*>& out) const
+    {
+        out.clear();
+        const std::uint32_t count = item_count(group);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (const Record* item = item_at(group, i); item != nullptr && item->sub_group == sub_group)
+                out.push_back(item);
+    }
+
     void clear_groups() override { groups_.clear(); }
 
     void add_group(const std::string& name) override
@@ -312,23 +335,13 @@ public:
     // The distinct sub-groups of the group's records, ascending.
     void sub_groups(const std::string& group, std::vector<std::string>& out) const
     {
-        out.clear();
-        std::set<std::string> found;
-        const std::uint32_t count = this->item_count(group);
-        for (std::uint32_t i = 0; i < count; ++i)
-            if (const Record* item = this->item_at(group, i))
-                found.insert(item->sub_group);
-        out.assign(found.begin(), found.end());
+        this->list_sub_groups(group, out);
     }
     // The group's records of the sub-group, in list order.
     void items_of_sub_group(const std::string& sub_group, const std::string& group,
                             std::vector<const Record*>& out) const
     {
-        out.clear();
-        const std::uint32_t count = this->item_count(group);
-        for (std::uint32_t i = 0; i < count; ++i)
-            if (const Record* item = this->item_at(group, i); item != nullptr && item->sub_group == sub_group)
-                out.push_back(item);
+        this->list_sub_group_items(sub_group, group, out);
     }
 
     // Owned item names by group.
