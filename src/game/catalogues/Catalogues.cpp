@@ -179,6 +179,15 @@ void read_group_progress(vanto::io::IStream& stream, GroupProgress& map)
 
 CatalogueSceneObject::~CatalogueSceneObject() = default;
 
+bool CatalogueSceneObject::read_version_and_object(vanto::io::IStream& stream, std::uint32_t& version)
+{
+    stream >> version;
+    if (!stream.good())
+        return false;
+    SceneObject::read(stream);
+    return stream.good();
+}
+
 std::string CatalogueSceneObject::catalogue_path() const
 {
     if (scene() == nullptr)

@@ -100,6 +100,9 @@ protected:
     // The conditions listed under "conditions" of the node hold (an empty
     // list holds).
     bool conditions_hold(const std::string& node) const;
+    // Reads the block's version and then the scene object's own state;
+    // false, with nothing more to read, once the stream has failed.
+    bool read_version_and_object(vanto::io::IStream& stream, std::uint32_t& version);
     // Makes holder() on the catalogue node; false without a level manager.
     bool bind_catalogue_node();
     void release_catalogue_node();

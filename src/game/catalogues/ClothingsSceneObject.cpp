@@ -85,11 +85,7 @@ void ClothingsSceneObject::write(vanto::io::OStream& stream) const
 void ClothingsSceneObject::read(vanto::io::IStream& stream)
 {
     std::uint32_t read_version = 0;
-    stream >> read_version;
-    if (!stream.good())
-        return;
-    SceneObject::read(stream);
-    if (!stream.good())
+    if (!read_version_and_object(stream, read_version))
         return;
     owned_.clear();
     read_groups(stream, [&](const std::string& group) {

@@ -93,11 +93,7 @@ void GoodsSceneObject::write(vanto::io::OStream& stream) const
 void GoodsSceneObject::read(vanto::io::IStream& stream)
 {
     std::uint32_t read_version = 0;
-    stream >> read_version;
-    if (!stream.good())
-        return;
-    SceneObject::read(stream);
-    if (!stream.good())
+    if (!read_version_and_object(stream, read_version))
         return;
     read_name_sets(stream, owned_);
     if (read_version >= 1 && stream.good())

@@ -35,11 +35,7 @@ void PetsSceneObject::write(vanto::io::OStream& stream) const
 void PetsSceneObject::read(vanto::io::IStream& stream)
 {
     std::uint32_t read_version = 0;
-    stream >> read_version;
-    if (!stream.good())
-        return;
-    SceneObject::read(stream);
-    if (!stream.good())
+    if (!read_version_and_object(stream, read_version))
         return;
     read_group_name_sets(stream, owned_);
     if (read_version < 1 || !stream.good())

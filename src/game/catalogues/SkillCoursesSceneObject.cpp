@@ -19,11 +19,7 @@ void SkillCoursesSceneObject::write(vanto::io::OStream& stream) const
 void SkillCoursesSceneObject::read(vanto::io::IStream& stream)
 {
     std::uint32_t read_version = 0;
-    stream >> read_version;
-    if (!stream.good())
-        return;
-    SceneObject::read(stream);
-    if (!stream.good())
+    if (!read_version_and_object(stream, read_version))
         return;
     read_group_progress(stream, course_progress);
     if (static_cast<std::int32_t>(read_version) > 0 && stream.good())
