@@ -11,30 +11,17 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "TownBenchRun.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
-#include "game/app/GamePaths.h"
-#include "game/app/RunGame.h"
-#include "game/app/VorlaneApp.h"
-#include "game/app/VorlaneScreenSystem.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/scene/Scene.h"
-#include "game/session/Game.h"
-#include "game/session/GameSession.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/town/BuildingTooltip.h"
-#include "platform/Backend.h"
-#include "platform/files/Folders.h"
-#include "platform/headless/HeadlessControl.h"
-#include "platform/system/Clock.h"
-#include "quobel/AppPaths.h"
 
-namespace fs = std::filesystem;
 namespace vl = vanto::quobel_game::vor_lane;
 
 namespace {
@@ -101,58 +88,15 @@ BENCHMARK(BM_ComposeTooltip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFinishedTooltip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComposeVersusDraw)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A scratch install of the packed content, and per-user folders of its own.
-struct Scratch {
-  fs::path root;
-  Scratch() {
-    root = fs::temp_directory_path() /
-           ("vorlane-tooltip-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    const fs::path packages = VORLANE_BENCH_PACKAGES;
-    fs::create_directories(root / "install" / "packages");
-    for (const auto& entry : fs::directory_iterator(packages))
-      fs::copy_file(entry.path(), root / "install" / "packages" / entry.path().filename());
-    fs::copy(packages.parent_path() / "config", root / "install" / "config", fs::copy_options::recursive);
-    for (const char* name : {"data", "config", "runtime"}) fs::create_directories(root / name);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-    vanto::quobel::reset_paths();
-    vl::reset_user_folders();
-    platform::SetInstallFolder((root / "install").string() + "/");
-    fs::current_path(root / "install");
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::current_path(fs::temp_directory_path(), ignored);
-    fs::remove_all(root, ignored);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Scratch scratch;
-  if (!platform::StartBackend("headless")) {
-    std::fprintf(stderr, "the headless backend does not start\n");
-    return 1;
-  }
-  platform::SetManualClock(true);
   bool measured = false;
   bool complete = false;
-  int running_frames = 0;
-  vl::RunOptions options;
-  options.logos = false;
-  options.on_frame = [&](const vl::GameRunView& view, long) {
-    if (measured) return;
-    vl::VorlaneScreenSystem* screens = view.app.vorlane_screen_system();
-    vl::GameSession* session = screens ? screens->game_session() : nullptr;
-    auto* game = session ? dynamic_cast<vl::Game*>(session->game().get()) : nullptr;
-    running_frames = game && game->running ? running_frames + 1 : 0;
-    if (running_frames < 20 || game->current_scene == nullptr) return;
+  const int status = town_bench::run_in_town(argc, argv, "vorlane-tooltip-bench-", [&](const vl::GameRunView&, vl::Game& game) {
+    if (game.current_scene == nullptr) return false;
     measured = true;
-    vl::Scene& scene = *game->current_scene;
+    vl::Scene& scene = *game.current_scene;
     fixture.scene = &scene;
     fixture.facts = vl::tooltip_facts(scene);
     fixture.facts.job_building = "colledge";
@@ -169,18 +113,9 @@ int main(int argc, char** argv) {
       benchmark::RunSpecifiedBenchmarks();
     }
     fixture = Fixture();
-    platform::headless::InjectClose();
-  };
-  options.frames = 20000;  // a run that never reaches the town still ends
-  const int status = vl::run_game(options);
-  platform::SetManualClock(false);
-  platform::StopBackend();
-  benchmark::Shutdown();
-  if (!measured) {
-    std::fprintf(stderr, "the town never ran\n");
-    return 1;
-  }
-  if (!complete) {
+    return true;
+  });
+  if (measured && !complete) {
     std::fprintf(stderr, "the sample gives no tooltip with all five lines\n");
     return 1;
   }

@@ -36,102 +36,126 @@ bool count_passing(const std::vector<std::string>& names, std::uint32_t needed,
     return false;
 }
 
-void write_string_value_map(vanto::io::OStream& stream, const std::map<std::string, float>& map)
+namespace {
+
+// A count and then name and value pairs.
+template <class Value>
+void write_value_map(vanto::io::OStream& stream, const std::map<std::string, Value>& map)
 {
     stream << static_cast<std::uint32_t>(map.size());
     for (const auto& [name, value] : map)
         stream << name << value;
+}
+
+template <class Value>
+void read_value_map(vanto::io::IStream& stream, std::map<std::string, Value>& map)
+{
+    map.clear();
+    std::uint32_t count = 0;
+    if (!stream.read_count(count, false, 8))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string name;
+        Value value{};
+        stream >> name >> value;
+        if (!stream.good())
+            return;
+        map[name] = value;
+    }
+}
+
+// A count and then each group's name and its inner container.
+template <class Inner, class WriteInner>
+void write_grouped(vanto::io::OStream& stream, const std::map<std::string, Inner>& map, WriteInner write_inner)
+{
+    stream << static_cast<std::uint32_t>(map.size());
+    for (const auto& [group, inner] : map) {
+        stream << group;
+        write_inner(inner);
+    }
+}
+
+template <class Inner, class ReadInner>
+void read_grouped(vanto::io::IStream& stream, std::map<std::string, Inner>& map, ReadInner read_inner)
+{
+    map.clear();
+    std::uint32_t count = 0;
+    // A group name and its count.
+    if (!stream.read_count(count, false, 8))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string group;
+        stream >> group;
+        if (!stream.good())
+            return;
+        read_inner(map[group]);
+        if (!stream.good())
+            return;
+    }
+}
+
+} // namespace
+
+void write_string_value_map(vanto::io::OStream& stream, const std::map<std::string, float>& map)
+{
+    write_value_map(stream, map);
 }
 
 void read_string_value_map(vanto::io::IStream& stream, std::map<std::string, float>& map)
 {
-    map.clear();
-    std::uint32_t count = 0;
-    if (!stream.read_count(count, false, 8))
-        return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::string name;
-        float value = 0.0f;
-        stream >> name >> value;
-        if (!stream.good())
-            return;
-        map[name] = value;
-    }
+    read_value_map(stream, map);
 }
 
 void write_name_count_map(vanto::io::OStream& stream, const std::map<std::string, std::uint32_t>& map)
 {
-    stream << static_cast<std::uint32_t>(map.size());
-    for (const auto& [name, value] : map)
-        stream << name << value;
+    write_value_map(stream, map);
 }
 
 void read_name_count_map(vanto::io::IStream& stream, std::map<std::string, std::uint32_t>& map)
 {
-    map.clear();
-    std::uint32_t count = 0;
-    if (!stream.read_count(count, false, 8))
-        return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::string name;
-        std::uint32_t value = 0;
-        stream >> name >> value;
-        if (!stream.good())
-            return;
-        map[name] = value;
-    }
+    read_value_map(stream, map);
 }
 
 void write_group_name_sets(vanto::io::OStream& stream, const std::map<std::string, std::set<std::string>>& map)
 {
-    stream << static_cast<std::uint32_t>(map.size());
-    for (const auto& [group, names] : map) {
-        stream << group;
-        stream.write_string_set(names);
-    }
+    write_grouped(stream, map, [&](const std::set<std::string>& names) { stream.write_string_set(names); });
 }
 
 void read_group_name_sets(vanto::io::IStream& stream, std::map<std::string, std::set<std::string>>& map)
 {
-    map.clear();
-    std::uint32_t count = 0;
-    if (!stream.read_count(count, false, 8))
+    read_grouped(stream, map, [&](std::set<std::string>& names) { stream.read_string_set(names); });
+}
+
+bool group_set_holds(const std::map<std::string, std::set<std::string>>& map, const std::string& group,
+                     const std::string& name)
+{
+    auto it = map.find(group);
+    return it != map.end() && it->second.count(name) != 0;
+}
+
+void set_in_group_set(std::map<std::string, std::set<std::string>>& map, const std::string& group,
+                      const std::string& name, bool in)
+{
+    if (in) {
+        map[group].insert(name);
         return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::string group;
-        stream >> group;
-        if (!stream.good())
-            return;
-        stream.read_string_set(map[group]);
-        if (!stream.good())
-            return;
     }
+    auto it = map.find(group);
+    if (it == map.end())
+        return;
+    it->second.erase(name);
+    if (it->second.empty())
+        map.erase(it);
 }
 
 void write_group_counts(vanto::io::OStream& stream, const GroupCounts& map)
 {
-    stream << static_cast<std::uint32_t>(map.size());
-    for (const auto& [group, counts] : map) {
-        stream << group;
-        write_name_count_map(stream, counts);
-    }
+    write_grouped(stream, map, [&](const auto& counts) { write_name_count_map(stream, counts); });
 }
 
 void read_group_counts(vanto::io::IStream& stream, GroupCounts& map)
 {
-    map.clear();
-    std::uint32_t count = 0;
-    if (!stream.read_count(count, false, 8))
-        return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::string group;
-        stream >> group;
-        if (!stream.good())
-            return;
-        read_name_count_map(stream, map[group]);
-        if (!stream.good())
-            return;
-    }
+    read_grouped(stream, map, [&](auto& counts) { read_name_count_map(stream, counts); });
 }
 
 float lesson_gain(float skill_value, float skill_max, float morale, float max_morale, float lesson_time, bool halved)
@@ -145,32 +169,24 @@ float lesson_gain(float skill_value, float skill_max, float morale, float max_mo
 
 void write_group_progress(vanto::io::OStream& stream, const GroupProgress& map)
 {
-    stream << static_cast<std::uint32_t>(map.size());
-    for (const auto& [group, values] : map) {
-        stream << group;
-        write_string_value_map(stream, values);
-    }
+    write_grouped(stream, map, [&](const auto& values) { write_string_value_map(stream, values); });
 }
 
 void read_group_progress(vanto::io::IStream& stream, GroupProgress& map)
 {
-    map.clear();
-    std::uint32_t count = 0;
-    // A group name and its count.
-    if (!stream.read_count(count, false, 8))
-        return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::string group;
-        stream >> group;
-        if (!stream.good())
-            return;
-        read_string_value_map(stream, map[group]);
-        if (!stream.good())
-            return;
-    }
+    read_grouped(stream, map, [&](auto& values) { read_string_value_map(stream, values); });
 }
 
 CatalogueSceneObject::~CatalogueSceneObject() = default;
+
+bool CatalogueSceneObject::read_version_and_object(vanto::io::IStream& stream, std::uint32_t& version)
+{
+    stream >> version;
+    if (!stream.good())
+        return false;
+    SceneObject::read(stream);
+    return stream.good();
+}
 
 std::string CatalogueSceneObject::catalogue_path() const
 {
@@ -288,8 +304,7 @@ void GroupedCatalogueBase::on_groups_changed(const std::string& list)
 
 bool OwnedItemsCatalogue::has_item(const std::string& group, const std::string& name) const
 {
-    auto it = owned_.find(group);
-    return it != owned_.end() && it->second.count(name) != 0;
+    return group_set_holds(owned_, group, name);
 }
 
 bool OwnedItemsCatalogue::has_items(const std::string& group, const std::vector<std::string>& names, bool any) const

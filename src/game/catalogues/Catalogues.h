@@ -51,6 +51,12 @@ void read_name_count_map(vanto::io::IStream& stream, std::map<std::string, std::
 // Group to name set.
 void write_group_name_sets(vanto::io::OStream& stream, const std::map<std::string, std::set<std::string>>& map);
 void read_group_name_sets(vanto::io::IStream& stream, std::map<std::string, std::set<std::string>>& map);
+// Whether the group's set holds the name; and putting the name in or out of
+// the group's set, the group going with its last name.
+bool group_set_holds(const std::map<std::string, std::set<std::string>>& map, const std::string& group,
+                     const std::string& name);
+void set_in_group_set(std::map<std::string, std::set<std::string>>& map, const std::string& group,
+                      const std::string& name, bool in);
 // Group to name-to-count map.
 using GroupCounts = std::map<std::string, std::map<std::string, std::uint32_t>>;
 void write_group_counts(vanto::io::OStream& stream, const GroupCounts& map);
@@ -94,6 +100,9 @@ protected:
     // The conditions listed under "conditions" of the node hold (an empty
     // list holds).
     bool conditions_hold(const std::string& node) const;
+    // Reads the block's version and then the scene object's own state;
+    // false, with nothing more to read, once the stream has failed.
+    bool read_version_and_object(vanto::io::IStream& stream, std::uint32_t& version);
     // Makes holder() on the catalogue node; false without a level manager.
     bool bind_catalogue_node();
     void release_catalogue_node();
@@ -198,6 +207,29 @@ protected:
     // Binds the record's keys on its holder (already on the item node).
     virtual void bind_record(const std::shared_ptr<Record>& record) = 0;
 
+    // For records that name their `sub_group`: the distinct sub-groups of
+    // the group's records, ascending.
+    void list_sub_groups(const std::string& group, std::vector<std::string>& out) const
+    {
+        out.clear();
+        std::set<std::string> found;
+        const std::uint32_t count = item_count(group);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (const Record* item = item_at(group, i))
+                found.insert(item->sub_group);
+        out.assign(found.begin(), found.end());
+    }
+    // The group's records of the sub-group, in list order.
+    void list_sub_group_items(const std::string& sub_group, const std::string& group,
+                              std::vector<const Record*>& out) const
+    {
+        out.clear();
+        const std::uint32_t count = item_count(group);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (const Record* item = item_at(group, i); item != nullptr && item->sub_group == sub_group)
+                out.push_back(item);
+    }
+
     void clear_groups() override { groups_.clear(); }
 
     void add_group(const std::string& name) override
@@ -263,6 +295,61 @@ public:
 
 protected:
     std::map<std::string, std::set<std::string>> owned_;
+};
+
+// A grouped catalogue of things the hero owns whose records name their
+// `sub_group`: the shop lists them by sub-group and adds its purchases to
+// owned().
+template <class Record>
+class OwnedGroupedCatalogue : public GroupedCatalogue<Record>, public OwnedItemsCatalogue {
+public:
+    OwnedGroupedCatalogue(std::string catalogue_key, std::string groups_key, std::string items_key)
+        : GroupedCatalogue<Record>(std::move(catalogue_key), std::move(groups_key), std::move(items_key))
+    {
+    }
+
+    using OwnedItemsCatalogue::has_items;
+    // True as soon as `needed` of the names are owned (0: all of them).
+    bool has_items(const std::vector<std::string>& names, const std::string& group, std::uint32_t needed) const
+    {
+        return count_passing(names, needed, [&](const std::string& name) { return has_item(group, name); });
+    }
+    // Takes an owned, defined item out of its group; the group goes with its
+    // last item.
+    void remove_item(const std::string& group, const std::string& name)
+    {
+        if (this->find_item(group, name) != nullptr)
+            set_in_group_set(owned_, group, name, false);
+    }
+    // The owned records in catalogue order (owned names without a record
+    // are left out).
+    void owned_items(std::vector<const Record*>& out) const
+    {
+        out.clear();
+        for (const std::string& group : this->group_names_) {
+            const std::uint32_t count = this->item_count(group);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const Record* item = this->item_at(group, i);
+                if (item != nullptr && has_item(group, item->name))
+                    out.push_back(item);
+            }
+        }
+    }
+    // The distinct sub-groups of the group's records, ascending.
+    void sub_groups(const std::string& group, std::vector<std::string>& out) const
+    {
+        this->list_sub_groups(group, out);
+    }
+    // The group's records of the sub-group, in list order.
+    void items_of_sub_group(const std::string& sub_group, const std::string& group,
+                            std::vector<const Record*>& out) const
+    {
+        this->list_sub_group_items(sub_group, group, out);
+    }
+
+    // Owned item names by group.
+    std::map<std::string, std::set<std::string>>& owned() { return owned_; }
+    const std::map<std::string, std::set<std::string>>& owned() const { return owned_; }
 };
 
 class OpponentActionsVisualizerSceneObject : public detail::SavedTownObject {};

@@ -85,11 +85,7 @@ void ClothingsSceneObject::write(vanto::io::OStream& stream) const
 void ClothingsSceneObject::read(vanto::io::IStream& stream)
 {
     std::uint32_t read_version = 0;
-    stream >> read_version;
-    if (!stream.good())
-        return;
-    SceneObject::read(stream);
-    if (!stream.good())
+    if (!read_version_and_object(stream, read_version))
         return;
     owned_.clear();
     read_groups(stream, [&](const std::string& group) {
@@ -228,23 +224,19 @@ const ClothingDataProp* ClothingsSceneObject::find_clothing(const std::string& g
 
 void ClothingsSceneObject::sub_groups(const std::string& group, std::vector<std::string>& out)
 {
-    out.clear();
-    std::set<std::string> found;
-    const std::uint32_t count = clothing_count(group);
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (const ClothingDataProp* item = clothing_at(group, i))
-            found.insert(item->sub_group);
-    out.assign(found.begin(), found.end());
+    load_groups();
+    list_sub_groups(group, out);
 }
 
 void ClothingsSceneObject::clothings_of_sub_group(const std::string& sub_group, const std::string& group,
                                                   std::vector<std::string>& out)
 {
+    load_groups();
+    std::vector<const ClothingDataProp*> items;
+    list_sub_group_items(sub_group, group, items);
     out.clear();
-    const std::uint32_t count = clothing_count(group);
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (const ClothingDataProp* item = clothing_at(group, i); item != nullptr && item->sub_group == sub_group)
-            out.push_back(item->name);
+    for (const ClothingDataProp* item : items)
+        out.push_back(item->name);
 }
 
 void ClothingsSceneObject::add_owned(const std::string& name, const std::string& group, const PartColors& colors)

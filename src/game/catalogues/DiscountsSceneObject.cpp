@@ -73,11 +73,7 @@ void DiscountsSceneObject::write(vanto::io::OStream& stream) const
 void DiscountsSceneObject::read(vanto::io::IStream& stream)
 {
     std::uint32_t read_version = 0;
-    stream >> read_version;
-    if (!stream.good())
-        return;
-    SceneObject::read(stream);
-    if (!stream.good())
+    if (!read_version_and_object(stream, read_version))
         return;
     // Each field is taken only when it was read whole.
     DiscountData offer = today_offer_;

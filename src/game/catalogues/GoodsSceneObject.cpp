@@ -93,11 +93,7 @@ void GoodsSceneObject::write(vanto::io::OStream& stream) const
 void GoodsSceneObject::read(vanto::io::IStream& stream)
 {
     std::uint32_t read_version = 0;
-    stream >> read_version;
-    if (!stream.good())
-        return;
-    SceneObject::read(stream);
-    if (!stream.good())
+    if (!read_version_and_object(stream, read_version))
         return;
     read_name_sets(stream, owned_);
     if (read_version >= 1 && stream.good())
@@ -246,10 +242,7 @@ void GoodsSceneObject::remove_item(const std::string& group, const std::string& 
         for (const auto& [skill, change] : changes)
             hero->add_stat(skill, -change.value, -change.max_value);
     applied_.erase({group, name});
-    auto it = owned_.find(group);
-    it->second.erase(name);
-    if (it->second.empty())
-        owned_.erase(it);
+    set_in_group_set(owned_, group, name, false);
 }
 
 const GoodsSceneObject::Changes* GoodsSceneObject::applied(const std::string& group, const std::string& name) const
@@ -266,22 +259,12 @@ bool GoodsSceneObject::has_items(const std::vector<std::string>& names, const st
 
 void GoodsSceneObject::set_enabled(const std::string& group, const std::string& name, bool enabled)
 {
-    if (enabled) {
-        enabled_[group].insert(name);
-        return;
-    }
-    auto it = enabled_.find(group);
-    if (it == enabled_.end())
-        return;
-    it->second.erase(name);
-    if (it->second.empty())
-        enabled_.erase(it);
+    set_in_group_set(enabled_, group, name, enabled);
 }
 
 bool GoodsSceneObject::is_enabled(const std::string& group, const std::string& name) const
 {
-    auto it = enabled_.find(group);
-    return it != enabled_.end() && it->second.count(name) != 0;
+    return group_set_holds(enabled_, group, name);
 }
 
 void GoodsSceneObject::on_action(const logic::BaseAction& action)

@@ -17,7 +17,7 @@ std::string pets_picture_folder(const std::string& scene)
 }
 
 PetsSceneObject::PetsSceneObject(const PetsSceneObject& other)
-    : GroupedCatalogue(other), OwnedItemsCatalogue(other), morale_bonus_(other.morale_bonus_),
+    : OwnedGroupedCatalogue(other), morale_bonus_(other.morale_bonus_),
       pets_image_(other.pets_image_)
 {
 }
@@ -35,11 +35,7 @@ void PetsSceneObject::write(vanto::io::OStream& stream) const
 void PetsSceneObject::read(vanto::io::IStream& stream)
 {
     std::uint32_t read_version = 0;
-    stream >> read_version;
-    if (!stream.good())
-        return;
-    SceneObject::read(stream);
-    if (!stream.good())
+    if (!read_version_and_object(stream, read_version))
         return;
     read_group_name_sets(stream, owned_);
     if (read_version < 1 || !stream.good())
@@ -75,56 +71,6 @@ void PetsSceneObject::bind_record(const std::shared_ptr<PetDataProp>& r)
     r->sub_group = h.text("sub_group", r->sub_group, make_value_updater(r->sub_group));
     r->price = h.get_float("price", r->price, make_value_updater(r->price));
     r->morale = h.get_float("morale", r->morale, make_value_updater(r->morale));
-}
-
-bool PetsSceneObject::has_items(const std::vector<std::string>& names, const std::string& group,
-                                std::uint32_t needed) const
-{
-    return count_passing(names, needed, [&](const std::string& name) { return has_item(group, name); });
-}
-
-void PetsSceneObject::remove_item(const std::string& group, const std::string& name)
-{
-    if (find_item(group, name) == nullptr || !has_item(group, name))
-        return;
-    auto it = owned_.find(group);
-    it->second.erase(name);
-    if (it->second.empty())
-        owned_.erase(it);
-}
-
-void PetsSceneObject::owned_items(std::vector<const PetDataProp*>& out) const
-{
-    out.clear();
-    for (const std::string& group : group_names_) {
-        const std::uint32_t count = item_count(group);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const PetDataProp* item = item_at(group, i);
-            if (item != nullptr && has_item(group, item->name))
-                out.push_back(item);
-        }
-    }
-}
-
-void PetsSceneObject::sub_groups(const std::string& group, std::vector<std::string>& out) const
-{
-    out.clear();
-    std::set<std::string> found;
-    const std::uint32_t count = item_count(group);
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (const PetDataProp* item = item_at(group, i))
-            found.insert(item->sub_group);
-    out.assign(found.begin(), found.end());
-}
-
-void PetsSceneObject::items_of_sub_group(const std::string& sub_group, const std::string& group,
-                                         std::vector<const PetDataProp*>& out) const
-{
-    out.clear();
-    const std::uint32_t count = item_count(group);
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (const PetDataProp* item = item_at(group, i); item != nullptr && item->sub_group == sub_group)
-            out.push_back(item);
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -25,13 +25,13 @@ struct PetDataProp {
     std::shared_ptr<quobel::QuobelPropertyHolder> holder;
 };
 
-class PetsSceneObject : public GroupedCatalogue<PetDataProp>, public OwnedItemsCatalogue {
+class PetsSceneObject : public OwnedGroupedCatalogue<PetDataProp> {
 public:
     // 1: the picture's choices.
     static constexpr std::uint32_t version = 1;
     using PetDataProp = vor_lane::PetDataProp;
 
-    PetsSceneObject() : GroupedCatalogue("pets", "groups", "pets") {}
+    PetsSceneObject() : OwnedGroupedCatalogue("pets", "groups", "pets") {}
     PetsSceneObject(const PetsSceneObject& other);
     ~PetsSceneObject() override;
 
@@ -43,25 +43,6 @@ public:
     void on_resources_loaded() override;
 
     float morale_bonus() const { return morale_bonus_; }
-
-    using OwnedItemsCatalogue::has_items;
-    // True as soon as `needed` of the names are owned (0: all of them).
-    bool has_items(const std::vector<std::string>& names, const std::string& group, std::uint32_t needed) const;
-    // Takes an owned, defined pet out of its group; the group goes with its
-    // last pet.
-    void remove_item(const std::string& group, const std::string& name);
-    // The owned pets' records in catalogue order (owned names without a
-    // record are left out).
-    void owned_items(std::vector<const PetDataProp*>& out) const;
-    // The distinct sub-groups of the group's pets, ascending.
-    void sub_groups(const std::string& group, std::vector<std::string>& out) const;
-    // The group's pets of the sub-group, in list order.
-    void items_of_sub_group(const std::string& sub_group, const std::string& group,
-                            std::vector<const PetDataProp*>& out) const;
-
-    // Owned pet names by group; the pet shop adds its purchases.
-    std::map<std::string, std::set<std::string>>& owned() { return owned_; }
-    const std::map<std::string, std::set<std::string>>& owned() const { return owned_; }
 
     SubjectImage& pets_image() { return pets_image_; }
     const SubjectImage& pets_image() const { return pets_image_; }

@@ -19,11 +19,7 @@ void SkillCoursesSceneObject::write(vanto::io::OStream& stream) const
 void SkillCoursesSceneObject::read(vanto::io::IStream& stream)
 {
     std::uint32_t read_version = 0;
-    stream >> read_version;
-    if (!stream.good())
-        return;
-    SceneObject::read(stream);
-    if (!stream.good())
+    if (!read_version_and_object(stream, read_version))
         return;
     read_group_progress(stream, course_progress);
     if (static_cast<std::int32_t>(read_version) > 0 && stream.good())
@@ -107,22 +103,12 @@ bool SkillCoursesSceneObject::is_available(const std::string& group, const std::
 
 void SkillCoursesSceneObject::set_enabled(const std::string& group, const std::string& name, bool enabled)
 {
-    if (enabled) {
-        enabled_courses_[group].insert(name);
-        return;
-    }
-    auto it = enabled_courses_.find(group);
-    if (it == enabled_courses_.end())
-        return;
-    it->second.erase(name);
-    if (it->second.empty())
-        enabled_courses_.erase(it);
+    set_in_group_set(enabled_courses_, group, name, enabled);
 }
 
 bool SkillCoursesSceneObject::is_enabled(const std::string& group, const std::string& name) const
 {
-    auto it = enabled_courses_.find(group);
-    return it != enabled_courses_.end() && it->second.count(name) != 0;
+    return group_set_holds(enabled_courses_, group, name);
 }
 
 bool SkillCoursesSceneObject::is_learned_in(const std::vector<std::string>& names, const std::string& group,

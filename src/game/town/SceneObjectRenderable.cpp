@@ -1,9 +1,8 @@
 #include "game/town/SceneObjectRenderable.h"
 
 #include "framework/display/Image.h"
+#include "game/scene/SceneObject.h"
 #include "game_framework/dialogs/DialogPageImageSpot.h"
-
-#include <cmath>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -38,31 +37,13 @@ void A3dSceneObjectRenderable::set_position(const math::Point2<int>& position)
     Animation3DRenderable::set_position(position);
 }
 
-namespace {
-
-// To the nearest integer, halves away from zero; NaN and values beyond the
-// int range give 0 and the range's ends.
-int nearest(float value)
-{
-    if (!(value == value))
-        return 0;
-    const float r = std::round(value);
-    if (r >= 2147483647.0f)
-        return 2147483647;
-    if (r <= -2147483648.0f)
-        return -2147483647 - 1;
-    return static_cast<int>(r);
-}
-
-} // namespace
-
 math::Dimensions2<int> A3dSceneObjectRenderable::dimensions() const
 {
     if (!player().has_animation())
         return {};
     const math::FloatRect box = player().out_box();
     // An animation that draws nothing has an empty box.
-    const auto side = [](float from, float to) { return to > from ? nearest(to - from) : 0; };
+    const auto side = [](float from, float to) { return to > from ? round_to_int(to - from) : 0; };
     return {side(box.min.x, box.max.x), side(box.min.y, box.max.y)};
 }
 

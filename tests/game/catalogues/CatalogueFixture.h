@@ -10,6 +10,7 @@
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/BaseGameSession.h"
+#include "vanto/io/MemoryStream.h"
 #include "vanto/properties/PropertyValueSelecter.h"
 
 #include <memory>
@@ -59,6 +60,19 @@ struct Town : way_points_fixture::Level {
         vanto::properties::clear_property_value_selecters();
     }
     void post(const logic::BaseAction& action) { session.dispatcher().dispatch(action); }
+    // The object's saved block, and an object read from such bytes.
+    std::string saved(const vanto::io::Object& object)
+    {
+        vanto::io::OMemoryStream out(false);
+        object.write(out);
+        return out.data();
+    }
+    template <class T>
+    void read(T& object, const std::string& bytes)
+    {
+        vanto::io::IMemoryStream in(bytes, false, 0);
+        object.read(in);
+    }
 };
 
 } // namespace catalogue_fixture

@@ -56,19 +56,6 @@ struct Catalogues : Town {
         });
         start();
     }
-
-    std::string saved(const vanto::io::Object& object)
-    {
-        vanto::io::OMemoryStream out(false);
-        object.write(out);
-        return out.data();
-    }
-    template <class T>
-    void read(T& object, const std::string& bytes)
-    {
-        vanto::io::IMemoryStream in(bytes, false, 0);
-        object.read(in);
-    }
 };
 
 } // namespace

@@ -77,18 +77,6 @@ struct Learning : Town {
             record.set_string(key, value);
         post(logic::CustomAction(record));
     }
-    std::string saved(const vanto::io::Object& object)
-    {
-        vanto::io::OMemoryStream out(false);
-        object.write(out);
-        return out.data();
-    }
-    template <class T>
-    void read(T& object, const std::string& bytes)
-    {
-        vanto::io::IMemoryStream in(bytes, false, 0);
-        object.read(in);
-    }
 
     vanto::properties::PropertyManager* common = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "vanto/io/InputStream.h"
 #include "vanto/io/MemoryStream.h"
 #include "vanto/io/OutputStream.h"
+#include "vanto/StreamFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,8 @@ namespace {
 using namespace minigame_test;
 using vanto::quobel_game::NamedProperties;
 
-std::string le32(std::uint32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        s[i] = static_cast<char>(v >> (8 * i));
-    return s;
-}
-std::string str(const std::string& text) { return le32(static_cast<std::uint32_t>(text.size())) + text; }
+using stream_fixtures::le32;
+using stream_fixtures::str;
 std::string wstr(const std::u16string& text)
 {
     std::string s = le32(static_cast<std::uint32_t>(text.size()));
@@ -98,23 +93,10 @@ struct Screens : BuildingScreensFactory {
 
 // The town scene with pictures and animations from tables and the screens
 // above.
-struct BuildingScene : Scene {
-    BuildingScene() : Scene("main") {}
-    std::shared_ptr<Kivo::Image> scene_image(const std::string& name) const override
-    {
-        auto it = images.find(name);
-        return it != images.end() ? it->second : nullptr;
-    }
-    vanto::quobel::a3d::AnimationRef scene_animation(const std::string& name) const override
-    {
-        auto it = animations.find(name);
-        return it != animations.end() ? it->second : nullptr;
-    }
+struct BuildingScene : PictureScene {
     std::shared_ptr<BuildingScreensFactory> create_building_screens_factory() override { return screens; }
     bool opponent_dialog_active() const override { return opponent_dialog; }
     bool opponent_dialog = false;
-    std::map<std::string, std::shared_ptr<Kivo::Image>> images;
-    std::map<std::string, vanto::quobel::a3d::AnimationRef> animations;
     std::shared_ptr<Screens> screens = std::make_shared<Screens>();
 };
 

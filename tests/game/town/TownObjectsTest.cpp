@@ -20,6 +20,7 @@
 #include "vanto/io/InputStream.h"
 #include "vanto/io/MemoryStream.h"
 #include "vanto/io/OutputStream.h"
+#include "vanto/StreamFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,8 @@ using namespace vanto::quobel_game;
 using namespace vanto::quobel_game::vor_lane;
 using vanto::math::Point2;
 
-std::string le32(std::uint32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        s[i] = static_cast<char>(v >> (8 * i));
-    return s;
-}
-
-std::string str(const std::string& text) { return le32(static_cast<std::uint32_t>(text.size())) + text; }
+using stream_fixtures::le32;
+using stream_fixtures::str;
 
 std::shared_ptr<Kivo::MemoryImage> image(int w, int h, std::vector<std::uint32_t> pixels)
 {

@@ -72,6 +72,26 @@ struct DuelPreload : ::testing::Test {
         while (loaders->entered.load() < n && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // Starts the worker in the stadium and waits until it stands at the
+    // closed gate with its first image.
+    void start_gated_worker()
+    {
+        loaders->open = false;
+        preload.poll(group, list, true, false);
+        wait_for_entry(1);
+    }
+    // Runs the joining step while another thread opens the gate a moment
+    // later.
+    template <class Join>
+    void join_while_gate_opens(Join join)
+    {
+        std::thread opener([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            loaders->open = true;
+        });
+        join();
+        opener.join();
+    }
     // Polls in the stadium until the worker has been joined.
     void poll_until_joined(bool in_stadium)
     {
@@ -127,9 +147,7 @@ TEST_F(DuelPreload, EnteringTheStadiumStartsOneIdleWorkerThatALaterUpdateJoins)
 
 TEST_F(DuelPreload, LeavingBeforeTheEndReleasesOnlyAfterTheJoin)
 {
-    loaders->open = false;
-    preload.poll(group, list, true, false);
-    wait_for_entry(1);
+    start_gated_worker();
     preload.poll(group, list, false, false);
     EXPECT_TRUE(preload.worker_held());
     loaders->open = true;
@@ -147,15 +165,8 @@ TEST_F(DuelPreload, LeavingBeforeTheEndReleasesOnlyAfterTheJoin)
 
 TEST_F(DuelPreload, ADuelMidLoadRaisesAndJoinsTheWorker)
 {
-    loaders->open = false;
-    preload.poll(group, list, true, false);
-    wait_for_entry(1);
-    std::thread opener([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        loaders->open = true;
-    });
-    preload.finish(group, list);
-    opener.join();
+    start_gated_worker();
+    join_while_gate_opens([this] { preload.finish(group, list); });
     EXPECT_FALSE(preload.worker_held());
     EXPECT_TRUE(preload.preloaded());
     EXPECT_TRUE(loaded("enemy_idle"));
@@ -177,15 +188,8 @@ TEST_F(DuelPreload, ADuelWithoutAVisitStartsAWorkerAndJoinsItAtOnce)
 
 TEST_F(DuelPreload, DeactivationJoinsARunningWorkerThenReleases)
 {
-    loaders->open = false;
-    preload.poll(group, list, true, false);
-    wait_for_entry(1);
-    std::thread opener([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        loaders->open = true;
-    });
-    preload.join_and_release(group, list);
-    opener.join();
+    start_gated_worker();
+    join_while_gate_opens([this] { preload.join_and_release(group, list); });
     EXPECT_FALSE(preload.worker_held());
     EXPECT_FALSE(preload.preloaded());
     EXPECT_FALSE(loaded("background"));
