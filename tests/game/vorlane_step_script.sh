@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# A new game on a first start, on the step clock, reaches the town on day 1
-# with the first task set in progress.
+# A first start on the step clock that plays one input script of
+# tests/game/input (its own expectations and waits say what must hold) in a
+# scratch install of user folders; usage: EXE SCRIPT.
 set -euo pipefail
 exe_dir=$(cd "$(dirname "$1")" && pwd)
 exe=$exe_dir/$(basename "$1")
+script=$2
 inputs=$(cd "$(dirname "$0")" && pwd)/input
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -11,6 +13,6 @@ trap 'rm -rf "$dir"' EXIT
 cp -r "$inputs" "$dir/input"
 export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
 if ! out=$(cd "$exe_dir" && timeout 300 "$exe" --headless --no-logos --step-clock 10 \
-  --input "$dir/input/new_game_tasks.txt" 2>&1); then
-  echo "vorlane new_game_tasks.txt failed:"; echo "$out"; exit 1
+  --input "$dir/input/$script" 2>&1); then
+  echo "vorlane $script failed:"; echo "$out"; exit 1
 fi
