@@ -8,6 +8,7 @@
 #include "platform/window/Geometry.h"
 #include "platform/window/Input.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/PlayedInput.h"
 #include "platform/window/Window.h"
 
 #include <cstdint>
@@ -77,6 +78,9 @@ public:
 
     // The host's screen saver; one that cannot be read counts as off.
     virtual HostScreenSaver ScreenSaver() { return {}; }
+
+    // Input the program plays to its own window, delivered as the host's.
+    virtual void PlayInput(const PlayedInput& input) = 0;
 };
 
 // The running backend's driver, or null.

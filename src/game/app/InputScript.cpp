@@ -1,7 +1,7 @@
 #include "game/app/InputScript.h"
 
-#include "platform/headless/HeadlessControl.h"
 #include "platform/system/HostLog.h"
+#include "platform/window/PlayedInput.h"
 #include "platform/window/VirtualKeys.h"
 
 #include <algorithm>
@@ -266,7 +266,6 @@ bool InputScriptRunner::report() const
 
 bool InputScriptRunner::run(const InputCommand& c, long frame)
 {
-    namespace hl = platform::headless;
     const platform::Point at{c.x, c.y};
     auto aim = [&](bool click) {
         std::string why;
@@ -277,44 +276,44 @@ bool InputScriptRunner::run(const InputCommand& c, long frame)
             return false;
         }
         const platform::Point target{point->x, point->y};
-        hl::InjectMouseMove(target);
+        platform::PlayMouseMove(target);
         if (click)
-            hl::InjectClick(platform::MouseButton::Left, target);
+            platform::PlayClick(platform::MouseButton::Left, target);
         return true;
     };
     switch (c.kind) {
     case Kind::Move:
-        hl::InjectMouseMove(at);
+        platform::PlayMouseMove(at);
         break;
     case Kind::Click:
-        hl::InjectMouseMove(at);
-        hl::InjectClick(platform::MouseButton::Left, at);
+        platform::PlayMouseMove(at);
+        platform::PlayClick(platform::MouseButton::Left, at);
         break;
     case Kind::Press:
-        hl::InjectMouseMove(at);
-        hl::InjectMouseButton(platform::MouseButton::Left, true, at);
+        platform::PlayMouseMove(at);
+        platform::PlayMouseButton(platform::MouseButton::Left, true, at);
         break;
     case Kind::Drag:
-        hl::InjectMouseMove(at);
+        platform::PlayMouseMove(at);
         break;
     case Kind::Release:
-        hl::InjectMouseMove(at);
-        hl::InjectMouseButton(platform::MouseButton::Left, false, at);
+        platform::PlayMouseMove(at);
+        platform::PlayMouseButton(platform::MouseButton::Left, false, at);
         break;
     case Kind::Wheel:
-        hl::InjectWheel(c.steps);
+        platform::PlayWheel(c.steps);
         break;
     case Kind::Type:
-        hl::InjectText(c.text);
+        platform::PlayText(c.text);
         break;
     case Kind::Key:
-        hl::InjectKeyPress(c.key);
+        platform::PlayKeyPress(c.key);
         break;
     case Kind::KeyDown:
-        hl::InjectKey(c.key, true);
+        platform::PlayKey(c.key, true);
         break;
     case Kind::KeyUp:
-        hl::InjectKey(c.key, false);
+        platform::PlayKey(c.key, false);
         break;
     case Kind::ClickNode:
     case Kind::ClickObject:
@@ -328,7 +327,7 @@ bool InputScriptRunner::run(const InputCommand& c, long frame)
             failures_.push_back(describe(c) + ", frame " + std::to_string(frame) + ": could not write " + c.text);
         break;
     case Kind::Close:
-        hl::InjectClose();
+        platform::PlayClose();
         break;
     case Kind::Expect:
         if (const std::string failure = host_.check(c.text); !failure.empty())

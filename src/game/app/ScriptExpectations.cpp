@@ -88,6 +88,13 @@ bool building_screen_open(const View& v, std::string_view name)
     return building != nullptr && building->open_screen() != nullptr;
 }
 
+// The pointer rests on the named building: its tooltip is up.
+bool building_hovered(const View& v, std::string_view name)
+{
+    const BuildingSceneObject* building = v.scene ? v.scene->find_building(std::string(name)) : nullptr;
+    return building != nullptr && building->tooltip() != nullptr;
+}
+
 bool building_locked(const View& v, std::string_view name)
 {
     const BuildingSceneObject* building = v.scene ? v.scene->find_building(std::string(name)) : nullptr;
@@ -133,6 +140,7 @@ const Expectation<View> table[] = {
     {"noduel", "the duel screen is shown", [](const View& v) { return !duel_shown(v); }},
     {"screen", "no screen is open at the building", nullptr, building_screen_open},
     {"locked", "no locked building is named", nullptr, building_locked},
+    {"hover", "no tooltip is shown over the building", nullptr, building_hovered},
     {"day", "the town's day is not", nullptr, day_is},
     {"set", "the task set in progress is not", nullptr, task_set_is},
     {"noscreen", "a building's screen is open",

@@ -1,5 +1,7 @@
 #include "platform/headless/HeadlessBackend.h"
 
+#include "platform/headless/HeadlessControl.h"
+
 #include "platform/system/Clock.h"
 #include "platform/window/InputTranslator.h"
 
@@ -62,6 +64,30 @@ void HeadlessBackend::WaitForInput(std::uint32_t timeoutMs)
 {
     // Follows the manual clock when tests drive time by hand.
     Sleep(timeoutMs);
+}
+
+void HeadlessBackend::PlayInput(const PlayedInput& input)
+{
+    switch (input.kind) {
+    case PlayedInput::Kind::MouseMove:
+        headless::InjectMouseMove(input.client);
+        break;
+    case PlayedInput::Kind::MouseButton:
+        headless::InjectMouseButton(input.button, input.down, input.client, input.clicks);
+        break;
+    case PlayedInput::Kind::Wheel:
+        headless::InjectWheel(input.steps);
+        break;
+    case PlayedInput::Kind::Key:
+        headless::InjectKey(input.key, input.down);
+        break;
+    case PlayedInput::Kind::Text:
+        headless::InjectText(input.utf8);
+        break;
+    case PlayedInput::Kind::Close:
+        headless::InjectClose();
+        break;
+    }
 }
 
 void HeadlessBackend::SetCursorScreenPos(Point position)

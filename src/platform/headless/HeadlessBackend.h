@@ -42,6 +42,7 @@ public:
     bool GetClipboardUtf8(std::string& text) override;
     bool LaunchUrl(const std::string& utf8Url) override;
     HostScreenSaver ScreenSaver() override { return screenSaver; }
+    void PlayInput(const PlayedInput& input) override;
 
     // The backend running now, when it is this one.
     static HeadlessBackend* Running();

@@ -83,6 +83,8 @@ private:
 
 public:
     Uint32 SdlId() const { return sdlId_; }
+    // The close request the window manager's close button makes.
+    void PostClose() { Post(msg::Close, 0, 0); }
 
 private:
     void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
@@ -136,6 +138,7 @@ public:
     bool SetClipboardUtf8(const std::string& text) override { return SDL_SetClipboardText(text.c_str()) == 0; }
     bool GetClipboardUtf8(std::string& text) override;
     bool LaunchUrl(const std::string& utf8Url) override { return detail::SpawnDetached({"xdg-open", utf8Url}); }
+    void PlayInput(const PlayedInput& input) override;
 
     void Forget(SdlWindow* window)
     {
@@ -627,6 +630,38 @@ bool SdlBackend::GetClipboardUtf8(std::string& text)
     text = got;
     SDL_free(got);
     return true;
+}
+
+void SdlBackend::PlayInput(const PlayedInput& played)
+{
+    if (!window_)
+        return;
+    // Played input goes straight to the translation, as the host's events
+    // do; the real pointer follows it, so positions read back agree (the
+    // host's motion event the warp makes repeats the same position).
+    detail::InputTranslator& input = detail::Input();
+    switch (played.kind) {
+    case PlayedInput::Kind::MouseMove:
+        SDL_WarpMouseInWindow(window_->Handle(), played.client.x, played.client.y);
+        input.MouseMove(played.client);
+        break;
+    case PlayedInput::Kind::MouseButton:
+        SDL_WarpMouseInWindow(window_->Handle(), played.client.x, played.client.y);
+        input.MouseButton(played.button, played.down, played.clicks, played.client);
+        break;
+    case PlayedInput::Kind::Wheel:
+        input.Wheel(played.steps, CursorScreenPos());
+        break;
+    case PlayedInput::Kind::Key:
+        input.Key(played.key, played.down, false);
+        break;
+    case PlayedInput::Kind::Text:
+        input.Text(Utf8ToWide(played.utf8));
+        break;
+    case PlayedInput::Kind::Close:
+        window_->PostClose();
+        break;
+    }
 }
 
 void SdlBackend::PumpEvents()
