@@ -57,7 +57,14 @@ MainBuildingScreenControl::MainBuildingScreenControl(Scene* scene) : scene_(scen
             font_ = resources->get_font(layout_->text("font", ""));
     }
     exit_shown_pos_ = close_->position();
-    close_->set_on_click([this] { close(); });
+    // The exit button closes at once; a content's close request waits for
+    // the next update (it comes from inside the content's own click).
+    close_->set_on_click([this] {
+        if (content_)
+            content_->on_close();
+        if (scene_ != nullptr)
+            scene_->run_actions({NamedProperties("close_screen")});
+    });
 }
 
 MainBuildingScreenControl::~MainBuildingScreenControl()

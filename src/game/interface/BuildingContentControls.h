@@ -157,8 +157,8 @@ public:
     bool is_shown() const override { return !leaving_; }
     bool is_hidden() const override { return leaving_; }
     quobel::StringPushButton& close_button() const { return *close_; }
-    // Closes the building as the exit button does: the content's on_close,
-    // then the script "close_screen" with no delay.
+    // The content's close request: its on_close, then the script
+    // "close_screen" with the delay -1, run at the scene's next update.
     void close();
 
     const std::u16string& message() const { return message_; }

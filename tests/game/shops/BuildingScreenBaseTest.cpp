@@ -158,6 +158,12 @@ struct MainScreenHost : ShopFixture {
         main = std::make_unique<MainBuildingScreenControl>(scene.get());
         main->create(probe, false, u"Shop");
     }
+    // The animation's pictures go while the application lives.
+    void TearDown() override
+    {
+        main.reset();
+        ShopFixture::TearDown();
+    }
 };
 
 TEST_F(MainScreenHost, InstallsTheCallbacksAndOpensTheContentOnce)
@@ -214,6 +220,8 @@ TEST_F(MainScreenHost, TitleAnimationAndTheDiscountSignOfThisBuilding)
     EXPECT_FLOAT_EQ(main->building_animation().get_position().y, 50.0f);
     EXPECT_TRUE(main->discount_shown());
     EXPECT_FLOAT_EQ(main->discount(), 0.25f);
+    main->on_update(0.2f);
+    EXPECT_FLOAT_EQ(main->building_animation().get_time(), 0.2f) << "at the speed factor 1 by default";
 }
 
 TEST_F(MainScreenHost, NoDiscountSignForAnotherBuildingsOffer)

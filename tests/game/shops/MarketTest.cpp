@@ -29,6 +29,13 @@ const std::string kLayout = "root/gui/game_screens/goods";
 struct Market : ShopFixture {
     std::shared_ptr<GoodsButtonsControl> market;
 
+    // The screen's pictures go while the application lives.
+    void TearDown() override
+    {
+        market.reset();
+        ShopFixture::TearDown();
+    }
+
     // The goods of the group "market" in catalogue order, with their prices.
     void stock(const std::vector<std::pair<std::string, float>>& items)
     {

@@ -93,6 +93,13 @@ struct ShopCase {
 struct PurchaseFlow : ShopFixture, ::testing::WithParamInterface<ShopCase> {
     std::unique_ptr<ShopDriver> shop = GetParam().make();
 
+    // The shop's pictures go while the application lives.
+    void TearDown() override
+    {
+        shop.reset();
+        ShopFixture::TearDown();
+    }
+
     void open(const std::vector<std::pair<std::string, float>>& items, float bonus = 2.0f)
     {
         shop->stock(*this, items, bonus);

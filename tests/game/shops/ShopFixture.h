@@ -123,6 +123,7 @@ struct ShopFixture : spot_test::SpotFixture {
         level("discounts/today", "place", place);
         level("discounts/today", "discount", std::to_string(discount));
         level("discounts/today", "probability", "1");
+        discounts->discounts_enabled = true;
     }
     // A picture of the size for the resource name.
     void picture(const std::string& name, int width, int height)
