@@ -97,6 +97,7 @@ bool WriteTownBuildingPictures(const std::string& folder)
         {"dom", {0.80, 0.46, 0.20}},          {"taverna", {0.86, 0.30, 0.20}},
         {"ratusha", {0.26, 0.40, 0.70}},      {"colledge", {0.46, 0.32, 0.70}},
         {"ministerstvo", {0.24, 0.56, 0.36}}, {"stadion", {0.80, 0.62, 0.16}},
+        {"market", {0.86, 0.52, 0.20}},
     };
     for (const auto& icon : icon_colours)
         if (!Icon(icons + "/" + icon.name + ".png", icon.colour))

@@ -125,6 +125,7 @@ bool WriteLevelPictures(const std::string& folder)
            Building(folder + "/colledge.png", 120, 100, Rgb{0.86, 0.82, 0.92}, Rgb{0.30, 0.22, 0.50}) &&
            Building(folder + "/ministerstvo.png", 120, 90, Rgb{0.80, 0.86, 0.80}, Rgb{0.20, 0.42, 0.30}) &&
            Building(folder + "/stadion.png", 150, 110, Rgb{0.92, 0.70, 0.50}, Rgb{0.70, 0.20, 0.20}) &&
+           Building(folder + "/market.png", 130, 110, Rgb{0.96, 0.86, 0.60}, Rgb{0.80, 0.30, 0.22}) &&
            Fountain(folder) && Tree(folder) && Sparkle(effects);
 }
 

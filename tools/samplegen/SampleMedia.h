@@ -121,4 +121,8 @@ bool WriteCharacterPictures(const std::string& folder);
 // The pet shop's pets as layers, under the level's character/zooshop folder.
 bool WritePetPictures(const std::string& folder);
 
+// The market's screen pictures and goods icons under the level's
+// gui/windows and gui/icons/goods/market, and its stall's texture.
+bool WriteMarketPictures(const std::string& level);
+
 } // namespace samplegen

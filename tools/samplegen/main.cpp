@@ -77,6 +77,7 @@ int main(int argc, char** argv)
         !samplegen::WriteDuelControlPictures(folder + "/game/levels/main") ||
         !samplegen::WriteDuelPictures(folder + "/game/levels/main") ||
         !samplegen::WriteTownBuildingPictures(folder + "/game/levels/main") ||
+        !samplegen::WriteMarketPictures(folder + "/game/levels/main") ||
         !samplegen::WriteMapCharacterPictures(folder + "/game/levels/main") ||
         !samplegen::WriteCharacterPictures(gui + "/character/hero") ||
         !samplegen::WritePetPictures(folder + "/game/levels/main/character/zooshop")) {

@@ -5,12 +5,15 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/menu/GameMenu.h"
 #include "game/menu/MainMenuScreen.h"
+#include "game/interface/BuildingContentControls.h"
 #include "game/scene/Scene.h"
+#include "game/shops/GoodsButtonsControl.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/town/MapObjects.h"
 #include "game_framework/dialogs/DialogManager.h"
+#include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 
 #include "framework/widgets/Widget.h"
@@ -118,6 +121,65 @@ bool task_set_is(const View& v, std::string_view name)
            v.scene->tasks()->current_task_set() == name;
 }
 
+// Some building's screen is open.
+bool any_building_screen_open(const View& v)
+{
+    if (v.scene == nullptr || v.scene->visited_building().empty())
+        return false;
+    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
+    return building != nullptr && building->open_screen() != nullptr;
+}
+
+// The market open at the visited building, or null.
+const GoodsButtonsControl* open_market(const View& v)
+{
+    if (!any_building_screen_open(v))
+        return nullptr;
+    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
+    const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
+    return main ? dynamic_cast<const GoodsButtonsControl*>(main->content().get()) : nullptr;
+}
+
+bool read_count(std::string_view text, std::uint64_t& out)
+{
+    const char* end = text.data() + text.size();
+    const auto read = std::from_chars(text.data(), end, out);
+    return read.ec == std::errc() && read.ptr == end;
+}
+
+// The open market's shelf holds that many goods.
+bool shelf_holds(const View& v, std::string_view text)
+{
+    const GoodsButtonsControl* market = open_market(v);
+    std::uint64_t count = 0;
+    return market != nullptr && read_count(text, count) && !market->rebuild_flag() && market->shelf().size() == count;
+}
+
+// The open market's cart holds that many goods.
+bool cart_holds(const View& v, std::string_view text)
+{
+    const GoodsButtonsControl* market = open_market(v);
+    std::uint64_t count = 0;
+    return market != nullptr && read_count(text, count) && market->cart().entries().size() == count;
+}
+
+// The open market's buy button shows that total.
+bool cart_total_is(const View& v, std::string_view text)
+{
+    const GoodsButtonsControl* market = open_market(v);
+    std::uint64_t total = 0;
+    return market != nullptr && read_count(text, total) && market->cart().total() == total &&
+           market->buy_button().visible() == (total != 0);
+}
+
+// The hero's money, in whole units.
+bool money_is(const View& v, std::string_view text)
+{
+    std::uint64_t money = 0;
+    return v.scene != nullptr && v.scene->hero() != nullptr && read_count(text, money) &&
+           static_cast<double>(v.scene->hero()->money()) == static_cast<double>(money);
+}
+
 const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
@@ -145,6 +207,11 @@ const Expectation<View> table[] = {
     {"set", "the task set in progress is not", nullptr, task_set_is},
     {"noscreen", "a building's screen is open",
      [](const View& v) { return v.scene == nullptr || v.scene->visited_building().empty(); }},
+    {"building", "no building screen is open", any_building_screen_open},
+    {"shelf", "the open market's shelf does not hold", nullptr, shelf_holds},
+    {"cart", "the open market's cart does not hold", nullptr, cart_holds},
+    {"total", "the open market's buy button does not show", nullptr, cart_total_is},
+    {"money", "the hero's money is not", nullptr, money_is},
 };
 
 } // namespace

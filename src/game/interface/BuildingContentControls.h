@@ -5,11 +5,17 @@
 // depends on the building, the building's name; the lists, buttons and
 // rules of each screen come with the screens themselves.
 
+#include "game/interface/ButtonsBuildingScreenControl.h"
 #include "game/menu/MenuButtons.h"
+#include "quobel/animation/AnimationRender.h"
 #include "quobel/gui/Control.h"
 
 #include <memory>
 #include <string>
+
+namespace Kivo {
+class Font;
+}
 
 namespace vanto::quobel {
 class StringPushButton;
@@ -20,140 +26,176 @@ namespace vanto::quobel_game::vor_lane {
 
 class Scene;
 
-// The content of one building screen.
-class BuildingContentControl : public quobel::Control {
+// The content of one building screen: a screen of the buildings' base that
+// knows its scene (not owned), its building's name and its layout key.
+class BuildingContentControl : public ButtonsBuildingScreenControl {
 public:
-    explicit BuildingContentControl(Scene* scene, std::string building_name = {})
+    BuildingContentControl(Scene* scene, std::string building_name, const std::string& layout_key)
         : scene_(scene), building_name_(std::move(building_name))
     {
+        layout_.read(layout_key);
     }
 
     Scene* scene() const { return scene_; }
-    const std::string& building_name() const { return building_name_; }
+    const std::string& building_name() const override { return building_name_; }
+    const math::Point2<int>& back_anim_pos() const override { return layout_.back_anim_pos; }
+    float back_anim_speed_k() const override { return layout_.back_anim_speed_k; }
+    bool own_exit_button_pos(math::Point2<int>& pos) const override { return layout_.own_exit(pos); }
 
 private:
     Scene* scene_;
     std::string building_name_;
+    BuildingScreenLayout layout_;
 };
 
 // Shops, made with the scene and the building.
 class FoodButtonsControl : public BuildingContentControl {
 public:
-    FoodButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building)) {}
+    FoodButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building), "food") {}
 };
 class PetButtonsControl : public BuildingContentControl {
 public:
-    PetButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building)) {}
+    PetButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building), "pets") {}
 };
 class FurnitureButtonsControl : public BuildingContentControl {
 public:
     FurnitureButtonsControl(Scene* scene, std::string building)
-        : BuildingContentControl(scene, std::move(building))
+        : BuildingContentControl(scene, std::move(building), "furnitures")
     {
     }
 };
-class GoodsButtonsControl : public BuildingContentControl {
-public:
-    GoodsButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building)) {}
-};
 class VehicleButtonsControl : public BuildingContentControl {
 public:
-    VehicleButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building))
+    VehicleButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building), "vehicles")
     {
     }
 };
 class PerformanceButtonsControl : public BuildingContentControl {
 public:
     PerformanceButtonsControl(Scene* scene, std::string building)
-        : BuildingContentControl(scene, std::move(building))
+        : BuildingContentControl(scene, std::move(building), "performance")
     {
     }
 };
 class ClothingButtonsControl : public BuildingContentControl {
 public:
-    ClothingButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building))
+    ClothingButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building), "clothing")
     {
     }
 };
 class SuperMarketButtonsControl : public BuildingContentControl {
 public:
     SuperMarketButtonsControl(Scene* scene, std::string building)
-        : BuildingContentControl(scene, std::move(building))
+        : BuildingContentControl(scene, std::move(building), "super_market")
     {
     }
 };
 // Made with the scene alone.
 class CharacterModificationsButtonsControl : public BuildingContentControl {
 public:
-    explicit CharacterModificationsButtonsControl(Scene* scene) : BuildingContentControl(scene) {}
+    explicit CharacterModificationsButtonsControl(Scene* scene) : BuildingContentControl(scene, "morf", "char_mod") {}
 };
 class NewsPaperScreenControl : public BuildingContentControl {
 public:
-    explicit NewsPaperScreenControl(Scene* scene) : BuildingContentControl(scene) {}
+    explicit NewsPaperScreenControl(Scene* scene) : BuildingContentControl(scene, "gazeta", "news_paper") {}
 };
 class DuelButtonsControl : public BuildingContentControl {
 public:
-    explicit DuelButtonsControl(Scene* scene) : BuildingContentControl(scene) {}
+    explicit DuelButtonsControl(Scene* scene) : BuildingContentControl(scene, "stadion", "duel_building") {}
 };
 
 // Jobs, courses, spells and the home.
 class JobButtonsControl : public BuildingContentControl {
 public:
-    explicit JobButtonsControl(Scene* scene) : BuildingContentControl(scene) {}
+    explicit JobButtonsControl(Scene* scene) : BuildingContentControl(scene, "ratusha", "jobs") {}
 };
 class SkillCoursesButtonsControl : public BuildingContentControl {
 public:
     SkillCoursesButtonsControl(Scene* scene, std::string building)
-        : BuildingContentControl(scene, std::move(building))
+        : BuildingContentControl(scene, std::move(building), "skill_courses")
     {
     }
 };
 class SpellButtonsControl : public BuildingContentControl {
 public:
-    explicit SpellButtonsControl(Scene* scene) : BuildingContentControl(scene) {}
+    explicit SpellButtonsControl(Scene* scene) : BuildingContentControl(scene, "ministerstvo", "spells") {}
 };
 class HomeScreenControl : public BuildingContentControl {
 public:
-    explicit HomeScreenControl(Scene* scene) : BuildingContentControl(scene) {}
+    explicit HomeScreenControl(Scene* scene) : BuildingContentControl(scene, "dom", "home") {}
 };
 
 // The first screen of every building, set up around the building's content,
 // on the panel laid out at "root/gui/building_screen" (the whole
-// layout without one), with a Close button at its "/close" that runs the
-// script "close_screen".  It is shown at once and hidden at once when it
-// starts leaving.
-class MainBuildingScreenControl : public quobel::Control {
+// layout without one), with an exit button at its "/close" that closes the
+// building.  It hosts its content: it installs the content's four
+// callbacks, shows the content's messages in its line at "/message", plays
+// the building's animation "gui/windows/building_screen_anims/<building>"
+// behind it, shows the building's title at "/title" and, when today's offer
+// is for this building, the discount sign at "discount_sign_pos".  It is
+// shown at once and hidden at once when it starts leaving.
+class MainBuildingScreenControl : public BaseMainBuildingScreenControl {
 public:
     explicit MainBuildingScreenControl(Scene* scene);
     ~MainBuildingScreenControl() override;
 
-    // The content becomes this screen's child; the flag and the text of the
-    // shop button are kept for the screen's buttons.
-    void create(std::shared_ptr<quobel::Control> content, bool flag, const std::u16string& shop_button_text);
+    // The content becomes this screen's child and gets its callbacks; the
+    // flag and the text of the shop button are kept for the screen's
+    // buttons.
+    void create(std::shared_ptr<ButtonsBuildingScreenControl> content, bool flag,
+                const std::u16string& shop_button_text);
 
     Scene* scene() const { return scene_; }
-    const std::shared_ptr<quobel::Control>& content() const { return content_; }
+    const std::shared_ptr<ButtonsBuildingScreenControl>& content() const { return content_; }
     bool flag() const { return flag_; }
     const std::u16string& shop_button_text() const { return shop_button_text_; }
 
-    // The screen leaves the building: it goes from its layer.
-    void start_leaving();
-    bool is_shown() const { return !leaving_; }
-    bool is_hidden() const { return leaving_; }
+    // The screen leaves the building: the content hears of it first, then
+    // the screen goes from its layer.
+    void start_leaving() override;
+    bool is_leaving() const override { return leaving_; }
+    bool is_shown() const override { return !leaving_; }
+    bool is_hidden() const override { return leaving_; }
     quobel::StringPushButton& close_button() const { return *close_; }
+    // The content's close request: its on_close, then the script
+    // "close_screen" with the delay -1, run at the scene's next update.
+    void close();
 
+    const std::u16string& message() const { return message_; }
+    void set_message(const std::u16string& text);
+    bool go_sleep_requested() const { return go_sleep_requested_; }
+    const std::u16string& title() const { return title_; }
+    bool discount_shown() const { return discount_shown_; }
+    float discount() const { return discount_; }
+    const quobel::a3d::AnimationRender& building_animation() const { return animation_; }
+
+    void on_update(float dt) override;
     void on_draw(Kivo::Graphics& graphics) override;
 
 private:
+    void install_callbacks();
+    void show_exit(bool show);
+
     Scene* scene_;
     std::unique_ptr<quobel::PropertyControlHolder> layout_;
     std::shared_ptr<Kivo::Image> back_;
     MenuButtonBacks backs_;
     std::unique_ptr<quobel::StringPushButton> close_;
     bool leaving_ = false;
-    std::shared_ptr<quobel::Control> content_;
+    std::shared_ptr<ButtonsBuildingScreenControl> content_;
     bool flag_ = false;
     std::u16string shop_button_text_;
+    std::u16string message_;
+    std::u16string title_;
+    bool go_sleep_requested_ = false;
+    bool discount_shown_ = false;
+    float discount_ = 0.0f;
+    math::Point2<int> message_pos_{0, 0};
+    math::Point2<int> title_pos_{0, 0};
+    math::Point2<int> discount_pos_{0, 0};
+    math::Point2<int> exit_shown_pos_{0, 0};
+    std::shared_ptr<Kivo::Font> font_;
+    quobel::a3d::AnimationRender animation_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

@@ -1,6 +1,7 @@
 #include "game/interface/BuildingScreens.h"
 
 #include "game/interface/BuildingContentControls.h"
+#include "game/shops/GoodsButtonsControl.h"
 #include "game/scene/SceneObject.h"
 #include "quobel/gui/Skin.h"
 
@@ -10,7 +11,7 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-using ContentMaker = std::function<std::shared_ptr<quobel::Control>(Scene*, const std::string&)>;
+using ContentMaker = std::function<std::shared_ptr<ButtonsBuildingScreenControl>(Scene*, const std::string&)>;
 
 template <class T>
 ContentMaker with_building()
@@ -73,7 +74,7 @@ std::shared_ptr<quobel::Control> VNBuildingScreensFactory::create_screen(const s
     if (!entry)
         return nullptr;
     auto screen = std::make_shared<MainBuildingScreenControl>(&scene);
-    std::shared_ptr<quobel::Control> content = entry->make(&scene, building_name);
+    std::shared_ptr<ButtonsBuildingScreenControl> content = entry->make(&scene, building_name);
     if (entry->shop_button)
         screen->create(std::move(content), flag, shop_button_text(entry->shop_button));
     else

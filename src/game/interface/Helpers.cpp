@@ -316,6 +316,11 @@ StatParamEffectAction make_get_stat_param_effect_action(const std::string& stat)
     return StatParamEffectAction(get_stat_param_effect_id, stat);
 }
 
+StatParamEffectAction make_spend_stat_param_effect(const std::string& stat)
+{
+    return StatParamEffectAction(spend_stat_param_effect_id, stat);
+}
+
 HeroBeginMovingAction make_hero_begin_moving_action(const std::string& building)
 {
     return HeroBeginMovingAction(hero_begin_moving_to_building_id, building);

@@ -127,7 +127,8 @@ struct BuildingScreenAction : logic::BaseAction {
     std::shared_ptr<quobel::Control> screen;
 };
 
-// "get_stat_param_effect": the stat whose gain is shown.
+// "get_stat_param_effect" and "spend_stat_param_effect": the stat whose gain
+// or spending is shown.
 struct StatParamEffectAction : logic::BaseAction {
     StatParamEffectAction(vanto::NameId id_, std::string stat_) : BaseAction(id_), stat(std::move(stat_)) {}
     std::string stat;
@@ -152,6 +153,7 @@ BuildingScreenAction make_building_screen_closing_action(const std::string& scre
 BuildingScreenAction make_building_screen_closed_action(const std::string& screen_name,
                                                         const std::string& screen_group);
 StatParamEffectAction make_get_stat_param_effect_action(const std::string& stat);
+StatParamEffectAction make_spend_stat_param_effect(const std::string& stat);
 HeroBeginMovingAction make_hero_begin_moving_action(const std::string& building);
 
 } // namespace vanto::quobel_game::vor_lane

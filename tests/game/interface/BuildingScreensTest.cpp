@@ -4,6 +4,7 @@
 #include "game/interface/BuildingScreens.h"
 
 #include "game/interface/BuildingContentControls.h"
+#include "game/shops/GoodsButtonsControl.h"
 
 #include "game/interface/InterfaceTestSupport.h"
 #include "quobel/gui/StringButton.h"
@@ -37,24 +38,25 @@ TEST_F(Factory, EachKindGetsItsContentAndShopButton)
     struct Case {
         const char* kind;
         std::type_index content;
-        bool with_building;
+        // The building's name: null for the one the factory was given.
+        const char* building;
         const char16_t* button;
     };
     const Case cases[] = {
-        {"jobs", typeid(JobButtonsControl), false, u"Work"},
-        {"skill_courses", typeid(SkillCoursesButtonsControl), true, u"Study"},
-        {"spells", typeid(SpellButtonsControl), false, u"Magic"},
-        {"foods", typeid(FoodButtonsControl), true, u"Eat"},
-        {"pets", typeid(PetButtonsControl), true, u"Pets"},
-        {"furnitures", typeid(FurnitureButtonsControl), true, u"Furniture"},
-        {"goods", typeid(GoodsButtonsControl), true, u"Goods"},
-        {"vehicles", typeid(VehicleButtonsControl), true, u"Vehicles"},
-        {"performances", typeid(PerformanceButtonsControl), true, u"Shows"},
-        {"character_modifications", typeid(CharacterModificationsButtonsControl), false, u"Looks"},
-        {"clothing", typeid(ClothingButtonsControl), true, u"Clothes"},
-        {"super_market", typeid(SuperMarketButtonsControl), true, u"Market"},
-        {"news_paper", typeid(NewsPaperScreenControl), false, u"News"},
-        {"duel", typeid(DuelButtonsControl), false, u"Fight"},
+        {"jobs", typeid(JobButtonsControl), "ratusha", u"Work"},
+        {"skill_courses", typeid(SkillCoursesButtonsControl), nullptr, u"Study"},
+        {"spells", typeid(SpellButtonsControl), "ministerstvo", u"Magic"},
+        {"foods", typeid(FoodButtonsControl), nullptr, u"Eat"},
+        {"pets", typeid(PetButtonsControl), nullptr, u"Pets"},
+        {"furnitures", typeid(FurnitureButtonsControl), nullptr, u"Furniture"},
+        {"goods", typeid(GoodsButtonsControl), nullptr, u"Goods"},
+        {"vehicles", typeid(VehicleButtonsControl), nullptr, u"Vehicles"},
+        {"performances", typeid(PerformanceButtonsControl), nullptr, u"Shows"},
+        {"character_modifications", typeid(CharacterModificationsButtonsControl), "morf", u"Looks"},
+        {"clothing", typeid(ClothingButtonsControl), nullptr, u"Clothes"},
+        {"super_market", typeid(SuperMarketButtonsControl), nullptr, u"Market"},
+        {"news_paper", typeid(NewsPaperScreenControl), "gazeta", u"News"},
+        {"duel", typeid(DuelButtonsControl), "stadion", u"Fight"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -65,11 +67,13 @@ TEST_F(Factory, EachKindGetsItsContentAndShopButton)
             EXPECT_EQ(screen->scene(), scene.get());
             EXPECT_EQ(screen->flag(), flag);
             EXPECT_EQ(screen->shop_button_text(), c.button);
-            auto* content = dynamic_cast<BuildingContentControl*>(screen->content().get());
+            ButtonsBuildingScreenControl* content = screen->content().get();
             ASSERT_NE(content, nullptr);
             EXPECT_EQ(std::type_index(typeid(*content)), c.content);
-            EXPECT_EQ(content->scene(), scene.get());
-            EXPECT_EQ(content->building_name(), c.with_building ? "the_building" : "");
+            if (auto* skeleton = dynamic_cast<BuildingContentControl*>(content)) {
+                EXPECT_EQ(skeleton->scene(), scene.get());
+            }
+            EXPECT_EQ(content->building_name(), c.building ? c.building : "the_building");
             EXPECT_EQ(content->parent(), screen.get()) << "the content sits in the main screen";
         }
     }

@@ -1,0 +1,239 @@
+// The purchase rules every shop shares, run on each shop through a driver
+// that stocks it, picks its items and presses its buy button: money equal
+// to the price passes, one unit less is refused and changes nothing, the
+// item events come in selection order before the morale effect and the
+// money spent, morale stays under its cap, and the price paid is the one
+// shown, with charm and today's offer for this building only.
+
+#include "game/shops/GoodsButtonsControl.h"
+
+#include "game/shops/ShopFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace shop_test;
+
+// What a purchase case needs of a shop.
+struct ShopDriver {
+    virtual ~ShopDriver() = default;
+    // The building the shop charges at, which is also its items' group.
+    virtual std::string building() const = 0;
+    virtual std::string item_event() const = 0;
+    // Level keys of the items at their catalogue prices and of the morale
+    // bonus; before the session starts.
+    virtual void stock(ShopFixture& f, const std::vector<std::pair<std::string, float>>& items, float bonus) = 0;
+    // After the session started: the shop is made and hosted.
+    virtual void open(ShopFixture& f) = 0;
+    virtual void pick(const std::string& item) = 0;
+    virtual void buy() = 0;
+    virtual std::vector<std::string> picked() const = 0;
+    virtual bool owns(const std::string& item) const = 0;
+    // The total the shop shows for its selection.
+    virtual std::uint64_t shown_total() const = 0;
+};
+
+struct MarketDriver : ShopDriver {
+    ShopFixture* f = nullptr;
+    std::shared_ptr<GoodsButtonsControl> market;
+
+    std::string building() const override { return "market"; }
+    std::string item_event() const override { return "goods_buyed"; }
+    void stock(ShopFixture& fixture, const std::vector<std::pair<std::string, float>>& items, float bonus) override
+    {
+        f = &fixture;
+        std::string list;
+        for (const auto& [name, price] : items) {
+            list += (list.empty() ? "" : "; ") + name;
+            fixture.level("goods/market/" + name, "price", std::to_string(price));
+        }
+        fixture.level("goods", "groups", "market");
+        fixture.level("goods", "morale_bonus", std::to_string(bonus));
+        fixture.level("goods/market", "goods", list);
+    }
+    void open(ShopFixture& fixture) override
+    {
+        market = std::make_shared<GoodsButtonsControl>(fixture.scene.get(), "market");
+        fixture.host.install(*market);
+        market->on_update(0.01f);
+    }
+    void pick(const std::string& item) override
+    {
+        market->on_goods_click(item);
+        market->on_update(0.01f);
+    }
+    void buy() override
+    {
+        market->buy();
+        market->on_update(0.01f);
+    }
+    std::vector<std::string> picked() const override
+    {
+        std::vector<std::string> out;
+        for (const auto& entry : market->cart().entries())
+            out.push_back(entry->goods_name);
+        return out;
+    }
+    bool owns(const std::string& item) const override { return f->goods->has_item("market", item); }
+    std::uint64_t shown_total() const override { return market->cart().total(); }
+};
+
+struct ShopCase {
+    const char* name;
+    std::function<std::unique_ptr<ShopDriver>()> make;
+};
+
+struct PurchaseFlow : ShopFixture, ::testing::WithParamInterface<ShopCase> {
+    std::unique_ptr<ShopDriver> shop = GetParam().make();
+
+    // The shop's pictures go while the application lives.
+    void TearDown() override
+    {
+        shop.reset();
+        ShopFixture::TearDown();
+    }
+
+    void open(const std::vector<std::pair<std::string, float>>& items, float bonus = 2.0f)
+    {
+        shop->stock(*this, items, bonus);
+        start();
+        hero->params.base_max_morale = 100.0f;
+        hero->params.morale = 50.0f;
+        shop->open(*this);
+    }
+    std::string spent(std::uint64_t amount) const
+    {
+        return "money_spent " + shop->building() + " " + std::to_string(amount);
+    }
+    // The shown total of a cup of 50 with charm 4 of 10 and today's offer of
+    // half off at the place; the money spent must be the same.
+    std::uint64_t pay_with_offer_at(const std::string& place)
+    {
+        offer(place, 0.5f);
+        hero->skills.set_max_value("charm", 10.0f);
+        hero->skills.set_value("charm", 4.0f);
+        open({{"cup", 50.0f}});
+        hero->params.money = 1000.0f;
+        shop->pick("cup");
+        const std::uint64_t shown = shop->shown_total();
+        shop->buy();
+        EXPECT_EQ(actions.back(), spent(shown));
+        EXPECT_FLOAT_EQ(hero->money(), 1000.0f - static_cast<float>(shown));
+        return shown;
+    }
+    std::string bought(const std::string& item) const { return shop->item_event() + " " + shop->building() + "/" + item; }
+};
+
+TEST_P(PurchaseFlow, MoneyEqualToThePricePassesAndLeavesNothing)
+{
+    open({{"cup", 30.0f}});
+    hero->params.money = 30.0f;
+    shop->pick("cup");
+    shop->buy();
+    EXPECT_FLOAT_EQ(hero->money(), 0.0f);
+    EXPECT_TRUE(shop->owns("cup"));
+    EXPECT_TRUE(shop->picked().empty());
+    EXPECT_EQ(actions, (std::vector<std::string>{bought("cup"), "get_stat_param_effect morale", spent(30)}));
+    EXPECT_FLOAT_EQ(hero->money_earned(), 0.0f) << "spending earns nothing";
+}
+
+TEST_P(PurchaseFlow, OneUnitShortIsRefusedAndNothingChanges)
+{
+    open({{"cup", 30.0f}});
+    hero->params.money = 29.0f;
+    shop->pick("cup");
+    shop->buy();
+    EXPECT_EQ(host.line(), u"root/common/@not_enough_money");
+    EXPECT_FLOAT_EQ(hero->money(), 29.0f);
+    EXPECT_FLOAT_EQ(hero->params.morale, 50.0f);
+    EXPECT_FALSE(shop->owns("cup"));
+    EXPECT_EQ(shop->picked(), (std::vector<std::string>{"cup"}));
+    EXPECT_TRUE(actions.empty());
+}
+
+TEST_P(PurchaseFlow, ItemEventsInSelectionOrderThenOneEffectThenTheSum)
+{
+    open({{"cup", 10.0f}, {"jug", 20.0f}, {"pot", 5.0f}}, 3.0f);
+    hero->params.money = 100.0f;
+    for (const char* item : {"jug", "pot", "cup"})
+        shop->pick(item);
+    shop->buy();
+    EXPECT_EQ(actions, (std::vector<std::string>{bought("jug"), bought("pot"), bought("cup"),
+                                                 "get_stat_param_effect morale", spent(35)}));
+    EXPECT_FLOAT_EQ(hero->money(), 65.0f);
+    EXPECT_FLOAT_EQ(hero->params.morale, 59.0f) << "three items at 3 each";
+}
+
+TEST_P(PurchaseFlow, MoraleBonusZeroShowsNoEffect)
+{
+    open({{"cup", 10.0f}}, 0.0f);
+    hero->params.money = 10.0f;
+    shop->pick("cup");
+    shop->buy();
+    EXPECT_EQ(actions, (std::vector<std::string>{bought("cup"), spent(10)}));
+    EXPECT_FLOAT_EQ(hero->params.morale, 50.0f);
+}
+
+TEST_P(PurchaseFlow, MoraleStopsAtItsCap)
+{
+    open({{"cup", 10.0f}, {"jug", 10.0f}}, 2.0f);
+    hero->params.money = 100.0f;
+    hero->params.morale = 99.0f;
+    shop->pick("cup");
+    shop->pick("jug");
+    shop->buy();
+    EXPECT_FLOAT_EQ(hero->params.morale, hero->max_morale());
+}
+
+TEST_P(PurchaseFlow, CharmTakesUpToAQuarterAndHalvesRoundAwayFromZero)
+{
+    // Charm 4 of 10 takes a tenth off: 50 -> 45, 5 -> 4.5 -> 5.
+    hero->skills.set_max_value("charm", 10.0f);
+    hero->skills.set_value("charm", 4.0f);
+    open({{"cup", 50.0f}, {"jug", 5.0f}});
+    hero->params.money = 1000.0f;
+    shop->pick("cup");
+    EXPECT_EQ(shop->shown_total(), 45u);
+    shop->pick("jug");
+    EXPECT_EQ(shop->shown_total(), 50u);
+    shop->buy();
+    EXPECT_FLOAT_EQ(hero->money(), 950.0f);
+    EXPECT_EQ(actions.back(), spent(50));
+}
+
+TEST_P(PurchaseFlow, TodaysOfferHereTakesItsShareAfterCharm)
+{
+    // Half of 45 is 22.5, shown and paid as 23.
+    EXPECT_EQ(pay_with_offer_at(shop->building()), 23u);
+}
+
+TEST_P(PurchaseFlow, TodaysOfferElsewhereChangesNoPrice)
+{
+    EXPECT_EQ(pay_with_offer_at("elsewhere"), 45u);
+}
+
+TEST_P(PurchaseFlow, ASuccessClearsAnEarlierRefusal)
+{
+    open({{"cup", 30.0f}});
+    hero->params.money = 10.0f;
+    shop->pick("cup");
+    shop->buy();
+    ASSERT_EQ(host.line(), u"root/common/@not_enough_money");
+    hero->params.money = 30.0f;
+    shop->buy();
+    EXPECT_EQ(host.line(), u"");
+    EXPECT_TRUE(shop->owns("cup"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shops, PurchaseFlow,
+                         ::testing::Values(ShopCase{"market", [] { return std::make_unique<MarketDriver>(); }}),
+                         [](const ::testing::TestParamInfo<ShopCase>& info) { return std::string(info.param.name); });
+
+} // namespace
