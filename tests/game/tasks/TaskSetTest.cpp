@@ -11,6 +11,8 @@
 #include "game/session/Game.h"
 #include "game/subject/ByteFixtures.h"
 #include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/CharacterMoneyRelaxTasks.h"
+#include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/tasks/TaskClasses.h"
 #include "game/ways/WayPointsFixture.h"
 #include "game_framework/logic/ActionDispatcher.h"
