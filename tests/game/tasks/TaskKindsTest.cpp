@@ -55,6 +55,12 @@ struct Kinds : way_points_fixture::Level {
         set("root/scenes/main/jobs/fifty", "building", "bank");
         set("root/scenes/main/duel_opponents", "opponents", "a; b; c; d; e");
         set("root/scenes/main/duel_opponents", "special_opponents", "boss");
+        // A road point_1 - point_4 - point_2 - point_3.
+        count("4");
+        point(1, 0, 0, "point_4");
+        point(2, 100, 0, "point_3; point_4");
+        point(3, 200, 0);
+        point(4, 50, 40);
         scene->add_object(hero);
         scene->add_object(jobs);
         scene->add_object(duels);
@@ -342,26 +348,18 @@ TEST(TaskKindBlocks, KindsWithAStateSaveItAfterTheTaskPart)
     EXPECT_EQ(cut.wins, 0u);
 }
 
-// A road point_1 (home) - point_2 (the beggar) - point_3, and point_4
-// beside the beggar, linked to both.
+// The home at point_1, the beggar at point_2.
 struct Beggar : Kinds {
     std::shared_ptr<BuildingSceneObject> home = std::make_shared<BuildingSceneObject>("dom");
     std::shared_ptr<MapCharacterSceneObject> beggar = std::make_shared<MapCharacterSceneObject>("beggar");
 
     Beggar()
     {
-        session.detach_game();
-        count("4");
-        point(1, 0, 0, "point_2; point_4");
-        point(2, 100, 0, "point_3; point_4");
-        point(3, 200, 0);
-        point(4, 50, 40);
+        scene->add_object(home);
+        scene->add_object(beggar);
         home->set_subject_point("point_1");
         beggar->subject_point = "point_2";
         beggar->set_visible(false);
-        scene->add_object(home);
-        scene->add_object(beggar);
-        session.attach_game(game, true);
     }
 };
 
@@ -380,7 +378,7 @@ TEST_F(Beggar, ShownWithTheMoneyDemandItCutsTheHeroOffAndPutsHimHomeThenBesideIt
     EXPECT_EQ(scene->blocked_points().count("point_2"), 1u);
     EXPECT_FLOAT_EQ(beggar->money, 30.0f);
     EXPECT_TRUE(beggar->item_name.empty());
-    EXPECT_EQ(hero->walker.from(), "point_1");
+    EXPECT_EQ(hero->walker.from(), "point_4");
 
     event("met:tramp");
     EXPECT_FALSE(t->complete);
@@ -395,10 +393,10 @@ TEST_F(Beggar, ShownWithTheMoneyDemandItCutsTheHeroOffAndPutsHimHomeThenBesideIt
 
 TEST_F(Beggar, AHeroWhoCanStillReachHomeStaysAndTheCheatCompletes)
 {
-    hero->walker.set_target("point_4", true);
+    hero->walker.set_target("point_1", true);
     const auto t = task("map_character", {{"character_name", "beggar"}});
     t->on_update(0.0f);
-    EXPECT_EQ(hero->walker.from(), "point_4");
+    EXPECT_EQ(hero->walker.from(), "point_1");
     EXPECT_TRUE(beggar->visible());
     EXPECT_EQ(beggar->money, 0.0f);
     event("cheat");
