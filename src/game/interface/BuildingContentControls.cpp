@@ -22,6 +22,7 @@
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/resources/GameResources.h"
+#include "vanto/log/Channels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,10 +153,17 @@ quobel::StringPushButton& StandinButtonsControl::add_button(const std::string& s
     } else {
         button = std::make_unique<quobel::StringPushButton>(this);
     }
-    button->set_label(label);
+    set_label(*button, label);
     button->set_on_click(std::move(on_click));
     buttons_.push_back(std::move(button));
     return *buttons_.back();
+}
+
+void StandinButtonsControl::set_label(quobel::StringPushButton& button, const std::u16string& label)
+{
+    button.set_label(label);
+    if (auto* laid_out = dynamic_cast<gui::StringPushButtonProp*>(&button))
+        laid_out->center_in_area();
 }
 
 void StandinButtonsControl::show_message(const std::u16string& text) { message_->set_text(text); }
@@ -189,7 +197,7 @@ void JobButtonsControl::refresh_labels()
         std::u16string label = skin_text("root/job_names/@" + name) + u" " + amount_text(wage);
         if (hero != nullptr && hero->params.job == name)
             label += u" *";
-        job_buttons_[i]->set_label(label);
+        set_label(*job_buttons_[i], label);
     }
 }
 
@@ -211,6 +219,7 @@ bool JobButtonsControl::take_job(const std::string& name)
 
 bool JobButtonsControl::work_shift()
 {
+    vanto::warning_log().line() << "DEBUG work_shift t=" << (hero_of(scene()) ? hero_of(scene())->params.time_units : -1) << " m=" << (hero_of(scene()) ? hero_of(scene())->params.money : -1) << " job=" << (hero_of(scene()) ? hero_of(scene())->params.job : "") << std::endl;
     Scene* town = scene();
     HeroSceneObject* hero = hero_of(town);
     JobsSceneObject* jobs = town ? town->jobs().get() : nullptr;
@@ -221,6 +230,7 @@ bool JobButtonsControl::work_shift()
     }
     if (town->not_eat_alarm().alarm(job->time)) {
         post(town, logic::BaseAction(not_eat_alarm_id));
+        show_message(skin_text("root/standin_buttons/@eat_first"));
         return false;
     }
     HeroParams& params = hero->params;

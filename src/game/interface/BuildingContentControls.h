@@ -123,6 +123,8 @@ public:
     // The button at the layout node kind + "/" + slot.
     quobel::StringPushButton& add_button(const std::string& slot, const std::u16string& label,
                                          std::function<void()> on_click);
+    // The label, centred in the button's area.
+    static void set_label(quobel::StringPushButton& button, const std::u16string& label);
     // The message line; empty clears it.
     void show_message(const std::u16string& text);
     const std::u16string& message() const;
