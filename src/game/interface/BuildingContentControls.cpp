@@ -22,7 +22,6 @@
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/resources/GameResources.h"
-#include "vanto/log/Channels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,7 +218,6 @@ bool JobButtonsControl::take_job(const std::string& name)
 
 bool JobButtonsControl::work_shift()
 {
-    vanto::warning_log().line() << "DEBUG work_shift t=" << (hero_of(scene()) ? hero_of(scene())->params.time_units : -1) << " m=" << (hero_of(scene()) ? hero_of(scene())->params.money : -1) << " job=" << (hero_of(scene()) ? hero_of(scene())->params.job : "") << std::endl;
     Scene* town = scene();
     HeroSceneObject* hero = hero_of(town);
     JobsSceneObject* jobs = town ? town->jobs().get() : nullptr;
