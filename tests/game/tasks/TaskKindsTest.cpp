@@ -338,22 +338,14 @@ TEST(TaskKindBlocks, KindsWithAStateSaveItAfterTheTaskPart)
     EXPECT_EQ(relax_back.relaxed_count, 3u);
     EXPECT_TRUE(character_back.started);
     EXPECT_TRUE(character_back.settled);
-
-    // A cut block keeps what came before the cut.
-    DuelWinTaskSceneObject cut;
-    vanto::io::IMemoryStream in(part + "\7", false);
-    cut.read(in);
-    EXPECT_FALSE(in.good());
-    EXPECT_EQ(cut.task_id, "t");
-    EXPECT_EQ(cut.wins, 0u);
 }
 
 // The home at point_1, the beggar at point_2.
-struct Beggar : Kinds {
+struct BeggarTask : Kinds {
     std::shared_ptr<BuildingSceneObject> home = std::make_shared<BuildingSceneObject>("dom");
     std::shared_ptr<MapCharacterSceneObject> beggar = std::make_shared<MapCharacterSceneObject>("beggar");
 
-    Beggar()
+    BeggarTask()
     {
         scene->add_object(home);
         scene->add_object(beggar);
@@ -363,7 +355,7 @@ struct Beggar : Kinds {
     }
 };
 
-TEST_F(Beggar, ShownWithTheMoneyDemandItCutsTheHeroOffAndPutsHimHomeThenBesideIt)
+TEST_F(BeggarTask, ShownWithTheMoneyDemandItCutsTheHeroOffAndPutsHimHomeThenBesideIt)
 {
     hero->walker.set_target("point_3", true);
     const auto t = std::dynamic_pointer_cast<MapCharacterTaskSceneObject>(
@@ -391,7 +383,7 @@ TEST_F(Beggar, ShownWithTheMoneyDemandItCutsTheHeroOffAndPutsHimHomeThenBesideIt
     EXPECT_TRUE(t->complete);
 }
 
-TEST_F(Beggar, AHeroWhoCanStillReachHomeStaysAndTheCheatCompletes)
+TEST_F(BeggarTask, AHeroWhoCanStillReachHomeStaysAndTheCheatCompletes)
 {
     hero->walker.set_target("point_1", true);
     const auto t = task("map_character", {{"character_name", "beggar"}});

@@ -320,6 +320,7 @@ TEST_F(TaskSet, TheCheat)
 
     // With it, through the end screens and their rewards.
     set(kTasks + "/set_2/tasks", "tasks", "money");
+    set(kTasks + "/set_2/tasks/money", "value", "1000000");
     tasks->activate_task_set("set_2");
     scene->set_visited_building("taverna");
     post(BoolAction(cheat_tasks_complete_id, true));
