@@ -70,10 +70,13 @@ TEST_F(TooltipRun, TheSampleTooltipsTellTheTownHallAndTheLockedStadium)
     EXPECT_EQ(run.status, 0);
     ASSERT_TRUE(composed) << "the town never ran";
 
-    ASSERT_EQ(open_lines.size(), 3u);
+    // The first set's open job task is done at the town hall.
+    ASSERT_EQ(open_lines.size(), 4u);
     EXPECT_EQ(open_lines[0].text, u"Town hall");
     EXPECT_EQ(open_lines[1].text, u"The town hall: clerks and archivists wanted.");
     EXPECT_EQ(open_lines[2].suffix, "/work_here");
+    EXPECT_EQ(open_lines[3].suffix, "/task_info");
+    EXPECT_EQ(open_lines[3].text, u"Get a job at the town hall");
     ASSERT_EQ(locked_lines.size(), 3u);
     EXPECT_EQ(locked_lines[1].text, u"Closed for now");
 
