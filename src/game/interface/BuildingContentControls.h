@@ -10,8 +10,10 @@
 #include "quobel/animation/AnimationRender.h"
 #include "quobel/gui/Control.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Kivo {
 class Font;
@@ -20,6 +22,7 @@ class Font;
 namespace vanto::quobel {
 class StringPushButton;
 class PropertyControlHolder;
+class StaticText;
 } // namespace vanto::quobel
 
 namespace vanto::quobel_game::vor_lane {
@@ -49,10 +52,6 @@ private:
 };
 
 // Shops, made with the scene and the building.
-class FoodButtonsControl : public BuildingContentControl {
-public:
-    FoodButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building), "food") {}
-};
 class PetButtonsControl : public BuildingContentControl {
 public:
     PetButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building), "pets") {}
@@ -105,10 +104,6 @@ public:
 };
 
 // Jobs, courses, spells and the home.
-class JobButtonsControl : public BuildingContentControl {
-public:
-    explicit JobButtonsControl(Scene* scene) : BuildingContentControl(scene, "ratusha", "jobs") {}
-};
 class SkillCoursesButtonsControl : public BuildingContentControl {
 public:
     SkillCoursesButtonsControl(Scene* scene, std::string building)
@@ -120,9 +115,68 @@ class SpellButtonsControl : public BuildingContentControl {
 public:
     explicit SpellButtonsControl(Scene* scene) : BuildingContentControl(scene, "ministerstvo", "spells") {}
 };
-class HomeScreenControl : public BuildingContentControl {
+
+// A plain panel of buttons and a message line in a building screen, laid
+// out under "root/gui/standin_buttons/" + its kind, until the building's
+// own screen takes its place.
+class StandinButtonsControl : public BuildingContentControl {
 public:
-    explicit HomeScreenControl(Scene* scene) : BuildingContentControl(scene, "dom", "home") {}
+    // `layout_key` names the screen's node of the buildings' base.
+    StandinButtonsControl(Scene* scene, std::string building, const std::string& kind, const std::string& layout_key);
+    ~StandinButtonsControl() override;
+
+    // The button at the layout node kind + "/" + slot.
+    quobel::StringPushButton& add_button(const std::string& slot, const std::u16string& label,
+                                         std::function<void()> on_click);
+    // The label, centred in the button's area.
+    static void set_label(quobel::StringPushButton& button, const std::u16string& label);
+    // The message line; empty clears it.
+    void show_message(const std::u16string& text);
+    const std::u16string& message() const;
+    const std::string& layout_path() const { return path_; }
+
+private:
+    std::string path_;
+    std::unique_ptr<quobel::PropertyControlHolder> layout_;
+    MenuButtonBacks backs_;
+    std::vector<std::unique_ptr<quobel::StringPushButton>> buttons_;
+    std::unique_ptr<quobel::StaticText> message_;
+    std::shared_ptr<Kivo::Font> message_font_;
+};
+
+// The town hall: a button per job ("job_1" on) takes that job, and "work"
+// works a shift of the hero's job for its wage, in time units and morale.
+class JobButtonsControl : public StandinButtonsControl {
+public:
+    explicit JobButtonsControl(Scene* scene);
+
+    // False with the reason shown when the job is unknown or not offered.
+    bool take_job(const std::string& name);
+    // False with the reason shown when the shift is refused.
+    bool work_shift();
+
+private:
+    void refresh_labels();
+    std::vector<std::string> jobs_;
+    std::vector<quobel::StringPushButton*> job_buttons_;
+};
+
+// A food place: a button per item of the building's food group ("food_1"
+// on) eats it at the hero's price.
+class FoodButtonsControl : public StandinButtonsControl {
+public:
+    FoodButtonsControl(Scene* scene, std::string building);
+
+    // False with the reason shown when the hero cannot have it.
+    bool eat(const std::string& food);
+};
+
+// The home: "sleep" ends the hero's day now.
+class HomeScreenControl : public StandinButtonsControl {
+public:
+    explicit HomeScreenControl(Scene* scene);
+
+    void sleep();
 };
 
 // The first screen of every building, set up around the building's content,

@@ -1,5 +1,7 @@
 #include "game/tasks/BaseTaskSceneObject.h"
 
+#include "game/tasks/CharacterMoneyRelaxTasks.h"
+#include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/tasks/SavedParts.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseScene.h"

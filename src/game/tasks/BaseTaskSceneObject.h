@@ -94,14 +94,11 @@ public:
         using PlainTaskSceneObject::PlainTaskSceneObject;                                                              \
     }
 
-VORLANE_TASK_KIND(GetJobTaskSceneObject);
 VORLANE_TASK_KIND(JobExpertTaskSceneObject);
 VORLANE_TASK_KIND(LearnSkillCourseTaskSceneObject);
 VORLANE_TASK_KIND(LearnSpellTaskSceneObject);
 VORLANE_TASK_KIND(ApplySpellTaskSceneObject);
-VORLANE_TASK_KIND(EatFoodTaskSceneObject);
 VORLANE_TASK_KIND(BuySuperMarketItemTaskSceneObject);
-VORLANE_TASK_KIND(DuelWinTaskSceneObject);
 VORLANE_TASK_KIND(SpecialDuelWinTaskSceneObject);
 VORLANE_TASK_KIND(BuyGoodsTaskSceneObject);
 VORLANE_TASK_KIND(BuyFurnitureTaskSceneObject);
@@ -111,28 +108,14 @@ VORLANE_TASK_KIND(BuyVehicleTaskSceneObject);
 VORLANE_TASK_KIND(WatchPerformanceTaskSceneObject);
 VORLANE_TASK_KIND(VisitBuildingTaskSceneObject);
 VORLANE_TASK_KIND(SkillValueTaskSceneObject);
-VORLANE_TASK_KIND(MoneyTaskSceneObject);
-VORLANE_TASK_KIND(RelaxTaskSceneObject);
 VORLANE_TASK_KIND(SleepTaskSceneObject);
 VORLANE_TASK_KIND(SpendMoneyTaskSceneObject);
-VORLANE_TASK_KIND(ModifyCharacterTaskSceneObject);
 VORLANE_TASK_KIND(HomeUpgradeTaskSceneObject);
 VORLANE_TASK_KIND(RepairHomeTaskSceneObject);
 VORLANE_TASK_KIND(SubscribeNewsTaskSceneObject);
 VORLANE_TASK_KIND(RemoveCloudsTaskSceneObject);
 VORLANE_TASK_KIND(HealRiverTaskSceneObject);
-VORLANE_TASK_KIND(HaveFunTaskSceneObject);
 
 #undef VORLANE_TASK_KIND
-
-// Talk to a character of the town map: while the goal is open the
-// character's way point is closed to walking.
-class MapCharacterTaskSceneObject : public PlainTaskSceneObject {
-public:
-    using PlainTaskSceneObject::PlainTaskSceneObject;
-
-    // The way point of the character the task is about.
-    std::string map_character_point;
-};
 
 } // namespace vanto::quobel_game::vor_lane

@@ -1,6 +1,8 @@
 #include "game/tasks/TaskClasses.h"
 
 #include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/CharacterMoneyRelaxTasks.h"
+#include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/tasks/SavedParts.h"
 #include "game/tasks/TasksSceneObject.h"
 

@@ -9,6 +9,7 @@
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
 #include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/tasks/SavedParts.h"
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/logic/ActionDispatcher.h"

@@ -8,6 +8,8 @@
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
 #include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/CharacterMoneyRelaxTasks.h"
+#include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/resources/GameResources.h"

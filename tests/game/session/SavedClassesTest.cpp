@@ -3,6 +3,8 @@
 #include "game/session/Game.h"
 #include "game/session/SavedClasses.h"
 #include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/CharacterMoneyRelaxTasks.h"
+#include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/tasks/TaskClasses.h"
 #include "vanto/Factory.h"
 #include "vanto/io/MemoryStream.h"

@@ -4,6 +4,8 @@
 #include "game/hero/HeroClasses.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/CharacterMoneyRelaxTasks.h"
+#include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/tasks/TaskClasses.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/tutorial/TutorialSceneObject.h"

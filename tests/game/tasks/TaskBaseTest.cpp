@@ -2,6 +2,8 @@
 // active, and the shared saved block.
 
 #include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/CharacterMoneyRelaxTasks.h"
+#include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/scene/Scene.h"
 #include "game/subject/ByteFixtures.h"
 

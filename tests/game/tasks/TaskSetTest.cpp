@@ -11,6 +11,8 @@
 #include "game/session/Game.h"
 #include "game/subject/ByteFixtures.h"
 #include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/CharacterMoneyRelaxTasks.h"
+#include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/tasks/TaskClasses.h"
 #include "game/ways/WayPointsFixture.h"
 #include "game_framework/logic/ActionDispatcher.h"
@@ -318,6 +320,7 @@ TEST_F(TaskSet, TheCheat)
 
     // With it, through the end screens and their rewards.
     set(kTasks + "/set_2/tasks", "tasks", "money");
+    set(kTasks + "/set_2/tasks/money", "value", "1000000");
     tasks->activate_task_set("set_2");
     scene->set_visited_building("taverna");
     post(BoolAction(cheat_tasks_complete_id, true));
