@@ -1,6 +1,10 @@
 #include "game/tasks/BaseTaskSceneObject.h"
 
+#include "game/tasks/ApplySpellTask.h"
+#include "game/tasks/LearningTasks.h"
+#include "game/tasks/PurchaseTasks.h"
 #include "game/tasks/SavedParts.h"
+#include "game/tasks/VisitWatchTasks.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseScene.h"
 #include "quobel/PropertyManagers.h"

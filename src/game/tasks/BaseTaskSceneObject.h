@@ -96,20 +96,9 @@ public:
 
 VORLANE_TASK_KIND(GetJobTaskSceneObject);
 VORLANE_TASK_KIND(JobExpertTaskSceneObject);
-VORLANE_TASK_KIND(LearnSkillCourseTaskSceneObject);
-VORLANE_TASK_KIND(LearnSpellTaskSceneObject);
-VORLANE_TASK_KIND(ApplySpellTaskSceneObject);
 VORLANE_TASK_KIND(EatFoodTaskSceneObject);
-VORLANE_TASK_KIND(BuySuperMarketItemTaskSceneObject);
 VORLANE_TASK_KIND(DuelWinTaskSceneObject);
 VORLANE_TASK_KIND(SpecialDuelWinTaskSceneObject);
-VORLANE_TASK_KIND(BuyGoodsTaskSceneObject);
-VORLANE_TASK_KIND(BuyFurnitureTaskSceneObject);
-VORLANE_TASK_KIND(BuyClothingTaskSceneObject);
-VORLANE_TASK_KIND(BuyPetTaskSceneObject);
-VORLANE_TASK_KIND(BuyVehicleTaskSceneObject);
-VORLANE_TASK_KIND(WatchPerformanceTaskSceneObject);
-VORLANE_TASK_KIND(VisitBuildingTaskSceneObject);
 VORLANE_TASK_KIND(SkillValueTaskSceneObject);
 VORLANE_TASK_KIND(MoneyTaskSceneObject);
 VORLANE_TASK_KIND(RelaxTaskSceneObject);
