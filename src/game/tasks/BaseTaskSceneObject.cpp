@@ -2,7 +2,11 @@
 
 #include "game/tasks/CharacterMoneyRelaxTasks.h"
 #include "game/tasks/DuelFoodJobFunTasks.h"
+#include "game/tasks/ApplySpellTask.h"
+#include "game/tasks/LearningTasks.h"
+#include "game/tasks/PurchaseTasks.h"
 #include "game/tasks/SavedParts.h"
+#include "game/tasks/VisitWatchTasks.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseScene.h"
 #include "quobel/PropertyManagers.h"

@@ -95,18 +95,7 @@ public:
     }
 
 VORLANE_TASK_KIND(JobExpertTaskSceneObject);
-VORLANE_TASK_KIND(LearnSkillCourseTaskSceneObject);
-VORLANE_TASK_KIND(LearnSpellTaskSceneObject);
-VORLANE_TASK_KIND(ApplySpellTaskSceneObject);
-VORLANE_TASK_KIND(BuySuperMarketItemTaskSceneObject);
 VORLANE_TASK_KIND(SpecialDuelWinTaskSceneObject);
-VORLANE_TASK_KIND(BuyGoodsTaskSceneObject);
-VORLANE_TASK_KIND(BuyFurnitureTaskSceneObject);
-VORLANE_TASK_KIND(BuyClothingTaskSceneObject);
-VORLANE_TASK_KIND(BuyPetTaskSceneObject);
-VORLANE_TASK_KIND(BuyVehicleTaskSceneObject);
-VORLANE_TASK_KIND(WatchPerformanceTaskSceneObject);
-VORLANE_TASK_KIND(VisitBuildingTaskSceneObject);
 VORLANE_TASK_KIND(SkillValueTaskSceneObject);
 VORLANE_TASK_KIND(SleepTaskSceneObject);
 VORLANE_TASK_KIND(SpendMoneyTaskSceneObject);

@@ -1,10 +1,14 @@
 #include "game/tasks/TaskClasses.h"
 
+#include "game/tasks/ApplySpellTask.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/CharacterMoneyRelaxTasks.h"
 #include "game/tasks/DuelFoodJobFunTasks.h"
+#include "game/tasks/LearningTasks.h"
+#include "game/tasks/PurchaseTasks.h"
 #include "game/tasks/SavedParts.h"
 #include "game/tasks/TasksSceneObject.h"
+#include "game/tasks/VisitWatchTasks.h"
 
 namespace vanto::quobel_game::vor_lane {
 
