@@ -1,6 +1,9 @@
 #include "game/tasks/BaseTaskSceneObject.h"
 
+#include "game/tasks/CloudsRepairSkillSleepTasks.h"
+#include "game/tasks/RiverHomeJobTasks.h"
 #include "game/tasks/SavedParts.h"
+#include "game/tasks/SpendingNewsTasks.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseScene.h"
 #include "quobel/PropertyManagers.h"

@@ -95,14 +95,12 @@ public:
     }
 
 VORLANE_TASK_KIND(GetJobTaskSceneObject);
-VORLANE_TASK_KIND(JobExpertTaskSceneObject);
 VORLANE_TASK_KIND(LearnSkillCourseTaskSceneObject);
 VORLANE_TASK_KIND(LearnSpellTaskSceneObject);
 VORLANE_TASK_KIND(ApplySpellTaskSceneObject);
 VORLANE_TASK_KIND(EatFoodTaskSceneObject);
 VORLANE_TASK_KIND(BuySuperMarketItemTaskSceneObject);
 VORLANE_TASK_KIND(DuelWinTaskSceneObject);
-VORLANE_TASK_KIND(SpecialDuelWinTaskSceneObject);
 VORLANE_TASK_KIND(BuyGoodsTaskSceneObject);
 VORLANE_TASK_KIND(BuyFurnitureTaskSceneObject);
 VORLANE_TASK_KIND(BuyClothingTaskSceneObject);
@@ -110,17 +108,9 @@ VORLANE_TASK_KIND(BuyPetTaskSceneObject);
 VORLANE_TASK_KIND(BuyVehicleTaskSceneObject);
 VORLANE_TASK_KIND(WatchPerformanceTaskSceneObject);
 VORLANE_TASK_KIND(VisitBuildingTaskSceneObject);
-VORLANE_TASK_KIND(SkillValueTaskSceneObject);
 VORLANE_TASK_KIND(MoneyTaskSceneObject);
 VORLANE_TASK_KIND(RelaxTaskSceneObject);
-VORLANE_TASK_KIND(SleepTaskSceneObject);
-VORLANE_TASK_KIND(SpendMoneyTaskSceneObject);
 VORLANE_TASK_KIND(ModifyCharacterTaskSceneObject);
-VORLANE_TASK_KIND(HomeUpgradeTaskSceneObject);
-VORLANE_TASK_KIND(RepairHomeTaskSceneObject);
-VORLANE_TASK_KIND(SubscribeNewsTaskSceneObject);
-VORLANE_TASK_KIND(RemoveCloudsTaskSceneObject);
-VORLANE_TASK_KIND(HealRiverTaskSceneObject);
 VORLANE_TASK_KIND(HaveFunTaskSceneObject);
 
 #undef VORLANE_TASK_KIND

@@ -1,7 +1,10 @@
 #include "game/tasks/TaskClasses.h"
 
 #include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/CloudsRepairSkillSleepTasks.h"
+#include "game/tasks/RiverHomeJobTasks.h"
 #include "game/tasks/SavedParts.h"
+#include "game/tasks/SpendingNewsTasks.h"
 #include "game/tasks/TasksSceneObject.h"
 
 namespace vanto::quobel_game::vor_lane {

@@ -3,6 +3,7 @@
 #include "game/session/Game.h"
 #include "game/session/SavedClasses.h"
 #include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/CloudsRepairSkillSleepTasks.h"
 #include "game/tasks/TaskClasses.h"
 #include "vanto/Factory.h"
 #include "vanto/io/MemoryStream.h"
