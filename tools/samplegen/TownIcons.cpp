@@ -1,6 +1,6 @@
 // The town map's signs and effects, under the level's folder: the textures
-// of the job and home icons (icons/), of the teleport and the not-eaten
-// alarm (gui/common/) and of the town hall's animation (anims/), whose
+// of the job and home icons (icons/), of the teleport, the not-eaten
+// alarm and the current task's sign (gui/common/) and of the town hall's animation (anims/), whose
 // animations tools/a3d/map_icons.txt describes; and the town hall's job
 // icon (gui/icons/job/).
 // Animation textures are named "texture_<n>_...", which the scene's
@@ -133,6 +133,17 @@ bool TownHall(const std::string& folder)
     return hand.WritePng(folder + "/texture_3_ratusha_hand.png");
 }
 
+// The sign over a building that a task still asks for: a gold arrow
+// pointing down on a dark disc, 32 x 32.
+bool CurrentTaskSign(const std::string& path)
+{
+    Canvas c(32, 32, 0x00000000u);
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 16, 16, 15); }, dark, 0.7);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 12, 5, 20, 17, 1); }, Rgb{1.0, 0.84, 0.24});
+    c.Fill([](double x, double y) { return std::max(16 - y, std::abs(x - 16) - (27 - y)); }, Rgb{1.0, 0.84, 0.24});
+    return c.WritePng(path);
+}
+
 // The town hall's job icon in the building's tooltip: the briefcase, 32 x 32.
 bool JobPicture(const std::string& path)
 {
@@ -152,6 +163,7 @@ bool WriteTownIconPictures(const std::string& level)
             return false;
     return JobIcon(icons + "/texture_1_job.png") && HomeIcon(icons + "/texture_1_home.png") &&
            TeleportSwirl(common + "/texture_1_teleport.png") && AlarmPlate(common + "/texture_1_not_eat_alarm.png") &&
+           CurrentTaskSign(common + "/texture_1_current_task.png") &&
            TownHall(anims) && JobPicture(jobs + "/ratusha_normal.png");
 }
 

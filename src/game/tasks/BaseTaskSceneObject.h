@@ -88,23 +88,4 @@ public:
     std::string target_name() const override { return {}; }
 };
 
-#define VORLANE_TASK_KIND(Kind)                                                                                        \
-    class Kind : public PlainTaskSceneObject {                                                                         \
-    public:                                                                                                            \
-        using PlainTaskSceneObject::PlainTaskSceneObject;                                                              \
-    }
-
-VORLANE_TASK_KIND(JobExpertTaskSceneObject);
-VORLANE_TASK_KIND(SpecialDuelWinTaskSceneObject);
-VORLANE_TASK_KIND(SkillValueTaskSceneObject);
-VORLANE_TASK_KIND(SleepTaskSceneObject);
-VORLANE_TASK_KIND(SpendMoneyTaskSceneObject);
-VORLANE_TASK_KIND(HomeUpgradeTaskSceneObject);
-VORLANE_TASK_KIND(RepairHomeTaskSceneObject);
-VORLANE_TASK_KIND(SubscribeNewsTaskSceneObject);
-VORLANE_TASK_KIND(RemoveCloudsTaskSceneObject);
-VORLANE_TASK_KIND(HealRiverTaskSceneObject);
-
-#undef VORLANE_TASK_KIND
-
 } // namespace vanto::quobel_game::vor_lane

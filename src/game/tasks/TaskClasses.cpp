@@ -6,7 +6,10 @@
 #include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/tasks/LearningTasks.h"
 #include "game/tasks/PurchaseTasks.h"
+#include "game/tasks/CloudsRepairSkillSleepTasks.h"
+#include "game/tasks/RiverHomeJobTasks.h"
 #include "game/tasks/SavedParts.h"
+#include "game/tasks/SpendingNewsTasks.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/tasks/VisitWatchTasks.h"
 

@@ -61,6 +61,7 @@ TEST_F(SampleTownIcons, TheIconAndEffectAnimationsHaveTheTimingsTheirRenderables
         // Longer than the held frame, so that a released alarm plays on.
         {"gui/common/not_eat_alarm", 1.5f, 4.0f},
         {"anims/ratusha", 0.5f, 4.0f},
+        {"gui/common/current_task", 0, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -5,6 +5,7 @@
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/CharacterMoneyRelaxTasks.h"
 #include "game/tasks/DuelFoodJobFunTasks.h"
+#include "game/tasks/CloudsRepairSkillSleepTasks.h"
 #include "game/tasks/TaskClasses.h"
 #include "vanto/Factory.h"
 #include "vanto/io/MemoryStream.h"
