@@ -8,6 +8,8 @@
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
+#include "game/tasks/CurrentTasksIcon.h"
+#include "game/tasks/OpponentActionsVisualizerSceneObject.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/town/MapObjects.h"
 #include "game_framework/dialogs/DialogManager.h"
@@ -111,6 +113,32 @@ bool task_set_is(const View& v, std::string_view name)
            v.scene->tasks()->current_task_set() == name;
 }
 
+// At least that many rivals' figures are on their way across the map.
+bool rivals_walk(const View& v, std::string_view text)
+{
+    std::size_t wanted = 0;
+    const char* end = text.data() + text.size();
+    const auto read = std::from_chars(text.data(), end, wanted);
+    if (v.scene == nullptr || read.ec != std::errc() || read.ptr != end)
+        return false;
+    std::size_t walking = 0;
+    for (std::size_t i = 0; i < v.scene->object_count(); ++i)
+        if (const auto visualizer =
+                std::dynamic_pointer_cast<OpponentActionsVisualizerSceneObject>(v.scene->object_at(i)))
+            for (const auto& [name, figure] : visualizer->walking())
+                walking += figure && !figure->is_dead() ? 1 : 0;
+    return walking >= wanted;
+}
+
+// The current-task icon stands over the named building.
+bool task_icon_over(const View& v, std::string_view name)
+{
+    if (v.scene == nullptr || v.scene->tasks() == nullptr || name.empty())
+        return false;
+    const std::shared_ptr<CurrentTasksIconRenderable>& icon = v.scene->tasks()->tasks_icon();
+    return icon != nullptr && !icon->is_dead() && icon->current_building() == name;
+}
+
 const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
@@ -137,6 +165,8 @@ const Expectation<View> table[] = {
     {"set", "the task set in progress is not", nullptr, task_set_is},
     {"noscreen", "a building's screen is open",
      [](const View& v) { return v.scene == nullptr || v.scene->visited_building().empty(); }},
+    {"rivals", "fewer rivals walk the map than", nullptr, rivals_walk},
+    {"taskicon", "the current-task icon is not over", nullptr, task_icon_over},
 };
 
 } // namespace
