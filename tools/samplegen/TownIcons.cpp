@@ -1,6 +1,6 @@
 // The town map's signs and effects, under the level's folder: the textures
 // of the job and home icons (icons/), of the teleport, the not-eaten
-// alarm and the current task's sign (gui/common/) and of the town hall's animation (anims/), whose
+// alarm and the task signs (gui/common/) and of the town hall's animation (anims/), whose
 // animations tools/a3d/map_icons.txt describes; and the town hall's job
 // icon (gui/icons/job/).
 // Animation textures are named "texture_<n>_...", which the scene's
@@ -133,22 +133,25 @@ bool TownHall(const std::string& folder)
     return hand.WritePng(folder + "/texture_3_ratusha_hand.png");
 }
 
-// The sign over a building that a task still asks for: a gold arrow
-// pointing down on a dark disc, 32 x 32.
-bool CurrentTaskSign(const std::string& path)
-{
-    Canvas c(32, 32, 0x00000000u);
-    c.Fill([](double x, double y) { return CircleDistance(x, y, 16, 16, 15); }, dark, 0.7);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 12, 5, 20, 17, 1); }, Rgb{1.0, 0.84, 0.24});
-    c.Fill([](double x, double y) { return std::max(16 - y, std::abs(x - 16) - (27 - y)); }, Rgb{1.0, 0.84, 0.24});
-    return c.WritePng(path);
-}
-
 // The town hall's job icon in the building's tooltip: the briefcase, 32 x 32.
 bool JobPicture(const std::string& path)
 {
     Canvas c(32, 32, 0x00000000u);
     Briefcase(c, 3, 4, 26, 24);
+    return c.WritePng(path);
+}
+
+// A task sign: a ring of the colour round a pale disc holding an
+// exclamation mark, size x size.
+bool TaskSign(const std::string& path, int size, Rgb ring)
+{
+    Canvas c(size, size, 0x00000000u);
+    const double r = size / 2.0;
+    c.Fill([&](double x, double y) { return CircleDistance(x, y, r, r, r - 1); }, dark);
+    c.Fill([&](double x, double y) { return CircleDistance(x, y, r, r, r - 2); }, ring);
+    c.Fill([&](double x, double y) { return CircleDistance(x, y, r, r, r * 0.68); }, Rgb{0.98, 0.96, 0.88});
+    c.Fill([&](double x, double y) { return StrokeDistance(x, y, r, r * 0.55, r, r * 1.1, size / 14.0); }, dark);
+    c.Fill([&](double x, double y) { return CircleDistance(x, y, r, r * 1.4, size / 12.0); }, dark);
     return c.WritePng(path);
 }
 
@@ -163,8 +166,9 @@ bool WriteTownIconPictures(const std::string& level)
             return false;
     return JobIcon(icons + "/texture_1_job.png") && HomeIcon(icons + "/texture_1_home.png") &&
            TeleportSwirl(common + "/texture_1_teleport.png") && AlarmPlate(common + "/texture_1_not_eat_alarm.png") &&
-           CurrentTaskSign(common + "/texture_1_current_task.png") &&
-           TownHall(anims) && JobPicture(jobs + "/ratusha_normal.png");
+           TownHall(anims) && JobPicture(jobs + "/ratusha_normal.png") &&
+           TaskSign(common + "/texture_1_current_task.png", 32, Rgb{1.0, 0.74, 0.16}) &&
+           TaskSign(common + "/texture_1_secondary_task.png", 20, Rgb{0.58, 0.70, 0.86});
 }
 
 } // namespace samplegen

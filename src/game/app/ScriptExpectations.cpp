@@ -10,6 +10,8 @@
 #include "game/shops/GoodsButtonsControl.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
+#include "game/tasks/CurrentTasksIcon.h"
+#include "game/tasks/OpponentActionsVisualizerSceneObject.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/town/MapObjects.h"
 #include "game_framework/dialogs/DialogManager.h"
@@ -178,6 +180,30 @@ bool money_is(const View& v, std::string_view text)
     std::uint64_t money = 0;
     return v.scene != nullptr && v.scene->hero() != nullptr && read_count(text, money) &&
            static_cast<double>(v.scene->hero()->money()) == static_cast<double>(money);
+// At least that many rivals' figures are on their way across the map.
+bool rivals_walk(const View& v, std::string_view text)
+{
+    std::size_t wanted = 0;
+    const char* end = text.data() + text.size();
+    const auto read = std::from_chars(text.data(), end, wanted);
+    if (v.scene == nullptr || read.ec != std::errc() || read.ptr != end)
+        return false;
+    std::size_t walking = 0;
+    for (std::size_t i = 0; i < v.scene->object_count(); ++i)
+        if (const auto visualizer =
+                std::dynamic_pointer_cast<OpponentActionsVisualizerSceneObject>(v.scene->object_at(i)))
+            for (const auto& [name, figure] : visualizer->walking())
+                walking += figure && !figure->is_dead() ? 1 : 0;
+    return walking >= wanted;
+}
+
+// The current-task icon stands over the named building.
+bool task_icon_over(const View& v, std::string_view name)
+{
+    if (v.scene == nullptr || v.scene->tasks() == nullptr || name.empty())
+        return false;
+    const std::shared_ptr<CurrentTasksIconRenderable>& icon = v.scene->tasks()->tasks_icon();
+    return icon != nullptr && !icon->is_dead() && icon->current_building() == name;
 }
 
 const Expectation<View> table[] = {
@@ -212,6 +238,8 @@ const Expectation<View> table[] = {
     {"cart", "the open market's cart does not hold", nullptr, cart_holds},
     {"total", "the open market's buy button does not show", nullptr, cart_total_is},
     {"money", "the hero's money is not", nullptr, money_is},
+    {"rivals", "fewer rivals walk the map than", nullptr, rivals_walk},
+    {"taskicon", "the current-task icon is not over", nullptr, task_icon_over},
 };
 
 } // namespace

@@ -352,8 +352,6 @@ public:
     const std::map<std::string, std::set<std::string>>& owned() const { return owned_; }
 };
 
-class OpponentActionsVisualizerSceneObject : public detail::SavedTownObject {};
-
 } // namespace vanto::quobel_game::vor_lane
 
 // The filled catalogues.
@@ -370,6 +368,7 @@ class OpponentActionsVisualizerSceneObject : public detail::SavedTownObject {};
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/catalogues/SuperMarketSceneObject.h"
 #include "game/catalogues/VehiclesSceneObject.h"
+#include "game/tasks/OpponentActionsVisualizerSceneObject.h"
 
 // The goods catalogue builds on the frame above.
 #include "game/catalogues/GoodsSceneObject.h"

@@ -10,6 +10,7 @@
 #include "game/session/Game.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/DuelFoodJobFunTasks.h"
+#include "game/tasks/CurrentTasksIcon.h"
 #include "game/tasks/SavedParts.h"
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/logic/ActionDispatcher.h"
@@ -40,7 +41,11 @@ void write_flag(io::OStream& stream, bool flag)
 
 TasksSceneObject::TasksSceneObject() = default;
 
-TasksSceneObject::~TasksSceneObject() = default;
+TasksSceneObject::~TasksSceneObject()
+{
+    if (tasks_icon_)
+        tasks_icon_->kill();
+}
 
 void TasksSceneObject::write(io::OStream& stream) const
 {
@@ -233,6 +238,21 @@ void TasksSceneObject::deactivate()
     on_start_holder_.reset();
     set_holder_.reset();
     action_registrator_.reset();
+    if (tasks_icon_)
+        tasks_icon_->kill();
+    tasks_icon_.reset();
+}
+
+void TasksSceneObject::on_resources_loaded()
+{
+    if (tasks_icon_)
+        tasks_icon_->kill();
+    tasks_icon_.reset();
+    Scene* s = town();
+    if (s == nullptr || !in_session())
+        return;
+    tasks_icon_ = std::make_shared<CurrentTasksIconRenderable>(*s);
+    post(logic::AddRenderableAction(tasks_icon_, 0, 1));
 }
 
 void TasksSceneObject::load_action_list(const std::string& key, std::vector<NamedProperties>& actions,
@@ -329,6 +349,16 @@ void TasksSceneObject::read_task_list(const std::string& text)
         tasks_.push_back(task);
         task->on_update(0.0f);
     }
+}
+
+void TasksSceneObject::add_task(const std::shared_ptr<BaseTaskSceneObject>& task)
+{
+    if (!task)
+        return;
+    task->task_set_name = current_task_set();
+    if (scene())
+        scene()->add_object(task);
+    tasks_.push_back(task);
 }
 
 bool TasksSceneObject::in_session() const

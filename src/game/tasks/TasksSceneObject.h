@@ -29,6 +29,7 @@ class PacketActionRegistrator;
 namespace vanto::quobel_game::vor_lane {
 
 class BaseTaskSceneObject;
+class CurrentTasksIconRenderable;
 class Scene;
 
 class TasksSceneObject : public SceneObject {
@@ -58,6 +59,9 @@ public:
     void activate() override;
     void deactivate() override;
     void on_update(float dt) override;
+    // Posts the task icons on the map (layer 0, level 1) in place of those
+    // posted before.
+    void on_resources_loaded() override;
 
     // Makes the named set the current one: its tasks from the set's node,
     // a new record, the opponents' day limits.  An empty name empties the
@@ -65,6 +69,9 @@ public:
     void activate_task_set(const std::string& name);
     // Rebuilds the task list from the ";"-separated ids.
     void read_task_list(const std::string& text);
+    // Puts a task made by hand (for instance a kind the factory lacks) at
+    // the end of the current list; it joins the scene as the set's own do.
+    void add_task(const std::shared_ptr<BaseTaskSceneObject>& task);
 
     // The set in progress; empty when none is.
     std::string current_task_set() const;
@@ -81,6 +88,8 @@ public:
     bool tasks_screen_shown() const { return tasks_screen_shown_; }
     bool winner_screen_shown() const { return winner_screen_shown_; }
     bool task_progress_screen_shown() const { return task_progress_screen_shown_; }
+    // The task icons now on the map; empty until the resources load.
+    const std::shared_ptr<CurrentTasksIconRenderable>& tasks_icon() const { return tasks_icon_; }
 
     // The rewards of a 0-based place; 0 beyond the tables.
     float morale_reward(unsigned place) const;
@@ -137,6 +146,7 @@ private:
     std::vector<std::uint32_t> score_bonuses_;
     std::shared_ptr<quobel::QuobelPropertyHolder> tasks_holder_;
     std::shared_ptr<logic::PacketActionRegistrator> action_registrator_;
+    std::shared_ptr<CurrentTasksIconRenderable> tasks_icon_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

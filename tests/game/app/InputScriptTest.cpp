@@ -186,6 +186,8 @@ TEST(InputScript, TheGamesExpectationsOnAnEmptyRun)
         {"noscreen", ""},
         {"day 1", "the town's day is not \"1\""},
         {"set set_1", "the task set in progress is not \"set_1\""},
+        {"rivals 1", "fewer rivals walk the map than \"1\""},
+        {"taskicon ratusha", "the current-task icon is not over \"ratusha\""},
         {"screen", "no expectation \"screen\" in this run"},
         {"day", "no expectation \"day\" in this run"},
         {"box", "no expectation \"box\" in this run"},
