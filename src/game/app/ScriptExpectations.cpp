@@ -180,6 +180,8 @@ bool money_is(const View& v, std::string_view text)
     std::uint64_t money = 0;
     return v.scene != nullptr && v.scene->hero() != nullptr && read_count(text, money) &&
            static_cast<double>(v.scene->hero()->money()) == static_cast<double>(money);
+}
+
 // At least that many rivals' figures are on their way across the map.
 bool rivals_walk(const View& v, std::string_view text)
 {
