@@ -121,4 +121,11 @@ bool WriteCharacterPictures(const std::string& folder);
 // The pet shop's pets as layers, under the level's character/zooshop folder.
 bool WritePetPictures(const std::string& folder);
 
+// The in-game HUD's pictures under the level's gui/interface (the bars'
+// bar_frame, <stat>_fill and <stat>_icon, hero_corner_back, apples/level_0
+// to 3, money_back, current_task_back, menu_and_buttons_back and
+// small_stairs) and gui/windows (galka, chek_box_positive and
+// chek_box_not_complete).
+bool WriteHudPictures(const std::string& level_folder);
+
 } // namespace samplegen

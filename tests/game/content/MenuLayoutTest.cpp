@@ -195,11 +195,8 @@ TEST_F(MenuLayout, TheHudMenuButtonShowsAndAsksForTheGameMenu)
     expect_laid_out({{vor_lane::interface_layout_path() + "/menu_and_buttons/stat", stat, u"Stats"},
                      {vor_lane::interface_layout_path() + "/menu_and_buttons/menu", menu, u"Menu"}},
                     row.button_backs(), screen_box);
-    for (const std::string& name : vor_lane::MenuAndButtonsControl::button_names()) {
-        if (name != "menu" && name != "stat") {
-            EXPECT_TRUE(row.text_button("/" + name)->label().empty()) << name << " is not laid out yet";
-        }
-    }
+    for (const std::string& name : vor_lane::MenuAndButtonsControl::button_names())
+        EXPECT_FALSE(row.text_button("/" + name)->label().empty()) << name << " is labelled";
 
     // A press and a release on the label, as the input router offers them.
     const Box label = box_of(*menu);
