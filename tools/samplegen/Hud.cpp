@@ -142,7 +142,30 @@ bool ButtonsBack(const std::string& path)
     return c.WritePng(path);
 }
 
+// The loading screen's ring, 64 x 64: a light ring with a bright head.
+bool LoadingRing(const std::string& path)
+{
+    Canvas c(64, 64, 0x00000000u);
+    c.Fill([](double x, double y) { return std::abs(std::hypot(x - 32, y - 32) - 24) - 4; }, Rgb{0.45, 0.40, 0.32},
+           0.8);
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 32, 8, 6); }, Rgb{1.0, 0.86, 0.50});
+    return c.WritePng(path);
+}
+
 } // namespace
+
+bool WriteLoadingPictures(const std::string& folder)
+{
+    const std::string cyclic = folder + "/loading_cyclic";
+    const std::string progress = folder + "/loading_not_cyclic";
+    if (!platform::MakeFolders(cyclic) || !platform::MakeFolders(progress))
+        return false;
+    Canvas bar(64, 16, 0x00000000u);
+    bar.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 64, 16, 3); },
+             [](double, double y) { return Mix(Rgb{1.0, 0.90, 0.60}, Rgb{0.90, 0.56, 0.16}, std::clamp(y / 12, 0.0, 1.0)); });
+    return LoadingRing(cyclic + "/loading_ring.png") && BarFrame(progress + "/loading_frame.png") &&
+           bar.WritePng(progress + "/loading_bar.png");
+}
 
 bool WriteHudPictures(const std::string& level_folder)
 {

@@ -127,5 +127,8 @@ bool WritePetPictures(const std::string& folder);
 // small_stairs) and gui/windows (galka, chek_box_positive and
 // chek_box_not_complete).
 bool WriteHudPictures(const std::string& level_folder);
+// The loading screen's textures: loading_cyclic/loading_ring.png and
+// loading_not_cyclic/loading_frame.png with loading_bar.png.
+bool WriteLoadingPictures(const std::string& folder);
 
 } // namespace samplegen

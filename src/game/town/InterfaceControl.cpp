@@ -94,6 +94,12 @@ MenuAndButtonsControl::MenuAndButtonsControl(const std::string& layout_path,
 
 MenuAndButtonsControl::~MenuAndButtonsControl() = default;
 
+void MenuAndButtonsControl::on_draw(Kivo::Graphics& g)
+{
+    if (background_)
+        g.DrawImage(background_.get(), 0, 0);
+}
+
 quobel::StringPushButton* MenuAndButtonsControl::text_button(const std::string& suffix) const
 {
     for (std::size_t i = 0; i < layout_names_.size(); ++i)
@@ -301,6 +307,7 @@ InterfaceControl::InterfaceControl(logic::ActionDispatcher& dispatcher, const st
       menu_(std::make_unique<MenuAndButtonsControl>(layout_path + "/menu_and_buttons", resources))
 {
     add_child(menu_.get());
+    menu_->set_background(hud_image(scene, "gui/interface/menu_and_buttons_back"));
     hero_corner_ = std::make_unique<HeroCornerControl>(this, scene, layout_path);
     money_ = std::make_unique<MoneyControl>(this, layout_path);
     current_task_ = std::make_unique<CurrentTaskControl>(this, layout_path);

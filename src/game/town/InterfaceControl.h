@@ -66,11 +66,18 @@ public:
     quobel::StringPushButton* text_button(const std::string& suffix) const;
     const MenuButtonBacks& button_backs() const { return backs_; }
 
+    // The picture behind the row, drawn at its top-left corner; none when
+    // empty.
+    void set_background(std::shared_ptr<Kivo::Image> image) { background_ = std::move(image); }
+    const std::shared_ptr<Kivo::Image>& background() const { return background_; }
+    void on_draw(Kivo::Graphics& g) override;
+
 private:
     std::unique_ptr<quobel::PropertyControlHolder> layout_;
     std::vector<std::string> layout_names_;
     MenuButtonBacks backs_;
     std::vector<std::unique_ptr<quobel::StringPushButton>> buttons_;
+    std::shared_ptr<Kivo::Image> background_;
 };
 
 class InterfaceControl;

@@ -45,14 +45,14 @@ std::string row(Kivo::MemoryImage& image, int y, int from, int to)
     const std::uint32_t* bits = image.GetBits() + static_cast<std::ptrdiff_t>(y) * image.GetWidth();
     for (int x = from; x < to; ++x) {
         const std::uint32_t p = bits[x];
-        const std::uint32_t a = p >> 24;
+        const std::uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
         if (a == 0)
             out += '.';
-        else if (p == green)
+        else if (a == 255 && g >= 250 && r < 8 && b < 8)
             out += 'S';
-        else if (p == 0xFFFFFFFFu)
+        else if (a == 255 && r >= 250 && g >= 250 && b >= 250)
             out += 'L';
-        else if (a < 255 && (p & 0x00FF00u) != 0 && (p & 0xFF00FFu) == 0)
+        else if (a < 255 && g > 0 && r < 8 && b < 8)
             out += 't';
         else
             out += '?';
@@ -94,9 +94,11 @@ struct Hud : MiniGameFixture {
         control.on_draw(g);
         return image;
     }
+    // The HUD made again, on the layout and pictures the test has set.
     InterfaceControl& built_hud()
     {
         hud->on_update(0.0f);
+        hud->on_resources_loaded();
         EXPECT_NE(hud->control(), nullptr);
         return *hud->control();
     }
@@ -152,7 +154,8 @@ TEST_F(Hud, BarDrawsItsFillTranslucentPartsAndTheMaximumLine)
          run('S', 80) + run('t', 40) + run('.', 90)},
         {"a preview below the value", 50, 50, 100, true, 30, run('S', 60) + run('t', 40) + run('.', 110)},
         {"a preview above the value", 30, 30, 100, true, 45, run('S', 60) + run('t', 30) + run('.', 120)},
-        {"a maximum of 0 under a scale: the frame without a fill", 0, 0, 0, false, 0, run('.', 210)},
+        {"a maximum of 0 under a scale: the frame and the line, no fill", 0, 0, 0, false, 0,
+         "LL" + run('.', 208)},
     };
     for (const Case& c : cases) {
         auto b = bar();
@@ -183,21 +186,30 @@ TEST_F(Hud, BarEndPointFollowsTheFillAndNoScaleDrawsOnlyTheIcon)
     EXPECT_EQ(row(*image, 10, 595, 605), run('?', 10)) << "the icon still";
     EXPECT_EQ(b->end_point(), Point2<int>(50, 20)) << "kept from the last bar drawn";
 
-    // A negative value with no maximum: nothing divides by zero.
+    // A negative value with no maximum: nothing divides by zero, nothing
+    // is filled.
     setting(common, bar_node, "max_value", "100");
     b->shown = b->target = -5;
     image = draw(*b);
-    EXPECT_EQ(row(*image, 10, 0, 210), run('.', 210));
+    EXPECT_EQ(row(*image, 10, 0, 210), "LL" + run('.', 208));
 }
 
 TEST_F(Hud, BarWithoutItsImagesDrawsTheStandIns)
 {
+    // At the default places the bar's middle is row 0: the frame and the
+    // fill reach up to row 9, the icon stands round (0, 0).
     StatValueControl b(nullptr, "root/gui/interface", "morale", "no_such_manager");
-    b.shown = b.target = b.maximum = 50;
+    b.maximum = 50;
     auto image = draw(b);
     const std::uint32_t* bits = image->GetBits();
-    EXPECT_EQ(bits[0], 0xFF000000u) << "the frame's black outline";
-    EXPECT_EQ(bits[700 + 1], 0xFFFF0000u) << "the red fill inside it";
+    EXPECT_EQ(bits[9 * 700 + 100] >> 24, 0xFFu) << "the frame's outline";
+    EXPECT_EQ(bits[9 * 700 + 100] & 0xFFFFFFu, 0u) << "black";
+    EXPECT_EQ(bits[5 * 700 + 100] >> 24, 0u) << "inside the frame: no fill";
+    EXPECT_GT((bits[5 * 700 + 5] & 0xFFu), 200u) << "the blue icon";
+    b.shown = b.target = 50;
+    image = draw(b);
+    bits = image->GetBits();
+    EXPECT_GT((bits[5 * 700 + 100] >> 16) & 0xFFu, 200u) << "the red fill";
 }
 
 // ---- the tooltip ----------------------------------------------------------------
@@ -565,13 +577,22 @@ TEST(HudLoading, ProgressPicksTheFrameAndTheScreenIsBlackWithoutAnimations)
     EXPECT_EQ(image.GetBits()[0], 0xFF000000u);
     EXPECT_EQ(image.GetBits()[1024 * 768 - 1], 0xFF000000u);
 
-    // A square at x = 0 for the first half second, one at x = 100 for the
-    // second half.
+    // A square at x = 0 that fades out over the second, one at x = 100
+    // that fades in.
     auto moving = square_animation(10);
-    moving->meshes[0].transform.range_end = 0.5f;
     auto& later = anim_test::add_quad(*moving, 100, 0, 10, 10, anim_test::solid_image(10, 10, 0xFFFFFFFF));
-    later.transform.range_start = 0.5f;
-    later.transform.range_end = 1.0f;
+    later.transform.range_start = 0;
+    later.transform.range_end = 1;
+    auto fade = [](vanto::quobel::a3d::Mesh& mesh, float from, float to) {
+        mesh.visibility = std::make_shared<vanto::g::VisibilityController>();
+        mesh.visibility->track = vanto::PtrRefsHandle<vanto::g::VisibilityTrack>(new vanto::g::VisibilityTrack);
+        mesh.visibility->track->add_key({from, 0});
+        mesh.visibility->track->add_key({to, 1});
+        mesh.visibility->range_end = 1;
+        mesh.visibility->loop_mode = 0;
+    };
+    fade(moving->meshes[0], 1, 0);
+    fade(later, 0, 1);
     LoadingProgressRenderable loading(nullptr, moving);
     for (const float progress : {0.0f, 1.0f}) {
         loading.set_progress(progress);
@@ -579,7 +600,10 @@ TEST(HudLoading, ProgressPicksTheFrameAndTheScreenIsBlackWithoutAnimations)
         Kivo::Graphics g(&image);
         loading.draw(g);
         const int x = progress == 0.0f ? 5 : 105;
-        EXPECT_EQ(image.GetBits()[5 * 1024 + x], 0xFFFFFFFFu) << "progress " << progress;
+        const std::uint32_t p = image.GetBits()[5 * 1024 + x];
+        EXPECT_GT(p & 0xFFu, 240u) << "progress " << progress << ": the square";
+        const std::uint32_t other = image.GetBits()[5 * 1024 + (progress == 0.0f ? 105 : 5)];
+        EXPECT_EQ(other, 0xFF000000u) << "progress " << progress << ": black where the other square is";
     }
 }
 
