@@ -124,5 +124,14 @@ bool WritePetPictures(const std::string& folder);
 // The market's screen pictures and goods icons under the level's
 // gui/windows and gui/icons/goods/market, and its stall's texture.
 bool WriteMarketPictures(const std::string& level);
+// The in-game HUD's pictures under the level's gui/interface (the bars'
+// bar_frame, <stat>_fill and <stat>_icon, hero_corner_back, apples/level_0
+// to 3, money_back, current_task_back, menu_and_buttons_back and
+// small_stairs) and gui/windows (galka, chek_box_positive and
+// chek_box_not_complete).
+bool WriteHudPictures(const std::string& level_folder);
+// The loading screen's textures: loading_cyclic/loading_ring.png and
+// loading_not_cyclic/loading_frame.png with loading_bar.png.
+bool WriteLoadingPictures(const std::string& folder);
 
 } // namespace samplegen

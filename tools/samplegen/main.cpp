@@ -88,6 +88,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "samplegen: cannot write the tooltip pictures under %s\n", argv[1]);
         return 1;
     }
+    if (!samplegen::WriteHudPictures(folder + "/game/levels/main") || !samplegen::WriteLoadingPictures(folder + "/loading")) {
+        std::fprintf(stderr, "samplegen: cannot write the HUD pictures under %s\n", argv[1]);
+        return 1;
+    }
     if (!samplegen::WriteWindowIcon(gui)) {
         std::fprintf(stderr, "samplegen: cannot write the icon under %s\n", argv[1]);
         return 1;

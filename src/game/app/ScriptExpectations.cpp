@@ -12,7 +12,9 @@
 #include "game/session/Game.h"
 #include "game/tasks/CurrentTasksIcon.h"
 #include "game/tasks/OpponentActionsVisualizerSceneObject.h"
+#include "game/scene/InterfaceSceneObject.h"
 #include "game/tasks/TasksSceneObject.h"
+#include "game/town/InterfaceControl.h"
 #include "game/town/MapObjects.h"
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/gui/ButtonWithSpots.h"
@@ -206,6 +208,44 @@ bool task_icon_over(const View& v, std::string_view name)
         return false;
     const std::shared_ptr<CurrentTasksIconRenderable>& icon = v.scene->tasks()->tasks_icon();
     return icon != nullptr && !icon->is_dead() && icon->current_building() == name;
+// The HUD's bars are fed: each one's target and maximum are the hero's.
+bool hud_follows_hero(const View& v)
+{
+    if (v.scene == nullptr || v.scene->hero() == nullptr || v.scene->interface_object() == nullptr)
+        return false;
+    const InterfaceControl* hud = v.scene->interface_object()->control().get();
+    const HeroSceneObject& hero = *v.scene->hero();
+    if (hud == nullptr || !hud->visible())
+        return false;
+    const StatValueControl* time = hud->stat_bar(time_units_stat);
+    const StatValueControl* morale = hud->stat_bar(morale_stat);
+    return time->visible() && morale->visible() && !time->spend_mark && time->target == hero.params.time_units &&
+           time->maximum == hero.max_time_units() && morale->target == hero.params.morale &&
+           morale->maximum == hero.max_morale();
+}
+
+// Some bar of the HUD shows what an action would cost or give.
+bool hud_previews(const View& v)
+{
+    if (v.scene == nullptr || v.scene->interface_object() == nullptr || !v.scene->interface_object()->control())
+        return false;
+    const InterfaceControl& hud = *v.scene->interface_object()->control();
+    for (const std::string& stat : InterfaceControl::stat_names())
+        if (hud.stat_bar(stat)->preview_on || hud.stat_bar(stat)->spend_mark)
+            return true;
+    return false;
+}
+
+// The time bar shows less than the number.
+bool time_bar_below(const View& v, std::string_view text)
+{
+    int limit = 0;
+    const char* end = text.data() + text.size();
+    const auto read = std::from_chars(text.data(), end, limit);
+    if (read.ec != std::errc() || read.ptr != end || v.scene == nullptr || v.scene->interface_object() == nullptr ||
+        !v.scene->interface_object()->control())
+        return false;
+    return v.scene->interface_object()->control()->stat_bar(time_units_stat)->shown < static_cast<float>(limit);
 }
 
 const Expectation<View> table[] = {
@@ -242,6 +282,10 @@ const Expectation<View> table[] = {
     {"money", "the hero's money is not", nullptr, money_is},
     {"rivals", "fewer rivals walk the map than", nullptr, rivals_walk},
     {"taskicon", "the current-task icon is not over", nullptr, task_icon_over},
+    {"hud", "the HUD's bars do not follow the hero", hud_follows_hero},
+    {"preview", "no bar of the HUD shows a preview", hud_previews},
+    {"nopreview", "a bar of the HUD shows a preview", [](const View& v) { return !hud_previews(v); }},
+    {"timebelow", "the HUD's time bar does not show less than", nullptr, time_bar_below},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/menu/GameMenu.h"
 
+#include "game/hud/LoadingProgressRenderable.h"
 #include "game/menu/MenuButtons.h"
 #include "game/menu/OptionsPanel.h"
 #include "game_framework/gui/StringPushButtonProp.h"
@@ -50,6 +51,11 @@ std::shared_ptr<GameMenuControl> GameScreenWithMenus::create_game_menu()
 std::shared_ptr<OptionsControl> GameScreenWithMenus::create_options()
 {
     return std::make_shared<OptionsPanel>(control().dimensions(), game_screen_system().session()->resources());
+}
+
+std::shared_ptr<BaseProgressRenderable> GameScreenWithMenus::create_loading_progress_renderable()
+{
+    return vor_lane::create_loading_progress_renderable();
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -57,6 +57,8 @@ public:
 protected:
     std::shared_ptr<GameMenuControl> create_game_menu() override;
     std::shared_ptr<OptionsControl> create_options() override;
+    // The loading animation instead of the plain bar.
+    std::shared_ptr<BaseProgressRenderable> create_loading_progress_renderable() override;
 };
 
 } // namespace vanto::quobel_game::vor_lane

@@ -2,6 +2,7 @@
 
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
+#include "game/scene/Scene.h"
 #include "game/town/InterfaceControl.h"
 #include "game/town/TownFactories.h"
 #include "game_framework/logic/ActionDispatcher.h"
@@ -97,7 +98,7 @@ void InterfaceSceneObject::deactivate()
 
 void InterfaceSceneObject::on_resources_loaded()
 {
-    control_ = std::make_shared<InterfaceControl>(dispatcher(), interface_layout_path());
+    control_ = std::make_shared<InterfaceControl>(dispatcher(), interface_layout_path(), dynamic_cast<Scene*>(scene()));
     dispatcher().dispatch(logic::AttachControlAction(control_.get(), 1, 0));
     apply_stat_panels(stat_panels_visible_ && panels_allowed_);
     apply_news_button(discounts_enabled_ && panels_allowed_);
@@ -140,7 +141,7 @@ void InterfaceSceneObject::set_panels_allowed(bool allowed)
 
 bool InterfaceSceneObject::mana_panel_visible() const
 {
-    return control_ && control_->mana_panel();
+    return control_ && control_->magic_bar_visible();
 }
 
 void InterfaceSceneObject::set_stat_preview(const std::string& stat, float value)

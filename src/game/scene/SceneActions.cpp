@@ -82,7 +82,7 @@ void Scene::on_action(const logic::BaseAction& action)
             return;
         post_effect("gui/common/do_work", nullptr);
         if (interface_ && interface_->control())
-            interface_->control()->money().hold_income(static_cast<const JobMakedAction&>(action).wage,
+            interface_->control()->money().add_pending(static_cast<const JobMakedAction&>(action).wage,
                                                        job_income_hold_seconds);
     } else if (action.id == spend_stat_param_effect_id) {
         post_stat_effect(action, true);

@@ -1,7 +1,10 @@
 #pragma once
 
-// The in-game interface: stat bars, the menu-and-buttons row, the current
-// task and the money display.  The "/menu" button asks for the game menu.
+// The in-game interface: three stat bars fed from the hero, the
+// menu-and-buttons row, the hero corner, the current task line and the
+// money.  The row's buttons run the scene's lists that open the hero's
+// screens, the spells button opens the casting screen once a global spell
+// is learned, and "/menu" asks for the game menu.
 // The interface and its row cover the rectangles of their layout paths
 // (the whole layout size unless the layout says otherwise); the row's
 // buttons are text buttons laid out at their own paths, on the pictures
@@ -9,13 +12,18 @@
 // common property manager nothing is laid out: the buttons keep their
 // fallback labels and no fonts.
 
+#include "game/hud/HeroCornerControl.h"
+#include "game/hud/StatValueControl.h"
 #include "game/menu/MenuButtons.h"
+#include "game_framework/gui/ButtonWithSpots.h"
+#include "game_framework/screens/SpotsPanel.h"
 #include "quobel/ControlPropertyHolder.h"
 #include "quobel/gui/Buttons.h"
 #include "quobel/gui/Control.h"
 #include "quobel/gui/StringButton.h"
 #include "vanto/math/Point2.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,8 +37,14 @@ namespace vanto::quobel_game::logic {
 class ActionDispatcher;
 }
 
+namespace vanto::quobel_game::gui {
+class MessageBoxControl;
+}
+
 
 namespace vanto::quobel_game::vor_lane {
+
+class Scene;
 
 class MenuAndButtonsControl : public quobel::Control {
 public:
@@ -52,80 +66,193 @@ public:
     quobel::StringPushButton* text_button(const std::string& suffix) const;
     const MenuButtonBacks& button_backs() const { return backs_; }
 
+    // The picture behind the row, drawn at its top-left corner; none when
+    // empty.
+    void set_background(std::shared_ptr<Kivo::Image> image) { background_ = std::move(image); }
+    const std::shared_ptr<Kivo::Image>& background() const { return background_; }
+    void on_draw(Kivo::Graphics& g) override;
+
 private:
     std::unique_ptr<quobel::PropertyControlHolder> layout_;
     std::vector<std::string> layout_names_;
     MenuButtonBacks backs_;
     std::vector<std::unique_ptr<quobel::StringPushButton>> buttons_;
+    std::shared_ptr<Kivo::Image> background_;
 };
 
+class InterfaceControl;
+class SpellsSceneObject;
+
+// Some spell of the group "global" is learned.
+bool have_any_global_spell(const SpellsSceneObject& spells);
+
+// The line with the first open task.  When the task changes a check mark
+// fades in behind the old line, stays a moment, and the new line scrolls in
+// from below; the first text is shown at once.  A click on the line asks
+// for the task list, while the line is shown and has a task.
 class CurrentTaskControl : public quobel::Control {
 public:
+    CurrentTaskControl(InterfaceControl* hud, const std::string& layout_root);
+    ~CurrentTaskControl() override;
+
     bool shown() const { return shown_; }
     void set_shown(bool shown) { shown_ = shown; }
 
+    void update(float dt);
+    void on_draw(Kivo::Graphics& g) override;
+
+    // The line's spots: its back and the text, or the all-complete text for
+    // an empty one.
+    void set_line_text(gui::ButtonWithSpots& button, const std::u16string& text);
+
+    // Where the line's text comes from; by default the description of the
+    // scene's first open task (empty when every task is complete).
+    using TextSource = std::function<std::u16string()>;
+    void set_text_source(TextSource source) { source_ = std::move(source); }
+
+    const std::u16string& text() const { return text_; }
+    gui::ButtonWithSpots& line() { return line_; }
+    const std::shared_ptr<gui::ButtonWithSpots>& old_line() const { return old_line_; }
+    bool check_active() const { return check_active_; }
+    float check_progress() const { return check_progress_; }
+    float check_countdown() const { return check_countdown_; }
+    math::Point2<int> check_position() const { return check_position_; }
+
 private:
-    bool shown_ = false;
+    InterfaceControl* hud_;
+    std::string node_;
+    std::unique_ptr<quobel::PropertyControlHolder> holder_;
+    bool first_ = true;
+    float scroll_accumulator_ = 0.0f;
+    float scroll_speed_ = 100.0f;
+    bool shown_ = true;
+    std::shared_ptr<gui::ButtonWithSpots> old_line_;
+    gui::ButtonWithSpots line_;
+    std::u16string text_;
+    std::shared_ptr<Kivo::Image> check_image_;
+    float check_speed_ = 3.0f;
+    float check_delay_ = 1.0f;
+    float check_countdown_ = 0.0f;
+    bool check_active_ = false;
+    float check_progress_ = 0.0f;
+    math::Point2<int> check_position_{0, 0};
+    TextSource source_;
 };
 
+// The hero's money.  A recent gain can be held back from the display until
+// its animation has played.
 class MoneyControl : public quobel::Control {
 public:
-    // The shown money stays below the hero's by the amount until the time
-    // has passed.
-    void hold_income(float amount, float seconds)
-    {
-        held_ = amount;
-        hold_left_ = seconds;
-    }
-    // The amount still held back from the shown money.
-    float held_income() const { return held_; }
+    MoneyControl(InterfaceControl* hud, const std::string& layout_root);
+    ~MoneyControl() override;
+
+    // The display stays below the hero's money by the amount for that many
+    // seconds; several gains held at once add up.
+    void add_pending(float amount, float seconds);
+    // The sum still held back from the shown money.
+    float pending_sum() const { return pending_sum_; }
+    // The money shown; -1 before the first update.
+    float shown_money() const { return shown_money_; }
+    const gui::SpotsPanel& panel() const { return panel_; }
+
     void update(float dt);
+    void on_draw(Kivo::Graphics& g) override;
 
 private:
-    float held_ = 0.0f;
-    float hold_left_ = 0.0f;
+    struct Pending {
+        float amount = 0.0f;
+        float seconds = 0.0f;
+    };
+    InterfaceControl* hud_;
+    std::string node_;
+    gui::SpotsPanel panel_;
+    float shown_money_ = -1.0f;
+    std::vector<Pending> pending_;
+    float pending_sum_ = 0.0f;
+    std::unique_ptr<quobel::PropertyControlHolder> holder_;
 };
 
 class InterfaceControl : public quobel::Control {
 public:
-    // With the game resources of the running application's session.
-    InterfaceControl(logic::ActionDispatcher& dispatcher, const std::string& layout_path);
+    // With the game resources of the running application's session; the
+    // hero, the tasks and the pictures come from the scene (none: the HUD
+    // shows its stand-ins and feeds nothing).
+    InterfaceControl(logic::ActionDispatcher& dispatcher, const std::string& layout_path, Scene* scene = nullptr);
     InterfaceControl(logic::ActionDispatcher& dispatcher, const std::string& layout_path,
-                     const std::shared_ptr<GameResources>& resources);
+                     const std::shared_ptr<GameResources>& resources, Scene* scene = nullptr);
     ~InterfaceControl() override;
+
+    // Key presses only; nothing is ever handled here.
+    quobel::AcceptResult accepts(const quobel::events::Event& event) override;
+    quobel::HandleResult handle(const quobel::events::Event& event) override;
 
     void update(float dt);
 
+    // The "show_mana_panel" switch: the magic bar may show.
     bool mana_panel() const { return mana_panel_; }
     void set_mana_panel(bool shown) { mana_panel_ = shown; }
+    // The magic bar shows: allowed, and the spells button visible and enabled.
+    bool magic_bar_visible() const;
     // "time_units", "magic_units" and "morale".
     static const std::vector<std::string>& stat_names();
 
-    void set_stat_preview(const std::string& stat, float value) { previews_[stat] = value; }
-    void set_stat_spend_preview(const std::string& stat, float value) { spend_previews_[stat] = value; }
-    void clear_stat_preview(const std::string& stat) { previews_.erase(stat); }
-    void clear_stat_spend_preview(const std::string& stat) { spend_previews_.erase(stat); }
-    // The previews shown, by stat.
-    const std::map<std::string, float>& stat_previews() const { return previews_; }
-    const std::map<std::string, float>& stat_spend_previews() const { return spend_previews_; }
-    // The screen points of a stat's spending and gaining effects; (0, 0) for
-    // other names.
+    // Another name changes nothing in any of the four.
+    void set_stat_preview(const std::string& stat, float value);
+    // The bar's target becomes the value and the hero's value is written
+    // into what it shows until the clear.
+    void set_stat_spend_preview(const std::string& stat, float value);
+    void clear_stat_preview(const std::string& stat);
+    // The bar jumps to its target when its spend mark is on.
+    void clear_stat_spend_preview(const std::string& stat);
+    // The screen points of a stat's spending and gaining effects: where the
+    // bar's fill ends, at its bottom edge, and the centre of its icon;
+    // (0, 0) for other names.
     math::Point2<int> spend_effect_position(const std::string& stat) const;
     math::Point2<int> get_effect_position(const std::string& stat) const;
+
+    // The previews on, by stat: the preview value, and the target of a
+    // spend preview.
+    std::map<std::string, float> stat_previews() const;
+    std::map<std::string, float> stat_spend_previews() const;
+
+    // The bar of a stat; null for other names.
+    StatValueControl* stat_bar(const std::string& stat) const;
+
+    // The button lists: close the open screen, then open the named one, both
+    // at the scene's next update.
+    void on_stat_clicked();
+    void on_tasks_clicked();
+    void on_task_progress_clicked();
+    // The casting screen when a global spell is learned, else the box that
+    // offers the way to the ministry.
+    void on_spells_clicked();
+    void on_menu_clicked();
 
     MenuAndButtonsControl& menu_and_buttons() { return *menu_; }
     CurrentTaskControl& current_task() { return *current_task_; }
     MoneyControl& money() { return *money_; }
+    HeroCornerControl& hero_corner() { return *hero_corner_; }
+    Scene* scene() const { return scene_; }
+    const std::shared_ptr<gui::MessageBoxControl>& spell_message_box() const { return spell_box_; }
 
 private:
+    void feed_stats();
+    void update_spells_button();
+    void open_screen(const std::string& name);
+
     logic::ActionDispatcher& dispatcher_;
+    Scene* scene_;
+    bool first_update_ = true;
     std::unique_ptr<quobel::PropertyControlHolder> layout_;
     std::unique_ptr<MenuAndButtonsControl> menu_;
-    std::unique_ptr<CurrentTaskControl> current_task_;
+    std::unique_ptr<HeroCornerControl> hero_corner_;
     std::unique_ptr<MoneyControl> money_;
-    bool mana_panel_ = false;
-    std::map<std::string, float> previews_;
-    std::map<std::string, float> spend_previews_;
+    std::unique_ptr<CurrentTaskControl> current_task_;
+    std::unique_ptr<StatValueControl> time_bar_;
+    std::unique_ptr<StatValueControl> magic_bar_;
+    std::unique_ptr<StatValueControl> morale_bar_;
+    bool mana_panel_ = true;
+    std::shared_ptr<gui::MessageBoxControl> spell_box_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

@@ -13,9 +13,14 @@ void NotEatAlarmRenderable::on_update(float dt)
         Animation3DRenderable::on_update(dt);
 }
 
-PostedRenderables::~PostedRenderables()
+PostedRenderables::~PostedRenderables() { kill_renderables(); }
+
+void PostedRenderables::kill_renderables()
 {
-    for (const auto& renderable : renderables_)
+    // A renderable's kill may post again; kill what was held when called.
+    std::vector<std::shared_ptr<BaseRenderable>> held;
+    held.swap(renderables_);
+    for (const auto& renderable : held)
         renderable->kill();
 }
 

@@ -45,6 +45,8 @@ public:
     void post_add_renderable(std::shared_ptr<BaseRenderable> renderable, int layer, int level);
     // Drops the renderables that have been killed.
     void remove_dead();
+    // Kills every renderable held and forgets them all.
+    void kill_renderables();
 
     const std::vector<std::shared_ptr<BaseRenderable>>& renderables() const { return renderables_; }
 

@@ -192,14 +192,15 @@ TEST_F(MenuLayout, TheHudMenuButtonShowsAndAsksForTheGameMenu)
     auto* stat = dynamic_cast<gui::StringPushButtonProp*>(row.text_button("/stat"));
     ASSERT_NE(menu, nullptr) << "laid out";
     ASSERT_NE(stat, nullptr) << "laid out";
-    expect_laid_out({{vor_lane::interface_layout_path() + "/menu_and_buttons/stat", stat, u"Stats"},
-                     {vor_lane::interface_layout_path() + "/menu_and_buttons/menu", menu, u"Menu"}},
+    const std::string buttons = vor_lane::interface_layout_path() + "/menu_and_buttons";
+    auto laid = [&](const char* name) { return dynamic_cast<gui::StringPushButtonProp*>(row.text_button(name)); };
+    expect_laid_out({{buttons + "/stat", stat, u"Stats"},
+                     {buttons + "/spells", laid("/spells"), u"Spells"},
+                     {buttons + "/tasks", laid("/tasks"), u"Tasks"},
+                     {buttons + "/task_progress", laid("/task_progress"), u"Race"},
+                     {buttons + "/read_news", laid("/read_news"), u"News"},
+                     {buttons + "/menu", menu, u"Menu"}},
                     row.button_backs(), screen_box);
-    for (const std::string& name : vor_lane::MenuAndButtonsControl::button_names()) {
-        if (name != "menu" && name != "stat") {
-            EXPECT_TRUE(row.text_button("/" + name)->label().empty()) << name << " is not laid out yet";
-        }
-    }
 
     // A press and a release on the label, as the input router offers them.
     const Box label = box_of(*menu);

@@ -184,7 +184,8 @@ TEST_F(LiveInterface, ScriptSwitchesChangeOnlyWithTheirParameter)
     custom("show_mana_panel", "show", true);
     custom("show_global_spells_button", "show", true);
     custom("enable_discounts", "enable", true);
-    EXPECT_TRUE(object->mana_panel_visible());
+    EXPECT_TRUE(object->control()->mana_panel());
+    EXPECT_FALSE(object->mana_panel_visible()) << "no global spell learned: no spells button, no magic bar";
     EXPECT_TRUE(object->show_global_spells_button());
     EXPECT_TRUE(button_visible("/read_news"));
 }

@@ -204,7 +204,7 @@ TEST_F(SceneActions, AWageIsHeldBackOnTheHudWhileTheWorkEffectPlays)
     hud->on_update(0.0f);
     ASSERT_NE(hud->control(), nullptr);
     session.dispatcher().dispatch(JobMakedAction(12.0f));
-    EXPECT_EQ(hud->control()->money().held_income(), 12.0f);
+    EXPECT_EQ(hud->control()->money().pending_sum(), 12.0f);
 }
 
 TEST_F(SceneActions, ASecondAlarmReplacesTheFirstAndTheHerosChangeReleasesIt)

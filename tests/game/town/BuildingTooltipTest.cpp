@@ -119,7 +119,7 @@ struct Tooltips : Town {
     {
         set_common(building_info_layout_path() + suffix, "position", position);
     }
-    const std::map<std::string, float>& previews() { return hud->control()->stat_previews(); }
+    std::map<std::string, float> previews() { return hud->control()->stat_previews(); }
 };
 
 TooltipBuilding building_of(std::string name, bool enabled = true, std::u16string reason = {})

@@ -232,7 +232,7 @@ struct Buildings : ::testing::Test {
                {{"building_name", building}, {"instantly", instantly}, {"call_on_arrive", on_arrive}});
     }
     std::vector<std::string> take_log() { return std::exchange(log, {}); }
-    const std::map<std::string, float>& spend_previews() { return hud->control()->stat_spend_previews(); }
+    std::map<std::string, float> spend_previews() { return hud->control()->stat_spend_previews(); }
 };
 
 } // namespace

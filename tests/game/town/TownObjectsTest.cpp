@@ -444,11 +444,11 @@ TEST(InterfaceControl, MenuButtonAsksForTheGameMenu)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(control.spend_effect_position("gold"), Point2<int>(0, 0));
 
-    control.money().hold_income(5.0f, 1.0f);
+    control.money().add_pending(5.0f, 1.0f);
     control.update(0.6f);
-    EXPECT_EQ(control.money().held_income(), 5.0f);
+    EXPECT_EQ(control.money().pending_sum(), 5.0f);
     control.update(0.5f);
-    EXPECT_EQ(control.money().held_income(), 0.0f);
+    EXPECT_EQ(control.money().pending_sum(), 0.0f);
 }
 
 TEST(SubjectWays, WayLengthAddsTheStepsAndNoPointsGiveNoRoute)

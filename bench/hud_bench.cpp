@@ -1,0 +1,118 @@
+// The in-game HUD of the sample town: one HUD update and one draw of the
+// whole HUD into a 1024 x 768 memory image, beside blitting the same
+// pictures (the bars' frames, fills and icons, the hero corner, the apple,
+// the money plate and the task line) directly in the same run.  The packed
+// content is played headless up to the running town and the benchmarks run
+// from inside the game.  "vs_blits" is the HUD's frame over the direct
+// blits (the goal: within 1.5), "step_share" the HUD's frame as a share of
+// the framework's 10 ms step (the goal: under a tenth).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TownBenchRun.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
+#include "game/scene/InterfaceSceneObject.h"
+#include "game/scene/Scene.h"
+#include "game/town/InterfaceControl.h"
+
+namespace vl = vanto::quobel_game::vor_lane;
+
+namespace {
+
+constexpr double kStepSeconds = 0.010;
+
+struct Blit {
+  std::shared_ptr<Kivo::Image> image;
+  int x = 0;
+  int y = 0;
+};
+
+struct Fixture {
+  vl::InterfaceControl* hud = nullptr;
+  std::unique_ptr<Kivo::MemoryImage> screen;
+  std::vector<Blit> blits;
+};
+Fixture fixture;
+
+void HudFrame() {
+  fixture.hud->update(kStepSeconds);
+  Kivo::Graphics g(fixture.screen.get());
+  fixture.hud->draw_to(g, 0, 0);
+}
+
+void DirectBlits() {
+  Kivo::Graphics g(fixture.screen.get());
+  for (const Blit& b : fixture.blits) g.DrawImage(b.image.get(), b.x, b.y);
+}
+
+double SecondsOf(int rounds, void (*work)()) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < rounds; ++i) work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
+}
+
+void BM_HudUpdateAndDraw(benchmark::State& state) {
+  for (auto _ : state) HudFrame();
+}
+
+void BM_DirectBlits(benchmark::State& state) {
+  for (auto _ : state) DirectBlits();
+}
+
+void BM_HudVersusBlits(benchmark::State& state) {
+  double hud = 0, blits = 0;
+  for (auto _ : state) {
+    hud = SecondsOf(200, HudFrame);
+    blits = SecondsOf(200, DirectBlits);
+  }
+  state.counters["hud_ms"] = 1000 * hud;
+  state.counters["blits_ms"] = 1000 * blits;
+  state.counters["vs_blits"] = blits > 0 ? hud / blits : 0;
+  state.counters["step_share"] = hud / kStepSeconds;
+}
+
+BENCHMARK(BM_HudUpdateAndDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectBlits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudVersusBlits)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The pictures the HUD draws, at about the places it draws them.
+void CollectBlits(vl::Scene& scene) {
+  struct Picture {
+    const char* name;
+    int x, y;
+  } pictures[] = {
+      {"gui/interface/bar_frame", 46, 69},         {"gui/interface/time_units_fill", 49, 72},
+      {"gui/interface/time_units_icon", 14, 66},   {"gui/interface/bar_frame", 46, 105},
+      {"gui/interface/morale_fill", 49, 108},      {"gui/interface/morale_icon", 14, 102},
+      {"gui/interface/bar_frame", 46, 141},        {"gui/interface/magic_units_fill", 49, 144},
+      {"gui/interface/magic_units_icon", 14, 138}, {"gui/interface/money_back", 12, 176},
+      {"gui/interface/hero_corner_back", 0, 700},  {"gui/interface/apples/level_1", 136, 716},
+      {"gui/interface/current_task_back", 302, 730},
+  };
+  for (const Picture& p : pictures)
+    if (std::shared_ptr<Kivo::Image> image = scene.scene_image(p.name)) fixture.blits.push_back({image, p.x, p.y});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return town_bench::run_in_town(argc, argv, "vorlane-hud-bench-", [&](const vl::GameRunView&, vl::Game& game) {
+    if (game.current_scene == nullptr || !game.current_scene->interface_object() ||
+        !game.current_scene->interface_object()->control())
+      return false;
+    vl::Scene& scene = *game.current_scene;
+    fixture.hud = scene.interface_object()->control().get();
+    fixture.screen = std::make_unique<Kivo::MemoryImage>();
+    fixture.screen->Create(1024, 768);
+    fixture.screen->Clear();
+    CollectBlits(scene);
+    benchmark::RunSpecifiedBenchmarks();
+    fixture = Fixture();
+    return true;
+  });
+}
