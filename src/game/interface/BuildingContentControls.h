@@ -91,10 +91,6 @@ class NewsPaperScreenControl : public BuildingContentControl {
 public:
     explicit NewsPaperScreenControl(Scene* scene) : BuildingContentControl(scene) {}
 };
-class DuelButtonsControl : public BuildingContentControl {
-public:
-    explicit DuelButtonsControl(Scene* scene) : BuildingContentControl(scene) {}
-};
 
 // Jobs, courses, spells and the home.
 class JobButtonsControl : public BuildingContentControl {

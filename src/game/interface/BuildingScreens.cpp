@@ -2,6 +2,7 @@
 
 #include "game/interface/BuildingContentControls.h"
 #include "game/scene/SceneObject.h"
+#include "game/shops/DuelEntryScreen.h"
 #include "quobel/gui/Skin.h"
 
 #include <functional>

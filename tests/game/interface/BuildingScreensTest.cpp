@@ -4,6 +4,7 @@
 #include "game/interface/BuildingScreens.h"
 
 #include "game/interface/BuildingContentControls.h"
+#include "game/shops/DuelEntryScreen.h"
 
 #include "game/interface/InterfaceTestSupport.h"
 #include "quobel/gui/StringButton.h"
@@ -69,7 +70,8 @@ TEST_F(Factory, EachKindGetsItsContentAndShopButton)
             ASSERT_NE(content, nullptr);
             EXPECT_EQ(std::type_index(typeid(*content)), c.content);
             EXPECT_EQ(content->scene(), scene.get());
-            EXPECT_EQ(content->building_name(), c.with_building ? "the_building" : "");
+            const std::string fixed_name = c.content == typeid(DuelButtonsControl) ? "stadion" : "";
+            EXPECT_EQ(content->building_name(), c.with_building ? "the_building" : fixed_name);
             EXPECT_EQ(content->parent(), screen.get()) << "the content sits in the main screen";
         }
     }
