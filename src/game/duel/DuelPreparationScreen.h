@@ -93,7 +93,7 @@ public:
     const std::array<std::u16string, 2>& summary_texts() const { return summary_texts_; }
     bool summary_dirty() const { return summary_dirty_; }
     const GoodsDataProp* tooltip_goods() const { return tooltip_goods_; }
-    const std::shared_ptr<quobel::Control>& tooltip() const { return tooltip_; }
+    const std::shared_ptr<quobel::Control>& goods_tooltip() const { return tooltip_; }
     bool has_opponent_name() const { return has_opponent_name_; }
 
 private:
