@@ -135,7 +135,7 @@ PrepareDuelScreenControl::PrepareDuelScreenControl(Scene* scene, std::string bui
     build_button(duel_button_, duel_holder_, path + "/duel_button", skin_text("root/buttons/@begin_duel"),
                  [this] { begin_duel(); });
 
-    if (scene == nullptr)
+    if (scene == nullptr || !common_layout())
         return;
     const std::shared_ptr<BaseFontLoader> fonts = scene_font_loader(*scene);
     if (const std::shared_ptr<HeroSceneObject>& hero = scene->hero())
@@ -167,6 +167,10 @@ void PrepareDuelScreenControl::build_button(gui::ButtonWithSpots& button,
                                             std::function<void()> click)
 {
     holder = place(button, node);
+    button.set_on_click(std::move(click));
+    add_child(&button);
+    if (!holder)
+        return;
     button.set_holder(holder);
     Scene* owner = scene();
     button.add_spot(gui::make_image_button_spot(node + "/back", common_property_manager_id,
@@ -175,12 +179,10 @@ void PrepareDuelScreenControl::build_button(gui::ButtonWithSpots& button,
     button.add_spot(gui::make_text_button_spot_with_text(text, node + "/text", common_property_manager_id,
                                                          owner ? scene_font_loader(*owner) : nullptr),
                     0);
-    button.set_on_click(std::move(click));
-    if (design_mode_value.value() && holder) {
+    if (design_mode_value.value()) {
         const math::Point2<int> extent = button.extent();
         holder->set_dimensions({extent.x, extent.y});
     }
-    add_child(&button);
 }
 
 std::string PrepareDuelScreenControl::current_opponent() const
@@ -247,7 +249,7 @@ void PrepareDuelScreenControl::rebuild_item_list()
         make_scene_image_loader(owner ? get_scene_resources(*owner) : nullptr);
     unsigned k = 0;
     math::Point2<int> extent{0, 0};
-    if (goods != nullptr) {
+    if (goods != nullptr && items_holder_) {
         for (const std::string& group : goods->group_names()) {
             for (std::uint32_t i = 0; i < goods->item_count(group); ++i) {
                 const GoodsDataProp* item = goods->item_at(group, i);
@@ -296,13 +298,16 @@ void PrepareDuelScreenControl::refresh_selected_items()
                              const std::shared_ptr<SelectedItemData>& choice) {
         button.remove_spots();
         const std::string node = holder ? holder->name() : std::string();
-        button.add_spot(gui::make_image_button_spot(node + "/back", common_property_manager_id, images), 0);
-        if (choice) {
+        if (holder)
+            button.add_spot(gui::make_image_button_spot(node + "/back", common_property_manager_id, images), 0);
+        if (choice && holder) {
             const auto icons = item_icons(choice->group, choice->name);
             button.add_spot(gui::make_image_button_spot_with_images(icons[0], icons[1], icons[2], icons[3],
                                                                     node + "/icon", common_property_manager_id,
                                                                     images),
                             0);
+        }
+        if (choice) {
             std::weak_ptr<SelectedItemData> weak = choice;
             button.set_on_click([this, weak] { deselect_item(weak); });
         } else {
@@ -485,7 +490,8 @@ void PrepareDuelScreenControl::rebuild_summary()
         const std::u16string text = skin ? skin->format_text("root/clothings/info/@improve_skill", replacements)
                                          : replacements[u"%value%"];
         summary_texts_[line] = text;
-        summary_panels_[line].add_spot(gui::make_text_spot_with_text(
+        if (common_layout())
+            summary_panels_[line].add_spot(gui::make_text_spot_with_text(
             text, prepare_duel_layout_path() + "/summary/summary_" + std::to_string(line + 1) + "/text",
             common_property_manager_id, fonts));
         ++line;

@@ -122,18 +122,19 @@ DuelButtonsControl::DuelButtonsControl(Scene* scene) : DuelBuildingScreenBase(sc
         make_scene_image_loader(scene ? get_scene_resources(*scene) : nullptr);
     const std::shared_ptr<BaseFontLoader> fonts = scene ? scene_font_loader(*scene) : nullptr;
     const std::string button = path + "/go_duel";
+    // Without the layouts' manager the screen has its rules but no looks.
     if (common_layout()) {
         go_holder_ = std::make_shared<quobel::PropertyControlHolder>(&go_duel_, button, common_property_manager_id);
         go_duel_.set_holder(go_holder_);
+        go_duel_.add_spot(gui::make_image_button_spot(button + "/back", common_property_manager_id, images), 0);
+        if (design_mode_value.value()) {
+            const math::Point2<int> extent = go_duel_.extent();
+            go_holder_->set_dimensions({extent.x, extent.y});
+        }
+        go_duel_.add_spot(gui::make_text_button_spot_with_text(skin_text("root/buttons/@go_duel"), button + "/text",
+                                                               common_property_manager_id, fonts),
+                          0);
     }
-    go_duel_.add_spot(gui::make_image_button_spot(button + "/back", common_property_manager_id, images), 0);
-    if (design_mode_value.value() && go_holder_) {
-        const math::Point2<int> extent = go_duel_.extent();
-        go_holder_->set_dimensions({extent.x, extent.y});
-    }
-    go_duel_.add_spot(gui::make_text_button_spot_with_text(skin_text("root/buttons/@go_duel"), button + "/text",
-                                                           common_property_manager_id, fonts),
-                      0);
     go_duel_.set_on_click([this] { go(); });
     add_child(&go_duel_);
 
@@ -211,7 +212,8 @@ void DuelButtonsControl::fill_info(const DuelOpponentRecord& record)
     for (std::size_t i = 0; i < infos.size(); ++i) {
         const Info& info = infos[i];
         info_texts_[i] = format_one(std::string("root/duel_building_screen/@") + info.node, info.parameter, info.value);
-        info_panels_[i].add_spot(
+        if (common_layout())
+            info_panels_[i].add_spot(
             gui::make_text_spot_with_text(info_texts_[i], path + info.node, common_property_manager_id, fonts));
     }
 }

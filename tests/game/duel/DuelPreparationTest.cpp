@@ -28,6 +28,7 @@
 #include "quobel/gui/Events.h"
 #include "quobel/gui/Skin.h"
 #include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
 #include "vanto/properties/PropertyManager.h"
 #include "vanto/properties/PropertyTestSupport.h"
 
@@ -115,6 +116,7 @@ struct DuelRoad : ::testing::Test {
         vanto::quobel::Skin::set_language_properties_path("");
         vanto::quobel::Skin::set_language_document_path("en.xml");
         vanto::quobel::Skin::create_instance(nullptr);
+        vanto::quobel::Skin::set_layout_size(1024, 768);
 
         const std::string s = "root/scenes/main";
         node(s + "/duel_opponents", {{"opponents", "mira"}, {"special_opponents", "boss; ghost"}});
@@ -180,6 +182,7 @@ struct DuelRoad : ::testing::Test {
         goods->deactivate();
         clothes->deactivate();
         vanto::quobel::Skin::destroy_instances();
+        vanto::quobel::Skin::set_layout_size(0, 0);
         vanto::quobel::PropertyManagers::set_instance(nullptr);
         platform::SetCurrentDirectory(old_folder);
     }
@@ -187,9 +190,17 @@ struct DuelRoad : ::testing::Test {
     void node(const std::string& path, const std::vector<std::pair<std::string, std::string>>& values,
               const std::string& manager = "main")
     {
-        vanto::properties::Properties* n = managers.find(manager)->create_node(path);
-        for (const auto& [key, value] : values)
-            property_test::add(n, key, value);
+        // An existing node keeps its holders: its values change in place.
+        vanto::properties::PropertyManager& m = *managers.find(manager);
+        vanto::properties::Properties* n = m.find(path);
+        if (n == nullptr)
+            n = m.create_node(path);
+        for (const auto& [key, value] : values) {
+            if (vanto::properties::Property* p = n->find_own(key))
+                p->set_value(value);
+            else
+                property_test::add(n, key, value);
+        }
     }
     void learn(const std::string& spell) { spells->set_learn_progress("duel", spell, 10.0f); }
     void own(const std::string& item) { clothes->add_owned(item, "atelie", {}); }
@@ -520,7 +531,7 @@ TEST_F(DuelRoad, MoraleAndMagicOfFiftyPassAndLessIsRefusedInThatOrder)
             EXPECT_FALSE(stadium.refusal_box());
             EXPECT_TRUE(stadium.mover().is_showing(prepare_duel_control_name));
             EXPECT_EQ(exits, std::vector<bool>{false});
-            for (int i = 0; i < 100 && !stadium.mover().is_shown(prepare_duel_control_name); ++i)
+            for (int i = 0; i < 400 && !stadium.mover().is_shown(prepare_duel_control_name); ++i)
                 stadium.on_update(0.1f);
             EXPECT_TRUE(stadium.mover().is_shown(prepare_duel_control_name));
             // Leaving the panel brings the exit control back.
@@ -545,12 +556,13 @@ TEST_F(DuelRoad, TheStadiumShowsItsOpponentWithRoundedValuesAndDistinctSortedSpe
     DuelButtonsControl stadium(scene.get());
     EXPECT_EQ(stadium.opponent_name(), "mira");
     EXPECT_EQ(stadium.building_name(), "stadion");
-    const std::array<std::u16string, 8> expected{u"Name: mira", u"Prize: 151", u"Mana: 50", u"Morale: 40",
+    const std::u16string name = u"Name: " + scene->characters().get_character_name("mira");
+    const std::array<std::u16string, 8> expected{name, u"Prize: 151", u"Mana: 50", u"Morale: 40",
                                                  u"Discipline: -3", u"Charm: 3", u"Intellect: 7",
                                                  u"Spells: Bolt, Wall"};
     EXPECT_EQ(stadium.info_texts(), expected);
     EXPECT_EQ(stadium.preparation().parent(), &stadium);
-    EXPECT_EQ(stadium.preparation().position().x, vanto::quobel::Skin::layout_size().width) << "waits off screen";
+    EXPECT_EQ(stadium.preparation().position().x, 1024) << "waits off screen";
 }
 
 TEST_F(DuelRoad, TheFirstOpenSpecialDuelTaskChoosesTheOpponentUnlessOneIsSelected)
@@ -577,9 +589,13 @@ TEST_F(DuelRoad, TheFirstOpenSpecialDuelTaskChoosesTheOpponentUnlessOneIsSelecte
 TEST_F(DuelRoad, WithoutARecordThePanelsStayEmptyAndThePreparationClosed)
 {
     learn("bolt");
-    opponents->select_special_opponent("ghost"); // listed, without a record
+    // A task names an opponent the stadium has no record of.
+    tasks->read_task_list("special_duel_win_1");
+    ASSERT_EQ(tasks->tasks().size(), 1u);
+    node(tasks->tasks()[0]->node_path(), {{"opponent_name", "nobody"}});
+    tasks->tasks()[0]->activate();
     DuelButtonsControl stadium(scene.get());
-    EXPECT_EQ(stadium.opponent_name(), "ghost");
+    EXPECT_EQ(stadium.opponent_name(), "nobody");
     for (const std::u16string& text : stadium.info_texts())
         EXPECT_TRUE(text.empty());
     bool exit_hidden = false;
