@@ -96,13 +96,16 @@ TEST(TrailingNumbers, ParseAndStrip)
         {"item07", true, 7, "item"},
         {"a__3", true, 3, "a_"},
         {"2007", false, 0, "2007"},
+        {"shirt_0", true, 0, "shirt"},
+        {"shirt_2147483647", true, 2147483647, "shirt"},
+        {"shirt_2147483648", false, 0, "shirt"},
+        {"shirt_4294967297", false, 0, "shirt"},
+        {"shirt_00000000000000000000012", true, 12, "shirt"},
     };
     for (const Case& c : cases) {
         int value = -1;
         EXPECT_EQ(parse_trailing_number(c.text, &value), c.has_number) << c.text;
-        if (c.has_number) {
-            EXPECT_EQ(value, c.value) << c.text;
-        }
+        EXPECT_EQ(value, c.has_number ? c.value : -1) << c.text;
         std::string s = c.text;
         strip_trailing_number(s);
         EXPECT_EQ(s, c.stripped);

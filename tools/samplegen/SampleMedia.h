@@ -99,6 +99,9 @@ bool WriteLevelPictures(const std::string& folder);
 // close_<look>.png, tooltip_frame.png, icons/<spell>_<look>.png (48 x 48)
 // and icons/_<look>.png, the icon of a shield without a spell of its own.
 bool WriteDuelControlPictures(const std::string& level);
+// The duel preparation panel's back, item area, button and slot plates and
+// the clothing arrows, in the town level's folder.
+bool WriteDuelRoadPictures(const std::string& level);
 
 // The duel window's pictures under <level folder>/gui/windows/duel.
 bool WriteDuelPictures(const std::string& level_folder);

@@ -98,10 +98,6 @@ class NewsPaperScreenControl : public BuildingContentControl {
 public:
     explicit NewsPaperScreenControl(Scene* scene) : BuildingContentControl(scene, "gazeta", "news_paper") {}
 };
-class DuelButtonsControl : public BuildingContentControl {
-public:
-    explicit DuelButtonsControl(Scene* scene) : BuildingContentControl(scene, "stadion", "duel_building") {}
-};
 
 // Jobs, courses, spells and the home.
 class SkillCoursesButtonsControl : public BuildingContentControl {

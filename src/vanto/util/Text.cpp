@@ -2,6 +2,8 @@
 
 #include "platform/text/CodePage.h"
 
+#include <limits>
+
 namespace vanto {
 
 namespace {
@@ -30,12 +32,16 @@ bool parse_trailing_number(std::string_view text, int* value)
     const std::size_t start = trailing_digits(text);
     if (start == std::string_view::npos)
         return false;
-    if (value) {
-        unsigned result = 0;
-        for (std::size_t i = start; i < text.size(); ++i)
-            result = result * 10u + static_cast<unsigned>(text[i] - '0');
-        *value = static_cast<int>(result);
+    // A number beyond the int range names nothing: the text counts as
+    // having no number rather than wrapping into some other value.
+    long long result = 0;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        result = result * 10 + (text[i] - '0');
+        if (result > std::numeric_limits<int>::max())
+            return false;
     }
+    if (value)
+        *value = static_cast<int>(result);
     return true;
 }
 

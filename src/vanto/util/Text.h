@@ -22,7 +22,8 @@ inline std::size_t string_rfind_char(std::string_view text, char c)
 }
 
 // True when the text ends in decimal digits with at least one other character
-// before them; the digits' value goes to `value` when given.
+// before them and their value fits an int; the value goes to `value` when
+// given.  A number above INT_MAX fails and leaves `value` untouched.
 bool parse_trailing_number(std::string_view text, int* value = nullptr);
 
 // Removes trailing digits (and one "_" right before them) when at least one
