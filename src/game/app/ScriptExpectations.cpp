@@ -208,6 +208,8 @@ bool task_icon_over(const View& v, std::string_view name)
         return false;
     const std::shared_ptr<CurrentTasksIconRenderable>& icon = v.scene->tasks()->tasks_icon();
     return icon != nullptr && !icon->is_dead() && icon->current_building() == name;
+}
+
 // The HUD's bars are fed: each one's target and maximum are the hero's.
 bool hud_follows_hero(const View& v)
 {
