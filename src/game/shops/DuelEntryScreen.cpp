@@ -17,6 +17,7 @@
 #include "game/scene/SceneResources.h"
 #include "game/subject/SubjectImage.h"
 #include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/CloudsRepairSkillSleepTasks.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game_framework/Identifiers.h"
 #include "game_framework/NamedProperties.h"
