@@ -34,7 +34,7 @@ if ! out=$(cd "$dir" && timeout 300 "${run[@]}" "$exe" "${args[@]}" --no-logos -
   echo "vorlane failed:"; echo "$out"; exit 1
 fi
 [ -f "$dir/hover_ratusha.png" ] || { echo "no snapshot:"; echo "$out"; exit 1; }
-# Inside the tooltip's frame (dark), and its title's first letter's row
+# Inside the tooltip's frame (dark), left of its lines, and the grass
 # beside it; the grass below the tooltip's place stays green.
 fails=0
 check() {
@@ -43,6 +43,6 @@ check() {
   r=$((0x${colour:0:2})); g=$((0x${colour:2:2})); b=$((0x${colour:4:2}))
   if ! eval "$test"; then echo "$what at $point is #$colour"; fails=1; fi
 }
-check 712,89 "the tooltip's face" '[ $r -lt 80 ] && [ $g -lt 80 ] && [ $b -lt 80 ]'
+check 702,120 "the tooltip's face" '[ $r -lt 80 ] && [ $g -lt 80 ] && [ $b -lt 80 ]'
 check 960,120 "the grass beside the tooltip" '[ $g -gt $r ] && [ $g -gt $b ]'
 exit $fails

@@ -64,7 +64,7 @@ struct FakeTown : Scene {
     std::map<std::string, a3d::AnimationRef> animations;
 };
 
-struct Kinds : way_points_fixture::Level {
+struct TownKinds : way_points_fixture::Level {
     logic::BaseGameSession session;
     std::shared_ptr<Game> game = std::make_shared<Game>();
     std::shared_ptr<FakeTown> scene = std::make_shared<FakeTown>();
@@ -73,7 +73,7 @@ struct Kinds : way_points_fixture::Level {
     std::vector<logic::AddRenderableAction> added;
     std::unique_ptr<logic::PacketActionRegistrator> listener;
 
-    Kinds()
+    TownKinds()
     {
         EXPECT_TRUE(task_classes_linked());
         hero->params.time_units = hero->max_time_units();
@@ -86,7 +86,7 @@ struct Kinds : way_points_fixture::Level {
             added.push_back(static_cast<const logic::AddRenderableAction&>(a));
         });
     }
-    ~Kinds() override
+    ~TownKinds() override
     {
         listener.reset();
         session.detach_game();
@@ -155,7 +155,7 @@ const std::string dialog_path = "root/scenes/main/dialogs/";
 
 // --- One row per kind ------------------------------------------------------------
 
-TEST_F(Kinds, EachKindCompletesOnItsOwnGoalOnlyAndNamesItsTextAndPlace)
+TEST_F(TownKinds, EachKindCompletesOnItsOwnGoalOnlyAndNamesItsTextAndPlace)
 {
     set(jobs_path("main"), "jobs", "cook");
     set(job_path("main", "cook"), "building", "taverna");
@@ -176,48 +176,48 @@ TEST_F(Kinds, EachKindCompletesOnItsOwnGoalOnlyAndNamesItsTextAndPlace)
         const char* id;
         std::vector<std::pair<std::string, std::string>> keys;
         // What must leave the task open, then what completes it.
-        std::function<void(Kinds&)> not_yet;
-        std::function<void(Kinds&)> done;
+        std::function<void(TownKinds&)> not_yet;
+        std::function<void(TownKinds&)> done;
         const char* description;
         const char* target;
     };
     const std::vector<Row> rows = {
-        {"sleep", {}, [](Kinds& k) { k.post(logic::BaseAction(home_repaired_id)); },
-         [](Kinds& k) { k.post(logic::BaseAction(sleepped_id)); }, "root/tasks/@sleep", "dom"},
-        {"repair_home", {}, [](Kinds& k) { k.post(logic::BaseAction(sleepped_id)); },
-         [](Kinds& k) { k.post(logic::BaseAction(home_repaired_id)); }, "root/tasks/@repair_home", "dom"},
+        {"sleep", {}, [](TownKinds& k) { k.post(logic::BaseAction(home_repaired_id)); },
+         [](TownKinds& k) { k.post(logic::BaseAction(sleepped_id)); }, "root/tasks/@sleep", "dom"},
+        {"repair_home", {}, [](TownKinds& k) { k.post(logic::BaseAction(sleepped_id)); },
+         [](TownKinds& k) { k.post(logic::BaseAction(home_repaired_id)); }, "root/tasks/@repair_home", "dom"},
         {"skill_value_2", {{"skill_name", "charm"}, {"value", "5"}},
-         [](Kinds& k) { k.hero->skills.set_value("charm", 4.99f); },
+         [](TownKinds& k) { k.hero->skills.set_value("charm", 4.99f); },
          // Equal to the goal is enough.
-         [](Kinds& k) { k.hero->skills.set_value("charm", 5.0f); }, "root/tasks/@skill_value", "skill_value"},
+         [](TownKinds& k) { k.hero->skills.set_value("charm", 5.0f); }, "root/tasks/@skill_value", "skill_value"},
         {"special_duel_win", {{"opponent_name", "witch"}},
-         [duels](Kinds& k) {
+         [duels](TownKinds& k) {
              duels->duel.opponent = DuelParticipant("wizard");
              k.post(logic::BaseAction(duel_win_id));
          },
-         [duels](Kinds& k) {
+         [duels](TownKinds& k) {
              duels->duel.opponent = DuelParticipant("witch");
              k.post(logic::BaseAction(duel_win_id));
          },
          "root/tasks/@special_duel_win", "stadion"},
-        {"home_upgrade", {{"need_level", "1"}}, [](Kinds&) {}, [home](Kinds&) { ASSERT_TRUE(home->upgrade("bed")); },
+        {"home_upgrade", {{"need_level", "1"}}, [](TownKinds&) {}, [home](TownKinds&) { ASSERT_TRUE(home->upgrade("bed")); },
          "root/tasks/@home_upgrade", "dom"},
-        {"job_expert", {{"job_name", "cook"}}, [jobs](Kinds&) { jobs->shifts_worked["cook"] = 2; },
-         [jobs](Kinds&) { jobs->shifts_worked["cook"] = 3; }, "root/tasks/@job_expert", "taverna"},
-        {"subscribe_news", {}, [](Kinds&) {}, [discounts](Kinds&) {
+        {"job_expert", {{"job_name", "cook"}}, [jobs](TownKinds&) { jobs->shifts_worked["cook"] = 2; },
+         [jobs](TownKinds&) { jobs->shifts_worked["cook"] = 3; }, "root/tasks/@job_expert", "taverna"},
+        {"subscribe_news", {}, [](TownKinds&) {}, [discounts](TownKinds&) {
              discounts->discounts_enabled = true;
              discounts->subscribe();
          },
          "root/tasks/@subscribe_news", "gazeta"},
-        {"remove_clouds", {{"building_name", "magia"}}, [](Kinds& k) { k.spell("global", "teleport"); },
-         [](Kinds& k) { k.post(BoolAction(cheat_tasks_complete_id, false)); }, "root/tasks/@remove_clouds",
+        {"remove_clouds", {{"building_name", "magia"}}, [](TownKinds& k) { k.spell("global", "teleport"); },
+         [](TownKinds& k) { k.post(BoolAction(cheat_tasks_complete_id, false)); }, "root/tasks/@remove_clouds",
          "remove_clouds"},
-        {"heal_river", {}, [](Kinds& k) { k.spell("global", "fanatizm"); },
-         [](Kinds& k) { k.spell("global", "obrazec"); },
+        {"heal_river", {}, [](TownKinds& k) { k.spell("global", "fanatizm"); },
+         [](TownKinds& k) { k.spell("global", "obrazec"); },
          "root/tasks/@heal_river", "heal_river"},
         {"spend_money", {{"buildings", "taverna"}, {"need_spend", "10"}},
-         [](Kinds& k) { k.post(MoneySpentAction("taverna", 9.5f)); },
-         [](Kinds& k) { k.post(MoneySpentAction("taverna", 0.5f)); }, "root/tasks/@spend_money", "spend_money"},
+         [](TownKinds& k) { k.post(MoneySpentAction("taverna", 9.5f)); },
+         [](TownKinds& k) { k.post(MoneySpentAction("taverna", 0.5f)); }, "root/tasks/@spend_money", "spend_money"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
@@ -240,7 +240,7 @@ TEST_F(Kinds, EachKindCompletesOnItsOwnGoalOnlyAndNamesItsTextAndPlace)
     }
 }
 
-TEST_F(Kinds, CheatCompletesOnlyTheClouds)
+TEST_F(TownKinds, CheatCompletesOnlyTheClouds)
 {
     std::vector<std::shared_ptr<BaseTaskSceneObject>> made;
     for (const char* id : {"repair_home", "sleep", "skill_value", "special_duel_win", "remove_clouds"})
@@ -252,7 +252,7 @@ TEST_F(Kinds, CheatCompletesOnlyTheClouds)
         EXPECT_EQ(t->complete, t->task_id == "remove_clouds") << t->task_id;
 }
 
-TEST_F(Kinds, AJobTheTownLacksNeverCompletesAndHasNoPlace)
+TEST_F(TownKinds, AJobTheTownLacksNeverCompletesAndHasNoPlace)
 {
     auto jobs = std::make_shared<JobsSceneObject>();
     scene->add_object(jobs);
@@ -265,7 +265,7 @@ TEST_F(Kinds, AJobTheTownLacksNeverCompletesAndHasNoPlace)
 
 // --- The river -------------------------------------------------------------------
 
-struct River : Kinds {
+struct River : TownKinds {
     std::shared_ptr<RenderableSceneObject> clean = map_object("a_map");
     std::shared_ptr<RenderableSceneObject> green = map_object("a_map_river_green");
 
@@ -455,7 +455,7 @@ TEST(RiverBlock, VersionZeroCountsThePollutionAsBegun)
 
 // --- The storm clouds ---------------------------------------------------------------
 
-struct Clouds : Kinds {
+struct Clouds : TownKinds {
     std::shared_ptr<BuildingSceneObject> magia = building("magia");
     std::shared_ptr<RemoveCloudsTaskSceneObject> start()
     {
@@ -566,7 +566,7 @@ TEST(CloudsBlock, VersionZeroHasTheCloudsFlagOnly)
 
 // --- Spending ----------------------------------------------------------------------
 
-struct Spending : Kinds {
+struct Spending : TownKinds {
     std::shared_ptr<SpendMoneyTaskSceneObject> start(const std::string& list, const std::string& amount = "")
     {
         std::vector<std::pair<std::string, std::string>> keys = {{"buildings", list}};
@@ -684,7 +684,7 @@ TEST(SpendingBlock, VersionZeroRebuildsTheListAndTheAmountFromWhatWasLeft)
 
 // --- The newspaper -----------------------------------------------------------------
 
-TEST_F(Kinds, ARunningSubscriptionCompletesTheNewsTaskAtOnceAndALapseKeepsIt)
+TEST_F(TownKinds, ARunningSubscriptionCompletesTheNewsTaskAtOnceAndALapseKeepsIt)
 {
     auto discounts = std::make_shared<DiscountsSceneObject>();
     scene->add_object(discounts);
@@ -704,7 +704,7 @@ namespace {
 
 // --- A saved town ------------------------------------------------------------------
 
-TEST_F(Kinds, ASavedTownKeepsTheStagesAndTheSpending)
+TEST_F(TownKinds, ASavedTownKeepsTheStagesAndTheSpending)
 {
     set(kSet.substr(0, kSet.size() - 1), "tasks", "heal_river; remove_clouds; spend_money");
     set(kSet + "spend_money", "buildings", "taverna");
