@@ -80,6 +80,7 @@ public:
     bool tasks_screen_due() const { return tasks_screen_due_; }
     bool tasks_screen_shown() const { return tasks_screen_shown_; }
     bool winner_screen_shown() const { return winner_screen_shown_; }
+    bool task_progress_screen_shown() const { return task_progress_screen_shown_; }
 
     // The rewards of a 0-based place; 0 beyond the tables.
     float morale_reward(unsigned place) const;
