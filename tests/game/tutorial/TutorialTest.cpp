@@ -19,7 +19,6 @@
 
 #include "game_framework/logic/User.h"
 #include "game_framework/screens/MessageBoxControl.h"
-#include "quobel/gui/Skin.h"
 #include "vanto/StreamFixtures.h"
 #include "vanto/io/MemoryStream.h"
 
@@ -300,7 +299,7 @@ TEST_F(Tutorial, EachStageEndsOnItsOwnEvent)
 
 TEST_F(Tutorial, TheFirstNightIsGivenToTheUserAsAFlag)
 {
-    auto user = std::make_shared<logic::User>();
+    auto user = std::make_shared<logic::User>(u"Player", "player");
     session.set_user(user);
     at_stage(5);
     scene->set_day(1);
@@ -336,7 +335,6 @@ TEST_F(Tutorial, ASetWithoutAMoneyTaskSkipsTheMoneyStage)
 
 TEST_F(Tutorial, OtherBuildingsAnswerWithTheTextOfTheStep)
 {
-    vanto::quobel::Skin skin;
     begin();
     take_log();
     // Clicked out of turn: the box of the step's key, and the click is
@@ -464,7 +462,7 @@ TEST_F(Tutorial, LeavesTheSceneWhenEverythingIsDone)
 
 std::string read_back(const std::string& bytes, TutorialSceneObject& into)
 {
-    vanto::io::IMemoryStream in(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), false);
+    vanto::io::IMemoryStream in(bytes, false);
     into.read(in);
     return in.good() ? "" : "failed";
 }
@@ -480,10 +478,10 @@ TEST(TutorialBlock, Version12RoundTrips)
     a.duel_hints.shown = {true, false, true, false, false, true};
     vanto::io::OMemoryStream out(false);
     a.write(out);
-    const std::vector<std::uint8_t> bytes = out.take();
+    const std::string bytes = out.take();
     EXPECT_EQ(bytes.size(), 4u + 4 + 9 + (4 + 4 + 3 + 4 + 7) + 6 + (4 + 3) + 1 + (4 + 8) + 4 + 6 + 3);
     TutorialSceneObject b;
-    ASSERT_EQ(read_back(std::string(bytes.begin(), bytes.end()), b), "");
+    ASSERT_EQ(read_back(bytes, b), "");
     vanto::io::OMemoryStream again(false);
     b.write(again);
     EXPECT_EQ(again.take(), bytes);
@@ -516,10 +514,10 @@ TEST(TutorialBlock, ACutBlockFailsTheStream)
     a.undescribed_buildings = {"ratusha"};
     vanto::io::OMemoryStream out(false);
     a.write(out);
-    std::vector<std::uint8_t> bytes = out.take();
+    const std::string bytes = out.take();
     for (std::size_t keep : {std::size_t{2}, std::size_t{10}, bytes.size() - 1}) {
         TutorialSceneObject b;
-        EXPECT_EQ(read_back(std::string(bytes.begin(), bytes.begin() + static_cast<long>(keep)), b), "failed")
+        EXPECT_EQ(read_back(bytes.substr(0, keep), b), "failed")
             << keep;
     }
 }
