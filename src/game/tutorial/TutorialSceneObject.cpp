@@ -243,11 +243,18 @@ void TutorialSceneObject::deactivate()
     }
     // The click answers hold this object: they go with it and come back at
     // the next activation.
+    clear_click_answers();
+    action_registrator_.reset();
+}
+
+void TutorialSceneObject::on_detached() { clear_click_answers(); }
+
+void TutorialSceneObject::clear_click_answers()
+{
     if (Scene* s = town())
         for (const std::string& name : s->building_names())
             if (BuildingSceneObject* building = s->find_building(name))
                 building->set_click_filter({});
-    action_registrator_.reset();
 }
 
 void TutorialSceneObject::on_resources_loaded() { set_target(target_building, target_text_key); }

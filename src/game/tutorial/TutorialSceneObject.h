@@ -60,6 +60,8 @@ public:
     void on_update(float dt) override;
     // Hides the HUD's mini-window buttons.
     void on_attached() override;
+    // Takes the click answers from the buildings, which must not outlive it.
+    void on_detached() override;
     void activate() override;
     void deactivate() override;
     // The marker and the click answers of the stored target, again.
@@ -121,6 +123,7 @@ private:
     void start();
     void update_stages(Scene& scene, float dt);
     void update_hints(Scene& scene);
+    void clear_click_answers();
     void show(const std::string& dialog, float delay = 0.0f);
     void advance_shown_dialog();
     void describe_building(const std::string& group);

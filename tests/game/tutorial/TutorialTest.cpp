@@ -10,6 +10,7 @@
 #include "game/catalogues/Catalogues.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/interface/Helpers.h"
+#include "game/scene/SceneActions.h"
 #include "game/session/Game.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/TaskClasses.h"
@@ -44,6 +45,7 @@ struct Tutorial : ::testing::Test {
     logic::BaseGameSession session;
     std::shared_ptr<Game> game = std::make_shared<Game>();
     std::shared_ptr<PictureScene> scene = std::make_shared<PictureScene>();
+    std::shared_ptr<SceneResourcesObject> resources = std::make_shared<SceneResourcesObject>();
     std::shared_ptr<InterfaceSceneObject> hud = std::make_shared<InterfaceSceneObject>();
     std::shared_ptr<HeroSceneObject> hero = std::make_shared<HeroSceneObject>();
     std::shared_ptr<TasksSceneObject> tasks = std::make_shared<TasksSceneObject>();
@@ -84,7 +86,7 @@ struct Tutorial : ::testing::Test {
         common("root/common/tutorial/target_tooltip/ratusha", "offset", "10; -20");
         scene->animations["gui/common/tutorial_building_target"] = square_animation(8);
         for (const std::shared_ptr<logic::BaseSceneObject>& o :
-             std::vector<std::shared_ptr<logic::BaseSceneObject>>{hud, hero, tasks, jobs, foods})
+             std::vector<std::shared_ptr<logic::BaseSceneObject>>{resources, hud, hero, tasks, jobs, foods})
             scene->add_object(o);
         add_building("ratusha", "point_4", "jobs", 300);
         add_building("taverna", "point_2", "foods", 100);
@@ -159,6 +161,7 @@ struct Tutorial : ::testing::Test {
         frame();
         game->running = true;
         frame();
+        frame();
     }
     void post(const logic::BaseAction& action) { session.dispatcher().dispatch(action); }
     void screen_event(const vanto::NameId& id, const std::string& name, const std::string& group,
@@ -198,6 +201,8 @@ TEST_F(Tutorial, WaitsForTheGameThenHidesTheButtonsAndLeadsToTheTownHall)
     frame();
     EXPECT_TRUE(tutorial->started);
     EXPECT_EQ(tutorial->undescribed_buildings, (std::set<std::string>{"dom", "ratusha", "taverna"}));
+    EXPECT_TRUE(take_log().empty()) << "the stages begin at the next update";
+    frame();
     EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/task_panel"}));
     EXPECT_EQ(tutorial->target_building, "ratusha");
     ASSERT_NE(tutorial->target_marker(), nullptr);
@@ -260,9 +265,9 @@ TEST_F(Tutorial, EachStageEndsOnItsOwnEvent)
     frame();
     EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/earn_money"}));
     hero->params.money = 150;
-    post(logic::BaseAction(job_maked_id));
+    post(JobMakedAction(40));
     EXPECT_FALSE(tutorial->money_goal_reached) << "the first shift";
-    post(logic::BaseAction(job_maked_id));
+    post(JobMakedAction(40));
     EXPECT_TRUE(tutorial->money_goal_reached);
     EXPECT_EQ(tutorial->target_building, "taverna");
     EXPECT_EQ(tutorial->target_text_key, "go_eat");
