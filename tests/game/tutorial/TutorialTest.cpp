@@ -18,6 +18,7 @@
 #include "game/town/MapObjects.h"
 #include "game/tutorial/TutorialSceneObject.h"
 
+#include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/logic/User.h"
 #include "game_framework/screens/MessageBoxControl.h"
 #include "vanto/StreamFixtures.h"
@@ -60,6 +61,7 @@ struct Tutorial : ::testing::Test {
     Tutorial()
     {
         EXPECT_TRUE(task_classes_linked());
+        Kivo::TriangleRasteriser::FillTable(); // the marker's hit test draws it
         vanto::quobel::PropertyManagers::set_instance(&managers);
         managers.disable_saving();
         managers.add("main", "");
@@ -75,6 +77,18 @@ struct Tutorial : ::testing::Test {
                 level(p, "linked_points", "point_" + std::to_string(i + 1));
         }
         level("root/scenes/main/params", "hero_point", "point_1");
+        // The hero's first update starts the level's task set.
+        level("root/scenes/main/params", "start_task_set", "set_1");
+        // The dialogs have no pages here: each ends at the update after it
+        // is shown, as if clicked away at once, so the stages that wait for
+        // a quiet screen go on.
+        for (const char* dialog :
+             {"tutorial/task_panel", "tutorial/visit_ratusha", "tutorial/select_job", "tutorial/earn_money",
+              "tutorial/go_work", "tutorial/do_work", "tutorial/after_work_want_eat", "tutorial/go_sleep",
+              "tutorial/dont_forget_eat_today", "tutorial/morale_desc", "tutorial/mana_desc",
+              "tutorial/task_button_help_desc", "tutorial/skill_course_enrolled", "tutorial/cant_work_low_morale",
+              "tutorial/not_eat_alarm", "global_spell_task_help", "new_global_spell_dialog"})
+            level(std::string("root/scenes/main/dialogs/") + dialog, "pages_count", "0");
         level("root/scenes/main/jobs", "jobs", "clerk");
         level("root/scenes/main/jobs/clerk", "building", "ratusha");
         level("root/scenes/main/foods", "groups", "taverna");
@@ -107,7 +121,6 @@ struct Tutorial : ::testing::Test {
             if (dynamic_cast<vanto::quobel_game::gui::MessageBoxControl*>(static_cast<const logic::AttachControlAction&>(a).control))
                 log.push_back("box");
         });
-        tasks->activate_task_set("set_1");
     }
     ~Tutorial() override
     {
@@ -163,6 +176,14 @@ struct Tutorial : ::testing::Test {
         frame();
         frame();
     }
+    // Updates until the dialogs shown and queued have ended.
+    void until_quiet()
+    {
+        const vanto::quobel_game::gui::DialogManager& dialogs = scene->dialog_manager();
+        for (int i = 0; i < 20 && (dialogs.control() || !dialogs.queue().empty()); ++i)
+            frame();
+        ASSERT_EQ(dialogs.control(), nullptr) << "a dialog that never ends";
+    }
     void post(const logic::BaseAction& action) { session.dispatcher().dispatch(action); }
     void screen_event(const vanto::NameId& id, const std::string& name, const std::string& group,
                       std::shared_ptr<vanto::quobel::Control> screen = {})
@@ -183,6 +204,7 @@ struct Tutorial : ::testing::Test {
         tutorial->job_chosen = stage > 2;
         tutorial->money_goal_reached = stage > 3;
         tutorial->ate = stage > 4;
+        tutorial->first_night_done = stage > 5;
         if (stage > 2)
             hero->params.job = "clerk";
         take_log();
@@ -241,7 +263,7 @@ TEST_F(Tutorial, EachStageEndsOnItsOwnEvent)
     // Stage 1: sending the hero is enough; he need not arrive.
     begin();
     take_log();
-    hero->walker.set_target("point_4", true);
+    hero->walker.set_target("point_4", false);
     frame();
     EXPECT_TRUE(tutorial->town_hall_visited);
 
@@ -271,6 +293,10 @@ TEST_F(Tutorial, EachStageEndsOnItsOwnEvent)
     EXPECT_TRUE(tutorial->money_goal_reached);
     EXPECT_EQ(tutorial->target_building, "taverna");
     EXPECT_EQ(tutorial->target_text_key, "go_eat");
+    frame();
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"close_screen"})) << "the job's screen closes at the next update";
+    frames(6);
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/after_work_want_eat"})) << "half a second later";
 
     // Stage 4: a treat is no meal.
     post(ItemEventAction(food_eaten_id, "taverna", "candy"));
@@ -329,8 +355,9 @@ TEST_F(Tutorial, ASecondNightBeforeTheSleepStageStillEndsIt)
 // straight to the meal.
 TEST_F(Tutorial, ASetWithoutAMoneyTaskSkipsTheMoneyStage)
 {
-    tasks->activate_task_set("bare");
+    level("root/scenes/main/params", "start_task_set", "bare");
     at_stage(3);
+    ASSERT_EQ(tasks->current_task_set(), "bare");
     frame();
     EXPECT_TRUE(tutorial->money_goal_reached);
     EXPECT_EQ(tutorial->target_building, "taverna");
@@ -348,7 +375,7 @@ TEST_F(Tutorial, OtherBuildingsAnswerWithTheTextOfTheStep)
     ASSERT_NE(tutorial->message_box(), nullptr);
     EXPECT_EQ(take_log(), (std::vector<std::string>{"box"}));
     // The stages wait while the box is up.
-    hero->walker.set_target("point_4", true);
+    hero->walker.set_target("point_4", false);
     frame();
     EXPECT_FALSE(tutorial->town_hall_visited);
     tutorial->message_box()->on_button("ok");
@@ -399,36 +426,46 @@ TEST_F(Tutorial, HintsComeOnceEach)
     struct Row {
         std::function<void()> event;
         std::string dialog;
+        // What the same event brings the second time.
+        std::vector<std::string> again;
     };
     hero->params.morale = 10;
     const std::vector<Row> rows = {
-        {[&] { post(logic::BaseAction(waked_up_id)); }, "dialog tutorial/morale_desc"},
-        {[&] { post(logic::BaseAction(cant_job_low_morale_id)); }, "dialog tutorial/cant_work_low_morale"},
-        {[&] { post(logic::BaseAction(not_eat_alarm_id)); }, "dialog tutorial/not_eat_alarm"},
+        {[&] { post(logic::BaseAction(waked_up_id)); }, "dialog tutorial/morale_desc", {}},
+        {[&] { post(logic::BaseAction(cant_job_low_morale_id)); }, "dialog tutorial/cant_work_low_morale", {}},
+        {[&] { post(logic::BaseAction(not_eat_alarm_id)); }, "dialog tutorial/not_eat_alarm", {}},
+        // A global spell learned after the help has its own dialog.
         {[&] {
              post(ItemEventAction(spell_learned_id, "global", "rain"));
              frame();
          },
-         "dialog global_spell_task_help"},
+         "dialog global_spell_task_help",
+         {"dialog new_global_spell_dialog"}},
         {[&] {
              post(logic::SpellAppliedAction("global", "rain"));
              frame();
          },
-         "dialog tutorial/mana_desc"},
+         "dialog tutorial/mana_desc",
+         {}},
         {[&] { post(SkillCourseEnrolledAction("colledge", "history", 10, 20, 31, 41)); },
-         "dialog tutorial/skill_course_enrolled"},
+         "dialog tutorial/skill_course_enrolled",
+         {}},
     };
     for (const Row& row : rows) {
+        until_quiet();
         take_log();
         row.event();
         EXPECT_EQ(take_log(), (std::vector<std::string>{row.dialog}));
+        until_quiet();
         row.event();
-        EXPECT_TRUE(take_log().empty()) << row.dialog << " twice";
+        EXPECT_EQ(take_log(), row.again) << row.dialog << " twice";
     }
-    // Another global spell after the help: its own dialog, once per spell.
+    // Every later global spell brings its dialog again; other spells none.
+    until_quiet();
     post(ItemEventAction(spell_learned_id, "global", "sun"));
     frame();
     EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog new_global_spell_dialog"}));
+    until_quiet();
     post(ItemEventAction(spell_learned_id, "duel", "fire"));
     frame();
     EXPECT_TRUE(take_log().empty());
@@ -467,7 +504,8 @@ TEST_F(Tutorial, LeavesTheSceneWhenEverythingIsDone)
 
 std::string read_back(const std::string& bytes, TutorialSceneObject& into)
 {
-    vanto::io::IMemoryStream in(bytes, false);
+    // Failures mark the stream instead of throwing, so a cut block shows.
+    vanto::io::IMemoryStream in(bytes, false, 0);
     into.read(in);
     return in.good() ? "" : "failed";
 }
