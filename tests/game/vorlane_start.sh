@@ -116,6 +116,7 @@ town_by_name)
 town_walk)
   # The town, the hero on his way (a frame of it), then at his stand.
   cat >"$dir/town_walk.txt" <<SCRIPT
+tutorial off
 1 wait town
 +1 click-object colledge
 +1 wait herowalks 10

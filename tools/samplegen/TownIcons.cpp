@@ -97,6 +97,23 @@ bool AlarmPlate(const std::string& path)
     return c.WritePng(path);
 }
 
+// The tutorial's marker over the building to go to: a gold arrow pointing
+// down, with a dark rim, 48 x 56.
+bool TargetArrow(const std::string& path)
+{
+    Canvas c(48, 56, 0x00000000u);
+    const auto arrow = [](double inset) {
+        return [inset](double x, double y) {
+            const double shaft = RoundRectDistance(x, y, 14 + inset, 2 + inset, 34 - inset, 30, 3);
+            const double head = std::max(y - (54 - inset), std::abs(x - 24) - (54 - inset - y) * 0.85);
+            return std::min(shaft, std::max(head, 26 + inset * 0.5 - y));
+        };
+    };
+    c.Fill(arrow(0), Rgb{0.30, 0.18, 0.04});
+    c.Fill(arrow(3), [](double, double y) { return Mix(Rgb{1.0, 0.92, 0.42}, Rgb{0.94, 0.62, 0.10}, y / 56); });
+    return c.WritePng(path);
+}
+
 // The town hall, 200 x 170: a wide stone hall with columns, a pediment and
 // a clock tower; the clock's face is left for the hand and the flag pole
 // for the flag of the animation.
@@ -166,6 +183,7 @@ bool WriteTownIconPictures(const std::string& level)
             return false;
     return JobIcon(icons + "/texture_1_job.png") && HomeIcon(icons + "/texture_1_home.png") &&
            TeleportSwirl(common + "/texture_1_teleport.png") && AlarmPlate(common + "/texture_1_not_eat_alarm.png") &&
+           TargetArrow(common + "/texture_1_tutorial_building_target.png") &&
            TownHall(anims) && JobPicture(jobs + "/ratusha_normal.png") &&
            TaskSign(common + "/texture_1_current_task.png", 32, Rgb{1.0, 0.74, 0.16}) &&
            TaskSign(common + "/texture_1_secondary_task.png", 20, Rgb{0.58, 0.70, 0.86});

@@ -95,6 +95,12 @@ std::string describe(const InputCommand& c)
 
 } // namespace
 
+bool script_turns_tutorial_off(const std::vector<InputCommand>& commands)
+{
+    return std::any_of(commands.begin(), commands.end(),
+                       [](const InputCommand& c) { return c.kind == InputCommand::Kind::TutorialOff; });
+}
+
 std::optional<std::vector<InputCommand>> parse_input_script(std::string_view text, std::string& error,
                                                             const std::vector<std::string_view>& expectations)
 {
@@ -122,6 +128,14 @@ std::optional<std::vector<InputCommand>> parse_input_script(std::string_view tex
         };
         InputCommand c;
         c.line = number;
+        if (words[0] == "tutorial") {
+            if (words.size() != 2 || words[1] != "off")
+                return fail("tutorial takes only the word off");
+            c.kind = Kind::TutorialOff;
+            c.relative = true;
+            commands.push_back(c);
+            continue;
+        }
         if (words[0].size() > 1 && words[0][0] == '+') {
             c.relative = true;
             if (!read_number(std::string_view(words[0]).substr(1), c.frame) || c.frame < 0 || c.frame > 100000000)
@@ -328,6 +342,9 @@ bool InputScriptRunner::run(const InputCommand& c, long frame)
         break;
     case Kind::Close:
         platform::PlayClose();
+        break;
+    case Kind::TutorialOff:
+        // Read before the run starts.
         break;
     case Kind::Expect:
         if (const std::string failure = host_.check(c.text); !failure.empty())

@@ -29,6 +29,8 @@
 //   AT wait WHAT [S]    the lines after it wait until WHAT holds; the run
 //                       fails when it has not after S seconds of game time
 //                       (30 when not given)
+//   tutorial off        (no frame) the games this run starts begin without
+//                       the tutorial, for scripts that test something else
 //
 // WHAT names one of the run's expectations (the game's table in
 // ScriptExpectations.cpp, the sample runs' beside them); a script naming
@@ -69,6 +71,7 @@ struct InputCommand {
         Close,
         Expect,
         Wait,
+        TutorialOff,
     };
     // The frame it runs after; with `relative`, frames after the frame the
     // previous command ran at.
@@ -142,6 +145,9 @@ std::string check_expectation(const Expectation<View> (&table)[N], std::string_v
 // `expectations` are the names "expect" and "wait" may use.
 std::optional<std::vector<InputCommand>> parse_input_script(std::string_view text, std::string& error,
                                                             const std::vector<std::string_view>& expectations);
+
+// The script has a "tutorial off" line.
+bool script_turns_tutorial_off(const std::vector<InputCommand>& commands);
 
 // What a script reaches of the running game.
 class InputScriptHost {

@@ -434,6 +434,13 @@ int run_game(const RunOptions& options)
         app.load_configuration();
         app.windowedRequested = !option_full_screen();
         app.processUnfixed = !quobel::app_dt_fixed;
+        // A script's "tutorial off" holds for the games of this run only.
+        struct TutorialChoice {
+            bool before = tutorial_in_new_games_on();
+            ~TutorialChoice() { set_tutorial_in_new_games(before); }
+        } tutorial_choice;
+        if (options.script && script_turns_tutorial_off(*options.script))
+            set_tutorial_in_new_games(false);
         if (options.script)
             app.set_script(*options.script);
         bool hashes_written = options.frame_hashes.empty() || app.open_frame_hashes(options.frame_hashes);

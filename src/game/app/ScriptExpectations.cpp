@@ -15,10 +15,13 @@
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/town/InterfaceControl.h"
+#include "game/tutorial/TutorialSceneObject.h"
 #include "game/town/MapObjects.h"
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/StringPushButtonProp.h"
+#include "game_framework/logic/BaseGameSession.h"
+#include "game_framework/logic/User.h"
 
 #include "framework/widgets/Widget.h"
 #include "quobel/gui/BasicScreen.h"
@@ -250,6 +253,27 @@ bool time_bar_below(const View& v, std::string_view text)
     return v.scene->interface_object()->control()->stat_bar(time_units_stat)->shown < static_cast<float>(limit);
 }
 
+// The building the tutorial leads to; "none" when it leads nowhere (or the
+// game has no tutorial).
+bool tutorial_target_is(const View& v, std::string_view name)
+{
+    const TutorialSceneObject* tutorial = v.scene ? v.scene->tutorial().get() : nullptr;
+    const std::string target = tutorial ? tutorial->target_building : std::string();
+    return target.empty() ? name == "none" : target == name;
+}
+
+bool stat_panels_shown(const View& v)
+{
+    return v.scene != nullptr && v.scene->interface_object() != nullptr &&
+           v.scene->interface_object()->stat_panels_visible();
+}
+
+bool tutorial_played(const View& v)
+{
+    const logic::BaseGameSession* session = v.game ? v.game->session() : nullptr;
+    return session != nullptr && session->user() != nullptr && session->user()->has_flag(tutorial_played_flag());
+}
+
 const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
@@ -288,6 +312,10 @@ const Expectation<View> table[] = {
     {"preview", "no bar of the HUD shows a preview", hud_previews},
     {"nopreview", "a bar of the HUD shows a preview", [](const View& v) { return !hud_previews(v); }},
     {"timebelow", "the HUD's time bar does not show less than", nullptr, time_bar_below},
+    {"target", "the tutorial does not lead to", nullptr, tutorial_target_is},
+    {"panels", "the HUD's mini-window buttons are hidden", stat_panels_shown},
+    {"nopanels", "the HUD's mini-window buttons are shown", [](const View& v) { return !stat_panels_shown(v); }},
+    {"played", "the player has no flag tutorial_played", tutorial_played},
 };
 
 } // namespace

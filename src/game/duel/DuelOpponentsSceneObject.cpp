@@ -14,6 +14,7 @@
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game/tasks/SavedParts.h"
+#include "game/tutorial/TutorialSceneObject.h"
 #include "game_framework/NamedProperties.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
@@ -255,6 +256,9 @@ void DuelOpponentsSceneObject::start_duel()
     duel_screen_ = make_duel_screen(*owner);
     if (!duel_screen_)
         return;
+    // The first game's hints of the duel screen, each shown once.
+    if (const std::shared_ptr<TutorialSceneObject>& tutorial = owner->tutorial())
+        duel_screen_->set_hint_flags(&tutorial->duel_hints);
     if (owner->game() != nullptr && owner->game()->session() != nullptr) {
         logic::ActionDispatcher& dispatcher = owner->dispatcher();
         dispatcher.dispatch(logic::AttachControlAction(duel_screen_.get(), 2, 0));

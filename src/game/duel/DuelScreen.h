@@ -16,6 +16,7 @@
 #include "game/duel/DuelRound.h"
 #include "game/duel/DuelRoundAnimation.h"
 #include "game/interface/ControlMovers.h"
+#include "game/interface/DuelHintFlags.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/gui/Control.h"
 #include "vanto/math/Point2.h"
@@ -113,18 +114,6 @@ public:
 
 // The catalogues of the scene.
 std::shared_ptr<DuelScreenCatalogue> make_scene_duel_catalogue(Scene& scene);
-
-// The six duel hints of the tutorial, in their order.
-struct DuelHintFlags {
-    std::array<bool, 6> shown{};
-    bool all_shown() const
-    {
-        for (bool flag : shown)
-            if (!flag)
-                return false;
-        return true;
-    }
-};
 
 struct DuelScreenParts {
     std::shared_ptr<DuelDrawingArea> drawing;

@@ -197,7 +197,14 @@ public:
 
     Scene* scene() const { return scene_; }
     const std::shared_ptr<ButtonsBuildingScreenControl>& content() const { return content_; }
+    // The screen offers work (it was made for the hero's job building).
     bool flag() const { return flag_; }
+    // Asked while the screen opens: come in straight at the work panel, or
+    // at the plain buttons instead of the work panel.
+    bool open_at_work_panel() const { return open_at_work_panel_; }
+    void set_open_at_work_panel(bool open) { open_at_work_panel_ = open; }
+    bool open_at_buttons() const { return open_at_buttons_; }
+    void set_open_at_buttons(bool open) { open_at_buttons_ = open; }
     const std::u16string& shop_button_text() const { return shop_button_text_; }
 
     // The screen leaves the building: the content hears of it first, then
@@ -234,6 +241,8 @@ private:
     bool leaving_ = false;
     std::shared_ptr<ButtonsBuildingScreenControl> content_;
     bool flag_ = false;
+    bool open_at_work_panel_ = false;
+    bool open_at_buttons_ = false;
     std::u16string shop_button_text_;
     std::u16string message_;
     std::u16string title_;

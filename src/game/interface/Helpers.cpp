@@ -1,6 +1,9 @@
 #include "game/interface/Helpers.h"
 
 #include "framework/app/KivoAppBase.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/display/SharedImageRef.h"
+#include "framework/graphics/Font.h"
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
 #include "game/catalogues/Catalogues.h"
@@ -24,6 +27,7 @@
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/Sound.h"
 #include "quobel/gui/ScrollBar.h"
+#include "quobel/gui/Skin.h"
 #include "quobel/gui/StaticControls.h"
 #include "quobel/gui/Tooltip.h"
 #include "vanto/ScopeProfiler.h"
@@ -122,6 +126,58 @@ void init_scroll_bar(quobel::ScrollBarControl& bar, GameResources* resources)
     }
 }
 
+namespace {
+
+class TownBoxImages : public BaseImageLoader {
+public:
+    explicit TownBoxImages(std::shared_ptr<BaseImageLoader> scene) : scene_(std::move(scene)) {}
+    std::shared_ptr<Kivo::Image> load(const std::string& name) override
+    {
+        if (scene_)
+            if (std::shared_ptr<Kivo::Image> found = scene_->load(name))
+                return found;
+        quobel::Skin* skin = quobel::Skin::instance();
+        if (skin == nullptr || name.empty())
+            return nullptr;
+        auto ref = std::make_shared<Kivo::SharedImageRef>(skin->find_image(name));
+        Kivo::MemoryImage* image = ref->GetImage();
+        // The reference keeps the shared image while the pointer lives.
+        return image ? std::shared_ptr<Kivo::Image>(ref, image) : nullptr;
+    }
+
+private:
+    std::shared_ptr<BaseImageLoader> scene_;
+};
+
+class TownBoxFonts : public BaseFontLoader {
+public:
+    explicit TownBoxFonts(std::shared_ptr<BaseFontLoader> game) : game_(std::move(game)) {}
+    std::shared_ptr<Kivo::Font> load(const std::string& name) override
+    {
+        if (game_)
+            if (std::shared_ptr<Kivo::Font> found = game_->load(name))
+                return found;
+        quobel::Skin* skin = quobel::Skin::instance();
+        Kivo::Font* font = skin != nullptr && !name.empty() ? skin->find_font(name) : nullptr;
+        return font ? std::shared_ptr<Kivo::Font>(font, [](Kivo::Font*) {}) : nullptr;
+    }
+
+private:
+    std::shared_ptr<BaseFontLoader> game_;
+};
+
+} // namespace
+
+std::shared_ptr<BaseImageLoader> make_town_box_image_loader(Scene* scene)
+{
+    return std::make_shared<TownBoxImages>(scene ? make_scene_image_loader(scene->resources()) : nullptr);
+}
+
+std::shared_ptr<BaseFontLoader> make_town_box_font_loader(Scene* scene)
+{
+    return std::make_shared<TownBoxFonts>(scene ? gui::make_font_loader(get_game_resources(*scene)) : nullptr);
+}
+
 std::shared_ptr<gui::MessageBoxControl> make_message_box(const std::string& kind, const std::string& buttons,
                                                          Scene& scene, const std::u16string& text,
                                                          std::shared_ptr<Kivo::Image> image)
@@ -132,8 +188,7 @@ std::shared_ptr<gui::MessageBoxControl> make_message_box(const std::string& kind
     if (image)
         box->set_spot_image("image", std::move(image));
     box->load_layout("root/gui/message_box/" + kind, vanto::quobel::common_property_manager_id, buttons,
-                     make_scene_image_loader(scene.resources()), gui::make_font_loader(get_game_resources(scene)),
-                     false);
+                     make_town_box_image_loader(&scene), make_town_box_font_loader(&scene), false);
     return box;
 }
 

@@ -33,6 +33,8 @@ class BaseSceneObject;
 namespace gui {
 class MessageBoxControl;
 }
+class BaseFontLoader;
+class BaseImageLoader;
 } // namespace vanto::quobel_game
 
 namespace vanto::quobel_game::vor_lane {
@@ -66,6 +68,10 @@ void set_game_scene_getter(GameSceneGetter getter);
 // game resources when its three normal images exist, else the bar's own
 // default look; a horizontal bar is left as it is.
 void init_scroll_bar(quobel::ScrollBarControl& bar, GameResources* resources);
+// The pictures and fonts of the town's boxes: the scene's resources first,
+// then the skin's (the boxes' frames and buttons stand in the skin).
+std::shared_ptr<BaseImageLoader> make_town_box_image_loader(Scene* scene);
+std::shared_ptr<BaseFontLoader> make_town_box_font_loader(Scene* scene);
 // A message box of the layout "root/gui/message_box/<kind>" with the ";"
 // list of buttons, built but not attached.  A non-empty text fills its
 // "text" spot and an image its "image" spot.

@@ -44,7 +44,15 @@ CharacterImageSetBuilder& character_image_set_callback()
     return builder;
 }
 
-Game::Game() = default;
+namespace {
+bool tutorial_in_new_games = true;
+} // namespace
+
+void set_tutorial_in_new_games(bool on) { tutorial_in_new_games = on; }
+
+bool tutorial_in_new_games_on() { return tutorial_in_new_games; }
+
+Game::Game() : tutorial(tutorial_in_new_games) {}
 
 Game::~Game() = default;
 

@@ -75,4 +75,9 @@ private:
 // Keeps this unit's factory in programs that link the game statically.
 bool game_classes_linked();
 
+// Whether the games made from now on start with the tutorial: on, unless a
+// scripted run turns it off for its games.
+void set_tutorial_in_new_games(bool on);
+bool tutorial_in_new_games_on();
+
 } // namespace vanto::quobel_game::vor_lane

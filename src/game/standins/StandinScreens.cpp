@@ -97,45 +97,6 @@ std::u16string news_text(Scene* scene)
     return text;
 }
 
-// The scene's pictures, else the skin's.
-class TownBoxImages : public BaseImageLoader {
-public:
-    explicit TownBoxImages(std::shared_ptr<BaseImageLoader> scene) : scene_(std::move(scene)) {}
-    std::shared_ptr<Kivo::Image> load(const std::string& name) override
-    {
-        if (scene_)
-            if (std::shared_ptr<Kivo::Image> found = scene_->load(name))
-                return found;
-        quobel::Skin* skin = quobel::Skin::instance();
-        if (skin == nullptr || name.empty())
-            return nullptr;
-        auto ref = std::make_shared<Kivo::SharedImageRef>(skin->find_image(name));
-        Kivo::MemoryImage* image = ref->GetImage();
-        // The reference keeps the shared image while the pointer lives.
-        return image ? std::shared_ptr<Kivo::Image>(ref, image) : nullptr;
-    }
-
-private:
-    std::shared_ptr<BaseImageLoader> scene_;
-};
-
-class TownBoxFonts : public BaseFontLoader {
-public:
-    explicit TownBoxFonts(std::shared_ptr<BaseFontLoader> game) : game_(std::move(game)) {}
-    std::shared_ptr<Kivo::Font> load(const std::string& name) override
-    {
-        if (game_)
-            if (std::shared_ptr<Kivo::Font> found = game_->load(name))
-                return found;
-        quobel::Skin* skin = quobel::Skin::instance();
-        Kivo::Font* font = skin != nullptr && !name.empty() ? skin->find_font(name) : nullptr;
-        return font ? std::shared_ptr<Kivo::Font>(font, [](Kivo::Font*) {}) : nullptr;
-    }
-
-private:
-    std::shared_ptr<BaseFontLoader> game_;
-};
-
 } // namespace
 
 void load_town_box(gui::MessageBoxControl& box, const std::string& kind, const std::string& buttons, Scene* scene,
@@ -145,14 +106,8 @@ void load_town_box(gui::MessageBoxControl& box, const std::string& kind, const s
         box.set_text_param("text", text);
     if (quobel::PropertyManagers::find_by_id(quobel::common_property_manager_id) == nullptr)
         return;
-    std::shared_ptr<BaseImageLoader> images;
-    std::shared_ptr<BaseFontLoader> fonts;
-    if (scene) {
-        images = make_scene_image_loader(scene->resources());
-        fonts = gui::make_font_loader(get_game_resources(*scene));
-    }
     box.load_layout("root/gui/message_box/" + kind, quobel::common_property_manager_id, buttons,
-                    std::make_shared<TownBoxImages>(images), std::make_shared<TownBoxFonts>(fonts), false);
+                    make_town_box_image_loader(scene), make_town_box_font_loader(scene), false);
     box.set_dimensions(box.box_dimensions());
 }
 

@@ -40,6 +40,10 @@ public:
     quobel::HandleResult handle(const quobel::events::Event& event) override;
     void on_draw(Kivo::Graphics& g) override;
 
+    // Ends the shown page and shows the next; after the last the dialog
+    // asks to close.
+    void next_page();
+
     const std::list<std::shared_ptr<DialogPage>>& pages() const { return pages_; }
     std::string name() const { return holder_->name(); }
     int page_index() const { return page_index_; }
@@ -49,7 +53,6 @@ public:
 
 private:
     void load_pages(int count);
-    void next_page();
     void request_close();
 
     std::shared_ptr<DialogResources> resources_;

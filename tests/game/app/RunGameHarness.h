@@ -262,6 +262,9 @@ struct RunSettings {
     // After the harness looked at the frame.
     std::function<void(const vl::GameRunView&, const FrameView&)> hook;
     std::optional<std::vector<vl::InputCommand>> script;
+    // The new games of the run start the tutorial; off, the runs look at
+    // the town without it.
+    bool tutorial = false;
 };
 
 // What a run left.
@@ -364,6 +367,10 @@ protected:
         }
         platform::SetManualClock(true);
         platform::headless::ResetRecords();
+        struct TutorialChoice {
+            explicit TutorialChoice(bool on) { vl::set_tutorial_in_new_games(on); }
+            ~TutorialChoice() { vl::set_tutorial_in_new_games(true); }
+        } tutorial_choice(settings.tutorial);
 
         int town_frames = 0;
         vl::RunOptions options;

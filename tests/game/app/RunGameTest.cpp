@@ -267,6 +267,12 @@ TEST_F(RunGame, AClickOnTheFountainShowsItsDialogOverTheTown)
             }
         return best;
     };
+    // The fountain's own dialog: no tutorial dialog before it.
+    struct TutorialOff {
+        bool before = vl::tutorial_in_new_games_on();
+        TutorialOff() { vl::set_tutorial_in_new_games(false); }
+        ~TutorialOff() { vl::set_tutorial_in_new_games(before); }
+    } tutorial_off;
     RunSettings settings;
     settings.close_after_town_frames = 0;
     int clicked_at = -1;

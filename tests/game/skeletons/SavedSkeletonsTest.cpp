@@ -53,7 +53,6 @@ const std::vector<SavedRow>& saved_rows()
     static const std::vector<SavedRow> rows = {
         row<HeroSceneObject>("HeroSceneObject"),
         row<TasksSceneObject>("TasksSceneObject"),
-        row<TutorialSceneObject>("TutorialSceneObject"),
         row<GetJobTaskSceneObject>("GetJobTaskSceneObject"),
         row<JobExpertTaskSceneObject>("JobExpertTaskSceneObject"),
         row<LearnSkillCourseTaskSceneObject>("LearnSkillCourseTaskSceneObject"),
@@ -179,7 +178,6 @@ TEST(SavedSkeletons, ANewerVersionFailsTheRead)
     const std::vector<Case> cases = {
         {"hero", [] { return std::make_unique<HeroSceneObject>(); }},
         {"tasks", [] { return std::make_unique<TasksSceneObject>(); }},
-        {"tutorial", [] { return std::make_unique<TutorialSceneObject>(); }},
         {"task kind", [] { return std::make_unique<SleepTaskSceneObject>("s", "sleep"); }},
         {"duel opponents", [] { return std::make_unique<DuelOpponentsSceneObject>(); }},
         {"spell", [] { return std::make_unique<HealDuelSpell>(); }},

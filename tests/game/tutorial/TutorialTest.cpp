@@ -1,0 +1,568 @@
+// The tutorial in a running town, heard through a recording dispatcher: the
+// stages from the town hall to the eat reminder, the answers of buildings
+// clicked out of turn, the hints once each, the casual game's silence about
+// low morale, the night that ends the first day however many came before,
+// a set without a money task, and the saved block of every version.
+
+#include "game/minigames/MiniGameFixture.h"
+
+#include "game/app/GameEvents.h"
+#include "game/catalogues/Catalogues.h"
+#include "game/interface/BuildingContentControls.h"
+#include "game/interface/Helpers.h"
+#include "game/scene/SceneActions.h"
+#include "game/session/Game.h"
+#include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/TaskClasses.h"
+#include "game/tasks/TasksSceneObject.h"
+#include "game/town/MapObjects.h"
+#include "game/tutorial/TutorialSceneObject.h"
+
+#include "game_framework/dialogs/DialogManager.h"
+#include "game_framework/logic/User.h"
+#include "game_framework/screens/MessageBoxControl.h"
+#include "vanto/StreamFixtures.h"
+#include "vanto/io/MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace minigame_test;
+using stream_fixtures::le32;
+using stream_fixtures::str;
+using vanto::quobel_game::NamedProperties;
+
+std::string byte(bool b) { return std::string(1, b ? '\1' : '\0'); }
+
+struct Tutorial : ::testing::Test {
+    vanto::quobel::PropertyManagers managers;
+    logic::BaseGameSession session;
+    std::shared_ptr<Game> game = std::make_shared<Game>();
+    std::shared_ptr<PictureScene> scene = std::make_shared<PictureScene>();
+    std::shared_ptr<SceneResourcesObject> resources = std::make_shared<SceneResourcesObject>();
+    std::shared_ptr<InterfaceSceneObject> hud = std::make_shared<InterfaceSceneObject>();
+    std::shared_ptr<HeroSceneObject> hero = std::make_shared<HeroSceneObject>();
+    std::shared_ptr<TasksSceneObject> tasks = std::make_shared<TasksSceneObject>();
+    std::shared_ptr<JobsSceneObject> jobs = std::make_shared<JobsSceneObject>();
+    std::shared_ptr<FoodsSceneObject> foods = std::make_shared<FoodsSceneObject>();
+    std::shared_ptr<TutorialSceneObject> tutorial = std::make_shared<TutorialSceneObject>();
+    std::vector<std::shared_ptr<BuildingSceneObject>> buildings;
+    // What the tutorial said and did: dialogs shown, screens closed, boxes
+    // and renderables attached.
+    std::vector<std::string> log;
+
+    Tutorial()
+    {
+        EXPECT_TRUE(task_classes_linked());
+        Kivo::TriangleRasteriser::FillTable(); // the marker's hit test draws it
+        vanto::quobel::PropertyManagers::set_instance(&managers);
+        managers.disable_saving();
+        managers.add("main", "");
+        managers.add(vanto::quobel::common_property_manager_id, "");
+        managers.add(vanto::quobel::lang_property_manager_id, "");
+        const std::string points = "root/scenes/main/subject_points";
+        level(points, "count", "4");
+        for (int i = 1; i <= 4; ++i) {
+            const std::string p = points + "/point_" + std::to_string(i);
+            level(p, "position", std::to_string(i * 100) + "; 0");
+            level(p, "dimensions", "0; 0");
+            if (i < 4)
+                level(p, "linked_points", "point_" + std::to_string(i + 1));
+        }
+        level("root/scenes/main/params", "hero_point", "point_1");
+        // The hero's first update starts the level's task set.
+        level("root/scenes/main/params", "start_task_set", "set_1");
+        // The dialogs have no pages here: each ends at the update after it
+        // is shown, as if clicked away at once, so the stages that wait for
+        // a quiet screen go on.
+        for (const char* dialog :
+             {"tutorial/task_panel", "tutorial/visit_ratusha", "tutorial/select_job", "tutorial/earn_money",
+              "tutorial/go_work", "tutorial/do_work", "tutorial/after_work_want_eat", "tutorial/go_sleep",
+              "tutorial/dont_forget_eat_today", "tutorial/morale_desc", "tutorial/mana_desc",
+              "tutorial/task_button_help_desc", "tutorial/skill_course_enrolled", "tutorial/cant_work_low_morale",
+              "tutorial/not_eat_alarm", "global_spell_task_help", "new_global_spell_dialog"})
+            level(std::string("root/scenes/main/dialogs/") + dialog, "pages_count", "0");
+        level("root/scenes/main/jobs", "jobs", "clerk");
+        level("root/scenes/main/jobs/clerk", "building", "ratusha");
+        level("root/scenes/main/foods", "groups", "taverna");
+        level("root/scenes/main/foods/taverna", "foods", "pie; candy");
+        level("root/scenes/main/foods/taverna/candy", "food", "false");
+        level("root/scenes/main/tasks/set_1/tasks", "tasks", "get_job; money");
+        level("root/scenes/main/tasks/set_1/tasks/money", "value", "100");
+        level("root/scenes/main/tasks/bare/tasks", "tasks", "get_job");
+        common("root/common/tutorial/target_tooltip/ratusha", "offset", "10; -20");
+        scene->animations["gui/common/tutorial_building_target"] = square_animation(8);
+        for (const std::shared_ptr<logic::BaseSceneObject>& o :
+             std::vector<std::shared_ptr<logic::BaseSceneObject>>{resources, hud, hero, tasks, jobs, foods})
+            scene->add_object(o);
+        add_building("ratusha", "point_4", "jobs", 300);
+        add_building("taverna", "point_2", "foods", 100);
+        add_building("dom", "point_1", "home", 0);
+        game->add_object(scene);
+        game->difficulty = 1;
+        session.attach_game(game, true);
+        auto& d = session.dispatcher();
+        d.add_handler(logic::custom_action_id, [this](const logic::BaseAction& a) {
+            const NamedProperties& r = static_cast<const logic::CustomAction&>(a).properties;
+            std::string name;
+            if (r.name() == "show_dialog" && r.get_string("name", name))
+                log.push_back("dialog " + name);
+            else if (r.name() == "close_screen")
+                log.push_back("close_screen");
+        });
+        d.add_handler(vanto::quobel_game::attach_control_id, [this](const logic::BaseAction& a) {
+            if (dynamic_cast<vanto::quobel_game::gui::MessageBoxControl*>(static_cast<const logic::AttachControlAction&>(a).control))
+                log.push_back("box");
+        });
+    }
+    ~Tutorial() override
+    {
+        session.detach_game();
+        vanto::properties::clear_property_value_selecters();
+        vanto::quobel::PropertyManagers::set_instance(nullptr);
+    }
+
+    void set(const std::string& manager, const std::string& node, const std::string& key, const std::string& value)
+    {
+        vanto::properties::PropertyManager* m = managers.find(manager);
+        vanto::properties::Properties* n = m->find(node);
+        if (n == nullptr)
+            n = m->create_node(node);
+        if (vanto::properties::Property* p = n->find_own(key))
+            p->set_value(value);
+        else
+            property_test::add(n, key, value);
+    }
+    void level(const std::string& node, const std::string& key, const std::string& value)
+    {
+        set("main", node, key, value);
+    }
+    void common(const std::string& node, const std::string& key, const std::string& value)
+    {
+        set(vanto::quobel::common_property_manager_id, node, key, value);
+    }
+    void add_building(const std::string& name, const std::string& point, const std::string& screen, int x)
+    {
+        const std::string node = "root/scenes/main/objects/" + name;
+        level(node, "subject_point", point);
+        level(node, "screen_name", screen);
+        level(node, "screen_group", name);
+        level(node, "position", std::to_string(x) + "; 50");
+        auto b = std::make_shared<BuildingSceneObject>(name);
+        scene->add_object(b);
+        buildings.push_back(b);
+    }
+
+    void frame(float dt = 0.1f) { scene->on_update(dt); }
+    void frames(int n, float dt = 0.1f)
+    {
+        for (int i = 0; i < n; ++i)
+            frame(dt);
+    }
+    // The game becomes ready and the tutorial starts (the scene's tutorial
+    // slot is filled as it joins).
+    void begin()
+    {
+        scene->add_object(tutorial);
+        frame();
+        game->running = true;
+        frame();
+        frame();
+    }
+    // Updates until the dialogs shown and queued have ended.
+    void until_quiet()
+    {
+        const vanto::quobel_game::gui::DialogManager& dialogs = scene->dialog_manager();
+        for (int i = 0; i < 20 && (dialogs.control() || !dialogs.queue().empty()); ++i)
+            frame();
+        ASSERT_EQ(dialogs.control(), nullptr) << "a dialog that never ends";
+    }
+    void post(const logic::BaseAction& action) { session.dispatcher().dispatch(action); }
+    void screen_event(const vanto::NameId& id, const std::string& name, const std::string& group,
+                      std::shared_ptr<vanto::quobel::Control> screen = {})
+    {
+        post(BuildingScreenAction(id, name, group, std::move(screen)));
+    }
+    std::vector<std::string> take_log() { return std::exchange(log, {}); }
+    bool clicks_answered(const std::string& name)
+    {
+        const BuildingSceneObject* b = scene->find_building(name);
+        return b && b->click_filter() && b->click_filter()(name);
+    }
+    // The tutorial up to a stage, by its flags, with the target it sets there.
+    void at_stage(int stage)
+    {
+        begin();
+        tutorial->town_hall_visited = stage > 1;
+        tutorial->job_chosen = stage > 2;
+        tutorial->money_goal_reached = stage > 3;
+        tutorial->ate = stage > 4;
+        tutorial->first_night_done = stage > 5;
+        if (stage > 2)
+            hero->params.job = "clerk";
+        take_log();
+    }
+    bool in_scene() const { return tutorial->scene() == scene.get(); }
+};
+
+TEST_F(Tutorial, WaitsForTheGameThenHidesTheButtonsAndLeadsToTheTownHall)
+{
+    scene->add_object(tutorial);
+    EXPECT_FALSE(hud->stat_panels_visible()) << "hidden as soon as it joins";
+    frames(20);
+    EXPECT_FALSE(tutorial->started) << "not before the game is ready";
+    EXPECT_TRUE(take_log().empty());
+    game->running = true;
+    frame();
+    EXPECT_TRUE(tutorial->started);
+    EXPECT_EQ(tutorial->undescribed_buildings, (std::set<std::string>{"dom", "ratusha", "taverna"}));
+    EXPECT_TRUE(take_log().empty()) << "the stages begin at the next update";
+    frame();
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/task_panel"}));
+    EXPECT_EQ(tutorial->target_building, "ratusha");
+    ASSERT_NE(tutorial->target_marker(), nullptr);
+    // At the building's position and the offset of its node.
+    EXPECT_TRUE(tutorial->target_marker()->hit_test({314, 34}));
+    EXPECT_FALSE(tutorial->target_marker()->hit_test({304, 54}));
+    EXPECT_FALSE(clicks_answered("ratusha"));
+    EXPECT_TRUE(clicks_answered("taverna"));
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"box"}));
+}
+
+TEST_F(Tutorial, OffInTheGameShowsTheButtonsAndLeavesTheScene)
+{
+    game->tutorial = false;
+    begin();
+    EXPECT_TRUE(hud->stat_panels_visible());
+    EXPECT_FALSE(in_scene());
+    EXPECT_EQ(scene->tutorial(), nullptr);
+}
+
+TEST_F(Tutorial, TheTownHallReminderComesOnceAfterThreeQuietSeconds)
+{
+    begin();
+    take_log();
+    frames(29);
+    EXPECT_TRUE(take_log().empty());
+    frames(5);
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/visit_ratusha"}));
+    frames(50);
+    EXPECT_TRUE(take_log().empty());
+}
+
+// One row per way a stage ends, from the state it starts in.
+TEST_F(Tutorial, EachStageEndsOnItsOwnEvent)
+{
+    // Stage 1: sending the hero is enough; he need not arrive.
+    begin();
+    take_log();
+    hero->walker.set_target("point_4", false);
+    frame();
+    EXPECT_TRUE(tutorial->town_hall_visited);
+
+    // Stage 2: the jobs screen asks for a job, and closing it with a job
+    // chosen moves the target to the job's building.
+    screen_event(building_screen_opened_id, "jobs", "ratusha");
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"box"})) << "the town hall's description";
+    tutorial->message_box()->on_button("ok");
+    frame();
+    frame();
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/select_job"}));
+    hero->params.job = "clerk";
+    frame();
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"close_screen"})) << "closed until the closing is heard";
+    screen_event(building_screen_closing_id, "jobs", "ratusha");
+    EXPECT_TRUE(tutorial->job_chosen);
+    EXPECT_EQ(tutorial->target_building, "ratusha");
+    EXPECT_EQ(tutorial->target_text_key, "earn_money");
+
+    // Stage 3: the first shift never ends it, the second at the goal does.
+    frame();
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/earn_money"}));
+    hero->params.money = 150;
+    post(JobMakedAction(40));
+    EXPECT_FALSE(tutorial->money_goal_reached) << "the first shift";
+    post(JobMakedAction(40));
+    EXPECT_TRUE(tutorial->money_goal_reached);
+    EXPECT_EQ(tutorial->target_building, "taverna");
+    EXPECT_EQ(tutorial->target_text_key, "go_eat");
+    frame();
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"close_screen"})) << "the job's screen closes at the next update";
+    frames(6);
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/after_work_want_eat"})) << "half a second later";
+
+    // Stage 4: a treat is no meal.
+    post(ItemEventAction(food_eaten_id, "taverna", "candy"));
+    EXPECT_FALSE(tutorial->ate);
+    post(ItemEventAction(food_eaten_id, "taverna", "pie"));
+    EXPECT_TRUE(tutorial->ate);
+
+    // Stage 5: home, then the night.
+    take_log();
+    frame();
+    EXPECT_EQ(tutorial->target_building, "dom");
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/go_sleep"}));
+    scene->set_day(1);
+    frame();
+    EXPECT_TRUE(tutorial->first_night_done);
+    EXPECT_TRUE(tutorial->target_building.empty());
+    EXPECT_EQ(tutorial->target_marker(), nullptr);
+    EXPECT_FALSE(clicks_answered("taverna"));
+    EXPECT_TRUE(hud->stat_panels_visible());
+
+    // Stage 6: the reminder once the hero is low on time and has not eaten.
+    hero->params.ate_today = false;
+    hero->params.time_units = 60;
+    frame();
+    EXPECT_TRUE(take_log().empty());
+    hero->params.time_units = 50;
+    frame();
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/dont_forget_eat_today"}));
+    EXPECT_TRUE(tutorial->eat_reminder_shown);
+}
+
+TEST_F(Tutorial, TheFirstNightIsGivenToTheUserAsAFlag)
+{
+    auto user = std::make_shared<logic::User>(u"Player", "player");
+    session.set_user(user);
+    at_stage(5);
+    scene->set_day(1);
+    frame();
+    EXPECT_TRUE(user->has_flag(tutorial_played_flag()));
+    EXPECT_EQ(tutorial_played_flag(), "tutorial_played");
+}
+
+// Two nights spent before the meal: the sleep stage still ends, the marker
+// goes and the buttons come back.
+TEST_F(Tutorial, ASecondNightBeforeTheSleepStageStillEndsIt)
+{
+    at_stage(5);
+    scene->set_day(2);
+    frame();
+    EXPECT_TRUE(tutorial->first_night_done);
+    EXPECT_TRUE(hud->stat_panels_visible());
+    EXPECT_FALSE(clicks_answered("ratusha"));
+}
+
+// A set with no money task has no goal to work for: the job chosen leads
+// straight to the meal.
+TEST_F(Tutorial, ASetWithoutAMoneyTaskSkipsTheMoneyStage)
+{
+    level("root/scenes/main/params", "start_task_set", "bare");
+    at_stage(3);
+    ASSERT_EQ(tasks->current_task_set(), "bare");
+    frame();
+    EXPECT_TRUE(tutorial->money_goal_reached);
+    EXPECT_EQ(tutorial->target_building, "taverna");
+    EXPECT_FALSE(clicks_answered("taverna"));
+    EXPECT_TRUE(clicks_answered("ratusha"));
+}
+
+TEST_F(Tutorial, OtherBuildingsAnswerWithTheTextOfTheStep)
+{
+    begin();
+    take_log();
+    // Clicked out of turn: the box of the step's key, and the click is
+    // taken.
+    EXPECT_TRUE(clicks_answered("dom"));
+    ASSERT_NE(tutorial->message_box(), nullptr);
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"box"}));
+    // The stages wait while the box is up.
+    hero->walker.set_target("point_4", false);
+    frame();
+    EXPECT_FALSE(tutorial->town_hall_visited);
+    tutorial->message_box()->on_button("ok");
+    frame();
+    frame();
+    EXPECT_TRUE(tutorial->town_hall_visited);
+}
+
+TEST_F(Tutorial, BuildingsAreDescribedOnceAndNotWhileWorkingForTheGoal)
+{
+    at_stage(2);
+    screen_event(building_screen_opened_id, "foods", "taverna");
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"box"}));
+    screen_event(building_screen_opened_id, "foods", "taverna");
+    EXPECT_TRUE(take_log().empty()) << "once per building";
+    screen_event(building_screen_opened_id, "foods", "market");
+    EXPECT_TRUE(take_log().empty()) << "not a building of the town";
+    tutorial->job_chosen = true;
+    screen_event(building_screen_opened_id, "home", "dom");
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/do_work"}));
+    EXPECT_TRUE(tutorial->undescribed_buildings.count("dom"));
+}
+
+TEST_F(Tutorial, JobScreensOpenAtWorkUntilTheGoalThenAtTheirButtons)
+{
+    at_stage(3);
+    auto screen = std::make_shared<MainBuildingScreenControl>(scene.get());
+    screen->create(nullptr, true, {});
+    screen_event(building_screen_opening_id, "jobs", "ratusha", screen);
+    EXPECT_TRUE(screen->open_at_work_panel());
+    auto later = std::make_shared<MainBuildingScreenControl>(scene.get());
+    later->create(nullptr, true, {});
+    tutorial->money_goal_reached = true;
+    screen_event(building_screen_opening_id, "jobs", "ratusha", later);
+    EXPECT_FALSE(later->open_at_work_panel());
+    EXPECT_TRUE(later->open_at_buttons());
+    auto no_work = std::make_shared<MainBuildingScreenControl>(scene.get());
+    no_work->create(nullptr, false, {});
+    screen_event(building_screen_opening_id, "foods", "taverna", no_work);
+    EXPECT_FALSE(no_work->open_at_buttons());
+}
+
+// The hints come once each, on their event.
+TEST_F(Tutorial, HintsComeOnceEach)
+{
+    at_stage(6);
+    tutorial->eat_reminder_shown = true;
+    struct Row {
+        std::function<void()> event;
+        std::string dialog;
+        // What the same event brings the second time.
+        std::vector<std::string> again;
+    };
+    hero->params.morale = 10;
+    const std::vector<Row> rows = {
+        {[&] { post(logic::BaseAction(waked_up_id)); }, "dialog tutorial/morale_desc", {}},
+        {[&] { post(logic::BaseAction(cant_job_low_morale_id)); }, "dialog tutorial/cant_work_low_morale", {}},
+        {[&] { post(logic::BaseAction(not_eat_alarm_id)); }, "dialog tutorial/not_eat_alarm", {}},
+        // A global spell learned after the help has its own dialog.
+        {[&] {
+             post(ItemEventAction(spell_learned_id, "global", "rain"));
+             frame();
+         },
+         "dialog global_spell_task_help",
+         {"dialog new_global_spell_dialog"}},
+        {[&] {
+             post(logic::SpellAppliedAction("global", "rain"));
+             frame();
+         },
+         "dialog tutorial/mana_desc",
+         {}},
+        {[&] { post(SkillCourseEnrolledAction("colledge", "history", 10, 20, 31, 41)); },
+         "dialog tutorial/skill_course_enrolled",
+         {}},
+    };
+    for (const Row& row : rows) {
+        until_quiet();
+        take_log();
+        row.event();
+        EXPECT_EQ(take_log(), (std::vector<std::string>{row.dialog}));
+        until_quiet();
+        row.event();
+        EXPECT_EQ(take_log(), row.again) << row.dialog << " twice";
+    }
+    // Every later global spell brings its dialog again; other spells none.
+    until_quiet();
+    post(ItemEventAction(spell_learned_id, "global", "sun"));
+    frame();
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog new_global_spell_dialog"}));
+    until_quiet();
+    post(ItemEventAction(spell_learned_id, "duel", "fire"));
+    frame();
+    EXPECT_TRUE(take_log().empty());
+}
+
+TEST_F(Tutorial, ACasualGameNeverTellsThatLowMoraleRefusesWork)
+{
+    game->difficulty = 0;
+    scene->add_object(tutorial);
+    EXPECT_TRUE(tutorial->low_morale_hint_shown);
+    game->running = true;
+    frame();
+    take_log();
+    post(logic::BaseAction(cant_job_low_morale_id));
+    EXPECT_TRUE(take_log().empty());
+}
+
+TEST_F(Tutorial, LeavesTheSceneWhenEverythingIsDone)
+{
+    at_stage(6);
+    for (bool* flag : {&tutorial->first_night_done, &tutorial->eat_reminder_shown, &tutorial->morale_hint_shown,
+                       &tutorial->spell_help_shown, &tutorial->mana_hint_shown, &tutorial->task_button_hint_shown,
+                       &tutorial->course_hint_shown, &tutorial->low_morale_hint_shown, &tutorial->not_eat_hint_shown})
+        *flag = true;
+    tutorial->undescribed_buildings.clear();
+    tutorial->duel_hints.shown.fill(true);
+    tutorial->duel_hints.shown[5] = false;
+    frame();
+    EXPECT_TRUE(in_scene()) << "a duel hint is left";
+    tutorial->duel_hints.shown[5] = true;
+    frame();
+    EXPECT_FALSE(in_scene());
+}
+
+// --- The saved block -----------------------------------------------------
+
+std::string read_back(const std::string& bytes, TutorialSceneObject& into)
+{
+    // Failures mark the stream instead of throwing, so a cut block shows.
+    vanto::io::IMemoryStream in(bytes, false, 0);
+    into.read(in);
+    return in.good() ? "" : "failed";
+}
+
+TEST(TutorialBlock, Version12RoundTrips)
+{
+    TutorialSceneObject a;
+    a.started = a.job_chosen = a.ate = a.morale_hint_shown = a.mana_hint_due = a.earn_money_balloon_done = true;
+    a.task_button_hint_shown = a.low_morale_hint_shown = true;
+    a.undescribed_buildings = {"dom", "taverna"};
+    a.target_building = "dom";
+    a.target_text_key = "go_sleep";
+    a.duel_hints.shown = {true, false, true, false, false, true};
+    vanto::io::OMemoryStream out(false);
+    a.write(out);
+    const std::string bytes = out.take();
+    EXPECT_EQ(bytes.size(), 4u + 4 + 9 + (4 + 4 + 3 + 4 + 7) + 6 + (4 + 3) + 1 + (4 + 8) + 4 + 6 + 3);
+    TutorialSceneObject b;
+    ASSERT_EQ(read_back(bytes, b), "");
+    vanto::io::OMemoryStream again(false);
+    b.write(again);
+    EXPECT_EQ(again.take(), bytes);
+    EXPECT_EQ(b.undescribed_buildings, a.undescribed_buildings);
+    EXPECT_EQ(b.duel_hints.shown, a.duel_hints.shown);
+}
+
+// Version 2 holds a second set after the balloon flag, and nothing of the
+// target, the task button, the duel, the course, morale or the alarm.
+TEST(TutorialBlock, Version2SkipsItsSecondSetAndLeavesTheRestUnset)
+{
+    const std::string v2 = le32(2) + le32(0) + byte(true) + byte(true) + byte(true) + byte(false) + byte(false) +
+                           byte(false) + byte(false) + byte(true) + byte(true) + le32(1) + str("dom") + byte(true) +
+                           byte(false) + byte(true) + byte(false) + byte(true) + byte(true) + le32(2) + str("a") +
+                           str("b");
+    TutorialSceneObject t;
+    ASSERT_EQ(read_back(v2, t), "");
+    EXPECT_TRUE(t.started && t.town_hall_visited && t.job_chosen && t.eat_reminder_shown && t.morale_hint_shown);
+    EXPECT_EQ(t.undescribed_buildings, (std::set<std::string>{"dom"}));
+    EXPECT_TRUE(t.spell_help_shown && t.mana_hint_shown && t.first_shift_done && t.earn_money_balloon_done);
+    EXPECT_TRUE(t.target_building.empty());
+    EXPECT_TRUE(t.target_text_key.empty());
+    EXPECT_FALSE(t.task_button_hint_shown || t.course_hint_shown || t.low_morale_hint_shown || t.not_eat_hint_shown);
+    EXPECT_FALSE(t.duel_hints.all_shown());
+}
+
+TEST(TutorialBlock, ACutBlockFailsTheStream)
+{
+    TutorialSceneObject a;
+    a.undescribed_buildings = {"ratusha"};
+    vanto::io::OMemoryStream out(false);
+    a.write(out);
+    const std::string bytes = out.take();
+    for (std::size_t keep : {std::size_t{2}, std::size_t{10}, bytes.size() - 1}) {
+        TutorialSceneObject b;
+        EXPECT_EQ(read_back(bytes.substr(0, keep), b), "failed")
+            << keep;
+    }
+}
+
+} // namespace
