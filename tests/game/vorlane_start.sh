@@ -140,7 +140,9 @@ same_runs)
   done
   ;;
 record_play)
-  fresh recorded --no-logos --frame-hashes "$dir/recorded.hashes" --input "$inputs/town_fountain_menu.txt" \
+  # The recording runs with the tutorial, as a new game starts: the replay
+  # has no script to turn it off.
+  fresh recorded --no-logos --frame-hashes "$dir/recorded.hashes" --input "$inputs/tutorial_fountain_menu.txt" \
     -record "-demofile=$dir/town.dmo" || { echo "the recording failed:"; cat "$dir/recorded.out"; exit 1; }
   fresh played --no-logos --frame-hashes "$dir/played.hashes" -play "-demofile=$dir/town.dmo" ||
     { echo "the replay failed:"; cat "$dir/played.out"; exit 1; }

@@ -106,7 +106,7 @@ public:
     gui::ButtonWithSpots& buy_button() const { return *buy_button_; }
     // The buy button shows its deny look (money below the total).
     bool buy_denied() const { return buy_denied_; }
-    const std::shared_ptr<quobel::Tooltip>& tooltip() const { return tooltip_; }
+    const std::shared_ptr<quobel::Tooltip>& goods_tooltip() const { return tooltip_; }
     const ButtonData* hovered_button() const { return hovered_.get(); }
     quobel::Control& content() { return content_; }
 

@@ -12,6 +12,7 @@
 #include "game/scene/SceneResources.h"
 #include "game/session/Game.h"
 #include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/CharacterMoneyRelaxTasks.h"
 #include "game/tasks/SavedParts.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/town/MapObjects.h"

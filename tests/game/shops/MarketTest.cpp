@@ -224,29 +224,29 @@ TEST_F(Market, TooltipFollowsThePointerAndSurvivesARebuild)
     stock({{"hat", 15.0f}, {"ring", 25.0f}});
     open();
     ASSERT_TRUE(market->update_tooltip(centre("hat")));
-    ASSERT_NE(market->tooltip(), nullptr);
+    ASSERT_NE(market->goods_tooltip(), nullptr);
     ASSERT_EQ(attached.size(), 1u);
-    EXPECT_EQ(attached[0].control, market->tooltip().get());
+    EXPECT_EQ(attached[0].control, market->goods_tooltip().get());
     EXPECT_EQ(attached[0].layer, 2);
     EXPECT_EQ(attached[0].level, 0);
-    EXPECT_EQ(market->tooltip()->position(), (Point2<int>{600, 500}));
+    EXPECT_EQ(market->goods_tooltip()->position(), (Point2<int>{600, 500}));
 
-    const auto* first = market->tooltip().get();
+    const auto* first = market->goods_tooltip().get();
     EXPECT_TRUE(market->update_tooltip(centre("hat")));
-    EXPECT_EQ(market->tooltip().get(), first) << "the same button keeps its tooltip";
+    EXPECT_EQ(market->goods_tooltip().get(), first) << "the same button keeps its tooltip";
 
     market->set_rebuild_flag();
     update();
     ASSERT_NE(market->hovered_button(), nullptr);
     EXPECT_EQ(market->hovered_button()->goods_name, "hat");
-    EXPECT_EQ(market->tooltip().get(), first) << "kept over a rebuild";
+    EXPECT_EQ(market->goods_tooltip().get(), first) << "kept over a rebuild";
 
     EXPECT_TRUE(market->update_tooltip(centre("ring")));
-    EXPECT_NE(market->tooltip().get(), first);
+    EXPECT_NE(market->goods_tooltip().get(), first);
     EXPECT_EQ(attached.size(), 2u);
 
     EXPECT_FALSE(market->update_tooltip({2000, 2000}));
-    EXPECT_EQ(market->tooltip(), nullptr);
+    EXPECT_EQ(market->goods_tooltip(), nullptr);
     EXPECT_EQ(market->hovered_button(), nullptr);
 }
 
