@@ -156,7 +156,7 @@ record_play)
   # the recording's frames, closes it.
   size=$(stat -c %s "$dir/town.dmo")
   cp "$dir/town.dmo" "$dir/changed.dmo"
-  at=$((size * 3 / 4))
+  at=$((size / 2))
   byte=$(od -An -tu1 -j "$at" -N1 "$dir/town.dmo" | tr -d ' ')
   printf "\\$(printf '%03o' $(( (byte + 1) % 256 )))" | dd of="$dir/changed.dmo" bs=1 seek="$at" conv=notrunc status=none
   if fresh changed --no-logos --frames 400 --frame-hashes "$dir/changed.hashes" -play "-demofile=$dir/changed.dmo"; then

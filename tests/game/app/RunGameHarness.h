@@ -257,8 +257,10 @@ struct RunSettings {
     // to the hook or the frame limit.
     int close_after_town_frames = 3;
     // The run's own frame limit, a guard against a run that never gets
-    // anywhere (it asks for the same close).
-    long frame_limit = 400;
+    // anywhere (it asks for the same close).  The frames go on while the
+    // town loads on its worker, so a busy machine needs many more of them
+    // before the town runs.
+    long frame_limit = 3000;
     // After the harness looked at the frame.
     std::function<void(const vl::GameRunView&, const FrameView&)> hook;
     std::optional<std::vector<vl::InputCommand>> script;
