@@ -1,6 +1,7 @@
 # A first run of the game in a scratch user folder leaves the high-score
 # table with its twenty default rows; the next run reads it and writes
-# nothing new.  Usage: vorlane_highscores.sh <vorlane>
+# nothing new.  Each run lasts 600 frames, long enough for the start-up's
+# loads, after which the table is written.  Usage: vorlane_highscores.sh <vorlane>
 set -euo pipefail
 exe_dir=$(cd "$(dirname "$1")" && pwd)
 exe=$exe_dir/$(basename "$1")
@@ -10,7 +11,7 @@ export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$di
 table="$dir/data/Tarvik/Vorlane/tansyworks/profiles/highscores/highscores.hs"
 
 run() {
-  if ! out=$(cd "$exe_dir" && timeout 300 "$exe" --headless --no-logos --frames 60 2>&1); then
+  if ! out=$(cd "$exe_dir" && timeout 300 "$exe" --headless --no-logos --frames 600 2>&1); then
     echo "vorlane failed:"; echo "$out"; exit 1
   fi
 }
