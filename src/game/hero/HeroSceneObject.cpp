@@ -116,7 +116,7 @@ void HeroSceneObject::write(io::OStream& stream) const
     for (const auto& [part, index] : atelie_part_sets)
         stream << part << index;
     stream << atelie_recorded << std::u16string_view(name) << high_score_place << hunger_check_countdown
-           << hunger_check_pending;
+           << hunger_check_pending << unspent_time_units << news_notice_pending;
 }
 
 void HeroSceneObject::read(io::IStream& stream)
@@ -189,6 +189,8 @@ void HeroSceneObject::read(io::IStream& stream)
         stream >> high_score_place;
     if (v >= 6)
         stream >> hunger_check_countdown >> hunger_check_pending;
+    if (v >= 7)
+        stream >> unspent_time_units >> news_notice_pending;
 }
 
 void HeroSceneObject::on_update(float dt)

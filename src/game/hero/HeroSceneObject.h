@@ -106,10 +106,11 @@ public:
     HeroSceneObject& operator=(const HeroSceneObject&) = delete;
     ~HeroSceneObject() override;
 
-    static constexpr std::uint32_t version = 6;
+    static constexpr std::uint32_t version = 7;
 
     void write(io::OStream& stream) const override;
-    // Versions 0 to 6.
+    // Versions 0 to 7; version 7 adds the time units left over by an early
+    // sleep and the pending newspaper prompt.
     void read(io::IStream& stream) override;
     // Shows the figure; a hero who stands nowhere yet is placed at the
     // level's "hero_point".

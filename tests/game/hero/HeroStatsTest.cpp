@@ -191,6 +191,8 @@ TEST(HeroSaved, AWrittenHeroReadsBackWholeAndWritesTheSameBytes)
     hero.bonus_speed = 250;
     hero.hunger_check_pending = true;
     hero.hunger_check_countdown = 4;
+    hero.unspent_time_units = 12.5f;
+    hero.news_notice_pending = true;
 
     const std::string first = written(hero);
     HeroSceneObject once;
@@ -207,6 +209,8 @@ TEST(HeroSaved, AWrittenHeroReadsBackWholeAndWritesTheSameBytes)
     EXPECT_EQ(twice.params.money_earned, 70);
     EXPECT_EQ(twice.skills.names(), (std::vector<std::string>{"charm", "intellect"}));
     EXPECT_FALSE(twice.needs_init);
+    EXPECT_EQ(twice.unspent_time_units, 12.5f);
+    EXPECT_TRUE(twice.news_notice_pending);
 }
 
 TEST(HeroSaved, EveryVersionReadsItsOwnFields)
@@ -229,7 +233,7 @@ TEST(HeroSaved, EveryVersionReadsItsOwnFields)
     const std::u16string ivan = u"Ivan";
     const std::string name = u32_bytes(4) + std::string(reinterpret_cast<const char*>(ivan.data()), 8);
 
-    for (std::uint32_t v = 0; v <= 6; ++v) {
+    for (std::uint32_t v = 0; v <= 7; ++v) {
         SCOPED_TRACE(v);
         std::string bytes = u32_bytes(v) + subject + params_v0 + skills;
         if (v == 0)
@@ -246,6 +250,8 @@ TEST(HeroSaved, EveryVersionReadsItsOwnFields)
             bytes += u32_bytes(4);
         if (v >= 6)
             bytes += f32_bytes(3) + std::string(1, '\1');
+        if (v >= 7)
+            bytes += f32_bytes(45) + std::string(1, '\1');
 
         HeroSceneObject hero;
         ASSERT_TRUE(read_into(bytes, hero));
@@ -265,9 +271,11 @@ TEST(HeroSaved, EveryVersionReadsItsOwnFields)
         EXPECT_EQ(hero.name, v >= 4 ? u"Ivan" : u"Unonimous");
         EXPECT_EQ(hero.high_score_place, v >= 5 ? 4 : -1);
         EXPECT_EQ(hero.hunger_check_pending, v >= 6);
+        EXPECT_EQ(hero.unspent_time_units, v >= 7 ? 45.0f : 0.0f);
+        EXPECT_EQ(hero.news_notice_pending, v >= 7);
     }
 
-    // A hero without a picture keeps its look; a version beyond 6 fails.
+    // A hero without a picture keeps its look; a version beyond 7 fails.
     HeroSceneObject plain;
     plain.look_set = "boy_set";
     HeroSceneObject back;
@@ -276,7 +284,7 @@ TEST(HeroSaved, EveryVersionReadsItsOwnFields)
     EXPECT_EQ(back.image, nullptr);
     EXPECT_EQ(back.look_set, "kept");
     HeroSceneObject future;
-    vanto::io::IMemoryStream in(u32_bytes(7) + subject, false, 0);
+    vanto::io::IMemoryStream in(u32_bytes(8) + subject, false, 0);
     future.read(in);
     EXPECT_FALSE(in.good());
 }
