@@ -52,8 +52,11 @@ function(vorlane_test target)
   if(ARG_LABELS)
     set(labels LABELS "${ARG_LABELS}")
   endif()
+  # Listing the tests of a sanitizer build on a busy machine can take longer
+  # than the default five seconds.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "VORLANE_BACKEND=headless" ${labels})
 endfunction()
 
