@@ -18,6 +18,7 @@ void BM_HueChange(benchmark::State& state) {
   vanto::quobel::PropertyManagers managers;
   managers.disable_saving();
   managers.add("bench", "");
+  managers.add(vanto::quobel::lang_property_manager_id, "");
   vanto::quobel::PropertyManagers::set_instance(&managers);
   {
     ColorCustomizerControl customizer(nullptr, "bench", "root/gui/color_customizer");
