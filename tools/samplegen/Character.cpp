@@ -26,16 +26,25 @@ bool Write(const Canvas& c, const std::string& folder, const std::string& name)
     return platform::MakeFolders(folder) && c.WritePng(folder + "/" + name + ".png");
 }
 
-// 40 x 86 from (12, 34): arms and legs.
+// The body's three colourable layers, the parlour's slots: the skin's
+// mask, 40 x 86 from (12, 34) (arms and legs), the brows' mask, 18 x 4
+// from (23, 13), and the eyes' mask, 16 x 6 from (24, 17), over the
+// face's eyes.
 bool Body(const std::string& folder)
 {
     Canvas c(40, 86, 0x00000000u);
-    c.Fill([](double x, double y) { return StrokeDistance(x, y, 5, 10, 3, 44, 3.5); }, skin);
-    c.Fill([](double x, double y) { return StrokeDistance(x, y, 35, 10, 37, 44, 3.5); }, skin);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 8, 4, 32, 46, 4); }, skin);
-    c.Fill([](double x, double y) { return StrokeDistance(x, y, 14, 44, 14, 80, 4.5); }, skin);
-    c.Fill([](double x, double y) { return StrokeDistance(x, y, 26, 44, 26, 80, 4.5); }, skin);
-    return Write(c, folder, "body");
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 5, 10, 3, 44, 3.5); }, white);
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 35, 10, 37, 44, 3.5); }, white);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 8, 4, 32, 46, 4); }, white);
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 14, 44, 14, 80, 4.5); }, white);
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 26, 44, 26, 80, 4.5); }, white);
+    Canvas brows(18, 4, 0x00000000u);
+    brows.Fill([](double x, double y) { return StrokeDistance(x, y, 1.5, 2.5, 6.5, 1.5, 0.9); }, white);
+    brows.Fill([](double x, double y) { return StrokeDistance(x, y, 11.5, 1.5, 16.5, 2.5, 0.9); }, white);
+    Canvas eyes(16, 6, 0x00000000u);
+    eyes.Fill([](double x, double y) { return CircleDistance(x, y, 3, 3, 2.2); }, white);
+    eyes.Fill([](double x, double y) { return CircleDistance(x, y, 13, 3, 2.2); }, white);
+    return Write(c, folder, "fill_white") && Write(brows, folder, "fill_white_2") && Write(eyes, folder, "fill_white_3");
 }
 
 // 36 x 10 from (14, 110).

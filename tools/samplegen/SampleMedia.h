@@ -137,4 +137,14 @@ bool WriteHudPictures(const std::string& level_folder);
 // loading_not_cyclic/loading_frame.png with loading_bar.png.
 bool WriteLoadingPictures(const std::string& folder);
 
+// The colour customizer's pictures under the gui folder's color_customizer/:
+// back.png (300 x 200), frame.png and channel_frame.png (the hover frames),
+// slider_thumb.png with _active and _selected (12 x 20) and
+// button_<state>.png (84 x 28).
+bool WriteColourCustomizerPictures(const std::string& gui_folder);
+
+// The parlour on the town map under the level's folder: morf.png (110 x 90)
+// and its sign building_icons/morf.png (24 x 24).
+bool WriteParlourPictures(const std::string& level);
+
 } // namespace samplegen

@@ -96,6 +96,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "samplegen: cannot write the duel road pictures under %s\n", argv[1]);
         return 1;
     }
+    if (!samplegen::WriteColourCustomizerPictures(gui) || !samplegen::WriteParlourPictures(folder + "/game/levels/main")) {
+        std::fprintf(stderr, "samplegen: cannot write the customizer's and the parlour's pictures under %s\n", argv[1]);
+        return 1;
+    }
     if (!samplegen::WriteWindowIcon(gui)) {
         std::fprintf(stderr, "samplegen: cannot write the icon under %s\n", argv[1]);
         return 1;

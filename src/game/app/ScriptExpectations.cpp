@@ -7,7 +7,9 @@
 #include "game/menu/MainMenuScreen.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/scene/Scene.h"
+#include "game/shops/CharacterModificationsButtonsControl.h"
 #include "game/shops/GoodsButtonsControl.h"
+#include "game/subject/SubjectImage.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
 #include "game/tasks/CurrentTasksIcon.h"
@@ -274,6 +276,41 @@ bool tutorial_played(const View& v)
     return session != nullptr && session->user() != nullptr && session->user()->has_flag(tutorial_played_flag());
 }
 
+// The parlour open at the visited building, or null.
+const CharacterModificationsButtonsControl* open_parlour(const View& v)
+{
+    if (!any_building_screen_open(v))
+        return nullptr;
+    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
+    const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
+    return main ? dynamic_cast<const CharacterModificationsButtonsControl*>(main->content().get()) : nullptr;
+}
+
+// The open parlour edits that slot: "skin", "hair", "eyes", or "none".
+bool parlour_edits(const View& v, std::string_view slot)
+{
+    const CharacterModificationsButtonsControl* parlour = open_parlour(v);
+    if (parlour == nullptr)
+        return false;
+    const int edited = parlour->edited_slot();
+    return slot == (edited == 0 ? "skin" : edited == 1 ? "hair" : edited == 2 ? "eyes" : "none");
+}
+
+// The hero's body shows other colours than the first presets of its set.
+bool body_recoloured(const View& v)
+{
+    const SubjectImage* image = v.scene && v.scene->hero() ? v.scene->hero()->image.get() : nullptr;
+    PartColors shown;
+    if (image == nullptr || !image->get_part_colors("body", shown) || image->get_part_set("body") < 0)
+        return false;
+    const PartColors first =
+        image->get_default_colors("body", static_cast<std::uint32_t>(image->get_part_set("body")), 0);
+    for (std::size_t i = 0; i < shown.size() && i < first.size(); ++i)
+        if (part_colors_differ(shown[i], first[i]))
+            return true;
+    return false;
+}
+
 const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
@@ -316,6 +353,10 @@ const Expectation<View> table[] = {
     {"panels", "the HUD's mini-window buttons are hidden", stat_panels_shown},
     {"nopanels", "the HUD's mini-window buttons are shown", [](const View& v) { return !stat_panels_shown(v); }},
     {"played", "the player has no flag tutorial_played", tutorial_played},
+    {"parlour", "the open parlour does not edit", nullptr, parlour_edits},
+    {"recoloured", "the hero's body shows its set's first colours", body_recoloured},
+    {"notrecoloured", "the hero's body shows other colours than its set's first",
+     [](const View& v) { return !body_recoloured(v); }},
 };
 
 } // namespace

@@ -90,10 +90,6 @@ public:
     }
 };
 // Made with the scene alone.
-class CharacterModificationsButtonsControl : public BuildingContentControl {
-public:
-    explicit CharacterModificationsButtonsControl(Scene* scene) : BuildingContentControl(scene, "morf", "char_mod") {}
-};
 class NewsPaperScreenControl : public BuildingContentControl {
 public:
     explicit NewsPaperScreenControl(Scene* scene) : BuildingContentControl(scene, "gazeta", "news_paper") {}

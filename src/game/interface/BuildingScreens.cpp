@@ -3,6 +3,7 @@
 #include "game/interface/BuildingContentControls.h"
 #include "game/shops/GoodsButtonsControl.h"
 #include "game/scene/SceneObject.h"
+#include "game/shops/CharacterModificationsButtonsControl.h"
 #include "game/shops/DuelEntryScreen.h"
 #include "quobel/gui/Skin.h"
 

@@ -4,6 +4,7 @@
 #include "game/interface/BuildingScreens.h"
 
 #include "game/interface/BuildingContentControls.h"
+#include "game/shops/CharacterModificationsButtonsControl.h"
 #include "game/shops/DuelEntryScreen.h"
 #include "game/shops/GoodsButtonsControl.h"
 

@@ -275,7 +275,7 @@ TEST_F(SampleLoadingScreen, AnEmptyResourceSetOrAMissingBadgeStillEnds)
         }
         SampleLoading loading(welcome->control(), game_resources,
                               c.badge ? SampleLoading::load_badge() : std::shared_ptr<Kivo::Image>());
-        for (int i = 0; i < 40 && loading.loading(); ++i) {
+        for (int i = 0; i < 200 && loading.loading(); ++i) {
             picture();
             frame();
         }

@@ -69,7 +69,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
     const std::shared_ptr<Scene> scene = sample_scene();
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(managers.find("main"), nullptr);
-    ASSERT_EQ(scene->object_count(), standard_count + 12 + 1);
+    ASSERT_EQ(scene->object_count(), standard_count + 13 + 1);
     EXPECT_EQ(std::type_index(typeid(*scene->object_at(0))), std::type_index(typeid(SceneResourcesObject)));
     EXPECT_NE(scene->tutorial(), nullptr);
     EXPECT_EQ(scene->tutorial(), scene->object_at(scene->object_count() - 1));
@@ -89,6 +89,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         {"map", typeid(RenderableSceneObject), {0, 0}, 0},
         {"market", typeid(BuildingSceneObject), {490, 176}, 300},
         {"ministerstvo", typeid(BuildingSceneObject), {310, 520}, 610},
+        {"morf", typeid(BuildingSceneObject), {330, 318}, 408},
         {"ratusha", typeid(BuildingSceneObject), {700, 160}, 330},
         {"stadion", typeid(BuildingSceneObject), {720, 580}, 690},
         {"taverna", typeid(BuildingSceneObject), {140, 178}, 328},
