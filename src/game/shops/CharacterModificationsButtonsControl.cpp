@@ -4,6 +4,7 @@
 #include "game/app/GamePaths.h"
 #include "game/app/Options.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/hud/HudSupport.h"
 #include "game/interface/ColourCustomizer.h"
 #include "game/interface/Helpers.h"
 #include "game/scene/Scene.h"
@@ -34,12 +35,6 @@ const std::string layout_key = "char_mod";
 const std::string body_part = "body";
 const char* const manager = quobel::common_property_manager_id;
 constexpr std::uint32_t preset_count = 4;
-
-bool has_common_manager()
-{
-    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
-    return managers != nullptr && managers->find(manager) != nullptr;
-}
 
 std::u16string skin_text(const std::string& key)
 {
@@ -122,7 +117,7 @@ CharacterModificationsButtonsControl::CharacterModificationsButtonsControl(Scene
     : BuildingContentControl(scene, "morf", layout_key), path_(game_screen_layout_path(layout_key))
 {
     set_dimensions({1024, 768});
-    if (!has_common_manager() || scene == nullptr)
+    if (!has_property_manager(manager) || scene == nullptr)
         return;
     holder_ = std::make_unique<quobel::QuobelPropertyHolder>(path_, manager);
     picture_ = std::make_shared<SubjectImageControl>(*this, path_ + "/subject_image", manager);
