@@ -123,6 +123,13 @@ bool WriteCharacterPictures(const std::string& folder);
 
 // The pet shop's pets as layers, under the level's character/zooshop folder.
 bool WritePetPictures(const std::string& folder);
+// The home's picture as layers (its room and the pets' places), under the
+// level's character/home folder.
+bool WriteHomePictures(const std::string& folder);
+// The pet shop's icons under the level's gui/icons/pets, its panel
+// gui/windows/pets_back, its zoom frame gui/buttons/object_zoom, its button
+// plates under gui/windows/pets, zooshop.png and building_icons/zooshop.png.
+bool WritePetShopPictures(const std::string& level);
 
 // The market's screen pictures and goods icons under the level's
 // gui/windows and gui/icons/goods/market, and its stall's texture.
@@ -146,5 +153,13 @@ bool WriteColourCustomizerPictures(const std::string& gui_folder);
 // The parlour on the town map under the level's folder: morf.png (110 x 90)
 // and its sign building_icons/morf.png (24 x 24).
 bool WriteParlourPictures(const std::string& level);
+
+// The atelier's clothing variants of the hero (hats 1 to 3, shirts,
+// trousers and skirts 2 and 3) under the hero's character folder.
+bool WriteClothingVariantPictures(const std::string& hero_folder);
+// The atelier's pictures in the level's folder: item icons under
+// gui/icons/clothings/<set>/ and groups/, the screen's panels and plates
+// under gui/windows/clothing/, atelie.png and building_icons/atelie.png.
+bool WriteClothingShopPictures(const std::string& level);
 
 } // namespace samplegen

@@ -100,6 +100,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "samplegen: cannot write the customizer's and the parlour's pictures under %s\n", argv[1]);
         return 1;
     }
+    if (!samplegen::WriteClothingVariantPictures(gui + "/character/hero") ||
+        !samplegen::WriteClothingShopPictures(folder + "/game/levels/main") ||
+        !samplegen::WriteHomePictures(folder + "/game/levels/main/character/home") ||
+        !samplegen::WritePetShopPictures(folder + "/game/levels/main")) {
+        std::fprintf(stderr, "samplegen: cannot write the atelier's and the pet shop's pictures under %s\n", argv[1]);
+        return 1;
+    }
     if (!samplegen::WriteWindowIcon(gui)) {
         std::fprintf(stderr, "samplegen: cannot write the icon under %s\n", argv[1]);
         return 1;

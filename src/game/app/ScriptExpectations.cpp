@@ -8,6 +8,10 @@
 #include "game/interface/BuildingContentControls.h"
 #include "game/scene/Scene.h"
 #include "game/shops/CharacterModificationsButtonsControl.h"
+#include "game/shops/ClothingButtonsControl.h"
+#include "game/shops/PetButtonsControl.h"
+#include "game/catalogues/HomeUpgradeSceneObject.h"
+#include "game/shops/SelectedClothingsControl.h"
 #include "game/shops/GoodsButtonsControl.h"
 #include "game/subject/SubjectImage.h"
 #include "game/screens/GameScreen.h"
@@ -311,6 +315,118 @@ bool body_recoloured(const View& v)
     return false;
 }
 
+// The clothing shop open at the visited building, or null.
+const ClothingButtonsControl* open_clothing_shop(const View& v)
+{
+    if (!any_building_screen_open(v))
+        return nullptr;
+    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
+    const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
+    return main ? dynamic_cast<const ClothingButtonsControl*>(main->content().get()) : nullptr;
+}
+
+// The open clothing shop's selection holds the item ("none": nothing).
+bool clothing_selected(const View& v, std::string_view name)
+{
+    const ClothingButtonsControl* shop = open_clothing_shop(v);
+    if (shop == nullptr)
+        return false;
+    const auto& entries = shop->selected().entries();
+    if (name == "none")
+        return entries.empty();
+    for (const auto& entry : entries)
+        if (entry->name == name)
+            return true;
+    return false;
+}
+
+// The open clothing shop edits the colours of the item ("none": no edit).
+bool clothing_edits(const View& v, std::string_view name)
+{
+    const ClothingButtonsControl* shop = open_clothing_shop(v);
+    return shop != nullptr && (name == "none" ? shop->edit_item().empty() : shop->edit_item() == name);
+}
+
+// The hero's picture shows the item named part + "_" + N: set N - 1 of the
+// part.
+bool hero_shows(const View& v, std::string_view name)
+{
+    const SubjectImage* image = v.scene && v.scene->hero() ? v.scene->hero()->image.get() : nullptr;
+    const std::size_t cut = name.rfind('_');
+    std::int32_t number = 0;
+    if (image == nullptr || cut == std::string_view::npos)
+        return false;
+    const char* end = name.data() + name.size();
+    const auto read = std::from_chars(name.data() + cut + 1, end, number);
+    if (read.ec != std::errc() || read.ptr != end)
+        return false;
+    return image->get_part_set(std::string(name.substr(0, cut))) == number - 1;
+}
+
+// The hero's part shows other colours than the first presets of its set.
+bool part_recoloured(const View& v, std::string_view part)
+{
+    const SubjectImage* image = v.scene && v.scene->hero() ? v.scene->hero()->image.get() : nullptr;
+    const std::string name(part);
+    PartColors shown;
+    if (image == nullptr || !image->get_part_colors(name, shown) || image->get_part_set(name) < 0)
+        return false;
+    const PartColors first = image->get_default_colors(name, static_cast<std::uint32_t>(image->get_part_set(name)), 0);
+    for (std::size_t i = 0; i < shown.size() && i < first.size(); ++i)
+        if (part_colors_differ(shown[i], first[i]))
+            return true;
+    return false;
+}
+
+// The pet shop open at the visited building, or null.
+const PetButtonsControl* open_pet_shop(const View& v)
+{
+    if (!any_building_screen_open(v))
+        return nullptr;
+    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
+    const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
+    return main ? dynamic_cast<const PetButtonsControl*>(main->content().get()) : nullptr;
+}
+
+// The open pet shop previews the pet ("none": no pet picked).
+bool pet_previewed(const View& v, std::string_view name)
+{
+    const PetButtonsControl* shop = open_pet_shop(v);
+    return shop != nullptr && (name == "none" ? shop->selected_pet().empty() : shop->selected_pet() == name);
+}
+
+const SubjectImage* home_picture(const View& v)
+{
+    return v.scene && v.scene->home_upgrade() ? &v.scene->home_upgrade()->home_image : nullptr;
+}
+
+// The home's picture shows no pet and its perch, and keeps nothing to put
+// back.
+bool home_without_pets(const View& v)
+{
+    const SubjectImage* home = home_picture(v);
+    if (home == nullptr || !home->created() || home->preview() || !home->changed_parts().empty())
+        return false;
+    for (const char* part : {"ptic", "pole", "elem"})
+        if (home->get_part_set(part) != -1)
+            return false;
+    return true;
+}
+
+// The home's picture shows the pet named part + number: set number - 1.
+bool home_shows(const View& v, std::string_view name)
+{
+    const SubjectImage* home = home_picture(v);
+    const std::size_t cut = name.rfind('_');
+    std::int32_t number = 0;
+    if (home == nullptr || cut == std::string_view::npos)
+        return false;
+    const char* end = name.data() + name.size();
+    const auto read = std::from_chars(name.data() + cut + 1, end, number);
+    return read.ec == std::errc() && read.ptr == end &&
+           home->get_part_set(std::string(name.substr(0, cut))) == number - 1;
+}
+
 const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
@@ -357,6 +473,15 @@ const Expectation<View> table[] = {
     {"recoloured", "the hero's body shows its set's first colours", body_recoloured},
     {"notrecoloured", "the hero's body shows other colours than its set's first",
      [](const View& v) { return !body_recoloured(v); }},
+    {"clothing", "the open clothing shop's selection does not hold", nullptr, clothing_selected},
+    {"petpreview", "the open pet shop does not preview", nullptr, pet_previewed},
+    {"homeplain", "the home's picture shows a pet or keeps a preview to undo", home_without_pets},
+    {"homeshows", "the home's picture does not show", nullptr, home_shows},
+    {"clothingedit", "the open clothing shop does not edit the colours of", nullptr, clothing_edits},
+    {"wears", "the hero's picture does not show", nullptr, hero_shows},
+    {"partrecoloured", "the hero's part shows its set's first colours:", nullptr, part_recoloured},
+    {"partnotrecoloured", "the hero's part shows other colours than its set's first:", nullptr,
+     [](const View& v, std::string_view part) { return !part_recoloured(v, part); }},
 };
 
 } // namespace

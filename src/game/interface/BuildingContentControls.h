@@ -52,10 +52,6 @@ private:
 };
 
 // Shops, made with the scene and the building.
-class PetButtonsControl : public BuildingContentControl {
-public:
-    PetButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building), "pets") {}
-};
 class FurnitureButtonsControl : public BuildingContentControl {
 public:
     FurnitureButtonsControl(Scene* scene, std::string building)
@@ -73,12 +69,6 @@ class PerformanceButtonsControl : public BuildingContentControl {
 public:
     PerformanceButtonsControl(Scene* scene, std::string building)
         : BuildingContentControl(scene, std::move(building), "performance")
-    {
-    }
-};
-class ClothingButtonsControl : public BuildingContentControl {
-public:
-    ClothingButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building), "clothing")
     {
     }
 };

@@ -4,6 +4,8 @@
 #include "game/shops/GoodsButtonsControl.h"
 #include "game/scene/SceneObject.h"
 #include "game/shops/CharacterModificationsButtonsControl.h"
+#include "game/shops/ClothingButtonsControl.h"
+#include "game/shops/PetButtonsControl.h"
 #include "game/shops/DuelEntryScreen.h"
 #include "quobel/gui/Skin.h"
 

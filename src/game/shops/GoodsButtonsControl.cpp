@@ -4,6 +4,7 @@
 #include "game/app/GamePaths.h"
 #include "game/catalogues/GoodsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/interface/ButtonGrid.h"
 #include "game/interface/GoodsTooltip.h"
 #include "game/interface/Helpers.h"
 #include "game/scene/Scene.h"
@@ -398,7 +399,6 @@ void GoodsButtonsControl::recreate_buttons()
         quobel::QuobelPropertyHolder panel(path_ + "/panel", manager);
         first = panel.get_point("first_position", first);
     }
-    const auto columns = static_cast<unsigned>(cols <= 0 ? 1 : cols);
     math::Point2<int> extent{0, 0};
 
     const std::shared_ptr<GoodsSceneObject>& goods = scene_.goods();
@@ -434,9 +434,7 @@ void GoodsButtonsControl::recreate_buttons()
         const std::string name = record->name;
         entry->button->set_on_click([this, name] { on_goods_click(name); });
         const math::Dimensions2<int> size = entry->button->dimensions();
-        const auto col = static_cast<int>(n % columns);
-        const auto row = static_cast<int>(n / columns);
-        const math::Point2<int> at{first.x + col * (size.width + offset.x), first.y + row * (size.height + offset.y)};
+        const math::Point2<int> at = grid_cell_position(first, n, cols, size, offset);
         entry->button->set_position(at);
         extent.x = std::max(extent.x, at.x + size.width);
         extent.y = std::max(extent.y, at.y + size.height);

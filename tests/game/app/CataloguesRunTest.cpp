@@ -38,7 +38,7 @@ Purchases purchases_of(vl::Scene& scene)
     p.owned_shirt = scene.clothings()->owned_index("atelie", "shirt_1");
     if (p.owned_shirt >= 0)
         p.shirt_colors = scene.clothings()->owned_colors("atelie", static_cast<std::uint32_t>(p.owned_shirt));
-    p.has_pet = scene.pets()->has_item("zooshop", "cat_1");
+    p.has_pet = scene.pets()->has_item("zooshop", "ptic_1");
     p.pet_picture = scene.pets()->pets_image().choices();
     p.has_amulet = scene.goods()->has_item("shop", "amulet");
     p.subscribed_until = scene.discounts()->subscribed_until;
@@ -62,7 +62,7 @@ TEST_F(CataloguesRun, ANewGamesCataloguesComeFromTheLevelAndTheirStateSurvivesCo
 {
     std::optional<Purchases> bought;
     std::size_t offers = 0;
-    std::uint32_t clothes = 0, pets = 0, cat_variants = 0;
+    std::uint32_t clothes = 0, pets = 0, bird_variants = 0;
     bool pet_picture = false;
     RunSettings settings;
     settings.close_after_town_frames = 0;
@@ -78,14 +78,14 @@ TEST_F(CataloguesRun, ANewGamesCataloguesComeFromTheLevelAndTheirStateSurvivesCo
         pets = scene.pets()->item_count("zooshop");
         offers = scene.discounts()->offers().size();
         pet_picture = scene.pets()->pets_image().created();
-        cat_variants = scene.pets()->pets_image().part_set_count("cat");
+        bird_variants = scene.pets()->pets_image().part_set_count("ptic");
 
         // The hero buys and wears a shirt, a pet, the amulet and the paper.
         scene.clothings()->add_owned("shirt_1", "atelie", {{0.3f, 0.5f, 0.1f}});
         scene.clothings()->put_on("atelie", "shirt_1");
-        scene.pets()->owned()["zooshop"].insert("cat_1");
-        scene.pets()->pets_image().set_part_set("cat", 0);
-        scene.pets()->pets_image().set_part_colors("cat", {{0.08f, 0.4f, 0.2f}});
+        scene.pets()->owned()["zooshop"].insert("ptic_1");
+        scene.pets()->pets_image().set_part_set("ptic", 0);
+        scene.pets()->pets_image().set_part_colors("ptic", {{0.08f, 0.4f, 0.2f}});
         scene.goods()->add_item("shop", "amulet");
         scene.discounts()->discounts_enabled = true;
         scene.discounts()->subscribe();
@@ -95,13 +95,13 @@ TEST_F(CataloguesRun, ANewGamesCataloguesComeFromTheLevelAndTheirStateSurvivesCo
     const RunResult first = run(settings);
     ASSERT_EQ(first.status, 0);
     ASSERT_TRUE(bought) << "the town never ran";
-    EXPECT_EQ(clothes, 2u) << "the boy's clothes of the atelier";
-    EXPECT_EQ(pets, 2u);
+    EXPECT_EQ(clothes, 9u) << "the boy's clothes of the atelier";
+    EXPECT_EQ(pets, 3u);
     EXPECT_EQ(offers, 3u);
     EXPECT_TRUE(pet_picture) << "the pet shop's picture was not built";
-    EXPECT_EQ(cat_variants, 1u);
+    EXPECT_EQ(bird_variants, 2u);
     EXPECT_EQ(bought->worn, (std::vector<std::string>{"shirt_1"}));
-    EXPECT_EQ(bought->pet_picture.count("cat"), 1u);
+    EXPECT_EQ(bought->pet_picture.count("ptic"), 1u);
     EXPECT_TRUE(bought->has_amulet);
     EXPECT_GT(bought->subscribed_until, 0);
 

@@ -69,7 +69,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
     const std::shared_ptr<Scene> scene = sample_scene();
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(managers.find("main"), nullptr);
-    ASSERT_EQ(scene->object_count(), standard_count + 13 + 1);
+    ASSERT_EQ(scene->object_count(), standard_count + 15 + 1);
     EXPECT_EQ(std::type_index(typeid(*scene->object_at(0))), std::type_index(typeid(SceneResourcesObject)));
     EXPECT_NE(scene->tutorial(), nullptr);
     EXPECT_EQ(scene->tutorial(), scene->object_at(scene->object_count() - 1));
@@ -82,6 +82,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         Point2<int> position;
         int deep_level;
     } rows[] = {
+        {"atelie", typeid(BuildingSceneObject), {600, 318}, 408},
         {"beggar", typeid(MapCharacterSceneObject), {540, 652}, 722},
         {"colledge", typeid(BuildingSceneObject), {470, 540}, 640},
         {"dom", typeid(HomeSceneObject), {180, 480}, 610},
@@ -97,6 +98,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         // Its layout record became the tree's shadow offset; the level file
         // places it when the scene starts.
         {"tree_shadow", typeid(RenderableSceneObject), {0, 0}, 0},
+        {"zooshop", typeid(BuildingSceneObject), {20, 360}, 450},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].name);

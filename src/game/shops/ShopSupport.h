@@ -1,0 +1,48 @@
+#pragma once
+
+// Small services the clothing and pet shops share: texts from the skin,
+// the price line, actions sent through the scene's session, the scene's
+// pictures as an image loader, and an icon's three looks.
+
+#include "game_framework/logic/BaseAction.h"
+
+#include <memory>
+#include <string>
+
+namespace Kivo {
+class Image;
+}
+
+namespace vanto::quobel_game {
+class BaseImageLoader;
+class BaseFontLoader;
+} // namespace vanto::quobel_game
+
+namespace vanto::quobel_game::gui {
+class SpotsPanelTextSpot;
+}
+
+namespace vanto::quobel_game::vor_lane {
+
+class Scene;
+
+// The skin's text of the key; the key itself without a skin.
+std::u16string skin_text(const std::string& key);
+// "root/common/@price" with "%price%" the whole number.
+std::u16string price_text(int price);
+// The same with the price written as a float ("12.5", "40").
+std::u16string float_price_text(float price);
+// Dispatched only while the scene's game has a session.
+void dispatch_action(Scene& scene, const logic::BaseAction& action);
+// The scene's pictures by resource name; the scene outlives the loader.
+std::shared_ptr<BaseImageLoader> make_scene_image_loader(Scene& scene);
+// The pictures of a button's three looks: a missing active one is the
+// normal one, a missing selected one the active one.
+void state_icon_images(Scene& scene, const std::string& normal_name, const std::string& active_name,
+                       const std::string& selected_name, std::shared_ptr<Kivo::Image>& normal,
+                       std::shared_ptr<Kivo::Image>& active, std::shared_ptr<Kivo::Image>& selected);
+// A title line on the node in the common title style.
+std::shared_ptr<gui::SpotsPanelTextSpot> make_title_spot(const std::u16string& text, const std::string& path,
+                                                         std::shared_ptr<BaseFontLoader> fonts);
+
+} // namespace vanto::quobel_game::vor_lane
