@@ -7,11 +7,17 @@
 
 #include "game/shops/GoodsButtonsControl.h"
 
+#include "game/catalogues/HomeUpgradeSceneObject.h"
+#include "game/catalogues/PetsSceneObject.h"
+#include "game/shops/ClothingShopFixture.h"
+#include "game/shops/PetButtonsControl.h"
 #include "game/shops/ShopFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,6 +44,22 @@ struct ShopDriver {
     virtual bool owns(const std::string& item) const = 0;
     // The total the shop shows for its selection.
     virtual std::uint64_t shown_total() const = 0;
+    // Whether the selection holds more than one item.
+    virtual bool many() const { return true; }
+    // The actions of a purchase of the items for the sum.
+    virtual std::vector<std::string> purchase(const std::vector<std::string>& items, std::uint64_t sum,
+                                              bool effect) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& item : items)
+            out.push_back(item_event() + " " + building() + "/" + item);
+        if (effect)
+            out.push_back("get_stat_param_effect morale");
+        out.push_back("money_spent " + building() + " " + std::to_string(sum));
+        return out;
+    }
+    // Morale gained by a purchase of that many items.
+    virtual float morale_gain(std::size_t items, float bonus) const { return static_cast<float>(items) * bonus; }
 };
 
 struct MarketDriver : ShopDriver {
@@ -85,6 +107,133 @@ struct MarketDriver : ShopDriver {
     std::uint64_t shown_total() const override { return market->cart().total(); }
 };
 
+// The atelier: items named as variants of the hero's parts; the bonus
+// once per purchase, no morale effect shown.
+struct ClothingDriver : ShopDriver {
+    ShopFixture* f = nullptr;
+    subject_test::ProviderScope provider;
+    std::shared_ptr<ClothingsSceneObject> clothings = std::make_shared<ClothingsSceneObject>();
+    std::shared_ptr<ClothingButtonsControl> shop;
+    std::map<std::string, std::string> items; // test name to item
+
+    std::string building() const override { return "atelie"; }
+    std::string item_event() const override { return "clothing_buyed"; }
+    void stock(ShopFixture& fixture, const std::vector<std::pair<std::string, float>>& list, float bonus) override
+    {
+        f = &fixture;
+        std::string names;
+        int part = 0;
+        for (const auto& [name, price] : list) {
+            const std::string sub_group = "part" + std::to_string(++part);
+            provider.provider->data->add_part(sub_group, {1});
+            items[name] = sub_group + "_1";
+            names += (names.empty() ? "" : "; ") + items[name];
+            fixture.level("clothings/atelie/boy_set/" + items[name], "sub_group", sub_group);
+            fixture.level("clothings/atelie/boy_set/" + items[name], "price", std::to_string(price));
+        }
+        fixture.level("clothings", "groups", "atelie");
+        fixture.level("clothings", "morale_bonus", std::to_string(bonus));
+        fixture.level("clothings/atelie/boy_set", "clothings", names);
+        fixture.hero->look_set = "boy_set";
+        fixture.hero->image = std::make_shared<SubjectImage>();
+        fixture.hero->image->create("boy_set", "hero", "characters", nullptr);
+        fixture.scene->add_object(clothings);
+    }
+    void open(ShopFixture& fixture) override
+    {
+        shop = std::make_shared<ClothingButtonsControl>(fixture.scene.get(), "atelie");
+        fixture.host.install(*shop);
+    }
+    void pick(const std::string& item) override { shop->try_on(items.at(item)); }
+    void buy() override
+    {
+        shop->buy();
+        shop->selected().on_update(0.01f);
+    }
+    std::vector<std::string> picked() const override
+    {
+        std::vector<std::string> out;
+        for (const auto& entry : shop->selected().entries())
+            for (const auto& [name, item] : items)
+                if (item == entry->name)
+                    out.push_back(name);
+        return out;
+    }
+    bool owns(const std::string& item) const override { return clothings->has_clothing("atelie", items.at(item)); }
+    std::uint64_t shown_total() const override
+    {
+        return static_cast<std::uint64_t>(shop->selected().total_price());
+    }
+    std::vector<std::string> purchase(const std::vector<std::string>& list, std::uint64_t sum, bool) const override
+    {
+        std::vector<std::string> mapped;
+        for (const std::string& name : list)
+            mapped.push_back(items.at(name));
+        return ShopDriver::purchase(mapped, sum, false);
+    }
+    float morale_gain(std::size_t, float bonus) const override { return bonus; }
+};
+
+// The pet shop: one pet at a time, the money spent before the pet event.
+struct PetDriver : ShopDriver {
+    ShopFixture* f = nullptr;
+    subject_test::ProviderScope provider;
+    std::shared_ptr<PetsSceneObject> pets = std::make_shared<PetsSceneObject>();
+    std::shared_ptr<HomeUpgradeSceneObject> home = std::make_shared<HomeUpgradeSceneObject>();
+    std::shared_ptr<PetButtonsControl> shop;
+    std::string last;
+
+    std::string building() const override { return "zooshop"; }
+    std::string item_event() const override { return "pet_buyed"; }
+    void stock(ShopFixture& fixture, const std::vector<std::pair<std::string, float>>& list, float bonus) override
+    {
+        f = &fixture;
+        std::string names;
+        for (const auto& [name, price] : list) {
+            provider.provider->data->add_part(name, {1});
+            names += (names.empty() ? "" : "; ") + name + "_1";
+            fixture.level("pets/zooshop/" + name + "_1", "sub_group", "all");
+            fixture.level("pets/zooshop/" + name + "_1", "price", std::to_string(price));
+        }
+        fixture.level("pets", "groups", "zooshop");
+        fixture.level("pets", "morale_bonus", std::to_string(bonus));
+        fixture.level("pets/zooshop", "pets", names);
+        home->home_image.create("home", "home", "home", nullptr);
+        fixture.scene->add_object(pets);
+        fixture.scene->add_object(home);
+    }
+    void open(ShopFixture& fixture) override
+    {
+        shop = std::make_shared<PetButtonsControl>(fixture.scene.get(), "zooshop");
+        fixture.host.install(*shop);
+    }
+    void pick(const std::string& item) override
+    {
+        last = item;
+        shop->on_pet_button(item + "_1");
+    }
+    void buy() override { shop->buy(); }
+    std::vector<std::string> picked() const override
+    {
+        return shop->selected_pet().empty() ? std::vector<std::string>{} : std::vector<std::string>{last};
+    }
+    bool owns(const std::string& item) const override { return pets->has_item("zooshop", item + "_1"); }
+    std::uint64_t shown_total() const override
+    {
+        const PetDataProp* pet = pets->find_item("zooshop", last + "_1");
+        return pet ? static_cast<std::uint64_t>(shop->price_of(*pet)) : 0;
+    }
+    bool many() const override { return false; }
+    std::vector<std::string> purchase(const std::vector<std::string>& list, std::uint64_t sum, bool) const override
+    {
+        std::vector<std::string> out{"money_spent zooshop " + std::to_string(sum)};
+        for (const std::string& name : list)
+            out.push_back("pet_buyed zooshop/" + name + "_1");
+        return out;
+    }
+    float morale_gain(std::size_t, float bonus) const override { return bonus; }
+};
+
 struct ShopCase {
     const char* name;
     std::function<std::unique_ptr<ShopDriver>()> make;
@@ -124,11 +273,10 @@ struct PurchaseFlow : ShopFixture, ::testing::WithParamInterface<ShopCase> {
         shop->pick("cup");
         const std::uint64_t shown = shop->shown_total();
         shop->buy();
-        EXPECT_EQ(actions.back(), spent(shown));
+        EXPECT_NE(std::find(actions.begin(), actions.end(), spent(shown)), actions.end());
         EXPECT_FLOAT_EQ(hero->money(), 1000.0f - static_cast<float>(shown));
         return shown;
     }
-    std::string bought(const std::string& item) const { return shop->item_event() + " " + shop->building() + "/" + item; }
 };
 
 TEST_P(PurchaseFlow, MoneyEqualToThePricePassesAndLeavesNothing)
@@ -140,7 +288,7 @@ TEST_P(PurchaseFlow, MoneyEqualToThePricePassesAndLeavesNothing)
     EXPECT_FLOAT_EQ(hero->money(), 0.0f);
     EXPECT_TRUE(shop->owns("cup"));
     EXPECT_TRUE(shop->picked().empty());
-    EXPECT_EQ(actions, (std::vector<std::string>{bought("cup"), "get_stat_param_effect morale", spent(30)}));
+    EXPECT_EQ(actions, shop->purchase({"cup"}, 30, true));
     EXPECT_FLOAT_EQ(hero->money_earned(), 0.0f) << "spending earns nothing";
 }
 
@@ -161,14 +309,15 @@ TEST_P(PurchaseFlow, OneUnitShortIsRefusedAndNothingChanges)
 TEST_P(PurchaseFlow, ItemEventsInSelectionOrderThenOneEffectThenTheSum)
 {
     open({{"cup", 10.0f}, {"jug", 20.0f}, {"pot", 5.0f}}, 3.0f);
+    if (!shop->many())
+        GTEST_SKIP() << "one item at a time";
     hero->params.money = 100.0f;
     for (const char* item : {"jug", "pot", "cup"})
         shop->pick(item);
     shop->buy();
-    EXPECT_EQ(actions, (std::vector<std::string>{bought("jug"), bought("pot"), bought("cup"),
-                                                 "get_stat_param_effect morale", spent(35)}));
+    EXPECT_EQ(actions, shop->purchase({"jug", "pot", "cup"}, 35, true));
     EXPECT_FLOAT_EQ(hero->money(), 65.0f);
-    EXPECT_FLOAT_EQ(hero->params.morale, 59.0f) << "three items at 3 each";
+    EXPECT_FLOAT_EQ(hero->params.morale, 50.0f + shop->morale_gain(3, 3.0f));
 }
 
 TEST_P(PurchaseFlow, MoraleBonusZeroShowsNoEffect)
@@ -177,7 +326,7 @@ TEST_P(PurchaseFlow, MoraleBonusZeroShowsNoEffect)
     hero->params.money = 10.0f;
     shop->pick("cup");
     shop->buy();
-    EXPECT_EQ(actions, (std::vector<std::string>{bought("cup"), spent(10)}));
+    EXPECT_EQ(actions, shop->purchase({"cup"}, 10, false));
     EXPECT_FLOAT_EQ(hero->params.morale, 50.0f);
 }
 
@@ -187,7 +336,8 @@ TEST_P(PurchaseFlow, MoraleStopsAtItsCap)
     hero->params.money = 100.0f;
     hero->params.morale = 99.0f;
     shop->pick("cup");
-    shop->pick("jug");
+    if (shop->many())
+        shop->pick("jug");
     shop->buy();
     EXPECT_FLOAT_EQ(hero->params.morale, hero->max_morale());
 }
@@ -201,6 +351,8 @@ TEST_P(PurchaseFlow, CharmTakesUpToAQuarterAndHalvesRoundAwayFromZero)
     hero->params.money = 1000.0f;
     shop->pick("cup");
     EXPECT_EQ(shop->shown_total(), 45u);
+    if (!shop->many())
+        return;
     shop->pick("jug");
     EXPECT_EQ(shop->shown_total(), 50u);
     shop->buy();
@@ -233,7 +385,9 @@ TEST_P(PurchaseFlow, ASuccessClearsAnEarlierRefusal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shops, PurchaseFlow,
-                         ::testing::Values(ShopCase{"market", [] { return std::make_unique<MarketDriver>(); }}),
+                         ::testing::Values(ShopCase{"market", [] { return std::make_unique<MarketDriver>(); }},
+                                           ShopCase{"clothing", [] { return std::make_unique<ClothingDriver>(); }},
+                                           ShopCase{"pets", [] { return std::make_unique<PetDriver>(); }}),
                          [](const ::testing::TestParamInfo<ShopCase>& info) { return std::string(info.param.name); });
 
 } // namespace
