@@ -162,4 +162,14 @@ bool WriteClothingVariantPictures(const std::string& hero_folder);
 // under gui/windows/clothing/, atelie.png and building_icons/atelie.png.
 bool WriteClothingShopPictures(const std::string& level);
 
+// The day-end and task windows: under the level's folder gui/windows/sleep
+// (the animation's textures in anims/, the frames sleep_back.png and
+// sleep_tooltip.png, the lines' icons), gui/windows/stats (background,
+// stats_background, progress bars, skill icons), gui/windows/task_window.png
+// and gui/windows/tasks, gui/windows/task_progress (the green and pink bars
+// and balls), gui/windows/task_winner/anims (the podium and the place
+// figures' stand-ins) and three job icons; under the gui folder the
+// faculty icons make_character/icons/faculty/<faculty>_normal.png.
+bool WriteWindowPictures(const std::string& level, const std::string& gui);
+
 } // namespace samplegen

@@ -107,6 +107,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "samplegen: cannot write the atelier's and the pet shop's pictures under %s\n", argv[1]);
         return 1;
     }
+    if (!samplegen::WriteWindowPictures(folder + "/game/levels/main", gui)) {
+        std::fprintf(stderr, "samplegen: cannot write the day-end and task windows' pictures under %s\n", argv[1]);
+        return 1;
+    }
     if (!samplegen::WriteWindowIcon(gui)) {
         std::fprintf(stderr, "samplegen: cannot write the icon under %s\n", argv[1]);
         return 1;

@@ -22,6 +22,11 @@
 #include "game/tasks/TasksSceneObject.h"
 #include "game/town/InterfaceControl.h"
 #include "game/tutorial/TutorialSceneObject.h"
+#include "game/windows/SleepScreenControl.h"
+#include "game/windows/StatScreenControl.h"
+#include "game/windows/TaskProgressScreenControl.h"
+#include "game/windows/TaskWinnerScreenControl.h"
+#include "game/windows/TasksScreenControl.h"
 #include "game/town/MapObjects.h"
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/gui/ButtonWithSpots.h"
@@ -427,6 +432,56 @@ bool home_shows(const View& v, std::string_view name)
            home->get_part_set(std::string(name.substr(0, cut))) == number - 1;
 }
 
+// The day-end and task windows: held by their owner and attached.
+bool night_report_attached(const View& v)
+{
+    const HeroSceneObject* hero = v.scene ? v.scene->hero().get() : nullptr;
+    return hero != nullptr && hero->night_report && hero->night_report->parent() != nullptr;
+}
+
+bool night_box_lines(const View& v)
+{
+    if (!night_report_attached(v))
+        return false;
+    const SleepScreenControl& report = *v.scene->hero()->night_report;
+    return report.info_box() != nullptr && !report.tooltip_areas().empty();
+}
+
+bool stats_attached(const View& v)
+{
+    const HeroSceneObject* hero = v.scene ? v.scene->hero().get() : nullptr;
+    return hero != nullptr && hero->stat_screen && hero->stat_screen->parent() != nullptr;
+}
+
+bool tasks_attached(const View& v)
+{
+    const TasksSceneObject* tasks = v.scene ? v.scene->tasks().get() : nullptr;
+    return tasks != nullptr && tasks->tasks_screen() && tasks->tasks_screen()->parent() != nullptr;
+}
+
+bool race_attached(const View& v)
+{
+    const TasksSceneObject* tasks = v.scene ? v.scene->tasks().get() : nullptr;
+    return tasks != nullptr && tasks->task_progress_screen() && tasks->task_progress_screen()->parent() != nullptr;
+}
+
+bool winner_attached(const View& v)
+{
+    const TasksSceneObject* tasks = v.scene ? v.scene->tasks().get() : nullptr;
+    return tasks != nullptr && tasks->winner_screen() && tasks->winner_screen()->parent() != nullptr;
+}
+
+// The place the hero keeps (and his save carries) is his game's row of the
+// high-score table, or -1 with none.
+bool high_score_place_kept(const View& v)
+{
+    if (v.scene == nullptr || !v.scene->hero())
+        return false;
+    // Sorting the table only refills its shown rows.
+    Scene& scene = const_cast<Scene&>(*v.scene);
+    return v.scene->hero()->high_score_place == running_record_place(scene);
+}
+
 const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
@@ -441,6 +496,23 @@ const Expectation<View> table[] = {
     {"herostands", "the hero does not stand at a way point", hero_stands},
     {"night", "no night report is shown",
      [](const View& v) { return v.scene && v.scene->hero() && v.scene->hero()->night_report; }},
+    {"nightreport", "the night report is not attached", night_report_attached},
+    {"stats", "the statistics screen is not attached", stats_attached},
+    {"tasks", "the task list is not attached", tasks_attached},
+    {"race", "the task race is not attached", race_attached},
+    {"winner", "the winner screen is not attached", winner_attached},
+    {"nightbox", "the night report's box is not open",
+     [](const View& v) { return night_report_attached(v) && v.scene->hero()->night_report->info_box() != nullptr; }},
+    {"nightlines", "the night report's box lists no line", night_box_lines},
+    {"nonightreport", "the night report is still shown",
+     [](const View& v) { return v.scene && v.scene->hero() && !v.scene->hero()->night_report; }},
+    {"nostats", "the statistics screen is still there",
+     [](const View& v) { return v.scene && v.scene->hero() && !v.scene->hero()->stat_screen; }},
+    {"notasks", "the task list is still there",
+     [](const View& v) { return v.scene && v.scene->tasks() && !v.scene->tasks()->tasks_screen(); }},
+    {"norace", "the task race is still there",
+     [](const View& v) { return v.scene && v.scene->tasks() && !v.scene->tasks()->task_progress_screen(); }},
+    {"highscoreplace", "the hero's high-score place is not his record's place in the table", high_score_place_kept},
     {"tooltip", "no tooltip is shown",
      [](const View& v) { return v.screens != nullptr && v.screens->current_tooltip() != nullptr; }},
     {"hand", "the hand cursor is not chosen", [](const View& v) { return v.cursor == Kivo::CURSOR_HAND; }},

@@ -14,6 +14,8 @@
 #include "game/standins/StandinScreens.h"
 #include "game/town/MapObjects.h"
 #include "game/town/SubjectRenderable.h"
+#include "game/windows/SleepScreenControl.h"
+#include "game/windows/StatScreenControl.h"
 #include "framework/app/KivoAppBase.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
@@ -300,7 +302,6 @@ void HeroSceneObject::open_stat_screen()
         return;
     stat_screen = std::make_shared<StatScreenControl>(map);
     post_attach(*this, stat_screen.get());
-    centre(*stat_screen);
     if (screen_mover)
         slide_in(*screen_mover, stat_screen_name, *stat_screen);
 }

@@ -1,7 +1,6 @@
 #include "game/standins/StandinScreens.h"
 
 #include "game/catalogues/DiscountsSceneObject.h"
-#include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
@@ -48,44 +47,6 @@ std::u16string item(const std::string& key, float value)
     return label(key) + u" " + widen(number(value));
 }
 
-std::u16string item(const std::string& key, const std::string& value)
-{
-    return label(key) + u" " + widen(value);
-}
-
-std::u16string night_text(float rest_morale, float rest_magic, float pets_morale, float furniture_magic,
-                          float not_eat_morale, float not_eat_time_penalty, float morale_time_penalty)
-{
-    return label("night_report") + u"\n" + item("auto_relax_morale", rest_morale) + u", " +
-           item("auto_relax_mana", rest_magic) + u"\n" + item("pets_morale", pets_morale) + u", " +
-           item("furnitures_mana", furniture_magic) + u"\n" + item("not_eat", not_eat_morale) + u", " +
-           item("not_eat_time_penalty", not_eat_time_penalty) + u"\n" +
-           item("morale_time_penalty", morale_time_penalty);
-}
-
-std::u16string stat_text(Scene* scene)
-{
-    std::u16string text = label("stat_screen");
-    const HeroSceneObject* hero = scene ? scene->hero().get() : nullptr;
-    if (scene)
-        text += u"\n" + item("day", std::to_string(scene->day_number() + 1));
-    if (hero) {
-        text += u", " + item("money", hero->money()) + u", " + item("money_earned", hero->money_earned()) + u"\n" +
-                item("time_units", hero->params.time_units) + u", " + item("morale", hero->params.morale) + u", " +
-                item("magic_units", hero->params.magic_units) + u"\n";
-        bool first = true;
-        for (const std::string& skill : hero->skills.names()) {
-            quobel::Skin* skin = quobel::Skin::instance();
-            const std::u16string skill_name = skin && skin->attribute_text_exists("root/skill_names", skill)
-                                                  ? skin->text("root/skill_names/@" + skill)
-                                                  : widen(skill);
-            text += (first ? u"" : u", ") + skill_name + u" " + widen(number(hero->skills.value(skill)));
-            first = false;
-        }
-    }
-    return text;
-}
-
 std::u16string news_text(Scene* scene)
 {
     std::u16string text = label("news_screen") + u"\n";
@@ -115,16 +76,6 @@ StandinScreen::StandinScreen(Scene* scene, const std::u16string& text) : text_(t
 {
     load_town_box(*this, "stand_in", "ok", scene, text_);
 }
-
-SleepScreenControl::SleepScreenControl(Scene* scene, float rest_morale, float rest_magic, float pets_morale,
-                                       float furniture_magic, float not_eat_morale, float not_eat_time_penalty,
-                                       float morale_time_penalty)
-    : StandinScreen(scene, night_text(rest_morale, rest_magic, pets_morale, furniture_magic, not_eat_morale,
-                                      not_eat_time_penalty, morale_time_penalty))
-{
-}
-
-StatScreenControl::StatScreenControl(Scene* scene) : StandinScreen(scene, stat_text(scene)) {}
 
 NewsControl::NewsControl(Scene* scene) : StandinScreen(scene, news_text(scene)) {}
 

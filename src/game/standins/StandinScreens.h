@@ -33,22 +33,6 @@ private:
     std::u16string text_;
 };
 
-// The night report.
-class SleepScreenControl : public StandinScreen {
-public:
-    SleepScreenControl(Scene* scene, float rest_morale, float rest_magic, float pets_morale, float furniture_magic,
-                       float not_eat_morale, float not_eat_time_penalty, float morale_time_penalty);
-
-    // The player has closed it.
-    bool finished() const { return is_closed(); }
-};
-
-// The hero's statistics.
-class StatScreenControl : public StandinScreen {
-public:
-    explicit StatScreenControl(Scene* scene);
-};
-
 // The morning newspaper.
 class NewsControl : public StandinScreen {
 public:

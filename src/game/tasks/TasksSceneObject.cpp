@@ -3,6 +3,7 @@
 #include "game/app/GameEvents.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/interface/ControlMovers.h"
 #include "game/interface/Helpers.h"
 #include "game/scene/ActionScripts.h"
 #include "game/scene/Scene.h"
@@ -12,6 +13,9 @@
 #include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/tasks/CurrentTasksIcon.h"
 #include "game/tasks/SavedParts.h"
+#include "game/windows/TaskProgressScreenControl.h"
+#include "game/windows/TaskWinnerScreenControl.h"
+#include "game/windows/TasksScreenControl.h"
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
@@ -45,6 +49,37 @@ TasksSceneObject::~TasksSceneObject()
 {
     if (tasks_icon_)
         tasks_icon_->kill();
+}
+
+bool TasksSceneObject::winner_screen_done() const
+{
+    return winner_screen_ != nullptr && winner_screen_->finished();
+}
+
+void TasksSceneObject::slide_in(const char* name, quobel::Control& screen)
+{
+    if (!screen_mover_)
+        screen_mover_ = std::make_shared<MoveControlsController>("root/common/arrive_controllers/interface_screens",
+                                                                 quobel::common_property_manager_id);
+    post(logic::AttachControlAction(&screen, 2, 0));
+    const math::Point2<int> shown = screen.position();
+    const math::Point2<int> hidden{shown.x, -screen.dimensions().height};
+    screen_mover_->add_control(name, &screen, shown, hidden);
+    screen.set_position(hidden);
+    screen_mover_->show(name);
+}
+
+void TasksSceneObject::release_hidden_screens()
+{
+    const auto hidden = [this](const char* name) {
+        return !screen_mover_ || (screen_mover_->is_hidden(name) && !screen_mover_->is_showing(name));
+    };
+    if (tasks_screen_ && hidden(tasks_screen_name)) {
+        tasks_screen_.reset();
+        tasks_screen_due_ = false;
+    }
+    if (task_progress_screen_ && hidden(task_progress_screen_name))
+        task_progress_screen_.reset();
 }
 
 void TasksSceneObject::write(io::OStream& stream) const
@@ -231,8 +266,9 @@ void TasksSceneObject::deactivate()
 {
     SceneObject::deactivate();
     tasks_holder_.reset();
-    tasks_screen_shown_ = false;
-    task_progress_screen_shown_ = false;
+    tasks_screen_.reset();
+    task_progress_screen_.reset();
+    winner_screen_.reset();
     winner_screen_shown_ = false;
     on_complete_holder_.reset();
     on_start_holder_.reset();
@@ -401,15 +437,19 @@ void TasksSceneObject::on_action(const logic::BaseAction& action)
             activate_task_set(name);
     } else if (record.name() == "open_screen") {
         record.get_string("name", name);
-        if (name == "tasks")
-            tasks_screen_shown_ = true;
-        else if (name == "task_progress")
-            task_progress_screen_shown_ = true;
+        if (name == "tasks") {
+            tasks_screen_ = std::make_shared<TasksScreenControl>(town());
+            slide_in(tasks_screen_name, *tasks_screen_);
+        } else if (name == "task_progress") {
+            task_progress_screen_ = std::make_shared<TaskProgressScreenControl>(town());
+            slide_in(task_progress_screen_name, *task_progress_screen_);
+        }
     } else if (record.name() == "close_screen") {
-        // The screens slide out at once; the update lets them go.
-        if (tasks_screen_shown_)
-            tasks_screen_closing_ = true;
-        task_progress_screen_shown_ = false;
+        // The update lets the screens go once they have slid out.
+        if (tasks_screen_ && screen_mover_)
+            screen_mover_->hide(tasks_screen_name);
+        if (task_progress_screen_ && screen_mover_)
+            screen_mover_->hide(task_progress_screen_name);
     }
 }
 
@@ -418,7 +458,9 @@ bool TasksSceneObject::map_quiet() const
     const Scene* s = town();
     if (s != nullptr && !s->visited_building().empty())
         return false;
-    return !tasks_screen_shown_ && !tasks_screen_due_;
+    if (s != nullptr && s->hero() && s->hero()->night_report)
+        return false;
+    return !tasks_screen_ && !tasks_screen_due_;
 }
 
 bool TasksSceneObject::opponents_complete() const
@@ -455,6 +497,10 @@ void TasksSceneObject::end_set()
     Scene* s = town();
     run_named_action("close_screen", {});
     winner_screen_shown_ = true;
+    if (s != nullptr) {
+        winner_screen_ = std::make_shared<TaskWinnerScreenControl>(s);
+        post(logic::AttachControlAction(winner_screen_.get(), 2, 3));
+    }
     post(logic::BaseAction(push_modal_state_id));
     if (rewarded_ || s == nullptr)
         return;
@@ -480,15 +526,13 @@ void TasksSceneObject::on_update(float dt)
     vanto::ScopeProfiler scope("TasksSceneObject::on_update");
     SceneObject::on_update(dt);
 
-    if (tasks_screen_closing_) {
-        tasks_screen_closing_ = false;
-        tasks_screen_shown_ = false;
-        tasks_screen_due_ = false;
-    }
+    if (screen_mover_)
+        screen_mover_->update(dt);
+    release_hidden_screens();
 
     // Scripts run only in a running game.
     Scene* s = in_session() ? town() : nullptr;
-    if (on_start_pending_ && !tasks_screen_shown_ && s != nullptr && s->dialog_manager().control() == nullptr &&
+    if (on_start_pending_ && !tasks_screen_ && s != nullptr && s->dialog_manager().control() == nullptr &&
         !(s->hero() && s->hero()->news_shown())) {
         on_start_pending_ = false;
         run_actions(on_start_actions_, *s);
@@ -523,6 +567,7 @@ void TasksSceneObject::on_update(float dt)
         if (winner_screen_shown_)
             post(logic::BaseAction(pop_modal_state_id));
         winner_screen_shown_ = false;
+        winner_screen_.reset();
         set_finished_ = true;
         const Trophies::Trophy trophy = make_trophy();
         trophies_.trophies.push_back(trophy);

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace vanto::quobel {
+class Control;
 class QuobelPropertyHolder;
 }
 
@@ -30,7 +31,11 @@ namespace vanto::quobel_game::vor_lane {
 
 class BaseTaskSceneObject;
 class CurrentTasksIconRenderable;
+class MoveControlsController;
 class Scene;
+class TaskProgressScreenControl;
+class TasksScreenControl;
+class TaskWinnerScreenControl;
 
 class TasksSceneObject : public SceneObject {
 public:
@@ -85,9 +90,15 @@ public:
     bool rewarded() const { return rewarded_; }
     bool on_start_pending() const { return on_start_pending_; }
     bool tasks_screen_due() const { return tasks_screen_due_; }
-    bool tasks_screen_shown() const { return tasks_screen_shown_; }
+    bool tasks_screen_shown() const { return tasks_screen_ != nullptr; }
     bool winner_screen_shown() const { return winner_screen_shown_; }
-    bool task_progress_screen_shown() const { return task_progress_screen_shown_; }
+    bool task_progress_screen_shown() const { return task_progress_screen_ != nullptr; }
+    // The task list, the race and the winner screen while they exist.
+    const std::shared_ptr<TasksScreenControl>& tasks_screen() const { return tasks_screen_; }
+    const std::shared_ptr<TaskProgressScreenControl>& task_progress_screen() const { return task_progress_screen_; }
+    const std::shared_ptr<TaskWinnerScreenControl>& winner_screen() const { return winner_screen_; }
+    static constexpr const char* tasks_screen_name = "tasks_screen";
+    static constexpr const char* task_progress_screen_name = "task_progress_screen";
     // The task icons now on the map; empty until the resources load.
     const std::shared_ptr<CurrentTasksIconRenderable>& tasks_icon() const { return tasks_icon_; }
 
@@ -96,14 +107,13 @@ public:
     std::uint32_t score_reward(unsigned place) const;
 
     // The task list screen is shown or about to be.
-    virtual bool task_screen_shown_or_due() const { return tasks_screen_shown_ || tasks_screen_due_; }
+    virtual bool task_screen_shown_or_due() const { return tasks_screen_ != nullptr || tasks_screen_due_; }
 
     void on_action(const logic::BaseAction& action);
 
 protected:
-    // The winner screen of the set that just ended has been closed.  No
-    // winner screen is drawn yet, so it is closed as soon as it opens.
-    virtual bool winner_screen_done() const { return true; }
+    // The winner screen of the set that just ended has finished.
+    virtual bool winner_screen_done() const;
 
 private:
     Scene* town() const;
@@ -121,17 +131,22 @@ private:
     void run_named_action(const std::string& name, const std::vector<std::pair<std::string, std::string>>& params);
     bool in_session() const;
     void post(const logic::BaseAction& action);
+    // Attaches the screen and slides it in from above the screen.
+    void slide_in(const char* name, quobel::Control& screen);
+    // Lets go of the screens that have slid out.
+    void release_hidden_screens();
 
     std::vector<std::shared_ptr<BaseTaskSceneObject>> tasks_;
     std::vector<TaskSetRecord> task_set_history_;
     bool final_set_ = false;
     Trophies trophies_;
     std::vector<float> opponent_days_;
-    bool tasks_screen_shown_ = false;
     bool tasks_screen_due_ = false;
-    bool tasks_screen_closing_ = false;
-    bool task_progress_screen_shown_ = false;
     bool winner_screen_shown_ = false;
+    std::shared_ptr<TasksScreenControl> tasks_screen_;
+    std::shared_ptr<TaskProgressScreenControl> task_progress_screen_;
+    std::shared_ptr<TaskWinnerScreenControl> winner_screen_;
+    std::shared_ptr<MoveControlsController> screen_mover_;
     std::shared_ptr<quobel::QuobelPropertyHolder> set_holder_;
     std::vector<NamedProperties> on_complete_actions_;
     std::shared_ptr<quobel::QuobelPropertyHolder> on_complete_holder_;

@@ -113,6 +113,14 @@ quobel::BasicButton* MenuAndButtonsControl::button(const std::string& suffix) co
     return text_button(suffix);
 }
 
+bool MenuAndButtonsControl::inside_buttons(const math::Point2<int>& point) const
+{
+    for (const std::unique_ptr<quobel::StringPushButton>& b : buttons_)
+        if (b && b->visible() && b->inside(point))
+            return true;
+    return false;
+}
+
 const std::vector<std::string>& InterfaceControl::stat_names()
 {
     static const std::vector<std::string> names{time_units_stat, magic_units_stat, morale_stat};

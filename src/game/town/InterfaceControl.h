@@ -58,6 +58,8 @@ public:
     // The button whose layout name ends in the suffix ("/menu"), or null.
     quobel::BasicButton* button(const std::string& suffix) const;
     const std::vector<std::string>& layout_names() const { return layout_names_; }
+    // The point (screen coordinates) lies on one of the shown buttons.
+    bool inside_buttons(const math::Point2<int>& point) const;
 
     static const std::vector<std::string>& button_names();
 

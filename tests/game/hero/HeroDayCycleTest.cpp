@@ -13,6 +13,8 @@
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
 #include "game/standins/StandinScreens.h"
+#include "game/windows/SleepScreenControl.h"
+#include "quobel/gui/Events.h"
 #include "game/town/MapObjects.h"
 #include "game/ways/WayPointsFixture.h"
 #include "game_framework/logic/ActionDispatcher.h"
@@ -35,6 +37,16 @@ using vanto::quobel_game::NamedProperties;
 namespace {
 
 const std::string kScene = "root/scenes/main";
+
+// The player's clicks on the report: the first ends the animation, the
+// one after the box opened closes it.
+void close_report(SleepScreenControl& report)
+{
+    const vanto::quobel::Input input;
+    report.handle(vanto::quobel::SelectPressEvent(input));
+    report.on_update(0.0f);
+    report.handle(vanto::quobel::SelectPressEvent(input));
+}
 
 struct DayCycle : way_points_fixture::Level {
     vanto::properties::PropertyManager* common = nullptr;
@@ -155,7 +167,7 @@ TEST_F(DayCycle, TheDayEndCountsRestGainsAndPenalties)
         EXPECT_FLOAT_EQ(v.not_eat_time_penalty, row.night.not_eat_time_penalty);
         EXPECT_FLOAT_EQ(v.morale_time_penalty, row.night.morale_time_penalty);
         ASSERT_TRUE(hero->night_report);
-        hero->night_report->close();
+        close_report(*hero->night_report);
         hero->on_update(0.0f);
     }
     EXPECT_EQ(count_of("new_day"), 9);
@@ -169,7 +181,7 @@ TEST_F(DayCycle, TheHeroSleepsAtHomeInHardcoreAndStopsInCasual)
     end_day();
     EXPECT_TRUE(hero->walker.target().empty()) << "casual: the walk stops";
     EXPECT_EQ(hero->walker.from(), "point_1");
-    hero->night_report->close();
+    close_report(*hero->night_report);
     hero->on_update(0.0f);
 
     game->difficulty = 1;
@@ -236,7 +248,7 @@ TEST_F(DayCycle, TheNewspaperPromptFollowsTheLastPaidDayOnce)
     discounts->subscribed_until = 0;
     end_day();
     EXPECT_TRUE(hero->news_notice_pending);
-    hero->night_report->close();
+    close_report(*hero->night_report);
     hero->on_update(0.0f);
     ASSERT_TRUE(hero->news_prompt) << "day 1 is not paid";
     EXPECT_FALSE(hero->news_screen);
@@ -248,7 +260,7 @@ TEST_F(DayCycle, TheNewspaperPromptFollowsTheLastPaidDayOnce)
 
     end_day();
     EXPECT_FALSE(hero->news_notice_pending);
-    hero->night_report->close();
+    close_report(*hero->night_report);
     hero->on_update(0.0f);
     EXPECT_FALSE(hero->news_prompt);
     EXPECT_EQ(count_of("waked_up"), 1);
@@ -259,7 +271,7 @@ TEST_F(DayCycle, APaidMorningBringsTheNewspaperUntilItIsPutDown)
     discounts->discounts_enabled = true;
     discounts->subscribed_until = 5;
     end_day();
-    hero->night_report->close();
+    close_report(*hero->night_report);
     hero->on_update(0.0f);
     ASSERT_TRUE(hero->news_screen);
     EXPECT_FALSE(hero->night_report);

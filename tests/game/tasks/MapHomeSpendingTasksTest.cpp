@@ -314,7 +314,8 @@ TEST_F(River, EachStageWaitsForAQuietMapThenTheSpellHealsIt)
     t->on_update(0.1f);
     EXPECT_TRUE(dialogs().empty());
     custom("close_screen", "tasks");
-    tasks->on_update(0.1f);
+    for (int i = 0; i < 400 && tasks->tasks_screen_shown(); ++i)
+        tasks->on_update(0.05f);
     t->on_update(0.1f);
     EXPECT_EQ(dialogs(), (std::vector<std::string>{dialog_path + "heal_river"}));
     EXPECT_TRUE(t->dialog_shown);

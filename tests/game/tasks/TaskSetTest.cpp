@@ -247,8 +247,9 @@ TEST_F(TaskSet, AFinishedSetWaitsForTheTaskListScreen)
     EXPECT_TRUE(tasks->tasks_screen_shown());
     EXPECT_TRUE(tasks->task_screen_shown_or_due());
     custom("close_screen");
-    tasks->on_update(0.0f);
-    EXPECT_FALSE(tasks->task_screen_shown_or_due());
+    for (int i = 0; i < 400 && tasks->tasks_screen_shown(); ++i)
+        tasks->on_update(0.05f);
+    EXPECT_FALSE(tasks->task_screen_shown_or_due()) << "let go once it has slid out";
 }
 
 TEST_F(TaskSet, HardcoreOpponentsEndTheSetFirst)
