@@ -41,6 +41,13 @@ using vanto::quobel_game::NamedProperties;
 
 std::string byte(bool b) { return std::string(1, b ? '\1' : '\0'); }
 
+// A task set whose winner screen is over as soon as it opens, so the
+// stages run on without the celebration's clicks.
+class QuickWinnerTasks : public TasksSceneObject {
+protected:
+    bool winner_screen_done() const override { return true; }
+};
+
 struct Tutorial : ::testing::Test {
     vanto::quobel::PropertyManagers managers;
     logic::BaseGameSession session;
@@ -49,7 +56,7 @@ struct Tutorial : ::testing::Test {
     std::shared_ptr<SceneResourcesObject> resources = std::make_shared<SceneResourcesObject>();
     std::shared_ptr<InterfaceSceneObject> hud = std::make_shared<InterfaceSceneObject>();
     std::shared_ptr<HeroSceneObject> hero = std::make_shared<HeroSceneObject>();
-    std::shared_ptr<TasksSceneObject> tasks = std::make_shared<TasksSceneObject>();
+    std::shared_ptr<TasksSceneObject> tasks = std::make_shared<QuickWinnerTasks>();
     std::shared_ptr<JobsSceneObject> jobs = std::make_shared<JobsSceneObject>();
     std::shared_ptr<FoodsSceneObject> foods = std::make_shared<FoodsSceneObject>();
     std::shared_ptr<TutorialSceneObject> tutorial = std::make_shared<TutorialSceneObject>();
