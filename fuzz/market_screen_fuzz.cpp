@@ -75,7 +75,7 @@ void play(Scene& scene, HeroSceneObject& hero)
     market->on_update(0.01f);
     // Every shelf item into the cart, a rebuild between picks.
     for (int round = 0; round < 64 && !market->shelf().empty(); ++round) {
-        const std::string name = market->shelf().front()->goods_name;
+        const std::string name = market->shelf().front()->name;
         market->on_goods_click(name);
         market->on_update(0.01f);
         (void)market->price_of(name);

@@ -134,6 +134,10 @@ bool WritePetShopPictures(const std::string& level);
 // The market's screen pictures and goods icons under the level's
 // gui/windows and gui/icons/goods/market, and its stall's texture.
 bool WriteMarketPictures(const std::string& level);
+
+// The town hall's job list under the level's gui/windows (job_perk_back and
+// job/), gui/icons/job (ratusha_<look>) and gui/tooltips (positive, negative).
+bool WriteJobListPictures(const std::string& level);
 // The in-game HUD's pictures under the level's gui/interface (the bars'
 // bar_frame, <stat>_fill and <stat>_icon, hero_corner_back, apples/level_0
 // to 3, money_back, current_task_back, menu_and_buttons_back and

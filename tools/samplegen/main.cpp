@@ -111,6 +111,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "samplegen: cannot write the day-end and task windows' pictures under %s\n", argv[1]);
         return 1;
     }
+    if (!samplegen::WriteJobListPictures(folder + "/game/levels/main")) {
+        std::fprintf(stderr, "samplegen: cannot write the job list's pictures under %s\n", argv[1]);
+        return 1;
+    }
     if (!samplegen::WriteWindowIcon(gui)) {
         std::fprintf(stderr, "samplegen: cannot write the icon under %s\n", argv[1]);
         return 1;

@@ -186,12 +186,21 @@ std::optional<std::vector<InputCommand>> parse_input_script(std::string_view tex
             c.kind = Kind::Close;
         } else if (verb == "expect" || verb == "wait") {
             const bool wait = verb == "wait";
-            // An expectation about something named takes the name next.
-            const bool named = words.size() >= 4 && known(named_expectation(words[2]));
+            // An expectation about something named takes the name next.  A
+            // word that is also a plain expectation ("building" and
+            // "building ratusha") is the plain one when the word after it
+            // is all there is and it reads as a wait's seconds, or when
+            // nothing follows it.
+            const bool has_named = words.size() >= 3 && known(named_expectation(words[2]));
+            const bool has_plain = words.size() >= 3 && known(words[2]);
+            double plain_seconds = 0.0;
+            bool named = words.size() >= 4 && has_named;
+            if (named && has_plain && wait && words.size() == 4 && read_seconds(words[3], plain_seconds))
+                named = false;
             if (named) {
                 words[2] += " " + words[3];
                 words.erase(words.begin() + 3);
-            } else if (words.size() >= 3 && known(named_expectation(words[2]))) {
+            } else if (has_named && !has_plain) {
                 return fail("\"" + words[2] + "\" takes the name of what it is about");
             }
             if (words.size() < 3 || words.size() > (wait ? 4u : 3u))

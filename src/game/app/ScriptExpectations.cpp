@@ -12,6 +12,7 @@
 #include "game/shops/PetButtonsControl.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/shops/SelectedClothingsControl.h"
+#include "game/building_screens/JobButtonsControl.h"
 #include "game/shops/GoodsButtonsControl.h"
 #include "game/subject/SubjectImage.h"
 #include "game/screens/GameScreen.h"
@@ -196,6 +197,37 @@ bool money_is(const View& v, std::string_view text)
     std::uint64_t money = 0;
     return v.scene != nullptr && v.scene->hero() != nullptr && read_count(text, money) &&
            static_cast<double>(v.scene->hero()->money()) == static_cast<double>(money);
+}
+
+// A building screen is open whose content is the named building's.
+bool building_screen_is(const View& v, std::string_view name)
+{
+    if (!any_building_screen_open(v))
+        return false;
+    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
+    const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
+    return main != nullptr && main->content() != nullptr && main->content()->building_name() == name;
+}
+
+// The open town hall's job list shows that many jobs, rebuilt.
+bool job_list_holds(const View& v, std::string_view text)
+{
+    if (!any_building_screen_open(v))
+        return false;
+    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
+    const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
+    const auto* list = main ? dynamic_cast<const JobButtonsControl*>(main->content().get()) : nullptr;
+    std::uint64_t count = 0;
+    return list != nullptr && read_count(text, count) && !list->buttons_dirty() && list->buttons().size() == count;
+}
+
+// The hero's job is the named one ("none": he has no job).
+bool job_is(const View& v, std::string_view text)
+{
+    if (v.scene == nullptr || v.scene->hero() == nullptr)
+        return false;
+    const std::string& job = v.scene->hero()->params.job;
+    return text == "none" ? job.empty() : job == text;
 }
 
 // At least that many rivals' figures are on their way across the map.
@@ -531,6 +563,10 @@ const Expectation<View> table[] = {
     {"cart", "the open market's cart does not hold", nullptr, cart_holds},
     {"total", "the open market's buy button does not show", nullptr, cart_total_is},
     {"money", "the hero's money is not", nullptr, money_is},
+    {"job", "the hero's job is not", nullptr, job_is},
+    {"building", "no building screen is open of", nullptr, building_screen_is},
+    {"nobuilding", "a building's screen is open", [](const View& v) { return !any_building_screen_open(v); }},
+    {"joblist", "the open job list does not hold", nullptr, job_list_holds},
     {"rivals", "fewer rivals walk the map than", nullptr, rivals_walk},
     {"taskicon", "the current-task icon is not over", nullptr, task_icon_over},
     {"hud", "the HUD's bars do not follow the hero", hud_follows_hero},

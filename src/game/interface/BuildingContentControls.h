@@ -126,23 +126,6 @@ private:
     std::shared_ptr<Kivo::Font> message_font_;
 };
 
-// The town hall: a button per job ("job_1" on) takes that job, and "work"
-// works a shift of the hero's job for its wage, in time units and morale.
-class JobButtonsControl : public StandinButtonsControl {
-public:
-    explicit JobButtonsControl(Scene* scene);
-
-    // False with the reason shown when the job is unknown or not offered.
-    bool take_job(const std::string& name);
-    // False with the reason shown when the shift is refused.
-    bool work_shift();
-
-private:
-    void refresh_labels();
-    std::vector<std::string> jobs_;
-    std::vector<quobel::StringPushButton*> job_buttons_;
-};
-
 // A food place: a button per item of the building's food group ("food_1"
 // on) eats it at the hero's price.
 class FoodButtonsControl : public StandinButtonsControl {

@@ -1,5 +1,6 @@
 #include "game/interface/BuildingScreens.h"
 
+#include "game/building_screens/JobButtonsControl.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/shops/GoodsButtonsControl.h"
 #include "game/scene/SceneObject.h"

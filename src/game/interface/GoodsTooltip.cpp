@@ -1,13 +1,12 @@
 #include "game/interface/GoodsTooltip.h"
 
-#include "framework/display/MemoryImage.h"
-#include "framework/graphics/Graphics.h"
 #include "game/app/GamePaths.h"
 #include "game/catalogues/GoodsSceneObject.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/interface/Helpers.h"
 #include "game/interface/RequirementTexts.h"
+#include "game/interface/ScrolledListControl.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
 #include "game_framework/screens/GameResourceLoaders.h"
@@ -15,7 +14,6 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/gui/Skin.h"
-#include "quobel/gui/StaticControls.h"
 #include "quobel/gui/Tooltip.h"
 #include "vanto/ScopeProfiler.h"
 
@@ -25,7 +23,6 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const std::string frame_path = "root/common/tooltips/info";
 const char* const manager = quobel::common_property_manager_id;
 
 std::u16string format(const std::string& key, const TextParams& params)
@@ -128,28 +125,7 @@ std::shared_ptr<quobel::Tooltip> create_tooltip_info(Scene& scene, const GoodsDa
         "create_tooltip_info(const Scene& scene, const GoodsSceneObject::GoodsData& gd, bool show_needing_for)");
     gui::SpotsPanel panel;
     fill_goods_tooltip(panel, scene, goods, show_needing_for);
-    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
-    const bool laid_out = managers != nullptr && managers->find(manager) != nullptr;
-    const math::Point2<int> extent = panel.extent();
-    auto picture = std::make_shared<Kivo::MemoryImage>();
-    picture->Create(std::max(extent.x, 1), std::max(extent.y, 1));
-    picture->Clear();
-    {
-        Kivo::Graphics g(picture.get());
-        panel.draw(g);
-    }
-    auto content = std::make_shared<quobel::StaticImage>();
-    content->set_shared_image(picture);
-    content->set_dimensions({picture->GetWidth(), picture->GetHeight()});
-
-    auto tooltip = std::make_shared<quobel::Tooltip>(frame_path);
-    if (laid_out) {
-        quobel::QuobelPropertyHolder frame(frame_path, manager);
-        const std::shared_ptr<Kivo::Image> background = scene.scene_image(frame.text("frame_image", ""));
-        tooltip->set_background(background.get());
-    }
-    tooltip->set_content(content);
-    return tooltip;
+    return ScrolledListControl::frame_once(scene, panel);
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -4,7 +4,6 @@
 #include "game/app/GamePaths.h"
 #include "game/catalogues/GoodsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/ButtonGrid.h"
 #include "game/interface/GoodsTooltip.h"
 #include "game/interface/Helpers.h"
 #include "game/scene/Scene.h"
@@ -75,13 +74,6 @@ std::u16string goods_label(const std::string& name)
     if (skin != nullptr && skin->attribute_text_exists("root/goods_button_names", name))
         return skin->text("root/goods_button_names/@" + name);
     return skin_text("root/goods_names/@" + name);
-}
-
-void dispatch(Scene& scene, const logic::BaseAction& action)
-{
-    if (scene.game() == nullptr || scene.game()->session() == nullptr)
-        return;
-    scene.dispatcher().dispatch(action);
 }
 
 // The scene's pictures by resource name; the scene outlives the loader.
@@ -265,53 +257,45 @@ bool GoodsButtonsControl::ShopCart::is_over_content(const math::Point2<int>& poi
 // --- The screen --------------------------------------------------------------------
 
 GoodsButtonsControl::GoodsButtonsControl(Scene* scene, std::string name)
-    : scene_(*scene), group_name_(std::move(name)), path_(game_screen_layout_path(layout_key)), scroll_bar_(1)
+    : ScrolledListControl(*scene, layout_key, "/panel"), group_name_(std::move(name)),
+      path_(game_screen_layout_path(layout_key))
 {
-    layout_.read(layout_key);
     if (has_common_manager()) {
-        holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path_, manager);
         quobel::QuobelPropertyHolder layout(path_, manager);
         back_pos_ = layout.get_point("back_pos", back_pos_);
-        panel_holder_ = std::make_unique<quobel::PropertyControlHolder>(&panel_, path_ + "/panel", manager);
-        scroll_holder_ = std::make_unique<quobel::PropertyControlHolder>(&scroll_bar_, path_ + "/scroll", manager);
     }
     cart_ = std::make_unique<ShopCart>(*this);
     buy_button_ = std::make_shared<gui::ButtonWithSpots>();
     if (has_common_manager()) {
         buy_holder_ = std::make_unique<quobel::PropertyControlHolder>(buy_button_.get(), path_ + "/buy", manager);
-        auto title = std::make_shared<gui::SpotsPanelTextSpot>(path_ + "/title/text", manager, font_loader(scene_));
+        auto title = std::make_shared<gui::SpotsPanelTextSpot>(path_ + "/title/text", manager, font_loader(*scene));
         title->set_text(skin_text("root/screens/titles/@building_goods"));
         title->set_style(title_text_style_path());
         title->load();
         title_.add_spot(title);
     }
-    back_ = scene_.scene_image(back_image_name);
-    init_scroll_bar(scroll_bar_, get_game_resources(scene_).get());
-    scroll_bar_.set_callback(this);
-    panel_.add_child(&content_);
+    back_ = scene->scene_image(back_image_name);
     add_child(cart_.get());
     add_child(buy_button_.get());
     buy_button_->set_on_click([this] { buy(); });
     update_buy_button();
+    set_buttons_dirty();
 }
 
 GoodsButtonsControl::~GoodsButtonsControl()
 {
-    drop_tooltip();
+    hide_tooltip();
     cart_->clear();
-    scroll_bar_.set_callback(nullptr);
-    for (const std::shared_ptr<ButtonData>& entry : shelf_)
-        entry->button->detach();
     buy_button_->detach();
     cart_->detach();
 }
 
 int GoodsButtonsControl::price_of(const std::string& goods_name) const
 {
-    const GoodsDataProp* goods = scene_.goods() ? scene_.goods()->find_goods(group_name_, goods_name) : nullptr;
+    const GoodsDataProp* goods = scene().goods() ? scene().goods()->find_goods(group_name_, goods_name) : nullptr;
     if (goods == nullptr)
         return 0;
-    const std::shared_ptr<HeroSceneObject>& hero = scene_.hero();
+    const std::shared_ptr<HeroSceneObject>& hero = scene().hero();
     return whole_price(hero ? hero->discounted_price(goods->price, group_name_) : goods->price);
 }
 
@@ -321,15 +305,15 @@ void GoodsButtonsControl::on_goods_click(const std::string& goods_name)
     if (cart_->contains(goods_name))
         return;
     cart_->add(goods_name);
-    rebuild_flag_ = true;
-    drop_tooltip();
+    set_buttons_dirty();
+    hide_tooltip();
 }
 
 void GoodsButtonsControl::buy()
 {
     if (cart_->entries().empty())
         return;
-    const std::shared_ptr<HeroSceneObject> hero = scene_.hero();
+    const std::shared_ptr<HeroSceneObject> hero = scene().hero();
     if (!hero)
         return;
     const std::uint64_t price = cart_->total();
@@ -338,22 +322,22 @@ void GoodsButtonsControl::buy()
         return;
     }
     show_message({});
-    const std::shared_ptr<GoodsSceneObject>& goods = scene_.goods();
+    const std::shared_ptr<GoodsSceneObject>& goods = scene().goods();
     for (const std::shared_ptr<ShopCart::ShopCartButton>& entry : cart_->entries()) {
         if (!goods || goods->find_goods(group_name_, entry->goods_name) == nullptr ||
             goods->has_item(group_name_, entry->goods_name))
             continue;
         goods->add_item(group_name_, entry->goods_name);
-        dispatch(scene_, ItemEventAction(goods_buyed_id, group_name_, entry->goods_name));
+        dispatch(ItemEventAction(goods_buyed_id, group_name_, entry->goods_name));
     }
     const float bonus = goods ? goods->morale_bonus() : 0.0f;
     const auto count = static_cast<float>(cart_->entries().size());
     hero->params.morale = std::min(hero->params.morale + count * bonus, hero->max_morale());
     if (bonus > 0.0f)
-        dispatch(scene_, make_get_stat_param_effect_action(morale_stat));
+        dispatch(make_get_stat_param_effect_action(morale_stat));
     const auto amount = static_cast<float>(price);
     hero->set_money(hero->money() - amount);
-    dispatch(scene_, make_money_spent_action(group_name_, amount));
+    dispatch(make_money_spent_action(group_name_, amount));
     cart_->clear();
 }
 
@@ -361,12 +345,12 @@ void GoodsButtonsControl::update_buy_button()
 {
     buy_button_->remove_spots();
     const std::uint64_t total = cart_->total();
-    const std::shared_ptr<HeroSceneObject>& hero = scene_.hero();
+    const std::shared_ptr<HeroSceneObject>& hero = scene().hero();
     buy_denied_ = !(hero && static_cast<double>(hero->money()) >= static_cast<double>(total));
     if (has_common_manager()) {
         const std::string path = path_ + "/buy";
-        const std::shared_ptr<BaseImageLoader> images = image_loader(scene_);
-        const std::shared_ptr<BaseFontLoader> fonts = font_loader(scene_);
+        const std::shared_ptr<BaseImageLoader> images = image_loader(scene());
+        const std::shared_ptr<BaseFontLoader> fonts = font_loader(scene());
         buy_button_->add_spot(gui::make_image_button_spot(path + (buy_denied_ ? "/back_deny" : "/back"), manager, images),
                               0);
         buy_button_->add_spot(gui::make_image_button_spot(path + "/icon", manager, images), 0);
@@ -377,31 +361,10 @@ void GoodsButtonsControl::update_buy_button()
     buy_button_->set_visible(total != 0);
 }
 
-void GoodsButtonsControl::recreate_buttons()
+void GoodsButtonsControl::add_buttons()
 {
     vanto::ScopeProfiler scope("GoodsButtonsControl::recreate_buttons::goods_sort");
-    std::string remembered;
-    if (hovered_) {
-        remembered = hovered_->goods_name;
-        hovered_.reset();
-    }
-    for (const std::shared_ptr<ButtonData>& entry : shelf_)
-        entry->button->detach();
-    shelf_.clear();
-
-    math::Vector2<int> offset{0, 0};
-    int cols = 3;
-    math::Point2<int> first{0, 0};
-    if (has_common_manager()) {
-        quobel::QuobelPropertyHolder layout(path_, manager);
-        offset = layout.get_vector("button_offset", offset);
-        cols = layout.get_int("cols", cols);
-        quobel::QuobelPropertyHolder panel(path_ + "/panel", manager);
-        first = panel.get_point("first_position", first);
-    }
-    math::Point2<int> extent{0, 0};
-
-    const std::shared_ptr<GoodsSceneObject>& goods = scene_.goods();
+    const std::shared_ptr<GoodsSceneObject>& goods = scene().goods();
     std::vector<const GoodsDataProp*> records;
     if (goods) {
         const std::uint32_t count = goods->item_count(group_name_);
@@ -415,79 +378,43 @@ void GoodsButtonsControl::recreate_buttons()
                      [&](const GoodsDataProp* a, const GoodsDataProp* b) { return key(a) < key(b); });
 
     const std::string button_path = path_ + "/button";
-    unsigned n = 0;
     for (const GoodsDataProp* record : records) {
         if (!record->enabled && !goods->is_enabled(group_name_, record->name))
             continue;
         if (goods->has_item(group_name_, record->name) || cart_->contains(record->name))
             continue;
         // A name listed twice in the group is offered once.
-        if (std::any_of(shelf_.begin(), shelf_.end(),
-                        [&](const std::shared_ptr<ButtonData>& e) { return e->goods_name == record->name; }))
+        if (std::any_of(buttons().begin(), buttons().end(),
+                        [&](const std::shared_ptr<ButtonData>& e) { return e->name == record->name; }))
             continue;
         auto entry = std::make_shared<ButtonData>();
-        entry->goods_name = record->name;
-        if (!remembered.empty() && record->name == remembered)
-            hovered_ = entry;
-        entry->button = make_goods_button(scene_, button_path, group_name_, record->name,
+        entry->name = record->name;
+        entry->button = make_goods_button(scene(), button_path, group_name_, record->name,
                                           static_cast<std::uint64_t>(price_of(record->name)));
         const std::string name = record->name;
         entry->button->set_on_click([this, name] { on_goods_click(name); });
+        // The back gives the button its size and the shelf its step.
         const math::Dimensions2<int> size = entry->button->dimensions();
-        const math::Point2<int> at = grid_cell_position(first, n, cols, size, offset);
-        entry->button->set_position(at);
-        extent.x = std::max(extent.x, at.x + size.width);
-        extent.y = std::max(extent.y, at.y + size.height);
-        content_.add_child(entry->button.get());
-        shelf_.push_back(std::move(entry));
-        ++n;
+        add_button(std::move(entry), size);
     }
-    if (!hovered_ && !remembered.empty())
-        drop_tooltip();
-    content_.set_dimensions({extent.x + first.x, extent.y + first.y});
-    if (panel_.parent() != this)
-        add_child(&panel_);
-    if (scroll_bar_.parent() != this)
-        add_child(&scroll_bar_);
 }
 
-void GoodsButtonsControl::drop_tooltip()
+std::shared_ptr<quobel::Tooltip> GoodsButtonsControl::make_button_tooltip(const ButtonData& button)
 {
-    hovered_.reset();
-    tooltip_.reset();
-}
-
-bool GoodsButtonsControl::update_tooltip(const math::Point2<int>& position)
-{
-    if (!inside(position)) {
-        drop_tooltip();
-        return false;
-    }
-    std::shared_ptr<ButtonData> found;
-    for (auto it = shelf_.rbegin(); it != shelf_.rend(); ++it) {
-        if ((*it)->button->inside(position)) {
-            found = *it;
-            break;
-        }
-    }
-    if (found == hovered_)
-        return hovered_ != nullptr;
-    tooltip_.reset();
-    hovered_ = found;
-    if (!hovered_)
-        return false;
-    const GoodsDataProp* goods = scene_.goods() ? scene_.goods()->find_goods(group_name_, hovered_->goods_name) : nullptr;
+    const GoodsDataProp* goods = scene().goods() ? scene().goods()->find_goods(group_name_, button.name) : nullptr;
     if (goods == nullptr)
-        return true;
-    tooltip_ = create_tooltip_info(scene_, *goods, true);
+        return nullptr;
+    return create_tooltip_info(scene(), *goods, true);
+}
+
+math::Point2<int> GoodsButtonsControl::tooltip_position(const quobel::Tooltip&)
+{
     math::Point2<int> at{600, 500};
     if (has_common_manager()) {
         quobel::QuobelPropertyHolder layout(path_, manager);
         at = layout.get_point("tooltip_info_pos", at);
     }
-    tooltip_->set_position(at);
-    dispatch(scene_, make_attach_control_action(tooltip_.get(), 2, 0));
-    return true;
+    return at;
 }
 
 void GoodsButtonsControl::on_close()
@@ -495,41 +422,10 @@ void GoodsButtonsControl::on_close()
     cart_->clear();
 }
 
-quobel::AcceptResult GoodsButtonsControl::accepts(const quobel::events::Event& event)
-{
-    return dynamic_cast<const quobel::events::CursorEvent*>(&event) != nullptr;
-}
-
 quobel::HandleResult GoodsButtonsControl::handle(const quobel::events::Event& event)
 {
     vanto::ScopeProfiler scope("GoodsButtonsControl::handle");
-    if (rebuild_flag_)
-        return false;
-    if (const quobel::Control* by = event.handler(); by != nullptr && by != this) {
-        const bool shelf_button = std::any_of(shelf_.begin(), shelf_.end(),
-                                              [by](const std::shared_ptr<ButtonData>& e) { return e->button.get() == by; });
-        if (!shelf_button && by != &scroll_bar_) {
-            drop_tooltip();
-            return false;
-        }
-    }
-    const quobel::CursorEvent* cursor = nullptr;
-    if (const auto* moved = dynamic_cast<const quobel::PositionEvent*>(&event))
-        cursor = moved;
-    else if (const auto* wheel = dynamic_cast<const quobel::WheelEvent*>(&event))
-        cursor = wheel;
-    if (cursor == nullptr)
-        return false;
-    return update_tooltip(cursor->position());
-}
-
-void GoodsButtonsControl::on_update(float)
-{
-    if (!rebuild_flag_)
-        return;
-    rebuild_flag_ = false;
-    recreate_buttons();
-    update_buy_button();
+    return ScrolledListControl::handle(event);
 }
 
 void GoodsButtonsControl::on_draw(Kivo::Graphics& graphics)
@@ -537,31 +433,6 @@ void GoodsButtonsControl::on_draw(Kivo::Graphics& graphics)
     if (back_)
         quobel::draw_image(back_.get(), &graphics, static_cast<float>(back_pos_.x), static_cast<float>(back_pos_.y));
     title_.draw(graphics);
-}
-
-math::Point2<int> GoodsButtonsControl::scroll_position()
-{
-    return content_.position();
-}
-
-math::Dimensions2<int> GoodsButtonsControl::content_dimensions()
-{
-    return content_.dimensions();
-}
-
-math::Dimensions2<int> GoodsButtonsControl::view_dimensions()
-{
-    return panel_.dimensions();
-}
-
-void GoodsButtonsControl::set_scroll_position(const math::Point2<int>& position)
-{
-    content_.set_position(position);
-}
-
-bool GoodsButtonsControl::is_over_content(const math::Point2<int>& point)
-{
-    return content_.inside(point);
 }
 
 } // namespace vanto::quobel_game::vor_lane

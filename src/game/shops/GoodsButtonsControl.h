@@ -7,7 +7,7 @@
 // cart only marks the screen for a rebuild; the next update rebuilds the
 // shelf and the buy button, so no button is destroyed inside its own click.
 
-#include "game/interface/ButtonsBuildingScreenControl.h"
+#include "game/interface/ScrolledListControl.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/gui/Control.h"
 #include "quobel/gui/ScrollBar.h"
@@ -34,7 +34,7 @@ namespace vanto::quobel_game::vor_lane {
 
 class Scene;
 
-class GoodsButtonsControl : public ButtonsBuildingScreenControl, public quobel::ScrollBarControl::ScrollCallback {
+class GoodsButtonsControl : public ScrolledListControl {
 public:
     // The cart: one button per picked goods item, in the order picked, with
     // the running total of their prices.  A click on a cart button puts the
@@ -87,28 +87,24 @@ public:
         gui::SpotsPanel title_;
     };
 
-    struct ButtonData {
-        std::string goods_name;
-        std::shared_ptr<gui::ButtonWithSpots> button;
-    };
+    // A shelf entry: the goods name and its button.
+    using ButtonData = ScrolledListControl::ButtonData;
 
     // The name is the goods group, the building and the place of the money
     // spent.
     GoodsButtonsControl(Scene* scene, std::string name);
     ~GoodsButtonsControl() override;
 
-    Scene& scene() const { return scene_; }
     const std::string& group_name() const { return group_name_; }
-    bool rebuild_flag() const { return rebuild_flag_; }
-    void set_rebuild_flag() { rebuild_flag_ = true; }
-    const std::vector<std::shared_ptr<ButtonData>>& shelf() const { return shelf_; }
+    bool rebuild_flag() const { return buttons_dirty(); }
+    void set_rebuild_flag() { set_buttons_dirty(); }
+    const std::vector<std::shared_ptr<ButtonData>>& shelf() const { return buttons(); }
     ShopCart& cart() const { return *cart_; }
     gui::ButtonWithSpots& buy_button() const { return *buy_button_; }
     // The buy button shows its deny look (money below the total).
     bool buy_denied() const { return buy_denied_; }
-    const std::shared_ptr<quobel::Tooltip>& goods_tooltip() const { return tooltip_; }
-    const ButtonData* hovered_button() const { return hovered_.get(); }
-    quobel::Control& content() { return content_; }
+    const std::shared_ptr<quobel::Tooltip>& goods_tooltip() const { return shown_tooltip(); }
+    const ButtonData* hovered_button() const { return tooltip_button(); }
 
     // The hero's whole price for a goods item of this market (0 when the
     // catalogue lacks it).
@@ -117,45 +113,27 @@ public:
     void on_goods_click(const std::string& goods_name);
     void buy();
     void update_buy_button();
-    bool update_tooltip(const math::Point2<int>& position);
-    void recreate_buttons();
 
     const std::string& building_name() const override { return group_name_; }
-    const math::Point2<int>& back_anim_pos() const override { return layout_.back_anim_pos; }
-    float back_anim_speed_k() const override { return layout_.back_anim_speed_k; }
-    bool own_exit_button_pos(math::Point2<int>& pos) const override { return layout_.own_exit(pos); }
     void on_close() override;
 
-    quobel::AcceptResult accepts(const quobel::events::Event& event) override;
     quobel::HandleResult handle(const quobel::events::Event& event) override;
-    void on_update(float dt) override;
     void on_draw(Kivo::Graphics& graphics) override;
 
-    math::Point2<int> scroll_position() override;
-    math::Dimensions2<int> content_dimensions() override;
-    math::Dimensions2<int> view_dimensions() override;
-    void set_scroll_position(const math::Point2<int>& position) override;
-    bool is_over_content(const math::Point2<int>& point) override;
+protected:
+    void add_buttons() override;
+    std::shared_ptr<quobel::Tooltip> make_button_tooltip(const ButtonData& button) override;
+    math::Point2<int> tooltip_position(const quobel::Tooltip& tooltip) override;
+    bool claims_empty_space() const override { return false; }
+    bool quiet_while_dirty() const override { return true; }
+    bool tracks_press() const override { return false; }
+    void on_buttons_rebuilt() override { update_buy_button(); }
 
 private:
-    void drop_tooltip();
-
-    Scene& scene_;
     std::string group_name_;
-    bool rebuild_flag_ = true;
     std::string path_;
     math::Point2<int> back_pos_{0, 0};
     std::shared_ptr<Kivo::Image> back_;
-    quobel::Control panel_;
-    quobel::Control content_;
-    quobel::ScrollBarControl scroll_bar_;
-    std::vector<std::shared_ptr<ButtonData>> shelf_;
-    std::shared_ptr<ButtonData> hovered_;
-    std::shared_ptr<quobel::Tooltip> tooltip_;
-    BuildingScreenLayout layout_;
-    std::unique_ptr<quobel::PropertyControlHolder> holder_;
-    std::unique_ptr<quobel::PropertyControlHolder> panel_holder_;
-    std::unique_ptr<quobel::PropertyControlHolder> scroll_holder_;
     gui::SpotsPanel title_;
     std::unique_ptr<ShopCart> cart_;
     std::shared_ptr<gui::ButtonWithSpots> buy_button_;

@@ -446,6 +446,24 @@ TEST(InputScript, ANamedExpectationTakesTheNameAfterItsWord)
     EXPECT_EQ(error, "line 1: expect takes what to expect");
 }
 
+// "building" is both a plain expectation (some building screen is open) and
+// a named one (that building's): alone, or with only a wait's seconds after
+// it, it is the plain one.
+TEST(InputScript, AWordOfBothFormsIsPlainWithoutAName)
+{
+    std::string error;
+    const auto commands = parse_input_script(
+        "1 wait building 60\n+1 expect building ratusha\n+1 wait building ratusha 5\n+1 expect building",
+        error, vl::game_expectation_names());
+    ASSERT_TRUE(commands) << error;
+    EXPECT_EQ(commands->at(0).text, "building");
+    EXPECT_EQ(commands->at(0).seconds, 60);
+    EXPECT_EQ(commands->at(1).text, "building ratusha");
+    EXPECT_EQ(commands->at(2).text, "building ratusha");
+    EXPECT_EQ(commands->at(2).seconds, 5);
+    EXPECT_EQ(commands->at(3).text, "building");
+}
+
 // The day counts from 1 on a new game's first day; the set is the one in
 // progress.  A day that is no whole number, or a set with no task set in the
 // town, never holds.

@@ -3,6 +3,7 @@
 
 #include "game/interface/BuildingScreens.h"
 
+#include "game/building_screens/JobButtonsControl.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/shops/CharacterModificationsButtonsControl.h"
 #include "game/shops/ClothingButtonsControl.h"

@@ -80,13 +80,13 @@ struct Market : ShopFixture {
     {
         std::vector<std::string> out;
         for (const auto& entry : market->shelf())
-            out.push_back(entry->goods_name);
+            out.push_back(entry->name);
         return out;
     }
     Point2<int> shelf_position(const std::string& name) const
     {
         for (const auto& entry : market->shelf())
-            if (entry->goods_name == name)
+            if (entry->name == name)
                 return entry->button->position();
         return {-1, -1};
     }
@@ -94,7 +94,7 @@ struct Market : ShopFixture {
     Point2<int> centre(const std::string& name) const
     {
         for (const auto& entry : market->shelf())
-            if (entry->goods_name == name) {
+            if (entry->name == name) {
                 const Point2<int> at = entry->button->absolute_position();
                 return {at.x + 50, at.y + 20};
             }
@@ -238,7 +238,7 @@ TEST_F(Market, TooltipFollowsThePointerAndSurvivesARebuild)
     market->set_rebuild_flag();
     update();
     ASSERT_NE(market->hovered_button(), nullptr);
-    EXPECT_EQ(market->hovered_button()->goods_name, "hat");
+    EXPECT_EQ(market->hovered_button()->name, "hat");
     EXPECT_EQ(market->goods_tooltip().get(), first) << "kept over a rebuild";
 
     EXPECT_TRUE(market->update_tooltip(centre("ring")));

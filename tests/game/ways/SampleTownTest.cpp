@@ -78,9 +78,10 @@ TEST_F(SampleTown, TheWalkFromTheDoorTakesTheShortcutAndTheOfferBinds)
     EXPECT_TRUE(find_way(*points, "point_6", "point_7", {}));
 
     ASSERT_NE(scene->jobs(), nullptr);
-    EXPECT_EQ(scene->jobs()->item_names().size(), 2u);
+    EXPECT_EQ(scene->jobs()->item_names().size(), 4u);
     EXPECT_EQ(scene->jobs()->find_job("clerk")->building, "ratusha");
-    EXPECT_FALSE(scene->jobs()->is_available("archivist")) << "until the fountain was seen";
+    EXPECT_FALSE(scene->jobs()->is_available("archivist")) << "until the hero's intellect is trained";
+    EXPECT_FALSE(scene->jobs()->is_available("notary")) << "until the hero is an expert clerk";
     EXPECT_TRUE(scene->foods()->find_item("taverna", "pie")->food);
     EXPECT_FALSE(scene->foods()->find_item("taverna", "lemonade")->food);
     EXPECT_EQ(scene->vehicles()->find_item("vehicles", "bicycle")->speed, 180.0f);

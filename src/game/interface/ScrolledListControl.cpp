@@ -1,0 +1,354 @@
+#include "game/interface/ScrolledListControl.h"
+
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/IntConvert.h"
+#include "game/app/GamePaths.h"
+#include "game/interface/Helpers.h"
+#include "game/scene/Scene.h"
+#include "game/screens/GameScreen.h"
+#include "game_framework/gui/ButtonWithSpots.h"
+#include "game_framework/logic/ActionDispatcher.h"
+#include "game_framework/logic/BaseGame.h"
+#include "game_framework/logic/BaseGameSession.h"
+#include "game_framework/gui/ResourceLoaders.h"
+#include "game_framework/screens/GameResourceLoaders.h"
+#include "game_framework/screens/MessageBoxControl.h"
+#include "game_framework/screens/SpotsPanel.h"
+#include "quobel/ControlPropertyHolder.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/QuobelPropertyHolder.h"
+#include "quobel/gui/Events.h"
+#include "quobel/gui/Skin.h"
+#include "quobel/gui/StaticControls.h"
+#include "quobel/gui/Tooltip.h"
+
+#include <algorithm>
+
+namespace vanto::quobel_game::vor_lane {
+
+namespace {
+
+const char* const manager = quobel::common_property_manager_id;
+const std::string info_frame_path = "root/common/tooltips/info";
+
+bool has_common_manager()
+{
+    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
+    return managers != nullptr && managers->find(manager) != nullptr;
+}
+
+// The scene's pictures by resource name; the scene outlives the loader.
+class ScenePictures : public BaseImageLoader {
+public:
+    explicit ScenePictures(const Scene& scene) : scene_(scene) {}
+    std::shared_ptr<Kivo::Image> load(const std::string& name) override { return scene_.scene_image(name); }
+
+private:
+    const Scene& scene_;
+};
+
+} // namespace
+
+std::shared_ptr<BaseImageLoader> ScrolledListControl::scene_pictures() const
+{
+    return std::make_shared<ScenePictures>(scene_);
+}
+
+std::shared_ptr<BaseFontLoader> ScrolledListControl::game_fonts() const
+{
+    return gui::make_font_loader(get_game_resources(scene_));
+}
+
+int ScrolledListControl::clamp_layout(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, -layout_limit, layout_limit));
+}
+
+// --- The grid ------------------------------------------------------------------------
+
+ScrolledListControl::Grid::Grid(const math::Vector2<int>& offset, int cols, const math::Point2<int>& first)
+    : offset_(offset), cols_(cols <= 0 ? 1u : static_cast<unsigned>(cols)), first_(first)
+{
+}
+
+math::Point2<int> ScrolledListControl::Grid::place(const math::Dimensions2<int>& step,
+                                                   const math::Dimensions2<int>& size)
+{
+    const unsigned col = placed_ % cols_;
+    const unsigned row = placed_ / cols_;
+    ++placed_;
+    // In 64 bits: a row or column of layout-sized steps cannot overflow it.
+    const long long x = static_cast<long long>(col) * (static_cast<long long>(step.width) + offset_.x) + first_.x;
+    const long long y = static_cast<long long>(row) * (static_cast<long long>(step.height) + offset_.y) + first_.y;
+    const math::Point2<int> at{clamp_layout(x), clamp_layout(y)};
+    right_ = std::max(right_, static_cast<long long>(at.x) + size.width);
+    bottom_ = std::max(bottom_, static_cast<long long>(at.y) + size.height);
+    return at;
+}
+
+math::Dimensions2<int> ScrolledListControl::Grid::content_size() const
+{
+    return {std::max(clamp_layout(right_ + first_.x), 0), std::max(clamp_layout(bottom_ + first_.y), 0)};
+}
+
+// --- The list ------------------------------------------------------------------------
+
+ScrolledListControl::ScrolledListControl(Scene& scene, const std::string& layout_key, std::string first_position_node)
+    : scene_(scene), path_(game_screen_layout_path(layout_key)), first_position_node_(std::move(first_position_node)),
+      scroll_bar_(1)
+{
+    layout_.read(layout_key);
+    if (has_common_manager()) {
+        holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path_, manager);
+        panel_holder_ = std::make_unique<quobel::PropertyControlHolder>(&panel_, path_ + "/panel", manager);
+        scroll_holder_ = std::make_unique<quobel::PropertyControlHolder>(&scroll_bar_, path_ + "/scroll", manager);
+    }
+    init_scroll_bar(scroll_bar_, get_game_resources(scene_).get());
+    scroll_bar_.set_callback(this);
+    panel_.add_child(&content_);
+}
+
+ScrolledListControl::~ScrolledListControl()
+{
+    hide_tooltip();
+    release_boxes();
+    scroll_bar_.set_callback(nullptr);
+    for (const std::shared_ptr<ButtonData>& entry : buttons_)
+        entry->button->detach();
+    content_.detach();
+    panel_.detach();
+    scroll_bar_.detach();
+}
+
+void ScrolledListControl::recreate_buttons()
+{
+    std::string hovered;
+    std::string pressed;
+    if (tooltip_button_)
+        hovered = tooltip_button_->name;
+    if (pressed_button_)
+        pressed = pressed_button_->name;
+    tooltip_button_.reset();
+    pressed_button_.reset();
+
+    math::Vector2<int> offset{0, 0};
+    int cols = 3;
+    math::Point2<int> first{0, 0};
+    if (has_common_manager()) {
+        quobel::QuobelPropertyHolder layout(path_, manager);
+        offset = layout.get_vector("button_offset", offset);
+        cols = layout.get_int("cols", cols);
+        quobel::QuobelPropertyHolder first_node(path_ + first_position_node_, manager);
+        first = first_node.get_point("first_position", first);
+    }
+    for (const std::shared_ptr<ButtonData>& entry : buttons_)
+        entry->button->detach();
+    buttons_.clear();
+    grid_ = std::make_unique<Grid>(offset, cols, first);
+    add_buttons();
+    for (const std::shared_ptr<ButtonData>& entry : buttons_) {
+        if (!hovered.empty() && entry->name == hovered && !tooltip_button_)
+            tooltip_button_ = entry;
+        if (!pressed.empty() && entry->name == pressed && !pressed_button_)
+            pressed_button_ = entry;
+    }
+    // The tooltip of a button that is gone goes with it.
+    if (!tooltip_button_ && !hovered.empty())
+        tooltip_.reset();
+    content_.set_dimensions(grid_->content_size());
+    grid_.reset();
+    if (panel_.parent() != this)
+        add_child(&panel_);
+    if (scroll_bar_.parent() != this)
+        add_child(&scroll_bar_);
+}
+
+void ScrolledListControl::add_button(std::shared_ptr<ButtonData> button, const math::Dimensions2<int>& step)
+{
+    const math::Dimensions2<int> size = button->button->dimensions();
+    button->button->set_position(grid_->place(step, size));
+    content_.add_child(button->button.get());
+    buttons_.push_back(std::move(button));
+}
+
+std::shared_ptr<ScrolledListControl::ButtonData> ScrolledListControl::button_at(const math::Point2<int>& point) const
+{
+    for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it)
+        if ((*it)->button->inside(point))
+            return *it;
+    return nullptr;
+}
+
+bool ScrolledListControl::is_own_button(const quobel::Control* control) const
+{
+    return std::any_of(buttons_.begin(), buttons_.end(),
+                       [control](const std::shared_ptr<ButtonData>& e) { return e->button.get() == control; });
+}
+
+void ScrolledListControl::hide_tooltip()
+{
+    tooltip_.reset();
+    tooltip_button_.reset();
+}
+
+bool ScrolledListControl::update_tooltip(const math::Point2<int>& point)
+{
+    if (!inside(point)) {
+        hide_tooltip();
+        return false;
+    }
+    std::shared_ptr<ButtonData> found = button_at(point);
+    if (found == tooltip_button_)
+        return found != nullptr || claims_empty_space();
+    hide_tooltip();
+    tooltip_button_ = found;
+    if (!found)
+        return claims_empty_space();
+    tooltip_ = make_button_tooltip(*found);
+    if (!tooltip_)
+        return true;
+    tooltip_->set_position(tooltip_position(*tooltip_));
+    dispatch(make_attach_control_action(tooltip_.get(), 2, 0));
+    return true;
+}
+
+std::shared_ptr<quobel::Tooltip> ScrolledListControl::frame_once(Scene& scene, gui::SpotsPanel& panel)
+{
+    const math::Point2<int> extent = panel.extent();
+    auto picture = std::make_shared<Kivo::MemoryImage>();
+    picture->Create(std::clamp(extent.x, 1, 4096), std::clamp(extent.y, 1, 4096));
+    picture->Clear();
+    {
+        Kivo::Graphics g(picture.get());
+        panel.draw(g);
+    }
+    auto content = std::make_shared<quobel::StaticImage>();
+    content->set_shared_image(picture);
+    content->set_dimensions({picture->GetWidth(), picture->GetHeight()});
+    auto tooltip = std::make_shared<quobel::Tooltip>(info_frame_path);
+    if (has_common_manager()) {
+        quobel::QuobelPropertyHolder frame(info_frame_path, manager);
+        const std::shared_ptr<Kivo::Image> background = scene.scene_image(frame.text("frame_image", ""));
+        tooltip->set_background(background.get());
+    }
+    tooltip->set_content(content);
+    return tooltip;
+}
+
+std::shared_ptr<gui::MessageBoxControl> ScrolledListControl::show_centred_box(const std::string& kind,
+                                                                             const std::string& buttons,
+                                                                             const std::u16string& text)
+{
+    std::shared_ptr<gui::MessageBoxControl> box = make_message_box(kind, buttons, scene_, text, nullptr);
+    if (!box)
+        return box;
+    const math::Dimensions2<int> size = box->box_dimensions();
+    const math::Dimensions2<int> window = quobel::Skin::layout_size();
+    box->set_dimensions(size);
+    box->set_position({(window.width - size.width) / 2, (window.height - size.height) / 2});
+    dispatch(make_attach_control_action(box.get(), 2, 0));
+    return box;
+}
+
+void ScrolledListControl::show_requirement_box(const std::string& kind, const std::string& buttons,
+                                               const std::u16string& text, const std::string& walk_target)
+{
+    requirement_box_ = show_centred_box(kind, buttons, text);
+    walk_target_ = walk_target;
+}
+
+void ScrolledListControl::release_boxes()
+{
+    requirement_box_.reset();
+    walk_target_.clear();
+}
+
+void ScrolledListControl::dispatch(const logic::BaseAction& action) const
+{
+    if (scene_.game() == nullptr || scene_.game()->session() == nullptr)
+        return;
+    scene_.dispatcher().dispatch(action);
+}
+
+NamedProperties ScrolledListControl::close_screen_action()
+{
+    NamedProperties record("close_screen");
+    record.set_float("action_delay", -1.0f);
+    return record;
+}
+
+NamedProperties ScrolledListControl::walk_action(const std::string& building)
+{
+    NamedProperties record("move_hero_to_building");
+    record.set_float("action_delay", -1.0f);
+    record.set_string("building_name", building);
+    record.set_bool("instantly", false);
+    record.set_bool("call_on_arrive", true);
+    return record;
+}
+
+quobel::AcceptResult ScrolledListControl::accepts(const quobel::events::Event& event)
+{
+    return dynamic_cast<const quobel::events::CursorEvent*>(&event) != nullptr;
+}
+
+quobel::HandleResult ScrolledListControl::handle(const quobel::events::Event& event)
+{
+    if (quiet_while_dirty() && buttons_dirty_)
+        return false;
+    if (const quobel::Control* by = event.handler(); by != nullptr && by != this) {
+        if (!is_own_button(by) && by != &scroll_bar_) {
+            hide_tooltip();
+            return false;
+        }
+    }
+    if (const auto* moved = dynamic_cast<const quobel::PositionEvent*>(&event)) {
+        if (pressed_button_) {
+            if (!pressed_button_->button->inside(moved->position()))
+                pressed_button_.reset();
+            return false;
+        }
+        return update_tooltip(moved->position());
+    }
+    if (const auto* press = dynamic_cast<const quobel::SelectPressEvent*>(&event)) {
+        if (!tracks_press())
+            return false;
+        pressed_button_ = button_at(press->position());
+        if (pressed_button_)
+            hide_tooltip();
+        return false;
+    }
+    if (const auto* wheel = dynamic_cast<const quobel::WheelEvent*>(&event)) {
+        pressed_button_.reset();
+        return update_tooltip(wheel->position());
+    }
+    return false;
+}
+
+void ScrolledListControl::on_update(float dt)
+{
+    if (requirement_box_ && requirement_box_->is_closed()) {
+        if (requirement_box_->result() == "yes" && !walk_target_.empty())
+            scene_.run_actions({close_screen_action(), walk_action(walk_target_)});
+        release_boxes();
+    }
+    on_list_update(dt);
+    if (buttons_dirty_) {
+        buttons_dirty_ = false;
+        recreate_buttons();
+        on_buttons_rebuilt();
+    }
+}
+
+math::Point2<int> ScrolledListControl::scroll_position() { return content_.position(); }
+
+math::Dimensions2<int> ScrolledListControl::content_dimensions() { return content_.dimensions(); }
+
+math::Dimensions2<int> ScrolledListControl::view_dimensions() { return panel_.dimensions(); }
+
+void ScrolledListControl::set_scroll_position(const math::Point2<int>& position) { content_.set_position(position); }
+
+bool ScrolledListControl::is_over_content(const math::Point2<int>& point) { return content_.inside(point); }
+
+} // namespace vanto::quobel_game::vor_lane
