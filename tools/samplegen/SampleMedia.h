@@ -67,6 +67,11 @@ bool WriteGuiPictures(const std::string& folder);
 // (32 x 32 each).
 bool WriteMenuPictures(const std::string& folder);
 
+// The main menu's own pictures under main_menu/ in the gui folder (the
+// buttons' plates, their glows, the animated background's sky, the windows
+// of new-or-continue, the profiles and the pause menu) and cursors/normal.png.
+bool WriteMainMenuPictures(const std::string& folder);
+
 // The language's own gui pictures: flag.png (36 x 24).
 bool WriteLanguageGuiPictures(const std::string& folder);
 

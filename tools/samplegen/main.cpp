@@ -73,6 +73,7 @@ int main(int argc, char** argv)
         !samplegen::WriteTownIconPictures(folder + "/game/levels/main") ||
         !samplegen::WriteButtonSounds(sounds) || !samplegen::WriteDefaultButtonSounds(sounds) ||
         !samplegen::WriteVoice(sounds) || !samplegen::WriteGuiPictures(gui) || !samplegen::WriteMenuPictures(gui) ||
+        !samplegen::WriteMainMenuPictures(gui) ||
         !samplegen::WriteLevelPictures(folder + "/game/levels/main") ||
         !samplegen::WriteDuelControlPictures(folder + "/game/levels/main") ||
         !samplegen::WriteDuelPictures(folder + "/game/levels/main") ||

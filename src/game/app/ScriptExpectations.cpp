@@ -5,6 +5,11 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/menu/GameMenu.h"
 #include "game/menu/MainMenuScreen.h"
+#include "game/menu/NewOrContinueGameScreen.h"
+#include "game/menu/ProfilesScreen.h"
+#include "game_framework/screens/MessageBoxControl.h"
+#include "quobel/gui/A3dButton.h"
+#include "game_framework/screens/GameScreenSystem.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/scene/Scene.h"
 #include "game/shops/CharacterModificationsButtonsControl.h"
@@ -56,7 +61,53 @@ bool menu_shown(const View& v)
 
 bool offers_continue(const View& v)
 {
-    return v.menu != nullptr && v.menu->continue_button() != nullptr && v.menu->continue_button()->visible();
+    return v.menu != nullptr && v.menu->menu_built() && v.menu->offers_continue();
+}
+
+// --- The main menu's screens ---
+
+// The menu shows its buttons: built, faded in, no window of its own open.
+bool main_menu_shown(const View& v)
+{
+    return menu_shown(v) && v.menu->showing_control() == nullptr && v.menu->buttons_shown() &&
+           v.menu->start_button() != nullptr && v.menu->start_button()->visible();
+}
+
+// The welcome text names the last hero, with the Log off button beside it.
+bool welcome_shown(const View& v)
+{
+    return main_menu_shown(v) && v.menu->logoff_button()->visible() && !v.menu->welcome_text().empty();
+}
+
+// The menu's window has slid in and stands at its place.
+bool menu_window_arrived(const View& v, const std::shared_ptr<quobel::Control>& window, const std::string& name)
+{
+    return menu_shown(v) && window != nullptr && const_cast<MainMenuScreen*>(v.menu)->movers().is_shown(name);
+}
+
+bool profiles_shown(const View& v)
+{
+    if (!menu_shown(v) || v.menu->profiles() == nullptr || v.menu->profiles()->closing())
+        return false;
+    ProfilesScreenControl& profiles = *v.menu->profiles();
+    return profiles.movers().is_shown(profiles_control_name) && profiles.movers().is_shown(new_button_name);
+}
+
+// The profiles screen lists that many rows.
+bool profile_rows(const View& v, std::string_view text)
+{
+    std::size_t wanted = 0;
+    const char* end = text.data() + text.size();
+    const auto read = std::from_chars(text.data(), end, wanted);
+    return read.ec == std::errc() && read.ptr == end && profiles_shown(v) &&
+           v.menu->profiles()->list().names().size() == wanted;
+}
+
+// The pause menu has come down and stands at its place.
+bool pause_shown(const View& v)
+{
+    return v.game_screen != nullptr && v.game_screen->game_menu() != nullptr &&
+           !v.game_screen->game_menu()->closed() && v.game_screen->arrive().is_shown(game_menu_control_key);
 }
 
 bool town_running(const View& v)
@@ -518,6 +569,22 @@ const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
     {"nocontinue", "the main menu offers Continue", [](const View& v) { return !offers_continue(v); }},
+    {"mainmenu", "the main menu does not show its buttons", main_menu_shown},
+    {"welcome", "the main menu shows no welcome text", welcome_shown},
+    {"nowelcome", "the main menu shows a welcome text", [](const View& v) { return menu_shown(v) && !welcome_shown(v); }},
+    {"newcontinue", "the new-or-continue window has not slid in",
+     [](const View& v) {
+         return v.menu != nullptr && menu_window_arrived(v, v.menu->new_or_continue(), new_or_continue_game_screen_name);
+     }},
+    {"confirmnew", "the question before a new game has not slid in",
+     [](const View& v) {
+         return v.menu != nullptr && menu_window_arrived(v, v.menu->confirm_box(), confirm_new_game_screen_name);
+     }},
+    {"loadfailure", "no box tells that the saved game does not load",
+     [](const View& v) { return v.menu != nullptr && v.menu->load_failure_box() != nullptr; }},
+    {"profiles", "the profiles screen has not slid in", profiles_shown},
+    {"profilerows", "the profiles screen does not list", nullptr, profile_rows},
+    {"pause", "the pause menu has not come down", pause_shown},
     {"game", "the game screen is not shown", [](const View& v) { return v.game_screen != nullptr; }},
     {"town", "the town is not loaded, shown and running", town_running},
     {"gamemenu", "the in-game menu is not open", game_menu_open},

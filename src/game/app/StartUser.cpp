@@ -24,19 +24,6 @@ void tell_player(const std::u16string& text)
     platform::ShowMessageBox(box);
 }
 
-// The profiles found again that start fresh, told once per list.
-void tell_unreadable_profiles(const logic::UserManager& users)
-{
-    if (!users.names_recovered() || users.unreadable_profiles().empty())
-        return;
-    std::u16string folders;
-    for (const std::string& key : users.unreadable_profiles())
-        folders += (folders.empty() ? u"" : u", ") + platform::Cp1251ToWide(users.user_folder(key));
-    tell_player(u"The list of players was damaged and has been made again from the players' folders. "
-                u"These profiles could not be read and start afresh; their folders and saved games are kept: " +
-                folders + u".");
-}
-
 // Of the listed users, the one whose profile file was written last.
 std::shared_ptr<logic::User> played_last(logic::UserManager& users)
 {
@@ -56,6 +43,18 @@ std::shared_ptr<logic::User> played_last(logic::UserManager& users)
 }
 
 } // namespace
+
+void tell_unreadable_profiles(const logic::UserManager& users)
+{
+    if (!users.names_recovered() || users.unreadable_profiles().empty())
+        return;
+    std::u16string folders;
+    for (const std::string& key : users.unreadable_profiles())
+        folders += (folders.empty() ? u"" : u", ") + platform::Cp1251ToWide(users.user_folder(key));
+    tell_player(u"The list of players was damaged and has been made again from the players' folders. "
+                u"These profiles could not be read and start afresh; their folders and saved games are kept: " +
+                folders + u".");
+}
 
 std::shared_ptr<logic::User> create_default_user(logic::UserManager& users, logic::BaseGameSession& session)
 {

@@ -17,6 +17,10 @@ namespace vanto::quobel_game::vor_lane {
 // session's user and recorded as the last user.
 std::shared_ptr<logic::User> create_default_user(logic::UserManager& users, logic::BaseGameSession& session);
 
+// When the user list had to be made again from the profile folders and some
+// of them could not be read, the player is told which (once per list).
+void tell_unreadable_profiles(const logic::UserManager& users);
+
 // The last logged user, loaded and made the session's user.  When the record
 // of the last user is missing, damaged or names nobody listed, the profile
 // played last stands in (the only one listed, or of several the one whose

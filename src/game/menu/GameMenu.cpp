@@ -1,51 +1,97 @@
 #include "game/menu/GameMenu.h"
 
+#include "game/app/GamePaths.h"
+#include "game/app/Options.h"
 #include "game/hud/LoadingProgressRenderable.h"
+#include "game/interface/MenuIds.h"
 #include "game/menu/MenuButtons.h"
 #include "game/menu/OptionsPanel.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/logic/BaseGameSession.h"
+#include "game_framework/resources/GameResources.h"
+#include "game_framework/screens/GameResourceLoaders.h"
 #include "game_framework/screens/GameScreenSystem.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/gui/Events.h"
 #include "quobel/gui/ScreenControl.h"
+#include "quobel/gui/Skin.h"
+
+#include "framework/display/Image.h"
+#include "framework/graphics/Graphics.h"
 
 #include <string>
 
 namespace vanto::quobel_game::vor_lane {
 
 namespace {
-constexpr const char* menu_path = "root/gui/game_menu";
-// The panel's size when the layout gives none.
-constexpr math::Dimensions2<int> menu_size{320, 240};
+
+std::shared_ptr<gui::SpotsPanelTextSpot> make_text(const std::string& path, const std::string& text_key,
+                                                   const std::shared_ptr<GameResources>& resources,
+                                                   bool title)
+{
+    auto spot = std::make_shared<gui::SpotsPanelTextSpot>(path, quobel::common_property_manager_id,
+                                                          gui::make_font_loader(resources));
+    if (quobel::Skin* skin = quobel::Skin::instance())
+        spot->set_text(skin->text(text_key));
+    if (title)
+        spot->set_style(title_text_style_path());
+    spot->load();
+    return spot;
+}
 
 } // namespace
 
-GameMenu::GameMenu(math::Dimensions2<int> screen, const std::shared_ptr<GameResources>& resources)
-    : back_(load_back_image(menu_path, resources))
+GameMenuScreenControl::GameMenuScreenControl(const std::shared_ptr<GameResources>& resources)
+    : holder_(this, game_menu_layout_root, quobel::common_property_manager_id)
 {
-    centre_panel(*this, screen, panel_dimensions(menu_path, menu_size));
-    const std::string path = menu_path;
-    const std::string style = path + "/button_style";
-    continue_ = make_menu_button(*this, backs_, path + "/continue", style, u"Continue", resources);
-    options_ = make_menu_button(*this, backs_, path + "/options", style, u"Options", resources);
-    save_and_exit_ = make_menu_button(*this, backs_, path + "/save_and_exit", style, u"Save and exit", resources);
+    background_ = resources ? resources->get_image("game_menu/background") : nullptr;
+    if (background_ && design_mode_value.value())
+        set_dimensions({background_->GetWidth(), background_->GetHeight()});
+    const std::string& path = game_menu_layout_root;
+    continue_ = make_menu_button(*this, path + "/continue", menu_button_style_path(), u"Continue", resources);
+    options_ = make_menu_button(*this, path + "/options", menu_button_style_path(), u"Options", resources);
+    save_and_exit_ =
+        make_menu_button(*this, path + "/save_and_exit", menu_button_style_path(), u"Save and exit", resources);
     continue_->set_on_click([this] { choose(continue_game); });
     options_->set_on_click([this] { choose(open_options); });
     save_and_exit_->set_on_click([this] { choose(save_and_exit); });
+    if (resources) {
+        title_.add_spot(make_text(path + "/title/text", "root/screens/titles/@game_menu", resources, true));
+        caption_.add_spot(make_text(path + "/pause", "root/screens/game_menu/@pause", resources, false));
+    }
 }
 
-GameMenu::~GameMenu() = default;
+GameMenuScreenControl::~GameMenuScreenControl() = default;
 
-void GameMenu::on_draw(Kivo::Graphics& graphics) { draw_back_image(graphics, back_.get(), dimensions()); }
-
-void GameMenu::choose(int choice)
+void GameMenuScreenControl::choose(int choice)
 {
     if (!closed())
         close(choice);
 }
 
+quobel::AcceptResult GameMenuScreenControl::accepts(const quobel::events::Event& event)
+{
+    (void)event;
+    return quobel::AcceptResult(true);
+}
+
+quobel::HandleResult GameMenuScreenControl::handle(const quobel::events::Event& event)
+{
+    GameMenuControl::handle(event);
+    return quobel::HandleResult(true);
+}
+
+void GameMenuScreenControl::on_draw(Kivo::Graphics& graphics)
+{
+    if (background_)
+        graphics.DrawImage(background_.get(), 0, 0);
+    title_.draw(graphics);
+    caption_.draw(graphics);
+}
+
 std::shared_ptr<GameMenuControl> GameScreenWithMenus::create_game_menu()
 {
-    return std::make_shared<GameMenu>(control().dimensions(), game_screen_system().session()->resources());
+    return std::make_shared<GameMenuScreenControl>(game_screen_system().session()->resources());
 }
 
 std::shared_ptr<OptionsControl> GameScreenWithMenus::create_options()

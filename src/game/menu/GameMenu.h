@@ -1,15 +1,21 @@
 #pragma once
 
-// The in-game menu until the full one comes: three text buttons, Continue,
-// Options and "Save and exit", each closing the menu with its choice, on the
-// panel picture its layout names, and the game screen that opens it and the
-// options panel.
+// The in-game pause menu: a framed window laid out at "root/gui/game_menu"
+// with its title, the "pause" caption and three text buttons, Continue,
+// Options and "Save and exit".  It only records the choice (closed() and
+// choice()); the game screen slides it in, pauses the game and carries the
+// choice out.  It takes every input event while it is open: a press outside
+// it counts as Continue, a press inside it off the buttons does nothing.
 
-#include "game/menu/MenuButtons.h"
 #include "game/screens/GameScreen.h"
-#include "vanto/math/Dimensions2.h"
+#include "game_framework/screens/SpotsPanel.h"
+#include "quobel/ControlPropertyHolder.h"
 
 #include <memory>
+
+namespace Kivo {
+class Image;
+}
 
 namespace vanto::quobel_game {
 class GameResources;
@@ -21,35 +27,35 @@ class StringPushButtonProp;
 
 namespace vanto::quobel_game::vor_lane {
 
-class GameMenu : public GameMenuControl {
+class GameMenuScreenControl : public GameMenuControl {
 public:
-    // Centred in a screen of the given size, as large as "dimensions" at
-    // "root/gui/game_menu" says; the buttons are laid out under that path,
-    // relative to the panel.
-    GameMenu(math::Dimensions2<int> screen, const std::shared_ptr<GameResources>& resources);
-    ~GameMenu() override;
+    explicit GameMenuScreenControl(const std::shared_ptr<GameResources>& resources);
+    ~GameMenuScreenControl() override;
 
-    // Null when the layout names no panel picture.
-    Kivo::Image* back_image() const { return back_.get(); }
-    const MenuButtonBacks& button_backs() const { return backs_; }
-    void on_draw(Kivo::Graphics& graphics) override;
-
+    // Null when the resources hold no "game_menu/background".
+    Kivo::Image* background() const { return background_.get(); }
     gui::StringPushButtonProp& continue_button() const { return *continue_; }
     gui::StringPushButtonProp& options_button() const { return *options_; }
     gui::StringPushButtonProp& save_and_exit_button() const { return *save_and_exit_; }
+
+    quobel::AcceptResult accepts(const quobel::events::Event& event) override;
+    quobel::HandleResult handle(const quobel::events::Event& event) override;
+    void on_draw(Kivo::Graphics& graphics) override;
 
 private:
     // Only the first choice counts.
     void choose(int choice);
 
-    std::shared_ptr<Kivo::Image> back_;
-    MenuButtonBacks backs_;
+    quobel::PropertyControlHolder holder_;
+    std::shared_ptr<Kivo::Image> background_;
     std::unique_ptr<gui::StringPushButtonProp> continue_;
     std::unique_ptr<gui::StringPushButtonProp> options_;
     std::unique_ptr<gui::StringPushButtonProp> save_and_exit_;
+    gui::SpotsPanel title_;
+    gui::SpotsPanel caption_;
 };
 
-// The game screen with the in-game menu and the options panel.
+// The game screen with the pause menu and the options panel.
 class GameScreenWithMenus : public GameScreen {
 public:
     using GameScreen::GameScreen;

@@ -1,47 +1,35 @@
 #include "game/menu/UserChoice.h"
 
+#include "game/app/Options.h"
 #include "game/app/StartUser.h"
-#include "game/hero/HeroSceneObject.h"
-#include "game/scene/Scene.h"
-#include "game/session/CharacterImageSet.h"
-#include "game/session/Game.h"
 #include "game/session/GameSession.h"
-#include "game/subject/SubjectImage.h"
 #include "game_framework/logic/User.h"
-#include "game_framework/screens/GameResourceLoaders.h"
 
 namespace vanto::quobel_game::vor_lane {
 
-StartChoice choose_start_user(GameSession& session)
+StartChoice choose_start_user(GameSession& session, std::shared_ptr<LastGameInfo>& last_game)
 {
-    if (session.user())
-        return StartChoice::show_menu;
+    last_game.reset();
+    if (session.user()) {
+        last_game = GameSession::load_last_game_info(session.resources(), session.user());
+        return fast_start_value.value() ? StartChoice::fast_start : StartChoice::show_menu;
+    }
     logic::UserManager& users = session.user_manager();
-    if (log_in_last_user(users, session) || !users.names().empty())
-        return StartChoice::show_menu;
+    tell_unreadable_profiles(users);
+    const std::u16string last = users.last_user_name();
+    if (!last.empty() && users.has_user(last))
+        if (std::shared_ptr<logic::User> user = users.load_user(last)) {
+            std::shared_ptr<LastGameInfo> game = GameSession::load_last_game_info(session.resources(), user);
+            if (game) {
+                session.set_user(user);
+                last_game = std::move(game);
+                return StartChoice::show_menu;
+            }
+        }
+    if (!users.names().empty())
+        return StartChoice::show_profiles;
     create_default_user(users, session);
     return StartChoice::start_new_game;
-}
-
-bool start_new_game(GameSession& session, const std::shared_ptr<Game>& game, const std::u16string& hero_name)
-{
-    if (!game || !game->start_main_scene())
-        return false;
-    if (game->pending_scene) {
-        if (const std::shared_ptr<HeroSceneObject>& hero = game->pending_scene->hero()) {
-            hero->name = hero_name;
-            std::shared_ptr<SubjectImage> picture;
-            const CharacterImageSetBuilder& build_image = character_image_set_callback();
-            if (build_image && session.resources()) {
-                picture = std::make_shared<SubjectImage>();
-                build_image(new_hero_look_set,
-                            std::make_shared<gui::GameResourcesImageLoader>(session.resources()), *picture);
-            }
-            hero->set_appearance(std::move(picture), new_hero_look_set);
-        }
-    }
-    session.attach_game(game, true);
-    return true;
 }
 
 } // namespace vanto::quobel_game::vor_lane

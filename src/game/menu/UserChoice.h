@@ -1,35 +1,31 @@
 #pragma once
 
-// Who plays when the main menu comes up, and how a new game starts without
-// the character wizard: the hero takes the login name and the boy's look.
+// Who plays when the main menu comes up.  The last logged user when his
+// user file and his last game both read; otherwise the profiles screen when
+// any profile is listed, or, with none at all, the default profile User_0
+// and a new game.  No profile is deleted on the way: one that cannot be
+// read is listed on the profiles screen like the others.
 
 #include <memory>
-#include <string>
 
 namespace vanto::quobel_game::vor_lane {
 
-class Game;
 class GameSession;
-
-// The look a new hero gets.
-inline constexpr const char* new_hero_look_set = "boy_set";
+struct LastGameInfo;
 
 enum class StartChoice {
-    // The session has a user, or the player picks one from the menu.
+    // The session has a user: the menu with the welcome text.
     show_menu,
-    // No profile at all: User_0 was made and a new game is to start at once.
+    // Profiles are listed but the last user cannot be restored.
+    show_profiles,
+    // No profile at all: User_0 was made current and a new game is to start.
     start_new_game,
+    // The session had a user already and "debug/@fast_start" is set.
+    fast_start,
 };
 
-// With no current user: the last logged user (or the profile played last,
-// see log_in_last_user) and the menu, else the default profile and a new
-// game.  Profiles that cannot be read are left on disk.
-StartChoice choose_start_user(GameSession& session);
-
-// Builds the game's main scene, names its hero `hero_name` with the new
-// hero's look, and attaches the game with its screen pushed at once.  False
-// (nothing attached) when the main scene cannot be made.  A saved game of
-// the user stays until the new game is saved over it.
-bool start_new_game(GameSession& session, const std::shared_ptr<Game>& game, const std::u16string& hero_name);
+// With no current user: as above.  `last_game` receives the current user's
+// last game (empty unless the choice is show_menu or fast_start).
+StartChoice choose_start_user(GameSession& session, std::shared_ptr<LastGameInfo>& last_game);
 
 } // namespace vanto::quobel_game::vor_lane

@@ -112,7 +112,7 @@ TEST_F(CataloguesRun, ANewGamesCataloguesComeFromTheLevelAndTheirStateSurvivesCo
         vl::MainMenuScreen* menu = view.menu;
         if (!chosen && menu != nullptr && menu->menu_built() && game_of(view) == nullptr) {
             chosen = true;
-            menu->on_continue();
+            menu->continue_game();
         }
         vl::Game* game = game_of(view);
         if (seen.running && !continued && game != nullptr && game->current_scene != nullptr)

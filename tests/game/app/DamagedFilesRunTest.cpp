@@ -6,6 +6,8 @@
 
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/logic/UserManager.h"
+#include "game/menu/ProfilesScreen.h"
+#include "game_framework/screens/MessageBoxControl.h"
 #include "platform/files/FileFaults.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,8 @@ struct DamagedFiles : RunGameHarness {
         bool built = false;
         bool continue_offered = false;
         std::u16string user;
+        // The rows of the profiles screen, when it opened instead.
+        std::vector<std::u16string> profiles;
     };
     static MenuSeen menu_of(const vl::GameRunView& view)
     {
@@ -40,7 +44,9 @@ struct DamagedFiles : RunGameHarness {
         if (menu == nullptr || !menu->menu_built())
             return seen;
         seen.built = true;
-        seen.continue_offered = menu->continue_button() != nullptr && menu->continue_button()->visible();
+        seen.continue_offered = menu->offers_continue();
+        if (menu->profiles())
+            seen.profiles = menu->profiles()->list().names();
         if (vl::GameSession* session = session_of(view))
             if (session->user())
                 seen.user = session->user()->name();
@@ -101,7 +107,7 @@ TEST_F(DamagedFiles, AContentArchiveThatCannotBeReadEndsTheStartWithOneMessage)
     }
 }
 
-TEST_F(DamagedFiles, ContinueOnASaveThatCannotBeReadTellsThePlayerKeepsTheFileAndNewGameStillStarts)
+TEST_F(DamagedFiles, ContinueOnASaveThatCannotBeReadTellsThePlayerInABoxKeepsTheFileAndANewGameStarts)
 {
     const RunResult first = run(RunSettings{});
     ASSERT_EQ(first.status, 0);
@@ -115,35 +121,36 @@ TEST_F(DamagedFiles, ContinueOnASaveThatCannotBeReadTellsThePlayerKeepsTheFileAn
     bool continued = false;
     bool offered_before = false;
     bool offered_after = true;
-    bool new_game_asked = false;
-    long refused_at = -1;
-    settings.hook = [&](const vl::GameRunView& view, const FrameView& seen) {
+    bool box_shown = false;
+    bool kept_under_box = false;
+    bool ok_pressed = false;
+    settings.hook = [&](const vl::GameRunView& view, const FrameView&) {
         const MenuSeen menu = menu_of(view);
         if (!menu.built || game_of(view) != nullptr)
             return;
         if (!continued) {
             continued = true;
             offered_before = menu.continue_offered;
-            view.menu->on_continue();
+            view.menu->continue_game();
             return;
         }
-        if (refused_at < 0 && !platform::headless::ShownMessageBoxes().empty())
-            refused_at = seen.frame;
-        if (refused_at >= 0 && seen.frame > refused_at + 2 && !new_game_asked) {
+        const auto& box = view.menu->load_failure_box();
+        if (box != nullptr && !ok_pressed) {
+            box_shown = true;
+            kept_under_box = read_text(first.saved.game) == damaged;
             offered_after = menu.continue_offered;
-            new_game_asked = true;
-            view.menu->on_new_game();
+            ok_pressed = true;
+            box->on_button("ok");
         }
     };
     const RunResult next = run(settings);
     EXPECT_EQ(next.status, 0);
     EXPECT_TRUE(offered_before);
-    ASSERT_GE(refused_at, 0) << "the player was not told";
-    ASSERT_EQ(next.message_boxes.size(), 1u);
-    EXPECT_NE(next.message_boxes.front().text.find(u"could not be read"), std::u16string::npos);
+    ASSERT_TRUE(box_shown) << "the player was not told";
+    EXPECT_TRUE(kept_under_box) << "the unreadable save went while the box was up";
+    EXPECT_TRUE(next.message_boxes.empty()) << "told in the menu's own box, not the system's";
     EXPECT_FALSE(offered_after) << "Continue is offered for a save that cannot be read";
-    EXPECT_TRUE(new_game_asked);
-    EXPECT_TRUE(next.any(&FrameView::running)) << "New game did not reach the town";
+    EXPECT_TRUE(next.any(&FrameView::running)) << "the new game did not reach the town";
     // The damaged save stayed until the new game was saved over it.
     EXPECT_NE(read_text(next.saved.game), damaged);
     EXPECT_TRUE(fs::is_regular_file(next.saved.game));
@@ -163,8 +170,9 @@ TEST_F(DamagedFiles, ADamagedPlayerListAndRecordOfTheLastPlayerStillFindTheProfi
     const RunResult next = run_to_menu(seen_menu);
     EXPECT_EQ(next.status, 0);
     ASSERT_TRUE(seen_menu.built);
-    EXPECT_EQ(seen_menu.user, u"User_0");
-    EXPECT_TRUE(seen_menu.continue_offered);
+    // Without a record of who played last the player chooses.
+    EXPECT_EQ(seen_menu.user, u"");
+    EXPECT_EQ(seen_menu.profiles, std::vector<std::u16string>{u"User_0"});
     EXPECT_TRUE(next.message_boxes.empty()) << "every profile could be read";
     EXPECT_EQ(next.saved.game, first.saved.game);
     EXPECT_EQ(read_text(first.saved.game), save);
@@ -187,7 +195,9 @@ TEST_F(DamagedFiles, PipesWhereTheProfileAndTheSaveGoNeitherHoldTheStartNorAreOf
     const RunResult next = run_to_menu(seen_menu);
     EXPECT_EQ(next.status, 0);
     ASSERT_TRUE(seen_menu.built);
-    EXPECT_EQ(seen_menu.user, u"User_0");
+    // The profile whose files cannot be read is kept and listed for a new game.
+    EXPECT_EQ(seen_menu.user, u"");
+    EXPECT_EQ(seen_menu.profiles, std::vector<std::u16string>{u"User_0"});
     EXPECT_FALSE(seen_menu.continue_offered);
     EXPECT_TRUE(fs::is_fifo(user_folder / "game.sav")) << "the save's place is left as it was";
 }

@@ -65,9 +65,9 @@ struct RunGame : RunGameHarness {
             vl::MainMenuScreen* menu = view.menu;
             if (!chosen && menu != nullptr && menu->menu_built() && game_of(view) == nullptr) {
                 next.offered_before_any_game = true;
-                next.continue_offered = menu->continue_button() != nullptr && menu->continue_button()->visible();
+                next.continue_offered = menu->offers_continue();
                 chosen = true;
-                menu->on_continue();
+                menu->continue_game();
             }
             if (seen.running && !next.continued)
                 next.continued = town_state(view);

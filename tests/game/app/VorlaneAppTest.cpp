@@ -8,6 +8,7 @@
 #include "game/app/Options.h"
 #include "game/app/SurveyScreen.h"
 #include "game/menu/MainMenuScreen.h"
+#include "quobel/gui/A3dButton.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/gui/Events.h"

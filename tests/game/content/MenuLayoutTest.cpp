@@ -1,10 +1,13 @@
 // The menus as the game's own layout and texts lay them out: the main
-// menu's buttons, the in-game menu's and the options' on their panels, and
+// menu's six animated buttons, the pause menu's and the options' buttons on
+// their windows, and
 // the town HUD's menu button, each inside the screen, apart from its
 // neighbours, on its picture and with the language's label; the HUD button
 // takes a click anywhere on its label and asks for the game menu.
 
 #include "game/menu/GameMenu.h"
+#include "quobel/gui/A3dButton.h"
+#include "framework/display/Image.h"
 #include "game/menu/MenuButtons.h"
 #include "game/menu/OptionsPanel.h"
 #include "game/town/InterfaceControl.h"
@@ -124,54 +127,69 @@ struct MenuLayout : sample_fixture::PackedSampleScreens {
 
 } // namespace
 
-TEST_F(MenuLayout, TheMainMenuStacksItsThreeButtonsInTheScreen)
+// The menu's buttons are a3d animations of the game resources.
+class ResourcesA3d : public vanto::quobel::Animation3dLoader {
+public:
+    explicit ResourcesA3d(std::shared_ptr<GameResources> resources) : resources_(std::move(resources)) {}
+    vanto::quobel::a3d::AnimationRef load(const std::string& name) override
+    {
+        return resources_->get_animation(name);
+    }
+
+private:
+    std::shared_ptr<GameResources> resources_;
+};
+
+TEST_F(MenuLayout, TheMainMenusSixButtonsAreAnimatedAndLieApartInTheScreen)
 {
     vanto::quobel::Control root;
     root.set_dimensions(screen_size);
-    vor_lane::MenuButtonBacks backs;
+    auto loader = std::make_shared<ResourcesA3d>(game);
     const std::string path = "root/gui/main_menu";
-    const std::string style = path + "/button_style";
-    std::vector<std::unique_ptr<gui::StringPushButtonProp>> kept;
-    std::vector<LaidOutButton> buttons;
-    const struct {
-        const char* name;
-        const char16_t* label;
-    } rows[] = {{"new_game", u"New game"}, {"continue", u"Continue"}, {"exit", u"Exit"}};
-    for (const auto& row : rows) {
-        kept.push_back(vor_lane::make_menu_button(root, backs, path + "/" + row.name, style, u"", game));
-        buttons.push_back({path + "/" + row.name, kept.back().get(), row.label});
+    std::vector<std::unique_ptr<vanto::quobel::Animation3dButtonProp>> buttons;
+    const char* names[] = {"start", "logoff", "highscores", "options", "credits", "exit"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        buttons.push_back(std::make_unique<vanto::quobel::Animation3dButtonProp>(
+            &root, path + "/" + name, loader, vanto::quobel::common_property_manager_id));
+        const vanto::quobel::Animation3dButtonProp& button = *buttons.back();
+        using State = vanto::quobel::BasicButton::State;
+        for (State state : {vanto::quobel::BasicButton::normal, vanto::quobel::BasicButton::active,
+                            vanto::quobel::BasicButton::selected, vanto::quobel::BasicButton::disabled})
+            EXPECT_NE(button.animation(static_cast<int>(state)), nullptr) << "every look is an animation";
+        EXPECT_NE(game->get_animation(std::string("main_menu/buttons_back_") + name), nullptr) << "a back";
+        EXPECT_TRUE(box_of(button).inside(screen_box));
+        EXPECT_GT(button.dimensions().width, 0);
     }
-    expect_laid_out(buttons, backs, screen_box);
-    for (std::size_t i = 1; i < buttons.size(); ++i) {
-        const Box above = box_of(buttons[i - 1].button->area());
-        const Box below = box_of(buttons[i].button->area());
-        EXPECT_EQ(below.at.x, above.at.x) << "stacked in one column";
-        EXPECT_GT(below.at.y, above.at.y) << "in the order of the menu";
-    }
-    const Box first = box_of(buttons[0].button->area());
-    EXPECT_EQ(first.at.x + first.size.width / 2, screen_size.width / 2) << "centred";
-
-    // Continue hides while there is no save, and its picture with it.
-    buttons[1].button->set_visible(false);
-    EXPECT_FALSE(backs[1]->shown());
-    EXPECT_TRUE(backs[0]->shown());
-    buttons[1].button->set_visible(true);
-    EXPECT_TRUE(backs[1]->shown());
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        for (std::size_t j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(box_of(*buttons[i]).overlaps(box_of(*buttons[j]))) << names[i] << " over " << names[j];
+    EXPECT_NE(game->get_animation("main_menu/background"), nullptr) << "the background moves";
 }
 
-TEST_F(MenuLayout, TheInGameMenuAndTheOptionsLieOnTheirPanels)
+TEST_F(MenuLayout, ThePauseMenuAndTheOptionsLieOnTheirWindows)
 {
-    vor_lane::GameMenu menu(screen_size, game);
-    ASSERT_NE(menu.back_image(), nullptr) << "a panel that reads over the town";
-    const Box panel = box_of(menu);
-    EXPECT_TRUE(panel.inside(screen_box));
-    EXPECT_EQ(panel.at.x + panel.size.width / 2, screen_size.width / 2);
-    EXPECT_EQ(panel.at.y + panel.size.height / 2, screen_size.height / 2);
+    vor_lane::GameMenuScreenControl menu(game);
+    ASSERT_NE(menu.background(), nullptr) << "a window that reads over the town";
+    const Box window = box_of(menu);
+    EXPECT_TRUE(window.inside(screen_box));
+    EXPECT_EQ(window.size.width, menu.background()->GetWidth());
+    EXPECT_EQ(window.size.height, menu.background()->GetHeight());
     const std::string path = "root/gui/game_menu";
-    expect_laid_out({{path + "/continue", &menu.continue_button(), u"Continue"},
-                     {path + "/options", &menu.options_button(), u"Options"},
-                     {path + "/save_and_exit", &menu.save_and_exit_button(), u"Save and exit"}},
-                    menu.button_backs(), panel);
+    const struct {
+        std::string path;
+        gui::StringPushButtonProp* button;
+        std::u16string label;
+    } rows[] = {{path + "/continue", &menu.continue_button(), u"Continue"},
+                {path + "/options", &menu.options_button(), u"Options"},
+                {path + "/save_and_exit", &menu.save_and_exit_button(), u"Save and exit"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(layout_label(row.path), row.label);
+        EXPECT_EQ(row.button->label(), row.label);
+        EXPECT_NE(row.button->font(), nullptr);
+        EXPECT_TRUE(box_of(row.button->area()).inside(window));
+    }
 
     vor_lane::OptionsPanel options(screen_size, game);
     ASSERT_NE(options.back_image(), nullptr);

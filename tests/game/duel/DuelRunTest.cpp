@@ -100,7 +100,7 @@ TEST_F(DuelRun, ContinueReopensTheSavedDuelWhichPlaysToItsResultAndGivesTheTownB
         vl::MainMenuScreen* menu = view.menu;
         if (!chosen && menu != nullptr && menu->menu_built() && game_of(view) == nullptr) {
             chosen = true;
-            menu->on_continue();
+            menu->continue_game();
             return;
         }
         vl::DuelOpponentsSceneObject* duel = duel_of(view);
@@ -258,7 +258,7 @@ TEST_F(DuelRun, TheBookListsTheLearnedSampleSpellsAndAFireBallDrawnInTheAreaIsCa
         vl::MainMenuScreen* menu = view.menu;
         if (!chosen && menu != nullptr && menu->menu_built() && game_of(view) == nullptr) {
             chosen = true;
-            menu->on_continue();
+            menu->continue_game();
             return;
         }
         vl::DuelOpponentsSceneObject* duel = duel_of(view);

@@ -1,12 +1,22 @@
-// The main menu, the in-game menu and the options panel: who plays when the
-// menu comes up, Continue shown only while a save exists, what each button
-// does to the session, and the in-game menu's choices on a real game
-// screen.
+// The main menu and its windows: who plays when the menu comes up, Start
+// with and without a saved game, new-or-continue and the question before a
+// saved game is given up into the high scores, the wizard's hand-over, the
+// profiles screen (rows, double clicks, deleting after a question), and the
+// pause menu's choices on a real game screen.
 
 #include "game/menu/GameMenu.h"
 #include "game/menu/MainMenuScreen.h"
 #include "game/menu/OptionsPanel.h"
+#include "game/menu/NewOrContinueGameScreen.h"
+#include "game/menu/ProfilesScreen.h"
 #include "game/menu/UserChoice.h"
+#include "game/app/StartUser.h"
+#include "game/session/SavedGames.h"
+#include "game/standins/MakeCharacterStandIn.h"
+#include "game_framework/gui/ButtonWithSpots.h"
+#include "game_framework/screens/MessageBoxControl.h"
+#include "platform/files/FileSystem.h"
+#include "quobel/gui/A3dButton.h"
 #include "game/samples/SampleLoading.h"
 
 #include "game/app/GameEvents.h"
@@ -30,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -77,7 +89,6 @@ public:
 class TestMenu : public MainMenuScreen {
 public:
     using MainMenuScreen::MainMenuScreen;
-    using MainMenuScreen::create_progress_renderable;
     bool scene_less = false;
 
 protected:
@@ -87,7 +98,6 @@ protected:
             return std::make_shared<SceneLessGame>();
         return MainMenuScreen::create_game();
     }
-    std::u16string hero_name() override { return u"Mira"; }
 };
 
 std::shared_ptr<logic::User> make_profile(logic::UserManager& users, const std::u16string& name, bool last)
@@ -104,9 +114,36 @@ std::set<std::u16string> names_of(logic::UserManager& users)
     return {users.names().begin(), users.names().end()};
 }
 
-TEST(StartUser, ChoosesTheUserOrStartsANewGameForTheFirstProfile)
+// A saved game whose summary names a hero (the game of a fresh main scene).
+void save_game_of(GameSession& session, const logic::User& user, const std::u16string& hero)
 {
-    enum Profiles { none, readable_last, no_last, last_not_listed, chosen_already };
+    auto game = std::make_shared<Game>();
+    ASSERT_TRUE(game->start_main_scene());
+    game->current_scene = game->pending_scene;
+    ASSERT_NE(game->current_scene->hero(), nullptr);
+    game->current_scene->hero()->name = hero;
+    ASSERT_TRUE(session.save_game(game, user).saved());
+    ASSERT_TRUE(GameSession::has_saved_game(user));
+}
+
+// The saves lie in the profiles folder of the run, whatever folder the user
+// list reads: each test takes its own away.
+void forget_saves(logic::UserManager& users)
+{
+    (void)users;
+    for (int key = 0; key < 16; ++key)
+        GameSession::delete_saved_game(logic::User(u"", std::to_string(key)));
+}
+
+void write_bytes(const std::string& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+TEST(StartUser, TheMenuStartsWithTheLastUserOnlyWhenHeAndHisLastGameRead)
+{
+    enum Profiles { none, readable_last, no_last, last_without_game, last_unreadable };
     const struct {
         const char* name;
         Profiles profiles;
@@ -115,50 +152,90 @@ TEST(StartUser, ChoosesTheUserOrStartsANewGameForTheFirstProfile)
         std::set<std::u16string> names;
     } rows[] = {
         {"no profile at all", none, StartChoice::start_new_game, u"User_0", {u"User_0"}},
-        {"the last user reads", readable_last, StartChoice::show_menu, u"Ann", {u"Ann", u"Bo"}},
-        // The one profile stands in for a lost record of the last user.
-        {"profiles but no last user", no_last, StartChoice::show_menu, u"Bo", {u"Bo"}},
-        {"the last user is no longer listed", last_not_listed, StartChoice::show_menu, u"Bo", {u"Bo"}},
-        {"a user is chosen already", chosen_already, StartChoice::show_menu, u"Cy", {u"Bo"}},
+        {"the last user and his game read", readable_last, StartChoice::show_menu, u"Ann", {u"Ann", u"Bo"}},
+        {"profiles but no last user", no_last, StartChoice::show_profiles, u"", {u"Ann", u"Bo"}},
+        {"the last user has no last game", last_without_game, StartChoice::show_profiles, u"", {u"Ann", u"Bo"}},
+        {"the last user's last game cannot be read", last_unreadable, StartChoice::show_profiles, u"", {u"Ann", u"Bo"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         platform_test::ScratchFolder folder;
         GameSession session(folder.path());
         logic::UserManager& users = session.user_manager();
-        switch (row.profiles) {
-        case none:
-            break;
-        case readable_last:
+        if (row.profiles != none) {
             make_profile(users, u"Bo", false);
-            make_profile(users, u"Ann", true);
-            break;
-        case no_last:
-            make_profile(users, u"Bo", false);
-            break;
-        case last_not_listed:
-            make_profile(users, u"Bo", false);
-            users.set_last_user(u"Gone");
-            break;
-        case chosen_already:
-            make_profile(users, u"Bo", true);
-            session.set_user(std::make_shared<logic::User>(u"Cy", "7"));
-            break;
+            make_profile(users, u"Ann", row.profiles != no_last);
         }
-        EXPECT_EQ(choose_start_user(session), row.choice);
+        forget_saves(users);
+        if (row.profiles != none) {
+            const std::shared_ptr<logic::User> ann = users.load_user(u"Ann");
+            if (row.profiles == readable_last || row.profiles == last_unreadable)
+                save_game_of(session, *ann, u"Mira");
+            if (row.profiles == last_unreadable)
+                write_bytes(saved_game_files(*ann).info, "not a record");
+        }
+        std::shared_ptr<LastGameInfo> last_game;
+        EXPECT_EQ(choose_start_user(session, last_game), row.choice);
         EXPECT_EQ(session.user() ? session.user()->name() : std::u16string(), row.user);
-        EXPECT_EQ(names_of(users), row.names) << "no profile is made or deleted but the first one";
-        if (row.profiles == none) {
-            EXPECT_EQ(users.last_user_name(), u"User_0");
+        EXPECT_EQ(names_of(users), row.names) << "no profile is deleted";
+        EXPECT_EQ(last_game != nullptr, row.choice == StartChoice::show_menu);
+        if (last_game) {
+            EXPECT_EQ(last_game->hero_name, u"Mira");
         }
-        EXPECT_EQ(session.game(), nullptr);
+        forget_saves(users);
         session.set_user(nullptr);
     }
 }
 
+TEST(StartUser, TheDefaultProfileTakesTheFirstFreeNumber)
+{
+    const struct {
+        std::vector<std::u16string> existing;
+        std::u16string made;
+    } rows[] = {
+        {{}, u"User_0"},
+        {{u"User_0", u"User_1"}, u"User_2"},
+        {{u"User_1"}, u"User_0"},
+    };
+    for (const auto& row : rows) {
+        platform_test::ScratchFolder folder;
+        GameSession session(folder.path());
+        for (const std::u16string& name : row.existing)
+            make_profile(session.user_manager(), name, false);
+        const std::shared_ptr<logic::User> made = create_default_user(session.user_manager(), session);
+        EXPECT_EQ(made->name(), row.made);
+        EXPECT_EQ(session.user_manager().last_user_name(), row.made);
+        session.set_user(nullptr);
+    }
+}
+
+TEST(HighScores, AGivenUpGameEntersTheTableWithItsHeroAndEveryOpponent)
+{
+    LastGameInfo game;
+    game.hero_name = u"Mira";
+    game.day = 12;
+    game.score = 900000;
+    game.difficulty = 1;
+    game.opponents = {{u"Rival one", 800000, nullptr}, {u"Rival two", 700000, nullptr}};
+    HighScoresTable table;
+    table.records.resize(5); // five empty rows, worse than every given-up player
+    insert_game_high_scores(game, table);
+    std::vector<std::u16string> names;
+    for (const HighScoresRecord& record : table.records) {
+        if (record.name == u"Mira" || record.name.rfind(u"Rival", 0) == 0) {
+            names.push_back(record.name);
+            EXPECT_EQ(record.days, 12) << "the game's day count";
+            EXPECT_EQ(record.mode, 1) << "the game's mode";
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Mira", u"Rival one", u"Rival two"}));
+    EXPECT_EQ(table.records.size(), 5u) << "the table keeps its length";
+}
+
 struct Menus : screens_test::GameScreensFixture {
     platform_test::ScratchFolder profiles;
-    std::vector<std::string> trace;
+    platform_test::ScratchFolder nobody;
+    logic::UserManager users_of_nobody{nobody.path()};
     std::unique_ptr<TestMenu> menu;
 
     bool make_system_at_once() const override { return false; }
@@ -167,12 +244,12 @@ struct Menus : screens_test::GameScreensFixture {
     {
         GameScreensFixture::SetUp();
         profiles_folder() = profiles.path();
+        forget_saves(users_of_nobody);
         app.reset();
         app = std::make_unique<TestApp>();
         // The layouts stay the test's own, in memory.
         vanto::quobel::PropertyManagers::set_instance(&managers);
         app->create_screen_system();
-        dispatcher().add_handler(load_game_id, [this](const logic::BaseAction&) { trace.push_back("load_game"); });
     }
     void TearDown() override
     {
@@ -182,12 +259,21 @@ struct Menus : screens_test::GameScreensFixture {
         sys().pop_all_screens();
         frame();
         menu.reset();
+        forget_saves(users());
         GameScreensFixture::TearDown();
     }
 
     GameSession& session() { return static_cast<GameSession&>(*sys().session()); }
     logic::UserManager& users() { return session().user_manager(); }
     void frame() { sys().calculate(); }
+    // Frames until the condition holds (windows slide), at most ten seconds.
+    template <class Condition>
+    bool frames_until(Condition condition)
+    {
+        for (int i = 0; i < 1000 && !condition(); ++i)
+            frame();
+        return condition();
+    }
     // The menu on the stack and built (the session has no resources to
     // load).
     TestMenu& open_menu()
@@ -196,153 +282,79 @@ struct Menus : screens_test::GameScreensFixture {
         sys().push_screen(*menu);
         frame();
         EXPECT_TRUE(menu->menu_built());
+        menu->movers().set_speeds(1e9f, 0.0f);
         return *menu;
     }
-    void save_a_game(const logic::User& user)
-    {
-        ASSERT_TRUE(session().save_game(std::make_shared<Game>(), user).saved());
-        ASSERT_TRUE(GameSession::has_saved_game(user));
-    }
-    void click(qg::gui::StringPushButtonProp* button)
+    template <class Button>
+    void click(Button* button)
     {
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->click_callback());
         button->click_callback()();
     }
+    std::shared_ptr<Game> attached() { return std::dynamic_pointer_cast<Game>(session().game()); }
     std::shared_ptr<HeroSceneObject> hero_of_attached_game()
     {
-        auto game = std::dynamic_pointer_cast<Game>(session().game());
-        if (!game || !game->pending_scene)
+        const std::shared_ptr<Game> game = attached();
+        if (!game)
             return nullptr;
-        return game->pending_scene->hero();
+        const std::shared_ptr<Scene> scene = game->current_scene ? game->current_scene : game->pending_scene;
+        return scene ? scene->hero() : nullptr;
     }
+    bool game_shown() { return sys().top_screen() == sys().game_screen().get() && sys().game_screen() != nullptr; }
 };
 
-TEST_F(Menus, TheFirstStartMakesUser0AndPushesANewGameAtOnce)
+TEST_F(Menus, TheFirstStartMakesUser0AndTheWizardHandsANewGameOver)
 {
     open_menu();
     ASSERT_NE(session().user(), nullptr);
     EXPECT_EQ(session().user()->name(), u"User_0");
+    EXPECT_EQ(menu->wizard(), nullptr) << "the stand-in wizard finishes at once";
     const std::shared_ptr<HeroSceneObject> hero = hero_of_attached_game();
     ASSERT_NE(hero, nullptr) << "a new game with its main scene is attached";
-    EXPECT_EQ(hero->name, u"Mira");
+    EXPECT_EQ(hero->name, u"Unonimous") << "the login name is never the hero's";
     EXPECT_EQ(hero->look_set, "boy_set");
-    EXPECT_TRUE(sys().game_screen_shown()) << "its screen is pushed, not kept waiting";
+    EXPECT_EQ(attached()->difficulty, 0u) << "casual";
+    EXPECT_EQ(attached()->tutorial, tutorial_in_new_games_on());
     frame();
-    EXPECT_EQ(sys().top_screen(), sys().game_screen().get());
+    EXPECT_TRUE(game_shown());
 }
 
-// The menu's own load (after the logos) shows the bar the town loads
-// behind, not a second look of its own.
-TEST_F(Menus, TheMenusLoadShowsTheTownsLoadingBar)
+TEST_F(Menus, StartWithoutASavedGameGoesStraightToTheWizard)
 {
-    const vanto::math::Dimensions2<int> size = qg::gui::application_layout_size();
-    const auto picture = [&](qg::BaseProgressRenderable& bar) {
-        Kivo::MemoryImage image;
-        image.Create(size.width, size.height);
-        image.Clear();
-        {
-            Kivo::Graphics g(&image);
-            bar.set_progress(0.5f);
-            bar.draw(g);
-        }
-        const std::uint32_t* bits = image.GetBits();
-        return std::vector<std::uint32_t>(bits, bits + static_cast<std::size_t>(size.width) * size.height);
-    };
-    TestMenu screen(sys());
-    const std::shared_ptr<qg::BaseProgressRenderable> menu_bar = screen.create_progress_renderable();
-    ASSERT_NE(menu_bar, nullptr);
-    LoadingBarRenderable town_bar(size.width, size.height);
-    const std::vector<std::uint32_t> seen = picture(*menu_bar);
-    EXPECT_EQ(seen, picture(town_bar));
-    const vanto::math::Point2<int> at = town_bar.bar_position();
-    const std::uint32_t filled = seen.at(static_cast<std::size_t>(at.y + 10) * size.width + at.x + 10);
-    EXPECT_NE(filled & 0xFFFFFFu, 0xFFFFFFu) << "not the plain white bar";
-}
-
-TEST_F(Menus, ContinueIsShownOnlyWhileTheUserHasASavedGame)
-{
-    const std::shared_ptr<logic::User> ann = make_profile(users(), u"Ann", true);
-    save_a_game(*ann);
+    make_profile(users(), u"Ann", true);
     open_menu();
-    ASSERT_NE(session().user(), nullptr);
+    ASSERT_NE(menu->profiles(), nullptr) << "Ann has no last game: she is chosen on the profiles screen";
+    menu->profiles()->movers().set_speeds(1e9f, 0.0f);
+    menu->profiles()->list().select(u"Ann");
+    menu->profiles()->on_select();
+    ASSERT_TRUE(frames_until([&] { return menu->profiles() == nullptr; }));
     EXPECT_EQ(session().user()->name(), u"Ann");
-    EXPECT_EQ(session().game(), nullptr) << "with a profile the menu waits for the player";
-    EXPECT_TRUE(menu->new_game_button()->visible());
-    EXPECT_TRUE(menu->exit_button()->visible());
-    EXPECT_TRUE(menu->continue_button()->visible());
-
-    GameSession::delete_saved_game(*session().user());
+    EXPECT_TRUE(menu->buttons_shown());
+    EXPECT_FALSE(menu->logoff_button()->visible()) << "no last game, no welcome";
+    click(menu->start_button());
+    EXPECT_EQ(menu->new_or_continue(), nullptr);
     frame();
-    EXPECT_FALSE(menu->continue_button()->visible());
-    click(menu->continue_button());
-    EXPECT_TRUE(trace.empty()) << "no load is asked without a save";
-
-    save_a_game(*session().user());
-    frame();
-    EXPECT_TRUE(menu->continue_button()->visible());
-
-    session().set_user(nullptr);
-    frame();
-    EXPECT_FALSE(menu->continue_button()->visible()) << "no user, no save";
-}
-
-TEST_F(Menus, ContinueAsksTheSessionToLoadTheSavedGame)
-{
-    const std::shared_ptr<logic::User> ann = make_profile(users(), u"Ann", true);
-    save_a_game(*ann);
-    open_menu();
-    click(menu->continue_button());
-    EXPECT_EQ(trace, (std::vector<std::string>{"load_game"}));
-    frame(); // the session's update carries the load out
-    ASSERT_NE(session().game(), nullptr);
-    EXPECT_TRUE(sys().game_screen_shown());
-}
-
-TEST_F(Menus, NewGameStartsAGameAndLeavesTheSaveUntilItIsSavedOver)
-{
-    const std::shared_ptr<logic::User> ann = make_profile(users(), u"Ann", true);
-    save_a_game(*ann);
-    open_menu();
-    click(menu->new_game_button());
-    const std::shared_ptr<HeroSceneObject> hero = hero_of_attached_game();
-    ASSERT_NE(hero, nullptr);
-    EXPECT_EQ(hero->name, u"Mira");
-    EXPECT_EQ(hero->look_set, "boy_set");
-    EXPECT_TRUE(sys().game_screen_shown());
-    EXPECT_TRUE(GameSession::has_saved_game(*session().user()));
+    EXPECT_NE(hero_of_attached_game(), nullptr);
     EXPECT_EQ(names_of(users()), (std::set<std::u16string>{u"Ann"}));
 }
 
-TEST_F(Menus, NewGameWithoutARecordOfTheLastUserPlaysAsTheOneProfileAndMakesNoOther)
-{
-    make_profile(users(), u"Bo", false);
-    open_menu();
-    ASSERT_NE(session().user(), nullptr);
-    EXPECT_EQ(session().user()->name(), u"Bo");
-    click(menu->new_game_button());
-    EXPECT_EQ(session().user()->name(), u"Bo");
-    EXPECT_NE(hero_of_attached_game(), nullptr);
-    EXPECT_EQ(names_of(users()), (std::set<std::u16string>{u"Bo"}));
-}
-
-TEST_F(Menus, ANewGameWithoutAMainSceneAttachesNothing)
+TEST_F(Menus, ANewGameWithoutAMainSceneAttachesNothingAndTheButtonsStay)
 {
     make_profile(users(), u"Ann", true);
     open_menu();
     menu->scene_less = true;
-    click(menu->new_game_button());
+    menu->new_game({}, {});
     EXPECT_EQ(session().game(), nullptr);
-    EXPECT_FALSE(start_new_game(session(), std::make_shared<SceneLessGame>(), u"Mira"));
-    EXPECT_FALSE(start_new_game(session(), nullptr, u"Mira"));
-    EXPECT_EQ(session().game(), nullptr);
+    EXPECT_EQ(menu->wizard(), nullptr);
     frame();
     EXPECT_EQ(sys().top_screen(), menu.get());
 }
 
 TEST_F(Menus, ExitTakesTheMenuOffAndLetsTheApplicationClose)
 {
-    make_profile(users(), u"Ann", true);
+    const std::shared_ptr<logic::User> ann = make_profile(users(), u"Ann", true);
+    save_game_of(session(), *ann, u"Mira");
     open_menu();
     EXPECT_FALSE(app->can_close());
     click(menu->exit_button());
@@ -351,35 +363,252 @@ TEST_F(Menus, ExitTakesTheMenuOffAndLetsTheApplicationClose)
     EXPECT_TRUE(app->can_close());
 }
 
-TEST_F(Menus, TheInGameMenuButtonsCloseItWithTheirChoice)
+struct SavedGame : Menus {
+    std::shared_ptr<logic::User> ann;
+    void SetUp() override
+    {
+        Menus::SetUp();
+        ann = make_profile(users(), u"Ann", true);
+        save_game_of(session(), *ann, u"Mira");
+        open_menu();
+        ASSERT_NE(session().user(), nullptr);
+        ASSERT_NE(menu->last_game(), nullptr);
+    }
+    void start()
+    {
+        click(menu->start_button());
+        ASSERT_NE(menu->new_or_continue(), nullptr);
+        ASSERT_TRUE(frames_until([&] { return menu->movers().is_shown(new_or_continue_game_screen_name); }));
+        EXPECT_FALSE(menu->buttons_shown());
+    }
+    std::size_t rows_named(const std::u16string& name)
+    {
+        std::size_t count = 0;
+        for (const HighScoresRecord& record : session().high_scores().records)
+            count += record.name == name ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(SavedGame, TheMenuWelcomesTheHeroAndStartOffersToContinue)
+{
+    EXPECT_EQ(session().game(), nullptr) << "with a readable last user the menu waits";
+    EXPECT_TRUE(menu->logoff_button()->visible());
+    EXPECT_TRUE(menu->offers_continue());
+    start();
+    click(&menu->new_or_continue()->continue_button());
+    frame();
+    EXPECT_EQ(menu->new_or_continue(), nullptr);
+    ASSERT_NE(session().game(), nullptr);
+    frame();
+    EXPECT_TRUE(game_shown());
+}
+
+TEST_F(SavedGame, CancelSlidesTheWindowOutAndTheButtonsComeBack)
+{
+    start();
+    click(&menu->new_or_continue()->cancel_button());
+    ASSERT_TRUE(frames_until([&] { return menu->new_or_continue() == nullptr; }));
+    EXPECT_TRUE(menu->buttons_shown());
+    EXPECT_EQ(session().game(), nullptr);
+}
+
+TEST_F(SavedGame, NewThenNoChangesNothingAndTheButtonsComeBackOnceBothWindowsAreOut)
+{
+    start();
+    click(&menu->new_or_continue()->new_button());
+    frame();
+    ASSERT_NE(menu->confirm_box(), nullptr);
+    EXPECT_FALSE(menu->movers().is_shown(confirm_new_game_screen_name) &&
+                 !menu->movers().is_hidden(new_or_continue_game_screen_name))
+        << "the question waits for the window to go";
+    ASSERT_TRUE(frames_until([&] { return menu->movers().is_shown(confirm_new_game_screen_name); }));
+    menu->confirm_box()->on_button("no");
+    frame();
+    EXPECT_FALSE(menu->buttons_shown()) << "the question slides out first";
+    ASSERT_TRUE(frames_until([&] { return menu->buttons_shown(); }));
+    EXPECT_EQ(rows_named(u"Mira"), 0u);
+    EXPECT_EQ(session().game(), nullptr);
+    EXPECT_TRUE(GameSession::has_saved_game(*ann));
+}
+
+TEST_F(SavedGame, NewThenYesGivesTheGameUpIntoTheHighScoresAndTheWizardHasTheHerosName)
+{
+    start();
+    click(&menu->new_or_continue()->new_button());
+    ASSERT_TRUE(frames_until([&] { return menu->confirm_box() && menu->confirm_box()->is_closed() == false &&
+                                          menu->movers().is_shown(confirm_new_game_screen_name); }));
+    session().high_scores().records.assign(3, HighScoresRecord{});
+    for (HighScoresRecord& row : session().high_scores().records)
+        row.days = 1000; // rows every finished game beats
+    menu->confirm_box()->on_button("yes");
+    frame();
+    EXPECT_EQ(rows_named(u"Mira"), 1u) << "the hero entered the table";
+    const std::shared_ptr<HeroSceneObject> hero = hero_of_attached_game();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->name, u"Mira") << "the wizard began with the last hero's name";
+    frame();
+    EXPECT_TRUE(game_shown());
+}
+
+TEST_F(SavedGame, ASavedGameThatDoesNotLoadIsToldInABoxAndItsFilesStay)
+{
+    const SavedGameFiles files = saved_game_files(*ann);
+    write_bytes(files.game, "vanto::io::Stream" + std::string(40, '\x7f'));
+    const std::string damaged = [&] {
+        std::ifstream in(files.game, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    start();
+    click(&menu->new_or_continue()->continue_button());
+    frame();
+    ASSERT_NE(menu->load_failure_box(), nullptr);
+    EXPECT_EQ(session().game(), nullptr);
+    EXPECT_TRUE(platform::FileExists(files.game));
+    EXPECT_TRUE(platform::FileExists(files.info));
+    menu->load_failure_box()->on_button("ok");
+    frame();
+    EXPECT_EQ(menu->load_failure_box(), nullptr);
+    EXPECT_NE(hero_of_attached_game(), nullptr) << "a new game follows the box";
+    std::ifstream in(files.game, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged) << "kept until the new game's save";
+}
+
+struct Profiles : Menus {
+    void SetUp() override
+    {
+        Menus::SetUp();
+        for (const char16_t* name : {u"Cy", u"Ann", u"Bo"}) {
+            const std::shared_ptr<logic::User> user = make_profile(users(), name, false);
+            save_game_of(session(), *user, std::u16string(u"Hero of ") + name);
+        }
+        users().set_last_user(u"Bo");
+        open_menu();
+        click(menu->logoff_button());
+        ASSERT_NE(menu->profiles(), nullptr);
+        menu->profiles()->movers().set_speeds(1e9f, 0.0f);
+        list().scroll_bar(); // built
+    }
+    ProfilesScreenControl& screen() { return *menu->profiles(); }
+    ProfilesScreenControl::ProfilesControl& list() { return menu->profiles()->list(); }
+    void advance(float seconds) { list().advance(seconds); }
+};
+
+TEST_F(Profiles, RowsAreSortedByNameWithTheLastUsersSelected)
+{
+    EXPECT_EQ(session().user(), nullptr) << "logged off";
+    EXPECT_FALSE(menu->buttons_shown());
+    EXPECT_EQ(list().names(), (std::vector<std::u16string>{u"Ann", u"Bo", u"Cy"}));
+    EXPECT_EQ(list().selected(), u"Bo");
+    EXPECT_TRUE(list().row_button(u"Bo")->mode());
+    EXPECT_FALSE(list().row_button(u"Ann")->mode());
+    ASSERT_NE(list().selected_game_info(), nullptr);
+    EXPECT_EQ(list().selected_game_info()->hero_name, u"Hero of Bo");
+    screen().on_select();
+    ASSERT_TRUE(frames_until([&] { return menu->profiles() == nullptr; }));
+    ASSERT_NE(session().user(), nullptr);
+    EXPECT_EQ(session().user()->name(), u"Bo");
+    EXPECT_EQ(users().last_user_name(), u"Bo");
+    EXPECT_EQ(menu->welcome_text().empty(), true) << "no skin in this test, but the logoff shows";
+    EXPECT_TRUE(menu->logoff_button()->visible());
+}
+
+TEST_F(Profiles, ASecondClickOnTheSelectedRowWithinAQuarterSecondIsADoubleClick)
 {
     const struct {
         const char* name;
-        qg::gui::StringPushButtonProp& (GameMenu::*button)() const;
-        int choice;
-    } rows[] = {
-        {"continue", &GameMenu::continue_button, GameMenuControl::continue_game},
-        {"options", &GameMenu::options_button, GameMenuControl::open_options},
-        {"save and exit", &GameMenu::save_and_exit_button, GameMenuControl::save_and_exit},
-    };
+        float gap;
+        bool double_click;
+    } rows[] = {{"0.2 s apart", 0.2f, true}, {"0.3 s apart", 0.3f, false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        GameMenu game_menu({800, 600}, nullptr);
-        EXPECT_EQ(game_menu.position(), (vanto::math::Point2<int>(240, 180))) << "centred";
-        EXPECT_FALSE(game_menu.closed());
-        click(&(game_menu.*row.button)());
-        EXPECT_TRUE(game_menu.closed());
-        EXPECT_EQ(game_menu.choice(), row.choice);
-        // A second click before the menu has gone changes nothing.
-        click(&game_menu.save_and_exit_button());
-        click(&game_menu.continue_button());
-        EXPECT_EQ(game_menu.choice(), row.choice);
+        ProfilesScreenControl::ProfilesControl fresh(sys());
+        advance(1.0f); // the screen's own list is not the one clicked
+        fresh.advance(1.0f);
+        fresh.select(u"Ann");
+        EXPECT_FALSE(fresh.double_clicked()) << "another row is only selected";
+        fresh.advance(row.gap);
+        fresh.select(u"Ann");
+        EXPECT_EQ(fresh.double_clicked(), row.double_click);
     }
-    OptionsPanel options({800, 600}, nullptr);
-    EXPECT_FALSE(options.closed());
-    EXPECT_FALSE(options.close_button().label().empty());
-    click(&options.close_button());
-    EXPECT_TRUE(options.closed());
+    // Right after opening, a click on the preselected row counts too.
+    ProfilesScreenControl::ProfilesControl opened(sys());
+    opened.advance(0.1f);
+    opened.select(u"Bo");
+    EXPECT_TRUE(opened.double_clicked());
+}
+
+TEST_F(Profiles, ADoubleClickChoosesTheRowAndClosesTheScreen)
+{
+    list().select(u"Cy");
+    list().select(u"Cy");
+    frame();
+    EXPECT_TRUE(screen().closing());
+    ASSERT_TRUE(frames_until([&] { return menu->profiles() == nullptr; }));
+    EXPECT_EQ(session().user()->name(), u"Cy");
+}
+
+TEST_F(Profiles, DeleteAsksFirstThenSelectsTheNextRowTheLastOrNone)
+{
+    const std::string bo_folder = users().user_folder(users().load_user(u"Bo")->key());
+    screen().on_delete();
+    ASSERT_NE(screen().delete_box(), nullptr) << "a question comes first";
+    EXPECT_EQ(list().names().size(), 3u);
+    screen().delete_box()->on_button("no");
+    frame();
+    EXPECT_EQ(screen().delete_box(), nullptr);
+    EXPECT_EQ(list().names().size(), 3u) << "no keeps the profile";
+
+    const struct {
+        std::u16string deleted;
+        std::u16string selected_after;
+    } steps[] = {{u"Bo", u"Cy"}, {u"Cy", u"Ann"}, {u"Ann", u""}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.deleted.begin(), step.deleted.end()));
+        ASSERT_EQ(list().selected(), step.deleted);
+        screen().on_delete();
+        ASSERT_NE(screen().delete_box(), nullptr);
+        screen().delete_box()->on_button("yes");
+        frame();
+        EXPECT_FALSE(users().has_user(step.deleted));
+        EXPECT_EQ(list().selected(), step.selected_after);
+    }
+    EXPECT_FALSE(platform::IsFolder(bo_folder)) << "the folder went with the profile";
+    EXPECT_FALSE(screen().select_button().enabled());
+    EXPECT_FALSE(screen().delete_button().enabled());
+    click(&screen().new_button());
+    ASSERT_TRUE(frames_until([&] { return menu->profiles() == nullptr; }));
+    EXPECT_EQ(session().user()->name(), u"User_0") << "new asks the menu for the next default profile";
+    EXPECT_NE(hero_of_attached_game(), nullptr);
+}
+
+TEST_F(Profiles, AProfileWhoseFilesCannotBeReadKeepsARowAndCanStartANewGame)
+{
+    const std::string folder = users().user_folder(users().load_user(u"Ann")->key());
+    write_bytes(folder + "/user.dat", "broken");
+    write_bytes(saved_game_files(*users().load_user(u"Ann")).info, "broken");
+    ProfilesScreenControl::ProfilesControl fresh(sys());
+    EXPECT_EQ(fresh.names(), (std::vector<std::u16string>{u"Ann", u"Bo", u"Cy"})) << "nothing is deleted";
+    fresh.select(u"Ann");
+    EXPECT_EQ(fresh.selected_game_info(), nullptr) << "a row with the profile's name alone";
+    ASSERT_NE(fresh.selected_user(), nullptr);
+    EXPECT_TRUE(names_of(users()).count(u"Ann"));
+    EXPECT_TRUE(platform::IsFolder(folder));
+}
+
+TEST_F(Profiles, MoreRowsThanThePanelHoldsScroll)
+{
+    list().panel().set_dimensions({400, 100});
+    for (const char16_t* name : {u"Dan", u"Eve", u"Fay"})
+        make_profile(users(), name, false);
+    ProfilesScreenControl::ProfilesControl fresh(sys());
+    fresh.panel().set_dimensions({400, 100});
+    fresh.delete_profile(u"nobody"); // lays the rows out again
+    const int needed = fresh.rows().dimensions().height;
+    EXPECT_GT(needed, 100) << "as high as the rows need";
+    fresh.set_scroll_position({0, -60});
+    EXPECT_EQ(fresh.rows().position(), (vanto::math::Point2<int>(0, -60)));
+    EXPECT_EQ(fresh.view_dimensions().height, 100);
 }
 
 struct InGame : Menus {
@@ -388,125 +617,103 @@ struct InGame : Menus {
     void SetUp() override
     {
         Menus::SetUp();
-        ann = make_profile(users(), u"Ann", true);
-        open_menu();
-        click(menu->new_game_button());
+        open_menu(); // the first start: User_0 and a new game
         frame();
-        ASSERT_EQ(sys().top_screen(), sys().game_screen().get());
+        ASSERT_TRUE(game_shown());
+        ann = session().user();
     }
     GameScreen& screen() { return static_cast<GameScreen&>(*sys().game_screen()); }
-    // Frames until the condition holds (the panels slide), at most ten
-    // seconds of them.
-    template <class Condition>
-    void frames_until(Condition condition)
-    {
-        for (int i = 0; i < 1000 && !condition(); ++i)
-            frame();
-        EXPECT_TRUE(condition());
-    }
-    // The menu slid in; its slides and those of the options take a frame.
+    // The menu slid in.
     void open_game_menu()
     {
         screen().arrive().set_speeds(1e9f, 0.0f);
         dispatcher().dispatch(logic::BaseAction(want_game_menu_id));
-        ASSERT_NE(dynamic_cast<GameMenu*>(screen().game_menu().get()), nullptr);
-        frames_until([this] { return screen().arrive().is_shown(game_menu_control_key); });
+        ASSERT_NE(dynamic_cast<GameMenuScreenControl*>(screen().game_menu().get()), nullptr);
+        ASSERT_TRUE(frames_until([this] { return screen().arrive().is_shown(game_menu_control_key); }));
     }
-    GameMenu& game_menu() { return static_cast<GameMenu&>(*screen().game_menu()); }
+    GameMenuScreenControl& game_menu() { return static_cast<GameMenuScreenControl&>(*screen().game_menu()); }
 };
 
-TEST_F(InGame, TheHudMenuButtonOpensTheInGameMenu)
+TEST_F(InGame, ThePauseMenusButtonsCloseItWithTheirChoice)
 {
-    auto game = std::dynamic_pointer_cast<Game>(session().game());
-    ASSERT_NE(game, nullptr);
-    const std::shared_ptr<Scene> scene = game->current_scene ? game->current_scene : game->pending_scene;
-    ASSERT_NE(scene, nullptr);
-    ASSERT_NE(scene->interface_object(), nullptr);
-    const std::shared_ptr<InterfaceControl> hud = scene->interface_object()->control();
-    ASSERT_NE(hud, nullptr) << "the HUD is built once the scene's resources are in";
-    auto* button = dynamic_cast<qg::gui::StringPushButtonProp*>(hud->menu_and_buttons().text_button("/menu"));
-    ASSERT_NE(button, nullptr) << "laid out";
-    EXPECT_EQ(button->label(), u"Menu") << "labelled even without a layout";
-    EXPECT_EQ(screen().game_menu(), nullptr);
-    click(button);
-    ASSERT_NE(dynamic_cast<GameMenu*>(screen().game_menu().get()), nullptr);
-    EXPECT_FALSE(game_menu().closed());
+    const struct {
+        const char* name;
+        qg::gui::StringPushButtonProp& (GameMenuScreenControl::*button)() const;
+        int choice;
+    } rows[] = {
+        {"continue", &GameMenuScreenControl::continue_button, GameMenuControl::continue_game},
+        {"options", &GameMenuScreenControl::options_button, GameMenuControl::open_options},
+        {"save and exit", &GameMenuScreenControl::save_and_exit_button, GameMenuControl::save_and_exit},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        GameMenuScreenControl pause(nullptr);
+        EXPECT_FALSE(pause.closed());
+        click(&(pause.*row.button)());
+        EXPECT_TRUE(pause.closed());
+        EXPECT_EQ(pause.choice(), row.choice);
+        click(&pause.continue_button());
+        EXPECT_EQ(pause.choice(), row.choice) << "only the first choice counts";
+    }
 }
 
-TEST_F(InGame, OptionsOpenFromTheMenuAndCloseWithTheirButton)
+TEST_F(InGame, APressOutsideThePauseMenuContinuesAndOneInsideOffTheButtonsDoesNothing)
 {
+    namespace qb = vanto::quobel;
     open_game_menu();
-    click(&game_menu().options_button());
-    frame();
-    frame();
-    auto* options = dynamic_cast<OptionsPanel*>(screen().options_control().get());
-    ASSERT_NE(options, nullptr);
-    frame(); // the options screen's push; the options slide in
-    EXPECT_EQ(sys().top_screen(), screen().options_screen().get());
-    click(&options->close_button());
-    frame(); // the slide out starts
-    frame(); // it arrives: released
-    EXPECT_EQ(screen().options_control(), nullptr);
-    frame(); // the options screen's pop
-    EXPECT_EQ(sys().top_screen(), sys().game_screen().get());
+    GameMenuScreenControl& pause = game_menu();
+    pause.set_dimensions({300, 200});
+    qb::Input input;
+    const auto press_at = [&](int x, int y) {
+        input.set_position({x, y});
+        qb::SelectPressEvent press(input);
+        EXPECT_TRUE(pause.accepts(press).value());
+        return pause.handle(press).value();
+    };
+    const vanto::math::Point2<int> at = pause.absolute_position();
+    EXPECT_TRUE(press_at(at.x + 5, at.y + 5)) << "taken, so nothing behind it is clicked";
+    EXPECT_FALSE(pause.closed()) << "a press inside off the buttons";
+    qb::SelectReleaseEvent release(input);
+    EXPECT_TRUE(pause.accepts(release).value()) << "every event while it is open";
+
+    EXPECT_TRUE(press_at(at.x + 400, at.y + 300));
+    EXPECT_TRUE(pause.closed());
+    EXPECT_EQ(pause.choice(), GameMenuControl::continue_game);
+    ASSERT_TRUE(frames_until([&] { return screen().game_menu() == nullptr; }));
+    EXPECT_NE(session().game(), nullptr);
+    EXPECT_TRUE(game_shown());
 }
 
-TEST_F(InGame, SaveAndExitSavesTheGameAndTheMenuOffersContinue)
+TEST_F(InGame, SaveAndExitSavesAndTheMenuWelcomesTheHero)
 {
     GameSession::delete_saved_game(*ann);
+    EXPECT_FALSE(menu->logoff_button()->visible() && menu->last_game() != nullptr);
     open_game_menu();
     click(&game_menu().save_and_exit_button());
     frame();
     EXPECT_TRUE(GameSession::has_saved_game(*ann));
     EXPECT_EQ(session().game(), nullptr);
+    ASSERT_TRUE(frames_until([&] { return sys().top_screen() == menu.get(); }));
     frame();
-    frame();
-    EXPECT_EQ(sys().top_screen(), menu.get());
-    EXPECT_TRUE(menu->continue_button()->visible());
+    ASSERT_NE(menu->last_game(), nullptr) << "read again on the return";
+    EXPECT_EQ(menu->last_game()->hero_name, u"Unonimous");
+    EXPECT_TRUE(menu->buttons_shown());
+    EXPECT_TRUE(menu->logoff_button()->visible());
+    EXPECT_TRUE(menu->offers_continue());
 }
 
-TEST_F(InGame, ContinueClosesTheMenuAndTheGameGoesOn)
+TEST_F(InGame, OptionsOpenFromThePauseMenuAndCloseWithTheirButton)
 {
     open_game_menu();
-    click(&game_menu().continue_button());
+    click(&game_menu().options_button());
+    ASSERT_TRUE(frames_until([&] { return screen().options_control() != nullptr; }));
+    auto* options = dynamic_cast<OptionsPanel*>(screen().options_control().get());
+    ASSERT_NE(options, nullptr);
     frame();
+    EXPECT_EQ(sys().top_screen(), screen().options_screen().get());
+    click(&options->close_button());
+    ASSERT_TRUE(frames_until([&] { return screen().options_control() == nullptr; }));
     frame();
-    EXPECT_EQ(screen().game_menu(), nullptr);
-    EXPECT_NE(session().game(), nullptr);
-    EXPECT_EQ(sys().top_screen(), sys().game_screen().get());
-}
-
-// A select press outside the in-game menu counts as Continue; one inside it
-// is the buttons' own, and other cursor events are not the menu's.
-TEST_F(InGame, ASelectPressOutsideTheMenuCountsAsContinue)
-{
-    namespace qb = vanto::quobel;
-    open_game_menu();
-    GameMenu& menu = game_menu();
-    qb::Input input;
-    const auto press_at = [&](int x, int y) {
-        input.set_position({x, y});
-        qb::SelectPressEvent press(input);
-        EXPECT_TRUE(menu.accepts(press).value());
-        return menu.handle(press).value();
-    };
-    ASSERT_TRUE(menu.inside({512, 384})) << "the menu is centred";
-    EXPECT_FALSE(press_at(512, 384));
-    EXPECT_FALSE(menu.closed()) << "a press inside the menu";
-    qb::SelectReleaseEvent release(input);
-    input.set_position({5, 5});
-    EXPECT_FALSE(menu.accepts(release).value());
-    qb::ContextPressEvent context(input);
-    EXPECT_FALSE(menu.accepts(context).value());
-
-    EXPECT_TRUE(press_at(5, 5));
-    EXPECT_TRUE(menu.closed());
-    EXPECT_EQ(menu.choice(), GameMenuControl::continue_game);
-    EXPECT_FALSE(press_at(1000, 700)) << "a closed menu takes no more presses";
-    frame();
-    frame();
-    EXPECT_EQ(screen().game_menu(), nullptr);
-    EXPECT_NE(session().game(), nullptr);
     EXPECT_EQ(sys().top_screen(), sys().game_screen().get());
 }
 
