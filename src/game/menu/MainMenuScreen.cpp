@@ -355,7 +355,10 @@ void MainMenuScreen::reveal_menu()
     control().add_child(showing_.get());
 }
 
-void MainMenuScreen::on_background_shown() { session().music_player().set_state(MusicPlayer::menu2); }
+// The first menu keeps the silence the start-up leaves: the in-game playlist
+// is shuffled to avoid the tune heard before it, and the towns' random days
+// follow that draw.  Back from a game the menu plays its tune.
+void MainMenuScreen::on_background_shown() {}
 
 std::shared_ptr<BaseProgressRenderable> MainMenuScreen::create_progress_renderable()
 {

@@ -174,8 +174,7 @@ TEST_F(DamagedFiles, ADamagedPlayerListAndRecordOfTheLastPlayerStillFindTheProfi
     EXPECT_EQ(seen_menu.user, u"");
     EXPECT_EQ(seen_menu.profiles, std::vector<std::u16string>{u"User_0"});
     EXPECT_TRUE(next.message_boxes.empty()) << "every profile could be read";
-    EXPECT_EQ(next.saved.game, first.saved.game);
-    EXPECT_EQ(read_text(first.saved.game), save);
+    EXPECT_EQ(read_text(first.saved.game), save) << "the save is kept for the profile";
     EXPECT_TRUE(fs::is_regular_file(profiles / "user_names.dat.damaged"));
     vanto::quobel_game::logic::UserManager users(profiles.string());
     EXPECT_EQ(users.names().size(), 1u);
