@@ -189,8 +189,10 @@ TEST_F(DuelRun, ContinueReopensTheSavedDuelWhichPlaysToItsResultAndGivesTheTownB
 TEST_F(DuelRun, AScriptSeesTheDuelReopenDrawsOverItAndSeesItGo)
 {
     save_mid_duel();
-    const char* const text = "1 wait menu\n"
-                             "+1 click root/gui/main_menu/continue\n"
+    const char* const text = "1 wait mainmenu\n"
+                             "+1 click root/gui/main_menu/start\n"
+                             "+1 wait newcontinue 5\n"
+                             "+1 click root/gui/new_or_continue_game/continue\n"
                              "+1 wait duel\n"
                              "+0 expect duel\n"
                              "+3 snapshot duel_frame.png\n"
