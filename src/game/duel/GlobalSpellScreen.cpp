@@ -161,14 +161,13 @@ UseSpellScreenControl::UseSpellScreenControl(Scene& owner, std::string group,
     dot_ = owner_.scene_image(spell_dot_image_name());
     back_ = owner_.scene_image(back_image);
 
-    book_ = std::make_shared<SpellsBookControl>(brush_, group_, "root/gui/spells_book", manager, owner_, true,
-                                                catalogue_);
-    const math::Dimensions2<int> size = dimensions();
-    const math::Dimensions2<int> book_size = book_->dimensions();
-    const math::Point2<int> book_at{(size.width - book_size.width) / 2, (size.height - book_size.height) / 2};
-    book_->set_position(book_at);
-    book_->on_select = [this](const std::string& g, const std::string& spell) { select_spell(g, spell); };
-    add_child(book_.get());
+    // The book's texts need the language's layout as well.
+    if (layout && has_property_manager(quobel::lang_property_manager_id)) {
+        book_ = std::make_shared<SpellsBookControl>(brush_, group_, "root/gui/spells_book", manager, owner_, true,
+                                                    catalogue_);
+        book_->on_select = [this](const std::string& g, const std::string& spell) { select_spell(g, spell); };
+        add_child(book_.get());
+    }
 
     make_button(open_book_button_, node_ + "/open_book", "root/buttons/@duel_open_spell_book", [this] { open_book(); });
     make_button(exit_button_, node_ + "/exit", "root/buttons/@exit", [this] { close(); });
@@ -181,8 +180,13 @@ UseSpellScreenControl::UseSpellScreenControl(Scene& owner, std::string group,
                                                       node_ + "/title/text", manager, fonts));
     }
 
-    mover_->add_control(book_name, book_.get(), book_at, {book_at.x, -book_size.height});
-    book_->set_position({book_at.x, -book_size.height});
+    if (book_) {
+        const math::Dimensions2<int> size = dimensions();
+        const math::Dimensions2<int> book_size = book_->dimensions();
+        const math::Point2<int> book_at{(size.width - book_size.width) / 2, (size.height - book_size.height) / 2};
+        mover_->add_control(book_name, book_.get(), book_at, {book_at.x, -book_size.height});
+        book_->set_position({book_at.x, -book_size.height});
+    }
 }
 
 UseSpellScreenControl::~UseSpellScreenControl() = default;
@@ -243,7 +247,7 @@ void UseSpellScreenControl::apply()
     std::shared_ptr<Kivo::MemoryImage> drawing = normalize_spell_drawing(stroke_, brush_.get());
     if (!drawing)
         return;
-    const std::vector<SpellCandidate> candidates = book_->candidates();
+    const std::vector<SpellCandidate> candidates = book_ ? book_->candidates() : std::vector<SpellCandidate>{};
     const std::optional<std::size_t> chosen =
         vor_lane::select_spell(*drawing, candidates, RecognitionThresholds{min_equal_prc, max_not_equal_prc});
     const bool had_hint = hint_ != nullptr;
@@ -288,7 +292,8 @@ void UseSpellScreenControl::select_spell(const std::string& group, const std::st
         show_mana_box();
         return;
     }
-    mover_->hide(book_name);
+    if (book_)
+        mover_->hide(book_name);
     show_hint(spell, 0.5f);
 }
 
@@ -311,7 +316,7 @@ void UseSpellScreenControl::show_hint(const std::string& spell, float alpha)
 
 void UseSpellScreenControl::open_book()
 {
-    if (!casting())
+    if (!casting() && book_)
         mover_->show(book_name);
 }
 
@@ -425,7 +430,7 @@ void UseSpellScreenControl::on_update(float dt)
     if (message_box_ && message_box_->is_closed())
         message_box_.reset();
     mover_->update(dt);
-    if (book_->closed) {
+    if (book_ && book_->closed) {
         book_->closed = false;
         mover_->hide(book_name);
     }
