@@ -133,6 +133,54 @@ bool TooltipFrame(const std::string& path)
 
 const char* const looks[] = {"normal", "active", "selected", "disabled"};
 
+// The town's spells of xml/levels/main.xml, drawn like the duel's.
+const std::vector<DuelSpell>& global_spells()
+{
+    static const std::vector<DuelSpell> spells{
+        {"home", Rgb{0.80, 0.52, 0.22}, {{0, 100}, {60, 0}, {120, 100}}},
+        {"teleport", Rgb{0.36, 0.40, 0.86}, {{0, 100}, {0, 0}, {100, 100}, {100, 0}}},
+        {"fanatizm", Rgb{0.30, 0.70, 0.74}, {{0, 0}, {100, 0}, {0, 100}, {100, 100}}},
+    };
+    return spells;
+}
+
+// The casting screen's back, 1024 x 768: the map shows dimmed round a
+// parchment sheet whose dotted frame (100, 160) to (700, 560) is the spell
+// window.
+bool GlobalSpellBack(const std::string& path)
+{
+    Canvas c(1024, 768, 0x00000000u);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 1024, 768, 0); }, Rgb{0.05, 0.04, 0.10},
+           0.45);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 70, 90, 730, 640, 22); }, Rgb{0.36, 0.18, 0.10});
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 84, 104, 716, 626, 14); },
+           [](double x, double y) {
+               const double grain = 0.5 + 0.5 * std::sin(x / 29.0 + y / 37.0);
+               return Mix(Rgb{0.94, 0.88, 0.70}, Rgb{0.89, 0.81, 0.62}, grain);
+           });
+    for (int i = 0; i < 60; ++i) {
+        const double t = i / 60.0;
+        const double xs[] = {100 + 600 * t, 700, 700 - 600 * t, 100};
+        const double ys[] = {160, 160 + 400 * t, 560, 560 - 400 * t};
+        for (int k = 0; k < 4; ++k)
+            c.Fill([&](double x, double y) { return CircleDistance(x, y, xs[k], ys[k], 1.6); }, Rgb{0.55, 0.36, 0.20});
+    }
+    return c.WritePng(path);
+}
+
+// A gust of the wind spells, 256 x 96: pale streaks fading at both ends.
+bool WindStreaks(const std::string& path)
+{
+    Canvas c(256, 96, 0x00000000u);
+    for (int i = 0; i < 5; ++i) {
+        const double y = 14 + i * 17;
+        const double from = 10 + (i % 2) * 30;
+        c.Fill([&](double x, double yy) { return StrokeDistance(x, yy, from, y, from + 190, y + 6, 3.0); },
+               Rgb{0.92, 0.97, 1.0}, 0.7);
+    }
+    return c.WritePng(path);
+}
+
 } // namespace
 
 bool WriteDuelControlPictures(const std::string& level)
@@ -158,6 +206,21 @@ bool WriteDuelControlPictures(const std::string& level)
     const DuelSpell plain{"", Rgb{0.55, 0.55, 0.60}, {{50, 0}, {100, 20}, {90, 70}, {50, 100}, {10, 70}, {0, 20}, {50, 0}}};
     for (int i = 0; i < 4; ++i)
         ok = ok && SpellPicture(icons + "/_" + looks[i] + ".png", plain, 48, i == 1 ? 1.2 : i == 2 ? 0.8 : 1.0, i == 3);
+    const std::string global = spells + "/global";
+    const std::string locked = level + "/locked_buildings";
+    for (const std::string& f : {global, level + "/gui/windows", locked})
+        if (!platform::MakeFolders(f))
+            return false;
+    ok = ok && GlobalSpellBack(level + "/gui/windows/use_global_spell_back.png") &&
+         WindStreaks(locked + "/wind_streaks.png");
+    for (const DuelSpell& spell : global_spells()) {
+        const std::string icon = icons + "/" + spell.id;
+        ok = ok && SpellPicture(global + "/" + spell.id + ".png", spell, 128, 1.0, false) &&
+             SpellPicture(icon + "_normal.png", spell, 48, 1.0, false) &&
+             SpellPicture(icon + "_active.png", spell, 48, 1.2, false) &&
+             SpellPicture(icon + "_selected.png", spell, 48, 0.8, false) &&
+             SpellPicture(icon + "_disabled.png", spell, 48, 1.0, true);
+    }
     for (const DuelSpell& spell : duel_spells()) {
         const std::string icon = icons + "/" + spell.id;
         ok = ok && SpellPicture(duel + "/" + spell.id + ".png", spell, 128, 1.0, false) &&

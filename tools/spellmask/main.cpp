@@ -1,5 +1,6 @@
-// spellmask <level.xml> <scene> <out folder>: writes the mask of every duel
-// spell of the scene, "<out folder>/<spell>_mask.png", from the spell's way
+// spellmask <level.xml> <scene> <out folder> [group]: writes the mask of
+// every spell of the group ("duel" when not given) of the scene,
+// "<out folder>/<spell>_mask.png", from the spell's way
 // points with the game's own stroke and normalisation, so masks and the
 // player's drawings share their geometry.
 #include "game/app/GamePaths.h"
@@ -17,17 +18,18 @@
 int main(int argc, char** argv)
 {
     using namespace vanto::quobel_game::vor_lane;
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: spellmask <level.xml> <scene> <out folder>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: spellmask <level.xml> <scene> <out folder> [group]\n");
         return 2;
     }
     const std::string level = argv[1];
     const std::string scene = argv[2];
     const std::string out = argv[3];
+    const std::string spell_group = argc == 5 ? argv[4] : "duel";
     try {
         vanto::quobel::QuobelPropertyManager manager;
         manager.load_file(level);
-        const std::string group = spell_group_path(scene, "duel") + "/";
+        const std::string group = spell_group_path(scene, spell_group) + "/";
         std::set<std::string> spells;
         for (const auto& [name, node] : manager.nodes()) {
             (void)node;
@@ -41,7 +43,7 @@ int main(int argc, char** argv)
         int written = 0;
         for (const std::string& spell : spells) {
             const auto mask =
-                way_points_mask(spell_way_points(manager, spell_points_path(scene, "duel", spell)), brush.get());
+                way_points_mask(spell_way_points(manager, spell_points_path(scene, spell_group, spell)), brush.get());
             if (!mask) {
                 std::fprintf(stderr, "spellmask: the way points of %s draw no shape\n", spell.c_str());
                 return 1;

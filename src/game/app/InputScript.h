@@ -29,6 +29,8 @@
 //   AT wait WHAT [S]    the lines after it wait until WHAT holds; the run
 //                       fails when it has not after S seconds of game time
 //                       (30 when not given)
+//   AT learn GROUP SPELL the hero of the running town knows the spell, as
+//                       if its lessons were done (for scripts that cast it)
 //   tutorial off        (no frame) the games this run starts begin without
 //                       the tutorial, for scripts that test something else
 //
@@ -72,6 +74,7 @@ struct InputCommand {
         Expect,
         Wait,
         TutorialOff,
+        Learn,
     };
     // The frame it runs after; with `relative`, frames after the frame the
     // previous command ran at.
@@ -83,7 +86,8 @@ struct InputCommand {
     std::uint32_t key = 0;
     int steps = 0;        // wheel
     double seconds = 30;  // wait
-    // The expectation, node, object, typed text or file.
+    // The expectation, node, object, typed text or file; "GROUP SPELL" to
+    // learn.
     std::string text;
     int line = 0;
 };
@@ -169,6 +173,8 @@ public:
     virtual std::optional<Point> object_point(const std::string& name, std::string& why);
     // Writes the presented frame as a PNG; false when it could not.
     virtual bool snapshot(const std::string& path);
+    // The spell's learning complete in the running town; false with why.
+    virtual bool learn_spell(const std::string& group, const std::string& spell, std::string& why);
 };
 
 // Plays the commands into the headless backend as frames are presented.

@@ -1,6 +1,8 @@
 #include "game/app/ScriptExpectations.h"
 
 #include "game/app/InputScript.h"
+#include "game/catalogues/SpellsSceneObject.h"
+#include "game_framework/render/Animation3DRenderable.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/menu/GameMenu.h"
@@ -565,6 +567,37 @@ bool high_score_place_kept(const View& v)
     return v.scene->hero()->high_score_place == running_record_place(scene);
 }
 
+// The global spell screen is open and has slid in.
+bool cast_screen_shown(const View& v)
+{
+    const SpellsSceneObject* spells = v.scene ? v.scene->spells().get() : nullptr;
+    return spells != nullptr && spells->use_spell_control() != nullptr &&
+           spells->screen_controller().is_shown(SpellsSceneObject::screen_control_name);
+}
+
+// The hero stands at the door of the building.
+bool hero_at(const View& v, std::string_view name)
+{
+    const BuildingSceneObject* building = v.scene ? v.scene->find_building(std::string(name)) : nullptr;
+    return building != nullptr && hero_stands(v) && hero_walker(v)->from() == building->subject_point();
+}
+
+// The town's wind blows over the map.
+bool wind_blows(const View& v)
+{
+    if (v.game_screen == nullptr || v.scene == nullptr)
+        return false;
+    const quobel::a3d::AnimationRef wind = v.scene->scene_animation("locked_buildings/global_wind");
+    // Only read: the layers have no const view.
+    auto& screen = const_cast<GameScreen&>(*v.game_screen);
+    for (const auto& level : screen.layer0().layer().levels())
+        for (const auto& renderable : level.renderables)
+            if (const auto* a3d = dynamic_cast<const Animation3DRenderable*>(renderable.get());
+                a3d != nullptr && wind != nullptr && a3d->player().get_animation() == wind && !a3d->is_dead())
+                return true;
+    return false;
+}
+
 const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
@@ -657,6 +690,11 @@ const Expectation<View> table[] = {
     {"partrecoloured", "the hero's part shows its set's first colours:", nullptr, part_recoloured},
     {"partnotrecoloured", "the hero's part shows other colours than its set's first:", nullptr,
      [](const View& v, std::string_view part) { return !part_recoloured(v, part); }},
+    {"castscreen", "the global spell screen is not shown", cast_screen_shown},
+    {"nocastscreen", "the global spell screen is open",
+     [](const View& v) { return v.scene == nullptr || v.scene->spells() == nullptr || !v.scene->spells()->use_spell_control(); }},
+    {"heroat", "the hero does not stand at the door of", nullptr, hero_at},
+    {"wind", "no wind blows over the town", wind_blows},
 };
 
 } // namespace

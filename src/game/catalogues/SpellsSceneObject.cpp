@@ -1,6 +1,8 @@
 #include "game/catalogues/SpellsSceneObject.h"
 
 #include "game/app/GamePaths.h"
+#include "game/duel/GlobalSpellScreen.h"
+#include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "quobel/ControlPropertyHolder.h"
 #include "quobel/PropertyManagers.h"
@@ -15,19 +17,6 @@ using vanto::properties::make_value_updater;
 namespace {
 
 const char* const screen_movers_path = "root/common/arrive_controllers/interface_screens";
-
-// The global spell screen as the catalogue slides it: a control laid out
-// at the "use_spell" screen's node, with nothing of its own to draw yet.
-class UseSpellScreenControl : public quobel::Control {
-public:
-    UseSpellScreenControl()
-        : layout_(this, game_screen_layout_path("use_spell"), quobel::common_property_manager_id)
-    {
-    }
-
-private:
-    quobel::PropertyControlHolder layout_;
-};
 
 } // namespace
 
@@ -116,7 +105,10 @@ void SpellsSceneObject::open_use_spell_screen()
 {
     use_spell_control_.reset();
     closing_ = false;
-    use_spell_control_ = std::make_shared<UseSpellScreenControl>();
+    auto* town = dynamic_cast<Scene*>(scene());
+    if (town == nullptr)
+        return;
+    use_spell_control_ = std::make_shared<UseSpellScreenControl>(*town, global_spell_group);
     dispatcher().dispatch(make_attach_control_action(use_spell_control_.get(), 2, 0));
     const math::Point2<int> shown = use_spell_control_->position();
     const math::Point2<int> hidden(shown.x, -use_spell_control_->dimensions().height);

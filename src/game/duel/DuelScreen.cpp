@@ -173,7 +173,7 @@ public:
         if (!catalogue->learn_progress(group, spell, progress))
             return false;
         const SpellDataProp* record = catalogue->find_spell(group, spell);
-        return record != nullptr && record->learn_time <= progress;
+        return record != nullptr && record->learn_units <= progress;
     }
     std::optional<float> use_units(const std::string& group, const std::string& spell) const override
     {
@@ -198,6 +198,11 @@ public:
 };
 
 } // namespace
+
+std::shared_ptr<SpellsBookCatalogue> make_scene_spells_book_catalogue(Scene& scene)
+{
+    return std::make_shared<SceneBookCatalogue>(scene);
+}
 
 std::shared_ptr<DuelScreenCatalogue> make_scene_duel_catalogue(Scene& scene)
 {

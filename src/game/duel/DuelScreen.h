@@ -114,6 +114,10 @@ public:
 
 // The catalogues of the scene.
 std::shared_ptr<DuelScreenCatalogue> make_scene_duel_catalogue(Scene& scene);
+class SpellsBookCatalogue;
+// The spells book's view of the scene's spells catalogue: a spell counts as
+// learned once its progress has reached its learn_units.
+std::shared_ptr<SpellsBookCatalogue> make_scene_spells_book_catalogue(Scene& scene);
 
 struct DuelScreenParts {
     std::shared_ptr<DuelDrawingArea> drawing;

@@ -46,7 +46,7 @@ public:
     // The catalogue counts the spell as learned (a book of learned spells
     // lists only these).
     virtual bool is_learned(const std::string& group, const std::string& spell) const = 0;
-    // The spell's learning progress has reached its learn time.
+    // The spell's learning progress has reached the learning it needs.
     virtual bool learning_complete(const std::string& group, const std::string& spell) const = 0;
     // The mana one use costs; none for a spell the catalogue lacks.
     virtual std::optional<float> use_units(const std::string& group, const std::string& spell) const = 0;

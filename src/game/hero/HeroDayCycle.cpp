@@ -12,6 +12,7 @@
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
 #include "game/standins/StandinScreens.h"
+#include "game/shops/NewsPaperPage.h"
 #include "game/town/MapObjects.h"
 #include "game/town/SubjectRenderable.h"
 #include "game/windows/SleepScreenControl.h"

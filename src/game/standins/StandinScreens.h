@@ -33,13 +33,5 @@ private:
     std::u16string text_;
 };
 
-// The morning newspaper.
-class NewsControl : public StandinScreen {
-public:
-    explicit NewsControl(Scene* scene);
-
-    // The player has put it down.
-    bool closed() const { return is_closed(); }
-};
 
 } // namespace vanto::quobel_game::vor_lane

@@ -108,6 +108,14 @@ quobel::StringPushButton* MenuAndButtonsControl::text_button(const std::string& 
     return nullptr;
 }
 
+bool MenuAndButtonsControl::inside_buttons(const math::Point2<int>& position)
+{
+    for (const auto& button : buttons_)
+        if (button->inside(position))
+            return true;
+    return false;
+}
+
 quobel::BasicButton* MenuAndButtonsControl::button(const std::string& suffix) const
 {
     return text_button(suffix);

@@ -63,6 +63,9 @@ public:
 
     static const std::vector<std::string>& button_names();
 
+    // The point (as input events carry it) is on one of the six buttons.
+    bool inside_buttons(const math::Point2<int>& position);
+
     // The text button itself, or null; a gui::StringPushButtonProp when
     // laid out.
     quobel::StringPushButton* text_button(const std::string& suffix) const;

@@ -10,6 +10,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/ControlMovers.h"
 #include "game/interface/Helpers.h"
+#include "game/shops/NewsPaperPage.h"
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
 #include "game/standins/StandinScreens.h"

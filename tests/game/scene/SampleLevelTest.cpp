@@ -256,7 +256,8 @@ TEST_F(SampleTownOnScreen, TheCollegeTeachesItsCoursesAndTheSpellsKeepTheirDuelN
 
     const SpellsSceneObject& spells = *scene->spells();
     EXPECT_EQ(spells.group_names(), (std::vector<std::string>{"global", "duel"}));
-    EXPECT_EQ(spells.spell_count("global"), 2u);
+    EXPECT_EQ(spells.spell_count("global"), 4u) << "home, teleport, fanatizm and the gold";
+    EXPECT_EQ(spells.find_spell("global", "home")->use_units, 10.0f);
     EXPECT_EQ(spells.find_spell("global", "teleport")->use_units, 20.0f);
     ASSERT_EQ(spells.spell_count("duel"), 7u);
     for (std::uint32_t i = 0; i < spells.spell_count("duel"); ++i) {
