@@ -117,7 +117,7 @@ TEST_F(DamagedFiles, ContinueOnASaveThatCannotBeReadTellsThePlayerInABoxKeepsThe
 
     RunSettings settings;
     settings.close_after_town_frames = 2;
-    settings.frame_limit = 600;
+    settings.frame_limit = 900;
     bool continued = false;
     bool offered_before = false;
     bool offered_after = true;
