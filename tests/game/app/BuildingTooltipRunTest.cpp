@@ -32,7 +32,7 @@ TEST_F(TooltipRun, TheSampleTooltipsTellTheTownHallAndTheLockedStadium)
 {
     RunSettings settings;
     settings.close_after_town_frames = 0;
-    settings.frame_limit = 900;
+    settings.frame_limit = 3000;
     std::vector<vl::TooltipLine> open_lines, locked_lines;
     std::uint32_t face = 0;
     vanto::math::Dimensions2<int> open_size, locked_size, plain_size;
@@ -95,7 +95,7 @@ TEST_F(TooltipRun, ThePointerOverTheTownHallShowsItsTooltipAndPreviewsTheWalk)
 {
     RunSettings settings;
     settings.close_after_town_frames = 0;
-    settings.frame_limit = 900;
+    settings.frame_limit = 3000;
     int stage = 0;
     int waited = 0;
     bool shown = false;

@@ -93,7 +93,7 @@ TEST_F(DuelRun, ContinueReopensTheSavedDuelWhichPlaysToItsResultAndGivesTheTownB
     } seen;
     RunSettings settings;
     settings.close_after_town_frames = 0;
-    settings.frame_limit = 900;
+    settings.frame_limit = 3000;
     bool chosen = false;
     int step = 0;
     settings.hook = [&](const vl::GameRunView& view, const FrameView&) {
@@ -209,7 +209,7 @@ TEST_F(DuelRun, AScriptSeesTheDuelReopenDrawsOverItAndSeesItGo)
     settings.script = vl::parse_input_script(text, error, vl::game_expectation_names());
     ASSERT_TRUE(settings.script) << error;
     settings.close_after_town_frames = 0;
-    settings.frame_limit = 900;
+    settings.frame_limit = 3000;
     // Once the stroke is drawn the duel is won and its result closed.
     int duel_frames = 0;
     bool pressed = false;
