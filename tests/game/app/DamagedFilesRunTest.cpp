@@ -58,7 +58,6 @@ struct DamagedFiles : RunGameHarness {
     {
         RunSettings settings;
         settings.close_after_town_frames = 0;
-        settings.frame_limit = 300;
         settings.hook = [&](const vl::GameRunView& view, const FrameView&) {
             if (seen_menu.built)
                 return;
@@ -117,7 +116,6 @@ TEST_F(DamagedFiles, ContinueOnASaveThatCannotBeReadTellsThePlayerInABoxKeepsThe
 
     RunSettings settings;
     settings.close_after_town_frames = 2;
-    settings.frame_limit = 900;
     bool continued = false;
     bool offered_before = false;
     bool offered_after = true;

@@ -30,7 +30,6 @@ TEST_F(TownWalk, AClickOnTheCollegeWalksTheNewHeroTheShortWayAndHisFigureShows)
 {
     RunSettings settings;
     settings.close_after_town_frames = 0;
-    settings.frame_limit = 1800;
     std::vector<std::string> passed;
     std::vector<vanto::math::Point2<int>> positions;
     bool figure = false;

@@ -251,7 +251,6 @@ TEST_F(DuelRun, TheBookListsTheLearnedSampleSpellsAndAFireBallDrawnInTheAreaIsCa
     bool result_closed = false;
     RunSettings settings;
     settings.close_after_town_frames = 0;
-    settings.frame_limit = 1800;
     bool chosen = false;
     int duel_frames = 0;
     std::size_t next_point = 0;
