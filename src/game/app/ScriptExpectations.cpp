@@ -364,6 +364,46 @@ bool stat_panels_shown(const View& v)
            v.scene->interface_object()->stat_panels_visible();
 }
 
+// --- The HUD's row: its mini windows and the newspaper button ---
+
+const InterfaceControl* hud_of(const View& v)
+{
+    return v.scene != nullptr && v.scene->interface_object() != nullptr ? v.scene->interface_object()->control().get()
+                                                                        : nullptr;
+}
+
+// The named mini window ("stat", "tasks", "race") has slid all the way in.
+bool mini_window_shown(const View& v, std::string_view name)
+{
+    const InterfaceControl* hud = hud_of(v);
+    if (hud == nullptr)
+        return false;
+    const MenuAndButtonsControl& row = hud->menu_and_buttons();
+    const char* window = name == "stat"    ? MenuAndButtonsControl::stat_window_name
+                         : name == "tasks" ? MenuAndButtonsControl::tasks_window_name
+                         : name == "race"  ? MenuAndButtonsControl::task_progress_window_name
+                                           : nullptr;
+    return window != nullptr && row.mini_window_mover() != nullptr && row.mini_window_mover()->is_shown(window);
+}
+
+bool mini_windows_hidden(const View& v)
+{
+    const InterfaceControl* hud = hud_of(v);
+    if (hud == nullptr)
+        return false;
+    const MenuAndButtonsControl& row = hud->menu_and_buttons();
+    const MoveControlsController* mover = row.mini_window_mover();
+    return mover != nullptr && mover->is_hidden(MenuAndButtonsControl::stat_window_name) &&
+           mover->is_hidden(MenuAndButtonsControl::tasks_window_name) &&
+           mover->is_hidden(MenuAndButtonsControl::task_progress_window_name);
+}
+
+bool news_box_open(const View& v)
+{
+    const InterfaceControl* hud = hud_of(v);
+    return hud != nullptr && hud->news_message_box() != nullptr;
+}
+
 bool tutorial_played(const View& v)
 {
     const logic::BaseGameSession* session = v.game ? v.game->session() : nullptr;
@@ -677,6 +717,12 @@ const Expectation<View> table[] = {
     {"panels", "the HUD's mini-window buttons are hidden", stat_panels_shown},
     {"nopanels", "the HUD's mini-window buttons are shown", [](const View& v) { return !stat_panels_shown(v); }},
     {"played", "the player has no flag tutorial_played", tutorial_played},
+    {"miniwindow", "the HUD's mini window has not slid in:", nullptr, mini_window_shown},
+    {"nominiwindow", "a mini window of the HUD is out", mini_windows_hidden},
+    {"newsbox", "the HUD's newspaper button shows no box", news_box_open},
+    {"nonewsbox", "the HUD's newspaper box is open",
+     [](const View& v) { return hud_of(v) != nullptr && !news_box_open(v); }},
+
     {"parlour", "the open parlour does not edit", nullptr, parlour_edits},
     {"recoloured", "the hero's body shows its set's first colours", body_recoloured},
     {"notrecoloured", "the hero's body shows other colours than its set's first",

@@ -7,6 +7,8 @@
 #include "game/scene/SceneObject.h"
 
 #include "framework/display/MemoryImage.h"
+#include "framework/fonts/SysFont.h"
+#include "game/app/Options.h"
 #include "framework/graphics/Graphics.h"
 #include "game_framework/Identifiers.h"
 #include "game_framework/dialogs/DialogManager.h"
@@ -262,6 +264,18 @@ void StatValueControl::on_draw(Kivo::Graphics& g)
         }
     }
     g.DrawImage(icon_.get(), icon_pos_.x - icon_->GetWidth() / 2, icon_pos_.y - icon_->GetHeight() / 2);
+    if (design_mode_value.value()) {
+        // The value and the maximum, black, centred on the bar.
+        if (!debug_font_)
+            debug_font_ = std::make_unique<Kivo::SysFont>("Courier New", 12, false, false, false);
+        const std::string line =
+            std::to_string(hud_round(preview_on ? preview : shown)) + " / " + std::to_string(hud_round(m));
+        const std::u16string text(line.begin(), line.end());
+        const math::Dimensions2<int> size = dimensions();
+        debug_font_->DrawString(&g, (size.width - debug_font_->StringWidth(text)) / 2,
+                                (size.height - debug_font_->GetHeight()) / 2 + debug_font_->GetAscent(), text,
+                                Kivo::Color(0, 0, 0), Kivo::Rect(0, 0, 1024, 768));
+    }
 }
 
 } // namespace vanto::quobel_game::vor_lane

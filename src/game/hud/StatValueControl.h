@@ -18,6 +18,7 @@
 #include <string>
 
 namespace Kivo {
+class Font;
 class Image;
 }
 
@@ -82,6 +83,8 @@ private:
     int last_tooltip_value_ = -1;
     std::shared_ptr<Kivo::Image> tooltip_back_;
     std::shared_ptr<SpotsPanelRenderable> tooltip_;
+    // The design-mode text's face, made at its first draw.
+    std::unique_ptr<Kivo::Font> debug_font_;
 };
 
 // The nearest int, halves away from zero; 0 for what is not a finite number.

@@ -73,44 +73,6 @@ const char* const button_names[3] = {"change_skin", "change_hair", "change_eye"}
 
 // --- The hero's picture ------------------------------------------------------------
 
-CharacterModificationsButtonsControl::SubjectImageControl::SubjectImageControl(
-    CharacterModificationsButtonsControl& owner, const std::string& path, const std::string& manager_id)
-    : owner_(owner)
-{
-    holder_ = std::make_unique<quobel::QuobelPropertyHolder>(path, manager_id);
-    subject_center_pos_ = holder_->get_point(
-        "subject_center_pos", {0, 0},
-        properties::make_property_value_updater<math::Point2<int>>(
-            [this](math::Point2<int> point) { subject_center_pos_ = point; }));
-    set_background(holder_->text("background", "",
-                                 properties::make_property_value_updater<const std::string&>(
-                                     [this](const std::string& name) { set_background(name); })));
-}
-
-CharacterModificationsButtonsControl::SubjectImageControl::~SubjectImageControl()
-{
-    holder_.reset();
-}
-
-void CharacterModificationsButtonsControl::SubjectImageControl::set_background(const std::string& name)
-{
-    Scene* scene = owner_.scene();
-    background_ = scene != nullptr && !name.empty() ? scene->scene_image(name) : nullptr;
-}
-
-void CharacterModificationsButtonsControl::SubjectImageControl::on_draw(Kivo::Graphics& graphics)
-{
-    vanto::ScopeProfiler scope("CharacterModificationsButtonsControl::SubjectImageControl::on_draw");
-    if (background_)
-        graphics.DrawImage(background_.get(), 0, 0);
-    SubjectImage* image = owner_.hero_image();
-    if (image == nullptr)
-        return;
-    if (const std::shared_ptr<Kivo::Image> drawn = image->create_image())
-        graphics.DrawImage(drawn.get(), subject_center_pos_.x - drawn->GetWidth() / 2,
-                           subject_center_pos_.y - drawn->GetHeight() / 2);
-}
-
 // --- The screen --------------------------------------------------------------------
 
 CharacterModificationsButtonsControl::CharacterModificationsButtonsControl(Scene* scene)
@@ -120,7 +82,20 @@ CharacterModificationsButtonsControl::CharacterModificationsButtonsControl(Scene
     if (!has_property_manager(manager) || scene == nullptr)
         return;
     holder_ = std::make_unique<quobel::QuobelPropertyHolder>(path_, manager);
-    picture_ = std::make_shared<SubjectImageControl>(*this, path_ + "/subject_image", manager);
+    // The hero's picture, centred at "subject_center_pos" over the
+    // "background" image of its node.
+    picture_ = std::make_shared<SubjectImageControl>([this] { return hero_image(); }, true);
+    picture_props_ = std::make_unique<quobel::QuobelPropertyHolder>(path_ + "/subject_image", manager);
+    picture_->set_point(picture_props_->get_point(
+        "subject_center_pos", {0, 0},
+        properties::make_property_value_updater<math::Point2<int>>(
+            [this](math::Point2<int> point) { picture_->set_point(point); })));
+    const auto background = [this](const std::string& name) {
+        Scene* owner = this->scene();
+        picture_->set_background(owner != nullptr && !name.empty() ? owner->scene_image(name) : nullptr);
+    };
+    background(picture_props_->text("background", "",
+                                    properties::make_property_value_updater<const std::string&>(background)));
     customizer_ = std::make_shared<ColorCustomizerControl>(get_game_resources(*scene), manager,
                                                           "root/gui/color_customizer");
 
@@ -180,6 +155,7 @@ CharacterModificationsButtonsControl::~CharacterModificationsButtonsControl()
     end_edit();
     customizer_holder_.reset();
     picture_holder_.reset();
+    picture_props_.reset();
     holder_.reset();
     for (gui::ButtonWithSpots& button : change_buttons_)
         button.detach();

@@ -9,6 +9,7 @@
 
 #include "game/interface/BuildingContentControls.h"
 #include "game/subject/PartColor.h"
+#include "game/subject/SubjectImageControl.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "quobel/gui/Control.h"
 #include "vanto/math/Point2.h"
@@ -35,24 +36,6 @@ class SubjectImage;
 
 class CharacterModificationsButtonsControl : public BuildingContentControl {
 public:
-    // The hero's picture, centred at "subject_center_pos" over the
-    // "background" image of its node.
-    class SubjectImageControl : public quobel::Control {
-    public:
-        SubjectImageControl(CharacterModificationsButtonsControl& owner, const std::string& path,
-                            const std::string& manager_id);
-        ~SubjectImageControl() override;
-        void set_background(const std::string& name);
-        math::Point2<int> subject_center_pos() const { return subject_center_pos_; }
-        void on_draw(Kivo::Graphics& graphics) override;
-
-    private:
-        CharacterModificationsButtonsControl& owner_;
-        std::shared_ptr<Kivo::Image> background_;
-        std::unique_ptr<quobel::QuobelPropertyHolder> holder_;
-        math::Point2<int> subject_center_pos_{0, 0};
-    };
-
     // The body's colour slots.
     static constexpr int skin_slot = 0;
     static constexpr int hair_slot = 1;
@@ -107,6 +90,8 @@ private:
     std::uint32_t edit_price_ = 0;
     std::shared_ptr<SubjectImageControl> picture_;
     std::shared_ptr<quobel::PropertyControlHolder> picture_holder_;
+    // The picture's "subject_center_pos" and "background".
+    std::unique_ptr<quobel::QuobelPropertyHolder> picture_props_;
     PartColor edited_color_{0.0f, 0.0f, 0.0f};
     PartColors saved_colors_;
     std::shared_ptr<ColorCustomizerControl> customizer_;

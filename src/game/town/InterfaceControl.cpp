@@ -10,7 +10,12 @@
 #include "game/interface/Helpers.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/InterfaceSceneObject.h"
+#include "game/catalogues/DiscountsSceneObject.h"
+#include "game/shops/NewsPaperPage.h"
+#include "game/interface/MenuIds.h"
+#include "game/app/GamePaths.h"
 #include "game/scene/Scene.h"
+#include "quobel/QuobelPropertyHolder.h"
 #include "game/scene/SceneObject.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/TasksSceneObject.h"
@@ -98,6 +103,7 @@ void MenuAndButtonsControl::on_draw(Kivo::Graphics& g)
 {
     if (background_)
         g.DrawImage(background_.get(), 0, 0);
+    hero_name_panel_.draw(g);
 }
 
 quobel::StringPushButton* MenuAndButtonsControl::text_button(const std::string& suffix) const
@@ -106,6 +112,128 @@ quobel::StringPushButton* MenuAndButtonsControl::text_button(const std::string& 
         if (ends_with(layout_names_[i], suffix))
             return buttons_[i].get();
     return nullptr;
+}
+
+void MenuAndButtonsControl::add_mini_windows(InterfaceControl& hud, Scene* scene)
+{
+    hud_ = &hud;
+    scene_ = scene;
+    const std::string& manager = quobel::common_property_manager_id;
+    const std::string node = layout_names_.empty() ? std::string() : layout_names_.front();
+    node_ = node.substr(0, node.rfind('/'));
+    mini_mover_ =
+        std::make_unique<MoveControlsController>("root/common/arrive_controllers/interface_mini_window", manager);
+    stat_window_ = std::make_unique<StatMiniWindowControl>(scene, node_ + "/stat_mini_window", manager);
+    tasks_window_ = std::make_unique<TasksMiniWindowControl>(scene, node_ + "/tasks_mini_window", manager);
+    task_progress_window_ =
+        std::make_unique<TaskProgressMiniWindowControl>(scene, node_ + "/task_progress_mini_window", manager);
+    const std::pair<const char*, quobel::Control*> windows[] = {{stat_window_name, stat_window_.get()},
+                                                               {tasks_window_name, tasks_window_.get()},
+                                                               {task_progress_window_name, task_progress_window_.get()}};
+    for (const auto& [name, window] : windows) {
+        hud.add_child(window);
+        const math::Point2<int> shown = window->position();
+        const math::Point2<int> hidden{shown.x - window->dimensions().width, shown.y};
+        mini_mover_->add_control(name, window, shown, hidden);
+        window->set_position(hidden);
+    }
+    for (const auto& [name, window] : windows) {
+        (void)window;
+        for (const auto& [other, other_window] : windows) {
+            (void)other_window;
+            if (std::string(other) != name)
+                mini_mover_->add_show_blocker(name, other);
+        }
+    }
+    subscribed_ = scene != nullptr && scene->discounts() && scene->discounts()->is_subscribed();
+}
+
+void MenuAndButtonsControl::update()
+{
+    vanto::ScopeProfiler scope("InterfaceControl::MenuAndButtonsControl::update");
+    subscribed_ = scene_ != nullptr && scene_->discounts() && scene_->discounts()->is_subscribed();
+    const HeroSceneObject* hero = scene_ != nullptr ? scene_->hero().get() : nullptr;
+    if (hero == nullptr || hero->name == hero_name_)
+        return;
+    hero_name_ = hero->name;
+    hero_name_panel_.clear();
+    if (has_property_manager(quobel::common_property_manager_id))
+        hero_name_panel_.add_spot(gui::make_text_spot_with_text(hero_name_, node_ + "/hero_name/text",
+                                                                quobel::common_property_manager_id,
+                                                                scene_font_loader(*scene_)));
+}
+
+bool MenuAndButtonsControl::screens_open() const
+{
+    if (scene_ == nullptr)
+        return false;
+    if (const TasksSceneObject* tasks = scene_->tasks().get())
+        if (tasks->task_screen_shown_or_due() || tasks->task_progress_screen_shown() || tasks->winner_screen_shown())
+            return true;
+    if (const HeroSceneObject* hero = scene_->hero().get())
+        if (hero->stat_screen || hero->news_shown())
+            return true;
+    return scene_->spells() && scene_->spells()->use_spell_control();
+}
+
+void MenuAndButtonsControl::hide_windows()
+{
+    for (const char* name : {stat_window_name, tasks_window_name, task_progress_window_name})
+        mini_mover_->hide(name);
+}
+
+void MenuAndButtonsControl::show_window(const char* name)
+{
+    if (!mini_mover_->is_shown(name) && !mini_mover_->is_showing(name)) {
+        if (name == std::string(stat_window_name))
+            stat_window_->refresh();
+        else if (name == std::string(tasks_window_name))
+            tasks_window_->refresh();
+        else
+            task_progress_window_->refresh();
+        mini_mover_->show(name);
+    }
+    for (const char* other : {stat_window_name, tasks_window_name, task_progress_window_name})
+        if (other != std::string(name))
+            mini_mover_->hide(other);
+}
+
+quobel::AcceptResult MenuAndButtonsControl::accepts(const quobel::events::Event& event)
+{
+    return dynamic_cast<const quobel::PositionEvent*>(&event) != nullptr ||
+           dynamic_cast<const quobel::SelectReleaseEvent*>(&event) != nullptr;
+}
+
+quobel::HandleResult MenuAndButtonsControl::handle(const quobel::events::Event& event)
+{
+    if (!mini_mover_)
+        return false;
+    const quobel::Control* by = event.handler();
+    const quobel::Control* stat = text_button("/stat");
+    const quobel::Control* tasks = text_button("/tasks");
+    const quobel::Control* race = text_button("/task_progress");
+    if (dynamic_cast<const quobel::PositionEvent*>(&event) != nullptr) {
+        vanto::ScopeProfiler scope("InterfaceControl::MenuAndButtonsControl::handle::PositionEvent");
+        if (screens_open())
+            hide_windows();
+        else if (by != nullptr && by == stat)
+            show_window(stat_window_name);
+        else if (by != nullptr && by == tasks)
+            show_window(tasks_window_name);
+        else if (by != nullptr && by == race)
+            show_window(task_progress_window_name);
+        else
+            hide_windows();
+    } else if (by != nullptr && (by == stat || by == tasks || by == race)) {
+        hide_windows();
+    }
+    return false;
+}
+
+void MenuAndButtonsControl::on_update(float dt)
+{
+    if (mini_mover_)
+        mini_mover_->update(dt);
 }
 
 bool MenuAndButtonsControl::inside_buttons(const math::Point2<int>& position)
@@ -324,6 +452,9 @@ InterfaceControl::InterfaceControl(logic::ActionDispatcher& dispatcher, const st
 {
     add_child(menu_.get());
     menu_->set_background(hud_image(scene, "gui/interface/menu_and_buttons_back"));
+    screens_mover_ = std::make_unique<MoveControlsController>("root/common/arrive_controllers/interface_screens",
+                                                              quobel::common_property_manager_id);
+    menu_->add_mini_windows(*this, scene);
     hero_corner_ = std::make_unique<HeroCornerControl>(this, scene, layout_path);
     money_ = std::make_unique<MoneyControl>(this, layout_path);
     current_task_ = std::make_unique<CurrentTaskControl>(this, layout_path);
@@ -331,6 +462,24 @@ InterfaceControl::InterfaceControl(logic::ActionDispatcher& dispatcher, const st
     time_bar_ = std::make_unique<StatValueControl>(scene, layout_path, time_units_stat, manager);
     magic_bar_ = std::make_unique<StatValueControl>(scene, layout_path, magic_units_stat, manager);
     morale_bar_ = std::make_unique<StatValueControl>(scene, layout_path, morale_stat, manager);
+    // The hero's whole picture, over the whole layout, its top-left corner
+    // at "subject_image_pos"; a girl's faces the other way.
+    hero_picture_ = std::make_unique<SubjectImageControl>(
+        [this]() -> SubjectImage* {
+            HeroSceneObject* hero = scene_ != nullptr ? scene_->hero().get() : nullptr;
+            return hero != nullptr && hero->image && hero->image_created ? hero->image.get() : nullptr;
+        },
+        false);
+    hero_picture_->set_mirrored([this] {
+        const HeroSceneObject* hero = scene_ != nullptr ? scene_->hero().get() : nullptr;
+        return hero != nullptr && hero->look_set == "girl_set";
+    });
+    hero_picture_->set_dimensions(hud_application_size());
+    if (has_common_layout()) {
+        quobel::QuobelPropertyHolder node(layout_path, quobel::common_property_manager_id);
+        hero_picture_->set_point(node.get_point("subject_image_pos", {0, 0}));
+    }
+    add_child(hero_picture_.get());
     add_child(time_bar_.get());
     add_child(magic_bar_.get());
     add_child(morale_bar_.get());
@@ -341,6 +490,7 @@ InterfaceControl::InterfaceControl(logic::ActionDispatcher& dispatcher, const st
     menu_->button("/tasks")->set_on_click([this] { on_tasks_clicked(); });
     menu_->button("/task_progress")->set_on_click([this] { on_task_progress_clicked(); });
     menu_->button("/spells")->set_on_click([this] { on_spells_clicked(); });
+    menu_->button("/read_news")->set_on_click([this] { on_read_news_clicked(); });
 }
 
 InterfaceControl::~InterfaceControl() = default;
@@ -439,6 +589,8 @@ bool InterfaceControl::magic_bar_visible() const { return magic_bar_->visible();
 void InterfaceControl::update(float dt)
 {
     vanto::ScopeProfiler scope("InterfaceControl::update");
+    screens_mover_->update(dt);
+    menu_->update();
     update_spells_button();
     hero_corner_->step_blink(dt);
     money_->update(dt);
@@ -460,6 +612,25 @@ void InterfaceControl::update(float dt)
             scene_->run_actions({close, go});
         }
         spell_box_.reset();
+    }
+    if (news_box_ && news_box_->is_closed()) {
+        if (news_box_->result() == "yes" && scene_ != nullptr) {
+            NamedProperties close("close_screen");
+            close.set_float("action_delay", -1.0f);
+            NamedProperties go("move_hero_to_building");
+            go.set_float("action_delay", -1.0f);
+            go.set_string("building_name", "gazeta");
+            go.set_bool("instantly", false);
+            go.set_bool("call_on_arrive", true);
+            scene_->run_actions({close, go});
+        }
+        news_box_.reset();
+    }
+    if (newspaper_ && newspaper_->closed()) {
+        if (screens_mover_->is_hidden(news_screen_name))
+            newspaper_.reset();
+        else if (!screens_mover_->is_hiding(news_screen_name))
+            screens_mover_->hide(news_screen_name);
     }
     feed_stats();
 }
@@ -550,6 +721,39 @@ void InterfaceControl::on_spells_clicked()
     spell_box_->set_dimensions(size);
     spell_box_->set_position({(app.width - size.width) / 2, (app.height - size.height) / 2});
     dispatcher_.dispatch(logic::AttachControlAction(spell_box_.get(), 2, 0));
+}
+
+void InterfaceControl::on_read_news_clicked()
+{
+    if (scene_ == nullptr)
+        return;
+    if (const HeroSceneObject* hero = scene_->hero().get(); hero != nullptr && (hero->night_report || hero->news_shown()))
+        return;
+    if (scene_->discounts() && scene_->discounts()->is_subscribed()) {
+        if (newspaper_)
+            return;
+        NamedProperties close("close_screen");
+        close.set_float("action_delay", -1.0f);
+        scene_->run_actions({close});
+        newspaper_ = std::make_shared<NewsControl>(scene_, game_screen_layout_path("news_paper") + "/news_screen",
+                                                   quobel::common_property_manager_id);
+        dispatcher_.dispatch(logic::AttachControlAction(newspaper_.get(), 2, 0));
+        const math::Point2<int> shown = newspaper_->position();
+        const math::Point2<int> hidden{shown.x, -newspaper_->dimensions().height};
+        screens_mover_->add_control(news_screen_name, newspaper_.get(), shown, hidden);
+        newspaper_->set_position(hidden);
+        screens_mover_->show(news_screen_name);
+        return;
+    }
+    if (news_box_)
+        return;
+    news_box_ = make_message_box("cant_continue", "yes; no", *scene_,
+                                 skin_text_or_key("root/messages/@news_not_subscribed"), nullptr);
+    const math::Dimensions2<int> size = news_box_->box_dimensions();
+    const math::Dimensions2<int> app = hud_application_size();
+    news_box_->set_dimensions(size);
+    news_box_->set_position({(app.width - size.width) / 2, (app.height - size.height) / 2});
+    dispatcher_.dispatch(logic::AttachControlAction(news_box_.get(), 2, 0));
 }
 
 void InterfaceControl::on_menu_clicked() { dispatcher_.dispatch(logic::BaseAction(want_game_menu_id)); }

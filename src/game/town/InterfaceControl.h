@@ -13,6 +13,9 @@
 // fallback labels and no fonts.
 
 #include "game/hud/HeroCornerControl.h"
+#include "game/hud/MiniWindows.h"
+#include "game/subject/SubjectImageControl.h"
+#include "game/interface/ControlMovers.h"
 #include "game/hud/StatValueControl.h"
 #include "game/menu/MenuButtons.h"
 #include "game_framework/gui/ButtonWithSpots.h"
@@ -46,6 +49,8 @@ namespace vanto::quobel_game::vor_lane {
 
 class Scene;
 
+class InterfaceControl;
+
 class MenuAndButtonsControl : public quobel::Control {
 public:
     // One button per name in button_names, each laid out under layout_path
@@ -66,6 +71,29 @@ public:
     // The point (as input events carry it) is on one of the six buttons.
     bool inside_buttons(const math::Point2<int>& position);
 
+    // The three mini windows, children of the HUD, each waiting in the
+    // row's mover for the other two to be hidden before it slides in.
+    void add_mini_windows(InterfaceControl& hud, Scene* scene);
+    StatMiniWindowControl* stat_window() const { return stat_window_.get(); }
+    TasksMiniWindowControl* tasks_window() const { return tasks_window_.get(); }
+    TaskProgressMiniWindowControl* task_progress_window() const { return task_progress_window_.get(); }
+    const MoveControlsController* mini_window_mover() const { return mini_mover_.get(); }
+    static constexpr const char* stat_window_name = "stat_mini_window";
+    static constexpr const char* tasks_window_name = "tasks_mini_window";
+    static constexpr const char* task_progress_window_name = "task_progress_mini_window";
+
+    // The newspaper state and the hero's name, as the HUD's step polls
+    // them: the name panel is rebuilt only when the name changed.
+    void update();
+    bool subscribed() const { return subscribed_; }
+    const std::u16string& hero_name() const { return hero_name_; }
+
+    // Pointer moves over the stat, tasks and race buttons show their
+    // window; anything else hides them.  Never handled.
+    quobel::AcceptResult accepts(const quobel::events::Event& event) override;
+    quobel::HandleResult handle(const quobel::events::Event& event) override;
+    void on_update(float dt) override;
+
     // The text button itself, or null; a gui::StringPushButtonProp when
     // laid out.
     quobel::StringPushButton* text_button(const std::string& suffix) const;
@@ -83,9 +111,25 @@ private:
     MenuButtonBacks backs_;
     std::vector<std::unique_ptr<quobel::StringPushButton>> buttons_;
     std::shared_ptr<Kivo::Image> background_;
+
+    // A screen the windows must not cover is open.
+    bool screens_open() const;
+    void show_window(const char* name);
+    void hide_windows();
+
+    InterfaceControl* hud_ = nullptr;
+    Scene* scene_ = nullptr;
+    std::string node_;
+    std::unique_ptr<StatMiniWindowControl> stat_window_;
+    std::unique_ptr<TasksMiniWindowControl> tasks_window_;
+    std::unique_ptr<TaskProgressMiniWindowControl> task_progress_window_;
+    std::unique_ptr<MoveControlsController> mini_mover_;
+    std::u16string hero_name_;
+    gui::SpotsPanel hero_name_panel_;
+    bool subscribed_ = false;
 };
 
-class InterfaceControl;
+class NewsControl;
 class SpellsSceneObject;
 
 // Some spell of the group "global" is learned.
@@ -232,11 +276,21 @@ public:
     // offers the way to the ministry.
     void on_spells_clicked();
     void on_menu_clicked();
+    // The newspaper slides down from above the screen while the hero's
+    // subscription runs; otherwise the box that offers the way to the
+    // newspaper office.  Nothing while the morning's paper or night report
+    // is up.
+    void on_read_news_clicked();
+    const std::shared_ptr<NewsControl>& newspaper() const { return newspaper_; }
+    const std::shared_ptr<gui::MessageBoxControl>& news_message_box() const { return news_box_; }
+    const MoveControlsController& screens_mover() const { return *screens_mover_; }
 
     MenuAndButtonsControl& menu_and_buttons() { return *menu_; }
+    const MenuAndButtonsControl& menu_and_buttons() const { return *menu_; }
     CurrentTaskControl& current_task() { return *current_task_; }
     MoneyControl& money() { return *money_; }
     HeroCornerControl& hero_corner() { return *hero_corner_; }
+    SubjectImageControl& hero_picture() { return *hero_picture_; }
     Scene* scene() const { return scene_; }
     const std::shared_ptr<gui::MessageBoxControl>& spell_message_box() const { return spell_box_; }
 
@@ -253,11 +307,15 @@ private:
     std::unique_ptr<HeroCornerControl> hero_corner_;
     std::unique_ptr<MoneyControl> money_;
     std::unique_ptr<CurrentTaskControl> current_task_;
+    std::unique_ptr<SubjectImageControl> hero_picture_;
     std::unique_ptr<StatValueControl> time_bar_;
     std::unique_ptr<StatValueControl> magic_bar_;
     std::unique_ptr<StatValueControl> morale_bar_;
     bool mana_panel_ = true;
     std::shared_ptr<gui::MessageBoxControl> spell_box_;
+    std::shared_ptr<gui::MessageBoxControl> news_box_;
+    std::shared_ptr<NewsControl> newspaper_;
+    std::unique_ptr<MoveControlsController> screens_mover_;
 };
 
 } // namespace vanto::quobel_game::vor_lane
