@@ -181,4 +181,22 @@ bool WriteClothingShopPictures(const std::string& level);
 // faculty icons make_character/icons/faculty/<faculty>_normal.png.
 bool WriteWindowPictures(const std::string& level, const std::string& gui);
 
+// The wonder shop's furniture under the level's folder: the layers of
+// the home's room (character/home/home/divan, stol, media, patefon) and of
+// the kitchen (character/kitchen/home/back, alchim), the icons under
+// gui/icons/furnitures/, the panel gui/windows/furnitures_back.png with the
+// buttons' plates, and lavka_chudes.png with its building icon.
+bool WriteFurniturePictures(const std::string& level);
+
+// The trophy room under the level's gui/windows/trophies: trophyroom.png,
+// the textures of the animations under dumb_speaking_anim/ and
+// trophies_anim/ (set_1 to set_3 and their "_active" forms), the medals
+// medals/medal_1.png to medal_3.png, check.png, card_frame.png and the exit
+// button's exit_<look>.png.
+bool WriteTrophyRoomPictures(const std::string& level);
+
+// The trophy room's voices under the folder: places/place_P/phrase_N.wav
+// and tasks/<task set>.wav.
+bool WriteTrophyRoomVoices(const std::string& folder);
+
 } // namespace samplegen

@@ -13,6 +13,7 @@
 //   samplegen --language-gui <folder>
 //                                   writes the language's own gui pictures into <folder>
 //   samplegen --logos <folder>      writes the start-up logos into <folder>
+//   samplegen --voices <folder>     writes the trophy room's voices into <folder>
 //
 // The output depends on nothing but this program, so the packed content is
 // the same on every machine.
@@ -30,14 +31,22 @@ int main(int argc, char** argv)
     const bool localized = argc == 3 && std::string(argv[1]) == "--localized";
     const bool logos = argc == 3 && std::string(argv[1]) == "--logos";
     const bool language_gui = argc == 3 && std::string(argv[1]) == "--language-gui";
-    if (argc != 2 && !localized && !logos && !language_gui) {
-        std::fprintf(stderr, "usage: samplegen [--localized | --language-gui | --logos] <folder>\n");
+    const bool voices = argc == 3 && std::string(argv[1]) == "--voices";
+    if (argc != 2 && !localized && !logos && !language_gui && !voices) {
+        std::fprintf(stderr, "usage: samplegen [--localized | --language-gui | --logos | --voices] <folder>\n");
         return 2;
     }
     const std::string folder = platform::Utf8ToCp1251(argv[argc - 1]);
     if (logos) {
         if (!platform::MakeFolders(folder) || !samplegen::WriteLogoPictures(folder)) {
             std::fprintf(stderr, "samplegen: cannot write the logos under %s\n", argv[argc - 1]);
+            return 1;
+        }
+        return 0;
+    }
+    if (voices) {
+        if (!platform::MakeFolders(folder) || !samplegen::WriteTrophyRoomVoices(folder)) {
+            std::fprintf(stderr, "samplegen: cannot write the voices under %s\n", argv[argc - 1]);
             return 1;
         }
         return 0;
@@ -114,6 +123,14 @@ int main(int argc, char** argv)
     }
     if (!samplegen::WriteJobListPictures(folder + "/game/levels/main")) {
         std::fprintf(stderr, "samplegen: cannot write the job list's pictures under %s\n", argv[1]);
+        return 1;
+    }
+    if (!samplegen::WriteTrophyRoomPictures(folder + "/game/levels/main")) {
+        std::fprintf(stderr, "samplegen: cannot write the trophy room's pictures under %s\n", argv[1]);
+        return 1;
+    }
+    if (!samplegen::WriteFurniturePictures(folder + "/game/levels/main")) {
+        std::fprintf(stderr, "samplegen: cannot write the furniture shop's pictures under %s\n", argv[1]);
         return 1;
     }
     if (!samplegen::WriteWindowIcon(gui)) {

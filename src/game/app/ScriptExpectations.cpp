@@ -17,6 +17,9 @@
 #include "game/shops/CharacterModificationsButtonsControl.h"
 #include "game/shops/ClothingButtonsControl.h"
 #include "game/shops/PetButtonsControl.h"
+#include "game/shops/FurnitureButtonsControl.h"
+#include "game/catalogues/FurnituresSceneObject.h"
+#include "game/interface/ControlMovers.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/shops/SelectedClothingsControl.h"
 #include "game/building_screens/JobButtonsControl.h"
@@ -557,6 +560,70 @@ bool home_shows(const View& v, std::string_view name)
            home->get_part_set(std::string(name.substr(0, cut))) == number - 1;
 }
 
+// The furniture shop open at the visited building, or null.
+const FurnitureButtonsControl* open_furniture_shop(const View& v)
+{
+    if (!any_building_screen_open(v))
+        return nullptr;
+    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
+    const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
+    return main ? dynamic_cast<const FurnitureButtonsControl*>(main->content().get()) : nullptr;
+}
+
+// The open furniture shop previews the item ("none": nothing picked).
+bool furniture_previewed(const View& v, std::string_view name)
+{
+    const FurnitureButtonsControl* shop = open_furniture_shop(v);
+    return shop != nullptr &&
+           (name == "none" ? shop->selected_furniture().empty() : shop->selected_furniture() == name);
+}
+
+// The open furniture shop is in its colour step with the customizer and
+// the buy button in.
+bool furniture_colouring(const View& v)
+{
+    const FurnitureButtonsControl* shop = open_furniture_shop(v);
+    return shop != nullptr && shop->colorizing() &&
+           shop->movers().is_shown(FurnitureButtonsControl::customizer_mover) &&
+           shop->movers().is_shown(FurnitureButtonsControl::buy_mover);
+}
+
+// The open furniture shop's panel ("sub_groups", or a sub-group's) stands
+// where it shows.
+bool furniture_panel_shown(const View& v, std::string_view name)
+{
+    const FurnitureButtonsControl* shop = open_furniture_shop(v);
+    const std::string mover = name == "sub_groups" ? std::string(FurnitureButtonsControl::sub_groups_mover)
+                                                   : FurnitureButtonsControl::sub_group_mover(std::string(name));
+    return shop != nullptr && shop->movers().is_shown(mover);
+}
+
+// The home's part shows other colours than its set's first preset.
+bool home_part_recoloured(const View& v, std::string_view part_name)
+{
+    const SubjectImage* home = home_picture(v);
+    const std::string part(part_name);
+    PartColors shown;
+    if (home == nullptr || home->get_part_set(part) < 0 || !home->get_part_colors(part, shown))
+        return false;
+    const PartColors first = home->get_default_colors(part, static_cast<std::uint32_t>(home->get_part_set(part)), 0);
+    for (std::size_t i = 0; i < shown.size() && i < first.size(); ++i)
+        if (part_colors_differ(shown[i], first[i]))
+            return true;
+    return false;
+}
+
+// The hero owns the furniture, in any of the catalogue's groups.
+bool owns_furniture(const View& v, std::string_view name)
+{
+    if (v.scene == nullptr || !v.scene->furnitures())
+        return false;
+    for (const auto& [group, names] : v.scene->furnitures()->owned())
+        if (names.count(std::string(name)) != 0)
+            return true;
+    return false;
+}
+
 // The day-end and task windows: held by their owner and attached.
 bool night_report_attached(const View& v)
 {
@@ -732,6 +799,12 @@ const Expectation<View> table[] = {
     {"homeplain", "the home's picture shows a pet or keeps a preview to undo", home_without_pets},
     {"homeshows", "the home's picture does not show", nullptr, home_shows},
     {"clothingedit", "the open clothing shop does not edit the colours of", nullptr, clothing_edits},
+    {"furniturepreview", "the open furniture shop does not preview", nullptr, furniture_previewed},
+    {"furniturecolours", "the open furniture shop is not in its colour step with its buy button",
+     furniture_colouring},
+    {"furniturepanel", "the open furniture shop does not show the panel", nullptr, furniture_panel_shown},
+    {"homerecoloured", "the home's part shows its set's first colours:", nullptr, home_part_recoloured},
+    {"ownsfurniture", "the hero does not own the furniture", nullptr, owns_furniture},
     {"wears", "the hero's picture does not show", nullptr, hero_shows},
     {"partrecoloured", "the hero's part shows its set's first colours:", nullptr, part_recoloured},
     {"partnotrecoloured", "the hero's part shows other colours than its set's first:", nullptr,

@@ -52,13 +52,6 @@ private:
 };
 
 // Shops, made with the scene and the building.
-class FurnitureButtonsControl : public BuildingContentControl {
-public:
-    FurnitureButtonsControl(Scene* scene, std::string building)
-        : BuildingContentControl(scene, std::move(building), "furnitures")
-    {
-    }
-};
 class VehicleButtonsControl : public BuildingContentControl {
 public:
     VehicleButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building), "vehicles")

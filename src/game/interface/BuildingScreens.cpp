@@ -6,6 +6,7 @@
 #include "game/scene/SceneObject.h"
 #include "game/shops/CharacterModificationsButtonsControl.h"
 #include "game/shops/ClothingButtonsControl.h"
+#include "game/shops/FurnitureButtonsControl.h"
 #include "game/shops/PetButtonsControl.h"
 #include "game/shops/DuelEntryScreen.h"
 #include "quobel/gui/Skin.h"

@@ -26,6 +26,18 @@ private:
     const Scene& scene_;
 };
 
+class SceneAnimations : public BaseAnimationLoader {
+public:
+    explicit SceneAnimations(const Scene& scene) : scene_(scene) {}
+    std::shared_ptr<quobel::a3d::Animation> load(const std::string& name) override
+    {
+        return scene_.scene_animation(name);
+    }
+
+private:
+    const Scene& scene_;
+};
+
 } // namespace
 
 std::u16string skin_text(const std::string& key)
@@ -60,6 +72,11 @@ void dispatch_action(Scene& scene, const logic::BaseAction& action)
 std::shared_ptr<BaseImageLoader> make_scene_image_loader(Scene& scene)
 {
     return std::make_shared<ScenePictures>(scene);
+}
+
+std::shared_ptr<BaseAnimationLoader> make_scene_animations(Scene& scene)
+{
+    return std::make_shared<SceneAnimations>(scene);
 }
 
 void state_icon_images(Scene& scene, const std::string& normal_name, const std::string& active_name,

@@ -14,6 +14,7 @@ class Image;
 }
 
 namespace vanto::quobel_game {
+class BaseAnimationLoader;
 class BaseImageLoader;
 class BaseFontLoader;
 } // namespace vanto::quobel_game
@@ -36,6 +37,8 @@ std::u16string float_price_text(float price);
 void dispatch_action(Scene& scene, const logic::BaseAction& action);
 // The scene's pictures by resource name; the scene outlives the loader.
 std::shared_ptr<BaseImageLoader> make_scene_image_loader(Scene& scene);
+// The scene's animations by resource name; the scene outlives the loader.
+std::shared_ptr<BaseAnimationLoader> make_scene_animations(Scene& scene);
 // The pictures of a button's three looks: a missing active one is the
 // normal one, a missing selected one the active one.
 void state_icon_images(Scene& scene, const std::string& normal_name, const std::string& active_name,

@@ -7,6 +7,7 @@
 #include "game/interface/BuildingContentControls.h"
 #include "game/shops/CharacterModificationsButtonsControl.h"
 #include "game/shops/ClothingButtonsControl.h"
+#include "game/shops/FurnitureButtonsControl.h"
 #include "game/shops/PetButtonsControl.h"
 #include "game/shops/DuelEntryScreen.h"
 #include "game/shops/GoodsButtonsControl.h"

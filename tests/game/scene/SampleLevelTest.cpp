@@ -69,7 +69,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
     const std::shared_ptr<Scene> scene = sample_scene();
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(managers.find("main"), nullptr);
-    ASSERT_EQ(scene->object_count(), standard_count + 15 + 1);
+    ASSERT_EQ(scene->object_count(), standard_count + 16 + 1);
     EXPECT_EQ(std::type_index(typeid(*scene->object_at(0))), std::type_index(typeid(SceneResourcesObject)));
     EXPECT_NE(scene->tutorial(), nullptr);
     EXPECT_EQ(scene->tutorial(), scene->object_at(scene->object_count() - 1));
@@ -87,6 +87,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         {"colledge", typeid(BuildingSceneObject), {470, 540}, 640},
         {"dom", typeid(HomeSceneObject), {180, 480}, 610},
         {"fountain", typeid(MaterialSceneObject), {460, 400}, 500},
+        {"lavka_chudes", typeid(BuildingSceneObject), {850, 300}, 420},
         {"map", typeid(RenderableSceneObject), {0, 0}, 0},
         {"market", typeid(BuildingSceneObject), {490, 176}, 300},
         {"ministerstvo", typeid(BuildingSceneObject), {310, 520}, 610},

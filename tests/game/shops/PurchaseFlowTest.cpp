@@ -7,9 +7,11 @@
 
 #include "game/shops/GoodsButtonsControl.h"
 
+#include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/PetsSceneObject.h"
 #include "game/shops/ClothingShopFixture.h"
+#include "game/shops/FurnitureButtonsControl.h"
 #include "game/shops/PetButtonsControl.h"
 #include "game/shops/ShopFixture.h"
 
@@ -234,6 +236,64 @@ struct PetDriver : ShopDriver {
     float morale_gain(std::size_t, float bonus) const override { return bonus; }
 };
 
+// One item per sub-group of the wonder shop, each a part's first set.
+struct FurnitureDriver : ShopDriver {
+    subject_test::ProviderScope provider;
+    std::shared_ptr<FurnituresSceneObject> furnitures = std::make_shared<FurnituresSceneObject>();
+    std::shared_ptr<HomeUpgradeSceneObject> home = std::make_shared<HomeUpgradeSceneObject>();
+    std::shared_ptr<FurnitureButtonsControl> shop;
+    std::string last;
+
+    std::string building() const override { return "lavka_chudes"; }
+    std::string item_event() const override { return "furniture_buyed"; }
+    void stock(ShopFixture& fixture, const std::vector<std::pair<std::string, float>>& list, float bonus) override
+    {
+        std::string names;
+        for (const auto& [name, price] : list) {
+            provider.provider->data->add_part(name, {1});
+            names += (names.empty() ? "" : "; ") + name + "_1";
+            fixture.level("furnitures/lavka_chudes/" + name + "_1", "sub_group", name);
+            fixture.level("furnitures/lavka_chudes/" + name + "_1", "price", std::to_string(price));
+        }
+        fixture.level("furnitures", "groups", "lavka_chudes");
+        fixture.level("furnitures", "morale_bonus", std::to_string(bonus));
+        fixture.level("furnitures/lavka_chudes", "furnitures", names);
+        home->home_image.create("home", "home", "home", nullptr);
+        fixture.scene->add_object(furnitures);
+        fixture.scene->add_object(home);
+    }
+    void open(ShopFixture& fixture) override
+    {
+        shop = std::make_shared<FurnitureButtonsControl>(fixture.scene.get(), "lavka_chudes");
+        fixture.host.install(*shop);
+    }
+    void pick(const std::string& item) override
+    {
+        last = item;
+        shop->on_furniture_button(item + "_1");
+    }
+    void buy() override { shop->buy(); }
+    std::vector<std::string> picked() const override
+    {
+        return shop->selected_furniture().empty() ? std::vector<std::string>{} : std::vector<std::string>{last};
+    }
+    bool owns(const std::string& item) const override { return furnitures->has_item("lavka_chudes", item + "_1"); }
+    std::uint64_t shown_total() const override
+    {
+        const FurnitureDataProp* item = furnitures->find_item("lavka_chudes", last + "_1");
+        return item ? static_cast<std::uint64_t>(shop->price_of(*item)) : 0;
+    }
+    bool many() const override { return false; }
+    std::vector<std::string> purchase(const std::vector<std::string>& list, std::uint64_t sum, bool) const override
+    {
+        std::vector<std::string> out{"money_spent lavka_chudes " + std::to_string(sum)};
+        for (const std::string& name : list)
+            out.push_back("furniture_buyed lavka_chudes/" + name + "_1");
+        return out;
+    }
+    float morale_gain(std::size_t, float bonus) const override { return bonus; }
+};
+
 struct ShopCase {
     const char* name;
     std::function<std::unique_ptr<ShopDriver>()> make;
@@ -387,7 +447,8 @@ TEST_P(PurchaseFlow, ASuccessClearsAnEarlierRefusal)
 INSTANTIATE_TEST_SUITE_P(Shops, PurchaseFlow,
                          ::testing::Values(ShopCase{"market", [] { return std::make_unique<MarketDriver>(); }},
                                            ShopCase{"clothing", [] { return std::make_unique<ClothingDriver>(); }},
-                                           ShopCase{"pets", [] { return std::make_unique<PetDriver>(); }}),
+                                           ShopCase{"pets", [] { return std::make_unique<PetDriver>(); }},
+                                           ShopCase{"furniture", [] { return std::make_unique<FurnitureDriver>(); }}),
                          [](const ::testing::TestParamInfo<ShopCase>& info) { return std::string(info.param.name); });
 
 } // namespace
