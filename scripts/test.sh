@@ -41,7 +41,7 @@ cmake -S . -B "$tsanbuild" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DVORLANE_SANITIZE=OFF -DVORLANE_TSAN=ON -DVORLANE_WERROR=ON \
   -DVORLANE_TESTS=ON -DVORLANE_GAME=OFF
-cmake --build "$tsanbuild" -j "$jobs" --target game_framework_threaded_tests vorlane_game_threaded_tests vorlane_subject_threaded_tests vorlane_duel_threaded_tests
+cmake --build "$tsanbuild" -j "$jobs" --target game_framework_threaded_tests vorlane_game_threaded_tests vorlane_subject_threaded_tests vorlane_duel_threaded_tests vorlane_menu_threaded_tests
 stage_done "the ThreadSanitizer build"
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
   ctest --test-dir "$tsanbuild" --output-on-failure -j "$jobs" --timeout 600 -L threaded

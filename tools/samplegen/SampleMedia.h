@@ -71,6 +71,20 @@ bool WriteMenuPictures(const std::string& folder);
 // buttons' plates, their glows, the animated background's sky, the windows
 // of new-or-continue, the profiles and the pause menu) and cursors/normal.png.
 bool WriteMainMenuPictures(const std::string& folder);
+// The second set of menu screens' pictures in the gui folder: the options
+// panel's options/background.png, options/slider.png and
+// options/button_<look>.png, and buttons/checkbox_<look>.png.
+bool WriteMenuScreens2Pictures(const std::string& gui);
+
+// The story intro's pictures under the language's intro folder:
+// frame_<n>/picture.png and frame_<n>/sun.png, talker/talker_<n>.png.
+bool WriteIntroPictures(const std::string& intro);
+
+// The hall of fame's and the credits' pictures in the gui folder (part of
+// WriteMenuScreens2Pictures), and the final screen's congratulation under
+// the level's gui/windows/final.
+bool WriteHallAndCreditsPictures(const std::string& gui);
+bool WriteFinalPictures(const std::string& level);
 
 // The language's own gui pictures: flag.png (36 x 24).
 bool WriteLanguageGuiPictures(const std::string& folder);

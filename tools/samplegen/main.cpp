@@ -14,6 +14,7 @@
 //                                   writes the language's own gui pictures into <folder>
 //   samplegen --logos <folder>      writes the start-up logos into <folder>
 //   samplegen --voices <folder>     writes the trophy room's voices into <folder>
+//   samplegen --intro <folder>      writes the story intro's pictures into <folder>
 //
 // The output depends on nothing but this program, so the packed content is
 // the same on every machine.
@@ -32,8 +33,9 @@ int main(int argc, char** argv)
     const bool logos = argc == 3 && std::string(argv[1]) == "--logos";
     const bool language_gui = argc == 3 && std::string(argv[1]) == "--language-gui";
     const bool voices = argc == 3 && std::string(argv[1]) == "--voices";
-    if (argc != 2 && !localized && !logos && !language_gui && !voices) {
-        std::fprintf(stderr, "usage: samplegen [--localized | --language-gui | --logos | --voices] <folder>\n");
+    const bool intro = argc == 3 && std::string(argv[1]) == "--intro";
+    if (argc != 2 && !localized && !logos && !language_gui && !voices && !intro) {
+        std::fprintf(stderr, "usage: samplegen [--localized | --language-gui | --logos | --voices | --intro] <folder>\n");
         return 2;
     }
     const std::string folder = platform::Utf8ToCp1251(argv[argc - 1]);
@@ -47,6 +49,13 @@ int main(int argc, char** argv)
     if (voices) {
         if (!platform::MakeFolders(folder) || !samplegen::WriteTrophyRoomVoices(folder)) {
             std::fprintf(stderr, "samplegen: cannot write the voices under %s\n", argv[argc - 1]);
+            return 1;
+        }
+        return 0;
+    }
+    if (intro) {
+        if (!platform::MakeFolders(folder) || !samplegen::WriteIntroPictures(folder)) {
+            std::fprintf(stderr, "samplegen: cannot write the intro's pictures under %s\n", argv[argc - 1]);
             return 1;
         }
         return 0;
@@ -131,6 +140,10 @@ int main(int argc, char** argv)
     }
     if (!samplegen::WriteFurniturePictures(folder + "/game/levels/main")) {
         std::fprintf(stderr, "samplegen: cannot write the furniture shop's pictures under %s\n", argv[1]);
+        return 1;
+    }
+    if (!samplegen::WriteMenuScreens2Pictures(gui) || !samplegen::WriteFinalPictures(folder + "/game/levels/main")) {
+        std::fprintf(stderr, "samplegen: cannot write the menu screens' pictures under %s\n", argv[1]);
         return 1;
     }
     if (!samplegen::WriteWindowIcon(gui)) {

@@ -1,5 +1,6 @@
 #include "game/app/ScriptExpectations.h"
 
+#include "game/app/GameEvents.h"
 #include "game/app/InputScript.h"
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game_framework/render/Animation3DRenderable.h"
@@ -45,6 +46,7 @@
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/logic/User.h"
 
+#include "framework/app/KivoAppBase.h"
 #include "framework/widgets/Widget.h"
 #include "quobel/gui/BasicScreen.h"
 
@@ -705,6 +707,24 @@ bool wind_blows(const View& v)
     return false;
 }
 
+// The options panel stands open where it slid in.
+bool options_open(const View& v)
+{
+    return v.game_screen != nullptr && v.game_screen->options_control() != nullptr &&
+           !v.game_screen->options_control()->closed() && v.game_screen->arrive().is_shown(options_control_key);
+}
+
+// Later sounds play at this volume, in whole percent.
+bool sfx_volume_is(const View& v, std::string_view text)
+{
+    (void)v;
+    int percent = 0;
+    const char* end = text.data() + text.size();
+    const auto read = std::from_chars(text.data(), end, percent);
+    return Kivo::gApp != nullptr && read.ec == std::errc() && read.ptr == end &&
+           static_cast<int>(Kivo::gApp->GetSfxVolume() * 100.0 + 0.5) == percent;
+}
+
 const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
@@ -814,6 +834,14 @@ const Expectation<View> table[] = {
      [](const View& v) { return v.scene == nullptr || v.scene->spells() == nullptr || !v.scene->spells()->use_spell_control(); }},
     {"heroat", "the hero does not stand at the door of", nullptr, hero_at},
     {"wind", "no wind blows over the town", wind_blows},
+    {"options", "the options panel is not open", options_open},
+    {"nooptions", "the options panel is open",
+     [](const View& v) { return v.game_screen != nullptr && v.game_screen->options_control() == nullptr; }},
+    {"sfx", "the sound effects' volume is not", nullptr, sfx_volume_is},
+    {"intro", "no intro plays on the game screen",
+     [](const View& v) { return v.game_screen != nullptr && v.game_screen->intro() != nullptr && v.game_screen->intro_attached(); }},
+    {"nointro", "an intro plays on the game screen",
+     [](const View& v) { return v.game_screen != nullptr && v.game_screen->intro() == nullptr; }},
 };
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "game/hud/LoadingProgressRenderable.h"
 #include "game/interface/MenuIds.h"
 #include "game/menu/MenuButtons.h"
-#include "game/menu/OptionsPanel.h"
+#include "game/menu/OptionsScreen.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/resources/GameResources.h"
@@ -96,7 +96,7 @@ std::shared_ptr<GameMenuControl> GameScreenWithMenus::create_game_menu()
 
 std::shared_ptr<OptionsControl> GameScreenWithMenus::create_options()
 {
-    return std::make_shared<OptionsPanel>(control().dimensions(), game_screen_system().session()->resources());
+    return make_options_screen(game_screen_system());
 }
 
 std::shared_ptr<BaseProgressRenderable> GameScreenWithMenus::create_loading_progress_renderable()

@@ -55,7 +55,7 @@ private:
     gui::SpotsPanel caption_;
 };
 
-// The game screen with the pause menu and the options panel.
+// The game screen with the in-game menu and the options screen.
 class GameScreenWithMenus : public GameScreen {
 public:
     using GameScreen::GameScreen;

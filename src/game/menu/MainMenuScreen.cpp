@@ -11,7 +11,7 @@
 #include "game/interface/Helpers.h"
 #include "game/interface/MenuIds.h"
 #include "game/menu/NewOrContinueGameScreen.h"
-#include "game/menu/OptionsPanel.h"
+#include "game/menu/OptionsScreen.h"
 #include "game/menu/ProfilesScreen.h"
 #include "game/menu/UserChoice.h"
 #include "game/scene/Scene.h"
@@ -545,7 +545,7 @@ void MainMenuScreen::on_options()
 {
     if (options_screen_)
         return;
-    options_screen_ = std::make_shared<OptionsPanel>(gui::application_layout_size(), resources());
+    options_screen_ = make_options_screen(game_screen_system());
     menu_control().add_child(options_screen_.get());
     const math::Point2<int> at = options_screen_->position();
     movers_.add_control(options_screen_name, options_screen_.get(), at,

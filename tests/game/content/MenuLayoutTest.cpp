@@ -9,7 +9,6 @@
 #include "quobel/gui/A3dButton.h"
 #include "framework/display/Image.h"
 #include "game/menu/MenuButtons.h"
-#include "game/menu/OptionsPanel.h"
 #include "game/town/InterfaceControl.h"
 
 #include "game/samples/PackedSampleScreens.h"
@@ -167,7 +166,7 @@ TEST_F(MenuLayout, TheMainMenusSixButtonsAreAnimatedAndLieApartInTheScreen)
     EXPECT_NE(game->get_animation("main_menu/background"), nullptr) << "the background moves";
 }
 
-TEST_F(MenuLayout, ThePauseMenuAndTheOptionsLieOnTheirWindows)
+TEST_F(MenuLayout, ThePauseMenuLiesOnItsWindow)
 {
     vor_lane::GameMenuScreenControl menu(game);
     ASSERT_NE(menu.background(), nullptr) << "a window that reads over the town";
@@ -190,13 +189,6 @@ TEST_F(MenuLayout, ThePauseMenuAndTheOptionsLieOnTheirWindows)
         EXPECT_NE(row.button->font(), nullptr);
         EXPECT_TRUE(box_of(row.button->area()).inside(window));
     }
-
-    vor_lane::OptionsPanel options(screen_size, game);
-    ASSERT_NE(options.back_image(), nullptr);
-    const Box options_panel = box_of(options);
-    EXPECT_TRUE(options_panel.inside(screen_box));
-    expect_laid_out({{"root/gui/options/close", &options.close_button(), u"Close"}}, options.button_backs(),
-                    options_panel);
 }
 
 TEST_F(MenuLayout, TheHudMenuButtonShowsAndAsksForTheGameMenu)

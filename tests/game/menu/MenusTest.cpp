@@ -6,7 +6,7 @@
 
 #include "game/menu/GameMenu.h"
 #include "game/menu/MainMenuScreen.h"
-#include "game/menu/OptionsPanel.h"
+#include "game/menu/OptionsScreen.h"
 #include "game/menu/NewOrContinueGameScreen.h"
 #include "game/menu/ProfilesScreen.h"
 #include "game/menu/UserChoice.h"
@@ -707,11 +707,11 @@ TEST_F(InGame, OptionsOpenFromThePauseMenuAndCloseWithTheirButton)
     open_game_menu();
     click(&game_menu().options_button());
     ASSERT_TRUE(frames_until([&] { return screen().options_control() != nullptr; }));
-    auto* options = dynamic_cast<OptionsPanel*>(screen().options_control().get());
+    auto* options = dynamic_cast<OptionsScreenControl*>(screen().options_control().get());
     ASSERT_NE(options, nullptr);
     frame();
     EXPECT_EQ(sys().top_screen(), screen().options_screen().get());
-    click(&options->close_button());
+    options->cancel_button().click_callback()();
     ASSERT_TRUE(frames_until([&] { return screen().options_control() == nullptr; }));
     frame();
     EXPECT_EQ(sys().top_screen(), sys().game_screen().get());
