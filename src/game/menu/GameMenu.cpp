@@ -5,6 +5,7 @@
 #include "game/hud/LoadingProgressRenderable.h"
 #include "game/interface/MenuIds.h"
 #include "game/menu/MenuButtons.h"
+#include "game/menu/IntroScreen.h"
 #include "game/menu/OptionsScreen.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/logic/BaseGameSession.h"
@@ -87,6 +88,11 @@ void GameMenuScreenControl::on_draw(Kivo::Graphics& graphics)
         graphics.DrawImage(background_.get(), 0, 0);
     title_.draw(graphics);
     caption_.draw(graphics);
+}
+
+std::shared_ptr<gui::BaseIntro> GameScreenWithMenus::create_intro(IntroControl& control)
+{
+    return std::make_shared<VorlaneIntro>(control);
 }
 
 std::shared_ptr<GameMenuControl> GameScreenWithMenus::create_game_menu()

@@ -61,6 +61,8 @@ public:
     using GameScreen::GameScreen;
 
 protected:
+    // The story intro of a new game.
+    std::shared_ptr<gui::BaseIntro> create_intro(IntroControl& control) override;
     std::shared_ptr<GameMenuControl> create_game_menu() override;
     std::shared_ptr<OptionsControl> create_options() override;
     // The loading animation instead of the plain bar.
