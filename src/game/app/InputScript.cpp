@@ -160,6 +160,11 @@ std::optional<std::vector<InputCommand>> parse_input_script(std::string_view tex
             if (!read_point(words, c))
                 return fail("click takes the two numbers X Y or a layout node");
             c.kind = Kind::Click;
+        } else if (verb == "click-shown") {
+            if (words.size() != 3)
+                return fail("click-shown takes one layout node");
+            c.kind = Kind::ClickShownNode;
+            c.text = words[2];
         } else if (verb == "hover" || verb == "click-object" || verb == "snapshot") {
             if (words.size() != 3)
                 return fail(verb + (verb == "snapshot" ? " takes one file name"
@@ -352,6 +357,18 @@ bool InputScriptRunner::run(const InputCommand& c, long frame)
     case Kind::ClickNode:
     case Kind::ClickObject:
         return aim(true);
+    case Kind::ClickShownNode: {
+        std::string why;
+        if (const std::optional<InputScriptHost::Point> point = host_.node_centre(c.text, why)) {
+            const platform::Point target{point->x, point->y};
+            platform::PlayMouseMove(target);
+            platform::PlayClick(platform::MouseButton::Left, target);
+        } else {
+            platform::LogHostMessage("Input script: line " + std::to_string(c.line) + ", frame " +
+                                     std::to_string(frame) + ": nothing clicked, " + why);
+        }
+        break;
+    }
     case Kind::HoverNode:
         return aim(false);
     case Kind::Snapshot:

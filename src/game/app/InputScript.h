@@ -19,6 +19,8 @@
 //   AT up K             the held key is released
 //   AT click NODE       a click on the centre of the visible control bound
 //                       to the layout node (its full name)
+//   AT click-shown NODE the same, when that control is shown; nothing
+//                       otherwise (for a box that only some days bring)
 //   AT hover NODE       the pointer moves to that centre
 //   AT click-object N   a click on the map object named N, on its picture
 //   AT snapshot FILE    the presented frame is written there as a PNG
@@ -67,6 +69,7 @@ struct InputCommand {
         KeyDown,
         KeyUp,
         ClickNode,
+        ClickShownNode,
         HoverNode,
         ClickObject,
         Snapshot,

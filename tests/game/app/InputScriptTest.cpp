@@ -111,6 +111,7 @@ TEST(InputScript, ReadsEveryCommand)
         {"3 up down", Kind::KeyUp, 3, false, 0, 0, platform::vk::Down, 0, 30, ""},
         {"+1 click root/gui/game_menu/continue", Kind::ClickNode, 1, true, 0, 0, 0, 0, 30,
          "root/gui/game_menu/continue"},
+        {"+2 click-shown root/gui/box/ok", Kind::ClickShownNode, 2, true, 0, 0, 0, 0, 30, "root/gui/box/ok"},
         {"+1 hover root/gui/interface/menu", Kind::HoverNode, 1, true, 0, 0, 0, 0, 30, "root/gui/interface/menu"},
         {"+1 click-object fountain", Kind::ClickObject, 1, true, 0, 0, 0, 0, 30, "fountain"},
         {"+1 snapshot out/town.png", Kind::Snapshot, 1, true, 0, 0, 0, 0, 30, "out/town.png"},
@@ -365,6 +366,23 @@ TEST(InputScript, AnUnknownOrHiddenNodeEndsTheRun)
         bare_runner.on_frame(1);
         EXPECT_TRUE(bare_runner.stopped()) << line;
     }
+}
+
+TEST(InputScript, AClickOnAShownNodeClicksOnlyWhatIsThere)
+{
+    std::string error;
+    auto commands = parse("1 click-shown root/box/missing\n"
+                          "+1 click-shown root/box/ok\n"
+                          "+1 expect menu\n",
+                          error);
+    ASSERT_TRUE(commands) << error;
+    FakeHost host;
+    host.nodes["root/box/ok"] = {100, 200};
+    vl::InputScriptRunner runner(*commands, host);
+    present(runner, host, 1, 10);
+    EXPECT_FALSE(runner.stopped()) << "a box that is not there is no failure";
+    EXPECT_EQ(runner.commands_run(), 3u);
+    EXPECT_TRUE(runner.failures().empty());
 }
 
 TEST(InputScript, APassingScriptReportsSo)

@@ -56,7 +56,7 @@ void set_layout(const std::string& node, const std::string& name, const std::str
     holder.properties()->find(name)->set_value(value);
 }
 
-struct HighScores : screens_test::GameScreensFixture {
+struct HallOfFame : screens_test::GameScreensFixture {
     platform_test::ScratchFolder profiles;
 
     bool make_system_at_once() const override { return false; }
@@ -96,7 +96,7 @@ struct HighScores : screens_test::GameScreensFixture {
     }
 };
 
-TEST_F(HighScores, MedalsForTheFirstThreeNumbersAfterAndTheModesColours)
+TEST_F(HallOfFame, MedalsForTheFirstThreeNumbersAfterAndTheModesColours)
 {
     HighScoresScreenControl screen(session());
     const auto& rows = screen.records();
@@ -120,7 +120,7 @@ TEST_F(HighScores, MedalsForTheFirstThreeNumbersAfterAndTheModesColours)
     EXPECT_EQ(rows.position().y, 0);
 }
 
-TEST_F(HighScores, TheOwnRowIsTheActiveOne)
+TEST_F(HallOfFame, TheOwnRowIsTheActiveOne)
 {
     HighScoresTable& table = session().high_scores();
     table.display = table.records;
@@ -133,7 +133,7 @@ TEST_F(HighScores, TheOwnRowIsTheActiveOne)
     table.display.clear();
 }
 
-TEST_F(HighScores, WithoutAnOwnRowNothingScrollsAndTheMergedListGoesWithTheWindow)
+TEST_F(HallOfFame, WithoutAnOwnRowNothingScrollsAndTheMergedListGoesWithTheWindow)
 {
     {
         HighScoresScreenControl screen(session());
@@ -144,7 +144,7 @@ TEST_F(HighScores, WithoutAnOwnRowNothingScrollsAndTheMergedListGoesWithTheWindo
     EXPECT_TRUE(session().high_scores().display.empty()) << "emptied when the window goes";
 }
 
-TEST_F(HighScores, ASwapWaitsForTheWindowsArrivalAndEndsExactlyOnTheOtherPlaces)
+TEST_F(HallOfFame, ASwapWaitsForTheWindowsArrivalAndEndsExactlyOnTheOtherPlaces)
 {
     HighScoresScreenControl screen(session());
     auto& rows = screen.records();
@@ -176,7 +176,7 @@ TEST_F(HighScores, ASwapWaitsForTheWindowsArrivalAndEndsExactlyOnTheOtherPlaces)
     }
 }
 
-TEST_F(HighScores, TakesEveryEventAndTheBackButtonRecordsTheChoice)
+TEST_F(HallOfFame, TakesEveryEventAndTheBackButtonRecordsTheChoice)
 {
     HighScoresScreenControl screen(session());
     vanto::quobel::Input input;
