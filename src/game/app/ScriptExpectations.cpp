@@ -6,7 +6,10 @@
 #include "game_framework/render/Animation3DRenderable.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/menu/CreditsScreen.h"
+#include "game/menu/FinalScreen.h"
 #include "game/menu/GameMenu.h"
+#include "game/menu/HighScoresScreen.h"
 #include "game/menu/MainMenuScreen.h"
 #include "game/menu/NewOrContinueGameScreen.h"
 #include "game/menu/ProfilesScreen.h"
@@ -707,11 +710,53 @@ bool wind_blows(const View& v)
     return false;
 }
 
-// The options panel stands open where it slid in.
+// The options panel stands open where it slid in, over the game or over
+// the main menu.
 bool options_open(const View& v)
 {
-    return v.game_screen != nullptr && v.game_screen->options_control() != nullptr &&
-           !v.game_screen->options_control()->closed() && v.game_screen->arrive().is_shown(options_control_key);
+    if (v.game_screen != nullptr && v.game_screen->options_control() != nullptr &&
+        !v.game_screen->options_control()->closed() && v.game_screen->arrive().is_shown(options_control_key))
+        return true;
+    return v.menu != nullptr && v.menu->options_screen() != nullptr && !v.menu->options_screen()->closed() &&
+           menu_window_arrived(v, v.menu->options_screen(), options_screen_name);
+}
+
+bool no_options(const View& v)
+{
+    const bool in_game = v.game_screen != nullptr && v.game_screen->options_control() != nullptr;
+    const bool in_menu = v.menu != nullptr && v.menu->options_screen() != nullptr;
+    return !in_game && !in_menu;
+}
+
+// The hall of fame stands where it slid in: the main menu's, the task
+// winner's or the final screen's.
+bool high_scores_shown(const View& v)
+{
+    if (v.menu != nullptr && v.menu->high_scores_screen() != nullptr && !v.menu->high_scores_screen()->back_pressed &&
+        menu_window_arrived(v, v.menu->high_scores_screen(), highscores_screen_name))
+        return true;
+    const TasksSceneObject* tasks = v.scene != nullptr ? v.scene->tasks().get() : nullptr;
+    if (tasks == nullptr)
+        return false;
+    if (const TaskWinnerScreenControl* winner = tasks->winner_screen().get())
+        if (winner->high_score_table().control != nullptr &&
+            winner->mover().is_shown(TaskWinnerScreenControl::table_name))
+            return true;
+    if (const FinalScreenControl* final_screen = tasks->final_screen().get())
+        return final_screen->high_scores() != nullptr && final_screen->arrive().is_shown(highscore_screen_name);
+    return false;
+}
+
+bool no_high_scores(const View& v)
+{
+    if (v.menu != nullptr && v.menu->high_scores_screen() != nullptr)
+        return false;
+    const TasksSceneObject* tasks = v.scene != nullptr ? v.scene->tasks().get() : nullptr;
+    if (tasks == nullptr)
+        return true;
+    if (tasks->winner_screen() != nullptr && tasks->winner_screen()->high_score_table().control != nullptr)
+        return false;
+    return tasks->final_screen() == nullptr || tasks->final_screen()->high_scores() == nullptr;
 }
 
 // Later sounds play at this volume, in whole percent.
@@ -835,8 +880,14 @@ const Expectation<View> table[] = {
     {"heroat", "the hero does not stand at the door of", nullptr, hero_at},
     {"wind", "no wind blows over the town", wind_blows},
     {"options", "the options panel is not open", options_open},
-    {"nooptions", "the options panel is open",
-     [](const View& v) { return v.game_screen != nullptr && v.game_screen->options_control() == nullptr; }},
+    {"nooptions", "the options panel is open", no_options},
+    {"highscores", "the hall of fame has not slid in", high_scores_shown},
+    {"nohighscores", "the hall of fame is open", no_high_scores},
+    {"credits", "the credits do not roll over the main menu",
+     [](const View& v) { return menu_shown(v) && v.menu->credits_screen() != nullptr && !v.menu->credits_screen()->leaving; }},
+    {"nocredits", "the credits are shown", [](const View& v) { return v.menu == nullptr || v.menu->credits_screen() == nullptr; }},
+    {"final", "the final screen is not shown",
+     [](const View& v) { return v.scene != nullptr && v.scene->tasks() != nullptr && v.scene->tasks()->final_screen() != nullptr; }},
     {"sfx", "the sound effects' volume is not", nullptr, sfx_volume_is},
     {"intro", "no intro plays on the game screen",
      [](const View& v) { return v.game_screen != nullptr && v.game_screen->intro() != nullptr && v.game_screen->intro_attached(); }},

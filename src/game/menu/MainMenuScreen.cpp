@@ -11,6 +11,8 @@
 #include "game/interface/Helpers.h"
 #include "game/interface/MenuIds.h"
 #include "game/menu/NewOrContinueGameScreen.h"
+#include "game/menu/CreditsScreen.h"
+#include "game/menu/HighScoresScreen.h"
 #include "game/menu/OptionsScreen.h"
 #include "game/menu/ProfilesScreen.h"
 #include "game/menu/UserChoice.h"
@@ -299,7 +301,8 @@ MainMenuScreen::~MainMenuScreen()
     registrator_.reset();
     for (const std::shared_ptr<quobel::Control>& control :
          std::initializer_list<std::shared_ptr<quobel::Control>>{new_or_continue_, profiles_, wizard_, options_screen_,
-                                                                 confirm_, load_failure_, showing_})
+                                                                 high_scores_screen_, credits_screen_, confirm_,
+                                                                 load_failure_, showing_})
         if (control)
             control->detach();
 }
@@ -481,13 +484,22 @@ bool MainMenuScreen::offers_continue() const
 
 bool MainMenuScreen::buttons_shown() const
 {
-    return menu_built() && !new_or_continue_ && !profiles_ && !wizard_ && !options_screen_ && !confirm_ &&
-           !load_failure_;
+    return menu_built() && !new_or_continue_ && !profiles_ && !wizard_ && !options_screen_ &&
+           !high_scores_screen_ && !credits_screen_ && !confirm_ && !load_failure_;
 }
 
 void MainMenuScreen::slide_in(quobel::Control& control, const std::string& name)
 {
     const math::Point2<int> at = centred(control);
+    const math::Point2<int> hidden{at.x, -control.dimensions().height};
+    movers_.add_control(name, &control, at, hidden);
+    control.set_position(hidden);
+    movers_.show(name);
+}
+
+void MainMenuScreen::slide_down(quobel::Control& control, const std::string& name)
+{
+    const math::Point2<int> at = control.position();
     const math::Point2<int> hidden{at.x, -control.dimensions().height};
     movers_.add_control(name, &control, at, hidden);
     control.set_position(hidden);
@@ -537,8 +549,11 @@ void MainMenuScreen::on_logoff()
 
 void MainMenuScreen::on_highscores()
 {
-    // The high-score screen is not part of the game yet.
-    vanto::info_log().line() << "the high scores are not shown yet" << std::endl;
+    if (high_scores_screen_)
+        return;
+    high_scores_screen_ = std::make_shared<HighScoresScreenControl>(session());
+    menu_control().add_child(high_scores_screen_.get());
+    slide_down(*high_scores_screen_, highscores_screen_name);
 }
 
 void MainMenuScreen::on_options()
@@ -547,17 +562,16 @@ void MainMenuScreen::on_options()
         return;
     options_screen_ = make_options_screen(game_screen_system());
     menu_control().add_child(options_screen_.get());
-    const math::Point2<int> at = options_screen_->position();
-    movers_.add_control(options_screen_name, options_screen_.get(), at,
-                        {at.x, -options_screen_->dimensions().height});
-    options_screen_->set_position({at.x, -options_screen_->dimensions().height});
-    movers_.show(options_screen_name);
+    slide_down(*options_screen_, options_screen_name);
 }
 
 void MainMenuScreen::on_credits()
 {
-    // The credits are not part of the game yet.
-    vanto::info_log().line() << "the credits are not shown yet" << std::endl;
+    if (credits_screen_)
+        return;
+    credits_screen_ = make_credits_screen(resources());
+    menu_control().add_child(credits_screen_.get());
+    session().music_player().set_state(MusicPlayer::credits);
 }
 
 void MainMenuScreen::on_exit()
@@ -717,12 +731,27 @@ void MainMenuScreen::on_calculate()
         }
     }
 
+    if (credits_screen_ && credits_screen_->finished) {
+        drop(credits_screen_);
+        credits_screen_.reset();
+        session().music_player().set_state(MusicPlayer::menu2);
+    }
+
     if (options_screen_ && options_screen_->closed()) {
         if (movers_.is_hidden(options_screen_name)) {
             drop(options_screen_);
             options_screen_.reset();
         } else if (!movers_.is_hiding(options_screen_name)) {
             movers_.hide(options_screen_name);
+        }
+    }
+
+    if (high_scores_screen_ && high_scores_screen_->back_pressed) {
+        if (movers_.is_hidden(highscores_screen_name)) {
+            drop(high_scores_screen_);
+            high_scores_screen_.reset();
+        } else if (!movers_.is_hiding(highscores_screen_name)) {
+            movers_.hide(highscores_screen_name);
         }
     }
 

@@ -57,8 +57,10 @@ class PacketActionRegistrator;
 
 namespace vanto::quobel_game::vor_lane {
 
+class CreditsScreenControl;
 class Game;
 class GameSession;
+class HighScoresScreenControl;
 class HighScoresTable;
 class MakeCharacterStandIn;
 class NewOrContinueGameScreen;
@@ -208,6 +210,8 @@ public:
     const std::shared_ptr<gui::MessageBoxControl>& confirm_box() const { return confirm_; }
     const std::shared_ptr<gui::MessageBoxControl>& load_failure_box() const { return load_failure_; }
     const std::shared_ptr<OptionsControl>& options_screen() const { return options_screen_; }
+    const std::shared_ptr<HighScoresScreenControl>& high_scores_screen() const { return high_scores_screen_; }
+    const std::shared_ptr<CreditsScreenControl>& credits_screen() const { return credits_screen_; }
     const std::shared_ptr<ButtonsBackDrawer>& button_backs() const { return button_backs_; }
     const std::shared_ptr<SubjectImageDrawer>& hero_drawer() const { return hero_drawer_; }
     ProductVersion* version_label() const { return version_.get(); }
@@ -248,6 +252,9 @@ private:
     // Centred in the layout size, registered under the name and shown from
     // above the screen.
     void slide_in(quobel::Control& control, const std::string& name);
+    // Registered under the name at its layout position, shown from above
+    // the screen.
+    void slide_down(quobel::Control& control, const std::string& name);
     void drop(std::shared_ptr<quobel::Control> control);
 
     std::weak_ptr<MainMenuBackRenderable> background_;
@@ -265,6 +272,8 @@ private:
     std::shared_ptr<ProfilesScreenControl> profiles_;
     std::shared_ptr<MakeCharacterStandIn> wizard_;
     std::shared_ptr<OptionsControl> options_screen_;
+    std::shared_ptr<HighScoresScreenControl> high_scores_screen_;
+    std::shared_ptr<CreditsScreenControl> credits_screen_;
     std::shared_ptr<gui::MessageBoxControl> confirm_;
     std::shared_ptr<gui::MessageBoxControl> load_failure_;
     std::unique_ptr<logic::PacketActionRegistrator> registrator_;

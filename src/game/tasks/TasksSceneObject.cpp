@@ -5,10 +5,13 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/ControlMovers.h"
 #include "game/interface/Helpers.h"
+#include "game/menu/FinalScreen.h"
+#include "game/music/MusicPlayer.h"
 #include "game/scene/ActionScripts.h"
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
+#include "game/session/GameSession.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/tasks/CurrentTasksIcon.h"
@@ -16,6 +19,7 @@
 #include "game/windows/TaskProgressScreenControl.h"
 #include "game/windows/TaskWinnerScreenControl.h"
 #include "game/windows/TasksScreenControl.h"
+#include "game/windows/WindowSupport.h"
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
@@ -24,6 +28,8 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "vanto/ScopeProfiler.h"
+#include "framework/app/KivoAppBase.h"
+#include "framework/display/DDInterface.h"
 #include "vanto/io/SharedRefs.h"
 #include "vanto/properties/ValueUpdater.h"
 
@@ -39,6 +45,11 @@ constexpr std::size_t limited_places = 4;
 void write_flag(io::OStream& stream, bool flag)
 {
     stream << flag;
+}
+
+GameSession* session_of(const Scene* scene)
+{
+    return scene && scene->game() ? dynamic_cast<GameSession*>(scene->game()->session()) : nullptr;
 }
 
 } // namespace
@@ -270,6 +281,9 @@ void TasksSceneObject::deactivate()
     task_progress_screen_.reset();
     winner_screen_.reset();
     winner_screen_shown_ = false;
+    if (final_screen_)
+        final_screen_->detach();
+    final_screen_.reset();
     on_complete_holder_.reset();
     on_start_holder_.reset();
     set_holder_.reset();
@@ -492,6 +506,16 @@ Trophies::Trophy TasksSceneObject::make_trophy() const
     return trophy;
 }
 
+void TasksSceneObject::open_final_screen(Scene& scene)
+{
+    final_screen_ = make_final_screen(scene);
+    final_screen_->on_closed = [this] { post(logic::BaseAction(pop_modal_state_id)); };
+    post(logic::AttachControlAction(final_screen_.get(), 2, 0));
+    post(logic::BaseAction(push_modal_state_id));
+    if (GameSession* session = session_of(&scene))
+        session->music_player().set_state(MusicPlayer::credits);
+}
+
 void TasksSceneObject::end_set()
 {
     Scene* s = town();
@@ -529,6 +553,16 @@ void TasksSceneObject::on_update(float dt)
     if (screen_mover_)
         screen_mover_->update(dt);
     release_hidden_screens();
+
+    if (final_screen_ && final_screen_->finished) {
+        final_screen_->detach();
+        final_screen_.reset();
+        if (Kivo::gApp != nullptr)
+            if (Kivo::DDInterface* display = Kivo::gApp->GetDDInterface())
+                display->ReleaseTextures();
+        if (GameSession* session = session_of(town()))
+            session->music_player().set_state(MusicPlayer::in_game);
+    }
 
     // Scripts run only in a running game.
     Scene* s = in_session() ? town() : nullptr;
@@ -582,6 +616,8 @@ void TasksSceneObject::on_update(float dt)
             tasks_screen_due_ = true;
             run_named_action("open_screen", {{"name", "tasks"}, {"just_started", "true"}});
         }
+        if (final_set_ && s != nullptr && windows_laid_out())
+            open_final_screen(*s);
         post(logic::BaseAction(save_game_id));
     }
     cheat_pending_ = false;

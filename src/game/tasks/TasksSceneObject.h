@@ -31,6 +31,7 @@ namespace vanto::quobel_game::vor_lane {
 
 class BaseTaskSceneObject;
 class CurrentTasksIconRenderable;
+class FinalScreenControl;
 class MoveControlsController;
 class Scene;
 class TaskProgressScreenControl;
@@ -97,6 +98,8 @@ public:
     const std::shared_ptr<TasksScreenControl>& tasks_screen() const { return tasks_screen_; }
     const std::shared_ptr<TaskProgressScreenControl>& task_progress_screen() const { return task_progress_screen_; }
     const std::shared_ptr<TaskWinnerScreenControl>& winner_screen() const { return winner_screen_; }
+    // The end of the game's screen after the last set, while it is there.
+    const std::shared_ptr<FinalScreenControl>& final_screen() const { return final_screen_; }
     static constexpr const char* tasks_screen_name = "tasks_screen";
     static constexpr const char* task_progress_screen_name = "task_progress_screen";
     // The task icons now on the map; empty until the resources load.
@@ -135,6 +138,8 @@ private:
     void slide_in(const char* name, quobel::Control& screen);
     // Lets go of the screens that have slid out.
     void release_hidden_screens();
+    // The last set's end: the final screen over the town.
+    void open_final_screen(Scene& scene);
 
     std::vector<std::shared_ptr<BaseTaskSceneObject>> tasks_;
     std::vector<TaskSetRecord> task_set_history_;
@@ -146,6 +151,7 @@ private:
     std::shared_ptr<TasksScreenControl> tasks_screen_;
     std::shared_ptr<TaskProgressScreenControl> task_progress_screen_;
     std::shared_ptr<TaskWinnerScreenControl> winner_screen_;
+    std::shared_ptr<FinalScreenControl> final_screen_;
     std::shared_ptr<MoveControlsController> screen_mover_;
     std::shared_ptr<quobel::QuobelPropertyHolder> set_holder_;
     std::vector<NamedProperties> on_complete_actions_;

@@ -4,7 +4,9 @@
 // profiles screen (rows, double clicks, deleting after a question), and the
 // pause menu's choices on a real game screen.
 
+#include "game/app/TownScreenMakers.h"
 #include "game/menu/GameMenu.h"
+#include "game/menu/HighScoresScreen.h"
 #include "game/menu/MainMenuScreen.h"
 #include "game/menu/OptionsScreen.h"
 #include "game/menu/NewOrContinueGameScreen.h"
@@ -12,6 +14,7 @@
 #include "game/menu/UserChoice.h"
 #include "game/app/StartUser.h"
 #include "game/session/SavedGames.h"
+#include "game/windows/TaskWinnerScreenControl.h"
 #include "game/standins/MakeCharacterStandIn.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/screens/MessageBoxControl.h"
@@ -715,6 +718,38 @@ TEST_F(InGame, OptionsOpenFromThePauseMenuAndCloseWithTheirButton)
     ASSERT_TRUE(frames_until([&] { return screen().options_control() == nullptr; }));
     frame();
     EXPECT_EQ(sys().top_screen(), sys().game_screen().get());
+}
+
+// The winner with the place of the running game's record set by the test.
+class PlacedWinner : public TaskWinnerScreenControl {
+public:
+    PlacedWinner(Scene* scene, int place) : TaskWinnerScreenControl(scene), place_(place) {}
+
+protected:
+    int record_place() override { return place_; }
+
+private:
+    int place_;
+};
+
+TEST_F(InGame, TheTaskWinnersMovedRecordSlidesInTheHallOfFameUntilItsBackButton)
+{
+    install_town_screen_makers();
+    const std::shared_ptr<Game> game = attached();
+    ASSERT_NE(game, nullptr);
+    Scene* scene = game->current_scene ? game->current_scene.get() : game->pending_scene.get();
+    ASSERT_NE(scene, nullptr);
+    hero_of_attached_game()->high_score_place = 4;
+    PlacedWinner winner(scene, 2);
+    winner.open_high_scores();
+    auto* hall = dynamic_cast<HighScoresScreenControl*>(winner.high_score_table().control.get());
+    ASSERT_NE(hall, nullptr) << "the real hall of fame";
+    EXPECT_EQ(hall->parent(), &winner);
+    ASSERT_TRUE(winner.high_score_table().closed);
+    EXPECT_FALSE(winner.high_score_table().closed());
+    hall->back_button().click_callback()();
+    EXPECT_TRUE(winner.high_score_table().closed()) << "its back button closes it";
+    TaskWinnerScreenControl::set_high_score_table_maker({});
 }
 
 } // namespace

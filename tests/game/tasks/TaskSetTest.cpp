@@ -225,6 +225,7 @@ TEST_F(TaskSet, CasualEndPaysThePlaceOnceAndStartsTheNextSet)
     EXPECT_TRUE(tasks->final_set());
     EXPECT_FALSE(tasks->task_screen_shown_or_due());
     EXPECT_FALSE(tasks->set_finished()) << "the new set runs";
+
     EXPECT_EQ(count("save_game"), 2);
     EXPECT_EQ(game->score, 600);
 

@@ -3,6 +3,7 @@
 
 #include "WindowFixture.h"
 
+#include "game/menu/FinalScreen.h"
 #include "game/tasks/CharacterMoneyRelaxTasks.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/town/MapObjects.h"
@@ -323,4 +324,30 @@ TEST_F(TaskWindows, APlaceImageStandsTheFigureOnItsBottomEdge)
     place = TaskWinnerScreenControl::make_place_image({208, 406}, wide.get());
     EXPECT_EQ(place->GetBits()[405 * 208 + 0] >> 24, 255u) << "cut at both sides";
     EXPECT_EQ(place->GetBits()[405 * 208 + 207] >> 24, 255u);
+}
+
+TEST_F(TaskWindows, TheLastSetsEndOpensTheFinalScreenUntilItHasFinished)
+{
+    const std::string sets = "root/scenes/main/tasks";
+    set("main", sets + "/set_1/on_complete", "actions", "activate_task_set");
+    set("main", sets + "/set_1/on_complete/activate_task_set", "name", "set_2");
+    set("main", sets + "/set_2/tasks", "tasks", "have_fun");
+    tasks->activate_task_set("set_1");
+    add(std::make_shared<PlaceTask>("taverna"))->complete = true;
+    tasks->on_update(0.0f);
+    ASSERT_NE(tasks->winner_screen(), nullptr);
+    TaskWinnerScreenControl& winner = *tasks->winner_screen();
+    winner.on_update(6.0f);
+    click(winner, 1, 1); // the high-score step, no table: the fade
+    for (int i = 0; i < 30 && !winner.finished(); ++i)
+        winner.on_update(0.1f);
+    ASSERT_TRUE(winner.finished());
+    tasks->on_update(0.0f);
+    ASSERT_TRUE(tasks->final_set());
+    ASSERT_NE(tasks->final_screen(), nullptr) << "the end of the game";
+    EXPECT_TRUE(tasks->final_screen()->on_closed) << "its close lifts the modal state";
+    EXPECT_EQ(tasks->tasks_screen(), nullptr) << "no task list after the last set";
+    tasks->final_screen()->finished = true;
+    tasks->on_update(0.0f);
+    EXPECT_EQ(tasks->final_screen(), nullptr) << "let go once it has finished";
 }
