@@ -86,6 +86,11 @@ bool WriteIntroPictures(const std::string& intro);
 bool WriteHallAndCreditsPictures(const std::string& gui);
 bool WriteFinalPictures(const std::string& level);
 
+// The new-character wizard's pictures under make_character/ in the gui
+// folder: the panels' boards, the faculty buttons and icons, the look
+// buttons and the difficulty buttons.
+bool WriteMakeCharacterPictures(const std::string& gui);
+
 // The language's own gui pictures: flag.png (36 x 24).
 bool WriteLanguageGuiPictures(const std::string& folder);
 

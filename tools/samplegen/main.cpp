@@ -146,6 +146,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "samplegen: cannot write the menu screens' pictures under %s\n", argv[1]);
         return 1;
     }
+    if (!samplegen::WriteMakeCharacterPictures(gui)) {
+        std::fprintf(stderr, "samplegen: cannot write the character wizard's pictures under %s\n", argv[1]);
+        return 1;
+    }
     if (!samplegen::WriteWindowIcon(gui)) {
         std::fprintf(stderr, "samplegen: cannot write the icon under %s\n", argv[1]);
         return 1;

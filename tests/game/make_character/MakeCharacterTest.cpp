@@ -1,0 +1,418 @@
+// The new-character wizard: its states and what each shows, the four
+// tutorial prompt cases, the backdrop's fade, the faculty draw from the
+// shared generator, the faculty buttons and tooltips, the boy and girl
+// pictures with their heads, the name box's cut and default, the
+// difficulty panel, and the colour customizer with fewer slots or shorter
+// colour lists than usual.
+
+#include "game/make_character/MakeCharacterScreenControl.h"
+
+#include "game/hero/FacultyParams.h"
+#include "game/interface/ColourCustomizer.h"
+#include "game/interface/ControlMovers.h"
+#include "game/session/CharacterImageSet.h"
+#include "game/subject/FakeSubjectData.h"
+#include "game/subject/SubjectImage.h"
+#include "game_framework/gui/SpotTestSupport.h"
+#include "game_framework/screens/MessageBoxControl.h"
+#include "quobel/gui/CheckSlide.h"
+#include "quobel/gui/EditBox.h"
+#include "quobel/gui/Events.h"
+#include "quobel/gui/Skin.h"
+#include "framework/util/MTRand.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vanto::quobel_game::vor_lane;
+using Wizard = MakeCharacterScreenControl;
+using State = Wizard::State;
+namespace qb = vanto::quobel;
+
+// Subject data whose variants have only the first two colour slots.
+class TwoSlotData : public subject_test::FakeSubjectData {
+public:
+    PartColors default_colors(const std::string& part, std::uint32_t variant, std::uint32_t preset) const override
+    {
+        return preset >= 2 ? PartColors{} : FakeSubjectData::default_colors(part, variant, preset);
+    }
+};
+
+struct MakeCharacter : spot_test::SpotFixture {
+    subject_test::ProviderScope subjects;
+    CharacterImageSetBuilder saved_builder;
+    qb::Input input;
+
+    void SetUp() override
+    {
+        SpotFixture::SetUp();
+        FacultyParams::destroy();
+        set_layout("root/common/faculties", "faculties", "a; b; c");
+        set_layout("root/common/faculties/a", "skills", "x");
+        set_layout("root/common/faculties/a/skills/x", "value", "2.5");
+        set_layout("root/common/faculties/b", "skills", "y");
+        set_layout("root/common/faculties/b/skills/y", "value", "-2.5");
+        set_layout("root/common/arrive_controllers/main_menu_profiles", "start_speed", "100000");
+        set_layout("root/gui/make_character/select_difficult_level/casual", "position", "0; 0");
+        set_layout("root/gui/make_character/select_difficult_level/casual", "dimensions", "100; 50");
+        set_layout("root/gui/make_character/select_difficult_level/hardcore", "position", "200; 0");
+        set_layout("root/gui/make_character/select_difficult_level/hardcore", "dimensions", "100; 50");
+        set_layout("root/gui/enter_name/edit", "position", "10; 10");
+        set_layout("root/gui/enter_name/edit", "dimensions", "100; 20");
+        heads(3);
+        saved_builder = character_image_set_callback();
+        character_image_set_callback() = [](const std::string& set, const std::shared_ptr<vanto::quobel_game::BaseImageLoader>& loader,
+                                            SubjectImage& image) {
+            image.create(set, "hero", "gui/character/hero", loader);
+            image.set_part_set("head", 0);
+            image.set_part_set("body", 0);
+        };
+    }
+    void TearDown() override
+    {
+        character_image_set_callback() = saved_builder;
+        FacultyParams::destroy();
+        SpotFixture::TearDown();
+    }
+    // `count` heads of one colour layer; a body of two layers.
+    void heads(std::uint32_t count)
+    {
+        subjects.provider->data = std::make_shared<subject_test::FakeSubjectData>();
+        subjects.provider->data->add_part("head", std::vector<std::uint32_t>(count, 1));
+        subjects.provider->data->add_part("body", {2});
+    }
+    std::unique_ptr<Wizard> make(const std::u16string& name = u"", const std::string& look = "",
+                                 bool played = false)
+    {
+        return std::make_unique<Wizard>(nullptr, name, look, played);
+    }
+    static void run(Wizard& wizard, float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += 0.05f)
+            wizard.on_update(0.05f);
+    }
+    bool shown(Wizard& wizard, const char* name) { return wizard.mover().is_shown(name); }
+    bool hidden(Wizard& wizard, const char* name) { return wizard.mover().is_hidden(name); }
+    void press(qb::Control& control, int x, int y)
+    {
+        input.set_position({x, y});
+        control.handle(qb::SelectPressEvent(input));
+    }
+};
+
+TEST_F(MakeCharacter, TheStatesFromChoosingToFinishedShowTheirPanels)
+{
+    auto wizard = make();
+    Wizard& w = *wizard;
+    EXPECT_EQ(w.state(), State::choosing);
+    for (const char* name : {Wizard::faculties_control, Wizard::character_control, Wizard::next_button_name,
+                             Wizard::colorize_button_name})
+        EXPECT_TRUE(w.mover().is_showing(name)) << name << " arrives from its edge";
+    EXPECT_LT(w.faculty_panel().position().x, 0) << "from the left";
+    EXPECT_GE(w.character_panel().position().x, 1024) << "from the right";
+    run(w, 1.0f);
+    EXPECT_TRUE(shown(w, Wizard::faculties_control));
+    EXPECT_TRUE(hidden(w, Wizard::color_customizer_control)) << "parked";
+    EXPECT_TRUE(hidden(w, Wizard::colorize_complete_button_name));
+
+    w.colorize();
+    run(w, 1.0f);
+    EXPECT_EQ(w.state(), State::colouring);
+    EXPECT_TRUE(shown(w, Wizard::color_customizer_control));
+    EXPECT_TRUE(hidden(w, Wizard::next_button_name));
+    EXPECT_FALSE(w.character_panel().boy_button().visible()) << "the look buttons hide while colouring";
+    w.colorize_complete();
+    run(w, 1.0f);
+    EXPECT_EQ(w.state(), State::choosing);
+    EXPECT_TRUE(w.character_panel().boy_button().visible());
+
+    w.next();
+    EXPECT_EQ(w.state(), State::difficulty);
+    ASSERT_NE(w.difficulty_panel(), nullptr);
+    run(w, 1.0f);
+    EXPECT_TRUE(shown(w, Wizard::select_difficult_level_control));
+    EXPECT_TRUE(hidden(w, Wizard::faculties_control));
+    EXPECT_TRUE(hidden(w, Wizard::character_control));
+    w.difficulty_panel()->choose_mode(0);
+    w.on_update(0.01f);
+    EXPECT_EQ(w.state(), State::leaving);
+    EXPECT_FALSE(w.is_finished()) << "the panel is still on its way out";
+    run(w, 1.0f);
+    EXPECT_EQ(w.difficulty_panel(), nullptr) << "released once out of sight";
+    EXPECT_EQ(w.state(), State::finished);
+    EXPECT_TRUE(w.is_finished());
+}
+
+TEST_F(MakeCharacter, ThePromptComesWhenTheModeAndTheTutorialHistoryDisagree)
+{
+    const struct {
+        int mode;
+        bool played;
+        const char* answer; // none: no prompt
+        bool tutorial;
+    } cases[] = {
+        {0, false, nullptr, true}, {1, true, nullptr, false}, {1, false, "yes", true},
+        {1, false, "no", false},   {0, true, "yes", true},    {0, true, "no", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.played ? " played " : " new ") + (c.answer ? c.answer : "-"));
+        auto wizard = make(u"Ann", "", c.played);
+        Wizard& w = *wizard;
+        w.next();
+        run(w, 1.0f);
+        w.difficulty_panel()->choose_mode(c.mode);
+        run(w, 1.0f);
+        EXPECT_EQ(w.confirm_box() != nullptr, c.answer != nullptr);
+        if (c.answer != nullptr) {
+            ASSERT_NE(w.confirm_box(), nullptr);
+            EXPECT_EQ(w.state(), State::prompting);
+            EXPECT_FALSE(w.is_finished());
+            w.confirm_box()->on_button(c.answer);
+            run(w, 1.0f);
+        }
+        EXPECT_TRUE(w.is_finished());
+        EXPECT_EQ(w.game_mode(), c.mode);
+        EXPECT_EQ(w.tutorial_enabled(), c.tutorial);
+        EXPECT_EQ(w.player_name(), u"Ann");
+    }
+}
+
+TEST_F(MakeCharacter, TheBackdropFadesInOverASecondAndOutWithinAFifth)
+{
+    auto wizard = make();
+    Wizard& w = *wizard;
+    EXPECT_EQ(w.fade(), 0.0f);
+    for (int i = 0; i < 20; ++i)
+        w.on_update(0.05f);
+    EXPECT_NEAR(w.fade(), 1.0f, 1e-4f) << "alpha 150";
+    w.next();
+    w.on_update(0.0f);
+    w.difficulty_panel()->choose_mode(0);
+    w.on_update(0.0f);
+    w.on_update(0.2f);
+    EXPECT_EQ(w.fade(), 0.0f);
+}
+
+TEST_F(MakeCharacter, TheFacultyIsDrawnFromTheSharedGeneratorWhichNothingReseeds)
+{
+    Kivo::SRand(11);
+    const int draw = Kivo::Rand();
+    const int after = Kivo::Rand();
+    const std::vector<std::string> names{"a", "b", "c"};
+    for (int round = 0; round < 2; ++round) {
+        Kivo::SRand(11);
+        auto wizard = make();
+        EXPECT_EQ(wizard->faculty_name(), names[static_cast<std::size_t>(draw) % 3]) << "a wizard made twice starts alike";
+        EXPECT_EQ(Kivo::Rand(), after) << "one draw, no seeding";
+    }
+
+    FacultyParams::destroy();
+    set_layout("root/common/faculties", "faculties", "");
+    Kivo::SRand(11);
+    auto bare = make();
+    EXPECT_TRUE(bare->faculty_panel().buttons().empty());
+    EXPECT_TRUE(bare->faculty_name().empty());
+    EXPECT_EQ(Kivo::Rand(), draw) << "no faculty, no draw";
+}
+
+TEST_F(MakeCharacter, SelectingRebuildsTwoButtonsAndTheTooltipRoundsTheStartingValue)
+{
+    auto wizard = make();
+    Wizard::SelectFacultyControl& panel = wizard->faculty_panel();
+    ASSERT_EQ(panel.buttons().size(), 3u);
+    const std::string other = panel.selected_faculty() == "a" ? "b" : "a";
+    const int before = panel.rebuilds();
+    panel.select_faculty(other);
+    EXPECT_EQ(panel.rebuilds() - before, 2) << "the old one and the new one";
+    EXPECT_EQ(panel.selected_faculty(), other);
+    panel.select_faculty(other);
+    EXPECT_EQ(panel.rebuilds() - before, 4) << "the selected one twice";
+
+    qb::Skin& skin = *qb::Skin::instance();
+    for (const char* f : {"a", "b", "c"})
+        skin.set_text(std::string("root/faculty_desc/@") + f, u"%skill_name%|%count%|%skill_desc%");
+    skin.set_text("root/skill_names/@x", u"X");
+    skin.set_text("root/skill_desc/@x", u"about x");
+    EXPECT_EQ(panel.tooltip_text("a"), u"X|3|about x") << "2.5 shows 3";
+    EXPECT_NE(panel.tooltip_text("b").find(u"|-3|"), std::u16string::npos) << "-2.5 shows -3";
+    EXPECT_EQ(panel.tooltip_text("c"), u"%skill_name%|%count%|%skill_desc%") << "no skill: left as written";
+
+    skin.set_text("root/faculty_names/@c", u"Faculty C");
+    EXPECT_EQ(panel.caption("c"), u"Faculty C");
+    skin.set_text("root/faculty_button_names/@c", u"C!");
+    EXPECT_EQ(panel.caption("c"), u"C!");
+}
+
+TEST_F(MakeCharacter, TheLookSetNamesTheStartingPicture)
+{
+    const struct {
+        const char* look;
+        const char* shown;
+    } cases[] = {{"boy_set", "boy_set"}, {"girl_set", "girl_set"}, {"", "girl_set"}, {"Boy_set", "girl_set"}};
+    for (const auto& c : cases) {
+        auto wizard = make(u"", c.look);
+        EXPECT_EQ(wizard->look_set_name(), c.shown) << c.look;
+        ASSERT_NE(wizard->look_image(), nullptr);
+        EXPECT_EQ(wizard->look_image()->set_name(), c.shown);
+    }
+}
+
+TEST_F(MakeCharacter, HeadsWrapBothWaysAndTheBodyTakesTheHeadsColours)
+{
+    auto wizard = make(u"", "boy_set");
+    Wizard::CharacterControl& look = wizard->character_panel();
+    SubjectImage& boy = *look.look_image();
+    boy.set_part_colors("body", {PartColor{0.9f, 0.9f, 0.9f}, PartColor{0.8f, 0.8f, 0.8f}});
+    look.previous_head();
+    EXPECT_EQ(boy.get_part_set("head"), 2) << "back from the first to the last";
+    PartColors head, body;
+    ASSERT_TRUE(boy.get_part_colors("head", head));
+    ASSERT_TRUE(boy.get_part_colors("body", body));
+    ASSERT_FALSE(head.empty());
+    EXPECT_EQ(body[0], head[0]) << "the body has the new head's defaults";
+    look.next_head();
+    EXPECT_EQ(boy.get_part_set("head"), 0) << "on from the last to the first";
+    look.next_head();
+    EXPECT_EQ(boy.get_part_set("head"), 1);
+
+    look.select_girl_set();
+    EXPECT_EQ(look.look_set_name(), "girl_set");
+    look.select_boy_set();
+    EXPECT_EQ(look.look_image().get(), &boy);
+    EXPECT_EQ(boy.get_part_set("head"), 1) << "the boy keeps his head";
+
+    heads(1);
+    auto single = make(u"", "boy_set");
+    single->character_panel().previous_head();
+    EXPECT_EQ(single->look_image()->get_part_set("head"), 0);
+    single->character_panel().next_head();
+    EXPECT_EQ(single->look_image()->get_part_set("head"), 0);
+}
+
+TEST_F(MakeCharacter, TheNameIsCutToTwelveUnitsWithoutSplittingAPairAndAnEmptyBoxBecomesUnonimous)
+{
+    const struct {
+        std::u16string given;
+        std::u16string kept;
+    } cases[] = {
+        {u"Abcdefghijklm", u"Abcdefghijkl"},
+        {u"Abcdefghijk\U0001F600", u"Abcdefghijk"},
+        {u"Ann", u"Ann"},
+    };
+    for (const auto& c : cases) {
+        auto wizard = make(c.given);
+        EXPECT_EQ(wizard->character_panel().name_text(), c.kept);
+    }
+
+    auto wizard = make();
+    Wizard::CharacterControl& look = wizard->character_panel();
+    look.set_position({0, 0});
+    EXPECT_EQ(look.name_text(), u"") << "no login name: the box starts empty";
+    press(look, 15, 15);
+    EXPECT_EQ(look.name_text(), u"") << "a press inside the box";
+    press(look, 300, 300);
+    EXPECT_EQ(look.name_text(), u"Unonimous");
+    EXPECT_EQ(look.presses(), 2);
+
+    qb::Input at;
+    at.set_position({300, 300});
+    EXPECT_FALSE(look.accepts(qb::PositionEvent(at, {0, 0})).value()) << "moves never reach the panel";
+    EXPECT_FALSE(look.accepts(qb::SelectReleaseEvent(at)).value()) << "nor releases";
+    EXPECT_TRUE(look.accepts(qb::SelectPressEvent(at)).value());
+
+    wizard->next();
+    EXPECT_EQ(wizard->player_name(), u"Unonimous");
+}
+
+TEST_F(MakeCharacter, TheDifficultyPanelTellsItsModeAndHidesItsTutorialBox)
+{
+    Wizard::SelectDifficultLevel panel(nullptr, "root/gui/make_character/select_difficult_level");
+    EXPECT_FALSE(panel.is_chosen());
+    EXPECT_EQ(panel.mode(), 0);
+    EXPECT_TRUE(panel.tutorial_checked());
+    EXPECT_FALSE(panel.tutorial_box().visible());
+
+    panel.casual_button().set_whole_area(true);
+    panel.hardcore_button().set_whole_area(true);
+    const struct {
+        int x, y;
+        const char* mode;
+    } hovers[] = {{20, 20, "casual"}, {150, 20, ""}, {220, 20, "hardcore"}};
+    for (const auto& h : hovers) {
+        input.set_position({h.x, h.y});
+        panel.handle(qb::PositionEvent(input, {0, 0}));
+        EXPECT_EQ(panel.hovered_mode(), h.mode) << h.x;
+    }
+
+    panel.choose_mode(1);
+    EXPECT_TRUE(panel.is_chosen());
+    EXPECT_EQ(panel.mode(), 1);
+    EXPECT_FALSE(panel.tutorial_checked());
+    panel.choose_mode(0);
+    EXPECT_EQ(panel.mode(), 0);
+    EXPECT_TRUE(panel.tutorial_checked());
+    EXPECT_FALSE(panel.tutorial_box().visible()) << "never shown";
+}
+
+TEST_F(MakeCharacter, ColoursApplyOnceTheCustomizerStandsAndColouringAgainStartsFromThem)
+{
+    auto wizard = make(u"", "boy_set");
+    Wizard& w = *wizard;
+    run(w, 1.0f);
+    SubjectImage& boy = *w.look_image();
+    PartColors original;
+    boy.get_part_colors("body", original);
+    w.colorize();
+    ASSERT_EQ(w.customizer().colors.size(), 2u);
+    EXPECT_EQ(w.customizer().color_sets().size(), 4u) << "four slots offered";
+    const PartColor chosen{0.5f, 0.5f, 0.5f};
+    w.customizer().colors[0].color = chosen;
+    w.on_update(0.0f);
+    PartColors body;
+    boy.get_part_colors("body", body);
+    EXPECT_EQ(body, original) << "not while it slides in";
+    run(w, 1.0f);
+    boy.get_part_colors("body", body);
+    EXPECT_EQ(body[0], chosen) << "once it stands shown";
+
+    w.colorize_complete();
+    run(w, 1.0f);
+    w.colorize();
+    ASSERT_FALSE(w.customizer().colors.empty());
+    EXPECT_EQ(w.customizer().colors[0].color, chosen) << "from the chosen colours, not the defaults";
+
+    // A shorter list from the customizer is a change, applied as far as it goes.
+    run(w, 1.0f);
+    w.customizer().colors.resize(1);
+    w.on_update(0.0f);
+    EXPECT_EQ(w.live_body_colors().size(), 1u);
+}
+
+TEST_F(MakeCharacter, OnlyTheColourSlotsThereAreAreOffered)
+{
+    subjects.provider->data = std::make_shared<TwoSlotData>();
+    subjects.provider->data->add_part("head", {1});
+    subjects.provider->data->add_part("body", {2});
+    auto wizard = make(u"", "boy_set");
+    wizard->colorize();
+    EXPECT_EQ(wizard->customizer().color_sets().size(), 2u);
+    run(*wizard, 1.0f);
+    wizard->colorize_complete();
+    EXPECT_EQ(wizard->state(), State::choosing);
+}
+
+TEST_F(MakeCharacter, AnEventNoControlHandledEndsAtTheWizard)
+{
+    auto wizard = make();
+    input.set_position({5, 5});
+    qb::SelectPressEvent press(input);
+    EXPECT_TRUE(wizard->accepts(press).value());
+    EXPECT_TRUE(wizard->handle(press).value());
+}
+
+} // namespace
