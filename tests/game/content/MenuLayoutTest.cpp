@@ -5,6 +5,8 @@
 // neighbours, on its picture and with the language's label; the HUD button
 // takes a click anywhere on its label and asks for the game menu.
 
+#include "game/make_character/MakeCharacterScreenControl.h"
+#include "game/interface/ControlMovers.h"
 #include "game/menu/GameMenu.h"
 #include "quobel/gui/A3dButton.h"
 #include "framework/display/Image.h"
@@ -189,6 +191,45 @@ TEST_F(MenuLayout, ThePauseMenuLiesOnItsWindow)
         EXPECT_NE(row.button->font(), nullptr);
         EXPECT_TRUE(box_of(row.button->area()).inside(window));
     }
+}
+
+TEST_F(MenuLayout, TheWizardsPanelsAndButtonsLieOnTheScreen)
+{
+    using Wizard = vor_lane::MakeCharacterScreenControl;
+    Wizard wizard(game, u"", "", false);
+    for (int i = 0; i < 20; ++i)
+        wizard.on_update(0.1f);
+    const Box faculties = box_of(wizard.faculty_panel());
+    const Box look = box_of(wizard.character_panel());
+    EXPECT_TRUE(faculties.inside(screen_box));
+    EXPECT_TRUE(look.inside(screen_box));
+    EXPECT_FALSE(faculties.overlaps(look));
+    EXPECT_EQ(wizard.faculty_panel().buttons().size(), 2u) << "the sample's two faculties";
+    for (const auto& [name, button] : wizard.faculty_panel().buttons()) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(box_of(*button).inside(faculties));
+        EXPECT_FALSE(wizard.faculty_panel().caption(name).empty());
+        EXPECT_NE(game->get_image("make_character/icons/faculty/" + name + "_normal"), nullptr);
+    }
+    for (vanto::quobel_game::gui::ButtonWithSpots* button :
+         {&wizard.character_panel().boy_button(), &wizard.character_panel().girl_button(),
+          &wizard.character_panel().previous_head_button(), &wizard.character_panel().next_head_button()})
+        EXPECT_TRUE(box_of(*button).inside(look));
+    const Box next = box_of(wizard.next_button());
+    const Box colours = box_of(wizard.colorize_button());
+    EXPECT_TRUE(next.inside(screen_box));
+    EXPECT_TRUE(colours.inside(screen_box));
+    EXPECT_FALSE(next.overlaps(colours));
+    EXPECT_NE(game->get_image("make_character/faculty_back"), nullptr);
+
+    wizard.next();
+    for (int i = 0; i < 20; ++i)
+        wizard.on_update(0.1f);
+    ASSERT_NE(wizard.difficulty_panel(), nullptr);
+    const Box panel = box_of(*wizard.difficulty_panel());
+    EXPECT_TRUE(panel.inside(screen_box));
+    EXPECT_TRUE(box_of(wizard.difficulty_panel()->casual_button()).inside(panel));
+    EXPECT_TRUE(box_of(wizard.difficulty_panel()->hardcore_button()).inside(panel));
 }
 
 TEST_F(MenuLayout, TheHudMenuButtonShowsAndAsksForTheGameMenu)

@@ -114,7 +114,7 @@ TEST_F(MakeCharacter, TheStatesFromChoosingToFinishedShowTheirPanels)
                              Wizard::colorize_button_name})
         EXPECT_TRUE(w.mover().is_showing(name)) << name << " arrives from its edge";
     EXPECT_LT(w.faculty_panel().position().x, 0) << "from the left";
-    EXPECT_GE(w.character_panel().position().x, 1024) << "from the right";
+    EXPECT_GE(w.character_panel().position().x, w.dimensions().width) << "from the right";
     run(w, 1.0f);
     EXPECT_TRUE(shown(w, Wizard::faculties_control));
     EXPECT_TRUE(hidden(w, Wizard::color_customizer_control)) << "parked";
@@ -403,6 +403,7 @@ TEST_F(MakeCharacter, OnlyTheColourSlotsThereAreAreOffered)
     EXPECT_EQ(wizard->customizer().color_sets().size(), 2u);
     run(*wizard, 1.0f);
     wizard->colorize_complete();
+    run(*wizard, 1.0f);
     EXPECT_EQ(wizard->state(), State::choosing);
 }
 
