@@ -22,6 +22,7 @@
 #include "game/shops/ClothingButtonsControl.h"
 #include "game/shops/PetButtonsControl.h"
 #include "game/shops/FurnitureButtonsControl.h"
+#include "game/shops/TrophyRoomScreenControl.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/interface/ControlMovers.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
@@ -618,6 +619,28 @@ bool home_part_recoloured(const View& v, std::string_view part_name)
     return false;
 }
 
+// The trophy room of the set that ended, once the winner has gone.
+const TrophyRoomScreenControl* open_trophy_room(const View& v)
+{
+    if (v.scene == nullptr || !v.scene->tasks() || !v.scene->tasks()->trophy_room())
+        return nullptr;
+    const TrophyRoomScreenControl* room = v.scene->tasks()->trophy_room().get();
+    return room->enabled() ? room : nullptr;
+}
+
+bool trophy_exit_shown(const View& v)
+{
+    const TrophyRoomScreenControl* room = open_trophy_room(v);
+    return room != nullptr && room->exit_mover().is_shown(TrophyRoomScreenControl::exit_mover_name);
+}
+
+// The room shows that many trophies on its shelves.
+bool trophy_shelf_holds(const View& v, std::string_view count)
+{
+    const TrophyRoomScreenControl* room = open_trophy_room(v);
+    return room != nullptr && std::to_string(room->shelf().size()) == count;
+}
+
 // The hero owns the furniture, in any of the catalogue's groups.
 bool owns_furniture(const View& v, std::string_view name)
 {
@@ -870,6 +893,11 @@ const Expectation<View> table[] = {
     {"furniturepanel", "the open furniture shop does not show the panel", nullptr, furniture_panel_shown},
     {"homerecoloured", "the home's part shows its set's first colours:", nullptr, home_part_recoloured},
     {"ownsfurniture", "the hero does not own the furniture", nullptr, owns_furniture},
+    {"trophyroom", "the trophy room is not open", [](const View& v) { return open_trophy_room(v) != nullptr; }},
+    {"trophyexit", "the trophy room's exit has not arrived", trophy_exit_shown},
+    {"notrophyroom", "the trophy room is still there",
+     [](const View& v) { return v.scene && v.scene->tasks() && !v.scene->tasks()->trophy_room(); }},
+    {"trophies", "the trophy room's shelves do not hold", nullptr, trophy_shelf_holds},
     {"wears", "the hero's picture does not show", nullptr, hero_shows},
     {"partrecoloured", "the hero's part shows its set's first colours:", nullptr, part_recoloured},
     {"partnotrecoloured", "the hero's part shows other colours than its set's first:", nullptr,

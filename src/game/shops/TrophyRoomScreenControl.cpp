@@ -411,7 +411,7 @@ void TrophyRoomScreenControl::show_exit_button()
 void TrophyRoomScreenControl::on_update(float dt)
 {
     vanto::ScopeProfiler scope("TrophyRoomScreenControl::on_update");
-    if (!caption_set_) {
+    if (!caption_set_ && holder_) {
         caption_set_ = true;
         exit_button_->add_spot(
             gui::make_text_button_spot_with_text(

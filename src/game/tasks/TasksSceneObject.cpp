@@ -16,7 +16,11 @@
 #include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/tasks/CurrentTasksIcon.h"
 #include "game/tasks/SavedParts.h"
+#include "game/shops/ShopSupport.h"
+#include "game/shops/TrophyRoomScreenControl.h"
+#include "game/subject/SubjectImage.h"
 #include "game/windows/TaskProgressScreenControl.h"
+#include "game/windows/WindowSupport.h"
 #include "game/windows/TaskWinnerScreenControl.h"
 #include "game/windows/TasksScreenControl.h"
 #include "game/windows/WindowSupport.h"
@@ -522,10 +526,25 @@ void TasksSceneObject::end_set()
     run_named_action("close_screen", {});
     winner_screen_shown_ = true;
     if (s != nullptr) {
+        // The room waits under the winner's celebration until it is over.
+        std::shared_ptr<Kivo::Image> picture;
+        std::string character_set;
+        if (HeroSceneObject* hero = s->hero().get(); hero != nullptr && hero->image) {
+            picture = hero->image->create_image();
+            character_set = hero->image->set_name();
+        }
+        trophy_room_ = std::make_shared<TrophyRoomScreenControl>(picture, character_set, trophies_,
+                                                                 make_scene_animations(*s), make_scene_image_loader(*s),
+                                                                 make_game_font_loader(*s));
+        trophy_room_->disable();
+        post(logic::AttachControlAction(trophy_room_.get(), 2, 2));
         winner_screen_ = std::make_shared<TaskWinnerScreenControl>(s);
         post(logic::AttachControlAction(winner_screen_.get(), 2, 3));
+        trophy_room_->on_exit = [this] { post(logic::BaseAction(pop_modal_state_id)); };
     }
     post(logic::BaseAction(push_modal_state_id));
+    if (trophy_room_)
+        trophy_room_->set_new_trophy(make_trophy());
     if (rewarded_ || s == nullptr)
         return;
     rewarded_ = true;
@@ -566,6 +585,11 @@ void TasksSceneObject::on_update(float dt)
 
     // Scripts run only in a running game.
     Scene* s = in_session() ? town() : nullptr;
+    if (trophy_room_ && trophy_room_->done()) {
+        trophy_room_.reset();
+        if (final_screen_)
+            final_screen_->set_enabled(true);
+    }
     if (on_start_pending_ && !tasks_screen_ && s != nullptr && s->dialog_manager().control() == nullptr &&
         !(s->hero() && s->hero()->news_shown())) {
         on_start_pending_ = false;
@@ -598,7 +622,11 @@ void TasksSceneObject::on_update(float dt)
     }
 
     if (!set_finished_ && ((winner_screen_shown_ && winner_screen_done()) || (cheat_pending_ && !cheat_with_screens_))) {
-        if (winner_screen_shown_)
+        // The trophy room's exit ends the modal state it shares with the
+        // winner; without a room the winner's end does.
+        if (trophy_room_)
+            trophy_room_->set_enabled(true);
+        else if (winner_screen_shown_)
             post(logic::BaseAction(pop_modal_state_id));
         winner_screen_shown_ = false;
         winner_screen_.reset();
@@ -616,8 +644,12 @@ void TasksSceneObject::on_update(float dt)
             tasks_screen_due_ = true;
             run_named_action("open_screen", {{"name", "tasks"}, {"just_started", "true"}});
         }
-        if (final_set_ && s != nullptr && windows_laid_out())
+        if (final_set_ && s != nullptr && windows_laid_out()) {
             open_final_screen(*s);
+            // The last trophy's ceremony comes first.
+            if (trophy_room_)
+                final_screen_->disable();
+        }
         post(logic::BaseAction(save_game_id));
     }
     cheat_pending_ = false;

@@ -32,6 +32,7 @@ namespace vanto::quobel_game::vor_lane {
 class BaseTaskSceneObject;
 class CurrentTasksIconRenderable;
 class FinalScreenControl;
+class TrophyRoomScreenControl;
 class MoveControlsController;
 class Scene;
 class TaskProgressScreenControl;
@@ -100,6 +101,8 @@ public:
     const std::shared_ptr<TaskWinnerScreenControl>& winner_screen() const { return winner_screen_; }
     // The end of the game's screen after the last set, while it is there.
     const std::shared_ptr<FinalScreenControl>& final_screen() const { return final_screen_; }
+    // The trophy room of the set that ended, until it is done.
+    const std::shared_ptr<TrophyRoomScreenControl>& trophy_room() const { return trophy_room_; }
     static constexpr const char* tasks_screen_name = "tasks_screen";
     static constexpr const char* task_progress_screen_name = "task_progress_screen";
     // The task icons now on the map; empty until the resources load.
@@ -152,6 +155,7 @@ private:
     std::shared_ptr<TaskProgressScreenControl> task_progress_screen_;
     std::shared_ptr<TaskWinnerScreenControl> winner_screen_;
     std::shared_ptr<FinalScreenControl> final_screen_;
+    std::shared_ptr<TrophyRoomScreenControl> trophy_room_;
     std::shared_ptr<MoveControlsController> screen_mover_;
     std::shared_ptr<quobel::QuobelPropertyHolder> set_holder_;
     std::vector<NamedProperties> on_complete_actions_;

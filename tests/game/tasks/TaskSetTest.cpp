@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "game/shops/TrophyRoomScreenControl.h"
+
 using namespace vanto::quobel_game::vor_lane;
 using namespace byte_fixtures;
 using vanto::quobel_game::NamedProperties;
@@ -89,7 +91,8 @@ struct TaskSet : way_points_fixture::Level {
         game->add_object(scene);
         session.attach_game(game, true);
         listener = std::make_unique<logic::PacketActionRegistrator>(session.dispatcher());
-        for (const vanto::NameId& id : {opponents_pre_term_complete_id, save_game_id, push_modal_state_id})
+        for (const vanto::NameId& id :
+             {opponents_pre_term_complete_id, save_game_id, push_modal_state_id, pop_modal_state_id})
             listener->add_handler(id, [this](const logic::BaseAction& a) { heard.push_back(a.id.name()); });
     }
     // Game time: the day and the share of it spent.
@@ -444,6 +447,35 @@ TEST_F(TaskSet, ASaveWithoutDayLimitsTakesThemFromTheSetAgain)
     start(1);
     EXPECT_EQ(tasks->opponent_days(), (std::vector<float>{4.0f, 1.2f, 1.68f, 2.688f}));
     EXPECT_EQ(opponents->opponent_place("a", "set_1"), 1u);
+}
+
+TEST_F(TaskSet, TheTrophyRoomWaitsUnderTheWinnerAndItsExitEndsTheModalState)
+{
+    start();
+    tasks->activate_task_set("set_1");
+    tasks->on_update(0.0f);
+    complete_all();
+    tasks->winner_closed = false;
+    tasks->on_update(0.0f);
+    ASSERT_TRUE(tasks->winner_screen_shown());
+    const std::shared_ptr<TrophyRoomScreenControl> room = tasks->trophy_room();
+    ASSERT_NE(room, nullptr);
+    EXPECT_FALSE(room->enabled()) << "it waits under the winner";
+    EXPECT_TRUE(room->ceremony());
+    EXPECT_TRUE(room->trophies().empty()) << "the new trophy comes with the ceremony";
+    EXPECT_EQ(count("push_modal_state"), 1);
+
+    tasks->winner_closed = true;
+    tasks->on_update(0.0f);
+    EXPECT_TRUE(room->enabled());
+    EXPECT_EQ(count("pop_modal_state"), 0) << "the room holds the modal state";
+    room->exit();
+    EXPECT_EQ(count("pop_modal_state"), 1);
+    room->on_update(1.1f);
+    room->on_update(0.1f);
+    ASSERT_TRUE(room->done());
+    tasks->on_update(0.0f);
+    EXPECT_EQ(tasks->trophy_room(), nullptr);
 }
 
 } // namespace

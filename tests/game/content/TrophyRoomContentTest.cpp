@@ -1,0 +1,135 @@
+// The trophy room in the packed town level: its room, painting, dust and
+// the three task sets' trophies on their shelves, each highlighted under
+// the cursor with its card, drawn and written as trophy_room.png.
+
+#include "game/scene/Scene.h"
+#include "game/scene/SceneResources.h"
+#include "game/samples/PackedSampleScreens.h"
+#include "game/shops/ShopSupport.h"
+#include "game/shops/TrophyRoomScreenControl.h"
+#include "game_framework/logic/BaseGame.h"
+#include "game_framework/logic/BaseGameSession.h"
+#include "game_framework/screens/GameResourceLoaders.h"
+
+#include "LoadedGameResources.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/support/Snapshot.h"
+#include "quobel/animation/AnimationRender.h"
+#include "quobel/gui/Events.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace vanto::quobel_game::vor_lane;
+
+namespace {
+
+struct TrophyRoomContent : sample_fixture::PackedSampleScreens {
+    vanto::quobel_game::logic::BaseGameSession session;
+    std::shared_ptr<vanto::quobel_game::GameResources> resources;
+    std::shared_ptr<vanto::quobel_game::logic::BaseGame> game;
+    std::shared_ptr<Scene> scene;
+    std::shared_ptr<SceneResourcesObject> level;
+
+    void SetUp() override
+    {
+        PackedSampleScreens::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        resources = game_content_test::loaded_game_resources();
+        session.set_resources(resources);
+        game = std::make_shared<vanto::quobel_game::logic::BaseGame>();
+        scene = std::make_shared<Scene>("main");
+        level = std::make_shared<SceneResourcesObject>();
+        scene->add_object(level);
+        game->add_object(scene);
+        session.attach_game(game, true);
+        level->ensure_loader();
+        ASSERT_TRUE(level->loader());
+        while (level->loader()->load_next()) {
+        }
+    }
+    void TearDown() override
+    {
+        if (game)
+            session.detach_game();
+        session.set_resources(nullptr);
+        scene.reset();
+        game.reset();
+        level.reset();
+        resources.reset();
+        TrophyRoomScreenControl::clear_texts();
+        PackedSampleScreens::TearDown();
+    }
+};
+
+Trophies::Trophy trophy(const std::string& name, int place, std::vector<std::u16string> tasks)
+{
+    Trophies::Trophy t;
+    t.name = name;
+    t.place = place;
+    t.tasks = std::move(tasks);
+    return t;
+}
+
+std::uint32_t pixel(Kivo::MemoryImage& image, int x, int y)
+{
+    return image.GetBits()[y * image.GetWidth() + x];
+}
+
+} // namespace
+
+TEST_F(TrophyRoomContent, ThreeTrophiesStandOnTheShelvesAndTheHoveredOneShowsItsCard)
+{
+    Trophies list;
+    list.trophies = {trophy("set_1", 0, {u"Find a job", u"Have 150 gold", u"Eat something"}),
+                     trophy("set_2", 1, {u"Help the beggar", u"Visit the college"}), trophy("set_3", 4, {})};
+    auto hero = std::make_shared<Kivo::MemoryImage>();
+    hero->Create(60, 120);
+    hero->Clear();
+    TrophyRoomScreenControl room(hero, "boy_set", list, make_scene_animations(*scene),
+                                 make_scene_image_loader(*scene), vanto::quobel_game::gui::make_font_loader(resources));
+    ASSERT_EQ(room.shelf().size(), 3u);
+    ASSERT_NE(room.painting(), nullptr) << "the painting with the hero";
+    room.on_update(0.02f);
+
+    Kivo::MemoryImage plain;
+    plain.Create(1024, 768);
+    plain.Clear();
+    {
+        Kivo::Graphics g(&plain);
+        room.on_draw(g);
+    }
+    // Each trophy stands where its animation put it.
+    for (const auto& entry : room.shelf()) {
+        const vanto::math::FloatRect box = entry.player->out_box();
+        EXPECT_GT(box.max.x - box.min.x, 0.0f) << entry.name;
+    }
+
+    vanto::quobel::Input input;
+    const vanto::math::FloatRect box = room.shelf()[0].player->out_box();
+    const vanto::math::Point2<int> at{static_cast<int>((box.min.x + box.max.x) / 2),
+                                      static_cast<int>((box.min.y + box.max.y) / 2)};
+    input.set_position(at);
+    room.handle(vanto::quobel::PositionEvent(input, {0, 0}));
+    EXPECT_EQ(room.hovered(), "set_1");
+    for (int i = 0; i < 30; ++i)
+        room.on_update(0.02f);
+    ASSERT_NE(room.trophy_tooltip(), nullptr);
+    EXPECT_EQ(room.trophy_tooltip()->state(), TrophyRoomScreenControl::TooltipRenderable::shown);
+
+    Kivo::MemoryImage frame;
+    frame.Create(1024, 768);
+    frame.Clear();
+    {
+        Kivo::Graphics g(&frame);
+        room.on_draw(g);
+    }
+    EXPECT_FALSE(Kivo::testing::SaveSnapshot(frame, "trophy_room").empty());
+    const vanto::math::Point2<int> corner = room.trophy_tooltip()->resting_corner();
+    EXPECT_NE(pixel(frame, corner.x + 4, corner.y + 4), pixel(plain, corner.x + 4, corner.y + 4))
+        << "the card stands over the room";
+}
