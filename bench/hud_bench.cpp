@@ -1,7 +1,8 @@
 // The in-game HUD of the sample town: one HUD update and one draw of the
 // whole HUD into a 1024 x 768 memory image, beside blitting the same
-// pictures (the bars' frames, fills and icons, the hero corner, the apple,
-// the money plate and the task line) directly in the same run.  The packed
+// pictures (the strip behind the buttons, the buttons' backs and icons, the
+// bars' frames, fills and icons, the hero corner, the apple, the money
+// plate, the task line and the hero's picture) directly in the same run.  The packed
 // content is played headless up to the running town and the benchmarks run
 // from inside the game.  "vs_blits" is the HUD's frame over the direct
 // blits (the goal: within 1.5), "step_share" the HUD's frame as a share of
@@ -16,9 +17,12 @@
 #include "TownBenchRun.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
+#include "game/hero/HeroSceneObject.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
+#include "game/subject/SubjectImage.h"
 #include "game/town/InterfaceControl.h"
+#include "game_framework/gui/ImageButtonSpot.h"
 
 namespace vl = vanto::quobel_game::vor_lane;
 
@@ -96,6 +100,21 @@ void CollectBlits(vl::Scene& scene) {
   };
   for (const Picture& p : pictures)
     if (std::shared_ptr<Kivo::Image> image = scene.scene_image(p.name)) fixture.blits.push_back({image, p.x, p.y});
+  vl::MenuAndButtonsControl& row = fixture.hud->menu_and_buttons();
+  if (row.background()) fixture.blits.push_back({row.background(), 0, 0});
+  for (const std::string& name : vl::MenuAndButtonsControl::button_names()) {
+    vanto::quobel_game::gui::ButtonWithSpots* button = row.button("/" + name);
+    if (button == nullptr || !button->visible()) continue;
+    const auto at = button->absolute_position();
+    for (const auto& entry : button->spots())
+      if (auto* spot = dynamic_cast<vanto::quobel_game::gui::ImageButtonSpot*>(entry.spot.get()))
+        if (const auto& image = spot->image(vanto::quobel::BasicButton::normal)) {
+          const auto p = spot->position(vanto::quobel::BasicButton::normal);
+          fixture.blits.push_back({image, at.x + p.x, at.y + p.y});
+        }
+  }
+  if (const auto& hero = scene.hero(); hero && hero->image)
+    if (std::shared_ptr<Kivo::Image> picture = hero->image->create_image()) fixture.blits.push_back({picture, 872, 560});
 }
 
 }  // namespace

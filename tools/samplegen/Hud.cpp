@@ -152,6 +152,111 @@ bool LoadingRing(const std::string& path)
     return c.WritePng(path);
 }
 
+// The backs of the HUD's buttons in their four looks, w x 48: a rounded
+// plate, lighter while hovered, pushed down while pressed, grey while
+// disabled.
+bool ButtonBacks(const std::string& prefix, int w)
+{
+    const struct {
+        const char* state;
+        Rgb face;
+    } looks[] = {
+        {"normal", Rgb{0.55, 0.26, 0.16}},
+        {"active", Rgb{0.72, 0.38, 0.22}},
+        {"selected", Rgb{0.50, 0.235, 0.145}},
+        {"disabled", Rgb{0.50, 0.50, 0.52}},
+    };
+    for (const auto& look : looks) {
+        Canvas c(w, 48, 0x00000000u);
+        c.Fill([=](double x, double y) { return RoundRectDistance(x, y, 1, 1, w - 1, 45, 10); },
+               Mix(look.face, Rgb{0, 0, 0}, 0.55));
+        c.Fill([=](double x, double y) { return RoundRectDistance(x, y, 4, 4, w - 4, 42, 7); },
+               [&](double, double y) {
+                   return Mix(Mix(look.face, Rgb{1, 0.95, 0.85}, 0.35), look.face, std::clamp((y - 4) / 24, 0.0, 1.0));
+               });
+        if (!c.WritePng(prefix + look.state + ".png"))
+            return false;
+    }
+    return true;
+}
+
+// The statistics icon, 32 x 32: three rising columns.
+bool StatButtonIcon(const std::string& path)
+{
+    Canvas c(32, 32, 0x00000000u);
+    const double tops[] = {18, 11, 4};
+    for (int i = 0; i < 3; ++i) {
+        const double left = 3 + i * 9.5, top = tops[i];
+        c.Fill([=](double x, double y) { return RoundRectDistance(x, y, left, top, left + 7.5, 29, 1.5); }, ink);
+        c.Fill([=](double x, double y) { return RoundRectDistance(x, y, left + 1.5, top + 1.5, left + 6, 27.5, 1); },
+               i == 2 ? Rgb{0.98, 0.80, 0.30} : parchment);
+    }
+    return c.WritePng(path);
+}
+
+// The tasks icon, 32 x 32: a sheet with two ticked lines and an open one.
+bool TasksButtonIcon(const std::string& path)
+{
+    Canvas c(32, 32, 0x00000000u);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 4, 2, 28, 30, 2.5); }, ink);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 5.5, 3.5, 26.5, 28.5, 1.5); }, parchment);
+    for (int i = 0; i < 3; ++i) {
+        const double y0 = 9 + i * 7;
+        if (i < 2)
+            c.Fill([=](double x, double y) {
+                return std::min(StrokeDistance(x, y, 8, y0, 10, y0 + 2.5, 0.9), StrokeDistance(x, y, 10, y0 + 2.5, 13.5, y0 - 2.5, 0.9));
+            }, Rgb{0.20, 0.60, 0.18});
+        c.Fill([=](double x, double y) { return StrokeDistance(x, y, 15.5, y0, 23.5, y0, 1.0); }, ink);
+    }
+    return c.WritePng(path);
+}
+
+// The race icon, 32 x 32: three steps of a podium, the highest in the
+// middle.
+bool RaceButtonIcon(const std::string& path)
+{
+    Canvas c(32, 32, 0x00000000u);
+    const double tops[] = {16, 7, 21};
+    const Rgb faces[] = {Rgb{0.80, 0.80, 0.84}, Rgb{0.98, 0.80, 0.30}, Rgb{0.80, 0.52, 0.28}};
+    for (int i = 0; i < 3; ++i) {
+        const double left = 2 + i * 9.5, top = tops[i];
+        c.Fill([=](double x, double y) { return RoundRectDistance(x, y, left, top, left + 9.5, 29, 1); }, ink);
+        c.Fill([=](double x, double y) { return RoundRectDistance(x, y, left + 1.5, top + 1.5, left + 8, 27.5, 0.5); },
+               faces[i]);
+    }
+    return c.WritePng(path);
+}
+
+// The spells icon, 32 x 32: a wand with a star at its tip.
+bool SpellsButtonIcon(const std::string& path)
+{
+    Canvas c(32, 32, 0x00000000u);
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 5, 28, 18, 14, 2.4); }, ink);
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 5, 28, 18, 14, 1.2); }, Rgb{0.55, 0.36, 0.90});
+    c.Fill([](double x, double y) { return StarDistance(x, y, 21, 11, 10, 4.5); }, ink);
+    c.Fill([](double x, double y) { return StarDistance(x, y, 21, 11, 8, 3.5); }, Rgb{1.0, 0.92, 0.55});
+    return c.WritePng(path);
+}
+
+// The newspaper icon, 32 x 32: a folded page with a headline and columns;
+// without a subscription grey, with a red bar across it.
+bool NewsButtonIcon(const std::string& path, bool subscribed)
+{
+    Canvas c(32, 32, 0x00000000u);
+    const Rgb page = subscribed ? parchment : Rgb{0.70, 0.70, 0.70};
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 2, 5, 30, 28, 2); }, ink);
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 3.5, 6.5, 28.5, 26.5, 1); }, page);
+    c.Fill([](double x, double y) { return StrokeDistance(x, y, 7, 10.5, 25, 10.5, 1.4); }, ink);
+    for (int row = 0; row < 3; ++row) {
+        const double y0 = 15 + row * 3.8;
+        c.Fill([=](double x, double y) { return StrokeDistance(x, y, 7, y0, 14.5, y0, 0.7); }, ink, 0.8);
+        c.Fill([=](double x, double y) { return StrokeDistance(x, y, 17.5, y0, 25, y0, 0.7); }, ink, 0.8);
+    }
+    if (!subscribed)
+        c.Fill([](double x, double y) { return StrokeDistance(x, y, 5, 27, 27, 5, 2.0); }, Rgb{0.86, 0.16, 0.12});
+    return c.WritePng(path);
+}
+
 } // namespace
 
 bool WriteLoadingPictures(const std::string& folder)
@@ -186,6 +291,16 @@ bool WriteHudPictures(const std::string& level_folder)
            ButtonsBack(hud + "/menu_and_buttons_back.png") && Stairs(hud + "/small_stairs.png") &&
            Check(windows + "/galka.png") && CheckBox(windows + "/chek_box_positive.png", true) &&
            CheckBox(windows + "/chek_box_not_complete.png", false);
+}
+
+bool WriteHudButtonPictures(const std::string& gui_folder)
+{
+    const std::string buttons = gui_folder + "/buttons";
+    return platform::MakeFolders(buttons) && ButtonBacks(buttons + "/hud_back_", 56) &&
+           ButtonBacks(buttons + "/hud_menu_back_", 120) && StatButtonIcon(buttons + "/hud_stat.png") &&
+           TasksButtonIcon(buttons + "/hud_tasks.png") && RaceButtonIcon(buttons + "/hud_task_progress.png") &&
+           SpellsButtonIcon(buttons + "/hud_spells.png") && NewsButtonIcon(buttons + "/hud_news_subscribed.png", true) &&
+           NewsButtonIcon(buttons + "/hud_news_not_subscribed.png", false);
 }
 
 } // namespace samplegen

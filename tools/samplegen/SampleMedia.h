@@ -168,6 +168,11 @@ bool WriteJobListPictures(const std::string& level);
 // small_stairs) and gui/windows (galka, chek_box_positive and
 // chek_box_not_complete).
 bool WriteHudPictures(const std::string& level_folder);
+// The HUD's six buttons under the gui folder's buttons/: hud_back_<state>
+// and hud_menu_back_<state> for the four states, and the icons hud_stat,
+// hud_tasks, hud_task_progress, hud_spells, hud_news_subscribed and
+// hud_news_not_subscribed.
+bool WriteHudButtonPictures(const std::string& gui_folder);
 // The loading screen's textures: loading_cyclic/loading_ring.png and
 // loading_not_cyclic/loading_frame.png with loading_bar.png.
 bool WriteLoadingPictures(const std::string& folder);

@@ -107,7 +107,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "samplegen: cannot write the tooltip pictures under %s\n", argv[1]);
         return 1;
     }
-    if (!samplegen::WriteHudPictures(folder + "/game/levels/main") || !samplegen::WriteLoadingPictures(folder + "/loading")) {
+    if (!samplegen::WriteHudPictures(folder + "/game/levels/main") || !samplegen::WriteLoadingPictures(folder + "/loading") ||
+        !samplegen::WriteHudButtonPictures(gui)) {
         std::fprintf(stderr, "samplegen: cannot write the HUD pictures under %s\n", argv[1]);
         return 1;
     }

@@ -26,23 +26,6 @@ namespace {
 
 using properties::make_value_updater;
 
-// The layout's rectangle of the window, and its keys bound for editing.
-std::unique_ptr<quobel::PropertyControlHolder> layout_holder_for(quobel::Control& control, const std::string& node,
-                                                    const std::string& manager)
-{
-    if (!has_property_manager(manager))
-        return nullptr;
-    return std::make_unique<quobel::PropertyControlHolder>(&control, node, manager);
-}
-
-void shade(Kivo::Graphics& g, const Kivo::Color& colour, int x, int y, int w, int h)
-{
-    const Kivo::Color before = g.GetColor();
-    g.SetColor(colour);
-    g.FillRect(x, y, w, h);
-    g.SetColor(before);
-}
-
 std::u16string decimal(float value)
 {
     const std::string text = std::to_string(std::lround(static_cast<double>(value)));
@@ -51,20 +34,47 @@ std::u16string decimal(float value)
 
 } // namespace
 
+// ---- what the windows share ------------------------------------------------------
+
+MiniWindowControl::MiniWindowControl(Scene* scene, const std::string& layout_path, const std::string& manager_id)
+    : scene_(scene), node_(layout_path), manager_(manager_id)
+{
+    if (!has_property_manager(manager_id))
+        return;
+    holder_ = std::make_unique<quobel::PropertyControlHolder>(this, layout_path, manager_id);
+    back_color = holder_->get_color("back_color", back_color, make_value_updater(back_color));
+}
+
+MiniWindowControl::~MiniWindowControl() = default;
+
+void MiniWindowControl::shade(Kivo::Graphics& g, int x, int y, int width, int height) const
+{
+    const Kivo::Color before = g.GetColor();
+    g.SetColor(back_color);
+    g.FillRect(x, y, width, height);
+    g.SetColor(before);
+}
+
+LinesMiniWindowControl::LinesMiniWindowControl(Scene* scene, const std::string& layout_path,
+                                               const std::string& manager_id, int default_line_offset)
+    : MiniWindowControl(scene, layout_path, manager_id), line_offset(default_line_offset)
+{
+    if (!holder_)
+        return;
+    first_pos = holder_->get_point("first_pos", first_pos, make_value_updater(first_pos));
+    line_offset = holder_->get_int("line_offset", line_offset, make_value_updater(line_offset));
+}
+
+// The holder's bindings write into this class's fields: they go first.
+LinesMiniWindowControl::~LinesMiniWindowControl() { holder_.reset(); }
+
 // ---- the skills ---------------------------------------------------------------
 
 StatMiniWindowControl::StatMiniWindowControl(Scene* scene, const std::string& layout_path,
                                              const std::string& manager_id)
-    : scene_(scene), node_(layout_path), manager_(manager_id), holder_(layout_holder_for(*this, layout_path, manager_id))
+    : LinesMiniWindowControl(scene, layout_path, manager_id, 20)
 {
-    if (holder_) {
-        back_color = holder_->get_color("back_color", back_color, make_value_updater(back_color));
-        first_pos = holder_->get_point("first_pos", first_pos, make_value_updater(first_pos));
-        line_offset = holder_->get_int("line_offset", line_offset, make_value_updater(line_offset));
-    }
 }
-
-StatMiniWindowControl::~StatMiniWindowControl() = default;
 
 void StatMiniWindowControl::refresh()
 {
@@ -88,7 +98,7 @@ void StatMiniWindowControl::refresh()
 
 void StatMiniWindowControl::on_draw(Kivo::Graphics& g)
 {
-    shade(g, back_color, 0, 0, dimensions().width, dimensions().height);
+    shade(g, 0, 0, dimensions().width, dimensions().height);
     for (const auto& line : lines_)
         line->draw(g);
 }
@@ -97,16 +107,9 @@ void StatMiniWindowControl::on_draw(Kivo::Graphics& g)
 
 TasksMiniWindowControl::TasksMiniWindowControl(Scene* scene, const std::string& layout_path,
                                                const std::string& manager_id)
-    : scene_(scene), node_(layout_path), manager_(manager_id), holder_(layout_holder_for(*this, layout_path, manager_id))
+    : LinesMiniWindowControl(scene, layout_path, manager_id, 0)
 {
-    if (holder_) {
-        back_color = holder_->get_color("back_color", back_color, make_value_updater(back_color));
-        first_pos = holder_->get_point("first_pos", first_pos, make_value_updater(first_pos));
-        line_offset = holder_->get_int("line_offset", line_offset, make_value_updater(line_offset));
-    }
 }
-
-TasksMiniWindowControl::~TasksMiniWindowControl() = default;
 
 void TasksMiniWindowControl::refresh()
 {
@@ -152,7 +155,7 @@ void TasksMiniWindowControl::refresh()
 void TasksMiniWindowControl::on_draw(Kivo::Graphics& g)
 {
     const int height = dimensions().height;
-    shade(g, back_color, 0, height - content_size_.height, content_size_.width, content_size_.height);
+    shade(g, 0, height - content_size_.height, content_size_.width, content_size_.height);
     for (const auto& line : lines_)
         line->draw(g);
 }
@@ -161,13 +164,9 @@ void TasksMiniWindowControl::on_draw(Kivo::Graphics& g)
 
 TaskProgressMiniWindowControl::TaskProgressMiniWindowControl(Scene* scene, const std::string& layout_path,
                                                              const std::string& manager_id)
-    : scene_(scene), node_(layout_path), manager_(manager_id), holder_(layout_holder_for(*this, layout_path, manager_id))
+    : MiniWindowControl(scene, layout_path, manager_id)
 {
-    if (holder_)
-        back_color = holder_->get_color("back_color", back_color, make_value_updater(back_color));
 }
-
-TaskProgressMiniWindowControl::~TaskProgressMiniWindowControl() = default;
 
 void TaskProgressMiniWindowControl::refresh()
 {
@@ -194,7 +193,7 @@ void TaskProgressMiniWindowControl::refresh()
 void TaskProgressMiniWindowControl::on_draw(Kivo::Graphics& g)
 {
     const math::Dimensions2<int> size = dimensions();
-    shade(g, back_color, 0, 0, size.width, size.height);
+    shade(g, 0, 0, size.width, size.height);
     if (stairs_)
         g.DrawImage(stairs_.get(), (size.width - stairs_->GetWidth()) / 2, size.height - stairs_->GetHeight());
     for (const Head& head : heads_)

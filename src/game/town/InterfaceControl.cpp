@@ -23,9 +23,11 @@
 #include "game_framework/gui/TextButtonSpot.h"
 #include "game_framework/screens/MessageBoxControl.h"
 #include "quobel/gui/Events.h"
+#include "quobel/gui/Tooltip.h"
 #include "vanto/ScopeProfiler.h"
 #include "vanto/properties/ValueUpdater.h"
-#include "game_framework/gui/StringPushButtonProp.h"
+#include "game_framework/screens/GameResourceLoaders.h"
+#include "game/app/Options.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseAction.h"
 #include "game_framework/logic/BaseGameSession.h"
@@ -82,19 +84,49 @@ const std::vector<std::string>& MenuAndButtonsControl::button_names()
 
 MenuAndButtonsControl::MenuAndButtonsControl(const std::string& layout_path,
                                              const std::shared_ptr<GameResources>& resources)
-    : layout_(cover_layout(*this, layout_path))
+    : layout_(cover_layout(*this, layout_path)), node_(layout_path)
 {
-    const std::string style = layout_path + "/button_style";
+    const std::string& manager = quobel::common_property_manager_id;
+    images_ = gui::make_image_loader(resources);
+    const std::shared_ptr<BaseFontLoader> fonts = gui::make_font_loader(resources);
+    const bool design = design_mode_value.value();
     for (const std::string& name : button_names()) {
-        layout_names_.push_back(layout_path + "/" + name);
-        const std::u16string fallback = name == "menu" ? u"Menu" : u"";
+        const std::string path = layout_path + "/" + name;
+        layout_names_.push_back(path);
+        auto button = std::make_unique<gui::ButtonWithSpots>();
         if (layout_) {
-            buttons_.push_back(make_menu_button(*this, backs_, layout_names_.back(), style, fallback, resources));
-        } else {
-            buttons_.push_back(std::make_unique<quobel::StringPushButton>(this));
-            buttons_.back()->set_label(fallback);
+            auto holder = std::make_shared<quobel::PropertyControlHolder>(button.get(), path, manager);
+            button->set_holder(holder);
+            button->add_spot(gui::make_image_button_spot(path + "/back", manager, images_), 0);
+            if (name == "menu")
+                button->add_spot(gui::make_text_button_spot_with_text(skin_text_or_key("root/interface/@menu"),
+                                                                      path + "/text", manager, fonts),
+                                 0);
+            else if (name != "read_news")
+                button->add_spot(gui::make_image_button_spot(path + "/icon", manager, images_), 0);
+            if (design) {
+                const math::Point2<int> extent = button->extent();
+                holder->set_dimensions({std::max(extent.x, 1), std::max(extent.y, 1)});
+            }
         }
+        add_child(button.get());
+        buttons_.push_back(std::move(button));
     }
+    set_news_icon(false);
+}
+
+void MenuAndButtonsControl::set_news_icon(bool subscribed)
+{
+    gui::ButtonWithSpots* news = button("/read_news");
+    if (news == nullptr || !layout_)
+        return;
+    const std::string path = node_ + "/read_news";
+    const std::string& manager = quobel::common_property_manager_id;
+    news->remove_spots();
+    news->add_spot(gui::make_image_button_spot(path + "/back", manager, images_), 0);
+    news->add_spot(gui::make_image_button_spot(path + (subscribed ? "/icon_subscribed" : "/icon_not_subscribed"),
+                                               manager, images_),
+                   0);
 }
 
 MenuAndButtonsControl::~MenuAndButtonsControl() = default;
@@ -106,7 +138,7 @@ void MenuAndButtonsControl::on_draw(Kivo::Graphics& g)
     hero_name_panel_.draw(g);
 }
 
-quobel::StringPushButton* MenuAndButtonsControl::text_button(const std::string& suffix) const
+gui::ButtonWithSpots* MenuAndButtonsControl::button(const std::string& suffix) const
 {
     for (std::size_t i = 0; i < layout_names_.size(); ++i)
         if (ends_with(layout_names_[i], suffix))
@@ -119,8 +151,6 @@ void MenuAndButtonsControl::add_mini_windows(InterfaceControl& hud, Scene* scene
     hud_ = &hud;
     scene_ = scene;
     const std::string& manager = quobel::common_property_manager_id;
-    const std::string node = layout_names_.empty() ? std::string() : layout_names_.front();
-    node_ = node.substr(0, node.rfind('/'));
     mini_mover_ =
         std::make_unique<MoveControlsController>("root/common/arrive_controllers/interface_mini_window", manager);
     stat_window_ = std::make_unique<StatMiniWindowControl>(scene, node_ + "/stat_mini_window", manager);
@@ -146,12 +176,23 @@ void MenuAndButtonsControl::add_mini_windows(InterfaceControl& hud, Scene* scene
         }
     }
     subscribed_ = scene != nullptr && scene->discounts() && scene->discounts()->is_subscribed();
+    set_news_icon(subscribed_);
+    if (scene != nullptr && has_property_manager(quobel::common_property_manager_id)) {
+        const int width = 300;
+        button("/spells")->set_tooltip(make_tooltip(*scene, skin_text_or_key("root/interface/tooltips/@spells"), width));
+        button("/read_news")->set_tooltip(
+            make_tooltip(*scene, skin_text_or_key("root/interface/tooltips/@read_news"), width));
+    }
 }
 
 void MenuAndButtonsControl::update()
 {
     vanto::ScopeProfiler scope("InterfaceControl::MenuAndButtonsControl::update");
-    subscribed_ = scene_ != nullptr && scene_->discounts() && scene_->discounts()->is_subscribed();
+    const bool subscribed = scene_ != nullptr && scene_->discounts() && scene_->discounts()->is_subscribed();
+    if (subscribed != subscribed_) {
+        subscribed_ = subscribed;
+        set_news_icon(subscribed_);
+    }
     const HeroSceneObject* hero = scene_ != nullptr ? scene_->hero().get() : nullptr;
     if (hero == nullptr || hero->name == hero_name_)
         return;
@@ -209,9 +250,9 @@ quobel::HandleResult MenuAndButtonsControl::handle(const quobel::events::Event& 
     if (!mini_mover_)
         return false;
     const quobel::Control* by = event.handler();
-    const quobel::Control* stat = text_button("/stat");
-    const quobel::Control* tasks = text_button("/tasks");
-    const quobel::Control* race = text_button("/task_progress");
+    const quobel::Control* stat = button("/stat");
+    const quobel::Control* tasks = button("/tasks");
+    const quobel::Control* race = button("/task_progress");
     if (dynamic_cast<const quobel::PositionEvent*>(&event) != nullptr) {
         vanto::ScopeProfiler scope("InterfaceControl::MenuAndButtonsControl::handle::PositionEvent");
         if (screens_open())
@@ -236,23 +277,10 @@ void MenuAndButtonsControl::on_update(float dt)
         mini_mover_->update(dt);
 }
 
-bool MenuAndButtonsControl::inside_buttons(const math::Point2<int>& position)
-{
-    for (const auto& button : buttons_)
-        if (button->inside(position))
-            return true;
-    return false;
-}
-
-quobel::BasicButton* MenuAndButtonsControl::button(const std::string& suffix) const
-{
-    return text_button(suffix);
-}
-
 bool MenuAndButtonsControl::inside_buttons(const math::Point2<int>& point) const
 {
-    for (const std::unique_ptr<quobel::StringPushButton>& b : buttons_)
-        if (b && b->visible() && b->inside(point))
+    for (const std::unique_ptr<gui::ButtonWithSpots>& b : buttons_)
+        if (b->visible() && b->inside(point))
             return true;
     return false;
 }

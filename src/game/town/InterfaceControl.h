@@ -6,24 +6,22 @@
 // screens, the spells button opens the casting screen once a global spell
 // is learned, and "/menu" asks for the game menu.
 // The interface and its row cover the rectangles of their layout paths
-// (the whole layout size unless the layout says otherwise); the row's
-// buttons are text buttons laid out at their own paths, on the pictures
-// the layout names; a button without a label shows nothing.  Without a
-// common property manager nothing is laid out: the buttons keep their
-// fallback labels and no fonts.
+// (the whole layout size unless the layout says otherwise); the row's six
+// buttons are buttons with spots laid out at their own paths: a back and an
+// icon each (the newspaper's icon tells whether the hero is subscribed),
+// the menu's back with its text.  Without a common property manager nothing
+// is laid out: the buttons have no spots and show nothing.
 
 #include "game/hud/HeroCornerControl.h"
 #include "game/hud/MiniWindows.h"
 #include "game/subject/SubjectImageControl.h"
 #include "game/interface/ControlMovers.h"
 #include "game/hud/StatValueControl.h"
-#include "game/menu/MenuButtons.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/ControlPropertyHolder.h"
 #include "quobel/gui/Buttons.h"
 #include "quobel/gui/Control.h"
-#include "quobel/gui/StringButton.h"
 #include "vanto/math/Point2.h"
 
 #include <functional>
@@ -33,6 +31,7 @@
 #include <vector>
 
 namespace vanto::quobel_game {
+class BaseImageLoader;
 class GameResources;
 }
 
@@ -54,22 +53,24 @@ class InterfaceControl;
 class MenuAndButtonsControl : public quobel::Control {
 public:
     // One button per name in button_names, each laid out under layout_path
-    // followed by its name, with the fonts of the resources (none when
-    // empty); "menu" is labelled "Menu" when its layout names no text.
+    // followed by its name, with the pictures and fonts of the game's
+    // resources (none when empty).
     explicit MenuAndButtonsControl(const std::string& layout_path,
                                    const std::shared_ptr<GameResources>& resources = {});
     ~MenuAndButtonsControl() override;
 
     // The button whose layout name ends in the suffix ("/menu"), or null.
-    quobel::BasicButton* button(const std::string& suffix) const;
+    gui::ButtonWithSpots* button(const std::string& suffix) const;
     const std::vector<std::string>& layout_names() const { return layout_names_; }
-    // The point (screen coordinates) lies on one of the shown buttons.
+    // The point (as input events carry it) lies on one of the shown
+    // buttons.
     bool inside_buttons(const math::Point2<int>& point) const;
 
     static const std::vector<std::string>& button_names();
 
-    // The point (as input events carry it) is on one of the six buttons.
-    bool inside_buttons(const math::Point2<int>& position);
+    // The newspaper button's back, then its subscribed or not-subscribed
+    // icon.
+    void set_news_icon(bool subscribed);
 
     // The three mini windows, children of the HUD, each waiting in the
     // row's mover for the other two to be hidden before it slides in.
@@ -94,11 +95,6 @@ public:
     quobel::HandleResult handle(const quobel::events::Event& event) override;
     void on_update(float dt) override;
 
-    // The text button itself, or null; a gui::StringPushButtonProp when
-    // laid out.
-    quobel::StringPushButton* text_button(const std::string& suffix) const;
-    const MenuButtonBacks& button_backs() const { return backs_; }
-
     // The picture behind the row, drawn at its top-left corner; none when
     // empty.
     void set_background(std::shared_ptr<Kivo::Image> image) { background_ = std::move(image); }
@@ -108,8 +104,8 @@ public:
 private:
     std::unique_ptr<quobel::PropertyControlHolder> layout_;
     std::vector<std::string> layout_names_;
-    MenuButtonBacks backs_;
-    std::vector<std::unique_ptr<quobel::StringPushButton>> buttons_;
+    std::vector<std::unique_ptr<gui::ButtonWithSpots>> buttons_;
+    std::shared_ptr<BaseImageLoader> images_;
     std::shared_ptr<Kivo::Image> background_;
 
     // A screen the windows must not cover is open.

@@ -1,9 +1,9 @@
 // The menus as the game's own layout and texts lay them out: the main
 // menu's six animated buttons, the pause menu's and the options' buttons on
-// their windows, and
-// the town HUD's menu button, each inside the screen, apart from its
-// neighbours, on its picture and with the language's label; the HUD button
-// takes a click anywhere on its label and asks for the game menu.
+// their windows, each inside the screen, apart from its neighbours, on its
+// picture and with the language's label; the town HUD's six buttons inside
+// the screen and apart, each with its pictures or its text, the menu button
+// asking for the game menu on a click on its picture.
 
 #include "game/make_character/MakeCharacterScreenControl.h"
 #include "game/interface/ControlMovers.h"
@@ -20,6 +20,7 @@
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
 #include "game_framework/gui/StringPushButtonProp.h"
+#include "game_framework/gui/TextButtonSpot.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseAction.h"
 #include "game_framework/resources/GameResources.h"
@@ -232,42 +233,55 @@ TEST_F(MenuLayout, TheWizardsPanelsAndButtonsLieOnTheScreen)
     EXPECT_TRUE(box_of(wizard.difficulty_panel()->hardcore_button()).inside(panel));
 }
 
-TEST_F(MenuLayout, TheHudMenuButtonShowsAndAsksForTheGameMenu)
+TEST_F(MenuLayout, TheHudsSixButtonsLieApartOnTheirPicturesAndTheMenuButtonAsksForTheGameMenu)
 {
     logic::ActionDispatcher dispatcher;
     int asked = 0;
     dispatcher.add_handler(vor_lane::want_game_menu_id, [&](const logic::BaseAction&) { ++asked; });
     vor_lane::InterfaceControl hud(dispatcher, vor_lane::interface_layout_path(), game);
     vor_lane::MenuAndButtonsControl& row = hud.menu_and_buttons();
-    auto* menu = dynamic_cast<gui::StringPushButtonProp*>(row.text_button("/menu"));
-    auto* stat = dynamic_cast<gui::StringPushButtonProp*>(row.text_button("/stat"));
-    ASSERT_NE(menu, nullptr) << "laid out";
-    ASSERT_NE(stat, nullptr) << "laid out";
-    const std::string buttons = vor_lane::interface_layout_path() + "/menu_and_buttons";
-    auto laid = [&](const char* name) { return dynamic_cast<gui::StringPushButtonProp*>(row.text_button(name)); };
-    expect_laid_out({{buttons + "/stat", stat, u"Stats"},
-                     {buttons + "/spells", laid("/spells"), u"Spells"},
-                     {buttons + "/tasks", laid("/tasks"), u"Tasks"},
-                     {buttons + "/task_progress", laid("/task_progress"), u"Race"},
-                     {buttons + "/read_news", laid("/read_news"), u"News"},
-                     {buttons + "/menu", menu, u"Menu"}},
-                    row.button_backs(), screen_box);
+    std::vector<Box> areas;
+    for (const std::string& name : vor_lane::MenuAndButtonsControl::button_names()) {
+        SCOPED_TRACE(name);
+        gui::ButtonWithSpots* button = row.button("/" + name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_EQ(button->spots().size(), 2u) << "a back and an icon, or the menu's back and text";
+        for (const gui::ButtonWithSpots::SpotEntry& entry : button->spots()) {
+            const Dimensions2<int> drawn = entry.spot->dimensions(button->state());
+            EXPECT_GT(drawn.width, 0) << "the picture or the text is there";
+            EXPECT_GT(drawn.height, 0);
+        }
+        const Box area = box_of(*button);
+        EXPECT_TRUE(area.inside(screen_box)) << area.at.x << "; " << area.at.y;
+        const Point2<int> extent = button->extent();
+        EXPECT_LE(extent.x, area.size.width) << "the spots fit the button";
+        EXPECT_LE(extent.y, area.size.height);
+        for (const Box& other : areas)
+            EXPECT_FALSE(area.overlaps(other)) << "overlaps a button before it";
+        areas.push_back(area);
+    }
+    EXPECT_NE(dynamic_cast<gui::TextButtonSpot*>(row.button("/menu")->spots().back().spot.get()), nullptr)
+        << "the menu button's text";
 
-    // A press and a release on the label, as the input router offers them.
-    const Box label = box_of(*menu);
+    // A press and a release on the middle of the menu button's picture, as
+    // the input router offers them.
+    gui::ButtonWithSpots& menu = *row.button("/menu");
+    const Box area = box_of(menu);
     vanto::quobel::Input input;
-    input.set_position({label.at.x + label.size.width / 2, label.at.y + label.size.height / 2});
+    input.set_position({area.at.x + area.size.width / 2, area.at.y + area.size.height / 2});
+    EXPECT_TRUE(row.inside_buttons(input.position()));
     vanto::quobel::SelectPressEvent press(input);
     vanto::quobel::SelectReleaseEvent release(input);
-    menu->handle(press);
-    menu->handle(release);
+    menu.handle(press);
+    menu.handle(release);
     EXPECT_EQ(asked, 1);
 
-    // Outside the label nothing is asked.
-    input.set_position({label.at.x - 1, label.at.y + label.size.height + 1});
+    // Below the row nothing is asked.
+    input.set_position({area.at.x + area.size.width / 2, area.at.y + area.size.height + 1});
+    EXPECT_FALSE(row.inside_buttons(input.position()));
     vanto::quobel::SelectPressEvent away_press(input);
     vanto::quobel::SelectReleaseEvent away_release(input);
-    menu->handle(away_press);
-    menu->handle(away_release);
+    menu.handle(away_press);
+    menu.handle(away_release);
     EXPECT_EQ(asked, 1);
 }

@@ -346,6 +346,7 @@ TEST_F(GlobalSpell, TheHudsButtonsAreReachedThroughTheScreen)
     ASSERT_NE(menu_button, nullptr);
     menu_button->set_position({900, 700});
     menu_button->set_dimensions({80, 40});
+    menu_button->set_whole_area(true); // the fixture draws no pictures for its spots
     auto screen = make();
     EXPECT_FALSE(send<vanto::quobel::SelectPressEvent>(*screen, {920, 720})) << "on a HUD button";
     EXPECT_FALSE(send<vanto::quobel::PositionEvent>(*screen, {920, 720}));

@@ -6,6 +6,7 @@
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/hud/MiniWindows.h"
 #include "game/shops/NewsPaperPage.h"
+#include "game_framework/gui/ImageButtonSpot.h"
 
 #include "../minigames/MiniGameFixture.h"
 #include "game_framework/screens/MessageBoxControl.h"
@@ -37,6 +38,9 @@ struct HudWindows : MiniGameFixture {
             setting(common, row_node + window, "position", "0; 200");
             setting(common, row_node + window, "dimensions", "200; 100");
         }
+        // The newspaper button's two icons, told apart by their places.
+        setting(common, row_node + "/read_news/icon_subscribed", "normal_position", "5; 5");
+        setting(common, row_node + "/read_news/icon_not_subscribed", "normal_position", "9; 9");
         setting(common, "root/gui/game_screens/news_paper/news_screen", "position", "200; 100");
         setting(common, "root/gui/game_screens/news_paper/news_screen", "dimensions", "400; 300");
         // The sample's speeds: a window goes in or out in well under a second.
@@ -114,9 +118,18 @@ TEST_F(HudWindows, TheNewspaperButtonShowsThePageWhileSubscribedElseTheBox)
             ++to_gazeta;
     EXPECT_EQ(to_gazeta, 1) << "\"yes\" sends the hero to the newspaper office";
 
+    const auto news_icon = [&]() -> Point2<int> {
+        const auto& spots = control.menu_and_buttons().button("/read_news")->spots();
+        EXPECT_EQ(spots.size(), 2u) << "the back and one icon";
+        auto* icon = dynamic_cast<vanto::quobel_game::gui::ImageButtonSpot*>(spots.back().spot.get());
+        return icon != nullptr ? icon->anchor(vanto::quobel::BasicButton::normal) : Point2<int>(-1, -1);
+    };
+    EXPECT_EQ(news_icon(), Point2<int>(9, 9)) << "not subscribed";
     discounts->discounts_enabled = true;
     discounts->subscribe();
     ASSERT_TRUE(discounts->is_subscribed());
+    control.update(0.01f);
+    EXPECT_EQ(news_icon(), Point2<int>(5, 5)) << "the subscribed icon once the subscription runs";
     control.on_read_news_clicked();
     ASSERT_NE(control.newspaper(), nullptr);
     EXPECT_EQ(control.newspaper()->position(), Point2<int>(200, -300)) << "above the screen";

@@ -18,6 +18,7 @@
 #include "game_framework/screens/MessageBoxControl.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/MemoryStream.h"
+#include "quobel/gui/StringButton.h"
 #include "vanto/io/OutputStream.h"
 #include "vanto/StreamFixtures.h"
 
