@@ -1,11 +1,20 @@
 // Arbitrary bytes read as one property file that is the level file of the
 // town scene "main" (the jobs catalogue with its wages, shifts, morale and
-// conditions; the discounts) and the layout of the building screens
-// ("root/gui/game_screens/job" and its buttons, grid and tooltip).  The
-// town hall's pair of screens is made by the building screens factory on a
-// headless application and plays a fixed script: updates, three shifts,
-// a click on and the pointer over every job, each box answered, the pair
-// drawn into a memory image, and the close.
+// conditions; the discounts; the rivals), the layout of the building
+// screens ("root/gui/game_screens/job" and its buttons, grid and tooltip)
+// and of the day-end and task windows (sleep, stats, tasks,
+// task_progress), and the language text file the night report's advices
+// come from ("root/advises").  Its node "root/fuzz_windows" gives what a
+// saved game would: the seven night values ("night"), the play time, the
+// day, the high-score place, the money earned and the sizes of the race's
+// bars and balls and of the windows' backgrounds.
+// The town hall's pair of screens is made by the building screens factory
+// on a headless application and plays a fixed script: updates, three
+// shifts, a click on and the pointer over every job, each box answered,
+// the pair drawn into a memory image, and the close.  Then the night
+// report is clicked through with the pointer over its lines, the
+// statistics, the task list (help on every line, each box answered) and
+// the race are drawn and closed.
 // Nothing may read out of bounds, overflow the layout's arithmetic, loop
 // without end or leak.
 #include "framework/app/KivoAppBase.h"
@@ -18,16 +27,31 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/interface/BuildingScreens.h"
+#include "game/catalogues/OpponentsSceneObject.h"
 #include "game/scene/Scene.h"
+#include "game/session/Game.h"
+#include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/TasksSceneObject.h"
+#include "game/windows/AdviceList.h"
+#include "game/windows/SleepScreenControl.h"
+#include "game/windows/StatScreenControl.h"
+#include "game/windows/TaskProgressScreenControl.h"
+#include "game/windows/TasksScreenControl.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/screens/MessageBoxControl.h"
 #include "platform/Backend.h"
 #include "quobel/PropertyManagers.h"
+#include "quobel/QuobelPropertyHolder.h"
+#include "quobel/gui/Events.h"
 #include "quobel/gui/Skin.h"
 
+#include <algorithm>
+#include <map>
+
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +152,137 @@ void play(Scene& scene)
     list->on_close();
 }
 
+// The town with pictures made to the sizes the input asks for.
+class PictureScene : public Scene {
+public:
+    PictureScene() : Scene("main") {}
+    std::shared_ptr<Kivo::Image> scene_image(const std::string& name) const override
+    {
+        const auto found = images.find(name);
+        return found != images.end() ? found->second : nullptr;
+    }
+    std::map<std::string, std::shared_ptr<Kivo::Image>> images;
+};
+
+// A picture of the size, capped so that the input cannot ask for more
+// memory than a screen; none when a side is 0 or less.  Its left half is
+// transparent, so that clicks fall through the windows' shapes there.
+std::shared_ptr<Kivo::Image> picture(vanto::math::Point2<int> size)
+{
+    const int w = std::min(size.x, 1024), h = std::min(size.y, 768);
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    auto image = std::make_shared<Kivo::MemoryImage>();
+    image->Create(w, h);
+    std::uint32_t* bits = image->GetBits();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+                x < w / 2 ? 0x00000000u : 0xFF80A040u;
+    image->BitsChanged();
+    return image;
+}
+
+// A task of the list, done at the place it names.
+class PlaceTask : public PlainTaskSceneObject {
+public:
+    PlaceTask(std::string target, bool done) : target_(std::move(target)) { complete = done; }
+    std::u16string description() const override { return u"do it"; }
+    std::string target_name() const override { return target_; }
+
+private:
+    std::string target_;
+};
+
+void press(quobel::Control& control, int x, int y)
+{
+    quobel::Input input;
+    input.set_position({x, y});
+    control.handle(quobel::SelectPressEvent(input));
+}
+
+void point(quobel::Control& control, int x, int y)
+{
+    quobel::Input input;
+    input.set_position({x, y});
+    control.handle(quobel::PositionEvent(input, {0, 0}));
+}
+
+void escape(quobel::Control& control)
+{
+    quobel::Input input;
+    control.handle(quobel::KeyPressEvent(input, 27, false));
+}
+
+void play_windows(PictureScene& scene, const std::string& path)
+{
+    quobel::QuobelPropertyHolder values("root/fuzz_windows", "main");
+    std::vector<float> night;
+    std::string list = values.text("night", "");
+    for (std::size_t at = 0; night.size() < 7;) {
+        const std::size_t end = list.find(';', at);
+        const std::string item = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        night.push_back(item.empty() ? 0.0f : std::strtof(item.c_str(), nullptr));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    night.resize(7, 0.0f);
+    for (const char* name : {"gui/windows/task_progress/pink_progress", "gui/windows/task_progress/green_progress"})
+        scene.images[name] = picture(values.get_point("bar_size", {250, 20}));
+    for (const char* name : {"gui/windows/task_progress/pink_ball", "gui/windows/task_progress/green_ball"})
+        scene.images[name] = picture(values.get_point("ball_size", {20, 20}));
+    for (const char* name : {"gui/windows/stats/background", "gui/windows/task_window"})
+        scene.images[name] = picture(values.get_point("back_size", {600, 400}));
+    scene.set_day(static_cast<std::uint32_t>(values.get_int("day", 0)));
+    scene.hero()->high_score_place = values.get_int("high_score_place", -1);
+    if (auto* game = dynamic_cast<Game*>(scene.game()))
+        game->play_time = values.get_float("play_time", 0.0f);
+
+    Kivo::MemoryImage screen;
+    screen.Create(1024, 768);
+    Kivo::Graphics g(&screen);
+    {
+        SleepScreenControl report(&scene, night[0], night[1], night[2], night[3], night[4], night[5], night[6]);
+        for (int i = 0; i < 60 && !report.finished(); ++i) {
+            report.on_update(0.1f);
+            point(report, (i * 97) % 1024, (i * 61) % 768);
+            if (i % 20 == 19)
+                press(report, 512, 384);
+            report.on_draw(g);
+        }
+    }
+    {
+        StatScreenControl stats(&scene);
+        stats.on_update(0.01f);
+        for (int i = 0; i < 8; ++i)
+            point(stats, i * 128, i * 96);
+        stats.on_draw(g);
+        press(stats, 1, 1);
+        escape(stats);
+    }
+    if (const std::shared_ptr<TasksSceneObject>& tasks = scene.tasks()) {
+        TasksScreenControl list(&scene);
+        const char* answers[] = {"yes", "no", "ok"};
+        int turn = 0;
+        for (const std::shared_ptr<BaseTaskSceneObject>& task : std::vector<std::shared_ptr<BaseTaskSceneObject>>(tasks->tasks())) {
+            list.on_help(task);
+            answer(list.help_box(), answers[turn++ % 3]);
+            list.on_update(0.01f);
+        }
+        list.on_draw(g);
+        press(list, 1, 1);
+    }
+    {
+        TaskProgressScreenControl race(&scene);
+        race.on_draw(g);
+        press(race, -1, -1);
+    }
+    AdviceList advices;
+    advices.fill_from(path);
+    (void)advices.pick();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -146,21 +301,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     managers.add(quobel::common_property_manager_id, path);
     managers.add(quobel::lang_property_manager_id, "");
     {
-        auto scene = std::make_shared<Scene>("main");
+        auto scene = std::make_shared<PictureScene>();
         auto hero = std::make_shared<HeroSceneObject>();
         hero->needs_init = false;
         auto jobs = std::make_shared<JobsSceneObject>();
         auto discounts = std::make_shared<DiscountsSceneObject>();
+        auto tasks = std::make_shared<TasksSceneObject>();
         scene->add_object(hero);
         scene->add_object(jobs);
         scene->add_object(discounts);
+        scene->add_object(tasks);
+        scene->add_object(std::make_shared<OpponentsSceneObject>());
         vanto::quobel_game::logic::BaseGameSession session;
-        auto game = std::make_shared<vanto::quobel_game::logic::BaseGame>();
+        auto game = std::make_shared<Game>();
         game->add_object(scene);
         session.attach_game(game, true);
         hero->params.time_units = 100.0f;
         hero->params.morale = 50.0f;
+        for (const char* target : {"ratusha", "apply_spell", "spend_money", "remove_clouds", "nowhere"})
+            tasks->add_task(std::make_shared<PlaceTask>(target, false));
+        tasks->add_task(std::make_shared<PlaceTask>("taverna", true));
         play(*scene);
+        play_windows(*scene, path);
         session.detach_game();
     }
     quobel::PropertyManagers::set_instance(nullptr);

@@ -29,7 +29,6 @@ namespace vanto::quobel_game::vor_lane {
 namespace {
 
 const char* const manager = quobel::common_property_manager_id;
-constexpr int escape_key = 27;
 
 std::string stats_path()
 {
@@ -101,16 +100,10 @@ void StatScreenControl::InfoControl::on_draw(Kivo::Graphics& g)
 
 // --- The screen -------------------------------------------------------------------
 
-StatScreenControl::StatScreenControl(Scene* scene) : scene_(scene), scroll_bar_(1)
+StatScreenControl::StatScreenControl(Scene* scene) : TaskWindowControl(scene, stats_path()), scroll_bar_(1)
 {
-    const std::string path = stats_path();
+    const std::string& path = path_;
     const bool layout = windows_laid_out();
-    if (layout)
-        holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path, manager, math::Point2<int>{0, 0},
-                                                                  window_layout_size());
-    else
-        set_dimensions(window_layout_size());
-
     if (scene_ != nullptr && scene_->clothings()) {
         clothing_ = std::make_unique<ChangeClothingControl>(*scene_->clothings(), "atelie", "root/gui/change_clothing",
                                                             manager);
@@ -119,32 +112,14 @@ StatScreenControl::StatScreenControl(Scene* scene) : scene_(scene), scroll_bar_(
                 clothing_.get(), path + "/change_clothing", manager, clothing_->position(), clothing_->dimensions());
     }
     if (layout) {
-        exit_holder_ = std::make_unique<quobel::PropertyControlHolder>(&exit_, path + "/exit", manager);
         panel_holder_ = std::make_unique<quobel::PropertyControlHolder>(&panel_, path + "/panel", manager);
         scroll_holder_ = std::make_unique<quobel::PropertyControlHolder>(&scroll_bar_, path + "/scroll", manager);
     }
     create_stats_control();
     if (scene_ != nullptr)
         background_ = scene_->scene_image("gui/windows/stats/background");
-
-    if (layout && scene_ != nullptr) {
-        const std::shared_ptr<BaseImageLoader> images = make_scene_picture_loader(*scene_);
-        const std::shared_ptr<BaseFontLoader> fonts = make_game_font_loader(*scene_);
-        exit_.add_spot(gui::make_image_button_spot(path + "/exit/back", manager, images), 0);
-        if (window_design_mode()) {
-            const math::Point2<int> extent = exit_.extent();
-            exit_holder_->set_dimensions({std::max(extent.x, 1), std::max(extent.y, 1)});
-        }
-        exit_.add_spot(gui::make_text_button_spot_with_text(window_text("root/buttons/@exit"), path + "/exit/text",
-                                                            manager, fonts),
-                       0);
-        auto title = std::make_shared<gui::SpotsPanelTextSpot>(path + "/title/text", manager, fonts);
-        title->set_text(window_text("root/screens/titles/@stats"));
-        title->set_style(title_text_style_path());
-        title->load();
-        title_.add_spot(title);
-    }
-    exit_.set_on_click([this] { close(); });
+    build_exit("root/buttons/@exit");
+    build_title("root/screens/titles/@stats");
     if (clothing_)
         clothing_->on_part_changed = [this](const std::string&) { on_clothing_changed(); };
     if (clothing_)
@@ -178,43 +153,9 @@ void StatScreenControl::create_stats_control()
     add_child(stats_.get());
 }
 
-void StatScreenControl::close()
-{
-    if (scene_ != nullptr)
-        run_close_screen(*scene_);
-}
-
 void StatScreenControl::on_clothing_changed()
 {
     create_stats_control();
-}
-
-quobel::AcceptResult StatScreenControl::accepts(const quobel::events::Event&)
-{
-    return true;
-}
-
-quobel::HandleResult StatScreenControl::handle(const quobel::events::Event& event)
-{
-    if (event.handler() != nullptr)
-        return false;
-    bool handled = true;
-    if (const auto* cursor = dynamic_cast<const quobel::CursorEvent*>(&event))
-        handled = scene_ == nullptr || !on_hud_button(*scene_, cursor->position());
-    if (const auto* press = dynamic_cast<const quobel::SelectPressEvent*>(&event)) {
-        if (background_) {
-            const math::Point2<int> own = absolute_position();
-            const math::Point2<int> at{press->position().x - own.x, press->position().y - own.y};
-            if (is_image_point_transparent(background_.get(), at))
-                close();
-        } else {
-            close();
-        }
-    } else if (const auto* key = dynamic_cast<const quobel::KeyPressEvent*>(&event)) {
-        if (key->key() == escape_key)
-            close();
-    }
-    return handled;
 }
 
 void StatScreenControl::on_draw(Kivo::Graphics& g)

@@ -7,10 +7,10 @@
 // beside the window's shape ask for "close_screen"; clicks on the HUD's
 // buttons pass through.
 
+#include "game/windows/TaskWindowControl.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/gui/Control.h"
 #include "quobel/gui/ScrollBar.h"
-#include "game_framework/gui/ButtonWithSpots.h"
 
 #include <memory>
 #include <string>
@@ -33,7 +33,7 @@ class StatsControl;
 // minutes and seconds in two digits; negative and NaN times show 0.
 std::u16string format_play_time(float seconds);
 
-class StatScreenControl : public quobel::Control, public quobel::ScrollBarControl::ScrollCallback {
+class StatScreenControl : public TaskWindowControl, public quobel::ScrollBarControl::ScrollCallback {
 public:
     // The scrolled text.
     class InfoControl : public quobel::Control {
@@ -54,12 +54,8 @@ public:
 
     // A new skill panel control in place of the old one.
     void create_stats_control();
-    // Runs "close_screen" at once.
-    void close();
     void on_clothing_changed();
 
-    quobel::AcceptResult accepts(const quobel::events::Event& event) override;
-    quobel::HandleResult handle(const quobel::events::Event& event) override;
     void on_draw(Kivo::Graphics& g) override;
 
     math::Point2<int> scroll_position() override;
@@ -71,23 +67,16 @@ public:
     const std::shared_ptr<StatsControl>& stats() const { return stats_; }
     const std::shared_ptr<InfoControl>& info() const { return info_; }
     ChangeClothingControl* clothing() const { return clothing_.get(); }
-    gui::ButtonWithSpots& exit_button() { return exit_; }
 
 private:
-    Scene* scene_;
-    std::shared_ptr<Kivo::Image> background_;
-    std::unique_ptr<quobel::PropertyControlHolder> holder_;
     std::shared_ptr<StatsControl> stats_;
     std::unique_ptr<ChangeClothingControl> clothing_;
     std::unique_ptr<quobel::PropertyControlHolder> clothing_holder_;
-    gui::ButtonWithSpots exit_;
-    std::unique_ptr<quobel::PropertyControlHolder> exit_holder_;
     quobel::Control panel_;
     std::unique_ptr<quobel::PropertyControlHolder> panel_holder_;
     std::shared_ptr<InfoControl> info_;
     quobel::ScrollBarControl scroll_bar_;
     std::unique_ptr<quobel::PropertyControlHolder> scroll_holder_;
-    gui::SpotsPanel title_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

@@ -29,7 +29,6 @@ namespace vanto::quobel_game::vor_lane {
 namespace {
 
 const char* const manager = quobel::common_property_manager_id;
-constexpr int escape_key = 27;
 constexpr int bar_start = 50;
 
 std::string progress_path()
@@ -56,20 +55,15 @@ int race_bar_length(int width, float progress)
     return static_cast<int>(std::clamp<long long>(t, 0, width));
 }
 
-TaskProgressScreenControl::TaskProgressScreenControl(Scene* scene) : scene_(scene)
+TaskProgressScreenControl::TaskProgressScreenControl(Scene* scene) : TaskWindowControl(scene, progress_path())
 {
-    const std::string path = progress_path();
+    const std::string& path = path_;
     const bool layout = windows_laid_out();
     if (layout) {
-        holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path, manager, math::Point2<int>{0, 0},
-                                                                  window_layout_size());
         quobel::QuobelPropertyHolder node(path, manager);
         for (int k = 0; k < line_count; ++k)
             lines_[static_cast<std::size_t>(k)] = node.get_point("line_pos_" + std::to_string(k + 1), {0, 0});
-    } else {
-        set_dimensions(window_layout_size());
     }
-    exit_.set_on_click([this] { close(); });
     if (scene_ == nullptr)
         return;
     const std::string pictures = "gui/windows/task_progress/";
@@ -81,35 +75,14 @@ TaskProgressScreenControl::TaskProgressScreenControl(Scene* scene) : scene_(scen
         return;
 
     const std::shared_ptr<BaseImageLoader> images = make_scene_picture_loader(*scene_);
-    const std::shared_ptr<BaseFontLoader> fonts = make_game_font_loader(*scene_);
-    background_.add_spot(gui::make_image_spot(path + "/background/back", manager, images));
-    background_.add_spot(gui::make_image_spot(path + "/background/finish", manager, images));
-
-    exit_holder_ = std::make_unique<quobel::PropertyControlHolder>(&exit_, path + "/exit", manager);
-    exit_.add_spot(gui::make_image_button_spot(path + "/exit/back", manager, images), 0);
-    if (window_design_mode()) {
-        const math::Point2<int> extent = exit_.extent();
-        exit_holder_->set_dimensions({std::max(extent.x, 1), std::max(extent.y, 1)});
-    }
-    exit_.add_spot(
-        gui::make_text_button_spot_with_text(window_text("root/buttons/@exit"), path + "/exit/text", manager, fonts),
-        0);
+    back_panel_.add_spot(gui::make_image_spot(path + "/background/back", manager, images));
+    back_panel_.add_spot(gui::make_image_spot(path + "/background/finish", manager, images));
+    build_exit("root/buttons/@exit");
     add_child(&exit_);
-
-    auto title = std::make_shared<gui::SpotsPanelTextSpot>(path + "/title/text", manager, fonts);
-    title->set_text(window_text("root/screens/titles/@task_progress"));
-    title->set_style(title_text_style_path());
-    title->load();
-    title_.add_spot(title);
+    build_title("root/screens/titles/@task_progress");
 }
 
 TaskProgressScreenControl::~TaskProgressScreenControl() = default;
-
-void TaskProgressScreenControl::close()
-{
-    if (scene_ != nullptr)
-        run_close_screen(*scene_);
-}
 
 std::shared_ptr<Kivo::Image> TaskProgressScreenControl::head(const std::string& racer)
 {
@@ -130,68 +103,58 @@ std::shared_ptr<Kivo::Image> TaskProgressScreenControl::head(const std::string& 
     return picture;
 }
 
-quobel::AcceptResult TaskProgressScreenControl::accepts(const quobel::events::Event&)
+bool TaskProgressScreenControl::press_closes(const math::Point2<int>& point)
 {
-    return true;
+    return !inside(point);
 }
 
-quobel::HandleResult TaskProgressScreenControl::handle(const quobel::events::Event& event)
+std::vector<TaskProgressScreenControl::Row> TaskProgressScreenControl::rows() const
 {
-    if (event.handler() != nullptr)
-        return false;
-    bool handled = true;
-    if (const auto* cursor = dynamic_cast<const quobel::CursorEvent*>(&event))
-        handled = scene_ == nullptr || !on_hud_button(*scene_, cursor->position());
-    if (const auto* press = dynamic_cast<const quobel::SelectPressEvent*>(&event)) {
-        if (!inside(press->position()))
-            close();
-    } else if (const auto* key = dynamic_cast<const quobel::KeyPressEvent*>(&event)) {
-        if (key->key() == escape_key)
-            close();
+    std::vector<Row> rows;
+    if (scene_ == nullptr)
+        return rows;
+    std::vector<std::string> places;
+    compute_task_places(*scene_, places);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        Row row;
+        row.racer = places[i];
+        row.line = lines_[std::min<std::size_t>(i, line_count - 1)];
+        row.progress = row.racer == "hero" ? hero_task_progress(*scene_) : opponent_task_progress(*scene_, row.racer);
+        rows.push_back(std::move(row));
     }
-    return handled;
+    return rows;
 }
 
 void TaskProgressScreenControl::on_draw(Kivo::Graphics& g)
 {
     vanto::ScopeProfiler scope("TaskProgressScreenControl::on_draw");
-    background_.draw(g);
-    if (scene_ != nullptr) {
-        std::vector<std::string> places;
-        compute_task_places(*scene_, places);
-        const std::shared_ptr<GameResources> resources = get_game_resources(*scene_);
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            const std::string& name = places[i];
-            const math::Point2<int> at = lines_[std::min<std::size_t>(i, line_count - 1)];
-            const bool is_hero = name == "hero";
-            Kivo::Image* bar = is_hero ? green_bar_.get() : pink_bar_.get();
-            Kivo::Image* ball = is_hero ? green_ball_.get() : pink_ball_.get();
-            float progress = 0.0f;
-            std::string faculty;
-            if (is_hero) {
-                progress = hero_task_progress(*scene_);
-                if (scene_->hero())
-                    faculty = scene_->hero()->faculty;
-            } else {
-                progress = opponent_task_progress(*scene_, name);
-                if (scene_->opponents())
-                    faculty = scene_->opponents()->opponent_faculty(name);
-            }
-            const std::shared_ptr<Kivo::Image> face = head(name);
-            const std::shared_ptr<Kivo::Image> icon =
-                resources && !faculty.empty() ? resources->get_image("make_character/icons/faculty/" + faculty + "_normal")
-                                              : nullptr;
-            int t = 0;
-            if (bar != nullptr) {
-                t = race_bar_length(bar->GetWidth(), progress);
-                if (t > 0)
-                    g.DrawImage(bar, at.x, at.y - bar->GetHeight() / 2,
-                                Kivo::Rect(bar->GetWidth() - t, 0, t, bar->GetHeight()));
-            }
-            draw_centred(ball, g, at.x, at.y);
-            draw_centred(icon.get(), g, at.x, at.y);
-            draw_centred(face.get(), g, at.x + t, at.y);
+    back_panel_.draw(g);
+    const std::shared_ptr<GameResources> resources = scene_ != nullptr ? get_game_resources(*scene_) : nullptr;
+    for (const Row& row : rows()) {
+        const math::Point2<int> at = row.line;
+        const bool is_hero = row.racer == "hero";
+        Kivo::Image* bar = is_hero ? green_bar_.get() : pink_bar_.get();
+        Kivo::Image* ball = is_hero ? green_ball_.get() : pink_ball_.get();
+        std::string faculty;
+        if (is_hero) {
+            if (scene_->hero())
+                faculty = scene_->hero()->faculty;
+        } else if (scene_->opponents()) {
+            faculty = scene_->opponents()->opponent_faculty(row.racer);
         }
+        const std::shared_ptr<Kivo::Image> face = head(row.racer);
+        const std::shared_ptr<Kivo::Image> icon =
+            resources && !faculty.empty() ? resources->get_image("make_character/icons/faculty/" + faculty + "_normal")
+                                          : nullptr;
+        int t = 0;
+        if (bar != nullptr) {
+            t = race_bar_length(bar->GetWidth(), row.progress);
+            if (t > 0)
+                g.DrawImage(bar, at.x, at.y - bar->GetHeight() / 2, Kivo::Rect(bar->GetWidth() - t, 0, t, bar->GetHeight()));
+        }
+        draw_centred(ball, g, at.x, at.y);
+        draw_centred(icon.get(), g, at.x, at.y);
+        draw_centred(face.get(), g, at.x + t, at.y);
     }
     title_.draw(g);
 }

@@ -7,15 +7,15 @@
 // outside the window ask for "close_screen"; clicks on the HUD's buttons
 // pass through.
 
-#include "game_framework/gui/ButtonWithSpots.h"
+#include "game/windows/TaskWindowControl.h"
 #include "game_framework/screens/SpotsPanel.h"
-#include "quobel/gui/Control.h"
 #include "vanto/math/Point2.h"
 
 #include <array>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Kivo {
 class Image;
@@ -34,39 +34,42 @@ class Scene;
 // nor beyond the bar, so a bar narrower than 50 shows whole.
 int race_bar_length(int width, float progress);
 
-class TaskProgressScreenControl : public quobel::Control {
+class TaskProgressScreenControl : public TaskWindowControl {
 public:
     static constexpr int line_count = 5;
 
     explicit TaskProgressScreenControl(Scene* scene);
     ~TaskProgressScreenControl() override;
 
-    quobel::AcceptResult accepts(const quobel::events::Event& event) override;
-    quobel::HandleResult handle(const quobel::events::Event& event) override;
     void on_draw(Kivo::Graphics& g) override;
-    // Runs "close_screen" at once.
-    void close();
+
+    // One racer's line as drawn: by place, first first; a rival that ties
+    // with the hero stands before him, and the racers past the fifth share
+    // the last line.
+    struct Row {
+        std::string racer;
+        math::Point2<int> line;
+        float progress = 0.0f;
+    };
+    std::vector<Row> rows() const;
 
     // The line's left end and middle (0-based line).
     math::Point2<int> line_position(int line) const { return lines_[static_cast<std::size_t>(line)]; }
     // The racer's head, rendered on first use and kept.
     std::shared_ptr<Kivo::Image> head(const std::string& racer);
     const std::map<std::string, std::shared_ptr<Kivo::Image>>& heads() const { return heads_; }
-    gui::ButtonWithSpots& exit_button() { return exit_; }
+protected:
+    // A press outside the window's rectangle closes it.
+    bool press_closes(const math::Point2<int>& point) override;
 
 private:
-    Scene* scene_;
-    std::unique_ptr<quobel::PropertyControlHolder> holder_;
     std::array<math::Point2<int>, line_count> lines_{};
     std::shared_ptr<Kivo::Image> pink_bar_;
     std::shared_ptr<Kivo::Image> pink_ball_;
     std::shared_ptr<Kivo::Image> green_bar_;
     std::shared_ptr<Kivo::Image> green_ball_;
-    gui::SpotsPanel background_;
-    gui::ButtonWithSpots exit_;
-    std::unique_ptr<quobel::PropertyControlHolder> exit_holder_;
+    gui::SpotsPanel back_panel_;
     std::map<std::string, std::shared_ptr<Kivo::Image>> heads_;
-    gui::SpotsPanel title_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

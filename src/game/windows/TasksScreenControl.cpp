@@ -26,7 +26,6 @@ namespace vanto::quobel_game::vor_lane {
 namespace {
 
 const char* const manager = quobel::common_property_manager_id;
-constexpr int escape_key = 27;
 
 std::string tasks_path()
 {
@@ -49,21 +48,15 @@ const char* kind_help(const std::string& target)
 
 } // namespace
 
-TasksScreenControl::TasksScreenControl(Scene* scene) : scene_(scene)
+TasksScreenControl::TasksScreenControl(Scene* scene) : TaskWindowControl(scene, tasks_path())
 {
-    const std::string path = tasks_path();
+    const std::string& path = path_;
     const bool layout = windows_laid_out();
-    if (layout)
-        holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path, manager, math::Point2<int>{0, 0},
-                                                                  window_layout_size());
-    else
-        set_dimensions(window_layout_size());
     if (scene_ == nullptr)
         return;
     background_ = scene_->scene_image("gui/windows/task_window");
     if (window_design_mode() && background_ && holder_)
         holder_->set_dimensions({background_->GetWidth(), background_->GetHeight()});
-    exit_.set_on_click([this] { close(); });
     if (!layout)
         return;
 
@@ -105,21 +98,9 @@ TasksScreenControl::TasksScreenControl(Scene* scene) : scene_(scene)
         }
     }
 
-    exit_holder_ = std::make_unique<quobel::PropertyControlHolder>(&exit_, path + "/exit", manager);
-    exit_.add_spot(gui::make_image_button_spot(path + "/exit/back", manager, images), 0);
-    if (window_design_mode()) {
-        const math::Point2<int> extent = exit_.extent();
-        exit_holder_->set_dimensions({std::max(extent.x, 1), std::max(extent.y, 1)});
-    }
-    exit_.add_spot(
-        gui::make_text_button_spot_with_text(window_text("root/common/@ok"), path + "/exit/text", manager, fonts), 0);
+    build_exit("root/common/@ok");
     add_child(&exit_);
-
-    auto title = std::make_shared<gui::SpotsPanelTextSpot>(path + "/title/text", manager, fonts);
-    title->set_text(window_text("root/screens/titles/@tasks"));
-    title->set_style(title_text_style_path());
-    title->load();
-    title_.add_spot(title);
+    build_title("root/screens/titles/@tasks");
 }
 
 TasksScreenControl::~TasksScreenControl()
@@ -130,40 +111,6 @@ TasksScreenControl::~TasksScreenControl()
     help_box_.reset();
     for (const std::shared_ptr<gui::ButtonWithSpots>& line : lines_)
         line->detach();
-}
-
-void TasksScreenControl::close()
-{
-    if (scene_ != nullptr)
-        run_close_screen(*scene_);
-}
-
-quobel::AcceptResult TasksScreenControl::accepts(const quobel::events::Event&)
-{
-    return true;
-}
-
-quobel::HandleResult TasksScreenControl::handle(const quobel::events::Event& event)
-{
-    if (event.handler() != nullptr)
-        return false;
-    bool handled = true;
-    if (const auto* cursor = dynamic_cast<const quobel::CursorEvent*>(&event))
-        handled = scene_ == nullptr || !on_hud_button(*scene_, cursor->position());
-    if (const auto* press = dynamic_cast<const quobel::SelectPressEvent*>(&event)) {
-        if (background_) {
-            const math::Point2<int> own = absolute_position();
-            const math::Point2<int> at{press->position().x - own.x, press->position().y - own.y};
-            if (is_image_point_transparent(background_.get(), at))
-                close();
-        } else {
-            close();
-        }
-    } else if (const auto* key = dynamic_cast<const quobel::KeyPressEvent*>(&event)) {
-        if (key->key() == escape_key)
-            close();
-    }
-    return handled;
 }
 
 void TasksScreenControl::on_help(const std::weak_ptr<BaseTaskSceneObject>& weak)

@@ -3,6 +3,7 @@
 
 #include "WindowFixture.h"
 
+#include "game/catalogues/OpponentsSceneObject.h"
 #include "game/menu/FinalScreen.h"
 #include "game/tasks/CharacterMoneyRelaxTasks.h"
 #include "game/tasks/TasksSceneObject.h"
@@ -182,6 +183,30 @@ TEST_F(TaskWindows, HeadsAreRenderedOncePerRacer)
     race.head("lena");
     EXPECT_EQ(race.heads().size(), 2u);
     EXPECT_EQ(race.head("hero"), first);
+}
+
+TEST_F(TaskWindows, RivalsTiedWithTheHeroStandBeforeHimAndTheSixthRacerSharesTheLastLine)
+{
+    // With no race days the rivals are through at once, as is a hero whose
+    // one task is done: all five tie with him.
+    add(std::make_shared<PlaceTask>("taverna"))->complete = true;
+    for (int k = 1; k <= TaskProgressScreenControl::line_count; ++k)
+        set_layout("root/gui/game_screens/task_progress", "line_pos_" + std::to_string(k),
+                   std::to_string(10 * k) + "; " + std::to_string(100 * k));
+    set("main", "root/scenes/main/opponents", "opponents", "a; b; c; d; e");
+    scene->add_object(std::make_shared<OpponentsSceneObject>());
+    TaskProgressScreenControl race(scene.get());
+    const std::vector<TaskProgressScreenControl::Row> drawn = race.rows();
+    std::vector<std::string> order;
+    for (const auto& row : drawn)
+        order.push_back(row.racer);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "d", "e", "hero"}));
+    ASSERT_EQ(drawn.size(), 6u);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(drawn[i].line, vanto::math::Point2<int>(10 * static_cast<int>(i + 1), 100 * static_cast<int>(i + 1)));
+    EXPECT_EQ(drawn[5].line, drawn[4].line) << "the hero, sixth, on the fifth line";
+    for (const auto& row : drawn)
+        EXPECT_EQ(row.progress, 1.0f) << row.racer << " ties";
 }
 
 TEST_F(TaskWindows, TheRaceClosesOnEscapeAndOutsideTheWindow)
