@@ -73,42 +73,6 @@ std::u16string layout_label(const std::string& path)
     return key.empty() ? std::u16string() : vanto::quobel::Skin::instance()->text(key);
 }
 
-struct LaidOutButton {
-    std::string path;
-    gui::StringPushButtonProp* button;
-    std::u16string label;
-};
-
-// Every button: a text key whose text is its label, drawn in a font, its
-// text within its area, its area within `within` on a picture, and no two
-// areas overlapping.
-void expect_laid_out(const std::vector<LaidOutButton>& buttons, const vor_lane::MenuButtonBacks& backs,
-                     const Box& within)
-{
-    ASSERT_EQ(backs.size(), buttons.size()) << "every button lies on its picture";
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const LaidOutButton& row = buttons[i];
-        SCOPED_TRACE(row.path);
-        ASSERT_NE(row.button, nullptr);
-        EXPECT_EQ(layout_label(row.path), row.label) << "the label comes from the language's texts";
-        EXPECT_EQ(row.button->label(), row.label);
-        EXPECT_NE(row.button->font(), nullptr);
-        EXPECT_NE(row.button->normal_image(), nullptr) << "the label is drawn";
-        const Box area = box_of(row.button->area());
-        EXPECT_GT(area.size.width, 0);
-        EXPECT_GT(area.size.height, 0);
-        EXPECT_TRUE(area.inside(within)) << area.at.x << "; " << area.at.y;
-        EXPECT_TRUE(box_of(*row.button).inside(area)) << "the label fits its area";
-        const vor_lane::MenuButtonBack& back = *backs[i];
-        EXPECT_NE(back.image(), nullptr);
-        const Box picture = box_of(back);
-        EXPECT_EQ(picture.at, area.at) << "the picture lies under the area";
-        EXPECT_EQ(picture.size, area.size);
-        for (std::size_t j = i + 1; j < buttons.size(); ++j)
-            EXPECT_FALSE(area.overlaps(box_of(buttons[j].button->area()))) << "overlaps " << buttons[j].path;
-    }
-}
-
 struct MenuLayout : sample_fixture::PackedSampleScreens {
     std::shared_ptr<GameResources> game;
 
