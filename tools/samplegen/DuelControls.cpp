@@ -221,6 +221,25 @@ bool WriteDuelControlPictures(const std::string& level)
              SpellPicture(icon + "_selected.png", spell, 48, 0.8, false) &&
              SpellPicture(icon + "_disabled.png", spell, 48, 1.0, true);
     }
+    // The ministry's plates show the same pictures, by group, and the gold
+    // spell that has no shape of its own.
+    const std::string ministry = level + "/gui/icons/spells";
+    for (const std::string& f : {ministry + "/global", ministry + "/duel"})
+        if (!platform::MakeFolders(f))
+            return false;
+    const DuelSpell gold{"gather_gold", Rgb{0.90, 0.74, 0.18}, {{0, 50}, {50, 0}, {100, 50}, {50, 100}, {0, 50}}};
+    const auto ministry_icons = [&](const std::string& group, const DuelSpell& spell) {
+        const std::string icon = ministry + "/" + group + "/" + spell.id;
+        for (int i = 0; i < 4; ++i)
+            if (!SpellPicture(icon + "_" + looks[i] + ".png", spell, 48, i == 1 ? 1.2 : i == 2 ? 0.8 : 1.0, i == 3))
+                return false;
+        return true;
+    };
+    ok = ok && ministry_icons("global", gold);
+    for (const DuelSpell& spell : global_spells())
+        ok = ok && ministry_icons("global", spell);
+    for (const DuelSpell& spell : duel_spells())
+        ok = ok && ministry_icons("duel", spell);
     for (const DuelSpell& spell : duel_spells()) {
         const std::string icon = icons + "/" + spell.id;
         ok = ok && SpellPicture(duel + "/" + spell.id + ".png", spell, 128, 1.0, false) &&

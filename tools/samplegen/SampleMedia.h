@@ -162,6 +162,12 @@ bool WriteMarketPictures(const std::string& level);
 // The town hall's job list under the level's gui/windows (job_perk_back and
 // job/), gui/icons/job (ratusha_<look>) and gui/tooltips (positive, negative).
 bool WriteJobListPictures(const std::string& level);
+// The learning lists under the level's gui/windows (skill_courses_back,
+// spells_back and learning/) and gui/icons/skill_courses (the college's
+// courses and the skills, <name>_<look>).
+bool WriteLearningListPictures(const std::string& level);
+// The six lesson sounds into the town level's sound folder.
+bool WriteLessonSounds(const std::string& level_sounds);
 // The in-game HUD's pictures under the level's gui/interface (the bars'
 // bar_frame, <stat>_fill and <stat>_icon, hero_corner_back, apples/level_0
 // to 3, money_back, current_task_back, menu_and_buttons_back and

@@ -151,6 +151,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "samplegen: cannot write the character wizard's pictures under %s\n", argv[1]);
         return 1;
     }
+    if (!samplegen::WriteLearningListPictures(folder + "/game/levels/main") ||
+        !samplegen::WriteLessonSounds(level_sounds)) {
+        std::fprintf(stderr, "samplegen: cannot write the learning lists' pictures and sounds under %s\n", argv[1]);
+        return 1;
+    }
     if (!samplegen::WriteWindowIcon(gui)) {
         std::fprintf(stderr, "samplegen: cannot write the icon under %s\n", argv[1]);
         return 1;

@@ -28,6 +28,8 @@
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/shops/SelectedClothingsControl.h"
 #include "game/building_screens/JobButtonsControl.h"
+#include "game/building_screens/LearningListControl.h"
+#include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/shops/GoodsButtonsControl.h"
 #include "game/subject/SubjectImage.h"
 #include "game/screens/GameScreen.h"
@@ -55,6 +57,7 @@
 #include "quobel/gui/BasicScreen.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <system_error>
 
@@ -281,6 +284,57 @@ bool job_list_holds(const View& v, std::string_view text)
     const auto* list = main ? dynamic_cast<const JobButtonsControl*>(main->content().get()) : nullptr;
     std::uint64_t count = 0;
     return list != nullptr && read_count(text, count) && !list->buttons_dirty() && list->buttons().size() == count;
+}
+
+// The open course or spell list shows that many plates, rebuilt.
+bool learning_list_holds(const View& v, std::string_view text)
+{
+    if (!any_building_screen_open(v))
+        return false;
+    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
+    const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
+    const auto* list = main ? dynamic_cast<const LearningListControl*>(main->content().get()) : nullptr;
+    std::uint64_t count = 0;
+    return list != nullptr && read_count(text, count) && !list->buttons_dirty() && list->buttons().size() == count;
+}
+
+// "GROUP/NAME": the group and the name of a course or spell.
+bool split_group_name(std::string_view text, std::string& group, std::string& name)
+{
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == text.size())
+        return false;
+    group = std::string(text.substr(0, slash));
+    name = std::string(text.substr(slash + 1));
+    return true;
+}
+
+// The hero has learned the course "GROUP/NAME".
+bool course_learned(const View& v, std::string_view text)
+{
+    std::string group, name;
+    return v.scene != nullptr && v.scene->skill_courses() != nullptr && split_group_name(text, group, name) &&
+           v.scene->skill_courses()->is_learned(group, name);
+}
+
+// The hero has learned the spell "GROUP/NAME".
+bool spell_learned(const View& v, std::string_view text)
+{
+    std::string group, name;
+    return v.scene != nullptr && v.scene->spells() != nullptr && split_group_name(text, group, name) &&
+           v.scene->spells()->is_learned(group, name);
+}
+
+// "NAME=VALUE": the hero's skill, to the whole number below.
+bool skill_is(const View& v, std::string_view text)
+{
+    const std::size_t space = text.find('=');
+    std::uint64_t value = 0;
+    if (v.scene == nullptr || v.scene->hero() == nullptr || space == std::string_view::npos ||
+        !read_count(text.substr(space + 1), value))
+        return false;
+    const double have = std::floor(static_cast<double>(v.scene->hero()->stat_value(std::string(text.substr(0, space)))));
+    return have == static_cast<double>(value);
 }
 
 // The hero's job is the named one ("none": he has no job).
@@ -921,6 +975,10 @@ const Expectation<View> table[] = {
      [](const View& v) { return v.game_screen != nullptr && v.game_screen->intro() != nullptr && v.game_screen->intro_attached(); }},
     {"nointro", "an intro plays on the game screen",
      [](const View& v) { return v.game_screen != nullptr && v.game_screen->intro() == nullptr; }},
+    {"learnlist", "the open course or spell list does not hold", nullptr, learning_list_holds},
+    {"course", "the hero has not learned the course", nullptr, course_learned},
+    {"spell", "the hero has not learned the spell", nullptr, spell_learned},
+    {"skill", "the hero's skill is not", nullptr, skill_is},
 };
 
 } // namespace

@@ -78,19 +78,6 @@ public:
     explicit NewsPaperScreenControl(Scene* scene) : BuildingContentControl(scene, "gazeta", "news_paper") {}
 };
 
-// Jobs, courses, spells and the home.
-class SkillCoursesButtonsControl : public BuildingContentControl {
-public:
-    SkillCoursesButtonsControl(Scene* scene, std::string building)
-        : BuildingContentControl(scene, std::move(building), "skill_courses")
-    {
-    }
-};
-class SpellButtonsControl : public BuildingContentControl {
-public:
-    explicit SpellButtonsControl(Scene* scene) : BuildingContentControl(scene, "ministerstvo", "spells") {}
-};
-
 // A plain panel of buttons and a message line in a building screen, laid
 // out under "root/gui/standin_buttons/" + its kind, until the building's
 // own screen takes its place.

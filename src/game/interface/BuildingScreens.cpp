@@ -1,6 +1,8 @@
 #include "game/interface/BuildingScreens.h"
 
 #include "game/building_screens/JobButtonsControl.h"
+#include "game/building_screens/SkillCoursesButtonsControl.h"
+#include "game/building_screens/SpellButtonsControl.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/shops/GoodsButtonsControl.h"
 #include "game/scene/SceneObject.h"

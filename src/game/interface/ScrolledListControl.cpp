@@ -148,14 +148,14 @@ void ScrolledListControl::recreate_buttons()
     grid_ = std::make_unique<Grid>(offset, cols, first);
     add_buttons();
     for (const std::shared_ptr<ButtonData>& entry : buttons_) {
-        if (!hovered.empty() && entry->name == hovered && !tooltip_button_)
+        if (!hovered.empty() && entry->name == hovered)
             tooltip_button_ = entry;
-        if (!pressed.empty() && entry->name == pressed && !pressed_button_)
+        if (!pressed.empty() && entry->name == pressed)
             pressed_button_ = entry;
     }
     // The tooltip of a button that is gone goes with it.
     if (!tooltip_button_ && !hovered.empty())
-        tooltip_.reset();
+        hide_tooltip();
     content_.set_dimensions(grid_->content_size());
     grid_.reset();
     if (panel_.parent() != this)
@@ -190,6 +190,7 @@ void ScrolledListControl::hide_tooltip()
 {
     tooltip_.reset();
     tooltip_button_.reset();
+    on_tooltip_changed(nullptr);
 }
 
 bool ScrolledListControl::update_tooltip(const math::Point2<int>& point)
@@ -210,6 +211,7 @@ bool ScrolledListControl::update_tooltip(const math::Point2<int>& point)
         return true;
     tooltip_->set_position(tooltip_position(*tooltip_));
     dispatch(make_attach_control_action(tooltip_.get(), 2, 0));
+    on_tooltip_changed(found.get());
     return true;
 }
 
@@ -256,6 +258,7 @@ void ScrolledListControl::show_requirement_box(const std::string& kind, const st
 {
     requirement_box_ = show_centred_box(kind, buttons, text);
     walk_target_ = walk_target;
+    requirement_text_ = text;
 }
 
 void ScrolledListControl::release_boxes()

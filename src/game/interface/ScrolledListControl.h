@@ -103,7 +103,7 @@ public:
     void set_buttons_dirty() { buttons_dirty_ = true; }
     // Throws the buttons away and builds them again (add_buttons); the
     // hovered and the pressed button stay when a button of their name is
-    // built again.
+    // built again (the last of that name).
     void recreate_buttons();
     const std::vector<std::shared_ptr<ButtonData>>& buttons() const { return buttons_; }
     const ButtonData* tooltip_button() const { return tooltip_button_.get(); }
@@ -132,6 +132,8 @@ public:
                               const std::string& walk_target);
     const std::shared_ptr<gui::MessageBoxControl>& requirement_box() const { return requirement_box_; }
     const std::string& walk_target() const { return walk_target_; }
+    // The text of the last requirement box.
+    const std::u16string& requirement_text() const { return requirement_text_; }
     // A centred box on layer 2, not kept.
     std::shared_ptr<gui::MessageBoxControl> show_centred_box(const std::string& kind, const std::string& buttons,
                                                              const std::u16string& text);
@@ -177,6 +179,8 @@ protected:
     virtual void on_list_update(float dt) { (void)dt; }
     // Right after the update's rebuild.
     virtual void on_buttons_rebuilt() {}
+    // The tooltip went (none) or came for the button.
+    virtual void on_tooltip_changed(const ButtonData* button) { (void)button; }
 
     // Places the button on the grid with the step measured after its back
     // spot, puts it into the content and keeps it.  `button` already has
@@ -206,6 +210,7 @@ private:
     std::unique_ptr<Grid> grid_;
     std::shared_ptr<gui::MessageBoxControl> requirement_box_;
     std::string walk_target_;
+    std::u16string requirement_text_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

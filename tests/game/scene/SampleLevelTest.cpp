@@ -246,7 +246,7 @@ TEST_F(SampleTownOnScreen, TheCollegeTeachesItsCoursesAndTheSpellsKeepTheirDuelN
 {
     const SkillCoursesSceneObject& courses = *scene->skill_courses();
     EXPECT_EQ(courses.group_names(), std::vector<std::string>{"colledge"});
-    ASSERT_EQ(courses.course_count("colledge"), 3u);
+    ASSERT_EQ(courses.course_count("colledge"), 5u) << "history, mathematics, alchemy, etiquette, herbalism";
     const SkillCourseDataProp* maths = courses.find_course("colledge", "mathematics");
     ASSERT_NE(maths, nullptr);
     EXPECT_EQ(maths->improved_skills.at("discipline").value, 3.0f);
