@@ -15,6 +15,12 @@
 // report is clicked through with the pointer over its lines, the
 // statistics, the task list (help on every line, each box answered) and
 // the race are drawn and closed.
+// The college's courses and the spells (their prices, lessons, raised
+// skills and requirements) and the layouts "skill_courses" and "spells"
+// serve the college's and the ministry's pairs last: they play lessons on
+// every plate (until learned or refused), each box answered, the pointer
+// over every plate and the duel's spell tooltip of every spell, for a hero
+// whose skill and morale maxima are 0, negative and not a number.
 // Nothing may read out of bounds, overflow the layout's arithmetic, loop
 // without end or leak.
 #include "framework/app/KivoAppBase.h"
@@ -22,6 +28,10 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/util/MTRand.h"
 #include "game/building_screens/JobButtonsControl.h"
+#include "game/building_screens/LearningListControl.h"
+#include "game/catalogues/SkillCoursesSceneObject.h"
+#include "game/catalogues/SpellsSceneObject.h"
+#include "game/interface/SpellTooltip.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
@@ -46,12 +56,14 @@
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/gui/Events.h"
 #include "quobel/gui/Skin.h"
+#include "quobel/gui/Tooltip.h"
 
 #include <algorithm>
 #include <map>
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,6 +295,66 @@ void play_windows(PictureScene& scene, const std::string& path)
     (void)advices.pick();
 }
 
+// The learning list of the screen key at the building: every plate taken
+// lessons from (available or not) until it is learned or refused, each box
+// answered, the pointer over every plate, drawn and closed.
+void learn(Scene& scene, const char* key, const char* building)
+{
+    VNBuildingScreensFactory factory;
+    const std::shared_ptr<quobel::Control> pair = factory.create_screen(key, building, scene, false);
+    auto* main = dynamic_cast<MainBuildingScreenControl*>(pair.get());
+    auto* list = main ? dynamic_cast<LearningListControl*>(main->content().get()) : nullptr;
+    if (list == nullptr)
+        return;
+    Kivo::MemoryImage screen;
+    screen.Create(1024, 768);
+    Kivo::Graphics g(&screen);
+    const auto step = [&] {
+        main->on_update(0.01f);
+        list->on_update(0.01f);
+    };
+    step();
+    const char* answers[] = {"yes", "no", "ok"};
+    struct Plate {
+        std::string group, name;
+        bool available;
+    };
+    std::vector<Plate> plates;
+    for (const auto& b : list->buttons())
+        plates.push_back({static_cast<const LearningListControl::LessonButton&>(*b).group, b->name, b->available});
+    int turn = 0;
+    for (const Plate& plate : plates) {
+        // At most a few lessons a plate: a fuzzed course may need millions.
+        for (int lesson = 0; lesson < 4; ++lesson) {
+            const LearningListControl::Outcome outcome = list->take_lesson(plate.group, plate.name, plate.available);
+            answer(list->requirement_box(), answers[turn++ % 3]);
+            step();
+            (void)list->time_preview(plate.group, plate.name);
+            if (outcome != LearningListControl::Outcome::progressed)
+                break;
+        }
+    }
+    for (const auto& b : std::vector<std::shared_ptr<ScrolledListControl::ButtonData>>(list->buttons())) {
+        const auto at = b->button->absolute_position();
+        const auto size = b->button->dimensions();
+        (void)list->update_tooltip({at.x + size.width / 2, at.y + size.height / 2});
+        step();
+    }
+    (void)list->update_tooltip({-5, -5});
+    list->take_lesson("no group", "no such lesson", true);
+    list->take_lesson("no group", "no such lesson", false);
+    step();
+    main->on_draw(g);
+    list->on_draw(g);
+    if (const SpellsSceneObject* spells = scene.spells().get())
+        for (const std::string& group : spells->group_names())
+            for (std::uint32_t i = 0; i < spells->spell_count(group); ++i)
+                if (const SpellDataProp* spell = spells->spell_at(group, i))
+                    (void)create_spell_tooltip_info(scene, *spell);
+    main->start_leaving();
+    list->on_close();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -323,6 +395,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tasks->add_task(std::make_shared<PlaceTask>("taverna", true));
         play(*scene);
         play_windows(*scene, path);
+        session.detach_game();
+    }
+    for (const float maximum : {0.0f, -10.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        auto scene = std::make_shared<Scene>("main");
+        auto hero = std::make_shared<HeroSceneObject>();
+        hero->needs_init = false;
+        auto courses = std::make_shared<SkillCoursesSceneObject>();
+        auto spells = std::make_shared<SpellsSceneObject>();
+        auto discounts = std::make_shared<DiscountsSceneObject>();
+        scene->add_object(hero);
+        scene->add_object(courses);
+        scene->add_object(spells);
+        scene->add_object(discounts);
+        vanto::quobel_game::logic::BaseGameSession session;
+        auto game = std::make_shared<vanto::quobel_game::logic::BaseGame>();
+        game->add_object(scene);
+        session.attach_game(game, true);
+        hero->params.time_units = 100.0f;
+        hero->params.money = 200.0f;
+        hero->params.morale = -10.0f;
+        hero->params.base_max_morale = maximum;
+        for (const char* skill : {"intellect", "charm", "magic_strength"}) {
+            hero->skills.set_max_value(skill, maximum);
+            hero->skills.set_value(skill, 30.0f);
+        }
+        learn(*scene, "skill_courses", "colledge");
+        learn(*scene, "spells", "ministerstvo");
         session.detach_game();
     }
     quobel::PropertyManagers::set_instance(nullptr);

@@ -18,6 +18,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
 #include "game/interface/ImageProgressSpots.h"
+#include "game/interface/SpellTooltip.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
@@ -36,6 +37,7 @@
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/gui/Events.h"
 #include "quobel/gui/Skin.h"
+#include "quobel/gui/Tooltip.h"
 #include "vanto/ScopeProfiler.h"
 #include "vanto/properties/ValueUpdater.h"
 
@@ -349,6 +351,7 @@ DuelScreenControl2::DuelScreenControl2(Scene& scene, DuelScreenParts parts) : sc
 
 DuelScreenControl2::~DuelScreenControl2()
 {
+    update_spell_tooltip(nullptr);
     if (result_box_)
         result_box_->detach();
     if (mana_box_)
@@ -587,6 +590,7 @@ quobel::HandleResult DuelScreenControl2::handle(const quobel::events::Event& eve
     quobel::Control* handler = event.handler();
     if (handler != nullptr && handler != this) {
         hovered_item_ = nullptr;
+        update_spell_tooltip(nullptr);
         if (handler != parts_.drawing->control())
             return true;
     }
@@ -594,10 +598,9 @@ quobel::HandleResult DuelScreenControl2::handle(const quobel::events::Event& eve
     if (position == nullptr)
         return true;
     const math::Point2<int> pointer = position->position();
-    // The opponent spell's tooltip comes with the spells' tooltip builder;
-    // until then hovering the icon shows none.
     ItemData* item = item_at(pointer);
     const bool dialog = scene_.dialog_manager().current() != nullptr;
+    update_spell_tooltip(dialog ? nullptr : &pointer);
     if (item == nullptr || dialog)
         hovered_item_ = nullptr;
     else if (item != hovered_item_)
@@ -752,6 +755,8 @@ void DuelScreenControl2::update_round(float dt)
 
 void DuelScreenControl2::update_spell_icon(float dt)
 {
+    if (spell_tooltip_ && (!spell_icon_ || !spell_icon_->visible))
+        update_spell_tooltip(nullptr);
     if (spell_icon_) {
         spell_icon_->update(dt);
         if (spell_icon_->faded_out())
@@ -763,10 +768,31 @@ void DuelScreenControl2::update_spell_icon(float dt)
     const bool make = casual ? !round_ && !won_ && !lost_ : parts_.drawing->spell_applied;
     if (!make)
         return;
-    spell_icon_ = std::make_shared<OpponentSpellIconRenderable>(scene_, choose_opponent_spell(*this),
-                                                                opponent_spell_icon_scale_);
+    spell_icon_name_ = choose_opponent_spell(*this);
+    spell_icon_ = std::make_shared<OpponentSpellIconRenderable>(scene_, spell_icon_name_, opponent_spell_icon_scale_);
     spell_icon_->x = opponent_spell_icon_pos_.x;
     spell_icon_->y = opponent_spell_icon_pos_.y;
+}
+
+void DuelScreenControl2::update_spell_tooltip(const math::Point2<int>* pointer)
+{
+    const bool over = pointer != nullptr && spell_icon_ && spell_icon_->visible && spell_icon_->contains(*pointer);
+    if (!over) {
+        if (spell_tooltip_) {
+            spell_tooltip_->detach();
+            spell_tooltip_.reset();
+        }
+        return;
+    }
+    if (!spell_tooltip_) {
+        const SpellsSceneObject* spells = scene_.spells().get();
+        const SpellDataProp* spell = spells ? spells->find_spell("duel", spell_icon_name_) : nullptr;
+        if (spell == nullptr)
+            return;
+        spell_tooltip_ = create_spell_tooltip_info(scene_, *spell);
+        add_child(spell_tooltip_.get());
+    }
+    spell_tooltip_->set_position({pointer->x - spell_tooltip_->dimensions().width / 2, pointer->y});
 }
 
 void DuelScreenControl2::start_round_if_ready()

@@ -36,6 +36,7 @@ class Image;
 namespace vanto::quobel {
 class PropertyControlHolder;
 class QuobelPropertyHolder;
+class Tooltip;
 } // namespace vanto::quobel
 
 namespace vanto::quobel_game::logic {
@@ -172,6 +173,9 @@ public:
     const std::shared_ptr<gui::MessageBoxControl>& result_box() const { return result_box_; }
     const std::shared_ptr<gui::MessageBoxControl>& mana_box() const { return mana_box_; }
     const std::shared_ptr<OpponentSpellIconRenderable>& opponent_spell_icon() const { return spell_icon_; }
+    // The tooltip of the opponent's spell while the pointer rests on its
+    // icon.
+    const std::shared_ptr<quobel::Tooltip>& opponent_spell_tooltip() const { return spell_tooltip_; }
     const std::shared_ptr<AttackedValueRenderable>& hero_attacked_value() const { return hero_value_; }
     const std::shared_ptr<AttackedValueRenderable>& opponent_attacked_value() const { return opponent_value_; }
     MoveControlsController& arrive() { return *arrive_; }
@@ -230,6 +234,9 @@ private:
     void rebuild_items();
     void update_round(float dt);
     void update_spell_icon(float dt);
+    // Shows the opponent spell's tooltip under the pointer on its icon,
+    // drops it elsewhere.
+    void update_spell_tooltip(const math::Point2<int>* pointer);
     void start_round_if_ready();
     void show_result();
     void close_result();
@@ -267,6 +274,8 @@ private:
     std::shared_ptr<AttackedValueRenderable> hero_value_;
     std::shared_ptr<AttackedValueRenderable> opponent_value_;
     std::shared_ptr<OpponentSpellIconRenderable> spell_icon_;
+    std::string spell_icon_name_;
+    std::shared_ptr<quobel::Tooltip> spell_tooltip_;
     std::shared_ptr<gui::ButtonWithSpots> book_button_;
     std::shared_ptr<gui::ButtonWithSpots> skip_button_;
     std::shared_ptr<gui::ButtonWithSpots> menu_button_;

@@ -4,6 +4,10 @@
 // tutorial's hints; and the duel scene object opening and closing it.
 
 #include "game/duel/DuelScreen.h"
+#include "framework/display/MemoryImage.h"
+#include "game/catalogues/SpellsSceneObject.h"
+#include "quobel/gui/Events.h"
+#include "quobel/gui/Tooltip.h"
 
 #include "game/app/GameEvents.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
@@ -349,6 +353,43 @@ TEST_F(DuelScreenTest, CasualShowsTheOpponentsSpellBetweenRoundsHardcoreOnlyAfte
     drawing->draw("bolt");
     frame();
     EXPECT_TRUE(screen().opponent_spell_icon());
+}
+
+TEST_F(DuelScreenTest, ThePointerOnTheOpponentsSpellIconShowsTheSpellsTooltipBelowIt)
+{
+    node("main", "root/scenes/main/spells", {{"groups", "duel"}});
+    node("main", "root/scenes/main/spells/duel", {{"spells", "bolt"}});
+    node("main", "root/scenes/main/spells/duel/bolt", {{"use_units", "10"}});
+    auto spells = std::make_shared<SpellsSceneObject>();
+    scene->add_object(spells);
+    spells->activate();
+    screen();
+    frame();
+    ASSERT_TRUE(screen().opponent_spell_icon());
+    auto picture = std::make_shared<Kivo::MemoryImage>();
+    picture->Create(40, 40);
+    OpponentSpellIconRenderable& icon = *screen().opponent_spell_icon();
+    icon.image = picture;
+    icon.x = 100;
+    icon.y = 100;
+    vanto::quobel::Input input;
+    const auto point = [&](int x, int y) {
+        input.set_position({x, y});
+        screen().handle(vanto::quobel::PositionEvent(input, {0, 0}));
+    };
+    point(110, 120);
+    ASSERT_TRUE(screen().opponent_spell_tooltip());
+    const vanto::quobel::Tooltip& tooltip = *screen().opponent_spell_tooltip();
+    EXPECT_EQ(tooltip.parent(), &screen());
+    EXPECT_EQ(tooltip.position(), (vanto::math::Point2<int>{110 - tooltip.dimensions().width / 2, 120}));
+    point(300, 300);
+    EXPECT_FALSE(screen().opponent_spell_tooltip()) << "off the icon";
+    point(110, 120);
+    ASSERT_TRUE(screen().opponent_spell_tooltip());
+    screen().skip_round();
+    frame();
+    EXPECT_FALSE(screen().opponent_spell_tooltip()) << "gone with the icon once the round starts";
+    spells->deactivate();
 }
 
 TEST_F(DuelScreenTest, TheMoraleBarFallsWithEachHitAtTenUnitsASecond)
