@@ -150,15 +150,18 @@ record_play)
   # close, which saved what the recording's did.
   same_hashes recorded played
   same_saves recorded played
-  # A changed byte among the recorded messages: the replay fails, or it
-  # shows other frames from a named update on.  A replay that loses its way
-  # holds where it is, as a viewer would see it: the frame limit, well past
-  # the recording's frames, closes it.
+  # Changed bytes among the recorded messages: the replay fails, or it
+  # shows other frames from a named update on.  A single byte may fall on
+  # a field that changes nothing seen (the low bits of a time), so a run of
+  # sixteen in the middle is changed.  A replay that loses its way holds
+  # where it is, as a viewer would see it: the frame limit, well past the
+  # recording's frames, closes it.
   size=$(stat -c %s "$dir/town.dmo")
   cp "$dir/town.dmo" "$dir/changed.dmo"
-  at=$((size / 2))
-  byte=$(od -An -tu1 -j "$at" -N1 "$dir/town.dmo" | tr -d ' ')
-  printf "\\$(printf '%03o' $(( (byte + 1) % 256 )))" | dd of="$dir/changed.dmo" bs=1 seek="$at" conv=notrunc status=none
+  for at in $(seq $((size / 2)) $((size / 2 + 15))); do
+    byte=$(od -An -tu1 -j "$at" -N1 "$dir/town.dmo" | tr -d ' ')
+    printf "\\$(printf '%03o' $(( (byte + 1) % 256 )))" | dd of="$dir/changed.dmo" bs=1 seek="$at" conv=notrunc status=none
+  done
   if fresh changed --no-logos --frames 400 --frame-hashes "$dir/changed.hashes" -play "-demofile=$dir/changed.dmo"; then
     if cmp -s "$dir/recorded.hashes" "$dir/changed.hashes"; then
       echo "a demo with a changed byte replayed as the recording"; exit 1
