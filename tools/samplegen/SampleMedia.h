@@ -168,6 +168,11 @@ bool WriteJobListPictures(const std::string& level);
 bool WriteLearningListPictures(const std::string& level);
 // The six lesson sounds into the town level's sound folder.
 bool WriteLessonSounds(const std::string& level_sounds);
+// The building screen's frame, buttons, statistics bar, discount sign and
+// the town hall's animation texture, under the level's folder.
+bool WriteMainScreenPictures(const std::string& level);
+// "do_job.wav" and "expert_now.wav" in the folder.
+bool WriteWorkSounds(const std::string& folder);
 // The in-game HUD's pictures under the level's gui/interface (the bars'
 // bar_frame, <stat>_fill and <stat>_icon, hero_corner_back, apples/level_0
 // to 3, money_back, current_task_back, menu_and_buttons_back and

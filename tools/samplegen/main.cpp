@@ -103,6 +103,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "samplegen: cannot write the media under %s\n", argv[1]);
         return 1;
     }
+    if (!samplegen::WriteMainScreenPictures(folder + "/game/levels/main") ||
+        !samplegen::WriteWorkSounds(level_sounds)) {
+        std::fprintf(stderr, "samplegen: cannot write the building screen's pictures under %s\n", argv[1]);
+        return 1;
+    }
     if (!samplegen::WriteTooltipPictures(folder + "/game/levels/main")) {
         std::fprintf(stderr, "samplegen: cannot write the tooltip pictures under %s\n", argv[1]);
         return 1;

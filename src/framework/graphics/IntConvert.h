@@ -16,6 +16,10 @@ inline int TruncToInt(double v) {
 }
 
 inline int FloorToInt(double v) { return TruncToInt(std::floor(v)); }
+
+// The nearest int, halves away from zero, saturating like TruncToInt: every
+// number a screen shows from outside data goes through here.
+inline int RoundToInt(double v) { return TruncToInt(std::round(v)); }
 inline int CeilToInt(double v) { return TruncToInt(std::ceil(v)); }
 
 // Saturates a 64-bit integer into the int range.

@@ -17,6 +17,7 @@
 #include "quobel/gui/A3dButton.h"
 #include "game_framework/screens/GameScreenSystem.h"
 #include "game/interface/BuildingContentControls.h"
+#include "game/interface/MainBuildingScreenControl.h"
 #include "game/scene/Scene.h"
 #include "game/shops/CharacterModificationsButtonsControl.h"
 #include "game/shops/ClothingButtonsControl.h"

@@ -9,14 +9,12 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
 #include "game/interface/ImageProgressSpots.h"
-#include "game/interface/NotEatAlarm.h"
 #include "game/interface/RequirementTexts.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
 #include "game/town/MapObjects.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/ImageButtonSpot.h"
-#include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/gui/TextButtonSpot.h"
 #include "game_framework/screens/GameResourceLoaders.h"
 #include "game_framework/screens/MessageBoxControl.h"
@@ -82,17 +80,12 @@ JobButtonsControl::JobButtonsControl(Scene* scene) : ScrolledListControl(*scene,
         title->set_style(title_text_style_path());
         title->load();
         title_.add_spot(title);
-        work_button_ = make_menu_button(*this, work_backs_, layout_path() + "/work", menu_button_style_path(),
-                                        text("root/standin_buttons/@work"), get_game_resources(*scene));
-        work_button_->set_on_click([this] { work_shift(); });
     }
 }
 
 JobButtonsControl::~JobButtonsControl()
 {
     go_work_box_.reset();
-    if (work_button_)
-        work_button_->detach();
 }
 
 const std::string& JobButtonsControl::building_name() const { return town_hall; }
@@ -366,52 +359,6 @@ void JobButtonsControl::on_draw(Kivo::Graphics& graphics)
     if (back_)
         quobel::draw_image(back_.get(), &graphics, 0.0f, 0.0f);
     title_.draw(graphics);
-}
-
-// --- The shift, until the building's own work panel ----------------------------------
-
-bool JobButtonsControl::work_shift()
-{
-    Scene& town = scene();
-    HeroSceneObject* hero = town.hero().get();
-    JobsSceneObject* jobs = town.jobs().get();
-    const JobsSceneObject::JobDataProp* job = jobs && hero ? jobs->find_job(hero->params.job) : nullptr;
-    if (job == nullptr) {
-        show_message(text("root/standin_buttons/@no_job"));
-        return false;
-    }
-    if (town.not_eat_alarm().alarm(job->time)) {
-        dispatch(logic::BaseAction(not_eat_alarm_id));
-        show_message(text("root/standin_buttons/@eat_first"));
-        return false;
-    }
-    HeroParams& params = hero->params;
-    const float morale = params.morale + job->morale;
-    if (hero->game_mode() != 0 && morale < 0.0f) {
-        dispatch(logic::BaseAction(cant_job_low_morale_id));
-        show_message(text("root/common/@not_enough_morale"));
-        return false;
-    }
-    const float remaining = params.time_units - job->time;
-    if (remaining < 0.0f) {
-        show_message(text("root/common/@not_enough_time_units"));
-        return false;
-    }
-    const float morale_before = params.morale;
-    params.time_units = std::max(remaining, 0.0f);
-    params.morale = std::clamp(morale, 0.0f, std::max(hero->max_morale(), 0.0f));
-    float wage = jobs->wage(job->name);
-    if (params.gains_halved)
-        wage = static_cast<float>(round_to_int(wage * 0.5f));
-    hero->set_money(params.money + wage);
-    ++jobs->shifts_worked[job->name];
-    show_message(text("root/standin_buttons/@shift_done"));
-    dispatch(JobMakedAction(wage));
-    dispatch(StatParamEffectAction(spend_stat_param_effect_id, time_units_stat));
-    if (morale_before > 0.0f && job->morale < 0.0f)
-        dispatch(StatParamEffectAction(spend_stat_param_effect_id, morale_stat));
-    set_buttons_dirty();
-    return true;
 }
 
 } // namespace vanto::quobel_game::vor_lane

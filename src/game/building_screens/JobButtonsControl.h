@@ -9,7 +9,6 @@
 // is had.  The cursor on a button shows the job's morale and requirements.
 
 #include "game/interface/ScrolledListControl.h"
-#include "game/menu/MenuButtons.h"
 #include "game_framework/screens/SpotsPanel.h"
 
 #include <memory>
@@ -46,10 +45,6 @@ public:
     // skills that are trained nowhere.
     static std::string skill_building_name(const std::string& skill);
 
-    // Until the building's own work panel: "work" works a shift of the
-    // hero's job; false with the reason shown when the shift is refused.
-    bool work_shift();
-
     void on_draw(Kivo::Graphics& graphics) override;
 
 protected:
@@ -69,8 +64,6 @@ private:
     std::shared_ptr<Kivo::Image> back_;
     gui::SpotsPanel title_;
     std::shared_ptr<gui::MessageBoxControl> go_work_box_;
-    MenuButtonBacks work_backs_;
-    std::unique_ptr<gui::StringPushButtonProp> work_button_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

@@ -4,6 +4,7 @@
 #include "game/building_screens/SkillCoursesButtonsControl.h"
 #include "game/building_screens/SpellButtonsControl.h"
 #include "game/interface/BuildingContentControls.h"
+#include "game/interface/MainBuildingScreenControl.h"
 #include "game/shops/GoodsButtonsControl.h"
 #include "game/scene/SceneObject.h"
 #include "game/shops/CharacterModificationsButtonsControl.h"

@@ -47,6 +47,7 @@ void BuildingScreenLayout::read(const std::string& layout_key)
     if (managers == nullptr || managers->find(quobel::common_property_manager_id) == nullptr)
         return;
     quobel::QuobelPropertyHolder layout(game_screen_layout_path(layout_key), quobel::common_property_manager_id);
+    position = layout.get_point("position", position);
     back_anim_pos = layout.get_point("back_anim_pos", back_anim_pos);
     back_anim_speed_k = layout.get_float("back_anim_speed_k", back_anim_speed_k);
     is_own_exit_button_pos = layout.get_bool("is_own_exit_button_pos", is_own_exit_button_pos);

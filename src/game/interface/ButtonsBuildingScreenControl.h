@@ -72,6 +72,8 @@ public:
 // The four host values a screen reads from its layout node,
 // "root/gui/game_screens/<key>" of the common property manager.
 struct BuildingScreenLayout {
+    // Where the screen stands on the building screen.
+    math::Point2<int> position{0, 0};
     math::Point2<int> back_anim_pos{0, 0};
     float back_anim_speed_k = 1.0f;
     bool is_own_exit_button_pos = false;

@@ -1,5 +1,7 @@
 #include "game/scene/SceneObject.h"
 
+#include "framework/graphics/IntConvert.h"
+
 #include "game/scene/SceneResources.h"
 #include "game/town/TownScene.h"
 #include "game_framework/logic/BaseScene.h"
@@ -66,14 +68,7 @@ void SceneObject::check_resources_loaded()
 
 int round_to_int(float value)
 {
-    // Halves away from zero; NaN gives 0 and values beyond int saturate.
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return std::numeric_limits<int>::max();
-    if (value <= -2147483648.0f)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(std::round(static_cast<double>(value)));
+    return Kivo::RoundToInt(static_cast<double>(value));
 }
 
 std::u16string widen(const std::string& text)

@@ -5,6 +5,7 @@
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/BuildingContentControls.h"
+#include "game/interface/MainBuildingScreenControl.h"
 #include "game/interface/BuildingScreens.h"
 #include "game/interface/Helpers.h"
 #include "game/scene/InterfaceSceneObject.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "framework/graphics/Color.h"
 #include "framework/graphics/IntConvert.h"
@@ -68,6 +69,19 @@ TEST(IntConvertTest, TruncatesAndSaturates) {
   EXPECT_EQ(TruncToInt(2147483647.5), INT_MAX);
   EXPECT_EQ(FloorToInt(-0.5), -1);
   EXPECT_EQ(CeilToInt(0.25), 1);
+}
+
+TEST(IntConvertTest, RoundsHalvesAwayFromZeroAndSaturates) {
+  const std::pair<double, int> rows[] = {{2.5, 3},
+                                         {-2.5, -3},
+                                         {2.4, 2},
+                                         {-0.4, 0},
+                                         {std::numeric_limits<double>::quiet_NaN(), 0},
+                                         {1e30, INT_MAX},
+                                         {-1e30, INT_MIN},
+                                         {2147483647.4, INT_MAX},
+                                         {-std::numeric_limits<double>::infinity(), INT_MIN}};
+  for (const auto& [value, rounded] : rows) EXPECT_EQ(RoundToInt(value), rounded) << value;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/building_screens/SkillCoursesButtonsControl.h"
 #include "game/building_screens/SpellButtonsControl.h"
 #include "game/interface/BuildingContentControls.h"
+#include "game/interface/MainBuildingScreenControl.h"
 #include "game/shops/CharacterModificationsButtonsControl.h"
 #include "game/shops/ClothingButtonsControl.h"
 #include "game/shops/FurnitureButtonsControl.h"
@@ -101,23 +102,4 @@ TEST_F(Factory, OtherKindsMakeNothing)
 {
     for (const char* kind : {"", "Jobs", "jobs ", "stadion", "shop", "food"})
         EXPECT_EQ(factory.create_screen(kind, "b", *scene, true), nullptr) << '"' << kind << '"';
-}
-
-// The main building screen is shown at once; leaving takes it off its layer
-// and it is hidden at once.
-TEST_F(Factory, TheMainScreenIsShownAtOnceAndLeavesItsParentWhenItLeaves)
-{
-    auto screen =
-        std::dynamic_pointer_cast<MainBuildingScreenControl>(factory.create_screen("jobs", "ratusha", *scene, false));
-    ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(screen->is_shown());
-    EXPECT_FALSE(screen->is_hidden());
-    EXPECT_EQ(screen->close_button().label(), u"Close");
-    vanto::quobel::Control layer;
-    layer.add_child(screen.get());
-    ASSERT_EQ(screen->parent(), &layer);
-    screen->start_leaving();
-    EXPECT_TRUE(screen->is_hidden());
-    EXPECT_FALSE(screen->is_shown());
-    EXPECT_EQ(screen->parent(), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "game/app/GameEvents.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/interface/BuildingContentControls.h"
+#include "game/interface/MainBuildingScreenControl.h"
 #include "game/interface/BuildingScreens.h"
 #include "game/interface/Helpers.h"
 #include "game/tasks/TasksSceneObject.h"
@@ -83,13 +84,27 @@ struct Screens : BuildingScreensFactory {
                                                           Scene& scene, bool works_here) override
     {
         made.push_back(kind + "/" + group + (works_here ? " works here" : ""));
-        if (kind == "main")
-            return std::make_shared<MainBuildingScreenControl>(&scene);
+        if (kind == "main") {
+            auto main = std::make_shared<MainBuildingScreenControl>(&scene);
+            mains.push_back(main);
+            settle();
+            return main;
+        }
         if (kind == "plain")
             return std::make_shared<vanto::quobel::Control>();
         return nullptr;
     }
+    // The main screens slide in and out over a few frames of their own;
+    // here each has arrived or left before the building asks again.
+    void settle()
+    {
+        for (const auto& weak : mains)
+            if (const auto main = weak.lock())
+                for (int i = 0; i < 1000 && !(main->is_leaving() ? main->is_hidden() : main->is_shown()); ++i)
+                    main->on_update(0.05f);
+    }
     std::vector<std::string> made;
+    std::vector<std::weak_ptr<MainBuildingScreenControl>> mains;
 };
 
 // The town scene with pictures and animations from tables and the screens
@@ -213,7 +228,11 @@ struct Buildings : ::testing::Test {
         return b;
     }
 
-    void frame(float dt) { scene->on_update(dt); }
+    void frame(float dt)
+    {
+        scene->screens->settle();
+        scene->on_update(dt);
+    }
     void frames(int n, float dt = 0.1f)
     {
         for (int i = 0; i < n; ++i)
@@ -258,7 +277,7 @@ TEST_F(Buildings, AClickWalksTheHeroThereAndTheArrivalOpensTheMainScreenWhichClo
 
     auto* main = dynamic_cast<MainBuildingScreenControl*>(hall->open_screen().get());
     ASSERT_NE(main, nullptr);
-    main->close_button().click_callback()();
+    main->exit_button().click_callback()();
     EXPECT_EQ(take_log(), (std::vector<std::string>{"building_screen_closing main/grp"}));
     EXPECT_EQ(hall->open_screen(), nullptr);
     EXPECT_EQ(scene->visited_building(), "hall") << "until the screen has left";

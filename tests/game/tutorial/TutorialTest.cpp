@@ -9,6 +9,7 @@
 #include "game/app/GameEvents.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/interface/BuildingContentControls.h"
+#include "game/interface/MainBuildingScreenControl.h"
 #include "game/interface/Helpers.h"
 #include "game/scene/SceneActions.h"
 #include "game/session/Game.h"
