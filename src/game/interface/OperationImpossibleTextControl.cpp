@@ -38,8 +38,10 @@ void MainBuildingScreenControl::OperationImpossibleTextControl::set_text(const s
         std::shared_ptr<gui::SpotsPanelTextSpot> spot =
             gui::make_text_spot_with_text(text, layout_path_, manager_id_, fonts);
         text_position_ = spot->position();
-        const math::Dimensions2<int> size = spot->dimensions();
-        if (size.width > 0 && size.height > 0 && size.width <= 4096 && size.height <= 4096) {
+        // A text that lays out to nothing (no font) still has its line.
+        const math::Dimensions2<int> laid_out = spot->dimensions();
+        const math::Dimensions2<int> size{std::max(laid_out.width, 1), std::max(laid_out.height, 1)};
+        if (size.width <= 4096 && size.height <= 4096) {
             auto image = std::make_shared<Kivo::MemoryImage>();
             image->Create(size.width, size.height);
             image->Clear();

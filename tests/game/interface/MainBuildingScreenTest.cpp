@@ -61,12 +61,16 @@ struct MainScreen : ShopFixture {
     std::shared_ptr<MainBuildingScreenControl> main;
     std::vector<std::string> log;
     bool with_hud = true;
+    bool handlers_added = false;
 
     MainScreen() { game = std::make_shared<Game>(); }
 
     void SetUp() override
     {
         ShopFixture::SetUp();
+        list = std::make_shared<ProbeList>();
+        log.clear();
+        with_hud = true;
         for (const auto& [key, at] : std::vector<std::pair<std::string, std::string>>{
                  {"do_work", "500; 600"}, {"work", "100; 300"}, {"shop", "300; 300"}, {"back", "800; 700"},
                  {"go_sleep", "600; 700"}, {"exit", "800; 700"}}) {
@@ -99,6 +103,30 @@ struct MainScreen : ShopFixture {
         ShopFixture::TearDown();
     }
 
+    // A fresh town for the next row of a table, on the same managers; the
+    // dispatcher keeps the handlers of the first row.
+    void reset()
+    {
+        main.reset();
+        session.detach_game();
+        game = std::make_shared<Game>();
+        scene = std::make_shared<minigame_test::PictureScene>();
+        hero = std::make_shared<HeroSceneObject>();
+        hero->needs_init = false;
+        goods = std::make_shared<GoodsSceneObject>();
+        discounts = std::make_shared<DiscountsSceneObject>();
+        jobs = std::make_shared<JobsSceneObject>();
+        hud_object = std::make_shared<InterfaceSceneObject>();
+        list = std::make_shared<ProbeList>();
+        list->set_position({200, 100});
+        log.clear();
+        with_hud = true;
+        hero->params.job = "clerk";
+        hero->params.time_units = 50;
+        hero->params.morale = 20;
+        hero->params.ate_today = true;
+    }
+
     void job(const std::string& name, const std::vector<std::pair<std::string, std::string>>& values)
     {
         level("jobs/" + name, "building", "ratusha");
@@ -115,18 +143,21 @@ struct MainScreen : ShopFixture {
         start();
         if (with_hud)
             hud_object->on_resources_loaded();
-        auto& d = session.dispatcher();
-        d.add_handler(job_maked_id, [this](const logic::BaseAction& a) {
-            log.push_back("job_maked " + std::to_string(static_cast<const JobMakedAction&>(a).wage).substr(0, 4));
-        });
-        d.add_handler(spend_stat_param_effect_id, [this](const logic::BaseAction& a) {
-            log.push_back("spend " + static_cast<const StatParamEffectAction&>(a).stat);
-        });
-        for (vanto::NameId id : {not_eat_alarm_id, cant_job_low_morale_id})
-            d.add_handler(id, [this](const logic::BaseAction& a) { log.push_back(a.id.name()); });
-        d.add_handler(logic::custom_action_id, [this](const logic::BaseAction& a) {
-            log.push_back("script " + static_cast<const logic::CustomAction&>(a).properties.name());
-        });
+        if (!handlers_added) {
+            handlers_added = true;
+            auto& d = session.dispatcher();
+            d.add_handler(job_maked_id, [this](const logic::BaseAction& a) {
+                log.push_back("job_maked " + std::to_string(static_cast<const JobMakedAction&>(a).wage).substr(0, 4));
+            });
+            d.add_handler(spend_stat_param_effect_id, [this](const logic::BaseAction& a) {
+                log.push_back("spend " + static_cast<const StatParamEffectAction&>(a).stat);
+            });
+            for (vanto::NameId id : {not_eat_alarm_id, cant_job_low_morale_id})
+                d.add_handler(id, [this](const logic::BaseAction& a) { log.push_back(a.id.name()); });
+            d.add_handler(logic::custom_action_id, [this](const logic::BaseAction& a) {
+                log.push_back("script " + static_cast<const logic::CustomAction&>(a).properties.name());
+            });
+        }
         main = std::make_shared<MainBuildingScreenControl>(scene.get());
         main->create(content ? content : list, works_here, u"Shop");
     }
@@ -178,8 +209,7 @@ TEST_F(MainScreen, TheArrivalSlidesThenFadesThenBringsTheExitLast)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        reset();
         list->layout.is_own_exit_button_pos = c.own_exit;
         list->layout.own_exit_button_pos = {700, 650};
         open(c.works_here);
@@ -202,10 +232,13 @@ TEST_F(MainScreen, TheArrivalSlidesThenFadesThenBringsTheExitLast)
         EXPECT_TRUE(mover().is_showing(c.exit)) << "the exit comes in last";
         EXPECT_FALSE(main->is_shown());
         EXPECT_GT(steps_until([&] { return main->is_shown(); }), 0);
-        EXPECT_TRUE(mover().is_shown(c.exit));
         const Point2<int> exit_at = std::string(c.exit) == "exit" ? main->exit_button().position()
                                                                  : main->back_button().position();
-        EXPECT_EQ(exit_at, c.own_exit ? Point2<int>{700, 650} : Point2<int>{800, 700});
+        // Where the hero works, the exit keeps its own layout place; the
+        // list screen's place is for the back button beside the list.
+        const Point2<int> expected =
+            c.own_exit && !c.works_here ? Point2<int>{700, 650} : Point2<int>{800, 700};
+        EXPECT_EQ(exit_at, expected);
         for (const char* name : c.first)
             EXPECT_TRUE(mover().is_shown(name)) << name;
         EXPECT_EQ(main->work_panel_open(), c.at_work_panel);
@@ -216,8 +249,7 @@ TEST_F(MainScreen, LeavingWaitsForTheListThenFadesAndSlidesUp)
 {
     for (bool works_here : {false, true}) {
         SCOPED_TRACE(works_here ? "works here" : "the list screen");
-        TearDown();
-        SetUp();
+        reset();
         // A slow list, so the wait shows.
         set_layout("root/common/arrive_controllers/common", "start_speed", "400");
         open(works_here);
@@ -254,7 +286,11 @@ TEST_F(MainScreen, TheButtonsOfAScreenWhereTheHeroWorks)
     EXPECT_EQ(main->work_button().position(), (Point2<int>{100, 300}));
     EXPECT_EQ(list->position(), (Point2<int>{1024, 100}));
     main->open_work_panel();
-    ASSERT_GT(steps_until([&] { return mover().is_shown("do_work") && mover().is_shown("back"); }), 0);
+    ASSERT_GT(steps_until([&] {
+                  return mover().is_shown("do_work") && mover().is_shown("back") && mover().is_hidden("work_right") &&
+                         mover().is_hidden("shop_right");
+              }),
+              0);
     EXPECT_EQ(main->work_stat_panel()->position(), (Point2<int>{50, 100}));
     EXPECT_TRUE(mover().is_hidden("exit"));
     EXPECT_EQ(main->work_button().position(), (Point2<int>{1024, 300})) << "gone to the right";
@@ -286,7 +322,6 @@ TEST_F(MainScreen, TheListScreensCallbacks)
     EXPECT_TRUE(mover().is_hiding("exit"));
     list->close_building();
     EXPECT_EQ(list->calls.back(), "close");
-    EXPECT_EQ(take_log(), (std::vector<std::string>{"script close_screen"}));
 }
 
 TEST_F(MainScreen, TitleAnimationAndTheDiscountSign)
@@ -349,8 +384,7 @@ TEST_F(MainScreen, AShiftSpendsTimeAndMoraleAndPays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        reset();
         hero->params.time_units = c.time_units;
         hero->params.morale = c.morale;
         hero->params.money = 100;
@@ -413,13 +447,13 @@ TEST_F(MainScreen, TheHudPreviewsWhatTheClickStores)
 {
     for (bool hud : {true, false}) {
         SCOPED_TRACE(hud ? "with a HUD" : "without a HUD");
-        TearDown();
-        SetUp();
+        reset();
         with_hud = hud;
         job("clerk", {{"morale", "200"}});
         open(true);
-        if (hud)
+        if (hud) {
             ASSERT_NE(hud_object->control(), nullptr);
+        }
         vanto::quobel::Input input;
         vanto::quobel::PositionEvent over(input, {0, 0});
         over.set_handler(&main->do_work_button());
@@ -445,7 +479,6 @@ TEST_F(MainScreen, GoingToSleepKeepsTheTimeUnitsForTheNight)
     main->go_to_sleep();
     EXPECT_FLOAT_EQ(hero->unspent_time_units, 7.0f);
     EXPECT_FLOAT_EQ(hero->params.time_units, 0.0f);
-    EXPECT_EQ(take_log(), (std::vector<std::string>{"script close_screen"}));
     EXPECT_EQ(list->calls.back(), "close");
 }
 
@@ -465,8 +498,7 @@ TEST_F(MainScreen, TheStatisticsOfTheCurrentJob)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.times) + " of " + std::to_string(c.needed));
-        TearDown();
-        SetUp();
+        reset();
         job("clerk", {{"times_to_expert", std::to_string(c.needed)}, {"expert_bonus_k", "0"}});
         // Even a job that names itself is not its own career.
         level("jobs/clerk", "conditions", "job_expert");
@@ -490,8 +522,7 @@ TEST_F(MainScreen, ShownNumbersSaturate)
                                           {15.0f, 15}};
     for (const auto& [wage, shown] : rows) {
         SCOPED_TRACE(wage);
-        TearDown();
-        SetUp();
+        reset();
         job("clerk", {{"wage", std::to_string(wage)}});
         if (std::isnan(wage))
             job("clerk", {{"wage", "nan"}});

@@ -278,6 +278,8 @@ TEST_F(Buildings, AClickWalksTheHeroThereAndTheArrivalOpensTheMainScreenWhichClo
     auto* main = dynamic_cast<MainBuildingScreenControl*>(hall->open_screen().get());
     ASSERT_NE(main, nullptr);
     main->exit_button().click_callback()();
+    EXPECT_TRUE(take_log().empty()) << "the close runs at the scene's next update";
+    frame(0.0f);
     EXPECT_EQ(take_log(), (std::vector<std::string>{"building_screen_closing main/grp"}));
     EXPECT_EQ(hall->open_screen(), nullptr);
     EXPECT_EQ(scene->visited_building(), "hall") << "until the screen has left";
