@@ -6,7 +6,9 @@
 // The packed content is played headless up to the running town, where the
 // factory makes the pair.  "vs_plain" is the frame over the plain draw (the
 // goal: within 1.5); "step_share" the frame as a share of the framework's
-// 10 ms step (the goal: under a tenth).
+// 10 ms step (the goal: under a tenth).  "rebuild_share" is one rebuild of
+// the job list, what a click costs on its next update, as a share of the
+// step (the goal: under a fifth).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +21,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
+#include "game/building_screens/JobButtonsControl.h"
 #include "game/interface/MainBuildingScreenControl.h"
 #include "game/interface/OperationImpossibleTextControl.h"
 #include "game/scene/Scene.h"
@@ -33,6 +36,7 @@ constexpr double kStepSeconds = 0.010;
 
 struct Fixture {
   std::shared_ptr<vl::MainBuildingScreenControl> screen;
+  vl::JobButtonsControl* list = nullptr;
   std::unique_ptr<Kivo::MemoryImage> target;
   // The pictures the plain draw blits, with their places.
   std::vector<std::pair<std::shared_ptr<Kivo::Image>, std::pair<int, int>>> pictures;
@@ -68,6 +72,11 @@ double SecondsOf(int rounds, void (*work)()) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
+void RebuildList() {
+  fixture.list->set_buttons_dirty();
+  fixture.list->on_update(0.0f);
+}
+
 void BM_TownHallFrame(benchmark::State& state) {
   for (auto _ : state) DrawFrame();
 }
@@ -88,9 +97,17 @@ void BM_FrameVersusPlain(benchmark::State& state) {
   state.counters["step_share"] = frame / kStepSeconds;
 }
 
+void BM_JobListRebuild(benchmark::State& state) {
+  double rebuild = 0;
+  for (auto _ : state) rebuild = SecondsOf(20, RebuildList);
+  state.counters["rebuild_ms"] = 1000 * rebuild;
+  state.counters["rebuild_share"] = rebuild / kStepSeconds;
+}
+
 BENCHMARK(BM_TownHallFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainBlits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameVersusPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JobListRebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -112,18 +129,24 @@ int main(int argc, char** argv) {
           screen->content()->on_update(0.01f);
         }
         shown = screen->is_shown();
-        if (shown) {
+        auto* list = dynamic_cast<vl::JobButtonsControl*>(screen->content().get());
+        if (shown && list != nullptr) {
+          fixture.list = list;
           screen->set_message(u"You have no time left today.");
           fixture.screen = screen;
           fixture.target = std::make_unique<Kivo::MemoryImage>();
           fixture.target->Create(1024, 768);
           fixture.target->Clear();
+          // The window, the title's icon, the list's back, its four plates
+          // and the exit.
           for (const char* name : {"gui/windows/main_window", "gui/icons/job/ratusha_normal",
-                                   "gui/windows/main/button_normal", "gui/windows/main/button_normal",
-                                   "gui/windows/main/button_normal", "gui/windows/main/button_normal",
-                                   "gui/windows/main/button_normal"})
-            if (std::shared_ptr<Kivo::Image> image = scene.scene_image(name))
-              fixture.pictures.push_back({image, {112, 84}});
+                                   "gui/windows/job_perk_back", "gui/windows/job/button_normal",
+                                   "gui/windows/job/button_normal", "gui/windows/job/button_normal",
+                                   "gui/windows/job/button_normal", "gui/windows/main/button_normal"})
+            if (std::shared_ptr<Kivo::Image> image = scene.scene_image(name)) {
+              const bool whole = image->GetWidth() >= 1024;
+              fixture.pictures.push_back({image, {whole ? 0 : 112, whole ? 0 : 84}});
+            }
           if (const auto& text = screen->message_line()->text_image())
             fixture.pictures.push_back({text, {400, 640}});
           benchmark::RunSpecifiedBenchmarks();

@@ -38,6 +38,7 @@
 #include "game/interface/BuildingContentControls.h"
 #include "game/interface/BuildingScreens.h"
 #include "game/catalogues/OpponentsSceneObject.h"
+#include "game/interface/MainBuildingScreenControl.h"
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
 #include "game/tasks/BaseTaskSceneObject.h"
@@ -125,7 +126,7 @@ void play(Scene& scene)
     };
     step();
     for (int shift = 0; shift < 3; ++shift) {
-        list->work_shift();
+        main->work_shift();
         step();
     }
     // Every job clicked (twice, so the hero's job offers work), each box

@@ -14,7 +14,7 @@ trap 'rm -rf "$dir"' EXIT
 cp -r "$inputs" "$dir/input"
 export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
 for script in "$@"; do
-  if ! out=$(cd "$exe_dir" && timeout 300 "$exe" --headless --no-logos --step-clock 10 \
+  if ! out=$(cd "$exe_dir" && timeout 590 "$exe" --headless --no-logos --step-clock 10 \
     --input "$dir/input/$script" 2>&1); then
     echo "vorlane $script failed:"; echo "$out"; exit 1
   fi

@@ -55,7 +55,6 @@ struct ProbeList : ButtonsBuildingScreenControl {
 };
 
 struct MainScreen : ShopFixture {
-    std::shared_ptr<JobsSceneObject> jobs = std::make_shared<JobsSceneObject>();
     std::shared_ptr<InterfaceSceneObject> hud_object = std::make_shared<InterfaceSceneObject>();
     std::shared_ptr<ProbeList> list = std::make_shared<ProbeList>();
     std::shared_ptr<MainBuildingScreenControl> main;
@@ -110,7 +109,7 @@ struct MainScreen : ShopFixture {
         main.reset();
         session.detach_game();
         game = std::make_shared<Game>();
-        scene = std::make_shared<minigame_test::PictureScene>();
+        scene = std::make_shared<RecordingScene>();
         hero = std::make_shared<HeroSceneObject>();
         hero->needs_init = false;
         goods = std::make_shared<GoodsSceneObject>();
@@ -137,7 +136,6 @@ struct MainScreen : ShopFixture {
 
     void open(bool works_here, std::shared_ptr<ButtonsBuildingScreenControl> content = {})
     {
-        scene->add_object(jobs);
         if (with_hud)
             scene->add_object(hud_object);
         start();
