@@ -22,6 +22,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
 #include "game/building_screens/JobButtonsControl.h"
+#include "game/interface/BuildingScreens.h"
 #include "game/interface/MainBuildingScreenControl.h"
 #include "game/interface/OperationImpossibleTextControl.h"
 #include "game/scene/Scene.h"
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
               const bool whole = image->GetWidth() >= 1024;
               fixture.pictures.push_back({image, {whole ? 0 : 112, whole ? 0 : 84}});
             }
-          if (const auto& text = screen->message_line()->text_image())
+          if (const std::shared_ptr<Kivo::Image> text = screen->message_line()->text_image())
             fixture.pictures.push_back({text, {400, 640}});
           benchmark::RunSpecifiedBenchmarks();
         }
