@@ -9,7 +9,9 @@ bash scripts/install-deps.sh
 # compiler cache.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build=${VORLANE_BENCH_BUILD:-build/bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLANE_TESTS=OFF -DVORLANE_BENCH=ON -DVORLANE_GAME=OFF
+# The game stays on: the sample content it packs is what the town, HUD,
+# tooltip and building-screen benchmarks open.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLANE_TESTS=OFF -DVORLANE_BENCH=ON -DVORLANE_GAME=ON
 cmake --build "$build" -j "${VORLANE_JOBS:-$(nproc)}"
 for b in "$build"/bench/bench_*; do
   [ -x "$b" ] || continue

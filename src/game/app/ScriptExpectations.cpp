@@ -275,14 +275,25 @@ bool building_screen_is(const View& v, std::string_view name)
     return main != nullptr && main->content() != nullptr && main->content()->building_name() == name;
 }
 
+// The list screen of type List on the visited building's screen once that
+// screen has arrived (slid in, faded, its exit in), so a click lands on
+// the plates where they stand; or null.
+template <class List>
+const List* arrived_list(const View& v)
+{
+    if (!any_building_screen_open(v))
+        return nullptr;
+    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
+    const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
+    if (main == nullptr || !main->is_shown())
+        return nullptr;
+    return dynamic_cast<const List*>(main->content().get());
+}
+
 // The open town hall's job list shows that many jobs, rebuilt.
 bool job_list_holds(const View& v, std::string_view text)
 {
-    if (!any_building_screen_open(v))
-        return false;
-    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
-    const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
-    const auto* list = main ? dynamic_cast<const JobButtonsControl*>(main->content().get()) : nullptr;
+    const auto* list = arrived_list<JobButtonsControl>(v);
     std::uint64_t count = 0;
     return list != nullptr && read_count(text, count) && !list->buttons_dirty() && list->buttons().size() == count;
 }
@@ -290,11 +301,7 @@ bool job_list_holds(const View& v, std::string_view text)
 // The open course or spell list shows that many plates, rebuilt.
 bool learning_list_holds(const View& v, std::string_view text)
 {
-    if (!any_building_screen_open(v))
-        return false;
-    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
-    const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
-    const auto* list = main ? dynamic_cast<const LearningListControl*>(main->content().get()) : nullptr;
+    const auto* list = arrived_list<LearningListControl>(v);
     std::uint64_t count = 0;
     return list != nullptr && read_count(text, count) && !list->buttons_dirty() && list->buttons().size() == count;
 }
