@@ -72,6 +72,7 @@ std::string hero_job(const Scene& scene) { return scene.hero() ? scene.hero()->p
 JobButtonsControl::JobButtonsControl(Scene* scene) : ScrolledListControl(*scene, layout_key, "")
 {
     back_ = scene->scene_image(back_image_name);
+    fit_layout_to_pictures(back_.get());
     recreate_buttons();
     if (has_common_manager()) {
         auto title = std::make_shared<gui::SpotsPanelTextSpot>(layout_path() + "/title/text", manager,

@@ -323,6 +323,7 @@ math::Point2<int> LearningListControl::tooltip_position(const quobel::Tooltip& t
 void LearningListControl::add_buttons()
 {
     back_ = scene().scene_image(back_image_);
+    fit_layout_to_pictures(back_.get());
     add_lessons();
 }
 

@@ -1,6 +1,7 @@
 #include "game/interface/ScrolledListControl.h"
 
 #include "framework/display/MemoryImage.h"
+#include "game/app/Options.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/IntConvert.h"
 #include "game/app/GamePaths.h"
@@ -119,6 +120,19 @@ ScrolledListControl::~ScrolledListControl()
     content_.detach();
     panel_.detach();
     scroll_bar_.detach();
+}
+
+void ScrolledListControl::fit_layout_to_pictures(const Kivo::Image* back)
+{
+    if (!design_mode_value.value())
+        return;
+    if (scroll_holder_) {
+        const math::Dimensions2<int> least = scroll_bar_.min_dimensions();
+        const math::Dimensions2<int> now = scroll_holder_->dimensions();
+        scroll_holder_->set_dimensions({least.width, std::max(now.height, least.height)});
+    }
+    if (back != nullptr && holder_)
+        holder_->set_dimensions({back->GetWidth(), back->GetHeight()});
 }
 
 void ScrolledListControl::recreate_buttons()

@@ -188,6 +188,10 @@ protected:
     void add_button(std::shared_ptr<ButtonData> button, const math::Dimensions2<int>& step);
     // The grid of this layout, for add_button.
     Grid& grid() { return *grid_; }
+    // In design mode the stored layout follows what is drawn: the scroll
+    // bar as narrow as its arrows and at least as tall, the screen as large
+    // as its back picture (when there is one).  Nothing otherwise.
+    void fit_layout_to_pictures(const Kivo::Image* back);
 
 private:
     void release_boxes();

@@ -5,6 +5,7 @@
 
 #include "game/building_screens/JobButtonsControl.h"
 
+#include "game/app/Options.h"
 #include "game/support/SceneFixture.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/ImageButtonSpot.h"
@@ -12,6 +13,7 @@
 #include "game_framework/screens/MessageBoxControl.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "game/tutorial/TutorialSceneObject.h"
+#include "quobel/ConfigStore.h"
 #include "quobel/gui/Tooltip.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +136,44 @@ TEST_F(JobList, SortedByCatalogueWageWithTiesInCatalogueOrder)
     jobs->shifts_worked["b"] = 1; // an expert: the shown wage is 120, the place stays
     list->recreate_buttons();
     EXPECT_EQ(order(), (std::vector<std::string>{"e", "b", "d", "c", "a"}));
+}
+
+TEST_F(JobList, DesignModeFitsTheStoredLayoutToTheBackAndTheScrollBar)
+{
+    using vanto::quobel::ConfigStore;
+    using Size = vanto::math::Dimensions2<int>;
+    struct Case {
+        bool design;
+        bool back;
+        Size screen;
+    };
+    // The scroll bar's stored size is 50 x 4; its arrows need more height
+    // and less width than that.
+    const Case cases[] = {
+        {false, true, {1024, 768}},
+        {true, true, {300, 200}},
+        {true, false, {1024, 768}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.design ? "design" : "plain") + (c.back ? " with back" : " without back"));
+        if (c.back)
+            picture("gui/windows/job_perk_back", 300, 200);
+        layout_xml(R"(<gui><game_screens><job position="0; 0" dimensions="1024; 768">
+              <scroll position="10; 10" dimensions="50; 4"/></job></game_screens></gui>)");
+        ConfigStore::application().set_config_bool("debug/@design_mode", c.design);
+        design_mode_value.sync();
+        open();
+        ConfigStore::application().set_config_bool("debug/@design_mode", false);
+        design_mode_value.sync();
+        const Size least = list->scroll_bar().min_dimensions();
+        ASSERT_LT(least.width, 50);
+        ASSERT_GT(least.height, 4);
+        EXPECT_EQ(list->dimensions(), c.screen);
+        const Size scroll = c.design ? least : Size{50, 4};
+        EXPECT_EQ(list->scroll_bar().dimensions(), scroll);
+        list.reset();
+        restart();
+    }
 }
 
 TEST_F(JobList, GridPlacesAndContentSize)
