@@ -494,51 +494,6 @@ struct TheatreDriver : SingleItemDriver {
     }
 };
 
-struct MarketDriver : ShopDriver {
-    ShopFixture* f = nullptr;
-    std::shared_ptr<GoodsButtonsControl> market;
-
-    std::string building() const override { return "market"; }
-    std::string item_event() const override { return "goods_buyed"; }
-    void stock(ShopFixture& fixture, const std::vector<std::pair<std::string, float>>& items, float bonus) override
-    {
-        f = &fixture;
-        std::string list;
-        for (const auto& [name, price] : items) {
-            list += (list.empty() ? "" : "; ") + name;
-            fixture.level("goods/market/" + name, "price", std::to_string(price));
-        }
-        fixture.level("goods", "groups", "market");
-        fixture.level("goods", "morale_bonus", std::to_string(bonus));
-        fixture.level("goods/market", "goods", list);
-    }
-    void open(ShopFixture& fixture) override
-    {
-        market = std::make_shared<GoodsButtonsControl>(fixture.scene.get(), "market");
-        fixture.host.install(*market);
-        market->on_update(0.01f);
-    }
-    void pick(const std::string& item) override
-    {
-        market->on_goods_click(item);
-        market->on_update(0.01f);
-    }
-    void buy() override
-    {
-        market->buy();
-        market->on_update(0.01f);
-    }
-    std::vector<std::string> picked() const override
-    {
-        std::vector<std::string> out;
-        for (const auto& entry : market->cart().entries())
-            out.push_back(entry->goods_name);
-        return out;
-    }
-    bool owns(const std::string& item) const override { return f->goods->has_item("market", item); }
-    std::uint64_t shown_total() const override { return market->cart().total(); }
-};
-
 struct ShopCase {
     const char* name;
     std::function<std::unique_ptr<ShopDriver>()> make;
