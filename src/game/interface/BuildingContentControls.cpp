@@ -207,12 +207,6 @@ std::u16string skin_text(const std::string& key)
     return skin ? skin->text(key) : widen(key);
 }
 
-// The amount as the panels show it: whole numbers without a fraction.
-std::u16string amount_text(float amount)
-{
-    return widen(std::to_string(round_to_int(amount)));
-}
-
 void post(Scene* scene, const logic::BaseAction& action)
 {
     if (scene != nullptr && scene->game() != nullptr && scene->game()->session() != nullptr)

@@ -79,7 +79,6 @@ struct FoodScreen : ShopFixture {
         start();
         auto& d = session.dispatcher();
         d.add_handler(food_eaten_id, [this](const logic::BaseAction& a) { actions.push_back(describe(a)); });
-        d.add_handler(spend_stat_param_effect_id, [this](const logic::BaseAction& a) { actions.push_back(describe(a)); });
         d.add_handler(relaxed_id, [this](const logic::BaseAction& a) {
             actions.push_back("relaxed " + static_cast<const NameEventAction&>(a).name);
         });

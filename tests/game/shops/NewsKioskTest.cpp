@@ -6,7 +6,7 @@
 #include "game/shops/NewsPaperScreenControl.h"
 
 #include "game/shops/ShopFixture.h"
-#include "game/standins/StandinScreens.h"
+#include "game/shops/NewsPaperPage.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/screens/MessageBoxControl.h"
 

@@ -445,7 +445,8 @@ struct FoodDriver : SingleItemDriver {
     // item gives.
     std::vector<std::string> purchase(const std::vector<std::string>& items, std::uint64_t sum, bool) const override
     {
-        std::vector<std::string> out{"get_stat_param_effect morale", "money_spent taverna " + std::to_string(sum)};
+        std::vector<std::string> out{"get_stat_param_effect morale", "spend_stat_param_effect time_units",
+                                     "money_spent taverna " + std::to_string(sum)};
         for (const std::string& item : items)
             out.push_back("food_eaten taverna/" + item);
         return out;
@@ -487,6 +488,7 @@ struct TheatreDriver : SingleItemDriver {
         std::vector<std::string> out;
         if (effect)
             out.push_back("get_stat_param_effect morale");
+        out.push_back("spend_stat_param_effect time_units");
         out.push_back("money_spent theatre " + std::to_string(sum));
         for (const std::string& item : items)
             out.push_back("performance_viewed theatre/" + item);

@@ -82,11 +82,8 @@ struct Theatre : ShopFixture {
             scene->add_object(resources);
             scene->add_object(hud);
             start();
-            auto& d = session.dispatcher();
-            for (vanto::NameId id : {spend_stat_param_effect_id, performance_viewed_id, not_eat_alarm_id})
-                d.add_handler(id, [this, id](const logic::BaseAction& a) {
-                    actions.push_back(id == not_eat_alarm_id ? std::string("not_eat_alarm") : describe(a));
-                });
+            session.dispatcher().add_handler(performance_viewed_id,
+                                             [this](const logic::BaseAction& a) { actions.push_back(describe(a)); });
             hero->params.base_max_morale = 100.0f;
             hero->params.base_max_time_units = 100.0f;
             hero->params.base_max_magic_units = 100.0f;
