@@ -10,6 +10,7 @@
 #include "game/interface/Helpers.h"
 #include "game/interface/ImageProgressSpots.h"
 #include "game/interface/NotEatAlarm.h"
+#include "game/interface/PanelTooltip.h"
 #include "game/interface/RequirementTexts.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
@@ -348,7 +349,7 @@ std::shared_ptr<quobel::Tooltip> JobButtonsControl::make_button_tooltip(const Bu
     gui::SpotsPanel panel;
     if (!fill_tooltip(panel, button.name))
         return nullptr;
-    return frame_once(scene(), panel);
+    return make_panel_tooltip(scene(), panel);
 }
 
 math::Point2<int> JobButtonsControl::tooltip_position(const quobel::Tooltip& tooltip)

@@ -9,6 +9,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
 #include "game/interface/NotEatAlarm.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"
 #include "game/scene/SceneObject.h"
@@ -36,12 +37,6 @@ const std::string& main_building_layout_path()
 {
     static const std::string path = "root/gui/building_screen";
     return path;
-}
-
-bool has_common_layout()
-{
-    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
-    return managers && managers->find(quobel::common_property_manager_id);
 }
 
 } // namespace
@@ -200,12 +195,6 @@ void MainBuildingScreenControl::on_draw(Kivo::Graphics& graphics)
 namespace {
 
 const std::string standin_path = "root/gui/standin_buttons/";
-
-std::u16string skin_text(const std::string& key)
-{
-    vanto::quobel::Skin* skin = vanto::quobel::Skin::instance();
-    return skin ? skin->text(key) : widen(key);
-}
 
 void post(Scene* scene, const logic::BaseAction& action)
 {

@@ -73,6 +73,10 @@ public:
         // The content's size: the largest edges plus the first position.
         math::Dimensions2<int> content_size() const;
         unsigned placed() const { return placed_; }
+        // The grid of a list's layout: "button_offset" and "cols" of its
+        // node, "first_position" of the node holding it; the defaults
+        // (no gap, 3 columns, at the origin) without a layout.
+        static Grid read(const std::string& path, const std::string& first_position_path);
         unsigned cols() const { return cols_; }
 
     private:
@@ -139,9 +143,6 @@ public:
                                                              const std::u16string& text);
 
     // --- Helpers for the lists ---
-    // The lines, drawn once into a picture, framed as an info tooltip
-    // ("root/common/tooltips/info" and its "frame_image").
-    static std::shared_ptr<quobel::Tooltip> frame_once(Scene& scene, gui::SpotsPanel& panel);
     // The scene's pictures by resource name, and the game's fonts.
     std::shared_ptr<BaseImageLoader> scene_pictures() const;
     std::shared_ptr<BaseFontLoader> game_fonts() const;

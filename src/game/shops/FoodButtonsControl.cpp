@@ -6,6 +6,9 @@
 #include "game/catalogues/FoodsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
+#include "game/interface/PanelTooltip.h"
+#include "game/interface/ScrolledListControl.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"
@@ -50,7 +53,7 @@ std::u16string float_price(float price)
 {
     TextParams params;
     set_text_param_float(u"%price%", params, price);
-    return shop_parts::format("root/common/@price", params);
+    return skin_format("root/common/@price", params);
 }
 
 } // namespace
@@ -69,18 +72,18 @@ FoodButtonsControl::FoodButtonsControl(Scene* scene, std::string building)
     : scene_(*scene), building_name_(std::move(building)), path_(game_screen_layout_path(layout_key))
 {
     layout_.read(layout_key);
-    const bool laid_out = shop_parts::has_common_layout();
+    const bool laid_out = has_common_layout();
     if (laid_out) {
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path_, manager);
         panel_holder_ = std::make_unique<quobel::PropertyControlHolder>(&panel_, path_ + "/panel", manager);
     }
-    shop_parts::ButtonGrid grid = shop_parts::ButtonGrid::read(path_, path_ + "/panel");
+    ScrolledListControl::Grid grid = ScrolledListControl::Grid::read(path_, path_ + "/panel");
     back_ = scene_.scene_image("gui/windows/food_back");
 
     const std::shared_ptr<FoodsSceneObject>& foods = scene_.foods();
     const std::shared_ptr<HeroSceneObject>& hero = scene_.hero();
     const std::uint32_t count = foods ? foods->item_count(building_name_) : 0;
-    const std::shared_ptr<BaseImageLoader> images = shop_parts::image_loader(scene_);
+    const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene_);
     const std::shared_ptr<BaseFontLoader> fonts = shop_parts::font_loader(scene_);
     for (std::uint32_t i = 0; i < count; ++i) {
         const FoodDataProp* item = foods->item_at(building_name_, i);
@@ -114,11 +117,11 @@ FoodButtonsControl::FoodButtonsControl(Scene* scene, std::string building)
         const std::string name = item->name;
         button.set_on_click([this, name] { eat(name); });
         button.use_own_cursor();
-        button.set_position(grid.place(static_cast<unsigned>(buttons_.size()), cell));
+        button.set_position(grid.place(cell, cell));
         container_.add_child(&button);
         buttons_.push_back(std::move(entry));
     }
-    container_.set_dimensions(grid.container());
+    container_.set_dimensions(grid.content_size());
     panel_.add_child(&container_);
     add_child(&panel_);
     shop_parts::add_title(title_, scene_, path_ + "/title/text", "root/screens/titles/@building_food");
@@ -160,7 +163,7 @@ void FoodButtonsControl::eat(const std::string& food)
         return;
     HeroParams& params = hero->params;
     if (item->food && params.ate_today && !eat_task_wants(food)) {
-        show_message(shop_parts::text("root/common/@already_eaten"));
+        show_message(skin_text("root/common/@already_eaten"));
         return;
     }
     float t = params.time_units;
@@ -177,13 +180,13 @@ void FoodButtonsControl::eat(const std::string& food)
     const bool zero = t == 0.0f;
     t -= item->time;
     if (m < 0.0f) {
-        show_message(shop_parts::text("root/common/@not_enough_money"));
+        show_message(skin_text("root/common/@not_enough_money"));
         return;
     }
     if (t < 0.0f) {
         show_go_sleep_button();
         if (zero) {
-            show_message(shop_parts::text("root/common/@not_enough_time_units"));
+            show_message(skin_text("root/common/@not_enough_time_units"));
             return;
         }
     }
@@ -191,9 +194,9 @@ void FoodButtonsControl::eat(const std::string& food)
     if (free) {
         discounts->offer_claimed = true;
         TextParams texts;
-        set_text_param_wstring(texts, u"%food_name%", shop_parts::text("root/food_names/@" + food));
+        set_text_param_wstring(texts, u"%food_name%", skin_text("root/food_names/@" + food));
         free_food_box_ = shop_parts::show_centred_box("free_food", ok_buttons, scene_,
-                                                      shop_parts::format("root/messages/@free_food", texts));
+                                                      skin_format("root/messages/@free_food", texts));
     }
     show_message({});
     if (params.morale < hero->max_morale())
@@ -209,11 +212,11 @@ void FoodButtonsControl::eat(const std::string& food)
     if (item->food) {
         shop_parts::dispatch(scene_, make_food_eaten_action(building_name_, food));
         play_scene_sound("eat_food", scene_);
-        show_message(shop_parts::text("root/common/@tasty"));
+        show_message(skin_text("root/common/@tasty"));
     } else {
         shop_parts::dispatch(scene_, make_relaxed_action(building_name_));
         play_scene_sound("relax_" + building_name_, scene_);
-        show_message(shop_parts::text("root/common/@relaxy"));
+        show_message(skin_text("root/common/@relaxy"));
     }
     show_effect_preview(*item);
 }
@@ -277,24 +280,24 @@ void FoodButtonsControl::show_tooltip(const FoodDataProp& item)
     const std::shared_ptr<HeroSceneObject>& hero = scene_.hero();
     const std::string node = path_ + "/tooltip";
     gui::SpotsPanel panel;
-    if (shop_parts::has_common_layout()) {
+    if (has_common_layout()) {
         const std::shared_ptr<BaseFontLoader> fonts = shop_parts::font_loader(scene_);
         const auto line = [&](const std::u16string& text, const std::string& spot) {
             panel.add_spot(gui::make_text_spot_with_text(text, node + spot, manager, fonts));
         };
-        line(shop_parts::text("root/food_names/@" + item.name), "/name");
+        line(skin_text("root/food_names/@" + item.name), "/name");
         TextParams price;
         set_text_param_float(u"%price%", price,
                              hero ? hero->discounted_price(item.price, building_name_) : item.price);
-        line(shop_parts::format("root/common/@price_text", price), "/price_text");
+        line(skin_format("root/common/@price_text", price), "/price_text");
         TextParams desc;
         set_text_param_wstring(desc, u"%morale%", shop_parts::decimal(round_to_int(item.morale)));
         set_text_param_wstring(desc, u"%fun_factor%", u"0");
-        line(shop_parts::format("root/common/@food_desc", desc), "/desc");
+        line(skin_format("root/common/@food_desc", desc), "/desc");
         if (!item.food)
-            line(shop_parts::text("root/common/@food_relax"), "/relax");
+            line(skin_text("root/common/@food_relax"), "/relax");
     }
-    tooltip_ = shop_parts::make_panel_tooltip(scene_, panel);
+    tooltip_ = make_panel_tooltip(scene_, panel);
     shop_parts::show_tooltip_at(scene_, *tooltip_, shop_parts::layout_point(node, "center_bottom_pos", {512, 500}));
 }
 

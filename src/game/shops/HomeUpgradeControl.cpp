@@ -5,6 +5,7 @@
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/shops/ShopScreenParts.h"
 #include "game_framework/gui/ButtonWithSpots.h"
@@ -84,7 +85,7 @@ void HomeScreenControl::UpgradeControl::rebuild_buttons()
     const std::string level = "level_" + std::to_string(static_cast<long long>(upgrades->level()) + 1);
     const std::vector<std::string>& names = upgrades->item_names();
     const bool laid_out = holder_ != nullptr;
-    const std::shared_ptr<BaseImageLoader> images = shop_parts::image_loader(*scene);
+    const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(*scene);
     const std::shared_ptr<BaseFontLoader> fonts = shop_parts::font_loader(*scene);
     unsigned bought = 0;
     for (const std::string& name : names) {
@@ -110,13 +111,13 @@ void HomeScreenControl::UpgradeControl::rebuild_buttons()
             button->add_spot(
                 gui::make_image_button_spot_with_images(normal, active, selected, normal, skin + "/icon", manager_, images),
                 0);
-            button->add_spot(gui::make_text_button_spot_with_text(shop_parts::text("root/home_upgrades/@" + name),
+            button->add_spot(gui::make_text_button_spot_with_text(skin_text("root/home_upgrades/@" + name),
                                                                   skin + "/text", manager_, fonts),
                              0);
             TextParams price;
             const float shown = record ? upgrade_price(scene->hero().get(), record->price) : 0.0f;
             set_text_param_wstring(price, u"%price%", shop_parts::decimal(static_cast<long long>(shown)));
-            button->add_spot(gui::make_text_button_spot_with_text(shop_parts::format("root/common/@price", price),
+            button->add_spot(gui::make_text_button_spot_with_text(skin_format("root/common/@price", price),
                                                                   skin + "/price", manager_, fonts),
                              0);
         }
@@ -130,7 +131,7 @@ void HomeScreenControl::UpgradeControl::rebuild_buttons()
     TextParams counts;
     set_text_param_wstring(counts, u"%upgraded%", shop_parts::decimal(bought));
     set_text_param_wstring(counts, u"%total%", shop_parts::decimal(static_cast<long long>(names.size())));
-    info_text_ = shop_parts::format("root/home_upgrades_info/@" + level, counts);
+    info_text_ = skin_format("root/home_upgrades_info/@" + level, counts);
     if (laid_out)
         info_.add_spot(gui::make_text_spot_with_text(info_text_, path_ + "/info/text", manager_, fonts));
 }
@@ -146,14 +147,14 @@ void HomeScreenControl::UpgradeControl::buy(const std::string& item)
         return;
     const float rest = hero->money() - upgrade_price(hero.get(), record->price);
     if (rest < 0.0f) {
-        host_.show_message(shop_parts::text("root/common/@not_enough_money"));
+        host_.show_message(skin_text("root/common/@not_enough_money"));
         return;
     }
     hero->set_money(rest);
     if (upgrades->upgrade(item)) {
         if (upgrades->item_names().empty()) {
             host_.close_panels();
-            host_.show_message(shop_parts::text("root/common/@all_upgrades_maked"));
+            host_.show_message(skin_text("root/common/@all_upgrades_maked"));
         }
         shop_parts::dispatch(*scene, logic::BaseAction(home_upgrade_id));
         play_scene_sound("home_upgrade_complete", *scene);
@@ -198,9 +199,9 @@ std::shared_ptr<quobel::Tooltip> make_disabled_home_function_tooltip(Scene& scen
     auto tooltip = std::make_shared<quobel::Tooltip>(path);
     auto content = std::make_shared<quobel::StaticText>();
     content->set_dimensions({512, 0});
-    content->set_text(shop_parts::text("root/common/@disabled_home_function_" + function));
+    content->set_text(skin_text("root/common/@disabled_home_function_" + function));
     const std::shared_ptr<GameResources> resources = get_game_resources(scene);
-    if (shop_parts::has_common_layout()) {
+    if (has_common_layout()) {
         quobel::QuobelPropertyHolder common(path, quobel::common_property_manager_id);
         if (resources)
             if (std::shared_ptr<Kivo::Image> frame = resources->get_image(common.text("frame_image", "")))

@@ -5,6 +5,7 @@
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/ControlMovers.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"
 #include "game/scene/SceneObject.h"
@@ -35,7 +36,7 @@ NewsPaperScreenControl::NewsPaperScreenControl(Scene* scene)
       read_news_button_(std::make_shared<gui::ButtonWithSpots>()),
       subscribe_button_(std::make_shared<gui::ButtonWithSpots>())
 {
-    if (shop_parts::has_common_layout()) {
+    if (has_common_layout()) {
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path_, manager);
         read_holder_ = std::make_unique<quobel::PropertyControlHolder>(read_news_button_.get(), path_ + "/read_news",
                                                                        manager);
@@ -76,11 +77,11 @@ const std::string& NewsPaperScreenControl::building_name() const
 void NewsPaperScreenControl::build_button(gui::ButtonWithSpots& button, const std::string& node,
                                           const std::string& text_key)
 {
-    if (!shop_parts::has_common_layout())
+    if (!has_common_layout())
         return;
-    const std::shared_ptr<BaseImageLoader> images = shop_parts::image_loader(scene_);
+    const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene_);
     button.add_spot(gui::make_image_button_spot(node + "/back", manager, images), 0);
-    button.add_spot(gui::make_text_button_spot_with_text(shop_parts::text(text_key), node + "/text", manager,
+    button.add_spot(gui::make_text_button_spot_with_text(skin_text(text_key), node + "/text", manager,
                                                          shop_parts::font_loader(scene_)),
                     0);
     button.add_spot(gui::make_image_button_spot(node + "/icon", manager, images), 0);
@@ -131,12 +132,12 @@ void NewsPaperScreenControl::on_subscribe()
     show_message({});
     const DiscountsSceneObject* discounts = scene_.discounts().get();
     if (discounts != nullptr && discounts->is_subscribed()) {
-        show_box(ok_buttons, shop_parts::text("root/messages/@news_subscribed"));
+        show_box(ok_buttons, skin_text("root/messages/@news_subscribed"));
         return;
     }
     TextParams params;
     set_text_param_wstring(params, u"%price%", shop_parts::decimal(round_to_int(subscription_price())));
-    show_box(yes_no_buttons, shop_parts::format("root/messages/@subscribe_news", params));
+    show_box(yes_no_buttons, skin_format("root/messages/@subscribe_news", params));
 }
 
 void NewsPaperScreenControl::on_update(float dt)
@@ -148,9 +149,9 @@ void NewsPaperScreenControl::on_update(float dt)
             const std::shared_ptr<HeroSceneObject>& hero = scene_.hero();
             DiscountsSceneObject* discounts = scene_.discounts().get();
             if (!hero || discounts == nullptr || price > hero->money()) {
-                show_message(shop_parts::text("root/common/@not_enough_money"));
+                show_message(skin_text("root/common/@not_enough_money"));
             } else {
-                show_message(shop_parts::text("root/common/@news_subscribed"));
+                show_message(skin_text("root/common/@news_subscribed"));
                 hero->set_money(hero->money() - price);
                 discounts->subscribe();
                 shop_parts::dispatch(scene_, make_money_spent_action(kiosk, price));

@@ -7,6 +7,9 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
 #include "game/interface/NotEatAlarm.h"
+#include "game/interface/PanelTooltip.h"
+#include "game/interface/ScrolledListControl.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"
@@ -61,19 +64,19 @@ PerformanceButtonsControl::PerformanceButtonsControl(Scene* scene, std::string b
     : scene_(*scene), building_name_(std::move(building)), path_(game_screen_layout_path(layout_key))
 {
     layout_.read(layout_key);
-    const bool laid_out = shop_parts::has_common_layout();
+    const bool laid_out = has_common_layout();
     if (laid_out) {
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path_, manager);
         panel_holder_ = std::make_unique<quobel::PropertyControlHolder>(&panel_, path_ + "/panel", manager);
     }
-    shop_parts::ButtonGrid grid = shop_parts::ButtonGrid::read(path_, path_ + "/panel");
+    ScrolledListControl::Grid grid = ScrolledListControl::Grid::read(path_, path_ + "/panel");
     back_ = scene_.scene_image("gui/windows/theatre_back");
 
     const std::shared_ptr<PerformancesSceneObject>& performances = scene_.performances();
     const std::shared_ptr<HeroSceneObject>& hero = scene_.hero();
     const std::vector<std::string> bill =
         performances ? performances->todays_programme(building_name_) : std::vector<std::string>{};
-    const std::shared_ptr<BaseImageLoader> images = shop_parts::image_loader(scene_);
+    const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene_);
     const std::shared_ptr<BaseFontLoader> fonts = shop_parts::font_loader(scene_);
     const std::string node = path_ + "/button";
     for (const std::string& name : bill) {
@@ -89,13 +92,13 @@ PerformanceButtonsControl::PerformanceButtonsControl(Scene* scene, std::string b
             button.add_spot(gui::make_image_button_spot(node + "/back", manager, images), 0);
             const math::Point2<int> back = button.extent();
             cell = {std::max(back.x, 0), std::max(back.y, 0)};
-            button.add_spot(gui::make_text_button_spot_with_text(shop_parts::text("root/performance_names/@" + name),
+            button.add_spot(gui::make_text_button_spot_with_text(skin_text("root/performance_names/@" + name),
                                                                  node + "/performance_name", manager, fonts),
                             0);
             TextParams price;
             set_text_param_float(u"%price%", price,
                                  hero ? hero->discounted_price(record->price, building_name_) : record->price);
-            button.add_spot(gui::make_text_button_spot_with_text(shop_parts::format("root/common/@price", price),
+            button.add_spot(gui::make_text_button_spot_with_text(skin_format("root/common/@price", price),
                                                                  node + "/price", manager, fonts),
                             0);
             const std::string icon = "gui/icons/performance/" + building_name_ + "/" + record->sub_group;
@@ -109,11 +112,11 @@ PerformanceButtonsControl::PerformanceButtonsControl(Scene* scene, std::string b
         button.set_dimensions({std::max(full.x, 0), std::max(full.y, 0)});
         button.set_on_click([this, name] { watch(name); });
         button.use_own_cursor();
-        button.set_position(grid.place(static_cast<unsigned>(buttons_.size()), cell));
+        button.set_position(grid.place(cell, cell));
         container_.add_child(&button);
         buttons_.push_back(std::move(entry));
     }
-    container_.set_dimensions(grid.container());
+    container_.set_dimensions(grid.content_size());
     panel_.add_child(&container_);
     add_child(&panel_);
     shop_parts::add_title(title_, scene_, path_ + "/title/text", "root/screens/titles/@building_performance");
@@ -154,15 +157,15 @@ void PerformanceButtonsControl::watch(const std::string& performance)
     const float m = params.money - price;
     const float t = params.time_units - record->time;
     if (m < 0.0f) {
-        show_message(shop_parts::text("root/common/@not_enough_money"));
+        show_message(skin_text("root/common/@not_enough_money"));
         return;
     }
     if (t < 0.0f) {
-        show_message(shop_parts::text("root/common/@not_enough_time_units"));
+        show_message(skin_text("root/common/@not_enough_time_units"));
         show_go_sleep_button();
         return;
     }
-    show_message(shop_parts::text("root/common/@performance_viewed"));
+    show_message(skin_text("root/common/@performance_viewed"));
     hero->set_money(m);
     params.time_units = t;
 
@@ -196,11 +199,11 @@ void PerformanceButtonsControl::watch(const std::string& performance)
         skills.set_value(record->skill_name, bounded(raised, skills.max_value(record->skill_name)));
         TextParams texts;
         set_text_param_wstring(texts, u"%value%", shop_parts::decimal(record->skill_value));
-        set_text_param_wstring(texts, u"%skill%", shop_parts::text("root/skill_names/@" + record->skill_name));
+        set_text_param_wstring(texts, u"%skill%", skin_text("root/skill_names/@" + record->skill_name));
         skill_message_box_.reset();
         skill_message_box_ = shop_parts::show_centred_box(
             "performance_skill_gained", ok_buttons, scene_,
-            shop_parts::format("root/messages/@performance_skill_gained", texts));
+            skin_format("root/messages/@performance_skill_gained", texts));
     }
 }
 
@@ -272,20 +275,20 @@ void PerformanceButtonsControl::show_tooltip(const PerformanceDataProp& record)
     set_text_param_float(u"%price%", price, hero ? hero->discounted_price(record.price, building_name_) : record.price);
 
     tooltip_lines_.clear();
-    tooltip_lines_.push_back(shop_parts::text("root/performance_names/@" + record.name));
-    tooltip_lines_.push_back(shop_parts::format("root/common/@price_text", price));
-    tooltip_lines_.push_back(shop_parts::format("root/common/@performance_desc", desc));
+    tooltip_lines_.push_back(skin_text("root/performance_names/@" + record.name));
+    tooltip_lines_.push_back(skin_format("root/common/@price_text", price));
+    tooltip_lines_.push_back(skin_format("root/common/@performance_desc", desc));
     const bool mana_line = mana > 0 && hud && hud->mana_panel_visible();
     if (mana_line)
-        tooltip_lines_.push_back(shop_parts::format("root/common/@performance_desc_mana", desc));
+        tooltip_lines_.push_back(skin_format("root/common/@performance_desc_mana", desc));
     gui::SpotsPanel panel;
-    if (shop_parts::has_common_layout()) {
+    if (has_common_layout()) {
         const std::shared_ptr<BaseFontLoader> fonts = shop_parts::font_loader(scene_);
         const char* const spots[] = {"/name", "/price_text", "/desc", "/mana_desc"};
         for (std::size_t i = 0; i < tooltip_lines_.size(); ++i)
             panel.add_spot(gui::make_text_spot_with_text(tooltip_lines_[i], node + spots[i], manager, fonts));
     }
-    tooltip_ = shop_parts::make_panel_tooltip(scene_, panel);
+    tooltip_ = make_panel_tooltip(scene_, panel);
     shop_parts::show_tooltip_at(scene_, *tooltip_, shop_parts::layout_point(node, "center_bottom_pos", {512, 500}));
 }
 

@@ -5,6 +5,8 @@
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/SuperMarketSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/interface/PanelTooltip.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"
 #include "game/scene/SceneObject.h"
@@ -51,7 +53,7 @@ SuperMarketButtonsControl::ItemControl::ItemControl(SuperMarketButtonsControl& s
     : screen_(screen), item_(item), count_1_button_(std::make_shared<gui::ButtonWithSpots>()),
       count_7_button_(std::make_shared<gui::ButtonWithSpots>()), layout_path_(layout_path), group_(group)
 {
-    if (shop_parts::has_common_layout())
+    if (has_common_layout())
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, layout_path_ + "/items/positions/" + item.name,
                                                                   manager);
     refresh();
@@ -80,11 +82,11 @@ void SuperMarketButtonsControl::ItemControl::refresh()
     const std::uint32_t owned = market ? market->owned_count(group_, item_.name) : 0;
     TextParams count;
     set_text_param_wstring(count, u"%count%", shop_parts::decimal(owned));
-    count_text_ = shop_parts::format("root/building_screens/super_market/@count", count);
-    if (!shop_parts::has_common_layout())
+    count_text_ = skin_format("root/building_screens/super_market/@count", count);
+    if (!has_common_layout())
         return;
     Scene& scene = screen_.scene();
-    const std::shared_ptr<BaseImageLoader> images = shop_parts::image_loader(scene);
+    const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene);
     const std::string node = layout_path_ + "/items/common";
     spots_.add_spot(gui::make_image_spot(node + "/back", manager, images));
     spots_.add_spot(gui::make_image_spot_with_image(
@@ -100,9 +102,9 @@ void SuperMarketButtonsControl::ItemControl::build_count_button(gui::ButtonWithS
     const float unit = hero ? hero->discounted_price(item_.price, screen_.building_name()) : item_.price;
     (count == 7 ? price_7_ : price_1_) = whole_total(count, unit);
     button.remove_spots();
-    if (shop_parts::has_common_layout()) {
+    if (has_common_layout()) {
         const std::string node = layout_path_ + "/buttons/count_" + std::to_string(count);
-        const std::shared_ptr<BaseImageLoader> images = shop_parts::image_loader(scene);
+        const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene);
         const std::shared_ptr<BaseFontLoader> fonts = shop_parts::font_loader(scene);
         button.add_spot(gui::make_image_button_spot(node + "/back", manager, images), 0);
         const math::Point2<int> top_left = button.top_left();
@@ -111,12 +113,12 @@ void SuperMarketButtonsControl::ItemControl::build_count_button(gui::ButtonWithS
         button.set_dimensions({std::max(extent.x - top_left.x, 0), std::max(extent.y - top_left.y, 0)});
         button.add_spot(gui::make_image_button_spot(node + "/icon", manager, images), 0);
         button.add_spot(gui::make_text_button_spot_with_text(
-                            shop_parts::text("root/building_screens/super_market/@button_" + std::to_string(count)),
+                            skin_text("root/building_screens/super_market/@button_" + std::to_string(count)),
                             node + "/text", manager, fonts),
                         0);
         TextParams price;
         set_text_param_wstring(price, u"%price%", shop_parts::decimal(static_cast<long long>(shown_price(count))));
-        button.add_spot(gui::make_text_button_spot_with_text(shop_parts::format("root/common/@price", price),
+        button.add_spot(gui::make_text_button_spot_with_text(skin_format("root/common/@price", price),
                                                              node + "/price", manager, fonts),
                         0);
     }
@@ -145,11 +147,11 @@ void SuperMarketButtonsControl::ItemControl::buy(unsigned count)
     // The button's own price: what it shows is what is paid.
     const float total = shown_price(count);
     if (hero->money() - total < 0.0f) {
-        screen_.show_message(shop_parts::text("root/common/@not_enough_money"));
+        screen_.show_message(skin_text("root/common/@not_enough_money"));
         return;
     }
     if (!has_required_furnitures()) {
-        screen_.show_message(shop_parts::text("root/common/@some_furnitures_needed"));
+        screen_.show_message(skin_text("root/common/@some_furnitures_needed"));
         return;
     }
     screen_.show_message({});
@@ -169,17 +171,17 @@ void SuperMarketButtonsControl::ItemControl::show_tooltip()
     const std::string node = layout_path_ + "/tooltip";
     tooltip_lines_.clear();
     requirements_.clear();
-    tooltip_lines_.push_back(shop_parts::text("root/super_market_item_names/@" + item_.name));
+    tooltip_lines_.push_back(skin_text("root/super_market_item_names/@" + item_.name));
     TextParams price;
     const float unit = hero ? hero->discounted_price(item_.price, screen_.building_name()) : item_.price;
     set_text_param_wstring(price, u"%price%", shop_parts::decimal(round_to_int(unit)));
-    tooltip_lines_.push_back(shop_parts::format("root/common/@price", price));
+    tooltip_lines_.push_back(skin_format("root/common/@price", price));
     TextParams info;
     set_text_param_wstring(info, u"%morale%", shop_parts::decimal(round_to_int(item_.morale)));
     set_text_param_wstring(info, u"%magic_units%", shop_parts::decimal(round_to_int(item_.magic_units)));
-    tooltip_lines_.push_back(shop_parts::format("root/building_screens/super_market/info/@info", info));
+    tooltip_lines_.push_back(skin_format("root/building_screens/super_market/info/@info", info));
     int dy = 20;
-    if (shop_parts::has_common_layout()) {
+    if (has_common_layout()) {
         quobel::QuobelPropertyHolder layout(node, manager);
         dy = layout.get_int("requierements_offset_y", dy);
     }
@@ -187,22 +189,22 @@ void SuperMarketButtonsControl::ItemControl::show_tooltip()
     int offset = 0;
     for (const std::string& name : item_.furnitures) {
         Requirement line;
-        line.text = shop_parts::text("root/furniture_names/@" + name);
+        line.text = skin_text("root/furniture_names/@" + name);
         line.offset_y = offset;
         line.owned = furnitures && furnitures->has_item(item_.requiered_furniture_group, name);
         requirements_.push_back(line);
         offset += dy;
     }
     gui::SpotsPanel panel;
-    if (shop_parts::has_common_layout()) {
+    if (has_common_layout()) {
         const std::shared_ptr<BaseFontLoader> fonts = shop_parts::font_loader(scene);
-        const std::shared_ptr<BaseImageLoader> images = shop_parts::image_loader(scene);
+        const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene);
         const char* const spots[] = {"/title", "/price", "/info"};
         for (std::size_t i = 0; i < tooltip_lines_.size(); ++i)
             panel.add_spot(gui::make_text_spot_with_text(tooltip_lines_[i], node + spots[i], manager, fonts));
         if (!requirements_.empty())
             panel.add_spot(gui::make_text_spot_with_text(
-                shop_parts::text("root/building_screens/super_market/info/@requirements_text"),
+                skin_text("root/building_screens/super_market/info/@requirements_text"),
                 node + "/requirements_text", manager, fonts));
         for (const Requirement& line : requirements_) {
             auto text = gui::make_text_spot_with_text(line.text, node + "/required_furnitures", manager, fonts);
@@ -215,7 +217,7 @@ void SuperMarketButtonsControl::ItemControl::show_tooltip()
             panel.add_spot(sign);
         }
     }
-    tooltip_ = shop_parts::make_panel_tooltip(scene, panel);
+    tooltip_ = make_panel_tooltip(scene, panel);
     shop_parts::show_tooltip_at(scene, *tooltip_, shop_parts::layout_point(node, "center_bottom_pos", {512, 384}));
 }
 
@@ -256,7 +258,7 @@ void SuperMarketButtonsControl::ItemControl::on_draw(Kivo::Graphics& graphics)
 SuperMarketButtonsControl::SuperMarketButtonsControl(Scene* scene, std::string building)
     : scene_(*scene), building_name_(std::move(building)), path_(game_screen_layout_path(layout_key))
 {
-    if (shop_parts::has_common_layout())
+    if (has_common_layout())
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path_, manager);
     layout_.read(layout_key);
     const std::shared_ptr<SuperMarketSceneObject>& market = scene_.super_market();

@@ -6,6 +6,9 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/ControlMovers.h"
 #include "game/interface/ImageProgressSpots.h"
+#include "game/interface/PanelTooltip.h"
+#include "game/interface/ScrolledListControl.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"
 #include "game/shops/ShopScreenParts.h"
@@ -41,7 +44,7 @@ std::u16string price_text(float price)
 {
     TextParams params;
     set_text_param_float(u"%price%", params, price);
-    return shop_parts::format("root/common/@price", params);
+    return skin_format("root/common/@price", params);
 }
 
 } // namespace
@@ -65,7 +68,7 @@ VehicleButtonsControl::VehicleButtonsControl(Scene* scene, std::string building)
       back_control_(std::make_shared<BackControl>(*scene, path_)), buy_button_(std::make_shared<gui::ButtonWithSpots>()),
       arrive_controller_(std::make_unique<MoveControlsController>("root/common/arrive_controllers/common", manager))
 {
-    if (shop_parts::has_common_layout()) {
+    if (has_common_layout()) {
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path_, manager);
         back_holder_ = std::make_unique<quobel::PropertyControlHolder>(back_control_.get(), path_ + "/vehicles", manager);
         panel_holder_ = std::make_unique<quobel::PropertyControlHolder>(&panel_, path_ + "/panel", manager);
@@ -105,10 +108,9 @@ void VehicleButtonsControl::recreate_buttons()
     for (const auto& [name, entry] : buttons_)
         entry->button->detach();
     buttons_.clear();
-    shop_parts::ButtonGrid grid = shop_parts::ButtonGrid::read(path_, path_ + "/panel");
+    ScrolledListControl::Grid grid = ScrolledListControl::Grid::read(path_, path_ + "/panel");
     const std::shared_ptr<VehiclesSceneObject>& vehicles = scene_.vehicles();
     const std::uint32_t count = vehicles ? vehicles->item_count(building_name_) : 0;
-    unsigned placed = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const VehicleDataProp* vehicle = vehicles->item_at(building_name_, i);
         if (vehicle == nullptr || buttons_.count(vehicle->name) != 0)
@@ -120,11 +122,11 @@ void VehicleButtonsControl::recreate_buttons()
         const std::string name = vehicle->name;
         entry->button->set_on_click([this, name] { on_select_vehicle(name, false); });
         entry->button->use_own_cursor();
-        entry->button->set_position(grid.place(placed++, entry->button->dimensions()));
+        entry->button->set_position(grid.place(entry->button->dimensions(), entry->button->dimensions()));
         buttons_container_.add_child(entry->button.get());
         buttons_.emplace(name, std::move(entry));
     }
-    buttons_container_.set_dimensions(grid.container());
+    buttons_container_.set_dimensions(grid.content_size());
     panel_.add_child(&buttons_container_);
     back_control_->add_child(&panel_);
     add_child(back_control_.get());
@@ -149,10 +151,10 @@ void VehicleButtonsControl::init_button(ButtonData& entry, const std::string& na
     vanto::ScopeProfiler scope("VehicleButtonsControl::init_button");
     gui::ButtonWithSpots& button = *entry.button;
     button.remove_spots();
-    if (!shop_parts::has_common_layout())
+    if (!has_common_layout())
         return;
     const std::string node = path_ + "/button";
-    const std::shared_ptr<BaseImageLoader> images = shop_parts::image_loader(scene_);
+    const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene_);
     button.add_spot(gui::make_image_button_spot(node + "/back", manager, images), 0);
     const math::Point2<int> size = button.extent();
     if (name == selected_vehicle_)
@@ -189,32 +191,25 @@ void VehicleButtonsControl::on_select_vehicle(const std::string& name, bool init
     speed_bar_ = record ? bar_share(vehicles->speed_share(record->speed)) : 0.0f;
     fun_bar_ = record ? bar_share(vehicles->fun_share(record->fun_factor)) : 0.0f;
 
-    if (shop_parts::has_common_layout()) {
+    if (has_common_layout()) {
         const std::string node = path_ + "/stat";
-        const std::shared_ptr<BaseImageLoader> images = shop_parts::image_loader(scene_);
+        const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene_);
         const std::shared_ptr<BaseFontLoader> fonts = shop_parts::font_loader(scene_);
         gui::SpotsPanel panel;
         panel.add_spot(gui::make_image_spot(node + "/back", manager, images));
         const math::Point2<int> size = panel.extent();
-        panel.add_spot(gui::make_text_spot_with_text(shop_parts::text("root/vehicle_names/@" + name),
+        panel.add_spot(gui::make_text_spot_with_text(skin_text("root/vehicle_names/@" + name),
                                                      node + "/vehicle_name", manager, fonts));
-        panel.add_spot(gui::make_text_spot_with_text(shop_parts::text("root/common/@price_only_text"),
+        panel.add_spot(gui::make_text_spot_with_text(skin_text("root/common/@price_only_text"),
                                                      node + "/price_text", manager, fonts));
-        panel.add_spot(gui::make_text_spot_with_text(shop_parts::text("root/common/@speed_text"), node + "/speed_text",
+        panel.add_spot(gui::make_text_spot_with_text(skin_text("root/common/@speed_text"), node + "/speed_text",
                                                      manager, fonts));
-        panel.add_spot(gui::make_text_spot_with_text(shop_parts::text("root/common/@fun_fuctor_text"),
+        panel.add_spot(gui::make_text_spot_with_text(skin_text("root/common/@fun_fuctor_text"),
                                                      node + "/fun_fuctor_text", manager, fonts));
         panel.add_spot(gui::make_text_spot_with_text(price_text(price), node + "/price", manager, fonts));
         panel.add_spot(create_image_progress_spot(node + "/speed_progress", images, speed_bar_));
         panel.add_spot(create_image_progress_spot(node + "/fun_factor_progress", images, fun_bar_));
-        auto picture = std::make_shared<Kivo::MemoryImage>();
-        picture->Create(std::clamp(size.x, 1, 4096), std::clamp(size.y, 1, 4096));
-        picture->Clear();
-        {
-            Kivo::Graphics g(picture.get());
-            panel.draw(g);
-        }
-        stat_control_.set_shared_image(picture);
+        stat_control_.set_shared_image(draw_panel_picture(panel, size));
     }
 
     if (owns(name)) {
@@ -224,13 +219,13 @@ void VehicleButtonsControl::on_select_vehicle(const std::string& name, bool init
             !arrive_controller_->has_control("buy_button") || arrive_controller_->is_hidden("buy_button");
         buy_button_->remove_spots();
         math::Point2<int> shown = buy_button_->position();
-        if (shop_parts::has_common_layout()) {
+        if (has_common_layout()) {
             const std::string node = path_ + "/buy";
-            const std::shared_ptr<BaseImageLoader> images = shop_parts::image_loader(scene_);
+            const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene_);
             const std::shared_ptr<BaseFontLoader> fonts = shop_parts::font_loader(scene_);
             buy_button_->add_spot(gui::make_image_button_spot(node + "/back", manager, images), 0);
             const math::Point2<int> size = buy_button_->extent();
-            buy_button_->add_spot(gui::make_text_button_spot_with_text(shop_parts::text("root/common/@buy_vehicle"),
+            buy_button_->add_spot(gui::make_text_button_spot_with_text(skin_text("root/common/@buy_vehicle"),
                                                                        node + "/text", manager, fonts),
                                   0);
             buy_button_->add_spot(gui::make_text_button_spot_with_text(price_text(price), node + "/price", manager, fonts),
@@ -267,13 +262,13 @@ void VehicleButtonsControl::buy()
     if (record == nullptr || !hero)
         return;
     if (owns(selected_vehicle_)) {
-        show_message(shop_parts::text("root/common/@already_exist"));
+        show_message(skin_text("root/common/@already_exist"));
         return;
     }
     const float price = hero->discounted_price(record->price, building_name());
     const float rest = hero->money() - price;
     if (rest < 0.0f) {
-        show_message(shop_parts::text("root/common/@not_enough_money"));
+        show_message(skin_text("root/common/@not_enough_money"));
         return;
     }
     show_message({});
