@@ -49,8 +49,11 @@ int ScrolledListControl::clamp_layout(long long value)
 
 // --- The grid ------------------------------------------------------------------------
 
-ScrolledListControl::Grid::Grid(const math::Vector2<int>& offset, int cols, const math::Point2<int>& first)
-    : offset_(offset), cols_(cols <= 0 ? 1u : static_cast<unsigned>(cols)), first_(first)
+ScrolledListControl::Grid::Grid(const math::Vector2<int>& offset, int cols, const math::Point2<int>& first,
+                                Columns rule)
+    : offset_(offset),
+      cols_(cols == 0 || (cols < 0 && rule == Columns::AtLeastOne) ? 1u : static_cast<unsigned>(cols)),
+      first_(first)
 {
 }
 
@@ -70,7 +73,7 @@ math::Point2<int> ScrolledListControl::Grid::place(const math::Dimensions2<int>&
 }
 
 ScrolledListControl::Grid ScrolledListControl::Grid::read(const std::string& path,
-                                                          const std::string& first_position_path)
+                                                          const std::string& first_position_path, Columns rule)
 {
     math::Vector2<int> offset{0, 0};
     int cols = 3;
@@ -82,7 +85,7 @@ ScrolledListControl::Grid ScrolledListControl::Grid::read(const std::string& pat
         quobel::QuobelPropertyHolder first_node(first_position_path, manager);
         first = first_node.get_point("first_position", first);
     }
-    return Grid(offset, cols, first);
+    return Grid(offset, cols, first, rule);
 }
 
 math::Dimensions2<int> ScrolledListControl::Grid::content_size() const

@@ -77,7 +77,8 @@ FoodButtonsControl::FoodButtonsControl(Scene* scene, std::string building)
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path_, manager);
         panel_holder_ = std::make_unique<quobel::PropertyControlHolder>(&panel_, path_ + "/panel", manager);
     }
-    ScrolledListControl::Grid grid = ScrolledListControl::Grid::read(path_, path_ + "/panel");
+    ScrolledListControl::Grid grid = ScrolledListControl::Grid::read(path_, path_ + "/panel",
+                                                                     ScrolledListControl::Grid::Columns::Unsigned);
     back_ = scene_.scene_image("gui/windows/food_back");
 
     const std::shared_ptr<FoodsSceneObject>& foods = scene_.foods();

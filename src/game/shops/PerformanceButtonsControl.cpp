@@ -69,7 +69,8 @@ PerformanceButtonsControl::PerformanceButtonsControl(Scene* scene, std::string b
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path_, manager);
         panel_holder_ = std::make_unique<quobel::PropertyControlHolder>(&panel_, path_ + "/panel", manager);
     }
-    ScrolledListControl::Grid grid = ScrolledListControl::Grid::read(path_, path_ + "/panel");
+    ScrolledListControl::Grid grid = ScrolledListControl::Grid::read(path_, path_ + "/panel",
+                                                                     ScrolledListControl::Grid::Columns::Unsigned);
     back_ = scene_.scene_image("gui/windows/theatre_back");
 
     const std::shared_ptr<PerformancesSceneObject>& performances = scene_.performances();

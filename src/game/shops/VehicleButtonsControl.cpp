@@ -108,7 +108,8 @@ void VehicleButtonsControl::recreate_buttons()
     for (const auto& [name, entry] : buttons_)
         entry->button->detach();
     buttons_.clear();
-    ScrolledListControl::Grid grid = ScrolledListControl::Grid::read(path_, path_ + "/panel");
+    ScrolledListControl::Grid grid = ScrolledListControl::Grid::read(path_, path_ + "/panel",
+                                                                     ScrolledListControl::Grid::Columns::Unsigned);
     const std::shared_ptr<VehiclesSceneObject>& vehicles = scene_.vehicles();
     const std::uint32_t count = vehicles ? vehicles->item_count(building_name_) : 0;
     for (std::uint32_t i = 0; i < count; ++i) {
