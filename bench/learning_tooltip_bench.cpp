@@ -21,6 +21,7 @@
 #include "framework/graphics/Graphics.h"
 #include "game/building_screens/SkillCoursesButtonsControl.h"
 #include "game/building_screens/SpellButtonsControl.h"
+#include "game/interface/PanelTooltip.h"
 #include "game/scene/Scene.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/gui/Tooltip.h"
@@ -44,13 +45,13 @@ Fixture fixture;
 std::shared_ptr<vanto::quobel::Tooltip> CourseTooltip() {
   gui::SpotsPanel panel;
   fixture.courses->fill_tooltip(panel, "mathematics");
-  return vl::ScrolledListControl::frame_once(*fixture.scene, panel);
+  return vl::make_panel_tooltip(*fixture.scene, panel);
 }
 
 std::shared_ptr<vanto::quobel::Tooltip> SpellTooltip() {
   gui::SpotsPanel panel;
   fixture.spells->fill_tooltip(panel, "duel", "lightning");
-  return vl::ScrolledListControl::frame_once(*fixture.scene, panel);
+  return vl::make_panel_tooltip(*fixture.scene, panel);
 }
 
 void DrawShown() {

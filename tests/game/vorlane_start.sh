@@ -102,7 +102,7 @@ new_then_continue)
   cmp -s "$dir/game.sav" "$user/game.sav" && { echo "the continued town's close did not save it"; exit 1; }
   ;;
 logos)
-  run --frames 110 --input "$inputs/logos_then_town.txt"
+  run --frames 160 --input "$inputs/logos_then_town.txt"
   saved "the run with logos"
   ;;
 town_by_name)

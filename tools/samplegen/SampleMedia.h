@@ -205,6 +205,15 @@ bool WriteClothingVariantPictures(const std::string& hero_folder);
 // gui/icons/clothings/<set>/ and groups/, the screen's panels and plates
 // under gui/windows/clothing/, atelie.png and building_icons/atelie.png.
 bool WriteClothingShopPictures(const std::string& level);
+// The food places', theatre's, vehicle dealer's, potion shop's, kiosk's
+// and home upgrade panel's pictures under the level's gui/windows and
+// gui/icons, and the theatre, the vehicle dealer, the potion shop and the
+// kiosk on the map (theatre.png, autosalon.png, alchim.png, gazeta.png with
+// their building_icons).
+bool WriteShops2Pictures(const std::string& level);
+// eat_food.wav, relax_taverna.wav, performance_viewed.wav, home_upgrade.wav
+// and home_upgrade_complete.wav.
+bool WriteShops2Sounds(const std::string& folder);
 
 // The day-end and task windows: under the level's folder gui/windows/sleep
 // (the animation's textures in anims/, the frames sleep_back.png and

@@ -161,6 +161,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "samplegen: cannot write the learning lists' pictures and sounds under %s\n", argv[1]);
         return 1;
     }
+    if (!samplegen::WriteShops2Pictures(folder + "/game/levels/main") || !samplegen::WriteShops2Sounds(level_sounds)) {
+        std::fprintf(stderr, "samplegen: cannot write the food places' and shops' media under %s\n", argv[1]);
+        return 1;
+    }
     if (!samplegen::WriteWindowIcon(gui)) {
         std::fprintf(stderr, "samplegen: cannot write the icon under %s\n", argv[1]);
         return 1;

@@ -172,6 +172,11 @@ std::optional<std::vector<InputCommand>> parse_input_script(std::string_view tex
                                                        : " takes one object name"));
             c.kind = verb == "hover" ? Kind::HoverNode : verb == "snapshot" ? Kind::Snapshot : Kind::ClickObject;
             c.text = words[2];
+        } else if (verb == "click-item" || verb == "hover-item") {
+            if (words.size() != 3)
+                return fail(verb + " takes one item name");
+            c.kind = verb == "click-item" ? Kind::ClickItem : Kind::HoverItem;
+            c.text = words[2];
         } else if (verb == "wheel") {
             long steps = 0;
             if (words.size() != 3 || !read_number(words[2], steps) || steps == 0 || steps < -100 || steps > 100)
@@ -244,6 +249,12 @@ std::optional<InputScriptHost::Point> InputScriptHost::object_point(const std::s
     return std::nullopt;
 }
 
+std::optional<InputScriptHost::Point> InputScriptHost::item_centre(const std::string&, std::string& why)
+{
+    why = "this run has no building screens";
+    return std::nullopt;
+}
+
 bool InputScriptHost::snapshot(const std::string&)
 {
     return false;
@@ -309,7 +320,9 @@ bool InputScriptRunner::run(const InputCommand& c, long frame)
     auto aim = [&](bool click) {
         std::string why;
         const std::optional<InputScriptHost::Point> point =
-            c.kind == Kind::ClickObject ? host_.object_point(c.text, why) : host_.node_centre(c.text, why);
+            c.kind == Kind::ClickObject                              ? host_.object_point(c.text, why)
+            : c.kind == Kind::ClickItem || c.kind == Kind::HoverItem ? host_.item_centre(c.text, why)
+                                                                     : host_.node_centre(c.text, why);
         if (!point) {
             stop(c, frame, why);
             return false;
@@ -356,6 +369,7 @@ bool InputScriptRunner::run(const InputCommand& c, long frame)
         break;
     case Kind::ClickNode:
     case Kind::ClickObject:
+    case Kind::ClickItem:
         return aim(true);
     case Kind::ClickShownNode: {
         std::string why;
@@ -370,6 +384,7 @@ bool InputScriptRunner::run(const InputCommand& c, long frame)
         break;
     }
     case Kind::HoverNode:
+    case Kind::HoverItem:
         return aim(false);
     case Kind::Snapshot:
         if (host_.snapshot(c.text))

@@ -23,6 +23,9 @@
 //                       otherwise (for a box that only some days bring)
 //   AT hover NODE       the pointer moves to that centre
 //   AT click-object N   a click on the map object named N, on its picture
+//   AT click-item N     a click on the centre of the open building screen's
+//                       button of the item named N (a plate, a show)
+//   AT hover-item N     the pointer moves to that centre
 //   AT snapshot FILE    the presented frame is written there as a PNG
 //   AT close            the window is asked to close
 //   AT expect WHAT      the run fails unless WHAT holds now
@@ -72,6 +75,8 @@ struct InputCommand {
         ClickShownNode,
         HoverNode,
         ClickObject,
+        ClickItem,
+        HoverItem,
         Snapshot,
         Close,
         Expect,
@@ -174,6 +179,9 @@ public:
     virtual std::optional<Point> node_centre(const std::string& node, std::string& why);
     // A point on the picture of the named map object, or nothing with why.
     virtual std::optional<Point> object_point(const std::string& name, std::string& why);
+    // The centre of the open building screen's button of the named item, or
+    // nothing with why.
+    virtual std::optional<Point> item_centre(const std::string& name, std::string& why);
     // Writes the presented frame as a PNG; false when it could not.
     virtual bool snapshot(const std::string& path);
     // The spell's learning complete in the running town; false with why.

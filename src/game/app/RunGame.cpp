@@ -17,6 +17,7 @@
 #include "game/app/VorlaneScreenSystem.h"
 #include "game/app/WindowIcon.h"
 #include "game/hero/FacultyParams.h"
+#include "game/interface/BuildingContentControls.h"
 #include "game/menu/GameMenu.h"
 #include "game/menu/MainMenuScreen.h"
 #include "game/scene/MapInput.h"
@@ -25,6 +26,7 @@
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game/session/SavedClasses.h"
+#include "game/town/MapObjects.h"
 #include "game/town/RenderableSceneObject.h"
 #include "game/town/SceneObjectRenderable.h"
 #include "game_framework/LanguageId.h"
@@ -331,6 +333,29 @@ private:
         }
         why = "the town has no map object " + name;
         return std::nullopt;
+    }
+
+    std::optional<Point> item_centre(const std::string& name, std::string& why) override
+    {
+        const Scene* scene = current_scene();
+        const BuildingSceneObject* building =
+            scene != nullptr && !scene->visited_building().empty() ? scene->find_building(scene->visited_building())
+                                                                   : nullptr;
+        const auto* main =
+            building != nullptr ? dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get()) : nullptr;
+        if (main == nullptr || main->content() == nullptr) {
+            why = "no building screen is open to find the item " + name + " in";
+            return std::nullopt;
+        }
+        const quobel::Control* button = main->content()->item_button(name);
+        if (button == nullptr || !button->visible()) {
+            why = button == nullptr ? "the open building screen offers no item " + name
+                                    : "the button of the item " + name + " is hidden";
+            return std::nullopt;
+        }
+        const math::Point2<int> at = button->absolute_position();
+        const math::Dimensions2<int> size = button->dimensions();
+        return Point{at.x + size.width / 2, at.y + size.height / 2};
     }
 
     bool snapshot(const std::string& path) override { return run_.write_frame(path); }

@@ -32,6 +32,12 @@
 #include "game/building_screens/LearningListControl.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/shops/GoodsButtonsControl.h"
+#include "game/catalogues/DiscountsSceneObject.h"
+#include "game/catalogues/PerformancesSceneObject.h"
+#include "game/catalogues/SuperMarketSceneObject.h"
+#include "game/shops/FoodButtonsControl.h"
+#include "game/shops/PerformanceButtonsControl.h"
+#include "game/shops/SuperMarketButtonsControl.h"
 #include "game/subject/SubjectImage.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
@@ -855,6 +861,72 @@ bool sfx_volume_is(const View& v, std::string_view text)
            static_cast<int>(Kivo::gApp->GetSfxVolume() * 100.0 + 0.5) == percent;
 }
 
+// --- The food places, the theatre, the vehicle dealer, the potion shop and
+// the kiosk ---
+
+// The content of the open building screen, or null.
+const ButtonsBuildingScreenControl* open_content(const View& v)
+{
+    if (!any_building_screen_open(v))
+        return nullptr;
+    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
+    const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
+    return main ? main->content().get() : nullptr;
+}
+
+// The open shop shows an item's tooltip.
+bool shop_tooltip_shown(const View& v)
+{
+    const ButtonsBuildingScreenControl* content = open_content(v);
+    if (const auto* food = dynamic_cast<const FoodButtonsControl*>(content))
+        return food->food_tooltip() != nullptr;
+    if (const auto* theatre = dynamic_cast<const PerformanceButtonsControl*>(content))
+        return theatre->performance_tooltip() != nullptr;
+    if (const auto* potions = dynamic_cast<const SuperMarketButtonsControl*>(content))
+        for (const auto& panel : potions->items())
+            if (panel->item_tooltip() != nullptr)
+                return true;
+    return false;
+}
+
+// The performance has been watched today, at any theatre.
+bool performance_viewed_today(const View& v, std::string_view name)
+{
+    const PerformancesSceneObject* performances = v.scene ? v.scene->performances().get() : nullptr;
+    if (performances == nullptr)
+        return false;
+    for (const auto& [group, counts] : performances->views)
+        if (auto it = counts.find(std::string(name)); it != counts.end() && it->second > 0)
+            return true;
+    return false;
+}
+
+// The hero rides the named vehicle.
+bool rides(const View& v, std::string_view name)
+{
+    return v.scene != nullptr && v.scene->hero() != nullptr && v.scene->hero()->vehicle() == name;
+}
+
+// The hero walks at that speed.
+bool walks_at(const View& v, std::string_view text)
+{
+    std::uint64_t speed = 0;
+    return v.scene != nullptr && v.scene->hero() != nullptr && read_count(text, speed) &&
+           static_cast<double>(v.scene->hero()->walker.speed()) == static_cast<double>(speed);
+}
+
+// The hero holds at least one potion of that name.
+bool holds_potion(const View& v, std::string_view name)
+{
+    const SuperMarketSceneObject* market = v.scene ? v.scene->super_market().get() : nullptr;
+    if (market == nullptr)
+        return false;
+    for (const auto& [group, counts] : market->counts)
+        if (auto it = counts.find(std::string(name)); it != counts.end() && it->second > 0)
+            return true;
+    return false;
+}
+
 const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
@@ -987,6 +1059,15 @@ const Expectation<View> table[] = {
     {"course", "the hero has not learned the course", nullptr, course_learned},
     {"spell", "the hero has not learned the spell", nullptr, spell_learned},
     {"skill", "the hero's skill is not", nullptr, skill_is},
+    {"eaten", "the hero has not eaten today",
+     [](const View& v) { return v.scene && v.scene->hero() && v.scene->hero()->params.ate_today; }},
+    {"shoptip", "the open shop shows no item's tooltip", shop_tooltip_shown},
+    {"viewed", "the performance has not been watched today:", nullptr, performance_viewed_today},
+    {"rides", "the hero does not ride", nullptr, rides},
+    {"speed", "the hero does not walk at the speed", nullptr, walks_at},
+    {"potion", "the hero holds no potion", nullptr, holds_potion},
+    {"subscribed", "the hero has no valid newspaper subscription",
+     [](const View& v) { return v.scene && v.scene->discounts() && v.scene->discounts()->is_subscribed(); }},
 };
 
 } // namespace

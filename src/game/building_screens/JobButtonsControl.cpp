@@ -9,7 +9,9 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
 #include "game/interface/ImageProgressSpots.h"
+#include "game/interface/PanelTooltip.h"
 #include "game/interface/RequirementTexts.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
 #include "game/town/MapObjects.h"
@@ -37,24 +39,6 @@ const std::string town_hall = "ratusha";
 const std::string back_image_name = "gui/windows/job_perk_back";
 const char* const manager = quobel::common_property_manager_id;
 
-bool has_common_manager()
-{
-    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
-    return managers != nullptr && managers->find(manager) != nullptr;
-}
-
-std::u16string text(const std::string& key)
-{
-    quobel::Skin* skin = quobel::Skin::instance();
-    return skin ? skin->text(key) : widen(key);
-}
-
-std::u16string format(const std::string& key, const TextParams& params)
-{
-    quobel::Skin* skin = quobel::Skin::instance();
-    return skin ? skin->format_text(key, params) : widen(key);
-}
-
 std::u16string decimal(long long value) { return widen(std::to_string(value)); }
 
 std::u16string job_label(const std::string& job)
@@ -62,7 +46,7 @@ std::u16string job_label(const std::string& job)
     quobel::Skin* skin = quobel::Skin::instance();
     if (skin != nullptr && skin->attribute_text_exists("root/job_button_names", job))
         return skin->text("root/job_button_names/@" + job);
-    return text("root/job_names/@" + job);
+    return skin_text("root/job_names/@" + job);
 }
 
 std::string hero_job(const Scene& scene) { return scene.hero() ? scene.hero()->params.job : std::string(); }
@@ -74,10 +58,10 @@ JobButtonsControl::JobButtonsControl(Scene* scene) : ScrolledListControl(*scene,
     back_ = scene->scene_image(back_image_name);
     fit_layout_to_pictures(back_.get());
     recreate_buttons();
-    if (has_common_manager()) {
+    if (has_common_layout()) {
         auto title = std::make_shared<gui::SpotsPanelTextSpot>(layout_path() + "/title/text", manager,
                                                                game_fonts());
-        title->set_text(text("root/screens/titles/@building_jobs"));
+        title->set_text(skin_text("root/screens/titles/@building_jobs"));
         title->set_style(title_text_style_path());
         title->load();
         title_.add_spot(title);
@@ -131,7 +115,7 @@ void JobButtonsControl::add_buttons()
     const std::string current = hero_job(scene());
     const std::shared_ptr<BaseImageLoader> images = scene_pictures();
     const std::shared_ptr<BaseFontLoader> fonts = game_fonts();
-    const bool laid_out = has_common_manager();
+    const bool laid_out = has_common_layout();
     for (const JobsSceneObject::JobDataProp* record : records) {
         const std::string& name = record->name;
         // A job listed twice is offered once.
@@ -163,11 +147,11 @@ void JobButtonsControl::add_buttons()
                 button.add_spot(create_image_progress_button_spot(path + "/progress", images, progress), 0);
                 std::u16string in_progress;
                 if (progress == 1.0f) {
-                    in_progress = text("root/job/@in_progress_complete");
+                    in_progress = skin_text("root/job/@in_progress_complete");
                 } else {
                     TextParams params;
                     set_text_param_wstring(params, u"%percent%", decimal(round_to_int(progress * 100.0f)));
-                    in_progress = format("root/job/@in_progress", params);
+                    in_progress = skin_format("root/job/@in_progress", params);
                 }
                 button.add_spot(gui::make_text_button_spot_with_text(in_progress, path + "/in_progress", manager, fonts),
                                 0);
@@ -175,13 +159,13 @@ void JobButtonsControl::add_buttons()
             if (is_current)
                 button.add_spot(gui::make_image_button_spot(path + "/your_job", manager, images), 0);
             button.add_spot(gui::make_text_button_spot_with_text(job_label(name), path + "/job_name", manager, fonts), 0);
-            button.add_spot(gui::make_text_button_spot_with_text(text("root/building_names/@" + record->building),
+            button.add_spot(gui::make_text_button_spot_with_text(skin_text("root/building_names/@" + record->building),
                                                                  path + "/building_name", manager, fonts),
                             0);
             TextParams wage_params;
             set_text_param_wstring(wage_params, u"%wage%", decimal(whole_price(jobs->wage(name))));
             button.add_spot(
-                gui::make_text_button_spot_with_text(format("root/common/@wage", wage_params), path + "/wage", manager,
+                gui::make_text_button_spot_with_text(skin_format("root/common/@wage", wage_params), path + "/wage", manager,
                                                      fonts),
                 0);
             const std::string icon = "gui/icons/job/" + record->building;
@@ -218,9 +202,9 @@ bool JobButtonsControl::explain_requirements(const std::string& job)
             if (!building_usable(record.group))
                 continue;
             TextParams params;
-            set_text_param_wstring(params, u"%item_name%", text("root/goods_names/@" + record.name));
+            set_text_param_wstring(params, u"%item_name%", skin_text("root/goods_names/@" + record.name));
             show_requirement_box("not_enough_dialog", "yes; no",
-                                 format("root/not_enough_dialog/@job_need_item", params), record.group);
+                                 skin_format("root/not_enough_dialog/@job_need_item", params), record.group);
             return true;
         }
         if (record.kind == RequirementText::enough_skill) {
@@ -229,17 +213,17 @@ bool JobButtonsControl::explain_requirements(const std::string& job)
                 continue;
             const float current = scene().hero() ? scene().hero()->stat_value(record.name) : 0.0f;
             TextParams params;
-            set_text_param_wstring(params, u"%skill_name%", text("root/skill_names/@" + record.name));
+            set_text_param_wstring(params, u"%skill_name%", skin_text("root/skill_names/@" + record.name));
             set_text_param_wstring(params, u"%value%", decimal(round_to_int(record.number)));
             set_text_param_wstring(params, u"%current_value%", decimal(round_to_int(current)));
             show_requirement_box("not_enough_dialog", "yes; no",
-                                 format("root/not_enough_dialog/@job_need_skill_value", params), training);
+                                 skin_format("root/not_enough_dialog/@job_need_skill_value", params), training);
             return true;
         }
         if (record.kind == RequirementText::job_expert) {
             TextParams params;
-            set_text_param_wstring(params, u"%job_name%", text("root/job_names/@" + record.name));
-            show_requirement_box("not_enough_dialog", "ok", format("root/not_enough_dialog/@job_expert", params), {});
+            set_text_param_wstring(params, u"%job_name%", skin_text("root/job_names/@" + record.name));
+            show_requirement_box("not_enough_dialog", "ok", skin_format("root/not_enough_dialog/@job_expert", params), {});
             return true;
         }
     }
@@ -251,7 +235,7 @@ void JobButtonsControl::on_job_clicked(const std::string& job, bool available)
     show_message({});
     if (!available) {
         if (!explain_requirements(job))
-            show_message(text("root/common/@cant_job_now"));
+            show_message(skin_text("root/common/@cant_job_now"));
         return;
     }
     HeroSceneObject* hero = scene().hero().get();
@@ -259,12 +243,12 @@ void JobButtonsControl::on_job_clicked(const std::string& job, bool available)
         return;
     if (hero->params.job != job) {
         hero->params.job = job;
-        show_message(text("root/common/@new_job"));
+        show_message(skin_text("root/common/@new_job"));
         set_buttons_dirty();
         play_scene_sound("new_job", scene());
         return;
     }
-    go_work_box_ = show_centred_box("go_work", "yes; no", text("root/job/@go_work"));
+    go_work_box_ = show_centred_box("go_work", "yes; no", skin_text("root/job/@go_work"));
 }
 
 void JobButtonsControl::on_list_update(float)
@@ -292,22 +276,22 @@ bool JobButtonsControl::fill_tooltip(gui::SpotsPanel& panel, const std::string& 
     if (const BuildingSceneObject* building = scene().find_building(job->building);
         building != nullptr && !building->enabled()) {
         RequirementText closed;
-        closed.text = text("root/job/info/@building_disabled");
+        closed.text = skin_text("root/job/info/@building_disabled");
         records.push_back(closed);
     }
-    if (!has_common_manager())
+    if (!has_common_layout())
         return true;
     const std::string path = layout_path() + "/tooltip";
     const std::shared_ptr<BaseFontLoader> fonts = game_fonts();
-    std::u16string title = text("root/job_names/@" + job->name);
+    std::u16string title = skin_text("root/job_names/@" + job->name);
     if (is_current)
-        title += text("root/job/@your_job");
+        title += skin_text("root/job/@your_job");
     panel.add_spot(gui::make_text_spot_with_text(title, path + "/title", manager, fonts));
 
     TextParams params;
     set_text_param_wstring(params, u"%morale%", decimal(round_to_int(std::fabs(job->morale))));
     const char* kind = job->morale < 0.0f ? "negative_morale" : job->morale > 0.0f ? "positive_morale" : "zero_morale";
-    auto morale = gui::make_text_spot_with_text(format(std::string("root/job/info/@") + kind, params),
+    auto morale = gui::make_text_spot_with_text(skin_format(std::string("root/job/info/@") + kind, params),
                                                 path + "/" + kind, manager, fonts);
     morale->set_offset({0, 0});
     panel.add_spot(morale);
@@ -317,7 +301,7 @@ bool JobButtonsControl::fill_tooltip(gui::SpotsPanel& panel, const std::string& 
     quobel::QuobelPropertyHolder layout(path, manager);
     const int step = layout.get_int("requirements_y_offset", 20);
     const auto at = [&y] { return math::Point2<int>{0, clamp_layout(y)}; };
-    auto heading = gui::make_text_spot_with_text(text("root/job/info/@requirements_text"), path + "/requirements_text",
+    auto heading = gui::make_text_spot_with_text(skin_text("root/job/info/@requirements_text"), path + "/requirements_text",
                                                  manager, fonts);
     heading->set_offset(at());
     panel.add_spot(heading);
@@ -342,13 +326,13 @@ std::shared_ptr<quobel::Tooltip> JobButtonsControl::make_button_tooltip(const Bu
     gui::SpotsPanel panel;
     if (!fill_tooltip(panel, button.name))
         return nullptr;
-    return frame_once(scene(), panel);
+    return make_panel_tooltip(scene(), panel);
 }
 
 math::Point2<int> JobButtonsControl::tooltip_position(const quobel::Tooltip& tooltip)
 {
     math::Point2<int> at{100, 500};
-    if (has_common_manager()) {
+    if (has_common_layout()) {
         quobel::QuobelPropertyHolder layout(layout_path() + "/tooltip", manager);
         at = layout.get_point("left_bottom_pos", at);
     }

@@ -10,6 +10,7 @@
 #include "game/interface/Helpers.h"
 #include "game/interface/ImageProgressSpots.h"
 #include "game/interface/NotEatAlarm.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
@@ -35,28 +36,10 @@ namespace {
 
 const char* const manager = quobel::common_property_manager_id;
 
-bool has_common_manager()
-{
-    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
-    return managers != nullptr && managers->find(manager) != nullptr;
-}
-
 // A float that is a number, or 0.
 float number_or_zero(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 } // namespace
-
-std::u16string LearningListControl::text(const std::string& key)
-{
-    quobel::Skin* skin = quobel::Skin::instance();
-    return skin ? skin->text(key) : widen(key);
-}
-
-std::u16string LearningListControl::format(const std::string& key, const TextParams& params)
-{
-    quobel::Skin* skin = quobel::Skin::instance();
-    return skin ? skin->format_text(key, params) : widen(key);
-}
 
 std::u16string LearningListControl::decimal(long long value) { return widen(std::to_string(value)); }
 
@@ -64,9 +47,9 @@ LearningListControl::LearningListControl(Scene& scene, const std::string& layout
                                          std::string title_key)
     : ScrolledListControl(scene, layout_key, "/panel"), back_image_(std::move(back_image))
 {
-    if (has_common_manager()) {
+    if (has_common_layout()) {
         auto title = std::make_shared<gui::SpotsPanelTextSpot>(layout_path() + "/title/text", manager, game_fonts());
-        title->set_text(text(title_key));
+        title->set_text(skin_text(title_key));
         title->set_style(title_text_style_path());
         title->load();
         title_.add_spot(title);
@@ -107,7 +90,7 @@ LearningListControl::Outcome LearningListControl::take_lesson(const std::string&
     if (!available) {
         show_message({});
         if (!explain_requirements(group, name))
-            show_message(text("root/common/@cant_learn_now"));
+            show_message(skin_text("root/common/@cant_learn_now"));
         return Outcome::unmet;
     }
     Lesson lesson;
@@ -123,7 +106,7 @@ LearningListControl::Outcome LearningListControl::take_lesson(const std::string&
     // A lesson time that is no number is refused like one too long, so the
     // hero's time never becomes one.
     if (!(left >= 0.0f)) {
-        show_message(text("root/common/@not_enough_time_units"));
+        show_message(skin_text("root/common/@not_enough_time_units"));
         show_go_sleep_button();
         return Outcome::no_time;
     }
@@ -132,14 +115,14 @@ LearningListControl::Outcome LearningListControl::take_lesson(const std::string&
     // Tested before the first lesson is charged: what has nothing left to
     // learn never costs money.
     if (!(lesson.learn_units > progress)) {
-        show_message(text("root/common/@already_learned"));
+        show_message(skin_text("root/common/@already_learned"));
         return Outcome::already_learned;
     }
     if (first) {
         const float price = hero->discounted_price(lesson.price, charging_place());
         // Likewise a price that is no number never reaches the purse.
         if (!(price <= params.money)) {
-            show_message(text("root/common/@not_enough_money"));
+            show_message(skin_text("root/common/@not_enough_money"));
             return Outcome::no_money;
         }
         hero->set_money(params.money - price);
@@ -160,13 +143,13 @@ LearningListControl::Outcome LearningListControl::take_lesson(const std::string&
     if (progress != lesson.learn_units) {
         TextParams message;
         set_text_param_wstring(message, u"%percent%", decimal(percent(progress, lesson.learn_units)));
-        show_message(format(w.complete_prc, message));
+        show_message(skin_format(w.complete_prc, message));
         last_sound_ = first ? w.started_sound : w.continue_sound;
         play_scene_sound(last_sound_, scene());
         return Outcome::progressed;
     }
     on_learned(group, name);
-    show_message(text(w.complete));
+    show_message(skin_text(w.complete));
     last_sound_ = w.complete_sound;
     play_scene_sound(last_sound_, scene());
     return Outcome::completed;
@@ -241,7 +224,7 @@ void LearningListControl::add_lesson_button(const std::string& group, const std:
     entry->button = std::make_shared<gui::ButtonWithSpots>();
     gui::ButtonWithSpots& button = *entry->button;
     math::Dimensions2<int> step{0, 0};
-    if (has_common_manager()) {
+    if (has_common_layout()) {
         const std::shared_ptr<BaseImageLoader> images = scene_pictures();
         const std::shared_ptr<BaseFontLoader> fonts = game_fonts();
         button.set_holder(std::make_shared<quobel::QuobelPropertyHolder>(path, manager));
@@ -256,13 +239,13 @@ void LearningListControl::add_lesson_button(const std::string& group, const std:
                             0);
             TextParams params;
             set_text_param_wstring(params, u"%percent%", decimal(percent(progress, lesson.learn_units)));
-            button.add_spot(gui::make_text_button_spot_with_text(format(words().in_progress, params),
+            button.add_spot(gui::make_text_button_spot_with_text(skin_format(words().in_progress, params),
                                                                  path + "/in_progress", manager, fonts),
                             0);
         } else {
             TextParams params;
             set_text_param_float(u"%price%", params, price);
-            button.add_spot(gui::make_text_button_spot_with_text(format("root/common/@price", params), path + "/price",
+            button.add_spot(gui::make_text_button_spot_with_text(skin_format("root/common/@price", params), path + "/price",
                                                                  manager, fonts),
                             0);
         }
@@ -279,7 +262,7 @@ void LearningListControl::add_lesson_button(const std::string& group, const std:
 void LearningListControl::add_requirement_rows(gui::SpotsPanel& panel, const std::vector<RequirementText>& lines,
                                                long long y)
 {
-    if (lines.empty() || !has_common_manager())
+    if (lines.empty() || !has_common_layout())
         return;
     const std::string path = tooltip_path();
     const std::shared_ptr<BaseFontLoader> fonts = game_fonts();
@@ -287,7 +270,7 @@ void LearningListControl::add_requirement_rows(gui::SpotsPanel& panel, const std
     quobel::QuobelPropertyHolder layout(path, manager);
     const int step = layout.get_int("requirements_y_offset", 20);
     const auto at = [&y] { return math::Point2<int>{0, clamp_layout(y)}; };
-    auto heading = gui::make_text_spot_with_text(text(words().requirements_text), path + "/requirements_text", manager,
+    auto heading = gui::make_text_spot_with_text(skin_text(words().requirements_text), path + "/requirements_text", manager,
                                                  fonts);
     heading->set_offset(at());
     panel.add_spot(heading);
@@ -308,7 +291,7 @@ void LearningListControl::add_requirement_rows(gui::SpotsPanel& panel, const std
 math::Point2<int> LearningListControl::tooltip_corner(int height) const
 {
     math::Point2<int> at{100, 500};
-    if (has_common_manager()) {
+    if (has_common_layout()) {
         quobel::QuobelPropertyHolder layout(tooltip_path(), manager);
         at = layout.get_point("left_bottom_pos", at);
     }

@@ -137,9 +137,6 @@ protected:
     void on_tooltip_changed(const ButtonData* button) override;
     void on_buttons_rebuilt() override;
 
-    // The text of the key, or the key itself without a skin.
-    static std::u16string text(const std::string& key);
-    static std::u16string format(const std::string& key, const TextParams& params);
     static std::u16string decimal(long long value);
 
 private:

@@ -4,6 +4,8 @@
 #include "game/app/GamePaths.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/interface/PanelTooltip.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
 #include "game/town/MapObjects.h"
@@ -23,12 +25,6 @@ namespace vanto::quobel_game::vor_lane {
 namespace {
 
 const char* const manager = quobel::common_property_manager_id;
-
-bool has_common_manager()
-{
-    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
-    return managers != nullptr && managers->find(manager) != nullptr;
-}
 
 const std::string icons_root = "gui/icons/skill_courses/";
 const char* const looks[] = {"_normal", "_active", "_selected", "_disabled"};
@@ -150,7 +146,7 @@ void SkillCoursesButtonsControl::add_lessons()
         const std::u16string label =
             skin != nullptr && skin->attribute_text_exists("root/skill_courses_button_names", course->name)
                 ? skin->text("root/skill_courses_button_names/@" + course->name)
-                : text("root/skill_courses_names/@" + course->name);
+                : skin_text("root/skill_courses_names/@" + course->name);
         const std::string icon = icon_base(*course);
         std::array<std::shared_ptr<Kivo::Image>, 4> icons;
         for (int k = 0; k < 4; ++k)
@@ -174,9 +170,9 @@ bool SkillCoursesButtonsControl::explain_requirements(const std::string& group, 
             continue;
         if (line.kind == RequirementText::item_exist) {
             TextParams params;
-            set_text_param_wstring(params, u"%item_name%", text("root/goods_names/@" + line.name));
+            set_text_param_wstring(params, u"%item_name%", skin_text("root/goods_names/@" + line.name));
             show_requirement_box("not_enough_dialog", "yes; no",
-                                 format("root/not_enough_dialog/@skill_course_need_item", params), line.group);
+                                 skin_format("root/not_enough_dialog/@skill_course_need_item", params), line.group);
             return true;
         }
         const bool here = line.group == building_;
@@ -186,16 +182,16 @@ bool SkillCoursesButtonsControl::explain_requirements(const std::string& group, 
             for (const std::string& item : properties::split_list(line.name)) {
                 if (!names.empty())
                     names += u", ";
-                names += text("root/skill_courses_names/@" + item);
+                names += skin_text("root/skill_courses_names/@" + item);
             }
         } else {
-            names = text("root/skill_courses_names/@" + line.name);
+            names = skin_text("root/skill_courses_names/@" + line.name);
         }
         TextParams params;
         set_text_param_wstring(params, u"%skill_course_name%", names);
         const std::string key = std::string("root/not_enough_dialog/@skill_course_need_skill_course") +
                                 (here ? "_here" : "") + (any ? "_any" : "");
-        show_requirement_box("not_enough_dialog", here ? "ok" : "yes; no", format(key, params), line.group);
+        show_requirement_box("not_enough_dialog", here ? "ok" : "yes; no", skin_format(key, params), line.group);
         return true;
     }
     return false;
@@ -207,17 +203,17 @@ bool SkillCoursesButtonsControl::fill_tooltip(gui::SpotsPanel& panel, const std:
     const SkillCourseDataProp* course = courses ? courses->find_course(building_, name) : nullptr;
     if (course == nullptr)
         return false;
-    if (!has_common_manager())
+    if (!has_common_layout())
         return true;
     const std::string path = tooltip_path();
     const std::shared_ptr<BaseFontLoader> fonts = game_fonts();
-    panel.add_spot(gui::make_text_spot_with_text(text("root/skill_courses_names/@" + course->name), path + "/title",
+    panel.add_spot(gui::make_text_spot_with_text(skin_text("root/skill_courses_names/@" + course->name), path + "/title",
                                                  manager, fonts));
     quobel::QuobelPropertyHolder layout(path, manager);
     const int improve_step = layout.get_int("improve_y_offset", 20);
     long long y = 0;
     if (!course->improved_skills.empty()) {
-        panel.add_spot(gui::make_text_spot_with_text(text("root/skill_courses/info/@improve_text"),
+        panel.add_spot(gui::make_text_spot_with_text(skin_text("root/skill_courses/info/@improve_text"),
                                                      path + "/improve_text", manager, fonts));
         bool first = true;
         const auto row = [&](const std::string& skill, float amount, const char* key) {
@@ -225,9 +221,9 @@ bool SkillCoursesButtonsControl::fill_tooltip(gui::SpotsPanel& panel, const std:
                 y = clamp_layout(y + improve_step);
             first = false;
             TextParams params;
-            set_text_param_wstring(params, u"%skill_name%", text("root/skill_names/@" + skill));
+            set_text_param_wstring(params, u"%skill_name%", skin_text("root/skill_names/@" + skill));
             set_text_param_wstring(params, u"%count%", decimal(round_to_int(amount)));
-            auto spot = gui::make_text_spot_with_text(format(std::string("root/skill_courses/info/@") + key, params),
+            auto spot = gui::make_text_spot_with_text(skin_format(std::string("root/skill_courses/info/@") + key, params),
                                                       path + "/improve_param", manager, fonts);
             spot->set_offset({0, clamp_layout(y)});
             panel.add_spot(spot);
@@ -250,7 +246,7 @@ std::shared_ptr<quobel::Tooltip> SkillCoursesButtonsControl::make_button_tooltip
     gui::SpotsPanel panel;
     if (!fill_tooltip(panel, button.name))
         return nullptr;
-    return frame_once(scene(), panel);
+    return make_panel_tooltip(scene(), panel);
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -4,6 +4,8 @@
 #include "game/app/GamePaths.h"
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/interface/PanelTooltip.h"
+#include "game/interface/SkinLookups.h"
 #include "game/interface/SpellTooltip.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
@@ -103,7 +105,7 @@ void SpellButtonsControl::add_lessons()
             find_lesson(group, spell->name, lesson);
             const std::u16string label = skin != nullptr && skin->attribute_text_exists("root/spell_button_names", spell->name)
                                              ? skin->text("root/spell_button_names/@" + spell->name)
-                                             : text("root/spell_names/@" + spell->name);
+                                             : skin_text("root/spell_names/@" + spell->name);
             const std::string icon = "gui/icons/spells/" + group + "/" + spell->name;
             std::array<std::shared_ptr<Kivo::Image>, 4> icons;
             for (int k = 0; k < 4; ++k)
@@ -135,12 +137,12 @@ bool SpellButtonsControl::explain_requirements(const std::string& group, const s
         std::string key;
         if (line.kind == RequirementText::enough_skill) {
             const float current = scene().hero() ? scene().hero()->stat_value(line.name) : 0.0f;
-            set_text_param_wstring(params, u"%skill_name%", text("root/skill_names/@" + line.name));
+            set_text_param_wstring(params, u"%skill_name%", skin_text("root/skill_names/@" + line.name));
             set_text_param_wstring(params, u"%value%", decimal(round_to_int(line.number)));
             set_text_param_wstring(params, u"%current_value%", decimal(round_to_int(current)));
             key = "root/not_enough_dialog/@spell_need_skill_value";
         } else if (line.kind == RequirementText::item_exist) {
-            set_text_param_wstring(params, u"%item_name%", text("root/goods_names/@" + line.name));
+            set_text_param_wstring(params, u"%item_name%", skin_text("root/goods_names/@" + line.name));
             key = "root/not_enough_dialog/@spell_need_item";
         } else {
             const bool any = line.number == 1.0f;
@@ -149,15 +151,15 @@ bool SpellButtonsControl::explain_requirements(const std::string& group, const s
                 for (const std::string& item : properties::split_list(line.name)) {
                     if (!names.empty())
                         names += u", ";
-                    names += text("root/skill_courses_names/@" + item);
+                    names += skin_text("root/skill_courses_names/@" + item);
                 }
             } else {
-                names = text("root/skill_courses_names/@" + line.name);
+                names = skin_text("root/skill_courses_names/@" + line.name);
             }
             set_text_param_wstring(params, u"%skill_course_name%", names);
             key = std::string("root/not_enough_dialog/@spell_need_skill_course") + (any ? "_any" : "");
         }
-        show_requirement_box("not_enough_dialog", "yes; no", format(key, params), target);
+        show_requirement_box("not_enough_dialog", "yes; no", skin_format(key, params), target);
         return true;
     }
     return false;
@@ -182,7 +184,7 @@ std::shared_ptr<quobel::Tooltip> SpellButtonsControl::make_button_tooltip(const 
     gui::SpotsPanel panel;
     if (!fill_tooltip(panel, plate.group, plate.name))
         return nullptr;
-    return frame_once(scene(), panel);
+    return make_panel_tooltip(scene(), panel);
 }
 
 } // namespace vanto::quobel_game::vor_lane

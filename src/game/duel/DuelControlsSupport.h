@@ -1,8 +1,8 @@
 #pragma once
 
 // What the duel's controls share: an image loader over the scene's own
-// pictures, and the info tooltip that shows a spots panel drawn into a
-// picture inside the frame of "root/common/tooltips/info".
+// pictures and the skin's texts (their info tooltips are the interface's
+// panel tooltips).
 
 #include "game_framework/gui/ResourceLoaders.h"
 
@@ -24,11 +24,6 @@ class Scene;
 // Loads the scene's pictures by resource name (Scene::scene_image); the
 // scene must outlive the loader.
 std::shared_ptr<BaseImageLoader> scene_picture_loader(const Scene& scene);
-
-// The panel drawn into a new picture of its extent, shown by a static
-// image inside a tooltip framed by the info tooltip's "frame_image"; not
-// attached.
-std::shared_ptr<quobel::Tooltip> make_info_tooltip(const Scene& scene, gui::SpotsPanel& panel);
 
 // A text of the skin; the key itself when there is no skin.
 std::u16string skin_text_or_key(const std::string& key);

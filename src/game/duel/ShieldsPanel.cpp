@@ -4,6 +4,7 @@
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/duel/DuelParticipant.h"
 #include "game/duel/DuelSpells.h"
+#include "game/interface/PanelTooltip.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/Scene.h"
 
@@ -255,7 +256,7 @@ std::shared_ptr<quobel::Control> DuelCurrentShieldsControl::create_tooltip_info(
     const std::string key = "root/duel_spell_info/@defence_duration";
     const std::u16string text = skin ? skin->format_text(key, params) : widen(key);
     panel.add_spot(gui::make_text_spot_with_text(text, path + "/text", manager, fonts));
-    return make_info_tooltip(scene_, panel);
+    return make_panel_tooltip(scene_, panel);
 }
 
 quobel::AcceptResult DuelCurrentShieldsControl::accepts(const quobel::events::Event& event)

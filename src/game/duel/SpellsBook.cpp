@@ -5,6 +5,7 @@
 #include "game/duel/DuelControlsSupport.h"
 #include "game/duel/DuelSpells.h"
 #include "game/interface/Helpers.h"
+#include "game/interface/PanelTooltip.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
@@ -270,7 +271,7 @@ void SpellsBookControl::show_tooltip(const std::string& spell)
     need->set_offset({0, k * desc_offset_y});
     panel.add_spot(need);
 
-    tooltip_ = make_info_tooltip(owner_, panel);
+    tooltip_ = make_panel_tooltip(owner_, panel);
     const math::Point2<int> bottom = layout.get_point("center_bottom_pos", {512, 334});
     const math::Dimensions2<int> size = tooltip_->dimensions();
     tooltip_->set_position({bottom.x - size.width / 2, bottom.y - size.height});

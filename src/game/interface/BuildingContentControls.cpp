@@ -5,16 +5,14 @@
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
 #include "game/catalogues/DiscountsSceneObject.h"
-#include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
 #include "game/interface/NotEatAlarm.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"
 #include "game/scene/SceneObject.h"
-#include "game/tasks/DuelFoodJobFunTasks.h"
-#include "game/tasks/TasksSceneObject.h"
 #include "game/town/MapCharacterSceneObject.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/logic/ActionDispatcher.h"
@@ -31,33 +29,11 @@
 
 namespace vanto::quobel_game::vor_lane {
 
-namespace {
-
-bool has_common_layout()
-{
-    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
-    return managers && managers->find(quobel::common_property_manager_id);
-}
-
-} // namespace
-
-// ---- The stand-in panels of the jobs, the food places and the home ----------
+// ---- The stand-in panel of the home ----------
 
 namespace {
 
 const std::string standin_path = "root/gui/standin_buttons/";
-
-std::u16string skin_text(const std::string& key)
-{
-    vanto::quobel::Skin* skin = vanto::quobel::Skin::instance();
-    return skin ? skin->text(key) : widen(key);
-}
-
-// The amount as the panels show it: whole numbers without a fraction.
-std::u16string amount_text(float amount)
-{
-    return widen(std::to_string(round_to_int(amount)));
-}
 
 void post(Scene* scene, const logic::BaseAction& action)
 {
@@ -122,92 +98,16 @@ void StandinButtonsControl::show_message(const std::u16string& text) { message_-
 
 const std::u16string& StandinButtonsControl::message() const { return message_->text(); }
 
-// -- Food
-
-FoodButtonsControl::FoodButtonsControl(Scene* scene, std::string building)
-    : StandinButtonsControl(scene, std::move(building), "foods", "food")
-{
-    const FoodsSceneObject* foods = scene ? scene->foods().get() : nullptr;
-    const HeroSceneObject* hero = hero_of(scene);
-    if (foods == nullptr)
-        return;
-    constexpr std::uint32_t places = 3;
-    const std::uint32_t count = std::min(foods->item_count(building_name()), places);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const FoodDataProp* item = foods->item_at(building_name(), i);
-        if (item == nullptr)
-            continue;
-        const std::string name = item->name;
-        const float price = hero ? hero->discounted_price(item->price, building_name()) : item->price;
-        add_button("food_" + std::to_string(i + 1), skin_text("root/food_names/@" + name) + u" " + amount_text(price),
-                   [this, name] { eat(name); });
-    }
-}
-
-bool FoodButtonsControl::eat(const std::string& food)
-{
-    Scene* town = scene();
-    HeroSceneObject* hero = hero_of(town);
-    const FoodDataProp* item = town && town->foods() ? town->foods()->find_item(building_name(), food) : nullptr;
-    if (hero == nullptr || item == nullptr)
-        return false;
-    HeroParams& params = hero->params;
-    if (item->food && params.ate_today) {
-        // A second meal only for an eat-food task that still wants it.
-        bool wanted = false;
-        if (town->tasks())
-            for (const auto& task : town->tasks()->tasks()) {
-                const auto* eat_task = dynamic_cast<const EatFoodTaskSceneObject*>(task.get());
-                wanted = eat_task != nullptr && !eat_task->complete &&
-                         (eat_task->food_group.empty() || eat_task->food_group == building_name()) &&
-                         (eat_task->food_name.empty() || eat_task->food_name == food);
-                if (wanted)
-                    break;
-            }
-        if (!wanted) {
-            show_message(skin_text("root/common/@already_eaten"));
-            return false;
-        }
-    }
-    const float price = hero->discounted_price(item->price, building_name());
-    const float money = params.money - price;
-    const bool no_time = params.time_units == 0.0f;
-    const float time = params.time_units - item->time;
-    if (money < 0.0f) {
-        show_message(skin_text("root/common/@not_enough_money"));
-        return false;
-    }
-    if (time < 0.0f && no_time) {
-        show_message(skin_text("root/common/@not_enough_time_units"));
-        return false;
-    }
-    show_message({});
-    if (params.morale < hero->max_morale())
-        post(town, StatParamEffectAction(get_stat_param_effect_id, morale_stat));
-    post(town, StatParamEffectAction(spend_stat_param_effect_id, time_units_stat));
-    hero->set_money(money);
-    params.time_units = std::max(time, 0.0f);
-    params.morale = std::min(params.morale + item->morale, hero->max_morale());
-    if (item->food)
-        params.ate_today = true;
-    post(town, MoneySpentAction(building_name(), price));
-    if (item->food) {
-        post(town, ItemEventAction(food_eaten_id, building_name(), food));
-        play_scene_sound("eat_food", *town);
-        show_message(skin_text("root/common/@tasty"));
-    } else {
-        post(town, NameEventAction(relaxed_id, building_name()));
-        play_scene_sound("relax_" + building_name(), *town);
-        show_message(skin_text("root/common/@relaxy"));
-    }
-    return true;
-}
-
 // -- Home
 
 HomeScreenControl::HomeScreenControl(Scene* scene) : StandinButtonsControl(scene, "dom", "home", "home")
 {
     add_button("sleep", skin_text("root/buttons/@sleep"), [this] { sleep(); });
+}
+
+void HomeScreenControl::close_panels()
+{
+    show_message({});
 }
 
 void HomeScreenControl::sleep()

@@ -52,31 +52,6 @@ private:
 };
 
 // Shops, made with the scene and the building.
-class VehicleButtonsControl : public BuildingContentControl {
-public:
-    VehicleButtonsControl(Scene* scene, std::string building) : BuildingContentControl(scene, std::move(building), "vehicles")
-    {
-    }
-};
-class PerformanceButtonsControl : public BuildingContentControl {
-public:
-    PerformanceButtonsControl(Scene* scene, std::string building)
-        : BuildingContentControl(scene, std::move(building), "performance")
-    {
-    }
-};
-class SuperMarketButtonsControl : public BuildingContentControl {
-public:
-    SuperMarketButtonsControl(Scene* scene, std::string building)
-        : BuildingContentControl(scene, std::move(building), "super_market")
-    {
-    }
-};
-// Made with the scene alone.
-class NewsPaperScreenControl : public BuildingContentControl {
-public:
-    explicit NewsPaperScreenControl(Scene* scene) : BuildingContentControl(scene, "gazeta", "news_paper") {}
-};
 
 // A plain panel of buttons and a message line in a building screen, laid
 // out under "root/gui/standin_buttons/" + its kind, until the building's
@@ -106,22 +81,18 @@ private:
     std::shared_ptr<Kivo::Font> message_font_;
 };
 
-// A food place: a button per item of the building's food group ("food_1"
-// on) eats it at the hero's price.
-class FoodButtonsControl : public StandinButtonsControl {
-public:
-    FoodButtonsControl(Scene* scene, std::string building);
-
-    // False with the reason shown when the hero cannot have it.
-    bool eat(const std::string& food);
-};
-
 // The home: "sleep" ends the hero's day now.
 class HomeScreenControl : public StandinButtonsControl {
 public:
+    // The panel that sells the home's upgrades level by level.
+    class UpgradeControl;
+
     explicit HomeScreenControl(Scene* scene);
 
     void sleep();
+    // Back to the home's main view from its panels; the message line is
+    // cleared.
+    virtual void close_panels();
 };
 
 } // namespace vanto::quobel_game::vor_lane

@@ -52,6 +52,15 @@ public:
         (void)offset_y;
     }
 
+    // The control that offers the named item (a plate, a button of the
+    // screen's list); null when the screen has none of that name.  Scripted
+    // runs aim their clicks with it.
+    virtual quobel::Control* item_button(const std::string& item) const
+    {
+        (void)item;
+        return nullptr;
+    }
+
     // Each does nothing while its callback is unset.
     void show_message(const std::u16string& text) const;
     void close_building() const;

@@ -5,8 +5,8 @@
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/interface/Helpers.h"
+#include "game/interface/PanelTooltip.h"
 #include "game/interface/RequirementTexts.h"
-#include "game/interface/ScrolledListControl.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
 #include "game_framework/screens/GameResourceLoaders.h"
@@ -125,7 +125,7 @@ std::shared_ptr<quobel::Tooltip> create_tooltip_info(Scene& scene, const GoodsDa
         "create_tooltip_info(const Scene& scene, const GoodsSceneObject::GoodsData& gd, bool show_needing_for)");
     gui::SpotsPanel panel;
     fill_goods_tooltip(panel, scene, goods, show_needing_for);
-    return ScrolledListControl::frame_once(scene, panel);
+    return make_panel_tooltip(scene, panel);
 }
 
 } // namespace vanto::quobel_game::vor_lane

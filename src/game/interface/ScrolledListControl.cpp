@@ -1,11 +1,11 @@
 #include "game/interface/ScrolledListControl.h"
 
-#include "framework/display/MemoryImage.h"
+#include "framework/display/Image.h"
 #include "game/app/Options.h"
-#include "framework/graphics/Graphics.h"
 #include "framework/graphics/IntConvert.h"
 #include "game/app/GamePaths.h"
 #include "game/interface/Helpers.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "game_framework/gui/ButtonWithSpots.h"
@@ -31,29 +31,12 @@ namespace vanto::quobel_game::vor_lane {
 namespace {
 
 const char* const manager = quobel::common_property_manager_id;
-const std::string info_frame_path = "root/common/tooltips/info";
-
-bool has_common_manager()
-{
-    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
-    return managers != nullptr && managers->find(manager) != nullptr;
-}
-
-// The scene's pictures by resource name; the scene outlives the loader.
-class ScenePictures : public BaseImageLoader {
-public:
-    explicit ScenePictures(const Scene& scene) : scene_(scene) {}
-    std::shared_ptr<Kivo::Image> load(const std::string& name) override { return scene_.scene_image(name); }
-
-private:
-    const Scene& scene_;
-};
 
 } // namespace
 
 std::shared_ptr<BaseImageLoader> ScrolledListControl::scene_pictures() const
 {
-    return std::make_shared<ScenePictures>(scene_);
+    return make_scene_image_loader(scene_);
 }
 
 std::shared_ptr<BaseFontLoader> ScrolledListControl::game_fonts() const
@@ -68,8 +51,11 @@ int ScrolledListControl::clamp_layout(long long value)
 
 // --- The grid ------------------------------------------------------------------------
 
-ScrolledListControl::Grid::Grid(const math::Vector2<int>& offset, int cols, const math::Point2<int>& first)
-    : offset_(offset), cols_(cols <= 0 ? 1u : static_cast<unsigned>(cols)), first_(first)
+ScrolledListControl::Grid::Grid(const math::Vector2<int>& offset, int cols, const math::Point2<int>& first,
+                                Columns rule)
+    : offset_(offset),
+      cols_(cols == 0 || (cols < 0 && rule == Columns::AtLeastOne) ? 1u : static_cast<unsigned>(cols)),
+      first_(first)
 {
 }
 
@@ -88,6 +74,22 @@ math::Point2<int> ScrolledListControl::Grid::place(const math::Dimensions2<int>&
     return at;
 }
 
+ScrolledListControl::Grid ScrolledListControl::Grid::read(const std::string& path,
+                                                          const std::string& first_position_path, Columns rule)
+{
+    math::Vector2<int> offset{0, 0};
+    int cols = 3;
+    math::Point2<int> first{0, 0};
+    if (has_common_layout()) {
+        quobel::QuobelPropertyHolder layout(path, manager);
+        offset = layout.get_vector("button_offset", offset);
+        cols = layout.get_int("cols", cols);
+        quobel::QuobelPropertyHolder first_node(first_position_path, manager);
+        first = first_node.get_point("first_position", first);
+    }
+    return Grid(offset, cols, first, rule);
+}
+
 math::Dimensions2<int> ScrolledListControl::Grid::content_size() const
 {
     return {std::max(clamp_layout(right_ + first_.x), 0), std::max(clamp_layout(bottom_ + first_.y), 0)};
@@ -100,7 +102,7 @@ ScrolledListControl::ScrolledListControl(Scene& scene, const std::string& layout
       scroll_bar_(1)
 {
     layout_.read(layout_key);
-    if (has_common_manager()) {
+    if (has_common_layout()) {
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path_, manager);
         panel_holder_ = std::make_unique<quobel::PropertyControlHolder>(&panel_, path_ + "/panel", manager);
         scroll_holder_ = std::make_unique<quobel::PropertyControlHolder>(&scroll_bar_, path_ + "/scroll", manager);
@@ -146,20 +148,10 @@ void ScrolledListControl::recreate_buttons()
     tooltip_button_.reset();
     pressed_button_.reset();
 
-    math::Vector2<int> offset{0, 0};
-    int cols = 3;
-    math::Point2<int> first{0, 0};
-    if (has_common_manager()) {
-        quobel::QuobelPropertyHolder layout(path_, manager);
-        offset = layout.get_vector("button_offset", offset);
-        cols = layout.get_int("cols", cols);
-        quobel::QuobelPropertyHolder first_node(path_ + first_position_node_, manager);
-        first = first_node.get_point("first_position", first);
-    }
     for (const std::shared_ptr<ButtonData>& entry : buttons_)
         entry->button->detach();
     buttons_.clear();
-    grid_ = std::make_unique<Grid>(offset, cols, first);
+    grid_ = std::make_unique<Grid>(Grid::read(path_, path_ + first_position_node_));
     add_buttons();
     for (const std::shared_ptr<ButtonData>& entry : buttons_) {
         if (!hovered.empty() && entry->name == hovered)
@@ -227,29 +219,6 @@ bool ScrolledListControl::update_tooltip(const math::Point2<int>& point)
     dispatch(make_attach_control_action(tooltip_.get(), 2, 0));
     on_tooltip_changed(found.get());
     return true;
-}
-
-std::shared_ptr<quobel::Tooltip> ScrolledListControl::frame_once(Scene& scene, gui::SpotsPanel& panel)
-{
-    const math::Point2<int> extent = panel.extent();
-    auto picture = std::make_shared<Kivo::MemoryImage>();
-    picture->Create(std::clamp(extent.x, 1, 4096), std::clamp(extent.y, 1, 4096));
-    picture->Clear();
-    {
-        Kivo::Graphics g(picture.get());
-        panel.draw(g);
-    }
-    auto content = std::make_shared<quobel::StaticImage>();
-    content->set_shared_image(picture);
-    content->set_dimensions({picture->GetWidth(), picture->GetHeight()});
-    auto tooltip = std::make_shared<quobel::Tooltip>(info_frame_path);
-    if (has_common_manager()) {
-        quobel::QuobelPropertyHolder frame(info_frame_path, manager);
-        const std::shared_ptr<Kivo::Image> background = scene.scene_image(frame.text("frame_image", ""));
-        tooltip->set_background(background.get());
-    }
-    tooltip->set_content(content);
-    return tooltip;
 }
 
 std::shared_ptr<gui::MessageBoxControl> ScrolledListControl::show_centred_box(const std::string& kind,

@@ -66,13 +66,23 @@ public:
     // node given to the list.  Positions saturate at the layout limit.
     class Grid {
     public:
-        Grid(const math::Vector2<int>& offset, int cols, const math::Point2<int>& first);
+        // How a column count below 1 is read: as 1, or (the shops' plates)
+        // as the unsigned number it stands for, so that a negative count
+        // puts every button in the first row.
+        enum class Columns { AtLeastOne, Unsigned };
+        Grid(const math::Vector2<int>& offset, int cols, const math::Point2<int>& first,
+             Columns rule = Columns::AtLeastOne);
         // The place of the next button of that step, and the content's
         // extent grown to its right and bottom edges.
         math::Point2<int> place(const math::Dimensions2<int>& step, const math::Dimensions2<int>& size);
         // The content's size: the largest edges plus the first position.
         math::Dimensions2<int> content_size() const;
         unsigned placed() const { return placed_; }
+        // The grid of a list's layout: "button_offset" and "cols" of its
+        // node, "first_position" of the node holding it; the defaults
+        // (no gap, 3 columns, at the origin) without a layout.
+        static Grid read(const std::string& path, const std::string& first_position_path,
+                         Columns rule = Columns::AtLeastOne);
         unsigned cols() const { return cols_; }
 
     private:
@@ -139,9 +149,6 @@ public:
                                                              const std::u16string& text);
 
     // --- Helpers for the lists ---
-    // The lines, drawn once into a picture, framed as an info tooltip
-    // ("root/common/tooltips/info" and its "frame_image").
-    static std::shared_ptr<quobel::Tooltip> frame_once(Scene& scene, gui::SpotsPanel& panel);
     // The scene's pictures by resource name, and the game's fonts.
     std::shared_ptr<BaseImageLoader> scene_pictures() const;
     std::shared_ptr<BaseFontLoader> game_fonts() const;

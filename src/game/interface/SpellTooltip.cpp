@@ -4,14 +4,15 @@
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/duel/DuelSpells.h"
 #include "game/interface/RequirementTexts.h"
+#include "game/interface/PanelTooltip.h"
 #include "game/interface/ScrolledListControl.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
 #include "game_framework/gui/ResourceLoaders.h"
 #include "game_framework/screens/GameResourceLoaders.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
-#include "quobel/gui/Skin.h"
 #include "quobel/gui/Tooltip.h"
 
 #include <vector>
@@ -22,18 +23,6 @@ namespace {
 
 const char* const manager = quobel::common_property_manager_id;
 
-bool has_common_manager()
-{
-    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
-    return managers != nullptr && managers->find(manager) != nullptr;
-}
-
-std::u16string text(const std::string& key)
-{
-    quobel::Skin* skin = quobel::Skin::instance();
-    return skin ? skin->text(key) : widen(key);
-}
-
 long long height_of(gui::SpotsPanel::BaseSpot& spot) { return spot.dimensions().height; }
 
 } // namespace
@@ -42,11 +31,11 @@ std::string spell_tooltip_layout_path() { return game_screen_layout_path("spells
 
 long long add_spell_tooltip_lines(gui::SpotsPanel& panel, Scene& scene, const SpellDataProp& spell, bool list_lines)
 {
-    if (!has_common_manager())
+    if (!has_common_layout())
         return 0;
     const std::string path = spell_tooltip_layout_path();
     const std::shared_ptr<BaseFontLoader> fonts = gui::make_font_loader(get_game_resources(scene));
-    panel.add_spot(gui::make_text_spot_with_text(text("root/spell_names/@" + spell.name), path + "/title", manager,
+    panel.add_spot(gui::make_text_spot_with_text(skin_text("root/spell_names/@" + spell.name), path + "/title", manager,
                                                  fonts));
     quobel::QuobelPropertyHolder layout(path, manager);
     const long long gap = layout.get_int("desc_lines_offset", 0);
@@ -72,9 +61,7 @@ long long add_spell_tooltip_lines(gui::SpotsPanel& panel, Scene& scene, const Sp
 
     TextParams params;
     set_text_param_wstring(params, u"%mana%", widen(std::to_string(round_to_int(spell.use_units))));
-    quobel::Skin* skin = quobel::Skin::instance();
-    const std::u16string mana =
-        skin ? skin->format_text("root/spell_descs/@need_mana", params) : widen("root/spell_descs/@need_mana");
+    const std::u16string mana = skin_format("root/spell_descs/@need_mana", params);
     place(gui::make_text_spot_with_text(mana, path + "/need_mana", manager, fonts), lines.size());
     return y;
 }
@@ -83,7 +70,7 @@ std::shared_ptr<quobel::Tooltip> create_spell_tooltip_info(Scene& scene, const S
 {
     gui::SpotsPanel panel;
     add_spell_tooltip_lines(panel, scene, spell, false);
-    return ScrolledListControl::frame_once(scene, panel);
+    return make_panel_tooltip(scene, panel);
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -7,6 +7,7 @@
 #include "game/hud/HudSupport.h"
 #include "game/interface/ColourCustomizer.h"
 #include "game/interface/Helpers.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/subject/SubjectImage.h"
 #include "game_framework/gui/ImageButtonSpot.h"
@@ -36,12 +37,6 @@ const std::string body_part = "body";
 const char* const manager = quobel::common_property_manager_id;
 constexpr std::uint32_t preset_count = 4;
 
-std::u16string skin_text(const std::string& key)
-{
-    quobel::Skin* skin = quobel::Skin::instance();
-    return skin ? skin->text(key) : widen(key);
-}
-
 std::u16string price_text(std::uint32_t price)
 {
     const std::string digits = std::to_string(price);
@@ -56,16 +51,6 @@ void dispatch(Scene& scene, const logic::BaseAction& action)
         return;
     scene.dispatcher().dispatch(action);
 }
-
-// The scene's pictures by resource name; the scene outlives the loader.
-class ScenePictures : public BaseImageLoader {
-public:
-    explicit ScenePictures(const Scene& scene) : scene_(scene) {}
-    std::shared_ptr<Kivo::Image> load(const std::string& name) override { return scene_.scene_image(name); }
-
-private:
-    const Scene& scene_;
-};
 
 const char* const button_names[3] = {"change_skin", "change_hair", "change_eye"};
 
@@ -184,7 +169,7 @@ void CharacterModificationsButtonsControl::build_button(gui::ButtonWithSpots& bu
     const std::string path = path_ + "/buttons/" + name;
     auto holder = std::make_shared<quobel::PropertyControlHolder>(&button, path, manager);
     button.set_holder(holder);
-    const std::shared_ptr<BaseImageLoader> images = std::make_shared<ScenePictures>(*scene());
+    const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(*scene());
     const std::shared_ptr<BaseFontLoader> fonts = gui::make_font_loader(get_game_resources(*scene()));
     button.add_spot(gui::make_image_button_spot(path + "/back", manager, images), 0);
     if (design_mode_value.value()) {
@@ -275,7 +260,7 @@ void CharacterModificationsButtonsControl::build_pay_button()
     const std::string path = path_ + "/buttons/pay_button";
     auto holder = std::make_shared<quobel::PropertyControlHolder>(&pay_button_, path, manager);
     pay_button_.set_holder(holder);
-    const std::shared_ptr<BaseImageLoader> images = std::make_shared<ScenePictures>(*scene());
+    const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(*scene());
     const std::shared_ptr<BaseFontLoader> fonts = gui::make_font_loader(get_game_resources(*scene()));
     pay_button_.add_spot(gui::make_image_button_spot(path + "/back", manager, images), 0);
     if (design_mode_value.value()) {

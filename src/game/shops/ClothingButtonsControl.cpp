@@ -255,6 +255,21 @@ void ClothingButtonsControl::item_icon_images(const std::string& item, std::shar
     state_icon_images(*scene(), base + "_normal", base + "_active", base + "_selected", normal, active, selected);
 }
 
+void ClothingButtonsControl::dress_item_button(gui::ButtonWithSpots& button, const std::string& skin,
+                                               const std::string& item, bool current, float price) const
+{
+    button.remove_spots();
+    const std::shared_ptr<BaseImageLoader> images = image_loader();
+    button.add_spot(gui::make_image_button_spot(skin + (current ? "/selected_back" : "/back"), manager, images), 0);
+    std::shared_ptr<Kivo::Image> normal, active, selected;
+    item_icon_images(item, normal, active, selected);
+    button.add_spot(gui::make_image_button_spot_with_images(normal, active, selected, normal, skin + "/icon", manager,
+                                                            images),
+                    0);
+    button.add_spot(
+        gui::make_text_button_spot_with_text(float_price_text(price), skin + "/price_text", manager, font_loader()), 0);
+}
+
 void ClothingButtonsControl::try_on(const std::string& item)
 {
     vanto::ScopeProfiler scope("ClothingButtonsControl::try_on");

@@ -102,6 +102,11 @@ public:
     // The item's icon in its three looks, under the hero's character set.
     void item_icon_images(const std::string& item, std::shared_ptr<Kivo::Image>& normal,
                           std::shared_ptr<Kivo::Image>& active, std::shared_ptr<Kivo::Image>& selected) const;
+    // An item button of the shelf or the selection, dressed again from the
+    // node `skin` (their "common_skin"): the back ("selected_back" for the
+    // current item), the item's icon and the price.
+    void dress_item_button(gui::ButtonWithSpots& button, const std::string& skin, const std::string& item,
+                           bool current, float price) const;
 
     ClothingGroupsControl& groups() const { return *groups_; }
     ShopCartControl& shop_cart() const { return *shop_cart_; }

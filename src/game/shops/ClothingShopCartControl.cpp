@@ -108,20 +108,7 @@ void ClothingButtonsControl::ShopCartControl::show_sub_group(const std::string& 
 
 void ClothingButtonsControl::ShopCartControl::refresh_item_button(const std::string& item, gui::ButtonWithSpots& button)
 {
-    button.remove_spots();
-    const std::string skin = path_ + "/common_skin";
-    const std::shared_ptr<BaseImageLoader> images = owner_.image_loader();
-    button.add_spot(gui::make_image_button_spot(skin + (item == current_item_ ? "/selected_back" : "/back"), manager,
-                                                images),
-                    0);
-    std::shared_ptr<Kivo::Image> normal, active, selected;
-    owner_.item_icon_images(item, normal, active, selected);
-    button.add_spot(gui::make_image_button_spot_with_images(normal, active, selected, normal, skin + "/icon", manager,
-                                                            images),
-                    0);
-    button.add_spot(gui::make_text_button_spot_with_text(float_price_text(owner_.price_of(item)),
-                                                         skin + "/price_text", manager, owner_.font_loader()),
-                    0);
+    owner_.dress_item_button(button, path_ + "/common_skin", item, item == current_item_, owner_.price_of(item));
 }
 
 void ClothingButtonsControl::ShopCartControl::on_item_click(const std::string& item)

@@ -3,6 +3,7 @@
 #include "game/app/GamePaths.h"
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/interface/Helpers.h"
+#include "game/interface/PanelTooltip.h"
 #include "game/interface/RequirementTexts.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
@@ -10,12 +11,9 @@
 #include "game_framework/screens/GameResourceLoaders.h"
 #include "game_framework/screens/SpotsPanel.h"
 
-#include "framework/display/MemoryImage.h"
-#include "framework/graphics/Graphics.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/gui/Skin.h"
-#include "quobel/gui/StaticControls.h"
 #include "quobel/gui/Tooltip.h"
 #include "vanto/ScopeProfiler.h"
 
@@ -25,14 +23,7 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const std::string frame_path = "root/common/tooltips/info";
 const char* const manager = quobel::common_property_manager_id;
-
-std::u16string format(const std::string& key, const TextParams& params)
-{
-    quobel::Skin* skin = quobel::Skin::instance();
-    return skin ? skin->format_text(key, params) : widen(key);
-}
 
 std::u16string decimal(int value)
 {
@@ -40,17 +31,11 @@ std::u16string decimal(int value)
     return std::u16string(digits.begin(), digits.end());
 }
 
-bool laid_out()
-{
-    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
-    return managers != nullptr && managers->find(manager) != nullptr;
-}
-
 } // namespace
 
 void fill_clothing_tooltip(gui::SpotsPanel& panel, Scene& scene, const ClothingDataProp& item)
 {
-    if (!laid_out())
+    if (!has_common_layout())
         return;
     const std::string path = game_screen_layout_path("clothing") + "/tooltip";
     const std::shared_ptr<BaseFontLoader> fonts = gui::make_font_loader(get_game_resources(scene));
@@ -71,13 +56,13 @@ void fill_clothing_tooltip(gui::SpotsPanel& panel, Scene& scene, const ClothingD
         TextParams params;
         set_text_param_wstring(params, u"%skill_name%", skin_text("root/skill_names/@" + skill));
         set_text_param_wstring(params, u"%value%", decimal(round_to_int(value)));
-        line(format("root/clothings/info/@improve_skill", params), "/improve_skill");
+        line(skin_format("root/clothings/info/@improve_skill", params), "/improve_skill");
     }
     for (const auto& [element, value] : item.defence) {
         TextParams params;
         set_text_param_wstring(params, u"%type%", skin_text("root/duel_element_names/@" + element));
         set_text_param_float(u"%value%", params, value);
-        line(format("root/common/@goods_tooltip_defence", params), "/defence");
+        line(skin_format("root/common/@goods_tooltip_defence", params), "/defence");
     }
 }
 
@@ -86,25 +71,7 @@ std::shared_ptr<quobel::Tooltip> create_tooltip_info(Scene& scene, const Clothin
     vanto::ScopeProfiler scope("create_tooltip_info(const Scene&, const ClothingsSceneObject::ClothingData& cd)");
     gui::SpotsPanel panel;
     fill_clothing_tooltip(panel, scene, item);
-    const math::Point2<int> extent = panel.extent();
-    auto picture = std::make_shared<Kivo::MemoryImage>();
-    picture->Create(std::max(extent.x, 1), std::max(extent.y, 1));
-    picture->Clear();
-    {
-        Kivo::Graphics g(picture.get());
-        panel.draw(g);
-    }
-    auto content = std::make_shared<quobel::StaticImage>();
-    content->set_shared_image(picture);
-    content->set_dimensions({picture->GetWidth(), picture->GetHeight()});
-    auto tooltip = std::make_shared<quobel::Tooltip>(frame_path);
-    if (laid_out()) {
-        quobel::QuobelPropertyHolder frame(frame_path, manager);
-        const std::shared_ptr<Kivo::Image> background = scene.scene_image(frame.text("frame_image", ""));
-        tooltip->set_background(background.get());
-    }
-    tooltip->set_content(content);
-    return tooltip;
+    return make_panel_tooltip(scene, panel);
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -8,6 +8,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/ColourCustomizer.h"
 #include "game/interface/ControlMovers.h"
+#include "game/interface/PanelTooltip.h"
 #include "game/interface/RequirementTexts.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
@@ -19,7 +20,6 @@
 #include "game_framework/screens/GameResourceLoaders.h"
 
 #include "framework/display/Image.h"
-#include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "quobel/ControlPropertyHolder.h"
 #include "quobel/PropertyManagers.h"
@@ -41,7 +41,6 @@ namespace {
 
 const std::string layout_key = "furnitures";
 const char* const manager = quobel::common_property_manager_id;
-const std::string frame_path = "root/common/tooltips/info";
 const std::string alchim = "alchim";
 const std::string exit_like_node = "root/common/arrive_controllers/exit_button";
 const std::string left_position = "color_customizer_left_position";
@@ -683,24 +682,9 @@ void FurnitureButtonsControl::build_tooltip(const FurnitureDataProp& item)
     const std::string key = description_key(item);
     const TextParams params = description_params(item);
     const std::u16string desc =
-        item.sub_group == alchim ? skin_text(key) : (skin ? skin->format_text(key, params) : widen(key));
+        item.sub_group == alchim ? skin_text(key) : skin_format(key, params);
     panel.add_spot(gui::make_text_spot_with_text(desc, path + "/desc", manager, font_loader()));
-    const math::Point2<int> extent = panel.extent();
-    auto picture = std::make_shared<Kivo::MemoryImage>();
-    picture->Create(std::clamp(extent.x, 1, 4096), std::clamp(extent.y, 1, 4096));
-    picture->Clear();
-    {
-        Kivo::Graphics g(picture.get());
-        panel.draw(g);
-    }
-    auto content = std::make_shared<quobel::StaticImage>();
-    content->set_shared_image(picture);
-    content->set_dimensions({picture->GetWidth(), picture->GetHeight()});
-    tooltip_ = std::make_shared<quobel::Tooltip>(frame_path);
-    quobel::QuobelPropertyHolder frame(frame_path, manager);
-    const std::shared_ptr<Kivo::Image> background = scene()->scene_image(frame.text("frame_image", ""));
-    tooltip_->set_background(background.get());
-    tooltip_->set_content(content);
+    tooltip_ = make_panel_tooltip(*scene(), panel);
     quobel::QuobelPropertyHolder layout(path, manager);
     const math::Point2<int> centre = layout.get_point("center_top_pos", {512, 500});
     tooltip_->set_position({centre.x - tooltip_->dimensions().width / 2, centre.y});

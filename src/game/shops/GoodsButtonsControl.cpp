@@ -6,6 +6,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/GoodsTooltip.h"
 #include "game/interface/Helpers.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
 #include "game/screens/GameScreen.h"
@@ -40,18 +41,6 @@ const std::string back_image_name = "gui/windows/object_back";
 const std::string cart_back_image_name = "gui/windows/goods/shop_cart_back";
 const char* const manager = quobel::common_property_manager_id;
 
-bool has_common_manager()
-{
-    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
-    return managers != nullptr && managers->find(manager) != nullptr;
-}
-
-std::u16string skin_text(const std::string& key)
-{
-    quobel::Skin* skin = quobel::Skin::instance();
-    return skin ? skin->text(key) : widen(key);
-}
-
 std::u16string decimal(std::uint64_t value)
 {
     const std::string text = std::to_string(value);
@@ -76,21 +65,6 @@ std::u16string goods_label(const std::string& name)
     return skin_text("root/goods_names/@" + name);
 }
 
-// The scene's pictures by resource name; the scene outlives the loader.
-class ScenePictures : public BaseImageLoader {
-public:
-    explicit ScenePictures(const Scene& scene) : scene_(scene) {}
-    std::shared_ptr<Kivo::Image> load(const std::string& name) override { return scene_.scene_image(name); }
-
-private:
-    const Scene& scene_;
-};
-
-std::shared_ptr<BaseImageLoader> image_loader(Scene& scene)
-{
-    return std::make_shared<ScenePictures>(scene);
-}
-
 std::shared_ptr<BaseFontLoader> font_loader(Scene& scene)
 {
     return gui::make_font_loader(get_game_resources(scene));
@@ -103,10 +77,10 @@ std::shared_ptr<gui::ButtonWithSpots> make_goods_button(Scene& scene, const std:
                                                         std::uint64_t price)
 {
     auto button = std::make_shared<gui::ButtonWithSpots>();
-    if (!has_common_manager())
+    if (!has_common_layout())
         return button;
     button->set_holder(std::make_shared<quobel::QuobelPropertyHolder>(path, manager));
-    const std::shared_ptr<BaseImageLoader> images = image_loader(scene);
+    const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene);
     const std::shared_ptr<BaseFontLoader> fonts = font_loader(scene);
     button->add_spot(gui::make_image_button_spot(path + "/back", manager, images), 0);
     const math::Point2<int> extent = button->extent();
@@ -129,7 +103,7 @@ std::shared_ptr<gui::ButtonWithSpots> make_goods_button(Scene& scene, const std:
 GoodsButtonsControl::ShopCart::ShopCart(GoodsButtonsControl& owner)
     : owner_(owner), path_(game_screen_layout_path(layout_key) + "/shop_cart"), scroll_bar_(1)
 {
-    if (has_common_manager()) {
+    if (has_common_layout()) {
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path_, manager);
         quobel::QuobelPropertyHolder layout(path_, manager);
         first_pos_ = layout.get_point("first_pos", first_pos_);
@@ -260,13 +234,13 @@ GoodsButtonsControl::GoodsButtonsControl(Scene* scene, std::string name)
     : ScrolledListControl(*scene, layout_key, "/panel"), group_name_(std::move(name)),
       path_(game_screen_layout_path(layout_key))
 {
-    if (has_common_manager()) {
+    if (has_common_layout()) {
         quobel::QuobelPropertyHolder layout(path_, manager);
         back_pos_ = layout.get_point("back_pos", back_pos_);
     }
     cart_ = std::make_unique<ShopCart>(*this);
     buy_button_ = std::make_shared<gui::ButtonWithSpots>();
-    if (has_common_manager()) {
+    if (has_common_layout()) {
         buy_holder_ = std::make_unique<quobel::PropertyControlHolder>(buy_button_.get(), path_ + "/buy", manager);
         auto title = std::make_shared<gui::SpotsPanelTextSpot>(path_ + "/title/text", manager, font_loader(*scene));
         title->set_text(skin_text("root/screens/titles/@building_goods"));
@@ -347,9 +321,9 @@ void GoodsButtonsControl::update_buy_button()
     const std::uint64_t total = cart_->total();
     const std::shared_ptr<HeroSceneObject>& hero = scene().hero();
     buy_denied_ = !(hero && static_cast<double>(hero->money()) >= static_cast<double>(total));
-    if (has_common_manager()) {
+    if (has_common_layout()) {
         const std::string path = path_ + "/buy";
-        const std::shared_ptr<BaseImageLoader> images = image_loader(scene());
+        const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene());
         const std::shared_ptr<BaseFontLoader> fonts = font_loader(scene());
         buy_button_->add_spot(gui::make_image_button_spot(path + (buy_denied_ ? "/back_deny" : "/back"), manager, images),
                               0);
@@ -410,7 +384,7 @@ std::shared_ptr<quobel::Tooltip> GoodsButtonsControl::make_button_tooltip(const 
 math::Point2<int> GoodsButtonsControl::tooltip_position(const quobel::Tooltip&)
 {
     math::Point2<int> at{600, 500};
-    if (has_common_manager()) {
+    if (has_common_layout()) {
         quobel::QuobelPropertyHolder layout(path_, manager);
         at = layout.get_point("tooltip_info_pos", at);
     }

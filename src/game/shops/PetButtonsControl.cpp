@@ -9,6 +9,7 @@
 #include "game/hud/HudSupport.h"
 #include "game/interface/ColourCustomizer.h"
 #include "game/interface/Helpers.h"
+#include "game/interface/PanelTooltip.h"
 #include "game/interface/RequirementTexts.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
@@ -20,7 +21,6 @@
 #include "game_framework/screens/GameResourceLoaders.h"
 
 #include "framework/display/Image.h"
-#include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "quobel/ControlPropertyHolder.h"
 #include "quobel/PropertyManagers.h"
@@ -41,7 +41,6 @@ namespace {
 
 const std::string layout_key = "pets";
 const char* const manager = quobel::common_property_manager_id;
-const std::string frame_path = "root/common/tooltips/info";
 constexpr std::uint32_t preset_count = 4;
 
 std::u16string decimal(int value)
@@ -553,22 +552,7 @@ void PetButtonsControl::build_tooltip(const PetDataProp& pet)
                                                       : price[u"%price%"],
                                                  path + "/price_text", manager, font_loader()));
     panel.add_spot(gui::make_text_spot_with_text(pet_description(pet), path + "/desc", manager, font_loader()));
-    const math::Point2<int> extent = panel.extent();
-    auto picture = std::make_shared<Kivo::MemoryImage>();
-    picture->Create(std::max(extent.x, 1), std::max(extent.y, 1));
-    picture->Clear();
-    {
-        Kivo::Graphics g(picture.get());
-        panel.draw(g);
-    }
-    auto content = std::make_shared<quobel::StaticImage>();
-    content->set_shared_image(picture);
-    content->set_dimensions({picture->GetWidth(), picture->GetHeight()});
-    tooltip_ = std::make_shared<quobel::Tooltip>(frame_path);
-    quobel::QuobelPropertyHolder frame(frame_path, manager);
-    const std::shared_ptr<Kivo::Image> background = scene()->scene_image(frame.text("frame_image", ""));
-    tooltip_->set_background(background.get());
-    tooltip_->set_content(content);
+    tooltip_ = make_panel_tooltip(*scene(), panel);
     quobel::QuobelPropertyHolder layout(path, manager);
     const math::Point2<int> corner = layout.get_point("left_bottom_pos", {100, 500});
     tooltip_->set_position({corner.x, corner.y - tooltip_->dimensions().height});

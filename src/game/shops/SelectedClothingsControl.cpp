@@ -97,21 +97,7 @@ void ClothingButtonsControl::SelectedClothingsControl::add_clothing(const std::s
 
 void ClothingButtonsControl::SelectedClothingsControl::refresh_entry_button(ButtonData& entry, const std::string& item)
 {
-    gui::ButtonWithSpots& button = *entry.button;
-    button.remove_spots();
-    const std::string skin = path_ + "/common_skin";
-    const std::shared_ptr<BaseImageLoader> images = owner_.image_loader();
-    button.add_spot(gui::make_image_button_spot(skin + (item == current_ ? "/selected_back" : "/back"), manager,
-                                                images),
-                    0);
-    std::shared_ptr<Kivo::Image> normal, active, selected;
-    owner_.item_icon_images(item, normal, active, selected);
-    button.add_spot(gui::make_image_button_spot_with_images(normal, active, selected, normal, skin + "/icon", manager,
-                                                            images),
-                    0);
-    button.add_spot(gui::make_text_button_spot_with_text(float_price_text(entry.price), skin + "/price_text", manager,
-                                                         owner_.font_loader()),
-                    0);
+    owner_.dress_item_button(*entry.button, path_ + "/common_skin", item, item == current_, entry.price);
 }
 
 void ClothingButtonsControl::SelectedClothingsControl::on_entry_click(const std::string& item)

@@ -17,15 +17,6 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-class ScenePictures : public BaseImageLoader {
-public:
-    explicit ScenePictures(const Scene& scene) : scene_(scene) {}
-    std::shared_ptr<Kivo::Image> load(const std::string& name) override { return scene_.scene_image(name); }
-
-private:
-    const Scene& scene_;
-};
-
 class SceneAnimations : public BaseAnimationLoader {
 public:
     explicit SceneAnimations(const Scene& scene) : scene_(scene) {}
@@ -39,12 +30,6 @@ private:
 };
 
 } // namespace
-
-std::u16string skin_text(const std::string& key)
-{
-    quobel::Skin* skin = quobel::Skin::instance();
-    return skin ? skin->text(key) : widen(key);
-}
 
 std::u16string price_text(int price)
 {
@@ -67,11 +52,6 @@ void dispatch_action(Scene& scene, const logic::BaseAction& action)
     if (scene.game() == nullptr || scene.game()->session() == nullptr)
         return;
     scene.dispatcher().dispatch(action);
-}
-
-std::shared_ptr<BaseImageLoader> make_scene_image_loader(Scene& scene)
-{
-    return std::make_shared<ScenePictures>(scene);
 }
 
 std::shared_ptr<BaseAnimationLoader> make_scene_animations(Scene& scene)

@@ -1,9 +1,11 @@
 #pragma once
 
-// Small services the clothing and pet shops share: texts from the skin,
-// the price line, actions sent through the scene's session, the scene's
-// pictures as an image loader, and an icon's three looks.
+// Small services the clothing, pet and furniture shops share: the price
+// line, actions sent through the scene's session, the scene's animations
+// and an icon's three looks (the skin's texts and the scene's pictures
+// come with the skin lookups).
 
+#include "game/interface/SkinLookups.h"
 #include "game_framework/logic/BaseAction.h"
 
 #include <memory>
@@ -27,16 +29,12 @@ namespace vanto::quobel_game::vor_lane {
 
 class Scene;
 
-// The skin's text of the key; the key itself without a skin.
-std::u16string skin_text(const std::string& key);
 // "root/common/@price" with "%price%" the whole number.
 std::u16string price_text(int price);
 // The same with the price written as a float ("12.5", "40").
 std::u16string float_price_text(float price);
 // Dispatched only while the scene's game has a session.
 void dispatch_action(Scene& scene, const logic::BaseAction& action);
-// The scene's pictures by resource name; the scene outlives the loader.
-std::shared_ptr<BaseImageLoader> make_scene_image_loader(Scene& scene);
 // The scene's animations by resource name; the scene outlives the loader.
 std::shared_ptr<BaseAnimationLoader> make_scene_animations(Scene& scene);
 // The pictures of a button's three looks: a missing active one is the

@@ -3,6 +3,7 @@
 #include "game/app/GamePaths.h"
 #include "game/app/Options.h"
 #include "game/interface/ControlMovers.h"
+#include "game/interface/PanelTooltip.h"
 #include "game/scene/SceneResources.h"
 #include "game/shops/ShopSupport.h"
 #include "game_framework/LanguageId.h"
@@ -111,17 +112,8 @@ std::shared_ptr<Kivo::Image> create_tooltip_info(const Trophies::Trophy& trophy,
 {
     vanto::ScopeProfiler scope("create_tooltip_info(const Trophies::Trophy& trophy)");
     gui::SpotsPanel panel = trophy_card_panel(trophy, images, fonts, layout_path, manager_id);
-    const math::Point2<int> extent = panel.extent();
-    auto picture = std::make_shared<Kivo::MemoryImage>();
-    picture->Create(std::clamp(extent.x, 1, 4096), std::clamp(extent.y, 1, 4096));
-    picture->Clear();
-    {
-        Kivo::Graphics g(picture.get());
-        panel.draw(g);
-    }
     auto content = std::make_shared<quobel::StaticImage>();
-    content->set_shared_image(picture);
-    content->set_dimensions({picture->GetWidth(), picture->GetHeight()});
+    content->set_shared_image(draw_panel_picture(panel));
     const std::string frame_path = "root/common/tooltips/trophy_room";
     quobel::Tooltip card(frame_path);
     quobel::QuobelPropertyHolder frame(frame_path, manager_id);

@@ -13,6 +13,7 @@
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/shops/NewsPaperPage.h"
 #include "game/interface/MenuIds.h"
+#include "game/interface/SkinLookups.h"
 #include "game/app/GamePaths.h"
 #include "game/scene/Scene.h"
 #include "quobel/QuobelPropertyHolder.h"
@@ -55,12 +56,6 @@ std::shared_ptr<GameResources> running_game_resources()
         return nullptr;
     const std::shared_ptr<logic::BaseGameSession> session = app->game_screen_system()->session();
     return session ? session->resources() : nullptr;
-}
-
-bool has_common_layout()
-{
-    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
-    return managers && managers->find(quobel::common_property_manager_id);
 }
 
 // Covers the whole layout at (0, 0), the defaults of the layout path when

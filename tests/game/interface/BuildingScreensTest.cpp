@@ -13,6 +13,11 @@
 #include "game/shops/FurnitureButtonsControl.h"
 #include "game/shops/PetButtonsControl.h"
 #include "game/shops/DuelEntryScreen.h"
+#include "game/shops/FoodButtonsControl.h"
+#include "game/shops/NewsPaperScreenControl.h"
+#include "game/shops/PerformanceButtonsControl.h"
+#include "game/shops/SuperMarketButtonsControl.h"
+#include "game/shops/VehicleButtonsControl.h"
 #include "game/shops/GoodsButtonsControl.h"
 
 #include "game/interface/InterfaceTestSupport.h"

@@ -4,6 +4,7 @@
 // pressed button again by name, the cursor's routing and the walk answer
 // of its boxes.
 
+#include "game/interface/PanelTooltip.h"
 #include "game/interface/ScrolledListControl.h"
 
 #include "game/support/SceneFixture.h"
@@ -56,7 +57,7 @@ protected:
     {
         ++tooltips_made;
         gui::SpotsPanel panel;
-        return frame_once(scene(), panel);
+        return make_panel_tooltip(scene(), panel);
     }
     Point2<int> tooltip_position(const vanto::quobel::Tooltip&) override { return {7, 9}; }
 

@@ -69,7 +69,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
     const std::shared_ptr<Scene> scene = sample_scene();
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(managers.find("main"), nullptr);
-    ASSERT_EQ(scene->object_count(), standard_count + 16 + 1);
+    ASSERT_EQ(scene->object_count(), standard_count + 20 + 1);
     EXPECT_EQ(std::type_index(typeid(*scene->object_at(0))), std::type_index(typeid(SceneResourcesObject)));
     EXPECT_NE(scene->tutorial(), nullptr);
     EXPECT_EQ(scene->tutorial(), scene->object_at(scene->object_count() - 1));
@@ -82,11 +82,14 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         Point2<int> position;
         int deep_level;
     } rows[] = {
+        {"alchim", typeid(BuildingSceneObject), {900, 640}, 740},
         {"atelie", typeid(BuildingSceneObject), {600, 318}, 408},
+        {"autosalon", typeid(BuildingSceneObject), {20, 560}, 660},
         {"beggar", typeid(MapCharacterSceneObject), {540, 652}, 722},
         {"colledge", typeid(BuildingSceneObject), {470, 540}, 640},
         {"dom", typeid(HomeSceneObject), {180, 480}, 610},
         {"fountain", typeid(MaterialSceneObject), {460, 400}, 500},
+        {"gazeta", typeid(BuildingSceneObject), {390, 215}, 290},
         {"lavka_chudes", typeid(BuildingSceneObject), {850, 300}, 420},
         {"map", typeid(RenderableSceneObject), {0, 0}, 0},
         {"market", typeid(BuildingSceneObject), {490, 176}, 300},
@@ -95,6 +98,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         {"ratusha", typeid(BuildingSceneObject), {700, 160}, 330},
         {"stadion", typeid(BuildingSceneObject), {720, 580}, 690},
         {"taverna", typeid(BuildingSceneObject), {140, 178}, 328},
+        {"theatre", typeid(BuildingSceneObject), {870, 170}, 290},
         {"tree", typeid(RenderableSceneObject), {800, 440}, 568},
         // Its layout record became the tree's shadow offset; the level file
         // places it when the scene starts.

@@ -7,13 +7,21 @@
 
 #include "game/shops/GoodsButtonsControl.h"
 
+#include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
+#include "game/catalogues/PerformancesSceneObject.h"
 #include "game/catalogues/PetsSceneObject.h"
+#include "game/catalogues/SuperMarketSceneObject.h"
+#include "game/catalogues/VehiclesSceneObject.h"
 #include "game/shops/ClothingShopFixture.h"
+#include "game/shops/FoodButtonsControl.h"
 #include "game/shops/FurnitureButtonsControl.h"
+#include "game/shops/PerformanceButtonsControl.h"
 #include "game/shops/PetButtonsControl.h"
 #include "game/shops/ShopFixture.h"
+#include "game/shops/SuperMarketButtonsControl.h"
+#include "game/shops/VehicleButtonsControl.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +70,10 @@ struct ShopDriver {
     }
     // Morale gained by a purchase of that many items.
     virtual float morale_gain(std::size_t items, float bonus) const { return static_cast<float>(items) * bonus; }
+    // A purchase changes the hero's morale.
+    virtual bool gives_morale() const { return true; }
+    // The message line after a purchase.
+    virtual std::u16string success_line() const { return {}; }
 };
 
 struct MarketDriver : ShopDriver {
@@ -294,6 +306,196 @@ struct FurnitureDriver : ShopDriver {
     float morale_gain(std::size_t, float bonus) const override { return bonus; }
 };
 
+// The shops that sell one item at a time: its name is remembered as the
+// selection, the purchase is told by the item event after the money.
+struct SingleItemDriver : ShopDriver {
+    ShopFixture* f = nullptr;
+    std::string selected;
+    bool many() const override { return false; }
+    // A purchase that went through empties the selection.
+    std::vector<std::string> picked() const override
+    {
+        return selected.empty() || owns(selected) ? std::vector<std::string>{} : std::vector<std::string>{selected};
+    }
+    void pick(const std::string& item) override
+    {
+        selected = item;
+        on_pick(item);
+    }
+    virtual void on_pick(const std::string& item) { (void)item; }
+    // What the hero pays for the item at this building.
+    std::uint64_t price_here(float price) const
+    {
+        return static_cast<std::uint64_t>(whole_price(f->hero->discounted_price(price, building())));
+    }
+    std::vector<std::string> purchase(const std::vector<std::string>& items, std::uint64_t sum, bool) const override
+    {
+        std::vector<std::string> out{"money_spent " + building() + " " + std::to_string(sum)};
+        for (const std::string& item : items)
+            out.push_back(item_event() + " " + building() + "/" + item);
+        return out;
+    }
+    float morale_gain(std::size_t, float bonus) const override { return bonus; }
+    std::map<std::string, float> prices;
+    std::uint64_t shown_total() const override
+    {
+        auto it = prices.find(selected);
+        return it == prices.end() ? 0 : price_here(it->second);
+    }
+    // The items' names and prices, remembered for the shown total.
+    std::string list(const std::vector<std::pair<std::string, float>>& items)
+    {
+        std::string out;
+        for (const auto& [name, price] : items) {
+            out += (out.empty() ? "" : "; ") + name;
+            prices[name] = price;
+        }
+        return out;
+    }
+};
+
+struct VehicleDriver : SingleItemDriver {
+    std::shared_ptr<VehiclesSceneObject> vehicles = std::make_shared<VehiclesSceneObject>();
+    std::shared_ptr<VehicleButtonsControl> screen;
+
+    std::string building() const override { return "dealer"; }
+    std::string item_event() const override { return "vehicle_buyed"; }
+    void stock(ShopFixture& fixture, const std::vector<std::pair<std::string, float>>& items, float bonus) override
+    {
+        f = &fixture;
+        fixture.level("vehicles", "groups", "dealer");
+        fixture.level("vehicles", "morale_bonus", std::to_string(bonus));
+        fixture.level("vehicles/dealer", "vehicles", list(items));
+        for (const auto& [name, price] : items)
+            fixture.level("vehicles/dealer/" + name, "price", std::to_string(price));
+        fixture.scene->add_object(vehicles);
+    }
+    void open(ShopFixture& fixture) override
+    {
+        screen = std::make_shared<VehicleButtonsControl>(fixture.scene.get(), "dealer");
+        fixture.host.install(*screen);
+        screen->on_update(0.01f);
+    }
+    void on_pick(const std::string& item) override { screen->on_select_vehicle(item, false); }
+    void buy() override { screen->buy(); }
+    bool owns(const std::string& item) const override { return f->hero->vehicle() == item; }
+};
+
+struct PotionDriver : SingleItemDriver {
+    std::shared_ptr<SuperMarketSceneObject> market = std::make_shared<SuperMarketSceneObject>();
+    std::shared_ptr<SuperMarketButtonsControl> screen;
+
+    std::string building() const override { return "alchim"; }
+    std::string item_event() const override { return "super_market_item_buyed"; }
+    bool gives_morale() const override { return false; }
+    void stock(ShopFixture& fixture, const std::vector<std::pair<std::string, float>>& items, float) override
+    {
+        f = &fixture;
+        fixture.level("super_market", "groups", "alchim");
+        fixture.level("super_market/alchim", "items", list(items));
+        for (const auto& [name, price] : items)
+            fixture.level("super_market/alchim/" + name, "price", std::to_string(price));
+        fixture.scene->add_object(market);
+    }
+    void open(ShopFixture& fixture) override
+    {
+        screen = std::make_shared<SuperMarketButtonsControl>(fixture.scene.get(), "alchim");
+        fixture.host.install(*screen);
+    }
+    void buy() override { screen->find_panel(selected)->buy(1); }
+    bool owns(const std::string& item) const override { return market->owned_count("alchim", item) > 0; }
+    // The button shows the price of the moment it was built.
+    std::uint64_t shown_total() const override
+    {
+        return static_cast<std::uint64_t>(screen->find_panel(selected)->shown_price(1));
+    }
+};
+
+// The food place and the theatre: the item's morale is the bonus, its time
+// nothing; the morale effect comes first, the item event last.
+struct FoodDriver : SingleItemDriver {
+    std::shared_ptr<FoodsSceneObject> foods = std::make_shared<FoodsSceneObject>();
+    std::shared_ptr<FoodButtonsControl> screen;
+
+    std::string building() const override { return "taverna"; }
+    std::string item_event() const override { return "food_eaten"; }
+    void stock(ShopFixture& fixture, const std::vector<std::pair<std::string, float>>& items, float bonus) override
+    {
+        f = &fixture;
+        fixture.level("foods", "groups", "taverna");
+        fixture.level("foods/taverna", "foods", list(items));
+        for (const auto& [name, price] : items) {
+            fixture.level("foods/taverna/" + name, "price", std::to_string(price));
+            fixture.level("foods/taverna/" + name, "time", "0");
+            fixture.level("foods/taverna/" + name, "morale", std::to_string(bonus));
+        }
+        fixture.scene->add_object(foods);
+    }
+    void open(ShopFixture& fixture) override
+    {
+        fixture.session.dispatcher().add_handler(
+            food_eaten_id, [&fixture](const logic::BaseAction& a) { fixture.actions.push_back(describe(a)); });
+        screen = std::make_shared<FoodButtonsControl>(fixture.scene.get(), "taverna");
+        fixture.host.install(*screen);
+    }
+    void buy() override { screen->eat(selected); }
+    std::u16string success_line() const override { return u"root/common/@tasty"; }
+    bool owns(const std::string&) const override { return f->hero->params.ate_today; }
+    // The morale effect whenever morale is below its cap, whatever the
+    // item gives.
+    std::vector<std::string> purchase(const std::vector<std::string>& items, std::uint64_t sum, bool) const override
+    {
+        std::vector<std::string> out{"get_stat_param_effect morale", "spend_stat_param_effect time_units",
+                                     "money_spent taverna " + std::to_string(sum)};
+        for (const std::string& item : items)
+            out.push_back("food_eaten taverna/" + item);
+        return out;
+    }
+};
+
+struct TheatreDriver : SingleItemDriver {
+    std::shared_ptr<PerformancesSceneObject> performances = std::make_shared<PerformancesSceneObject>();
+    std::shared_ptr<PerformanceButtonsControl> screen;
+
+    std::string building() const override { return "theatre"; }
+    std::string item_event() const override { return "performance_viewed"; }
+    void stock(ShopFixture& fixture, const std::vector<std::pair<std::string, float>>& items, float bonus) override
+    {
+        f = &fixture;
+        fixture.level("performances", "performances", "theatre");
+        fixture.level("performances/theatre", "performances", list(items));
+        for (const auto& [name, price] : items) {
+            fixture.level("performances/theatre/" + name, "price", std::to_string(price));
+            fixture.level("performances/theatre/" + name, "time", "0");
+            fixture.level("performances/theatre/" + name, "morale", std::to_string(bonus));
+        }
+        fixture.scene->add_object(performances);
+    }
+    void open(ShopFixture& fixture) override
+    {
+        fixture.session.dispatcher().add_handler(
+            performance_viewed_id, [&fixture](const logic::BaseAction& a) { fixture.actions.push_back(describe(a)); });
+        fixture.hero->params.ate_today = true; // no not-eaten alarm
+        screen = std::make_shared<PerformanceButtonsControl>(fixture.scene.get(), "theatre");
+        fixture.host.install(*screen);
+    }
+    void buy() override { screen->watch(selected); }
+    std::u16string success_line() const override { return u"root/common/@performance_viewed"; }
+    bool owns(const std::string& item) const override { return performances->view_count("theatre", item) > 0; }
+    std::vector<std::string> purchase(const std::vector<std::string>& items, std::uint64_t sum,
+                                      bool effect) const override
+    {
+        std::vector<std::string> out;
+        if (effect)
+            out.push_back("get_stat_param_effect morale");
+        out.push_back("spend_stat_param_effect time_units");
+        out.push_back("money_spent theatre " + std::to_string(sum));
+        for (const std::string& item : items)
+            out.push_back("performance_viewed theatre/" + item);
+        return out;
+    }
+};
+
 struct ShopCase {
     const char* name;
     std::function<std::unique_ptr<ShopDriver>()> make;
@@ -392,6 +594,8 @@ TEST_P(PurchaseFlow, MoraleBonusZeroShowsNoEffect)
 
 TEST_P(PurchaseFlow, MoraleStopsAtItsCap)
 {
+    if (!shop->gives_morale())
+        GTEST_SKIP() << "no morale at the purchase";
     open({{"cup", 10.0f}, {"jug", 10.0f}}, 2.0f);
     hero->params.money = 100.0f;
     hero->params.morale = 99.0f;
@@ -440,7 +644,7 @@ TEST_P(PurchaseFlow, ASuccessClearsAnEarlierRefusal)
     ASSERT_EQ(host.line(), u"root/common/@not_enough_money");
     hero->params.money = 30.0f;
     shop->buy();
-    EXPECT_EQ(host.line(), u"");
+    EXPECT_EQ(host.line(), shop->success_line());
     EXPECT_TRUE(shop->owns("cup"));
 }
 
@@ -448,7 +652,11 @@ INSTANTIATE_TEST_SUITE_P(Shops, PurchaseFlow,
                          ::testing::Values(ShopCase{"market", [] { return std::make_unique<MarketDriver>(); }},
                                            ShopCase{"clothing", [] { return std::make_unique<ClothingDriver>(); }},
                                            ShopCase{"pets", [] { return std::make_unique<PetDriver>(); }},
-                                           ShopCase{"furniture", [] { return std::make_unique<FurnitureDriver>(); }}),
+                                           ShopCase{"furniture", [] { return std::make_unique<FurnitureDriver>(); }},
+                                           ShopCase{"vehicles", [] { return std::make_unique<VehicleDriver>(); }},
+                                           ShopCase{"potions", [] { return std::make_unique<PotionDriver>(); }},
+                                           ShopCase{"food", [] { return std::make_unique<FoodDriver>(); }},
+                                           ShopCase{"theatre", [] { return std::make_unique<TheatreDriver>(); }}),
                          [](const ::testing::TestParamInfo<ShopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -71,7 +71,7 @@ inline std::string describe(const logic::BaseAction& a)
         return line;
     }
     for (vanto::NameId id : {goods_buyed_id, clothing_buyed_id, furniture_buyed_id, pet_buyed_id, vehicle_buyed_id,
-                             super_market_item_buyed_id}) {
+                             super_market_item_buyed_id, food_eaten_id, performance_viewed_id}) {
         if (a.id != id)
             continue;
         const auto& item = static_cast<const ItemEventAction&>(a);

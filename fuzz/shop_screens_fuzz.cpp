@@ -1,0 +1,219 @@
+// Arbitrary bytes read as one property file that is both the level file of
+// the town scene "main" (the foods, performances, vehicles and potions of
+// the groups "taverna", "theatre", "dealer" and "alchim": prices, times,
+// morale and magic values, decays and thresholds, speeds, names) and the
+// layouts of their screens under "root/gui/game_screens" (cols, offsets,
+// first positions, the buy button and the item panels).  Each screen is
+// built on a headless application and plays a fixed script: the pointer
+// over a grid of the screen, presses, every item bought or watched a few
+// times with plenty of money and with none, updates and draws into a
+// memory image.
+// Nothing may read out of bounds, divide by nothing, loop without end or
+// leak.
+#include "framework/app/KivoAppBase.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/util/MTRand.h"
+#include "game/catalogues/DiscountsSceneObject.h"
+#include "game/catalogues/FoodsSceneObject.h"
+#include "game/catalogues/PerformancesSceneObject.h"
+#include "game/catalogues/SuperMarketSceneObject.h"
+#include "game/catalogues/VehiclesSceneObject.h"
+#include "game/hero/HeroSceneObject.h"
+#include "game/scene/Scene.h"
+#include "game/shops/FoodButtonsControl.h"
+#include "game/shops/PerformanceButtonsControl.h"
+#include "game/shops/SuperMarketButtonsControl.h"
+#include "game/shops/VehicleButtonsControl.h"
+#include "game_framework/gui/ButtonWithSpots.h"
+#include "game_framework/logic/BaseGame.h"
+#include "game_framework/logic/BaseGameSession.h"
+#include "platform/Backend.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/gui/Events.h"
+#include "quobel/gui/Skin.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FuzzScratch.h"
+
+namespace {
+
+using namespace vanto::quobel_game::vor_lane;
+namespace quobel = vanto::quobel;
+
+// The backend, the language skin and the application, made once.
+struct Headless {
+    FuzzScratch scratch{"vorlane-fuzz-shops-"};
+    std::unique_ptr<Kivo::KivoAppBase> app;
+    bool ready = false;
+
+    Headless()
+    {
+        static const char skin[] = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root><common "
+                                   "not_enough_money=\"Not enough money\" price=\"%price%\"/></root>\n";
+        const std::string path =
+            scratch.Write("skin.xml", reinterpret_cast<const std::uint8_t*>(skin), sizeof(skin) - 1);
+        if (path.empty() || !platform::StartBackend("headless"))
+            return;
+        quobel::Skin::set_language_id("en");
+        quobel::Skin::set_data_folder("");
+        quobel::Skin::set_layout_size(1024, 768);
+        quobel::Skin::set_language_properties_path(path);
+        quobel::Skin::set_common_properties_path(path);
+        quobel::Skin::set_language_document_path("");
+        quobel::Skin::create_instance(nullptr);
+        quobel::Skin::create_common_instance(nullptr);
+        app = std::make_unique<Kivo::KivoAppBase>();
+        ready = true;
+    }
+};
+
+void host(ButtonsBuildingScreenControl& screen)
+{
+    screen.close_callback = [] {};
+    screen.message_callback = [](const std::u16string&) {};
+    screen.show_go_sleep_callback = [] {};
+    screen.show_exit_callback = [](bool) {};
+}
+
+// The pointer over a grid of the screen, each move taken by the item
+// button under it when there is one, and a press at every other point.
+void sweep(quobel::Control& screen, const std::vector<quobel::Control*>& buttons)
+{
+    quobel::Input input;
+    int n = 0;
+    for (int y = -96; y < 864; y += 96)
+        for (int x = -128; x < 1152; x += 128) {
+            input.set_position({x, y});
+            quobel::PositionEvent move(input, {0, 0});
+            for (quobel::Control* button : buttons)
+                if (button != nullptr && button->inside({x, y}))
+                    move.set_handler(button);
+            screen.handle(move);
+            if (++n % 2 == 0) {
+                quobel::SelectPressEvent press(input);
+                press.set_handler(move.handler());
+                screen.handle(press);
+            }
+            screen.on_update(0.05f);
+        }
+}
+
+void play(Scene& scene, HeroSceneObject& hero, Kivo::Graphics& g)
+{
+    std::vector<std::string> names;
+    {
+        auto food = std::make_shared<FoodButtonsControl>(&scene, "taverna");
+        host(*food);
+        std::vector<quobel::Control*> buttons;
+        for (const auto& entry : food->buttons())
+            buttons.push_back(entry->button.get());
+        sweep(*food, buttons);
+        for (int round = 0; round < 3; ++round)
+            for (const auto& entry : food->buttons()) {
+                food->eat(entry->food_name);
+                hero.params.ate_today = round == 1;
+            }
+        food->on_update(0.01f);
+        food->on_draw(g);
+    }
+    {
+        auto theatre = std::make_shared<PerformanceButtonsControl>(&scene, "theatre");
+        host(*theatre);
+        std::vector<quobel::Control*> buttons;
+        for (const auto& entry : theatre->buttons())
+            buttons.push_back(entry->button.get());
+        sweep(*theatre, buttons);
+        for (int round = 0; round < 7; ++round)
+            for (const auto& entry : theatre->buttons())
+                theatre->watch(entry->name);
+        sweep(*theatre, buttons);
+        theatre->on_draw(g);
+    }
+    {
+        auto dealer = std::make_shared<VehicleButtonsControl>(&scene, "dealer");
+        host(*dealer);
+        dealer->on_update(0.01f);
+        for (const auto& [name, entry] : dealer->buttons())
+            names.push_back(name);
+        for (const std::string& name : names) {
+            dealer->on_select_vehicle(name, false);
+            for (int i = 0; i < 20; ++i)
+                dealer->on_update(0.05f);
+            dealer->buy();
+            dealer->on_update(0.01f);
+        }
+        dealer->on_select_vehicle("", false);
+        dealer->buy();
+        dealer->on_draw(g);
+    }
+    {
+        auto potions = std::make_shared<SuperMarketButtonsControl>(&scene, "alchim");
+        host(*potions);
+        std::vector<quobel::Control*> buttons;
+        for (const auto& panel : potions->items()) {
+            buttons.push_back(&panel->count_button(1));
+            buttons.push_back(&panel->count_button(7));
+        }
+        for (const auto& panel : potions->items()) {
+            sweep(*panel, buttons);
+            panel->buy(1);
+            panel->buy(7);
+            sweep(*panel, buttons);
+            panel->on_draw(g);
+        }
+    }
+    hero.set_money(0.0f);
+    auto food = std::make_shared<FoodButtonsControl>(&scene, "taverna");
+    host(*food);
+    for (const auto& entry : food->buttons())
+        food->eat(entry->food_name);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Headless headless;
+    if (!headless.ready)
+        return 0;
+    const std::string path = headless.scratch.Write("main.xml", data, size);
+    if (path.empty())
+        return 0;
+    Kivo::SRand(1);
+    quobel::PropertyManagers managers;
+    quobel::PropertyManagers::set_instance(&managers);
+    managers.disable_saving();
+    managers.add("main", path);
+    managers.add(quobel::common_property_manager_id, path);
+    managers.add(quobel::lang_property_manager_id, "");
+    {
+        auto scene = std::make_shared<Scene>("main");
+        auto hero = std::make_shared<HeroSceneObject>();
+        hero->needs_init = false;
+        scene->add_object(hero);
+        scene->add_object(std::make_shared<FoodsSceneObject>());
+        scene->add_object(std::make_shared<PerformancesSceneObject>());
+        scene->add_object(std::make_shared<VehiclesSceneObject>());
+        scene->add_object(std::make_shared<SuperMarketSceneObject>());
+        scene->add_object(std::make_shared<DiscountsSceneObject>());
+        vanto::quobel_game::logic::BaseGameSession session;
+        auto game = std::make_shared<vanto::quobel_game::logic::BaseGame>();
+        game->add_object(scene);
+        session.attach_game(game, true);
+        hero->set_money(1000.0f);
+        hero->params.time_units = 30.0f;
+        hero->params.ate_today = true;
+        Kivo::MemoryImage screen;
+        screen.Create(1024, 768);
+        Kivo::Graphics g(&screen);
+        play(*scene, *hero, g);
+        session.detach_game();
+    }
+    quobel::PropertyManagers::set_instance(nullptr);
+    return 0;
+}
