@@ -281,6 +281,17 @@ bool building_screen_is(const View& v, std::string_view name)
     return main != nullptr && main->content() != nullptr && main->content()->building_name() == name;
 }
 
+// The visited building's screen has slid in, faded the town and brought
+// its buttons and list to their places.
+bool building_screen_arrived(const View& v)
+{
+    if (!any_building_screen_open(v))
+        return false;
+    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
+    const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
+    return main != nullptr && main->is_shown();
+}
+
 // The list screen of type List on the visited building's screen once that
 // screen has arrived (slid in, faded, its exit in), so a click lands on
 // the plates where they stand; or null.
@@ -995,6 +1006,7 @@ const Expectation<View> table[] = {
     {"job", "the hero's job is not", nullptr, job_is},
     {"building", "no building screen is open of", nullptr, building_screen_is},
     {"nobuilding", "a building's screen is open", [](const View& v) { return !any_building_screen_open(v); }},
+    {"arrived", "the building's screen has not arrived", building_screen_arrived},
     {"joblist", "the open job list does not hold", nullptr, job_list_holds},
     {"rivals", "fewer rivals walk the map than", nullptr, rivals_walk},
     {"taskicon", "the current-task icon is not over", nullptr, task_icon_over},
