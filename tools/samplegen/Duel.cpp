@@ -130,7 +130,7 @@ bool WriteDuelPictures(const std::string& level_folder)
 {
     const std::string f = level_folder + "/gui/windows/duel";
     const std::string g = level_folder + "/gui/windows/duel_gui";
-    const Rgb fire{0.96, 0.44, 0.16}, water{0.24, 0.56, 0.96}, energo{0.80, 0.76, 0.20};
+    const Rgb fire{0.96, 0.44, 0.16}, water{0.24, 0.56, 0.96}, otvrat{0.46, 0.72, 0.30}, energo{0.80, 0.76, 0.20};
     // The stand-ins of the two textures the game replaces, so that the
     // animations load without a missing file.
     return platform::MakeFolders(f) && platform::MakeFolders(g) && Backdrop(f + "/stadium.png") &&
@@ -143,8 +143,10 @@ bool WriteDuelPictures(const std::string& level_folder)
            Bar(g + "/morale_bar.png", 220, 24, Rgb{0.86, 0.24, 0.26}) && Bar(g + "/mana_bar.png", 220, 24, water) &&
            Plate(g + "/box_panel.png", 360, 180, Rgb{0.20, 0.16, 0.26}, 0.95) &&
            Plate(g + "/box_button.png", 120, 40, Rgb{0.42, 0.26, 0.18}, 1.0) && Heart(g + "/morale_icon.png") && Drop(g + "/mana_icon.png") && Effect(f + "/effect_fire.png", fire) &&
-           Effect(f + "/effect_water.png", water) && Effect(f + "/effect_energo.png", energo) &&
+           Effect(f + "/effect_water.png", water) && Effect(f + "/effect_otvrat.png", otvrat) &&
+           Effect(f + "/effect_energo.png", energo) &&
            Shield(f + "/shield_fire.png", fire) && Shield(f + "/shield_water.png", water) &&
+           Shield(f + "/shield_otvrat.png", otvrat) &&
            Shield(f + "/shield_energo.png", energo) && Effect(f + "/effect_fail.png", Rgb{0.5, 0.5, 0.5}) &&
            Banner(f + "/banner_win.png", Rgb{0.20, 0.52, 0.26}) && Banner(f + "/banner_lose.png", Rgb{0.50, 0.16, 0.16});
 }

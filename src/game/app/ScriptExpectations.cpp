@@ -5,6 +5,8 @@
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game_framework/render/Animation3DRenderable.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
+#include "game/duel/DuelPreparationScreen.h"
+#include "game/duel/DuelScreen.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/menu/CreditsScreen.h"
 #include "game/menu/FinalScreen.h"
@@ -38,6 +40,7 @@
 #include "game/shops/FoodButtonsControl.h"
 #include "game/shops/PerformanceButtonsControl.h"
 #include "game/shops/SuperMarketButtonsControl.h"
+#include "game/shops/DuelEntryScreen.h"
 #include "game/subject/SubjectImage.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
@@ -173,6 +176,47 @@ bool duel_shown(const View& v)
            v.scene->duel_opponents()->duel_screen() != nullptr;
 }
 
+const DuelScreenControl2* duel_screen(const View& v)
+{
+    return duel_shown(v) ? v.scene->duel_opponents()->duel_screen().get() : nullptr;
+}
+
+// The duel's drawing area is in and takes a stroke: no round plays, no
+// box and no result is up.
+bool duel_draw_ready(const View& v)
+{
+    const DuelScreenControl2* screen = duel_screen(v);
+    return screen != nullptr && screen->parts().drawing && screen->parts().drawing->is_fully_shown() &&
+           screen->parts().drawing->enabled && !screen->parts().drawing->spell_applied && !screen->round_renderable() &&
+           !screen->result_box() && !screen->mana_box() && !screen->finished() && !screen->closed();
+}
+
+bool duel_result_shown(const View& v)
+{
+    const DuelScreenControl2* screen = duel_screen(v);
+    return screen != nullptr && screen->result_box() != nullptr;
+}
+
+// The hero's side of the duel has that many goods items.
+bool duel_items(const View& v, std::string_view text)
+{
+    std::size_t wanted = 0;
+    const char* end = text.data() + text.size();
+    const auto read = std::from_chars(text.data(), end, wanted);
+    return duel_shown(v) && read.ec == std::errc() && read.ptr == end &&
+           v.scene->duel_opponents()->duel.hero.items().size() == wanted;
+}
+
+// The duel's round counter.
+bool duel_round_is(const View& v, std::string_view text)
+{
+    std::uint32_t wanted = 0;
+    const char* end = text.data() + text.size();
+    const auto read = std::from_chars(text.data(), end, wanted);
+    return duel_shown(v) && read.ec == std::errc() && read.ptr == end &&
+           v.scene->duel_opponents()->duel.round == wanted;
+}
+
 // The named building's screen is open (come in and not leaving).
 bool building_screen_open(const View& v, std::string_view name)
 {
@@ -279,6 +323,27 @@ bool building_screen_is(const View& v, std::string_view name)
     const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
     const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
     return main != nullptr && main->content() != nullptr && main->content()->building_name() == name;
+}
+
+// The stadium's preparation panel of the open building screen, or null.
+const PrepareDuelScreenControl* open_preparation(const View& v)
+{
+    if (!any_building_screen_open(v))
+        return nullptr;
+    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
+    const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
+    const auto* stadium = main ? dynamic_cast<const DuelButtonsControl*>(main->content().get()) : nullptr;
+    return stadium ? &stadium->preparation() : nullptr;
+}
+
+// A goods tooltip is up over a chosen item: in the duel, else on the
+// stadium's preparation panel.
+bool item_tooltip_shown(const View& v)
+{
+    if (const DuelScreenControl2* screen = duel_screen(v))
+        return screen->item_tooltip() != nullptr;
+    const PrepareDuelScreenControl* preparation = open_preparation(v);
+    return preparation != nullptr && preparation->goods_tooltip() != nullptr;
 }
 
 // The visited building's screen has slid in, faded the town and brought
@@ -991,6 +1056,11 @@ const Expectation<View> table[] = {
     {"normal", "the normal cursor is not chosen", [](const View& v) { return v.cursor == Kivo::CURSOR_POINTER; }},
     {"duel", "the duel screen is not shown", [](const View& v) { return duel_shown(v); }},
     {"noduel", "the duel screen is shown", [](const View& v) { return !duel_shown(v); }},
+    {"drawready", "the duel's drawing area does not take a stroke", duel_draw_ready},
+    {"duelresult", "the duel's result box is not shown", duel_result_shown},
+    {"duelitems", "the hero's side of the duel does not count the goods items", nullptr, duel_items},
+    {"duelround", "the duel's round is not", nullptr, duel_round_is},
+    {"itemtooltip", "no goods tooltip is shown over a chosen item", item_tooltip_shown},
     {"screen", "no screen is open at the building", nullptr, building_screen_open},
     {"locked", "no locked building is named", nullptr, building_locked},
     {"hover", "no tooltip is shown over the building", nullptr, building_hovered},

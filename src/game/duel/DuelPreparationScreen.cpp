@@ -10,6 +10,7 @@
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/ClothingChangeControl.h"
+#include "game/interface/GoodsTooltip.h"
 #include "game/interface/Helpers.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/Scene.h"
@@ -41,7 +42,6 @@ namespace {
 const char* const clothing_group = "atelie";
 const char* const clothing_layout = "root/gui/change_clothing";
 constexpr int escape_key = 27;
-constexpr int tooltip_width = 250;
 
 bool common_layout()
 {
@@ -59,13 +59,6 @@ std::shared_ptr<quobel::PropertyControlHolder> place(quobel::Control& control, c
     if (!common_layout())
         return nullptr;
     return std::make_shared<quobel::PropertyControlHolder>(&control, node, common_property_manager_id);
-}
-
-// The goods' tooltip: its name until the shops' goods tooltip takes its
-// place.
-std::shared_ptr<quobel::Control> make_goods_tooltip(Scene& scene, const GoodsDataProp& goods)
-{
-    return make_tooltip(scene, widen(goods.name), tooltip_width);
 }
 
 } // namespace
@@ -427,7 +420,7 @@ quobel::HandleResult PrepareDuelScreenControl::handle(const quobel::events::Even
         } else if (record != tooltip_goods_) {
             drop_tooltip();
             tooltip_goods_ = record;
-            tooltip_ = make_goods_tooltip(*owner, *record);
+            tooltip_ = create_tooltip_info(*owner, *record, false);
             if (tooltip_) {
                 const math::Point2<int> pos =
                     layout_ ? layout_->get_point("tooltip_info_pos", {0, 0}) : math::Point2<int>{0, 0};

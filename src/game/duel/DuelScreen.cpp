@@ -16,6 +16,7 @@
 #include "game/duel/SpellRecognition.h"
 #include "game/duel/SpellsBook.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/interface/GoodsTooltip.h"
 #include "game/interface/Helpers.h"
 #include "game/interface/ImageProgressSpots.h"
 #include "game/interface/SpellTooltip.h"
@@ -352,6 +353,7 @@ DuelScreenControl2::DuelScreenControl2(Scene& scene, DuelScreenParts parts) : sc
 DuelScreenControl2::~DuelScreenControl2()
 {
     update_spell_tooltip(nullptr);
+    drop_item_tooltip();
     if (result_box_)
         result_box_->detach();
     if (mana_box_)
@@ -589,7 +591,7 @@ quobel::HandleResult DuelScreenControl2::handle(const quobel::events::Event& eve
 {
     quobel::Control* handler = event.handler();
     if (handler != nullptr && handler != this) {
-        hovered_item_ = nullptr;
+        drop_item_tooltip();
         update_spell_tooltip(nullptr);
         if (handler != parts_.drawing->control())
             return true;
@@ -602,10 +604,33 @@ quobel::HandleResult DuelScreenControl2::handle(const quobel::events::Event& eve
     const bool dialog = scene_.dialog_manager().current() != nullptr;
     update_spell_tooltip(dialog ? nullptr : &pointer);
     if (item == nullptr || dialog)
-        hovered_item_ = nullptr;
+        drop_item_tooltip();
     else if (item != hovered_item_)
-        hovered_item_ = item; // the goods tooltip comes with the shops' tooltip builder
+        show_item_tooltip(*item);
     return true;
+}
+
+void DuelScreenControl2::drop_item_tooltip()
+{
+    hovered_item_ = nullptr;
+    if (item_tooltip_) {
+        item_tooltip_->detach();
+        item_tooltip_.reset();
+    }
+}
+
+void DuelScreenControl2::show_item_tooltip(ItemData& item)
+{
+    drop_item_tooltip();
+    hovered_item_ = &item;
+    const GoodsSceneObject* goods = scene_.goods().get();
+    const GoodsDataProp* record = goods ? goods->find_goods(item.group, item.name) : nullptr;
+    if (record == nullptr)
+        return;
+    item_tooltip_ = create_tooltip_info(scene_, *record, false);
+    item_tooltip_->set_position(layout_ ? layout_->get_point("tooltip_hero_item_info_pos", {0, 0})
+                                        : math::Point2<int>{0, 0});
+    add_child(item_tooltip_.get());
 }
 
 void DuelScreenControl2::on_update(float dt)
@@ -700,8 +725,8 @@ void DuelScreenControl2::update_bars(float dt)
 
 void DuelScreenControl2::rebuild_items()
 {
+    drop_item_tooltip();
     items_.clear();
-    hovered_item_ = nullptr;
     const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene_.resources());
     int number = 1;
     for (const auto& [group, name] : duel_state().hero.items()) {

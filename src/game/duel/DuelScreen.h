@@ -176,6 +176,8 @@ public:
     // The tooltip of the opponent's spell while the pointer rests on its
     // icon.
     const std::shared_ptr<quobel::Tooltip>& opponent_spell_tooltip() const { return spell_tooltip_; }
+    // The goods tooltip of the chosen item under the pointer.
+    const std::shared_ptr<quobel::Tooltip>& item_tooltip() const { return item_tooltip_; }
     const std::shared_ptr<AttackedValueRenderable>& hero_attacked_value() const { return hero_value_; }
     const std::shared_ptr<AttackedValueRenderable>& opponent_attacked_value() const { return opponent_value_; }
     MoveControlsController& arrive() { return *arrive_; }
@@ -237,6 +239,8 @@ private:
     // Shows the opponent spell's tooltip under the pointer on its icon,
     // drops it elsewhere.
     void update_spell_tooltip(const math::Point2<int>* pointer);
+    void show_item_tooltip(ItemData& item);
+    void drop_item_tooltip();
     void start_round_if_ready();
     void show_result();
     void close_result();
@@ -283,6 +287,7 @@ private:
     std::shared_ptr<gui::MessageBoxControl> result_box_;
     std::list<std::shared_ptr<ItemData>> items_;
     ItemData* hovered_item_ = nullptr;
+    std::shared_ptr<quobel::Tooltip> item_tooltip_;
     DuelHintFlags* hints_ = nullptr;
     std::shared_ptr<gui::MessageBoxControl> mana_box_;
     std::unique_ptr<MoveControlsController> arrive_;

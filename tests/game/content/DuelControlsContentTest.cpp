@@ -2,7 +2,9 @@
 // wand's star, each duel spell's picture beside its mask, and the spells
 // book's back, plates and icons, laid out by the common layout.
 
+#include "game/app/GamePaths.h"
 #include "game/duel/DrawSpellControl.h"
+#include "game/duel/ShieldsPanel.h"
 #include "game/duel/SpellHint.h"
 #include "game/duel/SpellsBook.h"
 #include "game/scene/Scene.h"
@@ -98,6 +100,25 @@ TEST_F(DuelControlsContent, EverySpellHasItsPictureBesideItsMaskAndFourIconLooks
     vanto::quobel::a3d::AnimationRender render;
     render.set_animation(star);
     EXPECT_FLOAT_EQ(render.play_time(), 1.0f);
+}
+
+// A shield spell of the level guards the element whose shield carries its
+// own name, so its panel in the duel shows its own icon.
+TEST_F(DuelControlsContent, EveryShieldSpellGuardsTheElementItsIconStandsFor)
+{
+    load_level_properties("main");
+    ASSERT_NE(managers.find("main"), nullptr);
+    int shields = 0;
+    for (const std::string& spell : duel_spells) {
+        const std::string battle = duel_spell_battle_path("main", spell);
+        vanto::quobel::QuobelPropertyHolder node(battle, "main");
+        if (node.text("spells", "") != "defence")
+            continue;
+        ++shields;
+        vanto::quobel::QuobelPropertyHolder defence(battle + "/defence", "main");
+        EXPECT_EQ(shield_name_for_element(defence.text("type", "")), spell);
+    }
+    EXPECT_EQ(shields, 3) << "shit, duhi and zazemlen";
 }
 
 TEST_F(DuelControlsContent, TheBookListsTheDuelSpellsDownItsPanel)
