@@ -50,6 +50,7 @@
 #include "quobel/AppPaths.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
+#include "vanto/properties/PropertyValueSelecter.h"
 #include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/RectanglePropertyHolder.h"
 #include "quobel/Sound.h"
@@ -523,10 +524,15 @@ int run_game(const RunOptions& options)
             app.mainWindow.SetTitle(app.windowTitle);
             platform::LogHostMessage("Window title: " + platform::WideToCp1251(app.windowTitle));
 
-            // Outside design mode the property files are never written back.
-            if (!design_mode)
+            // Outside design mode the property files are never written back;
+            // in it the town's objects offer their pick lists to the property
+            // window.
+            if (!design_mode) {
                 if (quobel::PropertyManagers* managers = quobel::PropertyManagers::instance())
                     managers->disable_saving();
+            } else {
+                vanto::properties::make_property_value_selecters();
+            }
 
             VorlaneScreenSystem& screens = *app.vorlane_screen_system();
             screens.set_game_screen_maker([](VorlaneScreenSystem& system) -> std::shared_ptr<gui::BaseGameScreen> {

@@ -48,6 +48,7 @@
 #include "game/tasks/OpponentActionsVisualizerSceneObject.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/tasks/TasksSceneObject.h"
+#include "game/ways/SubjectWays.h"
 #include "game/town/InterfaceControl.h"
 #include "game/tutorial/TutorialSceneObject.h"
 #include "game/windows/SleepScreenControl.h"
@@ -69,6 +70,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <system_error>
 
 namespace vanto::quobel_game::vor_lane {
@@ -926,6 +928,41 @@ bool no_high_scores(const View& v)
     return tasks->final_screen() == nullptr || tasks->final_screen()->high_scores() == nullptr;
 }
 
+// The way point is centred at "NAME@X,Y", as the walkers read it and as
+// the level's property tree holds it.
+bool point_centred_at(const View& v, std::string_view text)
+{
+    const std::size_t at = text.find('@');
+    const std::size_t comma = text.find(',', at);
+    if (v.scene == nullptr || v.scene->subject_points() == nullptr || at == std::string_view::npos ||
+        comma == std::string_view::npos)
+        return false;
+    int x = 0;
+    int y = 0;
+    const char* end = text.data() + text.size();
+    if (std::from_chars(text.data() + at + 1, text.data() + comma, x).ptr != text.data() + comma ||
+        std::from_chars(text.data() + comma + 1, end, y).ptr != end)
+        return false;
+    const SubjectPointsHolder& points = *v.scene->subject_points();
+    const std::string name(text.substr(0, at));
+    const SubjectPointPtr point = points.point(name);
+    if (point == nullptr || point->position != math::Point2<int>{x, y})
+        return false;
+    const std::optional<std::string> stored = v.scene->property_text(points.node_path() + "/" + name, "position");
+    const math::Dimensions2<int>& size = point->dimensions();
+    return stored == std::to_string(x - size.width / 2) + "; " + std::to_string(y - size.height / 2);
+}
+
+// The hero stands at the way point, on its centre as it is now.
+bool hero_stands_on_point(const View& v, std::string_view name)
+{
+    const WayWalkController* walker = hero_walker(v);
+    if (walker == nullptr || walker->from() != name || !walker->target().empty() || v.scene->subject_points() == nullptr)
+        return false;
+    const SubjectPointPtr point = v.scene->subject_points()->point(walker->from());
+    return point != nullptr && walker->position() == point->position;
+}
+
 // Later sounds play at this volume, in whole percent.
 bool sfx_volume_is(const View& v, std::string_view text)
 {
@@ -1150,6 +1187,12 @@ const Expectation<View> table[] = {
     {"potion", "the hero holds no potion", nullptr, holds_potion},
     {"subscribed", "the hero has no valid newspaper subscription",
      [](const View& v) { return v.scene && v.scene->discounts() && v.scene->discounts()->is_subscribed(); }},
+    {"wayeditor", "the way-point editor is not over the town",
+     [](const View& v) { return v.scene != nullptr && v.scene->design_ways_control() != nullptr; }},
+    {"nowayeditor", "the way-point editor is over the town",
+     [](const View& v) { return v.scene == nullptr || v.scene->design_ways_control() == nullptr; }},
+    {"pointat", "the way point is not centred at", nullptr, point_centred_at},
+    {"heroonpoint", "the hero does not stand on the centre of the way point", nullptr, hero_stands_on_point},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/catalogues/ClothingsSceneObject.h"
 
+#include "game/design/ValueSelecters.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "vanto/io/InputStream.h"
@@ -201,6 +202,8 @@ void ClothingsSceneObject::bind_record(const std::shared_ptr<ClothingDataProp>& 
         });
     };
     h.text("skills", "", follow("skills", &ClothingDataProp::skills));
+    if (design_selecters_on())
+        register_selecter(h.name(), "skills", make_skills_selecter(false, true));
     h.text("defence", "", follow("defence", &ClothingDataProp::defence));
 }
 

@@ -1,5 +1,7 @@
 #include "game/catalogues/JobsSceneObject.h"
 
+#include "game/design/MapPickers.h"
+#include "game/design/ValueSelecters.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 
@@ -63,6 +65,8 @@ void JobsSceneObject::on_jobs_changed(const std::string& list)
             job->expert_bonus_k = h.get_float("expert_bonus_k", job->expert_bonus_k, make_value_updater(job->expert_bonus_k));
             job->morale = h.get_float("morale", job->morale, make_value_updater(job->morale));
             job->building = h.text("building", job->building, make_value_updater(job->building));
+            if (design_selecters_on())
+                register_selecter(h.name(), "building", make_building_picker());
         }
         items_[name] = job;
     }

@@ -2,6 +2,7 @@
 
 #include "framework/util/MTRand.h"
 #include "game/app/GameEvents.h"
+#include "game/design/ValueSelecters.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/BaseScene.h"
@@ -105,6 +106,12 @@ void PerformancesSceneObject::bind_record(const std::shared_ptr<PerformanceDataP
     count("skill_views_count", r->skill_views_count);
     r->skill_name = h.text("skill_name", r->skill_name, make_value_updater(r->skill_name));
     count("skill_value", r->skill_value);
+    if (design_selecters_on())
+        register_selecter(h.name(), "skill_name", make_skills_selecter(false, false));
+    if (design_selecters_on())
+        register_selecter(h.name(), "spell_group", make_spell_groups_selecter());
+    if (design_selecters_on())
+        register_selecter(h.name(), "spell_name", make_spell_selecter(h.name(), "spell_group", h.manager_id()));
 }
 
 std::uint32_t PerformancesSceneObject::view_count(const std::string& group, const std::string& name) const

@@ -1,6 +1,7 @@
 #include "game/catalogues/SuperMarketSceneObject.h"
 
 #include "game/catalogues/FurnituresSceneObject.h"
+#include "game/design/ValueSelecters.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 
@@ -38,6 +39,9 @@ void SuperMarketSceneObject::bind_record(const std::shared_ptr<ItemDataProp>& r)
     h.text("furnitures", "", make_property_value_updater<const std::string&>([this, weak](const std::string& list) {
                on_required_furnitures_changed(list, weak);
            }));
+    if (design_selecters_on())
+        register_selecter(h.name(), "furnitures",
+                          make_furniture_selecter(h.name(), "requiered_furniture_group", h.manager_id(), true, false));
 }
 
 void SuperMarketSceneObject::on_required_furnitures_changed(const std::string& list,

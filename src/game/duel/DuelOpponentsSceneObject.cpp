@@ -4,6 +4,7 @@
 #include "framework/display/DDInterface.h"
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
+#include "game/design/ValueSelecters.h"
 #include "game/duel/DuelIds.h"
 #include "game/duel/DuelScreen.h"
 #include "game/hero/HeroSceneObject.h"
@@ -70,6 +71,8 @@ void DuelOpponentsSceneObject::OpponentDataProp::bind(const std::string& name,
     holder->text("strategy", "",
                  properties::make_property_value_updater<const std::string&>(
                      [target](const std::string& text) { target->strategy = split_list(text); }));
+    if (design_selecters_on())
+        register_selecter(holder->name(), "strategy", make_spells_by_group_selecter("duel"));
 }
 
 DuelOpponentsSceneObject::DuelOpponentsSceneObject() = default;

@@ -8,6 +8,8 @@
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/VehiclesSceneObject.h"
+#include "game/design/MapPickers.h"
+#include "game/design/ValueSelecters.h"
 #include "game/hero/FacultyParams.h"
 #include "game/interface/Helpers.h"
 #include "game/scene/Scene.h"
@@ -230,6 +232,14 @@ void HeroSceneObject::initialise(const std::string& scene_name, bool design_mode
     const std::string hero_home = node.text("hero_home", "");
     const std::string group = node.text("vehicle_group", "");
     const std::string vehicle = node.text("vehicle", "");
+    if (design_selecters_on()) {
+        register_selecter(node.name(), "hero_point", make_subject_point_picker());
+        register_selecter(node.name(), "hero_home", make_building_picker());
+    }
+    if (design_selecters_on())
+        register_selecter(node.name(), "vehicle_group", make_vehicle_groups_selecter());
+    if (design_selecters_on())
+        register_selecter(node.name(), "vehicle", make_vehicle_selecter(node.name(), "vehicle_group", scene_name, false, false));
     std::string start_task_set = node.text("start_task_set", "");
     const auto design_value = [&](const std::string& key, const std::string& fallback) {
         const std::string text = node.text(key, fallback);

@@ -1,6 +1,7 @@
 #include "game/scene/ActionScripts.h"
 
-#include "game/catalogues/Pickers.h"
+#include "game/design/MapPickers.h"
+#include "game/design/ValueSelecters.h"
 #include "game/scene/ConditionScripts.h"
 #include "game/scene/Scene.h"
 #include "game/scene/ScriptNode.h"
@@ -35,7 +36,7 @@ void read_bool(ScriptNode& node, NamedProperties& record, const std::string& nam
 void read_building_name(ScriptNode& node, NamedProperties& record)
 {
     if (design_mode())
-        add_script_picker(node.path(), "building_name", std::make_shared<SelectBuildingPropertyValueSelecter>());
+        add_script_picker(node.path(), "building_name", make_building_picker());
     read_text(node, record, "building_name");
 }
 
@@ -53,6 +54,9 @@ void read_parameters(const std::string& kind, ScriptNode& node, NamedProperties&
         if (design_mode())
             add_script_picker(node.path(), "name", make_screen_names_selecter());
         read_text(node, record, "name");
+    } else if (kind == "close_screen") {
+        if (design_mode())
+            add_script_picker(node.path(), "name", make_screen_names_selecter());
     } else if (kind == "enable_building") {
         read_building_name(node, record);
         read_bool(node, record, "enable", true);
@@ -65,7 +69,8 @@ void read_parameters(const std::string& kind, ScriptNode& node, NamedProperties&
     } else if (kind == "enable_goods") {
         if (design_mode()) {
             add_script_picker(node.path(), "group_name", make_goods_groups_selecter());
-            add_script_picker(node.path(), "item_name", make_goods_selecter(node.text("group_name", "")));
+            add_script_picker(node.path(), "item_name",
+                              make_goods_selecter(node.path(), "group_name", node.manager_id(), false, false));
         }
         read_text(node, record, "group_name");
         read_text(node, record, "item_name");
@@ -73,7 +78,8 @@ void read_parameters(const std::string& kind, ScriptNode& node, NamedProperties&
     } else if (kind == "enable_skill_course") {
         if (design_mode()) {
             add_script_picker(node.path(), "group_name", make_skill_course_groups_selecter());
-            add_script_picker(node.path(), "name", make_skill_course_selecter(node.text("group_name", "")));
+            add_script_picker(node.path(), "name",
+                              make_skill_course_selecter(node.path(), "group_name", node.manager_id(), false, false));
         }
         read_text(node, record, "group_name");
         read_text(node, record, "name");

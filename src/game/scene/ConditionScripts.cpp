@@ -1,7 +1,7 @@
 #include "game/scene/ConditionScripts.h"
 
 #include "game/catalogues/Catalogues.h"
-#include "game/catalogues/Pickers.h"
+#include "game/design/ValueSelecters.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/ScriptNode.h"
@@ -46,7 +46,7 @@ bool check_have_mark(ScriptNode& node, const Scene& scene)
 bool check_enough_skill(ScriptNode& node, const Scene& scene)
 {
     if (property_value_selecters())
-        add_script_picker(node.path(), "skill_name", make_skills_selecter());
+        add_script_picker(node.path(), "skill_name", make_skills_selecter(false, false));
     const std::string skill = node.text("skill_name", "");
     const float value = node.get_float("value", 0.0f);
     const float current = scene.hero() ? scene.hero()->skills.value(skill) : 0.0f;
@@ -54,11 +54,12 @@ bool check_enough_skill(ScriptNode& node, const Scene& scene)
 }
 
 bool check_owned(ScriptNode& node, const OwnedItemsCatalogue* catalogue, const std::string& list_name,
-                 SelecterRef (*groups_picker)(), SelecterRef (*items_picker)(const std::string&))
+                 SelecterRef (*groups_picker)(),
+                 SelecterRef (*items_picker)(const std::string&, const std::string&, const std::string&, bool, bool))
 {
     if (property_value_selecters()) {
         add_script_picker(node.path(), "group_name", groups_picker());
-        add_script_picker(node.path(), list_name, items_picker(node.text("group_name", "")));
+        add_script_picker(node.path(), list_name, items_picker(node.path(), "group_name", node.manager_id(), false, true));
         add_param_picker(node.path());
     }
     const std::string group = node.text("group_name", "");
@@ -73,7 +74,8 @@ bool check_courses(ScriptNode& node, const Scene& scene)
 {
     if (property_value_selecters()) {
         add_script_picker(node.path(), "group_name", make_skill_course_groups_selecter());
-        add_script_picker(node.path(), "skill_course_name", make_skill_course_selecter(node.text("group_name", "")));
+        add_script_picker(node.path(), "skill_course_name",
+                          make_skill_course_selecter(node.path(), "group_name", node.manager_id(), false, true));
         add_param_picker(node.path());
     }
     const std::string group = node.text("group_name", "");
@@ -144,9 +146,7 @@ bool check_conditions(const NamedProperties& record, Scene& scene)
         return true;
 
     if (property_value_selecters())
-        add_script_picker(base, "conditions",
-                   make_selecter_from_text("enough_skill; item_exist; skill_course_learned; job_expert; have_mark; random",
-                                           false, true, true));
+        add_script_picker(base, "conditions", make_condition_kinds_selecter());
 
     for (const std::string& name : split_list(text)) {
         ScriptNode node(base + "/" + name, manager_id);

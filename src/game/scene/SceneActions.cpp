@@ -7,6 +7,7 @@
 #include "game/app/GamePaths.h"
 #include "game/interface/Helpers.h"
 #include "game/catalogues/Catalogues.h"
+#include "game/design/DesignSubjectWaysControl.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/DialogBridge.h"
 #include "game/scene/InterfaceSceneObject.h"

@@ -18,13 +18,14 @@ namespace vanto::quobel_game::vor_lane {
 
 class ScriptNode {
 public:
-    ScriptNode(std::string path, const std::string& manager_id) : path_(std::move(path))
+    ScriptNode(std::string path, const std::string& manager_id) : path_(std::move(path)), manager_id_(manager_id)
     {
         if (vanto::quobel::PropertyManagers::find_by_id(manager_id))
             holder_.emplace(path_, manager_id);
     }
 
     const std::string& path() const { return path_; }
+    const std::string& manager_id() const { return manager_id_; }
 
     std::string text(const std::string& name, const std::string& default_text)
     {
@@ -41,6 +42,7 @@ public:
 
 private:
     std::string path_;
+    std::string manager_id_;
     std::optional<vanto::quobel::QuobelPropertyHolder> holder_;
 };
 

@@ -2,8 +2,8 @@
 
 #include "game/app/GameEvents.h"
 #include "game/catalogues/JobsSceneObject.h"
-#include "game/catalogues/Pickers.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
+#include "game/design/ValueSelecters.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/tasks/KindKeys.h"
 #include "game/tasks/SavedParts.h"
@@ -95,16 +95,14 @@ void MapCharacterTaskSceneObject::activate()
     bind_text(h, "skill_course_group_name", skill_course_group_name);
     bind_text(h, "skill_course_name", skill_course_name);
     if (vanto::properties::property_value_selecters() != nullptr) {
-        std::vector<std::string> characters;
-        if (const logic::BaseScene* town = scene())
-            for (std::size_t i = 0; i < town->object_count(); ++i)
-                if (auto* character = dynamic_cast<MapCharacterSceneObject*>(town->object_at(i).get()))
-                    characters.push_back(character->name());
-        add_picker(h, "character_name", list_picker(characters));
+        add_picker(h, "character_name", make_map_characters_selecter());
         add_picker(h, "item_group_name", make_goods_groups_selecter());
-        add_picker(h, "item_name", make_goods_selecter(item_group_name));
+        add_picker(h, "item_name",
+                   h ? make_goods_selecter(h->name(), "item_group_name", h->manager_id(), false, false) : nullptr);
         add_picker(h, "skill_course_group_name", make_skill_course_groups_selecter());
-        add_picker(h, "skill_course_name", make_skill_course_selecter(skill_course_group_name));
+        add_picker(h, "skill_course_name",
+                   h ? make_skill_course_selecter(h->name(), "skill_course_group_name", h->manager_id(), false, false)
+                     : nullptr);
     }
     action_registrator = make_registrator(*this);
     if (action_registrator)

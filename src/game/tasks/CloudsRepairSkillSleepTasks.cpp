@@ -1,6 +1,8 @@
 #include "game/tasks/CloudsRepairSkillSleepTasks.h"
 
 #include "game/app/GameEvents.h"
+#include "game/design/MapPickers.h"
+#include "game/design/ValueSelecters.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
@@ -100,8 +102,11 @@ void RemoveCloudsTaskSceneObject::activate()
 {
     BaseTaskSceneObject::activate();
     building_name.clear();
-    if (property_holder)
+    if (property_holder) {
         building_name = property_holder->text("building_name", "", properties::make_value_updater(building_name));
+        if (design_selecters_on())
+            register_selecter(property_holder->name(), "building_name", make_building_picker());
+    }
     action_registrator = subscribe(*this, {spell_applied_id, opponents_pre_term_complete_id, cheat_tasks_complete_id});
     if (BuildingSceneObject* closed = building())
         closed->set_disabled_reason(skin_text("root/common/@remove_clouds_task_tooltip_hint"));
@@ -205,6 +210,8 @@ void SkillValueTaskSceneObject::activate()
     if (!property_holder)
         return;
     skill_name = property_holder->text("skill_name", "", properties::make_value_updater(skill_name));
+    if (design_selecters_on())
+        register_selecter(property_holder->name(), "skill_name", make_skills_selecter(false, false));
     value = property_holder->get_float("value", 0.0f, properties::make_value_updater(value));
 }
 
@@ -252,8 +259,11 @@ void SpecialDuelWinTaskSceneObject::activate()
 {
     PlainTaskSceneObject::activate();
     opponent_name.clear();
-    if (property_holder)
+    if (property_holder) {
         opponent_name = property_holder->text("opponent_name", "", properties::make_value_updater(opponent_name));
+        if (properties::property_value_selecters() != nullptr)
+            register_selecter(property_holder->name(), "opponent_name", make_special_duel_opponents_selecter());
+    }
     action_registrator = subscribe(*this, {duel_win_id});
 }
 

@@ -3,7 +3,7 @@
 #include "game/app/GameEvents.h"
 #include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
-#include "game/catalogues/Pickers.h"
+#include "game/design/ValueSelecters.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/tasks/KindKeys.h"
@@ -42,12 +42,8 @@ void DuelWinTaskSceneObject::activate()
     bind_text(h, "opponent_name", opponent_name);
     bind_uint(h, "need_win", need_win, 1);
     bind_bool(h, "during_one_day", during_one_day, false);
-    const Scene* town = town_of(*this);
-    if (vanto::properties::property_value_selecters() != nullptr && town != nullptr && town->duel_opponents()) {
-        const DuelOpponentsSceneObject& duels = *town->duel_opponents();
-        add_picker(h, "opponent_name",
-                   list_picker(duels.special_index() != -1 ? duels.special_names() : duels.regular_names()));
-    }
+    if (vanto::properties::property_value_selecters() != nullptr)
+        add_picker(h, "opponent_name", make_duel_opponents_selecter());
     action_registrator = make_registrator(*this);
     if (action_registrator) {
         action_registrator->add_handler(duel_win_id, [this](const logic::BaseAction& a) { on_action(a); });
@@ -125,16 +121,7 @@ void EatFoodTaskSceneObject::activate()
     quobel::QuobelPropertyHolder* h = property_holder.get();
     bind_text(h, "food_group", food_group);
     bind_text(h, "food_name", food_name);
-    const Scene* town = town_of(*this);
-    if (vanto::properties::property_value_selecters() != nullptr && town != nullptr && town->foods()) {
-        const FoodsSceneObject& foods = *town->foods();
-        add_picker(h, "food_group", list_picker(foods.group_names()));
-        std::vector<std::string> items;
-        for (std::uint32_t i = 0; i < foods.item_count(food_group); ++i)
-            if (const FoodDataProp* item = foods.item_at(food_group, i))
-                items.push_back(item->name);
-        add_picker(h, "food_name", list_picker(items));
-    }
+    register_group_selecters(h, "food_group", "food_name", make_food_groups_selecter, make_food_items_selecter);
     action_registrator = make_registrator(*this);
     if (action_registrator)
         action_registrator->add_handler(food_eaten_id, [this](const logic::BaseAction& a) { on_action(a); });
@@ -165,9 +152,8 @@ void GetJobTaskSceneObject::activate()
     quobel::QuobelPropertyHolder* h = property_holder.get();
     bind_text(h, "job_name", job_name);
     bind_float(h, "min_wage", min_wage, 0.0f);
-    const Scene* town = town_of(*this);
-    if (vanto::properties::property_value_selecters() != nullptr && town != nullptr && town->jobs())
-        add_picker(h, "job_name", list_picker(town->jobs()->item_names()));
+    if (vanto::properties::property_value_selecters() != nullptr)
+        add_picker(h, "job_name", make_jobs_selecter());
 }
 
 void GetJobTaskSceneObject::on_update(float dt)

@@ -6,6 +6,7 @@
 #include "game/catalogues/GoodsSceneObject.h"
 #include "game/catalogues/PetsSceneObject.h"
 #include "game/catalogues/VehiclesSceneObject.h"
+#include "game/design/ValueSelecters.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/tasks/EventTaskHelpers.h"
 
@@ -93,6 +94,8 @@ void BuyClothingTaskSceneObject::activate()
     bind_text(property_holder, "clothing_group", clothing_group);
     bind_text(property_holder, "clothing_sub_group", clothing_sub_group);
     bind_text(property_holder, "clothing_name", clothing_name);
+    register_group_selecters(property_holder.get(), "clothing_group", "clothing_name", make_clothing_groups_selecter,
+                             make_clothing_selecter);
     action_registrator = listen(*this, clothing_buyed_id, [this](const logic::BaseAction& a) { on_action(a); });
     const Scene* town = town_of(*this);
     if (!complete && !clothing_group.empty() && !clothing_name.empty() && town && town->clothings())
@@ -128,6 +131,8 @@ void BuyFurnitureTaskSceneObject::activate()
     bind_text(property_holder, "furniture_group", furniture_group);
     bind_text(property_holder, "furniture_sub_group", furniture_sub_group);
     bind_text(property_holder, "furniture_name", furniture_name);
+    register_group_selecters(property_holder.get(), "furniture_group", "furniture_name",
+                             make_furniture_groups_selecter, make_furniture_selecter);
     action_registrator = listen(*this, furniture_buyed_id, [this](const logic::BaseAction& a) { on_action(a); });
     const Scene* town = town_of(*this);
     if (!complete && !furniture_group.empty() && !furniture_name.empty() && town && town->furnitures())
@@ -169,6 +174,8 @@ void BuyPetTaskSceneObject::activate()
     bind_text(property_holder, "pet_group", pet_group);
     bind_text(property_holder, "pet_sub_group", pet_sub_group);
     bind_text(property_holder, "pet_name", pet_name);
+    register_group_selecters(property_holder.get(), "pet_group", "pet_name", make_pet_groups_selecter,
+                             make_pet_selecter);
     action_registrator = listen(*this, pet_buyed_id, [this](const logic::BaseAction& a) { on_action(a); });
     const Scene* town = town_of(*this);
     if (!complete && !pet_group.empty() && !pet_name.empty() && town && town->pets())
@@ -202,6 +209,8 @@ void BuyGoodsTaskSceneObject::activate()
     BaseTaskSceneObject::activate();
     bind_text(property_holder, "goods_group", goods_group);
     bind_text(property_holder, "goods_name", goods_name);
+    register_group_selecters(property_holder.get(), "goods_group", "goods_name", make_goods_groups_selecter,
+                             make_goods_selecter);
     action_registrator = listen(*this, goods_buyed_id, [this](const logic::BaseAction& a) { on_action(a); });
     const Scene* town = town_of(*this);
     if (!complete && !goods_group.empty() && !goods_name.empty() && town && town->goods())
@@ -233,6 +242,8 @@ void BuyVehicleTaskSceneObject::activate()
     BaseTaskSceneObject::activate();
     bind_text(property_holder, "vehicle_group", vehicle_group);
     bind_text(property_holder, "vehicle_name", vehicle_name);
+    register_group_selecters(property_holder.get(), "vehicle_group", "vehicle_name", make_vehicle_groups_selecter,
+                             make_vehicle_selecter);
     action_registrator = listen(*this, vehicle_buyed_id, [this](const logic::BaseAction& a) { on_action(a); });
     const Scene* town = town_of(*this);
     if (!complete && !vehicle_group.empty() && !vehicle_name.empty() && town && town->hero())

@@ -3,6 +3,7 @@
 #include "game/app/GameEvents.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
+#include "game/design/ValueSelecters.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
 #include "game/scene/Scene.h"
@@ -278,8 +279,11 @@ void JobExpertTaskSceneObject::activate()
 {
     PlainTaskSceneObject::activate();
     job_name.clear();
-    if (property_holder)
+    if (property_holder) {
         job_name = property_holder->text("job_name", "", properties::make_value_updater(job_name));
+        if (properties::property_value_selecters() != nullptr)
+            register_selecter(property_holder->name(), "job_name", make_jobs_selecter());
+    }
 }
 
 void JobExpertTaskSceneObject::on_update(float dt)

@@ -5,6 +5,8 @@
 #include "game/app/GameEvents.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/catalogues/DiscountsSceneObject.h"
+#include "game/design/MapPickers.h"
+#include "game/design/ValueSelecters.h"
 #include "game/interface/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"
@@ -160,6 +162,8 @@ void SpendMoneyTaskSceneObject::activate()
     BaseTaskSceneObject::activate();
     if (!keys_read) {
         if (property_holder) {
+            if (design_selecters_on())
+                register_selecter(property_holder->name(), "buildings", make_building_picker());
             set_buildings(property_holder->text(
                 "buildings", "", properties::make_property_value_updater<const std::string&>(
                                      this, &SpendMoneyTaskSceneObject::set_buildings)));

@@ -1,7 +1,9 @@
 #include "game/tasks/TasksSceneObject.h"
 
 #include "game/app/GameEvents.h"
+#include "game/app/Options.h"
 #include "game/catalogues/Catalogues.h"
+#include "game/design/ValueSelecters.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/ControlMovers.h"
 #include "game/interface/Helpers.h"
@@ -28,6 +30,9 @@
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
 #include "game_framework/logic/BaseGame.h"
+#include "vanto/properties/PropertyManager.h"
+#include "vanto/properties/Property.h"
+#include "vanto/properties/Properties.h"
 #include "game_framework/logic/BaseGameSession.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
@@ -38,6 +43,7 @@
 #include "vanto/properties/ValueUpdater.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -346,12 +352,30 @@ void TasksSceneObject::bind_opponent_days()
     opponent_days_.resize(limited_places, 0.0f);
     const Game* game = town() ? dynamic_cast<const Game*>(town()->game()) : nullptr;
     const bool hardcore = game && game->difficulty == 1;
+    const bool design = design_mode_value.value();
     float c = 1.0f;
+    // Design mode: the set's base is the sum of its tasks' "opponent_days",
+    // which leave the level file once they are summed.
+    vanto::properties::PropertyManager* level = scene() ? quobel::PropertyManagers::find_by_id(scene()->name()) : nullptr;
+    if (design && level != nullptr) {
+        c = 0.0f;
+        for (const std::shared_ptr<BaseTaskSceneObject>& task : tasks_)
+            if (vanto::properties::Properties* node = task ? level->find(task->node_path()) : nullptr)
+                if (vanto::properties::Property* days = node->find("opponent_days")) {
+                    c += static_cast<float>(std::atof(days->value().c_str()));
+                    days->set_not_saved(true);
+                }
+    }
     for (std::size_t n = 0; n < limited_places; ++n) {
         c = static_cast<float>(static_cast<double>(c) * (1.0 + static_cast<double>(n) / 5.0));
         std::string key = "opponent_days_" + std::to_string(n + 1);
-        if (hardcore)
+        if (hardcore) {
+            if (design && set_holder_) {
+                quobel::QuobelPropertyHolder plain(set_holder_->name(), set_holder_->manager_id());
+                c = 0.5f * plain.get_float(key, c);
+            }
             key = "hardcore_" + key;
+        }
         if (set_holder_)
             opponent_days_[n] = set_holder_->get_float(key, c, properties::make_value_updater(opponent_days_[n]));
         else
@@ -370,10 +394,13 @@ void TasksSceneObject::activate_task_set(const std::string& name)
         on_start_pending_ = true;
         task_set_history_.push_back({name, 0.0f, -1});
         set_holder_ = make_holder(sets_path() + "/" + name + "/tasks");
-        if (set_holder_)
+        if (set_holder_) {
             set_holder_->text("tasks", "",
                               properties::make_property_value_updater<const std::string&>(
                                   [this](const std::string& list) { read_task_list(list); }));
+            if (design_selecters_on())
+                register_selecter(set_holder_->name(), "tasks", make_task_kinds_selecter());
+        }
 
         float start = 0.0f;
         if (const Scene* s = town()) {

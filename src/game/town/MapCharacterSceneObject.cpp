@@ -3,6 +3,8 @@
 #include "game/app/GameEvents.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/catalogues/GoodsSceneObject.h"
+#include "game/design/MapPickers.h"
+#include "game/design/ValueSelecters.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
 #include "game/scene/Scene.h"
@@ -177,6 +179,8 @@ void MapCharacterSceneObject::activate()
     if (town == nullptr || node.empty())
         return;
     subject_point = town->property_text(node, "subject_point").value_or("");
+    if (design_selecters_on())
+        register_selecter(node, "subject_point", make_subject_point_picker());
     goal_think_offset = {0, 0};
     if (const std::optional<std::string> offset = town->property_text(node, "goal_think_offset"))
         parse_point2(*offset, goal_think_offset);

@@ -1,14 +1,18 @@
 #include "game/town/MapObjects.h"
 
 #include "game/app/GameEvents.h"
+#include "game/app/Options.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
+#include "game/design/MapPickers.h"
+#include "game/design/ValueSelecters.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/interface/MainBuildingScreenControl.h"
 #include "game/interface/BuildingScreens.h"
 #include "game/interface/Helpers.h"
 #include "game/scene/InterfaceSceneObject.h"
+#include "game/scene/ActionScripts.h"
 #include "game/scene/MapInput.h"
 #include "game/scene/Scene.h"
 #include "game/tasks/TasksSceneObject.h"
@@ -31,6 +35,8 @@
 #include "vanto/ScopeProfiler.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
 #include "vanto/properties/ValueUpdater.h"
 
 #include <algorithm>
@@ -161,8 +167,40 @@ void BuildingSceneObject::read(vanto::io::IStream& stream)
         read_field(stream, disabled_reason_);
 }
 
+namespace {
+
+// Design mode: a building whose list node lacks "actions" gets the one
+// script, named after the list's purpose and naming the building.
+void write_default_script(const std::string& list_node, const std::string& manager_id, const std::string& script,
+                          const std::string& building)
+{
+    quobel::QuobelPropertyHolder list(list_node, manager_id);
+    if (list.properties() != nullptr && list.properties()->find_own("actions") != nullptr)
+        return;
+    const std::string value = list.text("actions", script);
+    std::vector<NamedProperties> records;
+    load_actions(list_node, value, manager_id, records);
+    std::string base;
+    std::string base_manager;
+    if (records.size() != 1 || records[0].name() != value || !records[0].get_string("prop_base", base) ||
+        !records[0].get_string("property_manager_id", base_manager) ||
+        quobel::PropertyManagers::find_by_id(base_manager) == nullptr)
+        return;
+    quobel::QuobelPropertyHolder node(base, base_manager);
+    if (node.properties() != nullptr)
+        if (vanto::properties::Property* name = node.properties()->find("building_name"))
+            name->set_value(building);
+}
+
+} // namespace
+
 void BuildingSceneObject::activate()
 {
+    if (design_mode_value.value() && scene() != nullptr &&
+        quobel::PropertyManagers::find_by_id(scene()->name()) != nullptr && !object_path().empty()) {
+        write_default_script(object_path() + "/on_click_actions", scene()->name(), "move_hero_to_building", name());
+        write_default_script(object_path() + "/on_arrive_actions", scene()->name(), "visit_building", name());
+    }
     MaterialSceneObject::activate();
     if (has_session(*this)) {
         registrator_ = std::make_shared<logic::PacketActionRegistrator>(dispatcher());
@@ -179,6 +217,10 @@ void BuildingSceneObject::activate()
                make_property_value_updater<const std::string&>([this](const std::string& v) { subject_point_ = v; }));
         h.text("screen_name", "",
                make_property_value_updater<const std::string&>([this](const std::string& v) { screen_name_ = v; }));
+        if (design_selecters_on()) {
+            register_selecter(h.name(), "screen_name", make_building_screen_selecter());
+            register_selecter(h.name(), "subject_point", make_subject_point_picker());
+        }
         h.text("screen_group", "",
                make_property_value_updater<const std::string&>([this](const std::string& v) { screen_group_ = v; }));
         h.get_vector("clouds_offset", {0, 0},

@@ -1,17 +1,28 @@
 #include "game/town/RenderableSceneObject.h"
 
 #include "game/app/GameEvents.h"
+#include "game/app/Options.h"
 #include "game/town/SceneObjectPart.h"
 #include "game/town/TownFactories.h"
 #include "game/town/TownScene.h"
 
 #include "framework/display/Image.h"
+#include "framework/display/MemoryImage.h"
+#include "game/town/SceneObjectRenderable.h"
+#include "platform/text/CodePage.h"
+#include "platform/window/MessageBox.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/RectanglePropertyHolder.h"
 #include "game_framework/dialogs/DialogPageImageSpot.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseScene.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 #include "vanto/properties/ValueText.h"
+#include "vanto/properties/ValueUpdater.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -87,6 +98,10 @@ void RenderableSceneObject::activate()
     SceneObject::activate();
     TownScene* scene = town();
     const std::string node = object_path();
+    if (design_mode_value.value() && !node.empty() && quobel::PropertyManagers::find_by_id(this->scene()->name())) {
+        bind_design_holder(node);
+        return;
+    }
     math::Point2<int> position = position_;
     read_property(scene, node, "position", position);
     set_position(position);
@@ -103,9 +118,29 @@ void RenderableSceneObject::activate()
     visibility_initialised_ = true;
 }
 
+void RenderableSceneObject::bind_design_holder(const std::string& node)
+{
+    using vanto::properties::make_property_value_updater;
+    holder_ = std::make_shared<quobel::RectanglePropertyHolder>(node, this->scene()->name(), position_,
+                                                                math::Dimensions2<int>{50, 50});
+    quobel::RectanglePropertyHolder& h = *holder_;
+    set_position(h.get_point("position", position_,
+                             make_property_value_updater<const math::Point2<int>&>(
+                                 [this](const math::Point2<int>& p) { set_position(p); })));
+    set_deep_level(h.get_int("deep_level", deep_level_,
+                             make_property_value_updater<int>([this](int level) { set_deep_level(level); })));
+    if (!visibility_initialised_)
+        set_visible(
+            h.get_bool("visible", visible_, make_property_value_updater<bool>([this](bool shown) { set_visible(shown); })));
+    else if (renderable_)
+        renderable_->base().set_visible(visible_);
+    visibility_initialised_ = true;
+}
+
 void RenderableSceneObject::deactivate()
 {
     SceneObject::deactivate();
+    holder_.reset();
     if (renderable_) {
         renderable_->base().kill();
         renderable_.reset();
@@ -129,6 +164,19 @@ void RenderableSceneObject::rebuild_renderable()
     if (renderable_)
         renderable_->base().kill();
     renderable_ = create_renderable();
+    if (renderable_ && holder_ && holder_->dimensions() == math::Dimensions2<int>{50, 50})
+        holder_->set_dimensions(renderable_->dimensions());
+    if (!renderable_ && design_mode_value.value()) {
+        platform::MessageBoxRequest box;
+        box.caption = u"Error";
+        box.text = u"scene object resource not found: " + platform::Cp1251ToWide(name_);
+        box.icon = platform::MessageBoxIcon::Warning;
+        platform::ShowMessageBox(box);
+        auto square = std::make_shared<Kivo::MemoryImage>();
+        std::vector<std::uint32_t> red(100 * 100, 0xFFFF0000u);
+        square->SetBits(red.data(), 100, 100, true);
+        renderable_ = std::make_shared<ImageSceneObjectRenderable>(std::move(square));
+    }
     if (!renderable_)
         return;
     renderable_->set_position(position_);

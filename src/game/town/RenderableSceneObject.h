@@ -21,6 +21,10 @@ namespace Kivo {
 class Image;
 }
 
+namespace vanto::quobel {
+class RectanglePropertyHolder;
+}
+
 namespace vanto::quobel_game::vor_lane {
 
 class TownScene;
@@ -37,6 +41,8 @@ public:
 
     // Waits for the scene's resources, then builds the renderable once.
     void on_update(float dt) override;
+    // Reads "position", "deep_level" and "visible" (the last only the first
+    // time); in design mode they stay bound, so edits move the object.
     void activate() override;
     void deactivate() override;
     void on_resources_loaded() override { rebuild_renderable(); }
@@ -48,7 +54,9 @@ public:
     // Called after a new renderable has been placed and posted.
     virtual void on_renderable_created() {}
     // Kills the renderable, makes a new one, places it and posts it on
-    // layer 0.
+    // layer 0.  In design mode an object without a picture is told of in a
+    // box and shown as a red 100 x 100 square, and a node that keeps the
+    // default 50 x 50 takes the picture's size.
     void rebuild_renderable();
 
     const std::shared_ptr<SceneObjectRenderableInterface>& renderable() const { return renderable_; }
@@ -69,12 +77,16 @@ protected:
     TownScene* town() const;
 
 private:
+    void bind_design_holder(const std::string& node);
+
     std::string name_;
     math::Point2<int> position_{0, 0};
     int deep_level_ = 0;
     bool visible_ = true;
     bool visibility_initialised_ = false;
     std::shared_ptr<SceneObjectRenderableInterface> renderable_;
+    // Design mode: the object's node, whose edits reach the object at once.
+    std::shared_ptr<quobel::RectanglePropertyHolder> holder_;
 };
 
 class MaterialSceneObject : public RenderableSceneObject {

@@ -370,9 +370,4 @@ std::optional<SubjectWay> find_way(const SubjectPointsHolder& points, const std:
     return SubjectWay(std::move(route));
 }
 
-DesignSubjectWaysControl::DesignSubjectWaysControl(std::weak_ptr<SubjectPointsHolder> points)
-    : points_(std::move(points))
-{
-}
-
 } // namespace vanto::quobel_game::vor_lane

@@ -1,9 +1,7 @@
 #pragma once
 
-// The town's way points, the routes between them and the design-mode way
-// editor.
+// The town's way points and the routes between them.
 
-#include "quobel/gui/Control.h"
 #include "vanto/math/Dimensions2.h"
 #include "vanto/math/Point2.h"
 
@@ -141,15 +139,5 @@ private:
 // start names no point.
 std::optional<SubjectWay> find_way(const SubjectPointsHolder& points, const std::string& start, const std::string& end,
                                    const std::set<std::string>& blocked_points);
-
-class DesignSubjectWaysControl : public quobel::Control {
-public:
-    explicit DesignSubjectWaysControl(std::weak_ptr<SubjectPointsHolder> points);
-
-    std::shared_ptr<SubjectPointsHolder> points() const { return points_.lock(); }
-
-private:
-    std::weak_ptr<SubjectPointsHolder> points_;
-};
 
 } // namespace vanto::quobel_game::vor_lane

@@ -40,7 +40,8 @@ public:
     bool option2() const override { return option2_; }
     bool option3() const override { return option3_; }
     std::size_t count() override { return items_.size(); }
-    std::string item(std::size_t index) override { return items_.at(index); }
+    // Empty past the end: the window may ask with a stale index.
+    std::string item(std::size_t index) override { return index < items_.size() ? items_[index] : std::string(); }
 
 private:
     std::vector<std::string> items_;
@@ -49,8 +50,18 @@ private:
     bool option3_;
 };
 
-// Base of selecters that let the designer pick a value on the screen.
-class CustomPropertyValueSelecter : public PropertyValueSelecter {};
+// Base of selecters that let the designer pick a value on the screen.  The
+// property window starts one with the property's value, polls it until it
+// is done, takes its result when it has one, and stops it.
+class CustomPropertyValueSelecter : public PropertyValueSelecter {
+public:
+    virtual void start(const std::string& value) = 0;
+    virtual void stop() = 0;
+    virtual bool has_result() const = 0;
+    virtual std::string result() const = 0;
+    // True once the pick is over or was never under way.
+    virtual bool poll() = 0;
+};
 
 class PropertyValueSelecters {
 public:

@@ -4,7 +4,8 @@
 
 #include "game/scene/ActionScripts.h"
 
-#include "game/catalogues/Pickers.h"
+#include "game/design/MapPickers.h"
+#include "game/design/ValueSelecters.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
 #include "game_framework/logic/ActionDispatcher.h"

@@ -9,6 +9,7 @@
 #include "game/scene/DialogBridge.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
+#include "game/design/DesignSubjectWaysControl.h"
 #include "game/scene/SceneResources.h"
 #include "game/town/InterfaceControl.h"
 #include "game/town/TownRenderables.h"

@@ -4,6 +4,7 @@
 
 #include "game/tasks/TasksSceneObject.h"
 #include "game/app/GameEvents.h"
+#include "game/app/Options.h"
 #include "game/catalogues/OpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
@@ -18,6 +19,9 @@
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
 #include "game_framework/logic/BaseGameSession.h"
+#include "quobel/ConfigStore.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
 
 #include "vanto/io/MemoryStream.h"
 #include "vanto/io/SharedRefs.h"
@@ -165,6 +169,27 @@ TEST_F(TaskSet, HardcoreLimitsHaveTheirOwnKeys)
     start(1);
     tasks->activate_task_set("set_1");
     EXPECT_EQ(tasks->opponent_days(), (std::vector<float>{1.0f, 1.2f, 1.68f, 7.0f}));
+}
+
+TEST_F(TaskSet, InDesignModeTheLimitsSumTheTasksDaysAndAMissingHardcoreKeyHalvesTheOrdinaryOne)
+{
+    set(kTasks + "/set_1/tasks/money", "opponent_days", "2");
+    set(kTasks + "/set_1/tasks/get_job", "opponent_days", "0.5");
+    set(kTasks + "/set_1/tasks", "opponent_days_2", "6");
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", true);
+    design_mode_value.sync();
+    start(1);
+    tasks->activate_task_set("set_1");
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", false);
+    design_mode_value.sync();
+    // 2.5 from the tasks; each place halves the ordinary key (or the running
+    // value where it is missing) and carries the half on.
+    const std::vector<float> expected{1.25f, 3.0f, 2.1f, 1.68f};
+    ASSERT_EQ(tasks->opponent_days().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_FLOAT_EQ(tasks->opponent_days()[i], expected[i]) << i;
+    for (const char* task : {"money", "get_job"})
+        EXPECT_TRUE(manager->find(kTasks + "/set_1/tasks/" + task)->find("opponent_days")->not_saved()) << task;
 }
 
 TEST_F(TaskSet, CasualEndPaysThePlaceOnceAndStartsTheNextSet)
