@@ -19,7 +19,7 @@
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
-#include "game/standins/MakeCharacterStandIn.h"
+#include "game/make_character/MakeCharacterScreenControl.h"
 #include "game/subject/SubjectImage.h"
 #include "game/tutorial/TutorialSceneObject.h"
 #include "game_framework/logic/ActionDispatcher.h"
@@ -588,7 +588,7 @@ void MainMenuScreen::new_game(const std::u16string& name, const std::string& loo
         return;
     const std::shared_ptr<logic::User> user = session().user();
     const bool tutorial_played = user != nullptr && user->has_flag(tutorial_played_flag());
-    wizard_ = std::make_shared<MakeCharacterStandIn>(resources(), name, look_set, tutorial_played);
+    wizard_ = std::make_shared<MakeCharacterScreenControl>(resources(), name, look_set, tutorial_played);
     wizard_->set_dimensions(menu_control().dimensions());
     menu_control().add_child(wizard_.get());
     session().attach_game(game, false);
@@ -631,7 +631,8 @@ void MainMenuScreen::hand_over_to_game()
     if (game) {
         const std::shared_ptr<Scene> scene = game->current_scene ? game->current_scene : game->pending_scene;
         game->difficulty = static_cast<std::uint32_t>(wizard_->game_mode());
-        game->tutorial = wizard_->tutorial_enabled();
+        // Scripted runs that test something else start without the tutorial.
+        game->tutorial = wizard_->tutorial_enabled() && tutorial_in_new_games_on();
         if (const std::shared_ptr<HeroSceneObject> hero = scene ? scene->hero() : nullptr) {
             hero->set_appearance(wizard_->look_image(), wizard_->look_set_name());
             if (!wizard_->faculty_name().empty()) {

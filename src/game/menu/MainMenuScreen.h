@@ -62,7 +62,7 @@ class Game;
 class GameSession;
 class HighScoresScreenControl;
 class HighScoresTable;
-class MakeCharacterStandIn;
+class MakeCharacterScreenControl;
 class NewOrContinueGameScreen;
 class OptionsControl;
 class ProfilesScreenControl;
@@ -206,7 +206,7 @@ public:
     const std::shared_ptr<MenuShowingControl>& showing_control() const { return showing_; }
     const std::shared_ptr<NewOrContinueGameScreen>& new_or_continue() const { return new_or_continue_; }
     const std::shared_ptr<ProfilesScreenControl>& profiles() const { return profiles_; }
-    const std::shared_ptr<MakeCharacterStandIn>& wizard() const { return wizard_; }
+    const std::shared_ptr<MakeCharacterScreenControl>& wizard() const { return wizard_; }
     const std::shared_ptr<gui::MessageBoxControl>& confirm_box() const { return confirm_; }
     const std::shared_ptr<gui::MessageBoxControl>& load_failure_box() const { return load_failure_; }
     const std::shared_ptr<OptionsControl>& options_screen() const { return options_screen_; }
@@ -270,7 +270,7 @@ private:
     bool returned_from_game_ = false;
     std::shared_ptr<NewOrContinueGameScreen> new_or_continue_;
     std::shared_ptr<ProfilesScreenControl> profiles_;
-    std::shared_ptr<MakeCharacterStandIn> wizard_;
+    std::shared_ptr<MakeCharacterScreenControl> wizard_;
     std::shared_ptr<OptionsControl> options_screen_;
     std::shared_ptr<HighScoresScreenControl> high_scores_screen_;
     std::shared_ptr<CreditsScreenControl> credits_screen_;
