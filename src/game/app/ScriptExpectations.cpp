@@ -1229,6 +1229,11 @@ const Expectation<View> table[] = {
          return w != nullptr && w->difficulty_panel() != nullptr &&
                 w->mover().is_shown(Wizard::select_difficult_level_control);
      }},
+    {"menuheroes", "the menu has not prepared the girl's and the boy's pictures",
+     [](const View& v) {
+         return v.menu != nullptr && v.menu->girl_hero().created() && v.menu->girl_hero().set_name() == "girl_set" &&
+                v.menu->boy_hero().created() && v.menu->boy_hero().set_name() == "boy_set";
+     }},
     {"colouring", "the wizard's colour customizer has not arrived", wizard_colouring},
     {"wizardname", "the wizard's name box does not hold", nullptr, wizard_name_is},
     {"wizardlook", "the wizard does not show the picture of", nullptr, wizard_look_is},

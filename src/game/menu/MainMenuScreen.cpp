@@ -361,7 +361,14 @@ void MainMenuScreen::reveal_menu()
 // The first menu keeps the silence the start-up leaves: the in-game playlist
 // is shuffled to avoid the tune heard before it, and the towns' random days
 // follow that draw.  Back from a game the menu plays its tune.
-void MainMenuScreen::on_background_shown() {}
+void MainMenuScreen::on_background_shown()
+{
+    // Both heroes' pictures are loaded while the menu stands, so the
+    // wizard opens on pictures already in memory.
+    const auto loader = std::make_shared<gui::GameResourcesImageLoader>(resources());
+    girl_hero_.create("girl_set", "hero", character_gui_path("hero"), loader);
+    boy_hero_.create("boy_set", "hero", character_gui_path("hero"), loader);
+}
 
 std::shared_ptr<BaseProgressRenderable> MainMenuScreen::create_progress_renderable()
 {
@@ -697,6 +704,11 @@ void MainMenuScreen::on_calculate()
                 look = last_game_->image_set;
                 insert_game_high_scores(*last_game_, session().high_scores());
                 last_game_.reset();
+                // The game given up is over: left on disk it would be offered
+                // to continue (and given up into the table again) whenever
+                // the new game ends before its first save.
+                if (const std::shared_ptr<logic::User> user = session().user())
+                    GameSession::delete_saved_game(*user);
             }
             update_welcome();
             new_game(name, look);
