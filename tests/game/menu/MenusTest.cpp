@@ -667,6 +667,7 @@ struct InGame : Menus {
     {
         Menus::SetUp();
         open_menu(); // the first start: User_0 and a new game
+        ASSERT_TRUE(finish_wizard());
         frame();
         ASSERT_TRUE(game_shown());
         ann = session().user();
