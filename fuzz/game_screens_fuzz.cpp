@@ -21,6 +21,12 @@
 // every plate (until learned or refused), each box answered, the pointer
 // over every plate and the duel's spell tooltip of every spell, for a hero
 // whose skill and morale maxima are 0, negative and not a number.
+// The character wizard last: the faculties ("root/common/faculties"), the
+// heroes' layers (the input read as the layer file: "root/boy_set" and
+// "root/girl_set") and their preset colours (the "subjects" set, so colour
+// lists of any count and length) for both modes and tutorial histories,
+// through colouring, storing a default, heads both ways, Next, the mode
+// and either answer to the tutorial question.
 // Nothing may read out of bounds, overflow the layout's arithmetic, loop
 // without end or leak.
 #include "framework/app/KivoAppBase.h"
@@ -32,6 +38,15 @@
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/interface/SpellTooltip.h"
+#include "game/app/HeroImageSet.h"
+#include "game_framework/gui/ResourceLoaders.h"
+#include "game/interface/ColourCustomizer.h"
+#include "game/interface/ControlMovers.h"
+#include "game/hero/FacultyParams.h"
+#include "game/make_character/MakeCharacterScreenControl.h"
+#include "game/session/CharacterImageSet.h"
+#include "game/subject/SubjectCreater.h"
+#include "quobel/xml/Document.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
@@ -356,6 +371,71 @@ void learn(Scene& scene, const char* key, const char* building)
     list->on_close();
 }
 
+// Any layer picture asked for: a small opaque square.
+class SquareLoader : public vanto::quobel_game::BaseImageLoader {
+public:
+    std::shared_ptr<Kivo::Image> load(const std::string&) override { return picture({8, 8}); }
+};
+
+void play_wizard(const std::string& path)
+{
+    using Wizard = MakeCharacterScreenControl;
+    FacultyParams::destroy();
+    set_subject_data_provider(std::make_shared<SubjectCreater>([path](const std::string&) {
+        auto document = std::make_shared<quobel::xml::Document>();
+        if (!document->load(path))
+            return std::shared_ptr<const quobel::xml::Document>();
+        return std::shared_ptr<const quobel::xml::Document>(document);
+    }));
+    const CharacterImageSetBuilder saved = character_image_set_callback();
+    const auto loader = std::make_shared<SquareLoader>();
+    character_image_set_callback() = [loader](const std::string& set,
+                                              const std::shared_ptr<vanto::quobel_game::BaseImageLoader>&,
+                                              SubjectImage& image) { build_hero_image_set(set, loader, image); };
+    Kivo::MemoryImage screen;
+    screen.Create(1024, 768);
+    Kivo::Graphics g(&screen);
+    int turn = 0;
+    for (const int mode : {0, 1})
+        for (const bool played : {false, true}) {
+            Wizard wizard(nullptr, u"", mode == 0 ? "" : "boy_set", played);
+            const auto run = [&](int frames) {
+                for (int i = 0; i < frames; ++i)
+                    wizard.on_update(0.25f);
+            };
+            run(40);
+            wizard.colorize();
+            run(40);
+            wizard.set_color_default();
+            wizard.colorize_complete();
+            wizard.character_panel().next_head();
+            wizard.character_panel().previous_head();
+            wizard.character_panel().previous_head();
+            wizard.character_panel().select_boy_set();
+            wizard.character_panel().select_girl_set();
+            wizard.colorize();
+            run(40);
+            wizard.colorize_complete();
+            press(wizard.character_panel(), 1000, 10);
+            wizard.faculty_panel().on_draw(g);
+            wizard.character_panel().on_draw(g);
+            wizard.next();
+            run(40);
+            if (wizard.difficulty_panel())
+                wizard.difficulty_panel()->choose_mode(mode);
+            for (int i = 0; i < 200 && !wizard.is_finished(); ++i) {
+                if (wizard.confirm_box() && !wizard.confirm_box()->is_closed() &&
+                    wizard.mover().is_shown(Wizard::confirm_dialog))
+                    wizard.confirm_box()->on_button(turn++ % 2 == 0 ? "yes" : "no");
+                run(1);
+            }
+            wizard.on_draw(g);
+        }
+    character_image_set_callback() = saved;
+    set_subject_data_provider(nullptr);
+    FacultyParams::destroy();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -373,6 +453,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     managers.add("main", path);
     managers.add(quobel::common_property_manager_id, path);
     managers.add(quobel::lang_property_manager_id, "");
+    managers.add(subjects_property_manager_id, path);
     {
         auto scene = std::make_shared<PictureScene>();
         auto hero = std::make_shared<HeroSceneObject>();
@@ -425,6 +506,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         learn(*scene, "spells", "ministerstvo");
         session.detach_game();
     }
+    play_wizard(path);
     quobel::PropertyManagers::set_instance(nullptr);
     return 0;
 }

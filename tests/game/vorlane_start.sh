@@ -102,7 +102,7 @@ new_then_continue)
   cmp -s "$dir/game.sav" "$user/game.sav" && { echo "the continued town's close did not save it"; exit 1; }
   ;;
 logos)
-  run --frames 160 --input "$inputs/logos_then_town.txt"
+  run --frames 360 --input "$inputs/logos_then_town.txt"
   saved "the run with logos"
   ;;
 town_by_name)
@@ -117,7 +117,12 @@ town_walk)
   # The town, the hero on his way (a frame of it), then at his stand.
   cat >"$dir/town_walk.txt" <<SCRIPT
 tutorial off
-1 wait town
+1 wait wizard 30
++1 click root/gui/make_character/character/male
++1 click root/gui/make_character/next
++1 wait difficulty 10
++1 click root/gui/make_character/select_difficult_level/casual
++1 wait town 60
 +1 click-object colledge
 +1 wait herowalks 10
 +20 snapshot $dir/walking.png
@@ -183,7 +188,7 @@ second_start)
   wait $first || { echo "the first of two runs failed:"; cat "$dir/one.out"; exit 1; }
   wait $second || { echo "the second of two runs failed:"; cat "$dir/two.out"; exit 1; }
   # A start beside a running game under the same runtime folder.
-  printf '1 wait town\n+3000 close\n' >"$dir/long.txt"
+  printf '1 wait wizard 60\n+3000 close\n' >"$dir/long.txt"
   mkdir -p "$dir/shared"
   (cd "$exe_dir" && XDG_CONFIG_HOME="$dir/shared/config" XDG_DATA_HOME="$dir/shared/data" \
      XDG_RUNTIME_DIR="$dir/shared" timeout 300 "$exe" --headless --no-logos --input "$dir/long.txt") \

@@ -1,6 +1,6 @@
 // The hero's figure as layers, one picture per layer of
-// data/gui/character/hero/layer_positions.xml: the body, shoes, a face,
-// and white masks (shaded in grey) for the hair, shirt, trousers, belt and
+// data/gui/character/hero/layer_positions.xml: the body, shoes, three
+// faces, and white masks (shaded in grey) for the hair, shirt, trousers, belt and
 // skirt, which the game tints with the chosen colours.
 
 #include "SampleMedia.h"
@@ -56,30 +56,53 @@ bool Shoe(const std::string& folder, const Rgb& colour)
     return Write(c, folder, "shoe");
 }
 
-// 32 x 36 from (16, 2): face, eyes and a smile.
-bool Face(const std::string& folder)
+// The head's two pictures, 32 x 36 from (16, 2): the face's white mask,
+// which takes the skin's colour (the body's skin follows the head), and
+// the eyes and mouth over it; each head has its own look.
+bool Face(const std::string& folder, int look)
 {
+    Canvas mask(32, 36, 0x00000000u);
+    mask.Fill([](double x, double y) { return CircleDistance(x, y, 16, 19, 14); }, white);
+    if (!Write(mask, folder, "fill_white"))
+        return false;
     Canvas c(32, 36, 0x00000000u);
-    c.Fill([](double x, double y) { return CircleDistance(x, y, 16, 19, 14); }, skin);
     const Rgb eye{0.15, 0.15, 0.25};
-    c.Fill([](double x, double y) { return CircleDistance(x, y, 11, 18, 2); }, eye);
-    c.Fill([](double x, double y) { return CircleDistance(x, y, 21, 18, 2); }, eye);
-    c.Fill([](double x, double y) { return std::max(std::abs(CircleDistance(x, y, 16, 21, 6)) - 1.0, 25.0 - y); },
-           Rgb{0.70, 0.30, 0.30});
+    const double eye_r = look == 2 ? 2.6 : 2.0;
+    c.Fill([eye_r](double x, double y) { return CircleDistance(x, y, 11, 18, eye_r); }, eye);
+    c.Fill([eye_r](double x, double y) { return CircleDistance(x, y, 21, 18, eye_r); }, eye);
+    const Rgb mouth{0.70, 0.30, 0.30};
+    if (look == 1) // a flat, calm mouth
+        c.Fill([](double x, double y) { return StrokeDistance(x, y, 12, 27, 20, 27, 1.0); }, mouth);
+    else
+        c.Fill([](double x, double y) { return std::max(std::abs(CircleDistance(x, y, 16, 21, 6)) - 1.0, 25.0 - y); },
+               mouth);
+    if (look == 2) // freckles
+        for (const double x0 : {8.0, 10.5, 21.5, 24.0})
+            c.Fill([x0](double x, double y) { return CircleDistance(x, y, x0, 23, 0.8); }, Rgb{0.55, 0.32, 0.20});
     return Write(c, folder, "face");
 }
 
-// The hair mask: a cap, w x 20; long hair falls down the sides.
-bool Hair(const std::string& folder, int w, bool long_hair)
+// The hair mask, w x h: a cap; look 0 long hair falling down the sides
+// (only with the girl's height), 1 spikes or two tails, 2 a bun.
+bool Hair(const std::string& folder, int w, bool long_hair, int look)
 {
     Canvas c(w, long_hair ? 40 : 20, 0x00000000u);
     const double mid = w / 2.0;
-    c.Fill([&](double x, double y) { return std::max(CircleDistance(x, y, mid, 16, mid - 2), y - 12); },
+    const double top = look == 2 ? 5.0 : 0.0;
+    c.Fill([&](double x, double y) { return std::max(CircleDistance(x, y, mid, 16 + top * 0.4, mid - 2), y - 12); },
            [&](double x, double) { return Mix(white, shade, std::abs(x - mid) / mid); });
-    if (long_hair) {
+    if (long_hair && look == 0) {
         c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 1, 8, 8, 38, 3); }, shade);
         c.Fill([&](double x, double y) { return RoundRectDistance(x, y, w - 8.0, 8, w - 1.0, 38, 3); }, shade);
+    } else if (long_hair && look == 1) {
+        c.Fill([&](double x, double y) { return CircleDistance(x, y, 4, 18, 4); }, shade);
+        c.Fill([&](double x, double y) { return CircleDistance(x, y, w - 4.0, 18, 4); }, shade);
+    } else if (look == 1) {
+        for (const double x0 : {mid - 9, mid - 3, mid + 3, mid + 9})
+            c.Fill([x0](double x, double y) { return StrokeDistance(x, y, x0, 6, x0 + 1.5, 0.5, 1.6); }, white);
     }
+    if (look == 2)
+        c.Fill([&](double x, double y) { return CircleDistance(x, y, mid, 4, 4); }, white);
     return Write(c, folder, "hair_fill_white");
 }
 
@@ -130,11 +153,18 @@ bool WriteCharacterPictures(const std::string& folder)
 {
     const std::string boy = folder + "/boy_set", girl = folder + "/girl_set";
     const Rgb brown{0.36, 0.22, 0.12}, red{0.62, 0.16, 0.18};
-    return Body(boy + "/body/1") && Shoe(boy + "/shoe/1", brown) && Pantaloons(boy + "/pantaloons/1") &&
-           Shirt(boy + "/shirt/1") && Face(boy + "/head/1") && Hair(boy + "/head/1", 36, false) &&
-           Body(girl + "/body/1") && Shoe(girl + "/shoe/1", red) && Shoe(girl + "/shoe/2", brown) &&
-           Skirt(girl + "/skirt/1") && Shirt(girl + "/shirt/1") && Face(girl + "/head/1") &&
-           Hair(girl + "/head/1", 44, true);
+    if (!(Body(boy + "/body/1") && Shoe(boy + "/shoe/1", brown) && Pantaloons(boy + "/pantaloons/1") &&
+          Shirt(boy + "/shirt/1") && Body(girl + "/body/1") && Shoe(girl + "/shoe/1", red) &&
+          Shoe(girl + "/shoe/2", brown) && Skirt(girl + "/skirt/1") && Shirt(girl + "/shirt/1")))
+        return false;
+    // Three heads a set, the wizard's choice.
+    for (int look = 0; look < 3; ++look) {
+        const std::string n = std::to_string(look + 1);
+        if (!(Face(boy + "/head/" + n, look) && Hair(boy + "/head/" + n, 36, false, look) &&
+              Face(girl + "/head/" + n, look) && Hair(girl + "/head/" + n, 44, true, look)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace samplegen

@@ -8,7 +8,9 @@
 #include "game/duel/DuelPreparationScreen.h"
 #include "game/duel/DuelScreen.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/make_character/MakeCharacterScreenControl.h"
 #include "game/menu/CreditsScreen.h"
+#include "vanto/util/CodePages.h"
 #include "game/menu/FinalScreen.h"
 #include "game/menu/GameMenu.h"
 #include "game/menu/HighScoresScreen.h"
@@ -427,6 +429,76 @@ bool skill_is(const View& v, std::string_view text)
         return false;
     const double have = std::floor(static_cast<double>(v.scene->hero()->stat_value(std::string(text.substr(0, space)))));
     return have == static_cast<double>(value);
+}
+
+// --- The new hero: the wizard's choices and the hero they made ---
+
+std::string utf8_of(const std::u16string& text)
+{
+    std::string out;
+    wide_to_multibyte(text.c_str(), static_cast<std::int32_t>(text.size()), out, code_page_utf8);
+    return out;
+}
+
+const MakeCharacterScreenControl* open_wizard(const View& v)
+{
+    return v.menu != nullptr ? v.menu->wizard().get() : nullptr;
+}
+
+// The wizard's name box holds the text (UTF-8).
+bool wizard_name_is(const View& v, std::string_view text)
+{
+    const MakeCharacterScreenControl* w = open_wizard(v);
+    return w != nullptr && utf8_of(w->character_panel().name_text()) == text;
+}
+
+// The wizard shows the picture of that set.
+bool wizard_look_is(const View& v, std::string_view set)
+{
+    const MakeCharacterScreenControl* w = open_wizard(v);
+    return w != nullptr && w->look_set_name() == set;
+}
+
+// The wizard's faculty panel has that faculty selected.
+bool wizard_faculty_is(const View& v, std::string_view faculty)
+{
+    const MakeCharacterScreenControl* w = open_wizard(v);
+    return w != nullptr && w->faculty_name() == faculty;
+}
+
+// The wizard's colour customizer stands at its place.
+bool wizard_colouring(const View& v)
+{
+    const MakeCharacterScreenControl* w = open_wizard(v);
+    return menu_shown(v) && w != nullptr && w->state() == MakeCharacterScreenControl::State::colouring &&
+           w->mover().is_shown(MakeCharacterScreenControl::color_customizer_control);
+}
+
+bool hero_name_is(const View& v, std::string_view text)
+{
+    return v.scene != nullptr && v.scene->hero() != nullptr && utf8_of(v.scene->hero()->name) == text;
+}
+
+bool hero_look_is(const View& v, std::string_view set)
+{
+    return v.scene != nullptr && v.scene->hero() != nullptr && v.scene->hero()->look_set == set;
+}
+
+bool hero_faculty_is(const View& v, std::string_view faculty)
+{
+    return v.scene != nullptr && v.scene->hero() != nullptr && v.scene->hero()->faculty == faculty;
+}
+
+// The running game's mode by name ("casual", "hardcore").
+bool game_mode_is(const View& v, std::string_view mode)
+{
+    return v.game != nullptr && game_mode_name(v.game->difficulty) == mode;
+}
+
+// The running game plays the tutorial ("on") or not ("off").
+bool tutorial_is(const View& v, std::string_view on)
+{
+    return v.game != nullptr && (on == "on" || on == "off") && v.game->tutorial == (on == "on");
 }
 
 // The hero's job is the named one ("none": he has no job).
@@ -1162,6 +1234,42 @@ const Expectation<View> table[] = {
     {"wind", "no wind blows over the town", wind_blows},
     {"options", "the options panel is not open", options_open},
     {"nooptions", "the options panel is open", no_options},
+    {"wizard", "the character wizard's panels have not arrived, or the menu's fade-in still takes the input",
+     [](const View& v) {
+         using Wizard = MakeCharacterScreenControl;
+         const Wizard* w = menu_shown(v) ? v.menu->wizard().get() : nullptr;
+         return w != nullptr && v.menu->showing_control() == nullptr && w->state() == Wizard::State::choosing &&
+                w->mover().is_shown(Wizard::faculties_control) &&
+                w->mover().is_shown(Wizard::character_control) && w->mover().is_shown(Wizard::next_button_name);
+     }},
+    {"difficulty", "the wizard's difficulty panel has not dropped in",
+     [](const View& v) {
+         using Wizard = MakeCharacterScreenControl;
+         const Wizard* w = v.menu != nullptr ? v.menu->wizard().get() : nullptr;
+         return w != nullptr && w->difficulty_panel() != nullptr &&
+                w->mover().is_shown(Wizard::select_difficult_level_control);
+     }},
+    {"menuheroes", "the menu has not prepared the girl's and the boy's pictures",
+     [](const View& v) {
+         return v.menu != nullptr && v.menu->girl_hero().created() && v.menu->girl_hero().set_name() == "girl_set" &&
+                v.menu->boy_hero().created() && v.menu->boy_hero().set_name() == "boy_set";
+     }},
+    {"colouring", "the wizard's colour customizer has not arrived", wizard_colouring},
+    {"wizardname", "the wizard's name box does not hold", nullptr, wizard_name_is},
+    {"wizardlook", "the wizard does not show the picture of", nullptr, wizard_look_is},
+    {"wizardfaculty", "the wizard's selected faculty is not", nullptr, wizard_faculty_is},
+    {"heroname", "the hero's name is not", nullptr, hero_name_is},
+    {"lookset", "the hero's look is not of the set", nullptr, hero_look_is},
+    {"faculty", "the hero's faculty is not", nullptr, hero_faculty_is},
+    {"mode", "the game's mode is not", nullptr, game_mode_is},
+    {"tutorialgame", "the game's tutorial is not", nullptr, tutorial_is},
+    {"tutorialprompt", "the wizard's tutorial question has not dropped in",
+     [](const View& v) {
+         using Wizard = MakeCharacterScreenControl;
+         const Wizard* w = v.menu != nullptr ? v.menu->wizard().get() : nullptr;
+         return w != nullptr && w->confirm_box() != nullptr && !w->confirm_box()->is_closed() &&
+                w->mover().is_shown(Wizard::confirm_dialog);
+     }},
     {"highscores", "the hall of fame has not slid in", high_scores_shown},
     {"nohighscores", "the hall of fame is open", no_high_scores},
     {"credits", "the credits do not roll over the main menu",

@@ -19,7 +19,7 @@
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
-#include "game/standins/MakeCharacterStandIn.h"
+#include "game/make_character/MakeCharacterScreenControl.h"
 #include "game/subject/SubjectImage.h"
 #include "game/tutorial/TutorialSceneObject.h"
 #include "game_framework/logic/ActionDispatcher.h"
@@ -361,7 +361,14 @@ void MainMenuScreen::reveal_menu()
 // The first menu keeps the silence the start-up leaves: the in-game playlist
 // is shuffled to avoid the tune heard before it, and the towns' random days
 // follow that draw.  Back from a game the menu plays its tune.
-void MainMenuScreen::on_background_shown() {}
+void MainMenuScreen::on_background_shown()
+{
+    // Both heroes' pictures are loaded while the menu stands, so the
+    // wizard opens on pictures already in memory.
+    const auto loader = std::make_shared<gui::GameResourcesImageLoader>(resources());
+    girl_hero_.create("girl_set", "hero", character_gui_path("hero"), loader);
+    boy_hero_.create("boy_set", "hero", character_gui_path("hero"), loader);
+}
 
 std::shared_ptr<BaseProgressRenderable> MainMenuScreen::create_progress_renderable()
 {
@@ -588,7 +595,7 @@ void MainMenuScreen::new_game(const std::u16string& name, const std::string& loo
         return;
     const std::shared_ptr<logic::User> user = session().user();
     const bool tutorial_played = user != nullptr && user->has_flag(tutorial_played_flag());
-    wizard_ = std::make_shared<MakeCharacterStandIn>(resources(), name, look_set, tutorial_played);
+    wizard_ = std::make_shared<MakeCharacterScreenControl>(resources(), name, look_set, tutorial_played);
     wizard_->set_dimensions(menu_control().dimensions());
     menu_control().add_child(wizard_.get());
     session().attach_game(game, false);
@@ -631,7 +638,8 @@ void MainMenuScreen::hand_over_to_game()
     if (game) {
         const std::shared_ptr<Scene> scene = game->current_scene ? game->current_scene : game->pending_scene;
         game->difficulty = static_cast<std::uint32_t>(wizard_->game_mode());
-        game->tutorial = wizard_->tutorial_enabled();
+        // Scripted runs that test something else start without the tutorial.
+        game->tutorial = wizard_->tutorial_enabled() && tutorial_in_new_games_on();
         if (const std::shared_ptr<HeroSceneObject> hero = scene ? scene->hero() : nullptr) {
             hero->set_appearance(wizard_->look_image(), wizard_->look_set_name());
             if (!wizard_->faculty_name().empty()) {
@@ -696,6 +704,11 @@ void MainMenuScreen::on_calculate()
                 look = last_game_->image_set;
                 insert_game_high_scores(*last_game_, session().high_scores());
                 last_game_.reset();
+                // The game given up is over: left on disk it would be offered
+                // to continue (and given up into the table again) whenever
+                // the new game ends before its first save.
+                if (const std::shared_ptr<logic::User> user = session().user())
+                    GameSession::delete_saved_game(*user);
             }
             update_welcome();
             new_game(name, look);

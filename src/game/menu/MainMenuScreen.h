@@ -21,6 +21,7 @@
 #include "game_framework/render/BaseRenderable.h"
 #include "game_framework/screens/BaseMainMenuScreen.h"
 #include "game_framework/screens/SpotsPanel.h"
+#include "game/subject/SubjectImage.h"
 #include "quobel/RectanglePropertyHolder.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/animation/AnimationRender.h"
@@ -62,7 +63,7 @@ class Game;
 class GameSession;
 class HighScoresScreenControl;
 class HighScoresTable;
-class MakeCharacterStandIn;
+class MakeCharacterScreenControl;
 class NewOrContinueGameScreen;
 class OptionsControl;
 class ProfilesScreenControl;
@@ -206,7 +207,10 @@ public:
     const std::shared_ptr<MenuShowingControl>& showing_control() const { return showing_; }
     const std::shared_ptr<NewOrContinueGameScreen>& new_or_continue() const { return new_or_continue_; }
     const std::shared_ptr<ProfilesScreenControl>& profiles() const { return profiles_; }
-    const std::shared_ptr<MakeCharacterStandIn>& wizard() const { return wizard_; }
+    const std::shared_ptr<MakeCharacterScreenControl>& wizard() const { return wizard_; }
+    // The girl's and the boy's pictures, made once the menu is shown.
+    const SubjectImage& girl_hero() const { return girl_hero_; }
+    const SubjectImage& boy_hero() const { return boy_hero_; }
     const std::shared_ptr<gui::MessageBoxControl>& confirm_box() const { return confirm_; }
     const std::shared_ptr<gui::MessageBoxControl>& load_failure_box() const { return load_failure_; }
     const std::shared_ptr<OptionsControl>& options_screen() const { return options_screen_; }
@@ -270,7 +274,10 @@ private:
     bool returned_from_game_ = false;
     std::shared_ptr<NewOrContinueGameScreen> new_or_continue_;
     std::shared_ptr<ProfilesScreenControl> profiles_;
-    std::shared_ptr<MakeCharacterStandIn> wizard_;
+    std::shared_ptr<MakeCharacterScreenControl> wizard_;
+    // Never drawn: they keep the heroes' pictures loaded.
+    SubjectImage girl_hero_;
+    SubjectImage boy_hero_;
     std::shared_ptr<OptionsControl> options_screen_;
     std::shared_ptr<HighScoresScreenControl> high_scores_screen_;
     std::shared_ptr<CreditsScreenControl> credits_screen_;

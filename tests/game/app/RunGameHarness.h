@@ -15,7 +15,11 @@
 #include "game/app/RunGame.h"
 #include "game/app/VorlaneApp.h"
 #include "game/app/VorlaneScreenSystem.h"
+#include "game/interface/ControlMovers.h"
+#include "game/make_character/MakeCharacterScreenControl.h"
 #include "game/menu/MainMenuScreen.h"
+#include "game_framework/screens/MessageBoxControl.h"
+#include "quobel/gui/Events.h"
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
@@ -249,6 +253,29 @@ inline std::vector<fs::path> find_files(const fs::path& folder, const std::strin
     return found;
 }
 
+// A new game's character wizard, played as a player who leaves it as it
+// stands would: once its panels have arrived and take input, a press beside
+// the name box and Next; then casual; a tutorial question is answered yes.
+inline void play_wizard(const vl::GameRunView& view)
+{
+    using Wizard = vl::MakeCharacterScreenControl;
+    Wizard* wizard = view.menu != nullptr ? view.menu->wizard().get() : nullptr;
+    if (wizard == nullptr || view.menu->showing_control() != nullptr)
+        return;
+    if (wizard->state() == Wizard::State::choosing && wizard->mover().is_shown(Wizard::next_button_name)) {
+        vanto::quobel::Input input;
+        input.set_position({1000, 10});
+        wizard->character_panel().handle(vanto::quobel::SelectPressEvent(input));
+        wizard->next();
+    } else if (wizard->difficulty_panel() && !wizard->difficulty_panel()->is_chosen() &&
+               wizard->mover().is_shown(Wizard::select_difficult_level_control)) {
+        wizard->difficulty_panel()->choose_mode(0);
+    } else if (wizard->confirm_box() && !wizard->confirm_box()->is_closed() &&
+               wizard->mover().is_shown(Wizard::confirm_dialog)) {
+        wizard->confirm_box()->on_button("yes");
+    }
+}
+
 // How one run goes.
 struct RunSettings {
     bool logos = false;
@@ -267,6 +294,9 @@ struct RunSettings {
     // The new games of the run start the tutorial; off, the runs look at
     // the town without it.
     bool tutorial = false;
+    // A new game's wizard is played through (play_wizard); off, a script
+    // or the hook plays it.
+    bool through_wizard = true;
 };
 
 // What a run left.
@@ -390,6 +420,8 @@ protected:
                 }
             if (settings.hook)
                 settings.hook(view, seen);
+            if (settings.through_wizard)
+                play_wizard(view);
             town_frames = seen.running ? town_frames + 1 : 0;
             if (settings.close_after_town_frames > 0 && town_frames == settings.close_after_town_frames &&
                 !result.close_asked) {

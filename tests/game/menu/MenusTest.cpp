@@ -5,6 +5,8 @@
 // pause menu's choices on a real game screen.
 
 #include "game/app/TownScreenMakers.h"
+#include "game/interface/ControlMovers.h"
+#include "game/make_character/MakeCharacterScreenControl.h"
 #include "game/menu/GameMenu.h"
 #include "game/menu/HighScoresScreen.h"
 #include "game/menu/MainMenuScreen.h"
@@ -15,7 +17,6 @@
 #include "game/app/StartUser.h"
 #include "game/session/SavedGames.h"
 #include "game/windows/TaskWinnerScreenControl.h"
-#include "game/standins/MakeCharacterStandIn.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/screens/MessageBoxControl.h"
 #include "platform/files/FileSystem.h"
@@ -295,6 +296,39 @@ struct Menus : screens_test::GameScreensFixture {
         ASSERT_TRUE(button->click_callback());
         button->click_callback()();
     }
+    // Next as the wizard's panels stand, then the mode; true once the wizard
+    // handed the game over.  The fixture's frames update no widgets, so the
+    // wizard is stepped beside them.
+    bool finish_wizard(int mode = 0)
+    {
+        using Wizard = MakeCharacterScreenControl;
+        if (!menu->wizard())
+            return false;
+        Wizard& wizard = *menu->wizard();
+        // Each condition is asked only while the wizard is there.
+        const auto step_until = [&](auto condition) {
+            for (int i = 0; i < 400 && menu->wizard() && !condition(); ++i) {
+                menu->wizard()->on_update(0.1f);
+                frame();
+            }
+            return menu->wizard() && condition();
+        };
+        if (!step_until([&] { return wizard.mover().is_shown(Wizard::next_button_name); }))
+            return ADD_FAILURE() << "the wizard's buttons never arrived", false;
+        // The press on Next, outside the name box, fills an empty box.
+        vanto::quobel::Input input;
+        input.set_position({1000, 10});
+        wizard.character_panel().handle(vanto::quobel::SelectPressEvent(input));
+        wizard.next();
+        if (!step_until([&] { return wizard.mover().is_shown(Wizard::select_difficult_level_control); }))
+            return ADD_FAILURE() << "the difficulty panel never arrived", false;
+        wizard.difficulty_panel()->choose_mode(mode);
+        step_until([&] { return wizard.confirm_box() != nullptr; });
+        if (menu->wizard() && wizard.confirm_box())
+            wizard.confirm_box()->on_button("no");
+        step_until([] { return false; });
+        return menu->wizard() == nullptr;
+    }
     std::shared_ptr<Game> attached() { return std::dynamic_pointer_cast<Game>(session().game()); }
     std::shared_ptr<HeroSceneObject> hero_of_attached_game()
     {
@@ -312,13 +346,20 @@ TEST_F(Menus, TheFirstStartMakesUser0AndTheWizardHandsANewGameOver)
     open_menu();
     ASSERT_NE(session().user(), nullptr);
     EXPECT_EQ(session().user()->name(), u"User_0");
-    EXPECT_EQ(menu->wizard(), nullptr) << "the stand-in wizard finishes at once";
+    ASSERT_NE(menu->wizard(), nullptr) << "the wizard opens over the menu";
+    EXPECT_EQ(menu->wizard()->character_panel().name_text(), u"") << "the login name is never the hero's";
+    EXPECT_FALSE(game_shown()) << "the game waits for the wizard";
+    ASSERT_NE(hero_of_attached_game(), nullptr) << "a new game with its main scene is attached";
+    menu->wizard()->character_panel().select_boy_set();
+    const std::string faculty = menu->wizard()->faculty_name();
+    ASSERT_TRUE(finish_wizard(1));
     const std::shared_ptr<HeroSceneObject> hero = hero_of_attached_game();
-    ASSERT_NE(hero, nullptr) << "a new game with its main scene is attached";
-    EXPECT_EQ(hero->name, u"Unonimous") << "the login name is never the hero's";
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->name, u"Unonimous") << "the wizard's default for an empty box";
     EXPECT_EQ(hero->look_set, "boy_set");
-    EXPECT_EQ(attached()->difficulty, 0u) << "casual";
-    EXPECT_EQ(attached()->tutorial, tutorial_in_new_games_on());
+    EXPECT_EQ(hero->faculty, faculty);
+    EXPECT_EQ(attached()->difficulty, 1u) << "hardcore";
+    EXPECT_FALSE(attached()->tutorial) << "\"no\" to the tutorial question";
     frame();
     EXPECT_TRUE(game_shown());
 }
@@ -337,7 +378,8 @@ TEST_F(Menus, StartWithoutASavedGameGoesStraightToTheWizard)
     EXPECT_FALSE(menu->logoff_button()->visible()) << "no last game, no welcome";
     click(menu->start_button());
     EXPECT_EQ(menu->new_or_continue(), nullptr);
-    frame();
+    EXPECT_NE(menu->wizard(), nullptr);
+    ASSERT_TRUE(finish_wizard());
     EXPECT_NE(hero_of_attached_game(), nullptr);
     EXPECT_EQ(names_of(users()), (std::set<std::u16string>{u"Ann"}));
 }
@@ -447,9 +489,13 @@ TEST_F(SavedGame, NewThenYesGivesTheGameUpIntoTheHighScoresAndTheWizardHasTheHer
     menu->confirm_box()->on_button("yes");
     frame();
     EXPECT_EQ(rows_named(u"Mira"), 1u) << "the hero entered the table";
+    EXPECT_FALSE(GameSession::has_saved_game(*ann)) << "the game given up is no longer offered to continue";
+    ASSERT_NE(menu->wizard(), nullptr);
+    EXPECT_EQ(menu->wizard()->character_panel().name_text(), u"Mira") << "the wizard begins with the last hero's name";
+    ASSERT_TRUE(finish_wizard());
     const std::shared_ptr<HeroSceneObject> hero = hero_of_attached_game();
     ASSERT_NE(hero, nullptr);
-    EXPECT_EQ(hero->name, u"Mira") << "the wizard began with the last hero's name";
+    EXPECT_EQ(hero->name, u"Mira");
     frame();
     EXPECT_TRUE(game_shown());
 }
@@ -621,6 +667,7 @@ struct InGame : Menus {
     {
         Menus::SetUp();
         open_menu(); // the first start: User_0 and a new game
+        ASSERT_TRUE(finish_wizard());
         frame();
         ASSERT_TRUE(game_shown());
         ann = session().user();
