@@ -71,12 +71,13 @@ TEST_F(CharacterContent, TheBoyAndTheGirlBuildTheirFiguresWithTintedLayers)
         EXPECT_EQ(figure->GetWidth(), std::string(set) == "boy_set" ? 52 : 54);
         EXPECT_EQ(figure->GetHeight(), 120);
 
-        // The top of the hair is white in its mask: it shows the preset.
-        PartColors hair;
-        ASSERT_TRUE(image.get_part_colors("head", hair));
-        ASSERT_EQ(hair.size(), 1u);
-        EXPECT_NE(hair[0], preset_part_color);
-        const Kivo::Color expected = color_to_rgb(hair[0], true, true);
+        // The head tints two masks, the face's skin first and then the hair;
+        // the top of the hair is white in its mask: it shows the preset.
+        PartColors head;
+        ASSERT_TRUE(image.get_part_colors("head", head));
+        ASSERT_EQ(head.size(), 2u);
+        EXPECT_NE(head[1], preset_part_color);
+        const Kivo::Color expected = color_to_rgb(head[1], true, true);
         const Kivo::Color drawn = pixel_at(*figure, 32, 4);
         EXPECT_NEAR(drawn.red, expected.red, 4);
         EXPECT_NEAR(drawn.green, expected.green, 4);
