@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-#include "FuzzScratch.h"
+#include "FuzzHeadlessApp.h"
 
 namespace {
 
@@ -90,32 +90,17 @@ private:
     std::shared_ptr<HandMadeParts> data_ = std::make_shared<HandMadeParts>();
 };
 
+constexpr char skin[] =
+    "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root><common "
+    "not_enough_money=\"Not enough money\" price=\"%price%\"/></root>\n";
+
 // The backend, the language skin, the application and the pictures'
 // provider, made once.
-struct Headless {
-    FuzzScratch scratch{"vorlane-fuzz-shops-"};
-    std::unique_ptr<Kivo::KivoAppBase> app;
-    bool ready = false;
-
-    Headless()
+struct Headless : FuzzHeadlessApp {
+    Headless() : FuzzHeadlessApp("vorlane-fuzz-shops-", skin)
     {
-        static const char skin[] = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root><common "
-                                   "not_enough_money=\"Not enough money\" price=\"%price%\"/></root>\n";
-        const std::string path =
-            scratch.Write("skin.xml", reinterpret_cast<const std::uint8_t*>(skin), sizeof(skin) - 1);
-        if (path.empty() || !platform::StartBackend("headless"))
-            return;
-        quobel::Skin::set_language_id("en");
-        quobel::Skin::set_data_folder("");
-        quobel::Skin::set_layout_size(1024, 768);
-        quobel::Skin::set_language_properties_path(path);
-        quobel::Skin::set_common_properties_path(path);
-        quobel::Skin::set_language_document_path("");
-        quobel::Skin::create_instance(nullptr);
-        quobel::Skin::create_common_instance(nullptr);
-        app = std::make_unique<Kivo::KivoAppBase>();
-        set_subject_data_provider(std::make_shared<HandMadeProvider>());
-        ready = true;
+        if (ready)
+            set_subject_data_provider(std::make_shared<HandMadeProvider>());
     }
 };
 

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "FuzzScratch.h"
+#include "FuzzHeadlessApp.h"
 
 namespace {
 
@@ -79,31 +79,16 @@ private:
     std::shared_ptr<NamedParts> data_ = std::make_shared<NamedParts>();
 };
 
-// The backend, the language skin and the application, made once.
-struct Headless {
-    FuzzScratch scratch{"vorlane-fuzz-furniture-"};
-    std::unique_ptr<Kivo::KivoAppBase> app;
-    bool ready = false;
+constexpr char skin[] =
+    "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root><common "
+    "not_enough_money=\"Not enough money\" price=\"%price% gold\"/></root>\n";
 
-    Headless()
+// The backend, the language skin and the application, made once.
+struct Headless : FuzzHeadlessApp {
+    Headless() : FuzzHeadlessApp("vorlane-fuzz-furniture-", skin)
     {
-        static const char skin[] = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root><common "
-                                   "not_enough_money=\"Not enough money\" price=\"%price% gold\"/></root>\n";
-        const std::string path =
-            scratch.Write("skin.xml", reinterpret_cast<const std::uint8_t*>(skin), sizeof(skin) - 1);
-        if (path.empty() || !platform::StartBackend("headless"))
-            return;
-        quobel::Skin::set_language_id("en");
-        quobel::Skin::set_data_folder("");
-        quobel::Skin::set_layout_size(1024, 768);
-        quobel::Skin::set_language_properties_path(path);
-        quobel::Skin::set_common_properties_path(path);
-        quobel::Skin::set_language_document_path("");
-        quobel::Skin::create_instance(nullptr);
-        quobel::Skin::create_common_instance(nullptr);
-        app = std::make_unique<Kivo::KivoAppBase>();
-        set_subject_data_provider(std::make_shared<NamedPartsProvider>());
-        ready = true;
+        if (ready)
+            set_subject_data_provider(std::make_shared<NamedPartsProvider>());
     }
 };
 
