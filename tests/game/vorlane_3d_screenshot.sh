@@ -13,9 +13,11 @@
 # screen to 2. The filtered road's own agreement is checked by the display
 # tests.
 #
-# Under the SDL backend the run keeps the real clock, so the greeting that
-# types itself out letter by letter (312,84, 400 x 20) can be a letter
-# further on one run than on the other: it is left out there.
+# The headless runs step the clock by fixed steps and load on the main
+# thread, so both show the same moment however loaded the machine is. Under
+# the SDL backend the run keeps the real clock, so the greeting that types
+# itself out letter by letter (312,84, 400 x 20) can be a letter further on
+# one run than on the other: it is left out there.
 set -euo pipefail
 exe=$1
 compare=$2
@@ -24,7 +26,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
 run=()
-args=(--headless)
+args=(--headless --step-clock 10)
 masks=()
 if [ "$backend" = sdl ]; then
   command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed"; exit 77; }

@@ -102,6 +102,11 @@ int run_samples(const CommandLineOptions& options, int argc, char** argv,
         app.force3D = options.threeD;
         app.commandLine = framework_command_line(argc, argv);
         app.set_frame_limit(options.frames);
+        // A step-clock run loads on the main thread and moves the clock by
+        // fixed steps, so what a frame shows does not hang on how fast the
+        // machine is.
+        app.set_step_clock(options.stepClock);
+        app.lockstep = options.stepClock > 0;
         app.set_logos_shown(options.logos);
         app.set_sample_screens(options.sampleScreens);
         app.load_configuration();

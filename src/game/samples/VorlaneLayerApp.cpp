@@ -106,6 +106,7 @@ void VorlaneLayerApp::release_screens()
 }
 
 void VorlaneLayerApp::set_frame_limit(long frames) { parts_->run.set_frame_limit(frames); }
+void VorlaneLayerApp::set_step_clock(long ms) { parts_->run.set_step_clock(ms); }
 void VorlaneLayerApp::set_logos_shown(bool shown) { parts_->logos_shown = shown; }
 void VorlaneLayerApp::set_sample_screens(bool on) { parts_->sample_screens = on; }
 bool VorlaneLayerApp::sample_screens() const { return parts_->sample_screens; }

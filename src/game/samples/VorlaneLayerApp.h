@@ -44,6 +44,9 @@ public:
     // Ends the run after this many presented frames of the sample screen
     // (0: until closed); the logos do not count.
     void set_frame_limit(long frames);
+    // On the manual clock of a headless run, each pass that finds nothing to
+    // do moves the clock by this many milliseconds (0: to the next step).
+    void set_step_clock(long ms);
     // Without the logos the run starts at the sample screen.  Effective
     // before Init.
     void set_logos_shown(bool shown);
