@@ -9,11 +9,11 @@
 // "vs_draw" the composition over one draw of the picture.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "FrameBench.h"
 #include "TownBenchRun.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
@@ -26,7 +26,6 @@ namespace vl = vanto::quobel_game::vor_lane;
 
 namespace {
 
-constexpr double kStepSeconds = 0.010;
 
 // A current task at the college.
 struct StudyTask : vl::BaseTaskSceneObject {
@@ -48,12 +47,6 @@ std::shared_ptr<Kivo::MemoryImage> Compose() {
   return vl::compose_building_tooltip(*fixture.scene, fixture.facts, fixture.building);
 }
 
-double SecondsOf(int rounds, void (*work)()) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
-}
-
 void DrawOnce() {
   Kivo::Graphics g(fixture.screen.get());
   g.DrawImage(fixture.finished.get(), 600, 200);
@@ -73,15 +66,7 @@ void BM_DrawFinishedTooltip(benchmark::State& state) {
 }
 
 void BM_ComposeVersusDraw(benchmark::State& state) {
-  double compose = 0, draw = 0;
-  for (auto _ : state) {
-    compose = SecondsOf(50, ComposeOnce);
-    draw = SecondsOf(500, DrawOnce);
-  }
-  state.counters["compose_ms"] = 1000 * compose;
-  state.counters["draw_ms"] = 1000 * draw;
-  state.counters["vs_draw"] = draw > 0 ? compose / draw : 0;
-  state.counters["step_share"] = compose / kStepSeconds;
+  frame_bench::CountAgainst(state, {ComposeOnce, 50, "compose_ms"}, {DrawOnce, 500, "draw_ms"}, "vs_draw");
 }
 
 BENCHMARK(BM_ComposeTooltip)->Unit(benchmark::kMicrosecond);

@@ -10,12 +10,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FrameBench.h"
 #include "TownBenchRun.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
@@ -31,7 +31,6 @@ namespace vl = vanto::quobel_game::vor_lane;
 
 namespace {
 
-constexpr double kStepSeconds = 0.010;
 
 // One picture under preview: the image, the part the drag recolours and
 // the colours it starts from.
@@ -124,12 +123,6 @@ void DirectBlits() {
   Blits(fixture.home);
 }
 
-double SecondsOf(int rounds, void (*work)()) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
-}
-
 void BM_ColourPreviewStep(benchmark::State& state) {
   for (auto _ : state) PreviewStep();
 }
@@ -137,15 +130,7 @@ void BM_ColourPreviewDirectBlits(benchmark::State& state) {
   for (auto _ : state) DirectBlits();
 }
 void BM_ColourPreviewVersusBlits(benchmark::State& state) {
-  double preview = 0, direct = 0;
-  for (auto _ : state) {
-    preview = SecondsOf(100, PreviewStep);
-    direct = SecondsOf(100, DirectBlits);
-  }
-  state.counters["preview_ms"] = 1000 * preview;
-  state.counters["blits_ms"] = 1000 * direct;
-  state.counters["vs_blits"] = direct > 0 ? preview / direct : 0;
-  state.counters["step_share"] = preview / kStepSeconds;
+  frame_bench::CountAgainst(state, {PreviewStep, 100, "preview_ms"}, {DirectBlits, 100, "blits_ms"}, "vs_blits");
   state.counters["hero_w"] = fixture.hero.width;
   state.counters["hero_h"] = fixture.hero.height;
   state.counters["home_w"] = fixture.home.width;

@@ -9,11 +9,11 @@
 // the framework's 10 ms step (the goal: under a tenth).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FrameBench.h"
 #include "TownBenchRun.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
@@ -28,13 +28,8 @@ namespace vl = vanto::quobel_game::vor_lane;
 
 namespace {
 
-constexpr double kStepSeconds = 0.010;
-
-struct Blit {
-  std::shared_ptr<Kivo::Image> image;
-  int x = 0;
-  int y = 0;
-};
+using frame_bench::Blit;
+using frame_bench::kStepSeconds;
 
 struct Fixture {
   vl::InterfaceControl* hud = nullptr;
@@ -49,16 +44,7 @@ void HudFrame() {
   fixture.hud->draw_to(g, 0, 0);
 }
 
-void DirectBlits() {
-  Kivo::Graphics g(fixture.screen.get());
-  for (const Blit& b : fixture.blits) g.DrawImage(b.image.get(), b.x, b.y);
-}
-
-double SecondsOf(int rounds, void (*work)()) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
-}
+void DirectBlits() { frame_bench::DrawBlits(fixture.screen.get(), fixture.blits); }
 
 void BM_HudUpdateAndDraw(benchmark::State& state) {
   for (auto _ : state) HudFrame();
@@ -69,15 +55,7 @@ void BM_DirectBlits(benchmark::State& state) {
 }
 
 void BM_HudVersusBlits(benchmark::State& state) {
-  double hud = 0, blits = 0;
-  for (auto _ : state) {
-    hud = SecondsOf(200, HudFrame);
-    blits = SecondsOf(200, DirectBlits);
-  }
-  state.counters["hud_ms"] = 1000 * hud;
-  state.counters["blits_ms"] = 1000 * blits;
-  state.counters["vs_blits"] = blits > 0 ? hud / blits : 0;
-  state.counters["step_share"] = hud / kStepSeconds;
+  frame_bench::CountAgainst(state, {HudFrame, 200, "hud_ms"}, {DirectBlits, 200, "blits_ms"}, "vs_blits");
 }
 
 BENCHMARK(BM_HudUpdateAndDraw)->Unit(benchmark::kMicrosecond);

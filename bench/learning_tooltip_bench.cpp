@@ -11,11 +11,11 @@
 // fifth); "vs_draw" a hover change over one frame's draw of the tooltip.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "FrameBench.h"
 #include "TownBenchRun.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
@@ -31,7 +31,6 @@ namespace gui = vanto::quobel_game::gui;
 
 namespace {
 
-constexpr double kStepSeconds = 0.010;
 
 struct Fixture {
   vl::Scene* scene = nullptr;
@@ -69,22 +68,8 @@ void SpellHover() {
   DrawShown();
 }
 
-double SecondsOf(int rounds, void (*work)()) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
-}
-
 void Report(benchmark::State& state, void (*hover)()) {
-  double change = 0, draw = 0;
-  for (auto _ : state) {
-    change = SecondsOf(50, hover);
-    draw = SecondsOf(500, DrawShown);
-  }
-  state.counters["hover_ms"] = 1000 * change;
-  state.counters["draw_ms"] = 1000 * draw;
-  state.counters["vs_draw"] = draw > 0 ? change / draw : 0;
-  state.counters["step_share"] = change / kStepSeconds;
+  frame_bench::CountAgainst(state, {hover, 50, "hover_ms"}, {DrawShown, 500, "draw_ms"}, "vs_draw");
   state.counters["width"] = fixture.shown->dimensions().width;
   state.counters["height"] = fixture.shown->dimensions().height;
 }

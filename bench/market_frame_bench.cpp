@@ -11,11 +11,11 @@
 // the shelf as a share of the step (the goal: under one).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FrameBench.h"
 #include "TownBenchRun.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
@@ -37,16 +37,11 @@ namespace gui = vanto::quobel_game::gui;
 
 namespace {
 
-constexpr double kStepSeconds = 0.010;
+using frame_bench::Blit;
+using frame_bench::kStepSeconds;
 constexpr int kExtraGoods = 50;
 // Where the building screen puts its content.
 constexpr int kContentX = 112, kContentY = 84;
-
-struct Blit {
-  std::shared_ptr<Kivo::Image> image;
-  int x = 0;
-  int y = 0;
-};
 
 struct Fixture {
   std::unique_ptr<vl::GoodsButtonsControl> market;
@@ -67,20 +62,11 @@ void MarketFrame() {
   fixture.market->draw_to(g, kContentX, kContentY);
 }
 
-void DirectBlits() {
-  Kivo::Graphics g(fixture.screen.get());
-  for (const Blit& b : fixture.blits) g.DrawImage(b.image.get(), b.x, b.y);
-}
+void DirectBlits() { frame_bench::DrawBlits(fixture.screen.get(), fixture.blits); }
 
 void ShelfRebuild() {
   fixture.market->set_rebuild_flag();
   Update();
-}
-
-double SecondsOf(int rounds, void (*work)()) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
 void BM_MarketFrame(benchmark::State& state) {
@@ -92,20 +78,12 @@ void BM_DirectBlits(benchmark::State& state) {
 }
 
 void BM_MarketVersusBlits(benchmark::State& state) {
-  double frame = 0, blits = 0;
-  for (auto _ : state) {
-    frame = SecondsOf(200, MarketFrame);
-    blits = SecondsOf(200, DirectBlits);
-  }
-  state.counters["frame_ms"] = 1000 * frame;
-  state.counters["blits_ms"] = 1000 * blits;
-  state.counters["vs_blits"] = blits > 0 ? frame / blits : 0;
-  state.counters["step_share"] = frame / kStepSeconds;
+  frame_bench::CountAgainst(state, {MarketFrame, 200, "frame_ms"}, {DirectBlits, 200, "blits_ms"}, "vs_blits");
 }
 
 void BM_ShelfRebuild(benchmark::State& state) {
   double rebuild = 0;
-  for (auto _ : state) rebuild = SecondsOf(20, ShelfRebuild);
+  for (auto _ : state) rebuild = frame_bench::SecondsOf(20, ShelfRebuild);
   state.counters["rebuild_ms"] = 1000 * rebuild;
   state.counters["shelf"] = static_cast<double>(fixture.market->shelf().size());
   state.counters["rebuild_step_share"] = rebuild / kStepSeconds;

@@ -9,12 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FrameBench.h"
 #include "TownBenchRun.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
@@ -30,13 +30,8 @@ namespace quobel = vanto::quobel;
 
 namespace {
 
-constexpr double kStepSeconds = 0.010;
-
-struct Blit {
-  std::shared_ptr<Kivo::Image> image;
-  int x = 0;
-  int y = 0;
-};
+using frame_bench::Blit;
+using frame_bench::kStepSeconds;
 
 // One shop screen with its tooltip up, and the pictures it draws.
 struct Shop {
@@ -60,32 +55,15 @@ void ShopFrame(Shop& shop) {
   shop.tooltip->draw_to(g, at.x, at.y);
 }
 
-void DirectBlits(const Shop& shop) {
-  Kivo::Graphics g(fixture.frame.get());
-  for (const Blit& b : shop.blits) g.DrawImage(b.image.get(), b.x, b.y);
-}
+void DirectBlits(const Shop& shop) { frame_bench::DrawBlits(fixture.frame.get(), shop.blits); }
 
 void FoodFrame() { ShopFrame(fixture.food); }
 void FoodBlits() { DirectBlits(fixture.food); }
 void TheatreFrame() { ShopFrame(fixture.theatre); }
 void TheatreBlits() { DirectBlits(fixture.theatre); }
 
-double SecondsOf(int rounds, void (*work)()) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
-}
-
 void Compare(benchmark::State& state, void (*frame)(), void (*blits)()) {
-  double shop = 0, direct = 0;
-  for (auto _ : state) {
-    shop = SecondsOf(200, frame);
-    direct = SecondsOf(200, blits);
-  }
-  state.counters["frame_ms"] = 1000 * shop;
-  state.counters["blits_ms"] = 1000 * direct;
-  state.counters["vs_blits"] = direct > 0 ? shop / direct : 0;
-  state.counters["step_share"] = shop / kStepSeconds;
+  frame_bench::CountAgainst(state, {frame, 200, "frame_ms"}, {blits, 200, "blits_ms"}, "vs_blits");
 }
 
 void BM_FoodScreenWithTooltip(benchmark::State& state) {

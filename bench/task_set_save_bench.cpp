@@ -8,13 +8,13 @@
 // "vs_memcpy" the same over one memcpy of the bytes.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FrameBench.h"
 #include "TownBenchRun.h"
 #include "game/scene/Scene.h"
 #include "game/tasks/TasksSceneObject.h"
@@ -24,7 +24,6 @@ namespace vl = vanto::quobel_game::vor_lane;
 
 namespace {
 
-constexpr double kStepSeconds = 0.010;
 
 struct Fixture {
   vl::Scene* scene = nullptr;
@@ -44,12 +43,6 @@ bool Read(const std::string& bytes) {
   vanto::io::IMemoryStream in(bytes, false, 0);
   copy->read(in);
   return in.good();
-}
-
-double SecondsOf(int rounds, void (*work)()) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
 void WriteOnce() { benchmark::DoNotOptimize(Write()); }
@@ -78,15 +71,7 @@ void BM_MemcpyTown(benchmark::State& state) {
 }
 
 void BM_SaveVersusMemcpy(benchmark::State& state) {
-  double save = 0, copy = 0;
-  for (auto _ : state) {
-    save = SecondsOf(50, SaveOnce);
-    copy = SecondsOf(5000, CopyOnce);
-  }
-  state.counters["save_ms"] = 1000 * save;
-  state.counters["memcpy_ms"] = 1000 * copy;
-  state.counters["vs_memcpy"] = copy > 0 ? save / copy : 0;
-  state.counters["step_share"] = save / kStepSeconds;
+  frame_bench::CountAgainst(state, {SaveOnce, 50, "save_ms"}, {CopyOnce, 5000, "memcpy_ms"}, "vs_memcpy");
 }
 
 BENCHMARK(BM_WriteTown)->Unit(benchmark::kMicrosecond);
