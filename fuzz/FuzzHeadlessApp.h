@@ -7,9 +7,14 @@
 #include "FuzzScratch.h"
 
 #include "framework/app/KivoAppBase.h"
+#include "framework/util/MTRand.h"
+#include "game_framework/logic/BaseGame.h"
+#include "game_framework/logic/BaseGameSession.h"
 #include "platform/Backend.h"
+#include "quobel/PropertyManagers.h"
 #include "quobel/gui/Skin.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,4 +46,52 @@ struct FuzzHeadlessApp {
         app = std::make_unique<Kivo::KivoAppBase>();
         ready = true;
     }
+};
+
+// One input written as the level file of the scene "main", which is read as
+// the common layouts too, with the random numbers started from a fixed seed;
+// the property managers stand for the life of this object. `ready` is false
+// when the input could not be written.
+struct FuzzLevelInput {
+    vanto::quobel::PropertyManagers managers;
+    std::string path;
+    bool ready = false;
+
+    FuzzLevelInput(const FuzzScratch& scratch, const std::uint8_t* data, std::size_t size)
+        : path(scratch.Write("main.xml", data, size))
+    {
+        namespace quobel = vanto::quobel;
+        if (path.empty())
+            return;
+        Kivo::SRand(1);
+        quobel::PropertyManagers::set_instance(&managers);
+        managers.disable_saving();
+        managers.add("main", path);
+        managers.add(quobel::common_property_manager_id, path);
+        managers.add(quobel::lang_property_manager_id, "");
+        ready = true;
+    }
+    ~FuzzLevelInput()
+    {
+        if (ready)
+            vanto::quobel::PropertyManagers::set_instance(nullptr);
+    }
+    FuzzLevelInput(const FuzzLevelInput&) = delete;
+    FuzzLevelInput& operator=(const FuzzLevelInput&) = delete;
+};
+
+// A game holding the scene, attached to a session for the life of this
+// object.
+struct FuzzAttachedGame {
+    vanto::quobel_game::logic::BaseGameSession session;
+
+    FuzzAttachedGame(std::shared_ptr<vanto::quobel_game::logic::BaseGame> game,
+                     const std::shared_ptr<vanto::quobel_game::logic::BaseGameObject>& scene)
+    {
+        game->add_object(scene);
+        session.attach_game(game, true);
+    }
+    ~FuzzAttachedGame() { session.detach_game(); }
+    FuzzAttachedGame(const FuzzAttachedGame&) = delete;
+    FuzzAttachedGame& operator=(const FuzzAttachedGame&) = delete;
 };

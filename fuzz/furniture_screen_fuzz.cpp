@@ -13,7 +13,6 @@
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/util/MTRand.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
@@ -23,9 +22,7 @@
 #include "game/shops/FurnitureButtonsControl.h"
 #include "game/subject/SubjectImage.h"
 #include "game_framework/logic/BaseGame.h"
-#include "game_framework/logic/BaseGameSession.h"
 #include "platform/Backend.h"
-#include "quobel/PropertyManagers.h"
 #include "quobel/gui/Events.h"
 #include "quobel/gui/Skin.h"
 
@@ -169,16 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Headless headless;
     if (!headless.ready)
         return 0;
-    const std::string path = headless.scratch.Write("main.xml", data, size);
-    if (path.empty())
+    const FuzzLevelInput input(headless.scratch, data, size);
+    if (!input.ready)
         return 0;
-    Kivo::SRand(1);
-    quobel::PropertyManagers managers;
-    quobel::PropertyManagers::set_instance(&managers);
-    managers.disable_saving();
-    managers.add("main", path);
-    managers.add(quobel::common_property_manager_id, path);
-    managers.add(quobel::lang_property_manager_id, "");
     {
         auto scene = std::make_shared<Scene>("main");
         auto hero = std::make_shared<HeroSceneObject>();
@@ -192,14 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scene->add_object(furnitures);
         scene->add_object(discounts);
         scene->add_object(home);
-        vanto::quobel_game::logic::BaseGameSession session;
-        auto game = std::make_shared<vanto::quobel_game::logic::BaseGame>();
-        game->add_object(scene);
-        session.attach_game(game, true);
+        const FuzzAttachedGame attached(std::make_shared<vanto::quobel_game::logic::BaseGame>(), scene);
         hero->set_money(100.0f);
         play(*scene, *hero);
-        session.detach_game();
     }
-    quobel::PropertyManagers::set_instance(nullptr);
     return 0;
 }

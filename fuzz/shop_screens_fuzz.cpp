@@ -13,7 +13,6 @@
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/util/MTRand.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/PerformancesSceneObject.h"
@@ -27,9 +26,7 @@
 #include "game/shops/VehicleButtonsControl.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/logic/BaseGame.h"
-#include "game_framework/logic/BaseGameSession.h"
 #include "platform/Backend.h"
-#include "quobel/PropertyManagers.h"
 #include "quobel/gui/Events.h"
 #include "quobel/gui/Skin.h"
 
@@ -163,16 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Headless headless;
     if (!headless.ready)
         return 0;
-    const std::string path = headless.scratch.Write("main.xml", data, size);
-    if (path.empty())
+    const FuzzLevelInput input(headless.scratch, data, size);
+    if (!input.ready)
         return 0;
-    Kivo::SRand(1);
-    quobel::PropertyManagers managers;
-    quobel::PropertyManagers::set_instance(&managers);
-    managers.disable_saving();
-    managers.add("main", path);
-    managers.add(quobel::common_property_manager_id, path);
-    managers.add(quobel::lang_property_manager_id, "");
     {
         auto scene = std::make_shared<Scene>("main");
         auto hero = std::make_shared<HeroSceneObject>();
@@ -183,10 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scene->add_object(std::make_shared<VehiclesSceneObject>());
         scene->add_object(std::make_shared<SuperMarketSceneObject>());
         scene->add_object(std::make_shared<DiscountsSceneObject>());
-        vanto::quobel_game::logic::BaseGameSession session;
-        auto game = std::make_shared<vanto::quobel_game::logic::BaseGame>();
-        game->add_object(scene);
-        session.attach_game(game, true);
+        const FuzzAttachedGame attached(std::make_shared<vanto::quobel_game::logic::BaseGame>(), scene);
         hero->set_money(1000.0f);
         hero->params.time_units = 30.0f;
         hero->params.ate_today = true;
@@ -194,8 +181,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         screen.Create(1024, 768);
         Kivo::Graphics g(&screen);
         play(*scene, *hero, g);
-        session.detach_game();
     }
-    quobel::PropertyManagers::set_instance(nullptr);
     return 0;
 }
