@@ -21,6 +21,7 @@
 
 #include "framework/display/Image.h"
 #include "framework/graphics/Graphics.h"
+#include "quobel/AppPaths.h"
 #include "quobel/ControlPropertyHolder.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
@@ -487,16 +488,19 @@ void ClothingButtonsControl::set_color_as_default()
 void ClothingButtonsControl::export_psd()
 {
     const SubjectImage* image = hero_image();
-    last_export_ = "exported/" + (image != nullptr ? image->set_name() : std::string()) + ".psd";
-    vanto::warning_log().line() << "clothing: the picture export is not available; nothing was exported to "
-                                << last_export_;
+    if (image == nullptr)
+        return;
+    last_export_ = quobel::user_data_path("exported/" + image->set_name() + ".psd");
+    image->export_psd(last_export_);
 }
 
 void ClothingButtonsControl::export_part_pngs()
 {
-    last_export_ = "exported/hero";
-    vanto::warning_log().line() << "clothing: the part export is not available; nothing was exported to "
-                                << last_export_;
+    const SubjectImage* image = hero_image();
+    if (image == nullptr)
+        return;
+    last_export_ = quobel::user_data_path("exported/hero");
+    image->export_png(last_export_);
 }
 
 void ClothingButtonsControl::on_update(float dt)

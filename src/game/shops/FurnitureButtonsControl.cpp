@@ -21,6 +21,7 @@
 
 #include "framework/display/Image.h"
 #include "framework/graphics/Graphics.h"
+#include "quobel/AppPaths.h"
 #include "quobel/ControlPropertyHolder.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
@@ -544,8 +545,10 @@ void FurnitureButtonsControl::on_set_color_default()
 
 void FurnitureButtonsControl::export_part_pngs()
 {
-    vanto::warning_log().line() << "furniture: the part export is not available; nothing was exported to "
-                                << "exported/furniture";
+    const std::string folder = quobel::user_data_path("exported/furniture");
+    for (const SubjectImage* image : {home_image(), kitchen_image()})
+        if (image != nullptr)
+            image->export_png(folder);
 }
 
 void FurnitureButtonsControl::on_update(float dt)

@@ -135,6 +135,16 @@ public:
         return found == links.end() ? std::vector<std::string>{} : found->second;
     }
 
+    std::vector<std::string> link_names() const override
+    {
+        Guard guard(*lock_);
+        std::vector<std::string> names;
+        names.reserve(links.size());
+        for (const auto& entry : links)
+            names.push_back(entry.first);
+        return names;
+    }
+
     std::vector<std::string> part_names() const override
     {
         std::vector<std::string> names;

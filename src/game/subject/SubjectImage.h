@@ -69,6 +69,8 @@ public:
                                       std::uint32_t preset) const = 0;
     // The member parts of a link name, in order; empty for any other name.
     virtual std::vector<std::string> link_members(const std::string& name) const = 0;
+    // Every link name, ascending.
+    virtual std::vector<std::string> link_names() const { return {}; }
 };
 
 // Builds and counts the subject data of (folder, subject, set).
@@ -162,6 +164,26 @@ public:
 
     // u32 0, then the parts (in preview, the saved choices of changed parts).
     void write(vanto::io::OStream& stream) const;
+
+    // Design exports for the artists; neither changes the image or its
+    // subject data, and neither reports a failure.
+    //
+    // A layered PSD file at the path (its folders created): a group named
+    // after the set, in it a group per part ordered by the level of its
+    // first variant's main layer (name order among equals, 0 for a part
+    // whose first variant is missing), in each a group per variant, last
+    // first, named by its number from 1, holding its fill-white layers
+    // ("fill_white", "fill_white_2" ...) last first and then its main layer
+    // as "contour".  Only the chosen variant's layers are visible.  An empty
+    // variant slot writes no group; a variant without main picture gets an
+    // empty "contour" at (0, 0).
+    void export_psd(const std::string& path) const;
+    // One PNG picture per variant of every link and of every part in no
+    // link, at folder/set/name_N.png: the members' variant N drawn
+    // together, fill-white layers in their first preset colour, cropped to
+    // what is drawn.  Members are drawn in link order up to the first one
+    // with fewer variants; a variant that draws nothing writes no file.
+    void export_png(const std::string& folder) const;
 
 private:
     std::string resolve(const std::string& part) const;

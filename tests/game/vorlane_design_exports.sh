@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# vorlane in design mode on the step clock: the atelier's design buttons
+# export the hero's picture as a layered PSD file and as PNG pictures of
+# its parts, the wonder shop's button the home's pictures, all below
+# "exported/" in the user data folder (tests/game/input/design_exports.txt
+# plays the clicks).
+set -euo pipefail
+exe=$1
+inputs=$(cd "$(dirname "$0")" && pwd)/input
+bin=$(cd "$(dirname "$exe")" && pwd)
+dir=$(mktemp -d "$bin/design_exports.XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+cp -r "$inputs" "$dir/input"
+ln "$exe" "$dir/vorlane" 2>/dev/null || cp "$exe" "$dir/vorlane"
+ln -s "$bin/packages" "$dir/packages"
+mkdir -p "$dir/config" "$dir/home"
+cat >"$dir/config/config.cfg.xml" <<'XML'
+<?xml version="1.0" encoding="windows-1251"?>
+<root>
+  <app dt="0.01" dt_fixed="true" mouse_hover_time="-1" save_window_pos="false"/>
+  <debug show_logo="false" design_mode="true" pause_on_lost_focus="false"/>
+</root>
+XML
+export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/home/config" XDG_DATA_HOME="$dir/home/data" XDG_RUNTIME_DIR="$dir/home"
+if ! out=$(cd "$dir" && timeout 300 ./vorlane --headless --no-logos --step-clock 10 --input "$dir/input/design_exports.txt" 2>&1); then
+  echo "vorlane design_exports.txt failed:"; echo "$out"; exit 1
+fi
+if grep -q "ERROR: AddressSanitizer\|runtime error:" <<<"$out"; then
+  echo "$out"; exit 1
+fi
+fail() { echo "$1"; find "$dir/home/data" -print; exit 1; }
+exported=$(find "$dir/home/data" -type d -name exported | head -n 1)
+[ -n "$exported" ] || fail "nothing was exported below the user data folder"
+[ ! -e "$dir/exported" ] || fail "an export went beside the executable"
+# The hero's picture: one PSD file named after its set, and PNG pictures of
+# its parts in a folder of that set.
+psds=("$exported"/*.psd)
+[ "${#psds[@]}" -eq 1 ] && [ -f "${psds[0]}" ] || fail "no single PSD file in $exported"
+set_name=$(basename "${psds[0]}" .psd)
+[ "$(head -c 4 "${psds[0]}")" = "8BPS" ] || fail "${psds[0]} is not a PSD file"
+# The root group carries the set's name; every part has a variant group "1".
+grep -q -a "$set_name" "${psds[0]}" || fail "the PSD file has no group $set_name"
+grep -q -a "contour" "${psds[0]}" || fail "the PSD file has no contour layer"
+hero_pngs=$(find "$exported/hero/$set_name" -name '*_1.png' | wc -l)
+[ "$hero_pngs" -gt 0 ] || fail "no PNG picture of the hero's parts in $exported/hero/$set_name"
+for png in "$exported"/hero/"$set_name"/*.png; do
+  [ "$(head -c 4 "$png" | tail -c 3)" = "PNG" ] || fail "$png is not a PNG file"
+done
+# The home's two pictures share their set's folder: the room's sofas and
+# the kitchen's alchemy table.
+for part in divan_1 alchim_1; do
+  [ -f "$exported/furniture/home/$part.png" ] || fail "the furniture export has no $part.png"
+done
+echo "exported: $(find "$exported" -type f | wc -l) files below $exported"
