@@ -1,6 +1,7 @@
 #include "game/catalogues/OpponentsSceneObject.h"
 
 #include "framework/util/MTRand.h"
+#include "game/design/ValueSelecters.h"
 #include "game/hero/FacultyParams.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
@@ -12,6 +13,7 @@
 #include "quobel/utils.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
+#include "vanto/properties/PropertyValueSelecter.h"
 #include "vanto/properties/ValueUpdater.h"
 
 #include <algorithm>
@@ -204,6 +206,10 @@ void OpponentsSceneObject::on_opponents_changed(const std::string& text)
         const std::string set = data->holder->text("character_set", "girl_set");
         if (town != nullptr)
             town->characters().part_sets()[name] = set;
+        if (design_selecters_on())
+            register_selecter(data->holder->name(), "character_set",
+                              std::make_shared<properties::StringsContainerPropertyValueSelecter>(
+                                  std::vector<std::string>{"boy_set", "girl_set"}, false, false, false));
     }
 }
 

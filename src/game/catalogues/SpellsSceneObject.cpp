@@ -1,6 +1,9 @@
 #include "game/catalogues/SpellsSceneObject.h"
 
 #include "game/app/GamePaths.h"
+#include "game/app/Options.h"
+#include "game/design/ValueSelecters.h"
+#include "game/duel/DuelSpells.h"
 #include "game/duel/GlobalSpellScreen.h"
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
@@ -9,6 +12,8 @@
 #include "quobel/gui/Control.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
+#include "vanto/properties/PropertyValueSelecter.h"
+#include "vanto/properties/ValueUpdater.h"
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -17,6 +22,19 @@ using vanto::properties::make_value_updater;
 namespace {
 
 const char* const screen_movers_path = "root/common/arrive_controllers/interface_screens";
+const char* const duel_group = "duel";
+const char* const duel_spell_kinds = "attack; defence; heal; change_mana";
+
+// The group of a record from its node: the name before the spell's own.
+std::string group_of(const std::string& record_node)
+{
+    const std::size_t last = record_node.rfind('/');
+    if (last == std::string::npos || last == 0)
+        return {};
+    const std::size_t before = record_node.rfind('/', last - 1);
+    return record_node.substr(before == std::string::npos ? 0 : before + 1,
+                              last - (before == std::string::npos ? 0 : before + 1));
+}
 
 } // namespace
 
@@ -87,6 +105,30 @@ void SpellsSceneObject::bind_record(const std::shared_ptr<SpellDataProp>& r)
     r->learn_units = h.get_float("learn_units", r->learn_units, make_value_updater(r->learn_units));
     r->use_time = h.get_float("use_time", r->use_time, make_value_updater(r->use_time));
     r->use_units = h.get_float("use_units", r->use_units, make_value_updater(r->use_units));
+    if (!design_mode_value.value() || group_of(h.name()) != duel_group)
+        return;
+    r->battle_holder = make_holder(catalogue_path() + "/" + duel_group + "/" + r->name + "/battle");
+    if (!r->battle_holder)
+        return;
+    std::weak_ptr<SpellDataProp> weak = r;
+    r->battle_holder->text("spells", "",
+                           vanto::properties::make_property_value_updater<const std::string&>(
+                               [weak](const std::string& text) { on_battle_spells_changed(text, weak); }));
+    register_selecter(r->battle_holder->name(), "spells",
+                      vanto::properties::make_selecter_from_text(duel_spell_kinds, false, false, false));
+}
+
+void SpellsSceneObject::on_battle_spells_changed(const std::string& text, const std::weak_ptr<SpellDataProp>& weak)
+{
+    const std::shared_ptr<SpellDataProp> record = weak.lock();
+    if (!record || !record->battle_holder)
+        return;
+    record->duel_spells.clear();
+    // The catalogue's manager is the scene's own.
+    const std::string scene_name = record->battle_holder->manager_id();
+    for (const std::string& kind : split_list(text))
+        if (std::shared_ptr<BaseDuelSpell> spell = create_duel_spell(scene_name, kind, record->name))
+            record->duel_spells.push_back(std::move(spell));
 }
 
 void SpellsSceneObject::on_switch(const NamedProperties& record)

@@ -14,12 +14,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vanto::quobel {
 class Control;
 }
 
 namespace vanto::quobel_game::vor_lane {
+
+class BaseDuelSpell;
 
 struct SpellDataProp {
     std::string name;
@@ -29,6 +32,10 @@ struct SpellDataProp {
     float use_time = 0.0f;
     float use_units = 5.0f;
     std::shared_ptr<quobel::QuobelPropertyHolder> holder;
+    // Design mode, group "duel" only: the spell's battle node and the duel
+    // spells its "spells" list names, rebuilt at every edit of the list.
+    std::shared_ptr<quobel::QuobelPropertyHolder> battle_holder;
+    std::vector<std::shared_ptr<BaseDuelSpell>> duel_spells;
 };
 
 class SpellsSceneObject : public GroupedCatalogue<SpellDataProp> {
@@ -80,6 +87,7 @@ protected:
 
 private:
     void open_use_spell_screen();
+    static void on_battle_spells_changed(const std::string& text, const std::weak_ptr<SpellDataProp>& record);
 
     GroupProgress spell_progress_;
     std::shared_ptr<quobel::Control> use_spell_control_;

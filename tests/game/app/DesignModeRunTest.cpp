@@ -3,8 +3,13 @@
 
 #include "RunGameHarness.h"
 
+#include "game/catalogues/SpellsSceneObject.h"
 #include "game/design/MapPickers.h"
+#include "game/design/ValueSelecters.h"
+#include "game/scene/Scene.h"
 #include "quobel/PropertyWnd.h"
+#include "quobel/QuobelPropertyHolder.h"
+#include "vanto/properties/Properties.h"
 #include "vanto/properties/PropertyValueSelecter.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +92,8 @@ TEST_F(DesignMode, TheRunningTownOffersItsPickListsAndMapPickers)
         {s + "performances/theatre/comedy", "spell_group", Kind::List, "global"},
         {s + "tasks/set_1/tasks", "tasks", Kind::List, "get_job"},
         {s + "duel_opponents/casual/regular/mira", "strategy", Kind::List, "fire_ball"},
+        {s + "opponents/oleg", "character_set", Kind::List, "boy_set"},
+        {s + "spells/duel/fire_ball/battle", "spells", Kind::List, "attack"},
     };
     RunSettings settings;
     settings.close_after_town_frames = 0;
@@ -99,6 +106,22 @@ TEST_F(DesignMode, TheRunningTownOffersItsPickListsAndMapPickers)
         ASSERT_NE(vanto::properties::property_value_selecters(), nullptr) << "design mode makes the registry";
         for (const Registration& r : expected)
             EXPECT_EQ(check(r), "");
+        // The duel spells' battle nodes are bound: each lists its kinds.
+        const std::shared_ptr<vl::Scene> town = vl::design_scene();
+        ASSERT_NE(town, nullptr);
+        const vl::SpellDataProp* fire_ball = town->spells()->find_spell("duel", "fire_ball");
+        ASSERT_NE(fire_ball, nullptr);
+        EXPECT_NE(fire_ball->battle_holder, nullptr);
+        EXPECT_EQ(fire_ball->duel_spells.size(), 1u);
+        // An edit of the list rebuilds them; an unknown kind adds nothing.
+        if (fire_ball->battle_holder != nullptr) {
+            vanto::properties::Property* list = fire_ball->battle_holder->properties()->find("spells");
+            ASSERT_NE(list, nullptr);
+            list->set_value("heal; bogus; attack");
+            EXPECT_EQ(fire_ball->duel_spells.size(), 2u);
+            list->set_value("attack");
+        }
+        EXPECT_EQ(town->spells()->find_spell("global", "home")->battle_holder, nullptr) << "only the duel group";
         platform::headless::InjectClose();
     };
     const RunResult run = this->run(settings);
