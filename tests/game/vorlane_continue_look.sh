@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A new game, then Continue and a close, twice: each close writes the same
 # summary of the hero (his name, character set and look) as the first, and
-# the saved hero's block keeps its size.
+# the saved hero's block keeps its size. The runs step the clock, so the
+# waits of their scripts do not hang on how fast the machine loads.
 set -euo pipefail
 exe_dir=$(cd "$(dirname "$1")" && pwd)
 exe=$exe_dir/$(basename "$1")
@@ -16,7 +17,7 @@ export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$di
 user="$dir/data/Tarvik/Vorlane/tansyworks/profiles/0"
 
 run() {
-  if ! out=$(cd "$exe_dir" && timeout 300 "$exe" --headless --no-logos --input "$inputs/$1" 2>&1); then
+  if ! out=$(cd "$exe_dir" && timeout 300 "$exe" --headless --no-logos --step-clock 10 --input "$inputs/$1" 2>&1); then
     echo "vorlane $1 failed:"; echo "$out"; exit 1
   fi
 }

@@ -18,7 +18,9 @@ trap 'rm -rf "$dir"' EXIT
 sed "s|snapshot hover_ratusha.png|snapshot $dir/hover_ratusha.png|" "$here/input/hover_ratusha.txt" >"$dir/hover_ratusha.txt"
 export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
 run=()
-args=(--headless)
+# The headless run steps the clock, so its waits do not hang on how fast
+# the machine loads.
+args=(--headless --step-clock 10)
 if [ "$backend" = sdl ]; then
   command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed"; exit 77; }
   export VORLANE_BACKEND=sdl SDL_AUDIODRIVER=dummy
