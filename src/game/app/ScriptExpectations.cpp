@@ -490,6 +490,14 @@ bool hero_faculty_is(const View& v, std::string_view faculty)
 }
 
 // The running game's mode by name ("casual", "hardcore").
+// The game's score is that many points.
+bool score_is(const View& v, std::string_view text)
+{
+    std::uint64_t score = 0;
+    return v.game != nullptr && read_count(text, score) && v.game->score >= 0 &&
+           static_cast<std::uint64_t>(v.game->score) == score;
+}
+
 bool game_mode_is(const View& v, std::string_view mode)
 {
     return v.game != nullptr && game_mode_name(v.game->difficulty) == mode;
@@ -1277,6 +1285,9 @@ const Expectation<View> table[] = {
     {"nocredits", "the credits are shown", [](const View& v) { return v.menu == nullptr || v.menu->credits_screen() == nullptr; }},
     {"final", "the final screen is not shown",
      [](const View& v) { return v.scene != nullptr && v.scene->tasks() != nullptr && v.scene->tasks()->final_screen() != nullptr; }},
+    {"nofinal", "the final screen is still shown",
+     [](const View& v) { return v.scene != nullptr && v.scene->tasks() != nullptr && v.scene->tasks()->final_screen() == nullptr; }},
+    {"score", "the game's score is not", nullptr, score_is},
     {"sfx", "the sound effects' volume is not", nullptr, sfx_volume_is},
     {"intro", "no intro plays on the game screen",
      [](const View& v) { return v.game_screen != nullptr && v.game_screen->intro() != nullptr && v.game_screen->intro_attached(); }},
