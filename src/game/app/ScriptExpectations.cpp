@@ -863,13 +863,18 @@ bool home_part_recoloured(const View& v, std::string_view part_name)
     return false;
 }
 
-// The trophy room of the set that ended, once the winner has gone.
+// The trophy room of the set that ended, once the winner has gone, or the
+// one the home's trophy button opened.
 const TrophyRoomScreenControl* open_trophy_room(const View& v)
 {
-    if (v.scene == nullptr || !v.scene->tasks() || !v.scene->tasks()->trophy_room())
+    if (v.scene == nullptr)
         return nullptr;
-    const TrophyRoomScreenControl* room = v.scene->tasks()->trophy_room().get();
-    return room->enabled() ? room : nullptr;
+    if (v.scene->tasks() && v.scene->tasks()->trophy_room()) {
+        const TrophyRoomScreenControl* room = v.scene->tasks()->trophy_room().get();
+        return room->enabled() ? room : nullptr;
+    }
+    const HomeScreenControl* home = open_home(v);
+    return home != nullptr ? home->trophy_room().get() : nullptr;
 }
 
 bool trophy_exit_shown(const View& v)
@@ -1271,7 +1276,10 @@ const Expectation<View> table[] = {
     {"trophyroom", "the trophy room is not open", [](const View& v) { return open_trophy_room(v) != nullptr; }},
     {"trophyexit", "the trophy room's exit has not arrived", trophy_exit_shown},
     {"notrophyroom", "the trophy room is still there",
-     [](const View& v) { return v.scene && v.scene->tasks() && !v.scene->tasks()->trophy_room(); }},
+     [](const View& v) {
+         const HomeScreenControl* home = open_home(v);
+         return v.scene && v.scene->tasks() && !v.scene->tasks()->trophy_room() && !(home && home->trophy_room());
+     }},
     {"trophies", "the trophy room's shelves do not hold", nullptr, trophy_shelf_holds},
     {"wears", "the hero's picture does not show", nullptr, hero_shows},
     {"partrecoloured", "the hero's part shows its set's first colours:", nullptr, part_recoloured},

@@ -13,6 +13,7 @@
 #include "game/catalogues/SuperMarketSceneObject.h"
 #include "game/interface/ColourCustomizer.h"
 #include "game/scene/InterfaceSceneObject.h"
+#include "game/shops/TrophyRoomScreenControl.h"
 #include "game/subject/FakeSubjectData.h"
 #include "game/support/SceneFixture.h"
 #include "game/tasks/CharacterMoneyRelaxTasks.h"
@@ -111,7 +112,10 @@ struct Home : SceneFixture {
                        "\" dimensions=\"100; 40\">" + back + (std::string(node) == "upgrade" ? upgrade_window : "") +
                        "</" + node + ">";
         buttons += "<back position=\"700; 700\" dimensions=\"100; 40\">" + back + "</back>";
-        layout_xml(R"(<gui><game_screens><home relax_time_units="20" relax_value="20">)" + buttons +
+        // The panels and buttons slide at 4000 pixels a second.
+        const std::string movers = R"(<common><arrive_controllers><common start_speed="4000" delta_speed="0"/>
+                <exit_button start_speed="4000" delta_speed="0"/></arrive_controllers></common>)";
+        layout_xml(movers + R"(<gui><game_screens><home relax_time_units="20" relax_value="20">)" + buttons +
                    "</home></game_screens></gui>");
         scene->add_object(furnitures);
         scene->add_object(market);
@@ -142,6 +146,7 @@ struct Home : SceneFixture {
         home = std::make_shared<HomeScreenControl>(scene.get());
         host.install(*home);
         actions.clear();
+        attached.clear();
     }
     static std::vector<std::string> split(const std::string& list)
     {
@@ -433,6 +438,68 @@ TEST_F(HomeUpgradePanel, TheLastLevelBoughtGoesBackToTheHomeAndTheUpgradeButtonS
     EXPECT_EQ(host.line(), u"root/common/@all_upgrades_maked");
     EXPECT_EQ(home->open_panel(), "");
     EXPECT_EQ(host.exits, (std::vector<bool>{false, true})) << "the buttons stay";
+}
+
+// --- The trophy room ----------------------------------------------------------------
+
+TEST_F(Home, TheTrophyRoomHoldsTheTownModalUntilItsExitAndASecondClickChangesNothing)
+{
+    open();
+    home->on_trophy_clicked();
+    const std::shared_ptr<TrophyRoomScreenControl> room = home->trophy_room();
+    ASSERT_NE(room, nullptr);
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached[0].control, room.get());
+    EXPECT_EQ(attached[0].layer, 2);
+    EXPECT_EQ(attached[0].level, 0);
+    EXPECT_EQ(actions, (std::vector<std::string>{"push_modal_state"}));
+
+    home->on_trophy_clicked();
+    EXPECT_EQ(home->trophy_room(), room) << "the room held stays";
+    EXPECT_EQ(attached.size(), 1u);
+    EXPECT_EQ(actions, (std::vector<std::string>{"push_modal_state"}));
+
+    room->exit();
+    EXPECT_EQ(actions, (std::vector<std::string>{"push_modal_state", "pop_modal_state"}));
+    for (int i = 0; i < 400 && home->trophy_room(); ++i) {
+        room->on_update(0.01f);
+        home->on_update(0.01f);
+    }
+    EXPECT_TRUE(room->done());
+    EXPECT_EQ(home->trophy_room(), nullptr) << "released once it reports closed";
+    EXPECT_EQ(actions, (std::vector<std::string>{"push_modal_state", "pop_modal_state"}));
+
+    home->on_trophy_clicked();
+    EXPECT_NE(home->trophy_room(), nullptr) << "a new room after the last one went";
+    EXPECT_EQ(attached.size(), 2u);
+}
+
+TEST_F(Home, LeavingTheHomeWithTheRoomOpenLeavesTheTownNotModal)
+{
+    struct Case {
+        const char* name;
+        bool exited;
+        std::vector<std::string> sent;
+    };
+    const std::vector<Case> cases = {
+        {"the room still open", false, {"push_modal_state", "pop_modal_state"}},
+        {"the room fading out after its exit", true, {"push_modal_state", "pop_modal_state"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        furnitures = std::make_shared<FurnituresSceneObject>();
+        market = std::make_shared<SuperMarketSceneObject>();
+        home_object = std::make_shared<HomeUpgradeSceneObject>();
+        tasks = std::make_shared<TasksSceneObject>();
+        hud = std::make_shared<InterfaceSceneObject>();
+        open();
+        home->on_trophy_clicked();
+        if (c.exited)
+            home->trophy_room()->exit();
+        home.reset();
+        EXPECT_EQ(actions, c.sent);
+    }
 }
 
 // --- The kitchen ---------------------------------------------------------------------

@@ -8,7 +8,6 @@
 #include "game/building_screens/SpellButtonsControl.h"
 #include "game/building_screens/home/HomeScreenControl.h"
 #include "game/interface/BuildingContentControls.h"
-#include "game/building_screens/home/HomeScreenControl.h"
 #include "game/interface/MainBuildingScreenControl.h"
 #include "game/shops/CharacterModificationsButtonsControl.h"
 #include "game/shops/ClothingButtonsControl.h"

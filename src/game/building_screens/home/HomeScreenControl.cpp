@@ -17,13 +17,19 @@
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"
+#include "game/interface/SkinLookups.h"
+#include "game/shops/ShopSupport.h"
+#include "game/shops/TrophyRoomScreenControl.h"
+#include "game/subject/SubjectImage.h"
 #include "game/tasks/CharacterMoneyRelaxTasks.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/town/MapCharacterSceneObject.h"
+#include "game/windows/WindowSupport.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"
 #include "game_framework/logic/ActionDispatcher.h"
+#include "game_framework/logic/Actions.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/screens/GameResourceLoaders.h"
 #include "quobel/ControlPropertyHolder.h"
@@ -56,12 +62,6 @@ bool has_common_manager()
 {
     const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
     return managers != nullptr && managers->find(manager) != nullptr;
-}
-
-std::u16string skin_text(const std::string& key)
-{
-    quobel::Skin* skin = quobel::Skin::instance();
-    return skin ? skin->text(key) : widen(key);
 }
 
 // The scene's pictures by resource name; the scene outlives the loader.
@@ -138,8 +138,7 @@ HomeScreenControl::HomeScreenControl(Scene* scene)
         build_button(button, node, row.icon ? node + "/icon" : std::string(), skin_text(row.text_key));
         if (row.handler != nullptr)
             button.set_on_click([this, handler = row.handler] { (this->*handler)(); });
-        if (offered(i))
-            add_child(&button);
+        add_child(&button);
     }
     relax_button().set_on_click([this] { on_relax_clicked(); });
     add_child(upgrade_.get());
@@ -147,8 +146,6 @@ HomeScreenControl::HomeScreenControl(Scene* scene)
     add_child(repair_.get());
 
     for (std::size_t i = 0; i < trophy_index + 1; ++i) {
-        if (!offered(i))
-            continue;
         const math::Point2<int> at = buttons_[i]->position();
         controls_mover_.add_control(main_button_names[i], buttons_[i].get(), at, {at.x + screen.width, at.y});
     }
@@ -168,6 +165,7 @@ HomeScreenControl::HomeScreenControl(Scene* scene)
 
 HomeScreenControl::~HomeScreenControl()
 {
+    release_trophy_room();
     clear_previews();
     if (function_tooltip_)
         function_tooltip_->detach();
@@ -302,24 +300,16 @@ bool HomeScreenControl::on_relax_clicked()
     return true;
 }
 
-bool HomeScreenControl::offered(std::size_t button)
-{
-    // The trophy room is not part of the home yet.
-    return button != trophy_index;
-}
-
 void HomeScreenControl::hide_main_buttons()
 {
     for (std::size_t i = 0; i < trophy_index + 1; ++i)
-        if (offered(i))
-            controls_mover_.hide(main_button_names[i]);
+        controls_mover_.hide(main_button_names[i]);
 }
 
 void HomeScreenControl::show_main_buttons()
 {
     for (std::size_t i = 0; i < trophy_index + 1; ++i)
-        if (offered(i))
-            controls_mover_.show(main_button_names[i]);
+        controls_mover_.show(main_button_names[i]);
 }
 
 void HomeScreenControl::on_upgrade_clicked()
@@ -355,7 +345,42 @@ void HomeScreenControl::on_repair_clicked()
     show_exit_button(false);
 }
 
-void HomeScreenControl::on_trophy_clicked() { show_message({}); }
+void HomeScreenControl::on_trophy_clicked()
+{
+    show_message({});
+    Scene* town = scene();
+    if (trophy_room_ || town == nullptr)
+        return;
+    std::shared_ptr<Kivo::Image> portrait;
+    std::string character_set;
+    if (const HeroSceneObject* h = hero(); h != nullptr && h->image) {
+        portrait = h->image->create_image();
+        character_set = h->image->set_name();
+    }
+    const Trophies trophies = town->tasks() ? town->tasks()->trophies() : Trophies{};
+    trophy_room_ = std::make_shared<TrophyRoomScreenControl>(portrait, character_set, trophies,
+                                                             make_scene_animations(*town),
+                                                             make_scene_image_loader(*town), make_game_font_loader(*town));
+    trophy_room_popped_ = false;
+    dispatch(logic::AttachControlAction(trophy_room_.get(), 2, 0));
+    trophy_room_->on_exit = [this] {
+        trophy_room_popped_ = true;
+        dispatch(logic::BaseAction(pop_modal_state_id));
+    };
+    dispatch(logic::BaseAction(push_modal_state_id));
+}
+
+void HomeScreenControl::release_trophy_room()
+{
+    if (!trophy_room_)
+        return;
+    trophy_room_->on_exit = nullptr;
+    if (!trophy_room_popped_)
+        dispatch(logic::BaseAction(pop_modal_state_id));
+    trophy_room_->detach();
+    trophy_room_.reset();
+    trophy_room_popped_ = false;
+}
 
 void HomeScreenControl::close_panels()
 {
@@ -464,6 +489,8 @@ void HomeScreenControl::on_update(float dt)
 {
     BuildingContentControl::on_update(dt);
     controls_mover_.update(dt);
+    if (trophy_room_ && trophy_room_->done())
+        release_trophy_room();
 }
 
 void HomeScreenControl::draw_interior(Kivo::Graphics& graphics, float offset_x, float offset_y)

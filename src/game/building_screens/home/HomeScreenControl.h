@@ -34,6 +34,7 @@ namespace vanto::quobel_game::vor_lane {
 class HeroSceneObject;
 class HomeUpgradeSceneObject;
 class SubjectImage;
+class TrophyRoomScreenControl;
 
 class HomeScreenControl : public BuildingContentControl {
 public:
@@ -52,6 +53,8 @@ public:
     void on_upgrade_clicked();
     void on_kitchen_clicked();
     void on_repair_clicked();
+    // Opens the trophy room over the town, which stays modal until the
+    // room's exit; a click while a room is held does nothing.
     void on_trophy_clicked();
     // The back button's: every panel slides away, the six buttons come back
     // and the building screen's exit shows again; the kitchen gives way to
@@ -79,6 +82,8 @@ public:
     KitchenControl& kitchen() const { return *kitchen_; }
     RepairControl& repair() const { return *repair_; }
     const std::shared_ptr<quobel::Tooltip>& function_tooltip() const { return function_tooltip_; }
+    // The room the trophy button opened, until it reports it has closed.
+    const std::shared_ptr<TrophyRoomScreenControl>& trophy_room() const { return trophy_room_; }
 
     // --- For the panels ---------------------------------------------------------
     HeroSceneObject* hero() const;
@@ -115,12 +120,14 @@ private:
         button_count
     };
 
-    static bool offered(std::size_t button);
     void hide_main_buttons();
     void show_main_buttons();
     void set_relax_previews();
     void clear_previews();
     void hover_function_buttons(const math::Point2<int>& cursor);
+    // Lets the trophy room go; one that has not yet closed gives the modal
+    // state it pushed back.
+    void release_trophy_room();
 
     std::string path_;
     bool laid_out_ = false;
@@ -137,6 +144,8 @@ private:
     std::shared_ptr<RepairControl> repair_;
     gui::ButtonWithSpots* hovered_function_button_ = nullptr;
     std::shared_ptr<quobel::Tooltip> function_tooltip_;
+    std::shared_ptr<TrophyRoomScreenControl> trophy_room_;
+    bool trophy_room_popped_ = false;
     MoveControlsController controls_mover_;
 };
 
