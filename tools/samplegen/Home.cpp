@@ -149,13 +149,15 @@ bool Floor(const std::string& folder)
     return Write(c, folder, "fill_white");
 }
 
-// A part's icon, 106 x 64: a swatch of the part's look.
-bool PartIcon(const std::string& folder, const std::string& name, const Rgb& colour, int stripes)
+// A swatch of the part's look: 106 x 64 on a part button, smaller on a
+// group button.
+bool PartIcon(const std::string& folder, const std::string& name, const Rgb& colour, int stripes, int w = 106,
+              int h = 64)
 {
-    Canvas c(106, 64, 0x00000000u);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 106, 64, 6); }, ink);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 3, 3, 103, 61, 4); },
-           [&](double x, double) { return stripes > 0 && static_cast<int>(x / (106.0 / (2 * stripes))) % 2 == 0 ? Mix(colour, white, 0.3) : colour; });
+    Canvas c(w, h, 0x00000000u);
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 0, 0, w, h, 6); }, ink);
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 3, 3, w - 3, h - 3, 4); },
+           [&](double x, double) { return stripes > 0 && static_cast<int>(x / (w / (2.0 * stripes))) % 2 == 0 ? Mix(colour, white, 0.3) : colour; });
     return Write(c, folder, name);
 }
 
@@ -184,7 +186,9 @@ bool WriteHomeScreenPictures(const std::string& level)
     const Rgb wall{0.88, 0.80, 0.62};
     const Rgb frame{0.55, 0.36, 0.20};
     const Rgb floor{0.60, 0.42, 0.26};
-    ok = ok && PartIcon(icons, "stena", wall, 0) && PartIcon(icons, "okno", frame, 0) && PartIcon(icons, "pol", floor, 3);
+    // The group buttons are 52 high, their icon 8 from the top.
+    ok = ok && PartIcon(icons, "stena", wall, 0, 60, 36) && PartIcon(icons, "okno", frame, 0, 60, 36) &&
+         PartIcon(icons, "pol", floor, 3, 60, 36);
     for (int k = 1; k <= 3; ++k)
         ok = ok && PartIcon(icons, "stena_" + std::to_string(k), wall, k == 2 ? 4 : 0);
     return ok && PartIcon(icons, "okno_1", frame, 0) && PartIcon(icons, "okno_2", frame, 2) &&
