@@ -27,6 +27,13 @@
 // lists of any count and length) for both modes and tutorial histories,
 // through colouring, storing a default, heads both ways, Next, the mode
 // and either answer to the tutorial question.
+// The home before the wizard: its layout ("root/gui/game_screens/home"
+// with the upgrade window, the kitchen's potions and the repair groups),
+// the upgrade levels and repair parts ("home"), the furniture
+// ("furnitures") and potions ("super_market"), and the room and kitchen
+// read as layers of the set "home" with the preset colours of "subjects",
+// played through relax, buys, drinks, repairs applied and cancelled, the
+// trophy room and sleep.
 // Nothing may read out of bounds, overflow the layout's arithmetic, loop
 // without end or leak.
 #include "framework/app/KivoAppBase.h"
@@ -50,7 +57,13 @@
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/BuildingContentControls.h"
+#include "game/building_screens/home/HomeScreenControl.h"
+#include "game/building_screens/home/KitchenControl.h"
+#include "game/building_screens/home/RepairControl.h"
+#include "game/building_screens/home/UpgradeControl.h"
+#include "game/catalogues/FurnituresSceneObject.h"
+#include "game/catalogues/HomeUpgradeSceneObject.h"
+#include "game/catalogues/SuperMarketSceneObject.h"
 #include "game/interface/BuildingScreens.h"
 #include "game/catalogues/OpponentsSceneObject.h"
 #include "game/interface/MainBuildingScreenControl.h"
@@ -418,6 +431,147 @@ void play_wizard(const std::string& path)
     FacultyParams::destroy();
 }
 
+
+// The home made by the building screens factory over the town: its room and
+// kitchen pictures from the input's layers and preset colours (parts of any
+// count, colour lists of any length), the upgrade levels, the furniture and
+// the potions the input lists, every function open.  Relax at no, little
+// and much time with the pointer over every button, every upgrade item
+// clicked without and with the money through the levels, every potion
+// drunk, every repair group and part edited with a colour moved, applied
+// and cancelled by turns, the trophy room opened twice, drawn, Escape and
+// sleep.
+void play_home(PictureScene& scene, HeroSceneObject& hero)
+{
+    auto* home_object = scene.home_upgrade().get();
+    if (home_object == nullptr)
+        return;
+    for (const char* function : {"upgrade", "kitchen", "repair"}) {
+        vanto::quobel_game::NamedProperties record("enable_home_function");
+        record.set_string("name", function);
+        scene.dispatcher().dispatch(vanto::quobel_game::logic::CustomAction(record));
+    }
+    VNBuildingScreensFactory factory;
+    const std::shared_ptr<quobel::Control> pair = factory.create_screen("home", "dom", scene, false);
+    auto* main = dynamic_cast<MainBuildingScreenControl*>(pair.get());
+    auto* home = main ? dynamic_cast<HomeScreenControl*>(main->content().get()) : nullptr;
+    if (home == nullptr)
+        return;
+    Kivo::MemoryImage screen;
+    screen.Create(1024, 768);
+    Kivo::Graphics g(&screen);
+    const auto step = [&](int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            main->on_update(0.05f);
+            home->on_update(0.05f);
+        }
+    };
+    const auto point_at = [&](quobel::Control& control) {
+        const auto at = control.absolute_position();
+        const auto size = control.dimensions();
+        point(*home, at.x + size.width / 2, at.y + size.height / 2);
+    };
+    step();
+    for (const float time_units : {0.0f, 5.0f, 100.0f}) {
+        hero.params.time_units = time_units;
+        hero.params.ate_today = time_units > 50.0f;
+        for (quobel::Control* button : {static_cast<quobel::Control*>(&home->relax_button()), static_cast<quobel::Control*>(&home->upgrade_button()),
+                                        static_cast<quobel::Control*>(&home->kitchen_button()), static_cast<quobel::Control*>(&home->repair_button())})
+            point_at(*button);
+        (void)home->on_relax_clicked();
+        step();
+    }
+    point(*home, -5, -5);
+
+    home->on_upgrade_clicked();
+    step(40);
+    for (int round = 0; round < 8; ++round) {
+        const std::vector<std::string> items = home->upgrade().button_items();
+        if (items.empty())
+            break;
+        for (std::size_t i = 0; i < items.size() && i < 16; ++i) {
+            hero.set_money(0.0f);
+            home->upgrade().buy(items[i]);
+            hero.set_money(1e9f);
+            home->upgrade().buy(items[i]);
+            step();
+        }
+    }
+    home->upgrade().buy("no such item");
+    home->on_draw(g);
+    home->close_panels();
+    home->on_upgrade_clicked();
+    step(40);
+
+    home->on_kitchen_clicked();
+    step(40);
+    home->draw_interior(g, 1.5f, -2.5f);
+    std::vector<std::string> potions = home->kitchen().potions();
+    potions.push_back("no such potion");
+    for (std::size_t i = 0; i < potions.size() && i < 16; ++i) {
+        hero.params.ate_today = false;
+        hero.params.time_units = i % 2 == 0 ? 3.0f : 0.0f;
+        (void)home->kitchen().on_potion_clicked(potions[i], home->kitchen().group());
+        (void)home->kitchen().on_potion_clicked(potions[i], home->kitchen().group());
+        step();
+    }
+    home->close_panels();
+
+    home->on_repair_clicked();
+    step(40);
+    auto& groups = home->repair().groups();
+    int turn = 0;
+    const std::vector<std::string> group_names = groups.group_names();
+    for (std::size_t gi = 0; gi < group_names.size() && gi < 8; ++gi) {
+        groups.on_group_clicked(group_names[gi]);
+        step();
+        std::vector<std::string> parts = groups.part_names();
+        if (parts.empty())
+            parts.push_back({});
+        for (std::size_t pi = 0; pi < parts.size() && pi < 8; ++pi) {
+            if (!parts[pi].empty())
+                groups.on_part_clicked(parts[pi]);
+            if (groups.state() != "editing")
+                continue;
+            ColorCustomizerControl& customizer = home->repair().customizer();
+            for (unsigned set = 0; set < customizer.color_sets().size() && set < 6; ++set) {
+                customizer.select_set(set);
+                step();
+            }
+            groups.on_edit_color_clicked();
+            customizer.select_color();
+            customizer.hue_slider().set_value(static_cast<float>(turn % 5) / 4.0f);
+            step();
+            home->draw_interior(g, 0.0f, 0.0f);
+            groups.on_set_default_clicked();
+            step();
+            if (turn++ % 2 == 0)
+                groups.on_apply_clicked();
+            else
+                groups.on_cancel_clicked();
+            step();
+        }
+        groups.on_groups_back_clicked();
+        step();
+    }
+    groups.on_group_clicked("no such group");
+    groups.on_part_clicked("no such part");
+    groups.on_cancel_clicked();
+    home->close_panels();
+    step(40);
+
+    home->on_trophy_clicked();
+    home->on_trophy_clicked();
+    step(4);
+    main->on_draw(g);
+    home->draw_interior(g, 0.0f, 0.0f);
+    escape(*home);
+    hero.params.time_units = 37.5f;
+    home->on_sleep_clicked();
+    step();
+    main->start_leaving();
+    home->on_close();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -487,6 +641,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         learn(*scene, "skill_courses", "colledge");
         learn(*scene, "spells", "ministerstvo");
         session.detach_game();
+    }
+    {
+        set_subject_data_provider(std::make_shared<SubjectCreater>([path](const std::string&) {
+            auto document = std::make_shared<quobel::xml::Document>();
+            if (!document->load(path))
+                return std::shared_ptr<const quobel::xml::Document>();
+            return std::shared_ptr<const quobel::xml::Document>(document);
+        }));
+        auto scene = std::make_shared<PictureScene>();
+        auto hero = std::make_shared<HeroSceneObject>();
+        hero->needs_init = false;
+        auto furnitures = std::make_shared<FurnituresSceneObject>();
+        auto market = std::make_shared<SuperMarketSceneObject>();
+        auto home = std::make_shared<HomeUpgradeSceneObject>();
+        auto tasks = std::make_shared<TasksSceneObject>();
+        scene->add_object(hero);
+        scene->add_object(furnitures);
+        scene->add_object(market);
+        scene->add_object(home);
+        scene->add_object(tasks);
+        scene->add_object(std::make_shared<DiscountsSceneObject>());
+        vanto::quobel_game::logic::BaseGameSession session;
+        auto game = std::make_shared<Game>();
+        game->add_object(scene);
+        session.attach_game(game, true);
+        const auto loader = std::make_shared<SquareLoader>();
+        home->home_image.create("home", "home", "home", loader);
+        home->kitchen_image.create("home", "kitchen", "home", loader);
+        // Every furniture owned, every potion held one to three times.
+        for (const std::string& group : furnitures->group_names())
+            for (std::uint32_t i = 0; i < furnitures->item_count(group) && i < 64; ++i)
+                if (const FurnitureDataProp* item = furnitures->item_at(group, i))
+                    furnitures->owned()[group].insert(item->name);
+        for (const std::string& group : market->group_names())
+            for (std::uint32_t i = 0; i < market->item_count(group) && i < 64; ++i)
+                if (const auto* item = market->item_at(group, i))
+                    market->counts[group][item->name] = 1 + i % 3;
+        hero->params.morale = 50.0f;
+        hero->params.magic_units = 10.0f;
+        play_home(*scene, *hero);
+        session.detach_game();
+        set_subject_data_provider(nullptr);
     }
     play_wizard(path);
     quobel::PropertyManagers::set_instance(nullptr);

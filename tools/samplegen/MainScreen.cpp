@@ -29,8 +29,9 @@ bool Plate(const std::string& path, int w, int h, Rgb colour)
     return c.WritePng(path);
 }
 
-// Notes, each a sine with a quick attack and a decay, as 16-bit PCM.
-bool Notes(const std::string& path, const std::vector<double>& frequencies, double note_seconds)
+} // namespace
+
+bool WriteNotes(const std::string& path, const std::vector<double>& frequencies, double note_seconds)
 {
     constexpr std::uint32_t rate = 22050;
     constexpr double tau = 2 * std::numbers::pi;
@@ -48,13 +49,11 @@ bool Notes(const std::string& path, const std::vector<double>& frequencies, doub
     return WritePcmWav(path, rate, pcm);
 }
 
-} // namespace
-
 bool WriteWorkSounds(const std::string& folder)
 {
     // A shift: two knocks of a stamp; becoming an expert: a rising triad.
-    return Notes(folder + "/do_job.wav", {392.0, 392.0}, 0.12) &&
-           Notes(folder + "/expert_now.wav", {523.3, 659.3, 784.0}, 0.18);
+    return WriteNotes(folder + "/do_job.wav", {392.0, 392.0}, 0.12) &&
+           WriteNotes(folder + "/expert_now.wav", {523.3, 659.3, 784.0}, 0.18);
 }
 
 bool WriteMainScreenPictures(const std::string& level)

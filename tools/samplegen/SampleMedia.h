@@ -171,6 +171,16 @@ bool WriteLessonSounds(const std::string& level_sounds);
 // The building screen's frame, buttons, statistics bar, discount sign and
 // the town hall's animation texture, under the level's folder.
 bool WriteMainScreenPictures(const std::string& level);
+// Notes, each a sine with a quick attack and a decay, as a 16-bit wave.
+bool WriteNotes(const std::string& path, const std::vector<double>& frequencies, double note_seconds);
+// The home screen's icons, kitchen and repair pictures under the level's
+// gui/windows (home/, home_repair_back) and gui/icons/home_repair.
+bool WriteHomeScreenPictures(const std::string& level);
+// The room's walls, windows and floor in the home's picture (the level's
+// character/home folder).
+bool WriteHomeRoomParts(const std::string& folder);
+// "relax_dom.wav", "drink_potion.wav" and "home_repaired.wav" in the folder.
+bool WriteHomeSounds(const std::string& folder);
 // "do_job.wav" and "expert_now.wav" in the folder.
 bool WriteWorkSounds(const std::string& folder);
 // The in-game HUD's pictures under the level's gui/interface (the bars'

@@ -128,6 +128,7 @@ int main(int argc, char** argv)
     if (!samplegen::WriteClothingVariantPictures(gui + "/character/hero") ||
         !samplegen::WriteClothingShopPictures(folder + "/game/levels/main") ||
         !samplegen::WriteHomePictures(folder + "/game/levels/main/character/home") ||
+        !samplegen::WriteHomeRoomParts(folder + "/game/levels/main/character/home") ||
         !samplegen::WritePetShopPictures(folder + "/game/levels/main")) {
         std::fprintf(stderr, "samplegen: cannot write the atelier's and the pet shop's pictures under %s\n", argv[1]);
         return 1;
@@ -163,6 +164,11 @@ int main(int argc, char** argv)
     }
     if (!samplegen::WriteShops2Pictures(folder + "/game/levels/main") || !samplegen::WriteShops2Sounds(level_sounds)) {
         std::fprintf(stderr, "samplegen: cannot write the food places' and shops' media under %s\n", argv[1]);
+        return 1;
+    }
+    if (!samplegen::WriteHomeScreenPictures(folder + "/game/levels/main") ||
+        !samplegen::WriteHomeSounds(level_sounds)) {
+        std::fprintf(stderr, "samplegen: cannot write the home screen's pictures under %s\n", argv[1]);
         return 1;
     }
     if (!samplegen::WriteWindowIcon(gui)) {

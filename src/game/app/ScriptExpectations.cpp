@@ -22,6 +22,7 @@
 #include "game_framework/screens/GameScreenSystem.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/interface/MainBuildingScreenControl.h"
+#include "game/building_screens/home/HomeScreenControl.h"
 #include "game/scene/Scene.h"
 #include "game/shops/CharacterModificationsButtonsControl.h"
 #include "game/shops/ClothingButtonsControl.h"
@@ -760,6 +761,31 @@ bool pet_previewed(const View& v, std::string_view name)
     return shop != nullptr && (name == "none" ? shop->selected_pet().empty() : shop->selected_pet() == name);
 }
 
+// The open home screen, or null.
+const HomeScreenControl* open_home(const View& v)
+{
+    if (!any_building_screen_open(v))
+        return nullptr;
+    const BuildingSceneObject* building = v.scene->find_building(v.scene->visited_building());
+    const auto* main = dynamic_cast<const MainBuildingScreenControl*>(building->open_screen().get());
+    return main ? dynamic_cast<const HomeScreenControl*>(main->content().get()) : nullptr;
+}
+
+// The home screen is shown with no panel open.
+bool home_without_panel(const View& v)
+{
+    const HomeScreenControl* home = open_home(v);
+    return home != nullptr && home->open_panel().empty();
+}
+
+// The home screen's panel ("upgrade", "kitchen", "repair") has slid in.
+bool home_panel_shown(const View& v, std::string_view panel)
+{
+    const HomeScreenControl* home = open_home(v);
+    return home != nullptr && home->open_panel() == panel &&
+           home->controls_mover().is_shown(std::string(panel) + "_control");
+}
+
 const SubjectImage* home_picture(const View& v)
 {
     return v.scene && v.scene->home_upgrade() ? &v.scene->home_upgrade()->home_image : nullptr;
@@ -845,13 +871,18 @@ bool home_part_recoloured(const View& v, std::string_view part_name)
     return false;
 }
 
-// The trophy room of the set that ended, once the winner has gone.
+// The trophy room of the set that ended, once the winner has gone, or the
+// one the home's trophy button opened.
 const TrophyRoomScreenControl* open_trophy_room(const View& v)
 {
-    if (v.scene == nullptr || !v.scene->tasks() || !v.scene->tasks()->trophy_room())
+    if (v.scene == nullptr)
         return nullptr;
-    const TrophyRoomScreenControl* room = v.scene->tasks()->trophy_room().get();
-    return room->enabled() ? room : nullptr;
+    if (v.scene->tasks() && v.scene->tasks()->trophy_room()) {
+        const TrophyRoomScreenControl* room = v.scene->tasks()->trophy_room().get();
+        return room->enabled() ? room : nullptr;
+    }
+    const HomeScreenControl* home = open_home(v);
+    return home != nullptr ? home->trophy_room().get() : nullptr;
 }
 
 bool trophy_exit_shown(const View& v)
@@ -1120,6 +1151,28 @@ bool holds_potion(const View& v, std::string_view name)
     return false;
 }
 
+// "NAME=COUNT": the hero holds exactly COUNT of the potion.
+bool holds_potions(const View& v, std::string_view text)
+{
+    const SuperMarketSceneObject* market = v.scene ? v.scene->super_market().get() : nullptr;
+    const std::size_t equals = text.find('=');
+    std::uint64_t wanted = 0;
+    if (market == nullptr || equals == std::string_view::npos || !read_count(text.substr(equals + 1), wanted))
+        return false;
+    std::uint64_t held = 0;
+    for (const auto& [group, counts] : market->counts)
+        if (auto it = counts.find(std::string(text.substr(0, equals))); it != counts.end())
+            held += it->second;
+    return held == wanted;
+}
+
+// The home's current upgrade level has the item bought.
+bool home_upgraded(const View& v, std::string_view item)
+{
+    return v.scene != nullptr && v.scene->home_upgrade() != nullptr &&
+           v.scene->home_upgrade()->is_upgraded(std::string(item));
+}
+
 const Expectation<View> table[] = {
     {"menu", "the main menu is not shown", menu_shown},
     {"continue", "the main menu offers no Continue", offers_continue},
@@ -1219,6 +1272,8 @@ const Expectation<View> table[] = {
     {"petpreview", "the open pet shop does not preview", nullptr, pet_previewed},
     {"homeplain", "the home's picture shows a pet or keeps a preview to undo", home_without_pets},
     {"homeshows", "the home's picture does not show", nullptr, home_shows},
+    {"home", "the home screen is not shown with no panel open", home_without_panel},
+    {"home", "the home screen does not show the panel", nullptr, home_panel_shown},
     {"clothingedit", "the open clothing shop does not edit the colours of", nullptr, clothing_edits},
     {"furniturepreview", "the open furniture shop does not preview", nullptr, furniture_previewed},
     {"furniturecolours", "the open furniture shop is not in its colour step with its buy button",
@@ -1229,7 +1284,10 @@ const Expectation<View> table[] = {
     {"trophyroom", "the trophy room is not open", [](const View& v) { return open_trophy_room(v) != nullptr; }},
     {"trophyexit", "the trophy room's exit has not arrived", trophy_exit_shown},
     {"notrophyroom", "the trophy room is still there",
-     [](const View& v) { return v.scene && v.scene->tasks() && !v.scene->tasks()->trophy_room(); }},
+     [](const View& v) {
+         const HomeScreenControl* home = open_home(v);
+         return v.scene && v.scene->tasks() && !v.scene->tasks()->trophy_room() && !(home && home->trophy_room());
+     }},
     {"trophies", "the trophy room's shelves do not hold", nullptr, trophy_shelf_holds},
     {"wears", "the hero's picture does not show", nullptr, hero_shows},
     {"partrecoloured", "the hero's part shows its set's first colours:", nullptr, part_recoloured},
@@ -1304,6 +1362,8 @@ const Expectation<View> table[] = {
     {"rides", "the hero does not ride", nullptr, rides},
     {"speed", "the hero does not walk at the speed", nullptr, walks_at},
     {"potion", "the hero holds no potion", nullptr, holds_potion},
+    {"potions", "the hero does not hold so many of the potion:", nullptr, holds_potions},
+    {"upgraded", "the home's current upgrade level has not bought", nullptr, home_upgraded},
     {"subscribed", "the hero has no valid newspaper subscription",
      [](const View& v) { return v.scene && v.scene->discounts() && v.scene->discounts()->is_subscribed(); }},
     {"wayeditor", "the way-point editor is not over the town",

@@ -3,6 +3,7 @@
 #include "game/building_screens/JobButtonsControl.h"
 #include "game/building_screens/SkillCoursesButtonsControl.h"
 #include "game/building_screens/SpellButtonsControl.h"
+#include "game/building_screens/home/HomeScreenControl.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/interface/MainBuildingScreenControl.h"
 #include "game/shops/GoodsButtonsControl.h"

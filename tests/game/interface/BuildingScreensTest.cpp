@@ -6,6 +6,7 @@
 #include "game/building_screens/JobButtonsControl.h"
 #include "game/building_screens/SkillCoursesButtonsControl.h"
 #include "game/building_screens/SpellButtonsControl.h"
+#include "game/building_screens/home/HomeScreenControl.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/interface/MainBuildingScreenControl.h"
 #include "game/shops/CharacterModificationsButtonsControl.h"
@@ -21,6 +22,7 @@
 #include "game/shops/GoodsButtonsControl.h"
 
 #include "game/interface/InterfaceTestSupport.h"
+#include "quobel/PropertyManagers.h"
 #include "quobel/gui/StringButton.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,10 @@ TEST_F(Factory, EachKindGetsItsContentAndShopButton)
 
 TEST_F(Factory, TheHomeHasNoShopButtonAndIgnoresTheFlag)
 {
+    // The home's colour customizer reads its layout from the common
+    // and language properties, which every running game has.
+    managers.add(vanto::quobel::common_property_manager_id, "");
+    managers.add(vanto::quobel::lang_property_manager_id, "");
     auto screen =
         std::dynamic_pointer_cast<MainBuildingScreenControl>(factory.create_screen("home", "house", *scene, true));
     ASSERT_NE(screen, nullptr);

@@ -6,7 +6,7 @@
 // and the last level done takes the home back to its main view.  Also the
 // tooltip of a home function that is not open yet.
 
-#include "game/interface/BuildingContentControls.h"
+#include "game/building_screens/home/HomeScreenControl.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/gui/Control.h"
 
@@ -32,7 +32,8 @@ namespace vanto::quobel_game::vor_lane {
 class HomeScreenControl::UpgradeControl : public quobel::Control {
 public:
     // The host's layout node followed by "/upgrade/window", in the host's
-    // property manager.
+    // property manager.  The host places and sizes the panel from the same
+    // node.
     UpgradeControl(HomeScreenControl& host, const std::string& layout_path, const std::string& manager_id);
     ~UpgradeControl() override;
 

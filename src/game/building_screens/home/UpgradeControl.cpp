@@ -1,4 +1,4 @@
-#include "game/shops/HomeUpgradeControl.h"
+#include "game/building_screens/home/UpgradeControl.h"
 
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
