@@ -1,7 +1,8 @@
 // The home's upgrade panel on a test host: items bought one by one at the
 // hero's price at "dom", the level's last item moving the home on with
 // "home_upgrade", the last level closing the host's panels, a bought item's
-// click only clearing the line, and the disabled home function's tooltip.
+// click only clearing the line, the disabled home function's tooltip, and
+// the buttons' sizes stored in design mode.
 
 #include "game/shops/HomeUpgradeControl.h"
 
@@ -141,6 +142,27 @@ TEST_F(HomeUpgradePanel, TheDisabledFunctionTooltipTellsItsText)
     const auto* content = dynamic_cast<const vanto::quobel::StaticText*>(tooltip->content().get());
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->text(), u"Later");
+}
+
+TEST_F(HomeUpgradePanel, DesignModeStoresEachButtonsSizeFromItsBack)
+{
+    const char* const common = vanto::quobel::common_property_manager_id;
+    picture("upgrade_back", 90, 60);
+    picture("upgraded_back", 70, 50);
+    set_layout(kPanel + "/button_skin/back", "normal_image", "upgrade_back");
+    set_layout(kPanel + "/button_skin_upgraded/back", "normal_image", "upgraded_back");
+    for (const char* item : {"roof", "windows"})
+        set_layout(kPanel + "/buttons/level_1/" + item, "dimensions", "7; 7");
+    open(180.0f);
+    EXPECT_EQ(value(common, kPanel + "/buttons/level_1/roof", "dimensions"), "7; 7");
+    const DesignModeScope mode(true);
+    panel = std::make_unique<HomeScreenControl::UpgradeControl>(*home, kPanel, common);
+    EXPECT_EQ(value(common, kPanel + "/buttons/level_1/roof", "dimensions"), "90; 60");
+    EXPECT_EQ(value(common, kPanel + "/buttons/level_1/windows", "dimensions"), "90; 60");
+    // A bought item's button wears the bought skin, measured again.
+    buy("windows");
+    EXPECT_EQ(value(common, kPanel + "/buttons/level_1/windows", "dimensions"), "70; 50");
+    EXPECT_EQ(value(common, kPanel + "/buttons/level_1/roof", "dimensions"), "90; 60");
 }
 
 } // namespace
