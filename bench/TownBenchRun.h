@@ -17,12 +17,17 @@
 #include "game/app/RunGame.h"
 #include "game/app/VorlaneApp.h"
 #include "game/app/VorlaneScreenSystem.h"
+#include "game/interface/ControlMovers.h"
+#include "game/make_character/MakeCharacterScreenControl.h"
+#include "game/menu/MainMenuScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
+#include "game_framework/screens/MessageBoxControl.h"
 #include "platform/Backend.h"
 #include "platform/files/Folders.h"
 #include "platform/headless/HeadlessControl.h"
 #include "platform/system/Clock.h"
+#include "quobel/gui/Events.h"
 #include "quobel/AppPaths.h"
 
 namespace town_bench {
@@ -58,8 +63,29 @@ struct Scratch {
   }
 };
 
-// Plays the packed content headless in a scratch install until the game has
-// run for 20 frames, then hands each frame to `measure` until it answers
+// A new game's character wizard, left as it stands: once its panels have
+// arrived and take input, a press beside the name box and Next; then
+// casual; a tutorial question is answered yes.
+inline void play_wizard(const vl::GameRunView& view) {
+  using Wizard = vl::MakeCharacterScreenControl;
+  Wizard* wizard = view.menu != nullptr ? view.menu->wizard().get() : nullptr;
+  if (wizard == nullptr || view.menu->showing_control() != nullptr) return;
+  if (wizard->state() == Wizard::State::choosing && wizard->mover().is_shown(Wizard::next_button_name)) {
+    vanto::quobel::Input input;
+    input.set_position({1000, 10});
+    wizard->character_panel().handle(vanto::quobel::SelectPressEvent(input));
+    wizard->next();
+  } else if (wizard->difficulty_panel() && !wizard->difficulty_panel()->is_chosen() &&
+             wizard->mover().is_shown(Wizard::select_difficult_level_control)) {
+    wizard->difficulty_panel()->choose_mode(0);
+  } else if (wizard->confirm_box() && !wizard->confirm_box()->is_closed() &&
+             wizard->mover().is_shown(Wizard::confirm_dialog)) {
+    wizard->confirm_box()->on_button("yes");
+  }
+}
+
+// Plays the packed content headless in a scratch install, through the new
+// game's character wizard, until the game has run for 20 frames, then hands each frame to `measure` until it answers
 // true (false: the town is not ready to be measured yet), and closes the
 // game.  The benchmark's main: 1 when the backend does not start or the town
 // never ran, otherwise the run's status.
@@ -79,6 +105,7 @@ inline int run_in_town(int argc, char** argv, const std::string& scratch_prefix,
   options.logos = false;
   options.on_frame = [&](const vl::GameRunView& view, long) {
     if (measured) return;
+    play_wizard(view);
     vl::VorlaneScreenSystem* screens = view.app.vorlane_screen_system();
     vl::GameSession* session = screens ? screens->game_session() : nullptr;
     auto* game = session ? dynamic_cast<vl::Game*>(session->game().get()) : nullptr;

@@ -9,9 +9,13 @@
 // day, the high-score place, the money earned and the sizes of the race's
 // bars and balls and of the windows' backgrounds.
 // The town hall's pair of screens is made by the building screens factory
-// on a headless application and plays a fixed script: updates, three
-// shifts, a click on and the pointer over every job, each box answered,
-// the pair drawn into a memory image, and the close.  Then the night
+// on a headless application over the main screen's layout
+// ("root/gui/game_screens/main" and the movers of
+// "root/common/arrive_controllers") and plays a fixed script: the arrival,
+// the work panel with the pointer over do_work and three shifts, back, the
+// list with a click on and the pointer over every job, each box answered,
+// back, the message line and the leaving; then arrivals with and without
+// work at both of the tutorial's places, each left by going to sleep.  Then the night
 // report is clicked through with the pointer over its lines, the
 // statistics, the task list (help on every line, each box answered) and
 // the race are drawn and closed.
@@ -119,26 +123,82 @@ void answer(const std::shared_ptr<vanto::quobel_game::gui::MessageBoxControl>& b
         box->on_button(button);
 }
 
-void play(Scene& scene)
+void point(quobel::Control& control, int x, int y);
+
+// The town hall's pair for a hero who works there (or not), arrived with
+// the tutorial's flags as given; empty when the factory made no list.
+struct Pair {
+    std::shared_ptr<quobel::Control> root;
+    MainBuildingScreenControl* main = nullptr;
+    JobButtonsControl* list = nullptr;
+
+    void step(float dt = 0.01f)
+    {
+        main->on_update(dt);
+        list->on_update(dt);
+    }
+    // Updates until the screen stands (or leaves), bounded: speeds of 0,
+    // negative or not a number never get there.
+    void run_until(bool (MainBuildingScreenControl::*done)() const, Kivo::Graphics& g)
+    {
+        for (int i = 0; i < 300 && !(main->*done)(); ++i) {
+            step(0.05f);
+            if (i % 50 == 0)
+                main->on_draw(g);
+        }
+    }
+};
+
+Pair open_pair(Scene& scene, bool works_here, bool at_work_panel, bool at_buttons)
 {
     VNBuildingScreensFactory factory;
-    const std::shared_ptr<quobel::Control> pair = factory.create_screen("jobs", "ratusha", scene, true);
-    auto* main = dynamic_cast<MainBuildingScreenControl*>(pair.get());
-    auto* list = main ? dynamic_cast<JobButtonsControl*>(main->content().get()) : nullptr;
-    if (list == nullptr)
-        return;
+    Pair pair;
+    pair.root = factory.create_screen("jobs", "ratusha", scene, works_here);
+    pair.main = dynamic_cast<MainBuildingScreenControl*>(pair.root.get());
+    pair.list = pair.main ? dynamic_cast<JobButtonsControl*>(pair.main->content().get()) : nullptr;
+    if (pair.list == nullptr) {
+        pair.main = nullptr;
+        return pair;
+    }
+    pair.main->set_open_at_work_panel(at_work_panel);
+    pair.main->set_open_at_buttons(at_buttons);
+    return pair;
+}
+
+void play(Scene& scene)
+{
+    // The hero works the catalogue's first job, so that the work panel
+    // has one to show and shifts are worked.
+    HeroSceneObject& hero = *scene.hero();
+    if (const std::shared_ptr<JobsSceneObject>& jobs = scene.jobs())
+        if (!jobs->item_names().empty())
+            hero.params.job = jobs->item_names().front();
     Kivo::MemoryImage screen;
     screen.Create(1024, 768);
     Kivo::Graphics g(&screen);
-    const auto step = [&] {
-        main->on_update(0.01f);
-        list->on_update(0.01f);
-    };
-    step();
+
+    Pair pair = open_pair(scene, true, false, false);
+    if (pair.main == nullptr)
+        return;
+    MainBuildingScreenControl* main = pair.main;
+    JobButtonsControl* list = pair.list;
+    pair.run_until(&MainBuildingScreenControl::is_shown, g);
+    // The work panel: the pointer on and off do_work (the shift's
+    // preview), three shifts, back; then the list and back again.
+    main->open_work_panel();
+    pair.run_until(&MainBuildingScreenControl::is_shown, g);
+    const auto at = main->do_work_button().absolute_position();
+    point(*main, at.x + 1, at.y + 1);
     for (int shift = 0; shift < 3; ++shift) {
         main->work_shift();
-        step();
+        pair.step();
     }
+    point(*main, -1, -1);
+    main->on_draw(g);
+    main->go_back();
+    pair.run_until(&MainBuildingScreenControl::is_shown, g);
+    main->open_shop();
+    pair.step();
     // Every job clicked (twice, so the hero's job offers work), each box
     // answered in turn, the pointer on each button's centre.
     const char* answers[] = {"yes", "no", "ok"};
@@ -156,23 +216,46 @@ void play(Scene& scene)
             answer(list->requirement_box(), answers[turn % 3]);
             answer(list->go_work_box(), answers[turn % 2]);
             ++turn;
-            step();
+            pair.step();
         }
     }
     for (const auto& b : std::vector<std::shared_ptr<ScrolledListControl::ButtonData>>(list->buttons())) {
-        const auto at = b->button->absolute_position();
+        const auto button_at = b->button->absolute_position();
         const auto size = b->button->dimensions();
-        (void)list->update_tooltip({at.x + size.width / 2, at.y + size.height / 2});
-        step();
+        (void)list->update_tooltip({button_at.x + size.width / 2, button_at.y + size.height / 2});
+        pair.step();
     }
     (void)list->update_tooltip({-5, -5});
     list->on_job_clicked("no such job", true);
     list->on_job_clicked("no such job", false);
-    step();
+    pair.step();
     main->on_draw(g);
     list->on_draw(g);
+    main->go_back();
+    main->show_go_sleep_button();
+    main->set_message(u"line");
+    pair.run_until(&MainBuildingScreenControl::is_shown, g);
+    main->set_message({});
     main->start_leaving();
+    pair.run_until(&MainBuildingScreenControl::is_hidden, g);
     list->on_close();
+
+    // Arrivals with and without work here and at both of the tutorial's
+    // places, each left by going to sleep.
+    const float time_units = hero.params.time_units;
+    for (const bool works_here : {true, false})
+        for (const int flags : {1, 2, 3}) {
+            Pair other = open_pair(scene, works_here, (flags & 1) != 0, (flags & 2) != 0);
+            if (other.main == nullptr)
+                continue;
+            other.run_until(&MainBuildingScreenControl::is_shown, g);
+            other.main->go_back();
+            other.step();
+            other.main->go_to_sleep();
+            other.main->start_leaving();
+            other.run_until(&MainBuildingScreenControl::is_hidden, g);
+            hero.params.time_units = time_units;
+        }
 }
 
 // The town with pictures made to the sizes the input asks for.

@@ -36,13 +36,14 @@ bool advance(quobel::Control& control, math::Point2<int> from, math::Point2<int>
     const float step = speed * dt;
     speed += delta * dt;
     travelled += step;
-    if (travelled >= length) {
+    // A speed that is not a number arrives at once rather than never.
+    if (!(travelled < length)) {
         control.set_position(to);
         return true;
     }
     const float share = travelled / length;
-    const math::Vector2<float> at(static_cast<float>(from.x) + static_cast<float>(to.x - from.x) * share,
-                                  static_cast<float>(from.y) + static_cast<float>(to.y - from.y) * share);
+    const math::Vector2<float> at(static_cast<float>(from.x + (static_cast<double>(to.x) - from.x) * share),
+                                  static_cast<float>(from.y + (static_cast<double>(to.y) - from.y) * share));
     control.set_position(math::from_vector(at));
     return false;
 }

@@ -13,6 +13,7 @@
 #include "game/interface/Helpers.h"
 #include "game/interface/NotEatAlarm.h"
 #include "game/interface/OperationImpossibleTextControl.h"
+#include "game/interface/ScrolledListControl.h"
 #include "game/interface/WorkStatControl.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
@@ -76,8 +77,10 @@ void dispatch(Scene* scene, const logic::BaseAction& action)
         scene->dispatcher().dispatch(action);
 }
 
-math::Point2<int> with_x(math::Point2<int> at, int x) { return {x, at.y}; }
-math::Point2<int> with_y(math::Point2<int> at, int y) { return {at.x, y}; }
+// Places moved along one axis; layout values of any size stay within the
+// layout's range, so neither this sum nor the movers' slides overflow.
+math::Point2<int> with_x(math::Point2<int> at, long long x) { return {ScrolledListControl::clamp_layout(x), at.y}; }
+math::Point2<int> with_y(math::Point2<int> at, long long y) { return {at.x, ScrolledListControl::clamp_layout(y)}; }
 
 } // namespace
 
@@ -133,13 +136,13 @@ MainBuildingScreenControl::MainBuildingScreenControl(Scene* scene)
     const int panel_width = work_stat_panel_->dimensions().width;
     const math::Point2<int> do_work = do_work_->position();
     controls_mover_.add_control("do_work", do_work_.get(), do_work,
-                                with_x(do_work, do_work.x - (panel.x + panel_width)));
-    controls_mover_.add_control("work_stat", work_stat_panel_.get(), panel, with_x(panel, -panel_width));
+                                with_x(do_work, 0LL + do_work.x - panel.x - panel_width));
+    controls_mover_.add_control("work_stat", work_stat_panel_.get(), panel, with_x(panel, -(0LL + panel_width)));
     const math::Point2<int> sleep = go_sleep_->position();
     controls_mover_.add_control_with_config("go_sleep", go_sleep_.get(), sleep, with_y(sleep, screen.height),
                                             exit_mover_path, manager);
-    do_work_->set_position(with_x(do_work, do_work.x - (panel.x + panel_width)));
-    work_stat_panel_->set_position(with_x(panel, -panel_width));
+    do_work_->set_position(with_x(do_work, 0LL + do_work.x - panel.x - panel_width));
+    work_stat_panel_->set_position(with_x(panel, -(0LL + panel_width)));
     go_sleep_->set_position(with_y(sleep, screen.height));
 }
 
@@ -266,11 +269,11 @@ void MainBuildingScreenControl::register_list_controls()
     const math::Point2<int> work = work_->position();
     const math::Point2<int> shop = shop_->position();
     controls_mover_.add_control("work_right", work_.get(), work, with_x(work, screen.width));
-    controls_mover_.add_control("shop_right", shop_.get(), shop, with_x(shop, screen.width + (shop.x - work.x)));
-    controls_mover_.add_control("shop", shop_.get(), shop, with_x(shop, shop.x - 1024));
-    controls_mover_.add_control("work", work_.get(), work, with_x(work, work.x - 1024));
-    shop_->set_position(with_x(shop, shop.x - 1024));
-    work_->set_position(with_x(work, work.x - 1024));
+    controls_mover_.add_control("shop_right", shop_.get(), shop, with_x(shop, 0LL + screen.width + shop.x - work.x));
+    controls_mover_.add_control("shop", shop_.get(), shop, with_x(shop, shop.x - 1024LL));
+    controls_mover_.add_control("work", work_.get(), work, with_x(work, work.x - 1024LL));
+    shop_->set_position(with_x(shop, shop.x - 1024LL));
+    work_->set_position(with_x(work, work.x - 1024LL));
 }
 
 void MainBuildingScreenControl::build_discount_sign()

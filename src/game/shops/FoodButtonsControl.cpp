@@ -2,6 +2,7 @@
 
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
+#include "game/app/Options.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/FoodsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
@@ -80,6 +81,9 @@ FoodButtonsControl::FoodButtonsControl(Scene* scene, std::string building)
     ScrolledListControl::Grid grid = ScrolledListControl::Grid::read(path_, path_ + "/panel",
                                                                      ScrolledListControl::Grid::Columns::Unsigned);
     back_ = scene_.scene_image("gui/windows/food_back");
+    // The layout editor frames the screen as large as its back.
+    if (design_mode_value.value() && back_ && holder_)
+        holder_->set_dimensions({back_->GetWidth(), back_->GetHeight()});
 
     const std::shared_ptr<FoodsSceneObject>& foods = scene_.foods();
     const std::shared_ptr<HeroSceneObject>& hero = scene_.hero();

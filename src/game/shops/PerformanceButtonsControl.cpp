@@ -2,6 +2,7 @@
 
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
+#include "game/app/Options.h"
 #include "game/catalogues/PerformancesSceneObject.h"
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
@@ -72,6 +73,9 @@ PerformanceButtonsControl::PerformanceButtonsControl(Scene* scene, std::string b
     ScrolledListControl::Grid grid = ScrolledListControl::Grid::read(path_, path_ + "/panel",
                                                                      ScrolledListControl::Grid::Columns::Unsigned);
     back_ = scene_.scene_image("gui/windows/theatre_back");
+    // The layout editor frames the screen as large as its back.
+    if (design_mode_value.value() && back_ && holder_)
+        holder_->set_dimensions({back_->GetWidth(), back_->GetHeight()});
 
     const std::shared_ptr<PerformancesSceneObject>& performances = scene_.performances();
     const std::shared_ptr<HeroSceneObject>& hero = scene_.hero();

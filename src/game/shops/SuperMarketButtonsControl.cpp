@@ -2,6 +2,7 @@
 
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
+#include "game/app/Options.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/SuperMarketSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
@@ -110,7 +111,10 @@ void SuperMarketButtonsControl::ItemControl::build_count_button(gui::ButtonWithS
         const math::Point2<int> top_left = button.top_left();
         const math::Point2<int> extent = button.extent();
         button_holders_.push_back(std::make_unique<quobel::PropertyControlHolder>(&button, node, manager));
-        button.set_dimensions({std::max(extent.x - top_left.x, 0), std::max(extent.y - top_left.y, 0)});
+        const math::Dimensions2<int> natural{std::max(extent.x - top_left.x, 0), std::max(extent.y - top_left.y, 0)};
+        if (design_mode_value.value())
+            button_holders_.back()->set_dimensions(natural);
+        button.set_dimensions(natural);
         button.add_spot(gui::make_image_button_spot(node + "/icon", manager, images), 0);
         button.add_spot(gui::make_text_button_spot_with_text(
                             skin_text("root/building_screens/super_market/@button_" + std::to_string(count)),

@@ -2,6 +2,7 @@
 
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
+#include "game/app/Options.h"
 #include "game/catalogues/VehiclesSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/ControlMovers.h"
@@ -75,8 +76,11 @@ VehicleButtonsControl::VehicleButtonsControl(Scene* scene, std::string building)
         stat_holder_ = std::make_unique<quobel::PropertyControlHolder>(&stat_control_, path_ + "/stat", manager);
     }
     layout_.read(layout_key);
-    if (std::shared_ptr<Kivo::Image> back = scene_.scene_image("gui/windows/vehicles_back"))
+    if (std::shared_ptr<Kivo::Image> back = scene_.scene_image("gui/windows/vehicles_back")) {
+        if (design_mode_value.value() && back_holder_)
+            back_holder_->set_dimensions({back->GetWidth(), back->GetHeight()});
         back_control_->set_shared_image(back);
+    }
     buy_button_->set_on_click([this] { buy(); });
 }
 
@@ -210,7 +214,10 @@ void VehicleButtonsControl::on_select_vehicle(const std::string& name, bool init
         panel.add_spot(gui::make_text_spot_with_text(price_text(price), node + "/price", manager, fonts));
         panel.add_spot(create_image_progress_spot(node + "/speed_progress", images, speed_bar_));
         panel.add_spot(create_image_progress_spot(node + "/fun_factor_progress", images, fun_bar_));
-        stat_control_.set_shared_image(draw_panel_picture(panel, size));
+        const std::shared_ptr<Kivo::MemoryImage> picture = draw_panel_picture(panel, size);
+        if (design_mode_value.value() && picture && stat_holder_)
+            stat_holder_->set_dimensions({picture->GetWidth(), picture->GetHeight()});
+        stat_control_.set_shared_image(picture);
     }
 
     if (owns(name)) {
@@ -238,6 +245,8 @@ void VehicleButtonsControl::on_select_vehicle(const std::string& name, bool init
                 shown = shop_parts::layout_point(node, "position", shown);
             }
             buy_button_->set_dimensions({std::max(size.x, 0), std::max(size.y, 0)});
+            if (design_mode_value.value())
+                buy_holder_->set_dimensions({std::max(size.x, 0), std::max(size.y, 0)});
         }
         if (slide_in) {
             const math::Point2<int> hidden{shown.x + buy_hidden_offset_.x, shown.y + buy_hidden_offset_.y};

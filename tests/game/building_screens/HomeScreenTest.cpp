@@ -23,6 +23,9 @@
 #include "quobel/gui/Events.h"
 #include "quobel/gui/StaticControls.h"
 #include "quobel/gui/Tooltip.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
+#include "vanto/properties/PropertyManager.h"
 
 #include <gtest/gtest.h>
 
@@ -418,6 +421,34 @@ TEST_F(HomeUpgradePanel, TheUpgradeButtonSlidesThePanelInWhereItsWindowStandsAnd
     click(100 + 120 + 50, 100 + 10 + 20);
     EXPECT_TRUE(home_object->is_upgraded("windows"));
     EXPECT_FLOAT_EQ(hero->money(), 940.0f);
+}
+
+TEST_F(HomeUpgradePanel, DesignModeStoresEachButtonsSizeFromItsBack)
+{
+    // The items' boxes are smaller than the 100 x 40 back; a bought item
+    // wears the 70 x 50 bought skin.
+    for (const char* item : {"<roof ", "<windows "}) {
+        const std::string box = "dimensions=\"100; 40\"";
+        upgrade_window.replace(upgrade_window.find(box, upgrade_window.find(item)), box.size(), "dimensions=\"7; 7\"");
+    }
+    upgrade_window.replace(upgrade_window.find("</window>"), 9,
+                           R"(<button_skin_upgraded><back normal_image="bought" active_image="bought"
+                           selected_image="bought" disabled_image="bought"/></button_skin_upgraded></window>)");
+    picture("bought", 70, 50);
+    const std::string buttons = kHome + "/upgrade/window/buttons/level_1/";
+    const auto dimensions = [&](const char* item) {
+        vanto::properties::Properties* node =
+            managers.find(vanto::quobel::common_property_manager_id)->find(buttons + item);
+        vanto::properties::Property* property = node ? node->find_own("dimensions") : nullptr;
+        return property ? property->value() : std::string("<none>");
+    };
+    const DesignModeScope mode(true);
+    open_with_upgrades(1000.0f);
+    EXPECT_EQ(dimensions("roof"), "100; 40");
+    EXPECT_EQ(dimensions("windows"), "100; 40");
+    buy("windows");
+    EXPECT_EQ(dimensions("windows"), "70; 50") << "measured again in the bought skin";
+    EXPECT_EQ(dimensions("roof"), "100; 40");
 }
 
 TEST_F(HomeUpgradePanel, TheLastLevelBoughtGoesBackToTheHomeAndTheUpgradeButtonSaysSoAfter)

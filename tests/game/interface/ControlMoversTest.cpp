@@ -70,6 +70,31 @@ TEST_F(ControlMoversTest, MovesAtTheStartSpeedAndAccelerates)
     EXPECT_EQ(panel.position(), (Point2<int>{0, 50}));
 }
 
+// Speeds that are not numbers arrive at once; places at the ends of the
+// int range slide without overflowing.
+TEST_F(ControlMoversTest, SpeedsNotNumbersArriveAndFarPlacesSlide)
+{
+    speeds(movers, "nan", "0");
+    {
+        MoveControlsController mover(movers, vanto::quobel::common_property_manager_id);
+        Control panel;
+        mover.add_control("panel", &panel, {300, 0}, {0, 0});
+        mover.show("panel");
+        mover.update(0.1f);
+        EXPECT_TRUE(mover.is_shown("panel"));
+        EXPECT_EQ(panel.position(), (Point2<int>{300, 0}));
+    }
+    speeds(movers, "1e9", "0");
+    MoveControlsController mover(movers, vanto::quobel::common_property_manager_id);
+    Control panel;
+    mover.add_control("panel", &panel, {2147483000, 0}, {-2147483000, 0});
+    mover.hide("panel");
+    mover.update(1.0f);
+    EXPECT_TRUE(mover.is_hiding("panel"));
+    EXPECT_LT(panel.position().x, 2147483000);
+    EXPECT_GT(panel.position().x, -2147483000);
+}
+
 TEST_F(ControlMoversTest, ShowAndHideStartFromWhereTheControlStands)
 {
     MoveControlsController mover(movers, vanto::quobel::common_property_manager_id);

@@ -4,6 +4,7 @@
 
 #include "game/interface/MainBuildingScreenControl.h"
 #include "game/interface/OperationImpossibleTextControl.h"
+#include "game/interface/ScrolledListControl.h"
 #include "game/interface/WorkStatControl.h"
 
 #include "game/catalogues/JobsSceneObject.h"
@@ -304,6 +305,29 @@ TEST_F(MainScreen, TheButtonsOfAScreenWhereTheHeroWorks)
     EXPECT_EQ(list->position(), (Point2<int>{200, 100}));
     list->show_exit_button(false);
     EXPECT_TRUE(mover().is_hiding("back")) << "the back button stands for the exit where the hero works";
+}
+
+// Buttons laid out at the ends of the number range wait and slide within
+// the layout's range, without overflowing on the way.
+TEST_F(MainScreen, ButtonsAtTheEndsOfTheRangeWaitWithinTheLayoutsRange)
+{
+    const int limit = ScrolledListControl::layout_limit;
+    set_layout(kMain + "/work", "position", "2147483000; 300");
+    set_layout(kMain + "/shop", "position", "-2147483600; 300");
+    set_layout(kMain + "/do_work", "position", "-2147483600; 600");
+    set_layout(kMain + "/work_info", "position", "2147483647; 100");
+    set_layout(kMain + "/work_info", "dimensions", "2147483647; 300");
+    open(true);
+    EXPECT_EQ(main->work_button().position(), (Point2<int>{limit, 300}));
+    EXPECT_EQ(main->shop_button().position(), (Point2<int>{-limit, 300}));
+    EXPECT_EQ(main->do_work_button().position(), (Point2<int>{-limit, 600}));
+    EXPECT_EQ(main->work_stat_panel()->position(), (Point2<int>{-limit, 100}));
+    step(10);
+    main->open_work_panel();
+    step(10);
+    main->go_back();
+    step(10);
+    EXPECT_FALSE(main->work_panel_open());
 }
 
 TEST_F(MainScreen, TheListScreensCallbacks)

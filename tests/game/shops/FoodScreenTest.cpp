@@ -1,7 +1,8 @@
 // The food screen: its plates in a grid, eating with the once-a-day rule
 // and the eat-food task's exception, relaxation items, the money and time
 // checks with the go_sleep button, the day's free food (only after every
-// check, at what was paid), and the hover tooltip with the HUD preview.
+// check, at what was paid), the hover tooltip with the HUD preview, and
+// the back's size stored as the screen's in design mode.
 
 #include "game/shops/FoodButtonsControl.h"
 
@@ -402,6 +403,20 @@ TEST(FoodActions, BuildersCarryTheirNames)
     EXPECT_EQ(eaten.id, food_eaten_id);
     EXPECT_EQ(eaten.group, "taverna");
     EXPECT_EQ(eaten.name, "pie");
+}
+
+TEST_F(FoodScreen, DesignModeStoresTheBacksSizeAsTheScreens)
+{
+    using Size = vanto::math::Dimensions2<int>;
+    const char* const common = vanto::quobel::common_property_manager_id;
+    picture("gui/windows/food_back", 640, 480);
+    open();
+    EXPECT_EQ(value(common, kLayout, "dimensions"), "1024; 768");
+    EXPECT_EQ(screen->dimensions(), (Size{1024, 768}));
+    const DesignModeScope mode(true);
+    screen = std::make_shared<FoodButtonsControl>(scene.get(), "taverna");
+    EXPECT_EQ(value(common, kLayout, "dimensions"), "640; 480");
+    EXPECT_EQ(screen->dimensions(), (Size{640, 480}));
 }
 
 } // namespace

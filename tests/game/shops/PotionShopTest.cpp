@@ -1,7 +1,7 @@
 // The potion shop: one or seven at once, refused whole, money checked
 // before the furniture, counts without a limit, the price its button shows
-// is the price paid, and the tooltip's pause after a click and its
-// furniture lines.
+// is the price paid, the tooltip's pause after a click and its furniture
+// lines, and the count buttons' sizes stored in design mode.
 
 #include "game/shops/SuperMarketButtonsControl.h"
 
@@ -184,6 +184,25 @@ TEST_F(PotionShop, TheFurnitureLinesStandTwentyApartWithTheirSigns)
     EXPECT_TRUE(lines[1].owned) << "the flask";
     hover("tonic");
     EXPECT_TRUE(panel("tonic").requirements().empty());
+}
+
+TEST_F(PotionShop, DesignModeStoresTheCountButtonsSizesWithoutTheirBacksOffset)
+{
+    using Size = vanto::math::Dimensions2<int>;
+    const char* const common = vanto::quobel::common_property_manager_id;
+    picture("count_back", 80, 30);
+    set_layout(kLayout + "/buttons/count_1/back", "normal_image", "count_back");
+    set_layout(kLayout + "/buttons/count_1/back", "normal_position", "4; 6");
+    for (const char* node : {"/buttons/count_1", "/buttons/count_7"})
+        set_layout(kLayout + node, "dimensions", "7; 7");
+    open();
+    EXPECT_EQ(value(common, kLayout + "/buttons/count_1", "dimensions"), "7; 7");
+    EXPECT_EQ(panel("tonic").count_button(1).dimensions(), (Size{80, 30}));
+    const DesignModeScope mode(true);
+    screen = std::make_shared<SuperMarketButtonsControl>(scene.get(), "alchim");
+    EXPECT_EQ(value(common, kLayout + "/buttons/count_1", "dimensions"), "80; 30");
+    EXPECT_EQ(value(common, kLayout + "/buttons/count_7", "dimensions"), "0; 0");
+    EXPECT_EQ(panel("elixir").count_button(1).dimensions(), (Size{80, 30}));
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // turn into a loss (in the hero, the HUD preview or the tooltip), counts per
 // performance and per theatre, the spell and the skill on the viewing that
 // reaches their thresholds, money checked before time, and the hover
-// preview that goes when the pointer leaves the buttons.
+// preview that goes when the pointer leaves the buttons; in design mode the
+// back's size is stored as the screen's.
 
 #include "game/shops/PerformanceButtonsControl.h"
 
@@ -355,6 +356,21 @@ TEST(PerformanceGains, ShrinkByTheDecayPerEarlierViewing)
     EXPECT_FLOAT_EQ(performance_magic_gain(record, 3), 1.0f);
     EXPECT_FLOAT_EQ(performance_morale_gain(record, 6), -4.0f);
     EXPECT_FLOAT_EQ(shown_gain(performance_morale_gain(record, 6)), 0.0f);
+}
+
+TEST_F(Theatre, DesignModeStoresTheBacksSizeAsTheScreens)
+{
+    picture("gui/windows/theatre_back", 640, 480);
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "design" : "plain");
+        const DesignModeScope mode(design);
+        open();
+        const vanto::math::Dimensions2<int> size = design ? vanto::math::Dimensions2<int>{640, 480}
+                                                          : vanto::math::Dimensions2<int>{1024, 768};
+        EXPECT_EQ(value(vanto::quobel::common_property_manager_id, kLayout, "dimensions"),
+                  std::to_string(size.width) + "; " + std::to_string(size.height));
+        EXPECT_EQ(screen->dimensions(), size);
+    }
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // button's slides out on an owned vehicle and in on the next, the bars
 // beside every vehicle (full when all are equal), the speed cap, and buying
 // (owned before money, another dealer's vehicle replaced, the building
-// closed).
+// closed), and the sizes design mode stores in the layout.
 
 #include "game/shops/VehicleButtonsControl.h"
 
@@ -218,6 +218,31 @@ TEST_F(Vehicles, OwnedIsCheckedBeforeMoney)
     EXPECT_TRUE(actions.empty());
     EXPECT_EQ(hero->vehicle(), "scooter");
     EXPECT_EQ(host.closes, 0);
+}
+
+TEST_F(Vehicles, DesignModeStoresTheBacksTheStatPicturesAndTheBuyButtonsSizes)
+{
+    const char* const common = vanto::quobel::common_property_manager_id;
+    stock();
+    picture("gui/windows/vehicles_back", 300, 200);
+    picture("stat_back", 150, 90);
+    set_layout(kLayout + "/stat/back", "image", "stat_back");
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "design" : "plain");
+        for (const char* node : {"/vehicles", "/stat", "/buy"})
+            set_layout(kLayout + node, "dimensions", "7; 7");
+        const DesignModeScope mode(design);
+        open();
+        EXPECT_EQ(value(common, kLayout + "/vehicles", "dimensions"), design ? "300; 200" : "7; 7");
+        EXPECT_EQ(value(common, kLayout + "/stat", "dimensions"), design ? "150; 90" : "7; 7");
+        EXPECT_EQ(value(common, kLayout + "/buy", "dimensions"), design ? "120; 40" : "7; 7");
+        // The next vehicle's picture and button are measured again.
+        set_layout(kLayout + "/stat", "dimensions", "7; 7");
+        set_layout(kLayout + "/buy", "dimensions", "7; 7");
+        select("van");
+        EXPECT_EQ(value(common, kLayout + "/stat", "dimensions"), design ? "150; 90" : "7; 7");
+        EXPECT_EQ(value(common, kLayout + "/buy", "dimensions"), design ? "120; 40" : "7; 7");
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 // asked.
 
 #include "game/app/GameEvents.h"
+#include "game/app/Options.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/GoodsSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
@@ -31,6 +32,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "platform/display/PngWriter.h"
+#include "quobel/ConfigStore.h"
 #include "quobel/gui/Events.h"
 #include "quobel/gui/InputRouter.h"
 #include "quobel/gui/WindowMessages.h"
@@ -88,6 +90,20 @@ inline std::string describe(const vanto::quobel_game::NamedProperties& record)
         line += " " + key + "=" + value;
     return line;
 }
+
+// Design mode (the application's "debug/@design_mode") on or off for the
+// scope, off again after it.
+struct DesignModeScope {
+    explicit DesignModeScope(bool on) { set(on); }
+    ~DesignModeScope() { set(false); }
+    DesignModeScope(const DesignModeScope&) = delete;
+    DesignModeScope& operator=(const DesignModeScope&) = delete;
+    static void set(bool on)
+    {
+        vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", on);
+        vanto::quobel_game::vor_lane::design_mode_value.sync();
+    }
+};
 
 // Installs the four callbacks and records them.
 struct TestHost {

@@ -2,6 +2,7 @@
 
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
+#include "game/app/Options.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
@@ -95,11 +96,16 @@ void HomeScreenControl::UpgradeControl::rebuild_buttons()
         if (upgraded)
             ++bought;
         if (laid_out) {
-            button->set_holder(
-                std::make_shared<quobel::PropertyControlHolder>(button.get(), path_ + "/buttons/" + level + "/" + name,
-                                                                manager_));
+            const auto holder = std::make_shared<quobel::PropertyControlHolder>(
+                button.get(), path_ + "/buttons/" + level + "/" + name, manager_);
+            button->set_holder(holder);
             const std::string skin = path_ + "/button_skin" + (upgraded ? "_upgraded" : "");
             button->add_spot(gui::make_image_button_spot(skin + "/back", manager_, images), 0);
+            // The layout editor shows the button as large as its back.
+            if (design_mode_value.value()) {
+                const math::Point2<int> extent = button->extent();
+                holder->set_dimensions({std::max(extent.x, 0), std::max(extent.y, 0)});
+            }
             const std::string icon = "gui/icons/home_upgrade/" + level + "/" + name;
             std::shared_ptr<Kivo::Image> normal = scene->scene_image(icon + "_normal");
             std::shared_ptr<Kivo::Image> active = scene->scene_image(icon + "_active");
