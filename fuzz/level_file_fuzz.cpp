@@ -451,6 +451,10 @@ void run(const std::string& path, bool design)
     vanto::quobel::PropertyManagers::set_instance(&map);
     map.disable_saving();
     map.add("main", path);
+    // What reads the common layouts or the language's finds the input there
+    // too.
+    map.add(vanto::quobel::common_property_manager_id, path);
+    map.add(vanto::quobel::lang_property_manager_id, "");
     {
         auto scene = std::make_shared<Scene>("main");
         auto hero = std::make_shared<HeroSceneObject>();
