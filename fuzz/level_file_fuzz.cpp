@@ -6,9 +6,27 @@
 // spells with their learned tests and the tooltip's learning lines; each
 // building is hovered and clicked and hears the four building scripts; and
 // the task race: "set_1" activated and raced over a few days with the
-// opponents' places and faculties.  Nothing may read out of bounds, loop
-// without end or leak, whatever the counts, lists and numbers say.
+// opponents' places and faculties.  Every input runs twice, the second
+// time in design mode: the objects bind their nodes with updaters, the
+// buildings get their default scripts, the duel spells their battle nodes
+// and every key that names something of the game its pick list or map
+// picker.  That pass then edits as a designer would: each registered list
+// is read past its end and its property set to one of its items, each map
+// picker is started, swept and clicked and its result taken, the objects'
+// places, levels and visibility and the way points' places and links are
+// edited through the property tree, and the way-point editor is shown,
+// dragged, keyed and drawn.  Nothing may read out of bounds, loop without
+// end or leak, whatever the counts, lists and numbers say.
+#include "framework/app/KivoAppBase.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/util/MTRand.h"
+#include "game/app/GameEvents.h"
+#include "game/app/Options.h"
+#include "game/design/DesignSubjectWaysControl.h"
+#include "game/design/MapPickers.h"
+#include "game/design/ValueSelecters.h"
+#include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
@@ -22,14 +40,25 @@
 #include "game_framework/logic/Actions.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/BaseGameSession.h"
+#include "platform/Backend.h"
+#include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
+#include "quobel/PropertyWnd.h"
+#include "quobel/gui/Events.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
+#include "vanto/properties/PropertyManager.h"
+#include "vanto/properties/PropertyValueSelecter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
-#include "FuzzScratch.h"
+#include "FuzzHeadlessApp.h"
 
 namespace {
 
@@ -208,19 +237,224 @@ void race(Scene& scene, TasksSceneObject& tasks, OpponentsSceneObject& opponents
         (void)opponents.opponent_faculty(name);
 }
 
-} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// ---- Design mode ------------------------------------------------------------
+
+namespace q = vanto::quobel;
+namespace props = vanto::properties;
+
+// Design mode switched on for the life of this object, with the registry of
+// pick lists and the running scene the pickers look at.
+struct DesignMode {
+    explicit DesignMode(std::shared_ptr<Scene> scene)
+    {
+        switch_to(true);
+        props::make_property_value_selecters();
+        set_design_scene_source([scene] { return scene; });
+    }
+    ~DesignMode()
+    {
+        props::clear_property_value_selecters();
+        set_design_scene_source(nullptr);
+        switch_to(false);
+    }
+    DesignMode(const DesignMode&) = delete;
+    DesignMode& operator=(const DesignMode&) = delete;
+
+    static void switch_to(bool on)
+    {
+        q::ConfigStore::application().set_config_bool("debug/@design_mode", on);
+        design_mode_value.sync();
+    }
+};
+
+// The pointer over a coarse grid of the map and a press at one point, as
+// the designer sweeps over the map and clicks; Escape first when asked.
+void sweep_overlay(q::Control& overlay, const vanto::math::Point2<int>& click, bool escape)
 {
-    static const FuzzScratch scratch("vorlane-fuzz-level-");
-    const std::string path = scratch.Write("main.xml", data, size);
-    if (path.empty())
-        return 0;
+    q::Input input;
+    if (escape)
+        overlay.handle(q::KeyPressEvent(input, 27, false));
+    for (int y = -40; y < 800; y += 160)
+        for (int x = -40; x < 1100; x += 160) {
+            input.set_position({x, y});
+            overlay.handle(q::PositionEvent(input, {0, 0}));
+        }
+    input.set_position(click);
+    overlay.handle(q::PositionEvent(input, {0, 0}));
+    overlay.handle(q::SelectPressEvent(input));
+    overlay.handle(q::SelectReleaseEvent(input));
+}
+
+// Where a pick clicks: the n-th way point's centre, or a fixed spot.
+vanto::math::Point2<int> click_spot(const Scene& scene, std::size_t n)
+{
+    if (const std::shared_ptr<SubjectPointsHolder>& points = scene.subject_points())
+        if (points->size() > 0)
+            if (SubjectPointPtr point = points->point(point_name(static_cast<int>(n % points->size()) + 1)))
+                return point->position;
+    return {static_cast<int>(n * 37 % 1024), static_cast<int>(n * 53 % 768)};
+}
+
+// Every (node, key) of the level's bound holders, as the property window
+// would list them; a bounded number, taken before any edit changes them.
+std::vector<std::pair<std::string, std::string>> window_keys(props::PropertyManager& level)
+{
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (props::PropertyHolder* holder : level.holders()) {
+        if (holder == nullptr || holder->properties() == nullptr)
+            continue;
+        for (const props::Property* property : holder->properties()->values()) {
+            if (keys.size() >= 512)
+                return keys;
+            keys.emplace_back(holder->name(), property->name());
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+void set_value(props::PropertyManager& level, const std::string& node, const std::string& key,
+               const std::string& value)
+{
+    if (props::Properties* n = level.find(node))
+        if (props::Property* property = n->find(key))
+            q::PropertyWndCallback().set_property_value(property, value);
+}
+
+// The window's side of every registered selecter: a list is read (and past
+// its end) and one of its items, then all of them, set as the value; a map
+// picker is started on the value, swept, clicked or cancelled, polled, and
+// its result set when it has one.
+void use_selecters(Scene& scene, props::PropertyManager& level)
+{
+    q::PropertyWndCallback window;
+    std::size_t n = 0;
+    for (const auto& [node, key] : window_keys(level)) {
+        props::PropertyValueSelecter* selecter = window.value_selecter(node, key);
+        if (selecter == nullptr)
+            continue;
+        ++n;
+        if (auto* list = dynamic_cast<props::StringListPropertyValueSelecter*>(selecter)) {
+            (void)list->option1();
+            (void)list->option2();
+            (void)list->option3();
+            (void)list->is_string_list();
+            const std::size_t count = list->count();
+            std::string all;
+            for (std::size_t i = 0; i < std::min<std::size_t>(count, 16); ++i)
+                all += (i ? "; " : "") + list->item(i);
+            (void)list->item(count);
+            if (count > 0)
+                set_value(level, node, key, list->item(n % count));
+            // The edit may have replaced the selecter: it is looked up again.
+            set_value(level, node, key, all);
+        } else if (auto* picker = dynamic_cast<props::CustomPropertyValueSelecter*>(selecter)) {
+            const props::Properties* bound = level.find(node);
+            const props::Property* property = bound ? bound->find(key) : nullptr;
+            picker->start(property ? property->value() : std::string());
+            (void)picker->poll();
+            q::Control* overlay = nullptr;
+            if (auto* buildings = dynamic_cast<SelectBuildingPropertyValueSelecter*>(picker))
+                overlay = buildings->overlay().get();
+            else if (auto* points = dynamic_cast<SelectSubjectPointPrortyValueSelecter*>(picker))
+                overlay = points->overlay().get();
+            if (overlay != nullptr)
+                sweep_overlay(*overlay, click_spot(scene, n), n % 4 == 3);
+            (void)picker->poll();
+            const std::optional<std::string> result =
+                picker->has_result() ? std::optional<std::string>(picker->result()) : std::nullopt;
+            picker->stop();
+            if (result)
+                set_value(level, node, key, *result);
+        }
+    }
+}
+
+// The objects moved, re-levelled and hidden and shown again, and the first
+// way points moved and linked, all through the level's property tree.
+void edit_nodes(Scene& scene, props::PropertyManager& level,
+                const std::vector<std::shared_ptr<BuildingSceneObject>>& buildings)
+{
+    int i = 0;
+    for (const std::shared_ptr<BuildingSceneObject>& building : buildings) {
+        const std::string node = building->object_path();
+        ++i;
+        set_value(level, node, "position", std::to_string(i * 40) + "; " + std::to_string(500 - i * 30));
+        set_value(level, node, "deep_level", std::to_string(10 - i));
+        set_value(level, node, "visible", "false");
+        set_value(level, node, "visible", "true");
+        set_value(level, node, "dimensions", "50; 50");
+    }
+    const std::shared_ptr<SubjectPointsHolder> points = scene.subject_points();
+    if (!points)
+        return;
+    const int n = static_cast<int>(std::min<std::size_t>(points->size(), 8));
+    for (int a = 1; a <= n; ++a) {
+        const std::string node = points->node_path() + "/" + point_name(a);
+        set_value(level, node, "position", std::to_string(a * 25) + "; " + std::to_string(a * 17));
+        set_value(level, node, "linked_points", point_name(a % n + 1) + "; " + point_name(n + 1) + "; ;");
+    }
+}
+
+// The way-point editor shown by its action: presses and drags on the first
+// points and off them, the held number keys with clicks, the arrows, key
+// releases, and a draw; then taken away again.
+void edit_ways(Scene& scene, vanto::quobel_game::logic::ActionDispatcher& dispatcher, Kivo::Graphics& g)
+{
+    dispatcher.dispatch(vanto::quobel_game::logic::BaseAction(toggle_design_subject_way_id));
+    const std::shared_ptr<DesignSubjectWaysControl> editor = scene.design_ways_control();
+    if (!editor)
+        return;
+    q::Input input;
+    const auto at = [&](const vanto::math::Point2<int>& p) {
+        input.set_position(p);
+        editor->handle(q::PositionEvent(input, {0, 0}));
+    };
+    const auto press = [&](const vanto::math::Point2<int>& p) {
+        at(p);
+        editor->handle(q::SelectPressEvent(input));
+    };
+    const auto release = [&] { editor->handle(q::SelectReleaseEvent(input)); };
+    for (std::size_t k = 0; k < 6; ++k) {
+        const vanto::math::Point2<int> p = click_spot(scene, k);
+        press(p);
+        at({p.x + 5, p.y});
+        at({p.x + 30, p.y - 12});
+        release();
+    }
+    for (int code : {'1', '2', '3'}) {
+        editor->handle(q::KeyPressEvent(input, code, false));
+        for (std::size_t k = 0; k < 4; ++k) {
+            press(click_spot(scene, k));
+            release();
+        }
+        press({code * 7, code * 5});
+        release();
+        editor->handle(q::KeyReleaseEvent(input, code));
+    }
+    press(click_spot(scene, 1));
+    release();
+    for (int code : {37, 38, 39, 40, 40})
+        editor->handle(q::KeyPressEvent(input, code, false));
+    (void)editor->help_text();
+    editor->on_draw(g);
+    dispatcher.dispatch(vanto::quobel_game::logic::BaseAction(toggle_design_subject_way_id));
+}
+
+// One pass over the level file, in design mode or out of it.
+void run(const std::string& path, bool design)
+{
     Kivo::SRand(1);
     vanto::quobel::PropertyManagers map;
     vanto::quobel::PropertyManagers::set_instance(&map);
     map.disable_saving();
     map.add("main", path);
+    // What reads the common layouts or the language's finds the input there
+    // too.
+    map.add(vanto::quobel::common_property_manager_id, path);
+    map.add(vanto::quobel::lang_property_manager_id, "");
     {
         auto scene = std::make_shared<Scene>("main");
         auto hero = std::make_shared<HeroSceneObject>();
@@ -252,10 +486,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto spells = std::make_shared<SpellsSceneObject>();
         scene->add_object(courses);
         scene->add_object(spells);
+        if (design)
+            scene->add_object(std::make_shared<DuelOpponentsSceneObject>());
+        std::optional<DesignMode> design_mode;
+        if (design)
+            design_mode.emplace(scene);
         vanto::quobel_game::logic::BaseGameSession session;
         auto game = std::make_shared<vanto::quobel_game::logic::BaseGame>();
         game->add_object(scene);
         session.attach_game(game, true);
+        if (design) {
+            if (vanto::properties::PropertyManager* level = map.find("main")) {
+                use_selecters(*scene, *level);
+                edit_nodes(*scene, *level, buildings);
+            }
+            Kivo::MemoryImage screen;
+            screen.Create(1024, 768);
+            Kivo::Graphics g(&screen);
+            edit_ways(*scene, session.dispatcher(), g);
+            scene->on_update(0.05f);
+        }
         ask(*scene, *hero, *jobs, *foods, *vehicles, *furnitures, *super_market, *performances);
         ask_shops(*scene, *clothings, *goods, *pets, *discounts);
         ask_learning(*scene, *courses, *spells);
@@ -266,5 +516,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         session.detach_game();
     }
     vanto::quobel::PropertyManagers::set_instance(nullptr);
+}
+
+// The headless backend and an application, whose widget manager and cursor
+// the map pickers borrow and whose window the message boxes stand for.
+struct Headless : FuzzHeadlessApp {
+    Headless() : FuzzHeadlessApp("vorlane-fuzz-level-app-", "<?xml version=\"1.0\"?>\n<root/>\n") {}
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const Headless headless;
+    static const FuzzScratch scratch("vorlane-fuzz-level-");
+    if (!headless.ready)
+        return 0;
+    const std::string path = scratch.Write("main.xml", data, size);
+    if (path.empty())
+        return 0;
+    run(path, false);
+    run(path, true);
     return 0;
 }

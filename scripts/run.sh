@@ -8,16 +8,20 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-bash scripts/install-deps.sh
-
-jobs=${VORLANE_JOBS:-$(nproc)}
-# Paths under the checkout are hashed relative to it and the build folder
-# is left out of the hash, so another clone of the same sources reuses the
-# compiler cache.
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build=${VORLANE_RELEASE_BUILD:-build/release}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLANE_TESTS=OFF
-cmake --build "$build" -j "$jobs"
+# VORLANE_SKIP_BUILD=1 starts the game built before as it stands: the build
+# would pack the archives again that a designer moved aside.
+if [ "${VORLANE_SKIP_BUILD:-0}" != 1 ] || [ ! -x "$build/vorlane" ]; then
+  bash scripts/install-deps.sh
+
+  jobs=${VORLANE_JOBS:-$(nproc)}
+  # Paths under the checkout are hashed relative to it and the build folder
+  # is left out of the hash, so another clone of the same sources reuses the
+  # compiler cache.
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLANE_TESTS=OFF
+  cmake --build "$build" -j "$jobs"
+fi
 
 cd "$build"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

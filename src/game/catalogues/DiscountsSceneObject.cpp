@@ -126,6 +126,21 @@ void DiscountsSceneObject::deactivate()
     release_catalogue_node();
 }
 
+namespace {
+
+// The designer's warning about an offer with more than one benefit, in the
+// language's words, or in English where the language document lacks them.
+std::u16string several_benefits_warning(const std::string& offer)
+{
+    const std::string key = "root/messages/@discounts_several_benefits";
+    quobel::Skin* skin = quobel::Skin::instance();
+    if (skin != nullptr && skin->text_exists(key))
+        return skin->format_text(key, {{u"%name%", widen(offer)}});
+    return u"Offer " + widen(offer) + u": more than one benefit is set at once.";
+}
+
+} // namespace
+
 void DiscountsSceneObject::on_offers_changed(const std::string& list)
 {
     offers_.clear();
@@ -159,7 +174,7 @@ void DiscountsSceneObject::on_offers_changed(const std::string& list)
             if (set > 1) {
                 platform::MessageBoxRequest box;
                 box.caption = u"Warning";
-                box.text = u"Скидка: " + widen(name) + u", использование одновременно более одного параметра.";
+                box.text = several_benefits_warning(name);
                 box.icon = platform::MessageBoxIcon::Information;
                 platform::ShowMessageBox(box);
             }

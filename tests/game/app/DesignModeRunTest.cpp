@@ -127,4 +127,11 @@ TEST_F(DesignMode, TheRunningTownOffersItsPickListsAndMapPickers)
     const RunResult run = this->run(settings);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(checked) << "the town never ran";
+    // The sample's town-hall offer has a discount and a morale bonus: the
+    // designer is warned, in the language's words.
+    std::vector<std::u16string> warnings;
+    for (const platform::MessageBoxRequest& box : run.message_boxes)
+        if (box.caption == u"Warning")
+            warnings.push_back(box.text);
+    EXPECT_EQ(warnings, std::vector<std::u16string>{u"Offer ratusha_cheer: more than one benefit is set at once."});
 }

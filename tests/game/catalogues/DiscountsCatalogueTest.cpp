@@ -144,7 +144,8 @@ TEST_F(Discounts, InDesignModeAnOfferWithMoreThanOneBenefitIsWarnedOfAndKept)
     design_mode_value.sync();
     ASSERT_EQ(boxes.size(), 1u) << "only the offer with morale and time units";
     EXPECT_EQ(boxes[0].caption, u"Warning");
-    EXPECT_EQ(boxes[0].text, u"Скидка: cheer, использование одновременно более одного параметра.");
+    EXPECT_EQ(boxes[0].text, u"Offer cheer: more than one benefit is set at once.")
+        << "in English where the language has no words for it";
     EXPECT_EQ(discounts->offers().size(), 3u);
 }
 
