@@ -82,7 +82,6 @@
 #include "game/windows/TasksScreenControl.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/logic/BaseGame.h"
-#include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/screens/MessageBoxControl.h"
 #include "platform/Backend.h"
 #include "quobel/PropertyManagers.h"
@@ -662,17 +661,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Headless headless;
     if (!headless.ready)
         return 0;
-    const std::string path = headless.scratch.Write("main.xml", data, size);
-    if (path.empty())
+    FuzzLevelInput input(headless.scratch, data, size);
+    if (!input.ready)
         return 0;
-    Kivo::SRand(1);
-    quobel::PropertyManagers managers;
-    quobel::PropertyManagers::set_instance(&managers);
-    managers.disable_saving();
-    managers.add("main", path);
-    managers.add(quobel::common_property_manager_id, path);
-    managers.add(quobel::lang_property_manager_id, "");
-    managers.add(subjects_property_manager_id, path);
+    const std::string& path = input.path;
+    input.managers.add(subjects_property_manager_id, path);
     {
         auto scene = std::make_shared<PictureScene>();
         auto hero = std::make_shared<HeroSceneObject>();
@@ -685,10 +678,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scene->add_object(discounts);
         scene->add_object(tasks);
         scene->add_object(std::make_shared<OpponentsSceneObject>());
-        vanto::quobel_game::logic::BaseGameSession session;
-        auto game = std::make_shared<Game>();
-        game->add_object(scene);
-        session.attach_game(game, true);
+        const FuzzAttachedGame attached(std::make_shared<Game>(), scene);
         hero->params.time_units = 100.0f;
         hero->params.morale = 50.0f;
         for (const char* target : {"ratusha", "apply_spell", "spend_money", "remove_clouds", "nowhere"})
@@ -696,7 +686,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tasks->add_task(std::make_shared<PlaceTask>("taverna", true));
         play(*scene);
         play_windows(*scene, path);
-        session.detach_game();
     }
     for (const float maximum : {0.0f, -10.0f, std::numeric_limits<float>::quiet_NaN()}) {
         auto scene = std::make_shared<Scene>("main");
@@ -709,10 +698,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scene->add_object(courses);
         scene->add_object(spells);
         scene->add_object(discounts);
-        vanto::quobel_game::logic::BaseGameSession session;
-        auto game = std::make_shared<vanto::quobel_game::logic::BaseGame>();
-        game->add_object(scene);
-        session.attach_game(game, true);
+        const FuzzAttachedGame attached(std::make_shared<vanto::quobel_game::logic::BaseGame>(), scene);
         hero->params.time_units = 100.0f;
         hero->params.money = 200.0f;
         hero->params.morale = -10.0f;
@@ -723,7 +709,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         learn(*scene, "skill_courses", "colledge");
         learn(*scene, "spells", "ministerstvo");
-        session.detach_game();
     }
     {
         set_subject_data_provider(std::make_shared<SubjectCreater>([path](const std::string&) {
@@ -745,10 +730,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scene->add_object(home);
         scene->add_object(tasks);
         scene->add_object(std::make_shared<DiscountsSceneObject>());
-        vanto::quobel_game::logic::BaseGameSession session;
-        auto game = std::make_shared<Game>();
-        game->add_object(scene);
-        session.attach_game(game, true);
+        // The provider goes after the game is detached.
+        struct ProviderReset {
+            ~ProviderReset() { set_subject_data_provider(nullptr); }
+        } provider_reset;
+        const FuzzAttachedGame attached(std::make_shared<Game>(), scene);
         const auto loader = std::make_shared<SquareLoader>();
         home->home_image.create("home", "home", "home", loader);
         home->kitchen_image.create("home", "kitchen", "home", loader);
@@ -764,10 +750,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         hero->params.morale = 50.0f;
         hero->params.magic_units = 10.0f;
         play_home(*scene, *hero);
-        session.detach_game();
-        set_subject_data_provider(nullptr);
     }
     play_wizard(path);
-    quobel::PropertyManagers::set_instance(nullptr);
     return 0;
 }

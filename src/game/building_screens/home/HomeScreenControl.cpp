@@ -58,12 +58,6 @@ const char* const main_button_names[] = {"sleep", "relax", "upgrade_button", "ki
                                          "trophy_button"};
 const char* const panel_names[] = {"upgrade_control", "kitchen_control", "repair_control"};
 
-bool has_common_manager()
-{
-    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
-    return managers != nullptr && managers->find(manager) != nullptr;
-}
-
 // The scene's pictures by resource name; the scene outlives the loader.
 class ScenePictures : public BaseImageLoader {
 public:
@@ -91,7 +85,7 @@ bool open_home_relax_task(const Scene& scene)
 
 HomeScreenControl::HomeScreenControl(Scene* scene)
     : BuildingContentControl(scene, home_building, layout_key), path_(game_screen_layout_path(layout_key)),
-      laid_out_(has_common_manager() && scene != nullptr), controls_mover_(mover_path, manager)
+      laid_out_(has_common_layout() && scene != nullptr), controls_mover_(mover_path, manager)
 {
     const math::Dimensions2<int> screen = quobel::Skin::layout_size();
     set_dimensions(screen);

@@ -5,6 +5,7 @@
 #include "game/catalogues/SuperMarketSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"
 #include "game_framework/gui/ButtonWithSpots.h"
@@ -24,18 +25,6 @@ namespace {
 
 const char* const manager = quobel::common_property_manager_id;
 
-bool has_common_manager()
-{
-    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
-    return managers != nullptr && managers->find(manager) != nullptr;
-}
-
-std::u16string skin_text(const std::string& key)
-{
-    quobel::Skin* skin = quobel::Skin::instance();
-    return skin ? skin->text(key) : widen(key);
-}
-
 std::u16string count_text(std::uint32_t count)
 {
     const std::u16string number = widen(std::to_string(count));
@@ -50,7 +39,7 @@ HomeScreenControl::KitchenControl::KitchenControl(HomeScreenControl& home)
 {
     set_position({0, 0});
     set_dimensions(quobel::Skin::layout_size());
-    if (has_common_manager() && home_.scene() != nullptr) {
+    if (has_common_layout() && home_.scene() != nullptr) {
         info_panel_.add_spot(gui::make_image_spot(layout_path_ + "/info/back", manager, home_.image_loader()));
         info_panel_.add_spot(gui::make_text_spot(layout_path_ + "/info/text", manager, home_.font_loader()));
         potion_box_panel_.add_spot(
@@ -81,7 +70,7 @@ void HomeScreenControl::KitchenControl::recreate_buttons()
     if (found == shop->groups().end() || !found->second)
         return;
     const auto& list = found->second;
-    const bool laid_out = has_common_manager();
+    const bool laid_out = has_common_layout();
     std::set<std::string> listed;
     for (const std::string& name : list->item_names) {
         const std::uint32_t count = shop->owned_count(group_, name);

@@ -8,6 +8,7 @@
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/interface/ColourCustomizer.h"
 #include "game/interface/Helpers.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"
@@ -28,18 +29,6 @@ const char* const manager = quobel::common_property_manager_id;
 // The customizer offers at most this many default-colour slots of a
 // variant.
 constexpr std::uint32_t preset_slots = 4;
-
-bool has_common_manager()
-{
-    const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
-    return managers != nullptr && managers->find(manager) != nullptr;
-}
-
-std::u16string skin_text(const std::string& key)
-{
-    quobel::Skin* skin = quobel::Skin::instance();
-    return skin ? skin->text(key) : widen(key);
-}
 
 std::shared_ptr<gui::SpotsPanelTextSpot> title_spot(const std::u16string& text, const std::string& path,
                                                     const std::shared_ptr<BaseFontLoader>& fonts)
@@ -78,7 +67,7 @@ HomeScreenControl::RepairControl::RepairControl(HomeScreenControl& home) : home_
     const std::shared_ptr<GameResources> resources =
         home_.scene() != nullptr ? get_game_resources(*home_.scene()) : nullptr;
     customizer_ = std::make_shared<ColorCustomizerControl>(resources, manager, "root/gui/color_customizer");
-    if (has_common_manager())
+    if (has_common_layout())
         customizer_holder_ = std::make_unique<quobel::PropertyControlHolder>(
             customizer_.get(), home_.layout_path() + "/repair_screen/color_customizer", manager,
             math::Point2<int>{0, 0}, customizer_->dimensions());
@@ -102,7 +91,7 @@ HomeScreenControl::RepairControl::GroupsControl::GroupsControl(RepairControl& re
     : repair_(repair), groups_path_(repair.home().layout_path() + "/repair_screen/groups")
 {
     HomeScreenControl& home = repair_.home();
-    const bool laid_out = has_common_manager() && home.scene() != nullptr;
+    const bool laid_out = has_common_layout() && home.scene() != nullptr;
     if (laid_out) {
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, groups_path_, manager);
         background_ = home.scene()->scene_image("gui/windows/home_repair_back");
@@ -171,7 +160,7 @@ void HomeScreenControl::RepairControl::GroupsControl::build_value_button(gui::Bu
                                                                          const std::u16string& text)
 {
     HomeScreenControl& home = repair_.home();
-    if (!has_common_manager() || home.scene() == nullptr)
+    if (!has_common_layout() || home.scene() == nullptr)
         return;
     const std::string path = groups_path_ + node;
     auto holder = std::make_shared<quobel::PropertyControlHolder>(&button, path, manager);
@@ -216,7 +205,7 @@ void HomeScreenControl::RepairControl::GroupsControl::on_group_clicked(const std
     HomeScreenControl& home = repair_.home();
     const SubjectImage* picture = room();
     const std::uint32_t count = picture != nullptr ? picture->part_set_count(group) : 0;
-    const bool laid_out = has_common_manager() && home.scene() != nullptr;
+    const bool laid_out = has_common_layout() && home.scene() != nullptr;
     for (std::uint32_t k = 1; k <= count; ++k) {
         const std::string name = group + "_" + std::to_string(k);
         auto button = std::make_shared<gui::ButtonWithSpots>();
