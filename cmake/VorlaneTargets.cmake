@@ -23,10 +23,12 @@ function(vorlane_library target)
 endfunction()
 
 # vorlane_test(<target> DIR <folder under tests/> [EXCLUDE <subfolder>...]
-#              [LABELS <ctest labels>...] DEPS <libraries>...)
-# One GoogleTest executable per library; each test case is registered with ctest.
+#              [LABELS <ctest labels>...] [ALONE <suite regex>] DEPS <libraries>...)
+# One GoogleTest executable per library; its suites are registered with ctest
+# a few to a process (cmake/SuiteTests.cmake), the suites that ALONE matches
+# one to a process.
 function(vorlane_test target)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;EXCLUDE;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;ALONE" "DEPS;EXCLUDE;LABELS" ${ARGN})
   set(root ${PROJECT_SOURCE_DIR}/tests/${ARG_DIR})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
@@ -44,20 +46,47 @@ function(vorlane_test target)
     # keep -O1.
     target_compile_options(${target} PRIVATE -O0)
   endif()
+  if(VORLANE_SANITIZE)
+    # The tests' own code leaves out the null and alignment checks: at -O0
+    # they are most of its checks, a third of its build time and most of the
+    # static data every test process loads and the leak check scans. A null
+    # dereference still stops the test with AddressSanitizer's report, and
+    # the libraries keep every check.
+    target_compile_options(${target} PRIVATE -fno-sanitize=alignment,null)
+  endif()
   target_compile_definitions(${target} PRIVATE
     VORLANE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     VORLANE_TOOLS_DIR="${PROJECT_BINARY_DIR}/tools"
     VORLANE_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-  set(labels "")
-  if(ARG_LABELS)
-    set(labels LABELS "${ARG_LABELS}")
-  endif()
-  # Listing the tests of a sanitizer build on a busy machine can take longer
-  # than the default five seconds.
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "VORLANE_BACKEND=headless" ${labels})
+  # The suites are listed from the executable when ctest starts and the
+  # executable is newer than the list.
+  set(list_base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  set(list_file ${list_base}_suites.cmake)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake)
+  string(CONCAT include_content
+    "if(EXISTS \"$<TARGET_FILE:${target}>\")\n"
+    "  if(NOT EXISTS \"${list_file}\" OR\n"
+    "     NOT \"${list_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\" OR\n"
+    "     NOT \"${list_file}\" IS_NEWER_THAN \"${script}\")\n"
+    "    set(TEST_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])\n"
+    "    set(TEST_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+    "    set(TEST_LIST_FILE [==[${list_file}]==])\n"
+    "    set(TEST_ENVIRONMENT [==[VORLANE_BACKEND=headless]==])\n"
+    "    set(TEST_LABELS [==[${ARG_LABELS}]==])\n"
+    "    set(TEST_ALONE [==[${ARG_ALONE}]==])\n"
+    "    set(TEST_BATCH_TESTS 40)\n"
+    "    set(TEST_BATCH_SUITES 8)\n"
+    # Listing the tests of a sanitizer build on a busy machine can take
+    # longer than a few seconds.
+    "    set(TEST_TIMEOUT 120)\n"
+    "    include(\"${script}\")\n"
+    "  endif()\n"
+    "  include(\"${list_file}\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT ${list_base}_include.cmake CONTENT "${include_content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${list_base}_include.cmake)
 endfunction()
 
 # vorlane_tool(<target> DIR <folder under tools/> DEPS <libraries>...)

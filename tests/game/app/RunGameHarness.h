@@ -39,6 +39,7 @@
 #include "platform/system/Thread.h"
 #include "quobel/AppPaths.h"
 
+#include "game/app/WizardPlay.h"
 #include "game/session/SessionTestSupport.h"
 #include "platform/ScratchFolder.h"
 
@@ -253,28 +254,7 @@ inline std::vector<fs::path> find_files(const fs::path& folder, const std::strin
     return found;
 }
 
-// A new game's character wizard, played as a player who leaves it as it
-// stands would: once its panels have arrived and take input, a press beside
-// the name box and Next; then casual; a tutorial question is answered yes.
-inline void play_wizard(const vl::GameRunView& view)
-{
-    using Wizard = vl::MakeCharacterScreenControl;
-    Wizard* wizard = view.menu != nullptr ? view.menu->wizard().get() : nullptr;
-    if (wizard == nullptr || view.menu->showing_control() != nullptr)
-        return;
-    if (wizard->state() == Wizard::State::choosing && wizard->mover().is_shown(Wizard::next_button_name)) {
-        vanto::quobel::Input input;
-        input.set_position({1000, 10});
-        wizard->character_panel().handle(vanto::quobel::SelectPressEvent(input));
-        wizard->next();
-    } else if (wizard->difficulty_panel() && !wizard->difficulty_panel()->is_chosen() &&
-               wizard->mover().is_shown(Wizard::select_difficult_level_control)) {
-        wizard->difficulty_panel()->choose_mode(0);
-    } else if (wizard->confirm_box() && !wizard->confirm_box()->is_closed() &&
-               wizard->mover().is_shown(Wizard::confirm_dialog)) {
-        wizard->confirm_box()->on_button("yes");
-    }
-}
+using wizard_play::play_wizard;
 
 // How one run goes.
 struct RunSettings {

@@ -4,6 +4,7 @@
 #include "game/subject/LayerFixtures.h"
 #include "game/subject/SubjectCreater.h"
 #include "game/subject/SubjectImage.h"
+#include "platform/ScratchFolder.h"
 #include "support/PsdReader.h"
 
 #include "framework/imagelib/ImageLib.h"
@@ -34,12 +35,13 @@ struct SubjectExportTest : ::testing::Test {
         [this](const std::string&) -> std::shared_ptr<const vanto::quobel::xml::Document> { return document; });
     std::shared_ptr<FakeImageLoader> loader = std::make_shared<FakeImageLoader>();
     SubjectImage image;
-    fs::path folder = fs::path(VORLANE_TEST_OUTPUT_DIR) / "subject_export";
+    // Its own folder: the suite's tests may run at the same time.
+    platform_test::ScratchFolder scratch;
+    fs::path folder = fs::path(scratch.path()) / "subject_export";
 
     void SetUp() override
     {
         set_subject_data_provider(creater);
-        fs::remove_all(folder);
     }
     void TearDown() override
     {

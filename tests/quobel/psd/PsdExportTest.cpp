@@ -1,6 +1,7 @@
 #include "quobel/psd/PsdExport.h"
 
 #include "framework/display/MemoryImage.h"
+#include "platform/ScratchFolder.h"
 #include "support/PsdReader.h"
 
 #include <gtest/gtest.h>
@@ -155,11 +156,12 @@ class PsdFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::path(VORLANE_TEST_OUTPUT_DIR) / "psd_export";
-        std::filesystem::remove_all(folder_);
+        folder_ = std::filesystem::path(scratch_.path()) / "psd_export";
         std::filesystem::create_directories(folder_);
     }
 
+    // Its own folder: the suite's tests may run at the same time.
+    platform_test::ScratchFolder scratch_;
     std::filesystem::path folder_;
 };
 

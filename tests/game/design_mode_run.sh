@@ -1,0 +1,30 @@
+# Sourced by the design-mode runs: `design_mode_run EXE SCRIPT` plays the
+# input script tests/game/input/SCRIPT in vorlane on the step clock, in
+# design mode.  The program runs from a folder of its own ($dir, removed
+# at exit) with the design-mode configuration, so the property files it
+# writes back reach no other run; its user folders are below $dir/home.
+design_mode_run() {
+  local exe=$1 script=$2 inputs bin out
+  inputs=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/input
+  bin=$(cd "$(dirname "$exe")" && pwd)
+  dir=$(mktemp -d "$bin/${script%.txt}.XXXXXX")
+  trap 'rm -rf "$dir"' EXIT
+  cp -r "$inputs" "$dir/input"
+  ln "$exe" "$dir/vorlane" 2>/dev/null || cp "$exe" "$dir/vorlane"
+  ln -s "$bin/packages" "$dir/packages"
+  mkdir -p "$dir/config" "$dir/home"
+  cat >"$dir/config/config.cfg.xml" <<'XML'
+<?xml version="1.0" encoding="windows-1251"?>
+<root>
+  <app dt="0.01" dt_fixed="true" mouse_hover_time="-1" save_window_pos="false"/>
+  <debug show_logo="false" design_mode="true" pause_on_lost_focus="false"/>
+</root>
+XML
+  export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/home/config" XDG_DATA_HOME="$dir/home/data" XDG_RUNTIME_DIR="$dir/home"
+  if ! out=$(cd "$dir" && timeout 300 ./vorlane --headless --no-logos --step-clock 10 --input "$dir/input/$script" 2>&1); then
+    echo "vorlane $script failed:"; echo "$out"; exit 1
+  fi
+  if grep -q "ERROR: AddressSanitizer\|runtime error:" <<<"$out"; then
+    echo "$out"; exit 1
+  fi
+}
