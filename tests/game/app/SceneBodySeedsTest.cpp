@@ -398,6 +398,10 @@ TEST_F(SceneBodySeeds, AFilledSampleTownAndItsOlderBlocksReadWhole)
         written = true;
         platform::headless::InjectClose();
     };
+    // The clock starts at 0, as under --step-clock, so that the game's
+    // random draws start from the same seed in every run.
+    platform::SetManualClock(true);
+    platform::SetManualClockReading(0);
     const RunResult result = run(settings);
     ASSERT_EQ(result.status, 0);
     ASSERT_TRUE(written) << "the town never ran";
