@@ -5,11 +5,11 @@
 // the day, the shops' clothes, goods, pets and offers, and the courses and
 // spells with their learned tests and the tooltip's learning lines; each
 // building is hovered and clicked and hears the four building scripts; and
-// the task race: "set_1" activated and raced over a few days with the
-// opponents' places and faculties.  Every input runs twice, the second
-// time in design mode: the objects bind their nodes with updaters, the
-// buildings get their default scripts, the duel spells their battle nodes
-// and every key that names something of the game its pick list or map
+// the task race: "set_1" and then "set_2" activated and raced over a few
+// days each with the opponents' places and faculties.  Every input runs
+// twice, the second time in design mode: the objects bind their nodes with
+// updaters, the buildings get their default scripts, the duel spells their
+// battle nodes and every key that names something of the game its pick list or map
 // picker.  That pass then edits as a designer would: each registered list
 // is read past its end and its property set to one of its items, each map
 // picker is started, swept and clicked and its result taken, the objects'
@@ -220,19 +220,29 @@ void ask_shops(Scene& scene, ClothingsSceneObject& clothings, GoodsSceneObject& 
     }
 }
 
-// The first set with every task done in turn, and the opponents asked for
-// their places in it.
-void race(Scene& scene, TasksSceneObject& tasks, OpponentsSceneObject& opponents)
+// Four days of the current set: a task done each day and the opponents
+// asked for their places in it.
+void race_days(Scene& scene, TasksSceneObject& tasks, OpponentsSceneObject& opponents, std::uint32_t first_day)
 {
-    tasks.activate_task_set("set_1");
     for (std::uint32_t day = 0; day < 4; ++day) {
-        scene.set_day(day);
+        scene.set_day(first_day + day);
         for (const std::string& name : std::vector<std::string>(opponents.opponents()))
             (void)opponents.opponent_place(name, tasks.current_task_set());
         if (day < tasks.tasks().size())
             tasks.tasks()[day]->complete = true;
         tasks.on_update(0.0f);
     }
+}
+
+// The first set raced, then the second, whether the first one's end
+// activated it or not, and the opponents' faculties.
+void race(Scene& scene, TasksSceneObject& tasks, OpponentsSceneObject& opponents)
+{
+    tasks.activate_task_set("set_1");
+    race_days(scene, tasks, opponents, 0);
+    if (tasks.current_task_set() != "set_2")
+        tasks.activate_task_set("set_2");
+    race_days(scene, tasks, opponents, 4);
     for (const std::string& name : std::vector<std::string>(opponents.opponents()))
         (void)opponents.opponent_faculty(name);
 }

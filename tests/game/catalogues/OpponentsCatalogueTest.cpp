@@ -8,6 +8,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/subject/ByteFixtures.h"
+#include "game/support/OlderBlocks.h"
 
 #include "quobel/PropertyManagers.h"
 #include "vanto/io/MemoryStream.h"
@@ -198,15 +199,11 @@ TEST_F(Opponents, SavedBlockOfEveryVersion)
         bool good;
         std::size_t faculties, orders, scores;
     };
-    const std::string old_block = u32_bytes(1) + str_bytes("x") + u32_bytes(1) + str_bytes("y") + u32_bytes(1) +
-                                  str_bytes("z") + u32_bytes(7);
-    const std::string old_faculty = str_bytes("a") + u32_bytes(0) + str_bytes("bard") + u32_bytes(3) + u32_bytes(0) +
-                                    u32_bytes(0);
+    const std::string v0 = older_blocks::opponents_v0_block({{"a", "bard"}});
     const Case cases[] = {
         {"version 2", v2, true, 1, 1, 1},
-        {"version 1 keeps the scores", u32_bytes(1) + v2.substr(4, v2.size() - 4 - 13), true, 1, 1, 5},
-        {"version 0 skips the old block and keeps orders and scores",
-         u32_bytes(0) + u32_bytes(0) + old_block + u32_bytes(1) + old_faculty, true, 1, 5, 5},
+        {"version 1 keeps the scores", older_blocks::opponents_v1_block(v2, opponents->scores()), true, 1, 1, 5},
+        {"version 0 skips the old block and keeps orders and scores", v0, true, 1, 5, 5},
         {"a newer version", u32_bytes(3) + v2.substr(4), false, 5, 5, 5},
         {"a cut block", v2.substr(0, v2.size() - 3), false, 1, 1, 0},
         {"a count beyond the bytes", u32_bytes(2) + u32_bytes(0) + u32_bytes(1000000), false, 0, 5, 5},
@@ -244,7 +241,7 @@ TEST_F(Opponents, SavedBlockOfEveryVersion)
     }
 
     OpponentsSceneObject back;
-    vanto::io::IMemoryStream in(u32_bytes(0) + u32_bytes(0) + old_block + u32_bytes(1) + old_faculty, false);
+    vanto::io::IMemoryStream in(v0, false);
     back.read(in);
     EXPECT_EQ(back.faculties().at("a"), "bard");
     EXPECT_EQ(in.bytes_left(), 0);

@@ -16,6 +16,7 @@
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
 #include "game/subject/ByteFixtures.h"
+#include "game/support/OlderBlocks.h"
 #include "game/tasks/CloudsRepairSkillSleepTasks.h"
 #include "game/tasks/RiverHomeJobTasks.h"
 #include "game/tasks/SpendingNewsTasks.h"
@@ -438,7 +439,8 @@ TEST(RiverBlock, VersionZeroCountsThePollutionAsBegun)
     const std::string base =
         u32_bytes(0) + u32_bytes(0) + str_bytes("set_3") + str_bytes("heal_river") + std::string(1, '\0');
     HealRiverTaskSceneObject old;
-    ASSERT_TRUE(read_into(old, u32_bytes(0) + base + std::string("\1\0", 2)));
+    // Today's block with the flags the older one lacks.
+    ASSERT_TRUE(read_into(old, older_blocks::river_v0_block(u32_bytes(1) + base + std::string("\1\0\0\1", 4))));
     EXPECT_TRUE(old.map_prepared);
     EXPECT_FALSE(old.dialog_shown);
     EXPECT_TRUE(old.pollution_started);
@@ -554,7 +556,8 @@ TEST(CloudsBlock, VersionZeroHasTheCloudsFlagOnly)
     const std::string base =
         u32_bytes(0) + u32_bytes(0) + str_bytes("s") + str_bytes("remove_clouds") + std::string(1, '\0');
     RemoveCloudsTaskSceneObject old;
-    ASSERT_TRUE(read_into(old, u32_bytes(0) + base + std::string(1, '\1')));
+    ASSERT_TRUE(read_into(old, older_blocks::clouds_v0_block(u32_bytes(1) + base + std::string("\1\1", 2) +
+                                                             f32_bytes(2.0f))));
     EXPECT_TRUE(old.clouds_placed);
     EXPECT_FALSE(old.dialog_shown);
     EXPECT_FALSE(old.complete);
@@ -667,12 +670,17 @@ TEST(SpendingBlock, VersionZeroRebuildsTheListAndTheAmountFromWhatWasLeft)
         {{}, 0},
     };
     for (const Case& c : cases) {
-        SpendMoneyTaskSceneObject old;
-        ASSERT_TRUE(read_into(old, u32_bytes(0) + base + left(c.left) + std::string(1, '\1')));
-        EXPECT_EQ(old.need_spend, c.need);
         std::vector<std::string> names;
-        for (const auto& entry : c.left)
+        std::string list = u32_bytes(static_cast<std::uint32_t>(c.left.size()));
+        for (const auto& entry : c.left) {
             names.push_back(entry.first);
+            list += str_bytes(entry.first);
+        }
+        // Today's block, whose list and amount the older one lacks.
+        const std::string v1 = u32_bytes(1) + base + left(c.left) + std::string(1, '\1') + list + u32_bytes(7);
+        SpendMoneyTaskSceneObject old;
+        ASSERT_TRUE(read_into(old, older_blocks::spending_v0_block(v1, names)));
+        EXPECT_EQ(old.need_spend, c.need);
         EXPECT_EQ(old.buildings, names);
         EXPECT_TRUE(old.keys_read);
     }

@@ -11,6 +11,7 @@
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
 #include "game/subject/ByteFixtures.h"
+#include "game/support/OlderBlocks.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/CharacterMoneyRelaxTasks.h"
 #include "game/tasks/DuelFoodJobFunTasks.h"
@@ -395,19 +396,10 @@ TEST(TaskSetBlock, EveryVersionReadsWhatItHolds)
     // The bytes each version adds, cut from the end of the version 6 block.
     const std::string v6 = v6_block();
     const std::size_t trophies = 4 + 4 + 4 + 9 + 4 + 4;
-    const std::size_t ends[] = {
-        v6.size() - 1 - trophies - 2 - 12 - 1, // v0: history, tasks, set_finished
-        v6.size() - 1 - trophies - 2 - 12,     // v1: tasks_screen_due
-        v6.size() - 1 - trophies - 2,          // v2: day limits
-        v6.size() - 1 - trophies - 1,          // v3: rewarded
-        v6.size() - 1 - trophies,              // v4: on_start_pending
-        v6.size() - 1,                         // v5: trophies
-        v6.size(),                             // v6: final_set
-    };
     for (std::uint32_t v = 0; v <= 6; ++v) {
         SCOPED_TRACE(v);
         TasksSceneObject back;
-        vanto::io::IMemoryStream in(u32_bytes(v) + v6.substr(4, ends[v] - 4), false, 0);
+        vanto::io::IMemoryStream in(older_blocks::task_set_block(v6, v, trophies, 2), false, 0);
         back.read(in);
         EXPECT_TRUE(in.good());
         EXPECT_EQ(in.bytes_left(), 0);

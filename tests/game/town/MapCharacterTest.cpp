@@ -7,6 +7,7 @@
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
 #include "game/subject/ByteFixtures.h"
+#include "game/support/OlderBlocks.h"
 #include "game/town/MapCharacterSceneObject.h"
 #include "game/ways/WayPointsFixture.h"
 #include "game_framework/logic/ActionDispatcher.h"
@@ -174,14 +175,15 @@ TEST(MapCharacterSaved, EveryVersionReadsItsOwnFields)
     const MaterialSceneObject material("beggar");
     const std::string body = written(material) + f32_bytes(30) + str_bytes("food") + str_bytes("bread") +
                              str_bytes("school") + str_bytes("reading") + str_bytes("point_1");
+    const std::string v2 = u32_bytes(2) + body + std::string(1, '\0') + std::string(1, '\1');
     const struct {
         const char* name;
         std::string bytes;
         bool good, goal_hidden, introduced;
     } rows[] = {
-        {"version 0", u32_bytes(0) + body, true, true, false},
-        {"version 1", u32_bytes(1) + body + std::string(1, '\0'), true, false, false},
-        {"version 2", u32_bytes(2) + body + std::string(1, '\0') + std::string(1, '\1'), true, false, true},
+        {"version 0", older_blocks::map_character_block(v2, 0), true, true, false},
+        {"version 1", older_blocks::map_character_block(v2, 1), true, false, false},
+        {"version 2", v2, true, false, true},
         {"version 3 is not known", u32_bytes(3) + body, false, true, false},
         {"cut short", u32_bytes(2) + body.substr(0, body.size() - 3), false, true, false},
     };

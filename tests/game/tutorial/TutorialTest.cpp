@@ -22,6 +22,7 @@
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/logic/User.h"
 #include "game_framework/screens/MessageBoxControl.h"
+#include "game/support/OlderBlocks.h"
 #include "vanto/StreamFixtures.h"
 #include "vanto/io/MemoryStream.h"
 
@@ -567,6 +568,45 @@ TEST(TutorialBlock, Version2SkipsItsSecondSetAndLeavesTheRestUnset)
     EXPECT_TRUE(t.target_text_key.empty());
     EXPECT_FALSE(t.task_button_hint_shown || t.course_hint_shown || t.low_morale_hint_shown || t.not_eat_hint_shown);
     EXPECT_FALSE(t.duel_hints.all_shown());
+    // The block builder of the older layouts writes the same bytes.
+    EXPECT_EQ(older_blocks::tutorial_block(2, t, {"a", "b"}), v2);
+}
+
+// The builder of older layouts (which the fuzz seeds use too) against the
+// reader: its newest block is the writer's, and every version reads whole
+// and brings back the fields it holds.
+TEST(TutorialBlock, EveryVersionOfTheBuilderReadsWholeWithItsFields)
+{
+    TutorialSceneObject a;
+    a.started = a.job_chosen = a.morale_hint_shown = a.spell_help_due = a.first_shift_done = true;
+    a.task_button_hint_shown = a.course_hint_shown = a.low_morale_hint_shown = a.not_eat_hint_shown = true;
+    a.undescribed_buildings = {"dom", "taverna"};
+    a.target_building = "dom";
+    a.target_text_key = "go_sleep";
+    a.duel_hints.shown = {true, false, true, false, false, true};
+    vanto::io::OMemoryStream out(false);
+    a.write(out);
+    EXPECT_EQ(older_blocks::tutorial_block(TutorialSceneObject::version, a), out.data());
+    for (std::uint32_t v = 0; v <= TutorialSceneObject::version; ++v) {
+        SCOPED_TRACE(v);
+        const std::string bytes = older_blocks::tutorial_block(v, a);
+        TutorialSceneObject b;
+        vanto::io::IMemoryStream in(bytes, false, 0);
+        b.read(in);
+        ASSERT_TRUE(in.good());
+        EXPECT_EQ(in.bytes_left(), 0);
+        EXPECT_TRUE(b.started && b.job_chosen && b.first_shift_done);
+        EXPECT_EQ(b.undescribed_buildings, a.undescribed_buildings);
+        EXPECT_EQ(b.morale_hint_shown, v >= 1);
+        EXPECT_EQ(b.spell_help_due, v >= 2);
+        EXPECT_EQ(b.target_building, v >= 4 ? "dom" : "");
+        EXPECT_EQ(b.task_button_hint_shown, v >= 7);
+        EXPECT_EQ(b.target_text_key, v >= 8 ? "go_sleep" : "");
+        EXPECT_EQ(b.duel_hints.shown[0], v >= 9);
+        EXPECT_EQ(b.course_hint_shown, v >= 10);
+        EXPECT_EQ(b.low_morale_hint_shown, v >= 11);
+        EXPECT_EQ(b.not_eat_hint_shown, v >= 12);
+    }
 }
 
 TEST(TutorialBlock, ACutBlockFailsTheStream)
