@@ -18,12 +18,20 @@ inline float float_remainder(float a, float b)
     return static_cast<float>(std::fmod(static_cast<double>(a), static_cast<double>(b)));
 }
 
-// Half away from zero: 2.5 -> 3, -2.5 -> -3, -0.4 -> 0.
+// Half away from zero: 2.5 -> 3, -2.5 -> -3, -0.4 -> 0. Values beyond int
+// stop at its ends; a value that is not a number gives 0.
 template <class T>
 int round_half_away(T value)
 {
     const double v = static_cast<double>(value);
-    return static_cast<int>(v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5));
+    if (std::isnan(v))
+        return 0;
+    const double r = v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
+    if (r >= 2147483647.0)
+        return 2147483647;
+    if (r <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(r);
 }
 
 // Index of the highest set bit, plus 1 when a lower bit is set too; -1 for 0.

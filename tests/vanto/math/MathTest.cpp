@@ -27,6 +27,24 @@ TEST(Math, RoundsHalfAwayFromZero)
         EXPECT_EQ(Vector2<float>(c.x, c.y).round(), c.expected) << c.x << "," << c.y;
 }
 
+TEST(Math, RoundingStopsAtTheEndsOfIntAndANanGivesZero)
+{
+    const double nan = std::nan("");
+    struct Case {
+        double value;
+        int expected;
+    } cases[] = {{nan, 0},
+                 {1e300, 2147483647},
+                 {-1e300, -2147483647 - 1},
+                 {INFINITY, 2147483647},
+                 {-INFINITY, -2147483647 - 1},
+                 {2147483646.6, 2147483647},
+                 {-2147483648.4, -2147483647 - 1},
+                 {2147483646.4, 2147483646}};
+    for (const Case& c : cases)
+        EXPECT_EQ(round_half_away(c.value), c.expected) << c.value;
+}
+
 TEST(Math, RectClipKeepsTheOverlapOrAnEmptyRectAtItsCorner)
 {
     struct Case {
