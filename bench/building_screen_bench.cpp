@@ -5,12 +5,13 @@
 // the same pictures drawn with plain blits and one fill, in the same run.
 // The packed content is played headless up to the running town, where the
 // factory makes the pair.  "vs_plain" is the frame over the plain draw (the
-// goal: within 1.5); "step_share" the frame as a share of the framework's
-// 10 ms step (the goal: under a tenth).  "rebuild_share" is one rebuild of
+// goal: within 1.5), each the best of its rounds; "step_share" the frame as
+// a share of the framework's 10 ms step (the goal: under a tenth).  "rebuild_share" is one rebuild of
 // the job list, what a click costs on its next update, as a share of the
 // step (the goal: under a fifth).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -86,11 +87,15 @@ void BM_PlainBlits(benchmark::State& state) {
   for (auto _ : state) DrawPlain();
 }
 
+// The best round of each: other work on a shared machine only ever
+// lengthens a round.
 void BM_FrameVersusPlain(benchmark::State& state) {
   double frame = 0, plain = 0;
   for (auto _ : state) {
-    frame = SecondsOf(50, DrawFrame);
-    plain = SecondsOf(50, DrawPlain);
+    const double f = SecondsOf(20, DrawFrame);
+    const double p = SecondsOf(20, DrawPlain);
+    frame = frame == 0 ? f : std::min(frame, f);
+    plain = plain == 0 ? p : std::min(plain, p);
   }
   state.counters["frame_ms"] = 1000 * frame;
   state.counters["plain_ms"] = 1000 * plain;
@@ -107,7 +112,7 @@ void BM_JobListRebuild(benchmark::State& state) {
 
 BENCHMARK(BM_TownHallFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainBlits)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameVersusPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FrameVersusPlain)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_JobListRebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -131,6 +131,18 @@ TEST(ActionDispatcher, ReentrantDispatchCases)
              b.add("B");
          },
          "AB", "AB"},
+        {"subscribing a name made during the walk, past every list there is",
+         [](Bench& b) {
+             b.add("A", [](Bench& x) {
+                 static int made = 0;
+                 const NameId fresh("dispatch_test_fresh_" + std::to_string(made++));
+                 x.add("N", [fresh](Bench& y) { y.remove("N"); }, fresh);
+                 x.dispatcher.dispatch(BaseAction(fresh));
+                 EXPECT_FALSE(x.dispatcher.has_handlers(fresh));
+             });
+             b.add("B");
+         },
+         "ANB", "ANB"},
         {"nested dispatch of another identifier",
          [](Bench& b) {
              b.add("O", {}, kOther);

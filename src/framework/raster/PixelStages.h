@@ -15,6 +15,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace Kivo::raster {
@@ -102,8 +103,45 @@ inline void SampleBilinearSpanScalar(const RasterTexture& tex, uint32_t u, uint3
 }
 
 #if defined(__SSE2__)
-// Four samples at a time: the footprints are read one pixel at a time, the
-// weights and the weighted sums are taken for all four at once in 16-bit
+// The footprints of four samples at the texel indices at: the texels of each
+// corner (top left, top right, bottom left, bottom right), one sample per
+// 32-bit lane. Footprints side by side inside the texture (a texel a pixel
+// along a row) are four runs of four texels.
+inline void GatherFootprints(const RasterTexture& tex, const uint32_t* at, __m128i* t)
+{
+    if (at[1] == at[0] + 1 && at[2] == at[0] + 2 && at[3] == at[0] + 3 && at[3] < tex.interior && at[3] > at[0]) {
+        const uint32_t* p = tex.bits + at[0];
+        t[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        t[1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        t[2] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + tex.width));
+        t[3] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + tex.width + 1));
+        return;
+    }
+    __m128i top[4], bottom[4];
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t i = at[k];
+        if (i < tex.interior) {
+            const uint32_t* p = tex.bits + i;
+            top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + tex.width));
+        } else {
+            top[k] = _mm_setr_epi32(static_cast<int>(Texel(tex, i)), static_cast<int>(Texel(tex, i + 1)), 0, 0);
+            bottom[k] = _mm_setr_epi32(static_cast<int>(Texel(tex, i + tex.width)),
+                                       static_cast<int>(Texel(tex, i + tex.width + 1)), 0, 0);
+        }
+    }
+    const __m128 top01 = _mm_castsi128_ps(_mm_unpacklo_epi64(top[0], top[1]));
+    const __m128 top23 = _mm_castsi128_ps(_mm_unpacklo_epi64(top[2], top[3]));
+    const __m128 bottom01 = _mm_castsi128_ps(_mm_unpacklo_epi64(bottom[0], bottom[1]));
+    const __m128 bottom23 = _mm_castsi128_ps(_mm_unpacklo_epi64(bottom[2], bottom[3]));
+    t[0] = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0)));
+    t[1] = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1)));
+    t[2] = _mm_castps_si128(_mm_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(2, 0, 2, 0)));
+    t[3] = _mm_castps_si128(_mm_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Four samples at a time: the footprints are gathered, the weights and the
+// weighted sums are taken for all four at once in 16-bit
 // lanes. Every bilinear weight is a high half of a 16 x 16 product:
 // ((0x10000 - fu) (0x10000 - fv)) >> 16 and so on, with fu and fv from 1 to
 // 0xFFFF, and each channel's weighted sum stays below 2^16.
@@ -118,34 +156,18 @@ inline void SampleBilinearSpanSse2(const RasterTexture& tex, uint32_t u, uint32_
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     std::size_t n = 0;
     for (; n + 4 <= count; n += 4) {
-        __m128i top[4], bottom[4];
-        uint32_t us[4], vs[4];
+        uint32_t us[4], vs[4], at[4];
         for (int k = 0; k < 4; ++k) {
             us[k] = u - 0x8000u;
             vs[k] = v - 0x8000u;
             u += du;
             v += dv;
-            const uint32_t i = static_cast<uint32_t>(static_cast<int32_t>(vs[k]) >> 16) * tex.width +
-                               static_cast<uint32_t>(static_cast<int32_t>(us[k]) >> 16);
-            if (i < tex.interior) {
-                const uint32_t* p = tex.bits + i;
-                top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-                bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + tex.width));
-            } else {
-                top[k] = _mm_setr_epi32(static_cast<int>(Texel(tex, i)), static_cast<int>(Texel(tex, i + 1)), 0, 0);
-                bottom[k] = _mm_setr_epi32(static_cast<int>(Texel(tex, i + tex.width)),
-                                           static_cast<int>(Texel(tex, i + tex.width + 1)), 0, 0);
-            }
+            at[k] = static_cast<uint32_t>(static_cast<int32_t>(vs[k]) >> 16) * tex.width +
+                    static_cast<uint32_t>(static_cast<int32_t>(us[k]) >> 16);
         }
-        const __m128 top01 = _mm_castsi128_ps(_mm_unpacklo_epi64(top[0], top[1]));
-        const __m128 top23 = _mm_castsi128_ps(_mm_unpacklo_epi64(top[2], top[3]));
-        const __m128 bottom01 = _mm_castsi128_ps(_mm_unpacklo_epi64(bottom[0], bottom[1]));
-        const __m128 bottom23 = _mm_castsi128_ps(_mm_unpacklo_epi64(bottom[2], bottom[3]));
         // The four texels of each corner, one pixel per 32-bit lane.
-        const __m128i t[4] = {_mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0))),
-                              _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1))),
-                              _mm_castps_si128(_mm_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(2, 0, 2, 0))),
-                              _mm_castps_si128(_mm_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(3, 1, 3, 1)))};
+        __m128i t[4];
+        GatherFootprints(tex, at, t);
         const __m128i uv = _mm_setr_epi32(static_cast<int>(us[0]), static_cast<int>(us[1]), static_cast<int>(us[2]),
                                           static_cast<int>(us[3]));
         const __m128i vv = _mm_setr_epi32(static_cast<int>(vs[0]), static_cast<int>(vs[1]), static_cast<int>(vs[2]),
@@ -171,12 +193,82 @@ inline void SampleBilinearSpanSse2(const RasterTexture& tex, uint32_t u, uint32_
     }
     SampleBilinearSpanScalar(tex, u, v, du, dv, out + n, count - n);
 }
+
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define KIVO_RASTER_AVX2 1
+// The same eight samples at a time, on processors that have AVX2: each
+// 128-bit half holds four samples and takes exactly the four-sample steps
+// above (every AVX2 operation used works on the halves apart).
+__attribute__((target("avx2"))) inline void SampleBilinearSpanAvx2(const RasterTexture& tex, uint32_t u, uint32_t v,
+                                                                   uint32_t du, uint32_t dv, uint32_t* out,
+                                                                   std::size_t count)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low16 = _mm256_set1_epi32(0xFFFE);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i full = _mm256_set1_epi32(0x10000);
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    std::size_t n = 0;
+    for (; n + 8 <= count; n += 8) {
+        alignas(32) uint32_t us[8], vs[8], at[8];
+        for (int k = 0; k < 8; ++k) {
+            us[k] = u - 0x8000u;
+            vs[k] = v - 0x8000u;
+            u += du;
+            v += dv;
+            at[k] = static_cast<uint32_t>(static_cast<int32_t>(vs[k]) >> 16) * tex.width +
+                    static_cast<uint32_t>(static_cast<int32_t>(us[k]) >> 16);
+        }
+        __m128i low[4], high[4];
+        GatherFootprints(tex, at, low);
+        GatherFootprints(tex, at + 4, high);
+        __m256i t[4];
+        for (int c = 0; c < 4; ++c)
+            t[c] = _mm256_set_m128i(high[c], low[c]);
+        const __m256i uv = _mm256_load_si256(reinterpret_cast<const __m256i*>(us));
+        const __m256i vv = _mm256_load_si256(reinterpret_cast<const __m256i*>(vs));
+        const __m256i fu = _mm256_add_epi32(_mm256_and_si256(uv, low16), one);
+        const __m256i fv = _mm256_add_epi32(_mm256_and_si256(vv, low16), one);
+        const __m256i gu = _mm256_sub_epi32(full, fu);
+        const __m256i gv = _mm256_sub_epi32(full, fv);
+        const __m256i w[4] = {_mm256_mulhi_epu16(gu, gv), _mm256_mulhi_epu16(fu, gv), _mm256_mulhi_epu16(gu, fv),
+                              _mm256_mulhi_epu16(fu, fv)};
+        __m256i alpha = zero, sumLow = zero, sumHigh = zero;
+        for (int c = 0; c < 4; ++c) {
+            const __m256i k = _mm256_mulhi_epu16(_mm256_srli_epi32(t[c], 24), w[c]);
+            alpha = _mm256_add_epi32(alpha, k);
+            const __m256i pair = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+            sumLow = _mm256_add_epi16(sumLow, _mm256_mullo_epi16(_mm256_unpacklo_epi8(t[c], zero),
+                                                                 _mm256_unpacklo_epi32(pair, pair)));
+            sumHigh = _mm256_add_epi16(sumHigh, _mm256_mullo_epi16(_mm256_unpackhi_epi8(t[c], zero),
+                                                                   _mm256_unpackhi_epi32(pair, pair)));
+        }
+        const __m256i channels = _mm256_packus_epi16(_mm256_srli_epi16(sumLow, 8), _mm256_srli_epi16(sumHigh, 8));
+        const __m256i result = _mm256_or_si256(_mm256_and_si256(channels, colour),
+                                               _mm256_slli_epi32(_mm256_and_si256(alpha, byte), 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), result);
+    }
+    SampleBilinearSpanSse2(tex, u, v, du, dv, out + n, count - n);
+}
+
+inline bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 #endif
 
 inline void SampleBilinearSpan(const RasterTexture& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
                                uint32_t* out, std::size_t count)
 {
-#if defined(__SSE2__)
+#if defined(KIVO_RASTER_AVX2)
+    if (HasAvx2())
+        SampleBilinearSpanAvx2(tex, u, v, du, dv, out, count);
+    else
+        SampleBilinearSpanSse2(tex, u, v, du, dv, out, count);
+#elif defined(__SSE2__)
     SampleBilinearSpanSse2(tex, u, v, du, dv, out, count);
 #else
     SampleBilinearSpanScalar(tex, u, v, du, dv, out, count);
@@ -307,18 +399,30 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
     }
 
     // A whole span of count pixels from p, the attributes starting at at and
-    // moving by step per pixel: the filtered samples are taken a run at a
-    // time, then written one by one.
+    // moving by step per pixel: the samples are taken a run at a time, then
+    // written, four at a time on a 32-bit destination.
     void Span(Pixel* p, uint32_t* at, const int32_t* step, int64_t count) const
-        requires kBilinear
+        requires(kBilinear || sizeof(Pixel) == 4)
     {
         constexpr int64_t kRun = 64;
         uint32_t samples[kRun];
         while (count > 0) {
             const int64_t n = count < kRun ? count : kRun;
-            SampleBilinearSpan(*texture, at[4], at[5], static_cast<uint32_t>(step[4]), static_cast<uint32_t>(step[5]),
-                               samples, static_cast<std::size_t>(n));
-            for (int64_t i = 0; i < n; ++i, ++p) {
+            if constexpr (kBilinear) {
+                SampleBilinearSpan(*texture, at[4], at[5], static_cast<uint32_t>(step[4]),
+                                   static_cast<uint32_t>(step[5]), samples, static_cast<std::size_t>(n));
+            } else {
+                uint32_t u = at[4], v = at[5];
+                for (int64_t i = 0; i < n; ++i, u += static_cast<uint32_t>(step[4]), v += static_cast<uint32_t>(step[5]))
+                    samples[i] = SampleNearest(*texture, u, v);
+            }
+            int64_t i = 0;
+#if defined(__SSE2__)
+            if constexpr (sizeof(Pixel) == 4)
+                i = WriteQuads(p, at, step, samples, n);
+            p += i;
+#endif
+            for (; i < n; ++i, ++p) {
                 Write(p, at, samples[i]);
                 for (int k = 0; k < kAttrCount; ++k)
                     if (kMask & (1u << k))
@@ -327,6 +431,115 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
             count -= n;
         }
     }
+
+#if defined(__SSE2__)
+    // Write for four pixels at a time on a 32-bit destination, with the same
+    // arithmetic in 32-bit lanes: every product is below 2^16, so the
+    // 16-bit multiply gives it whole. The opaque pixels are stored at once,
+    // the partly covered ones blended one by one. Writes the whole quads of
+    // the n samples from p on, moves the attributes past them and answers
+    // how many pixels that was.
+    int64_t WriteQuads(Pixel* p, uint32_t* at, const int32_t* step, const uint32_t* samples, int64_t n) const
+    {
+        constexpr bool kVertex = M == Modulate::Vertex || M == Modulate::VertexTint;
+        const __m128i byte = _mm_set1_epi32(0xFF);
+        const __m128i topByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        __m128i colour[4] = {};  // a, r, g, b of the vertex colours, 8.16
+        __m128i colourStep[4] = {};
+        __m128i tintLane[4] = {};
+        if constexpr (kVertex) {
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t d = static_cast<uint32_t>(step[k]);
+                colour[k] = _mm_setr_epi32(static_cast<int>(at[k]), static_cast<int>(at[k] + d),
+                                           static_cast<int>(at[k] + 2 * d), static_cast<int>(at[k] + 3 * d));
+                colourStep[k] = _mm_set1_epi32(static_cast<int>(4 * d));
+            }
+        }
+        if constexpr (M == Modulate::Tint || M == Modulate::VertexTint) {
+            tintLane[0] = _mm_set1_epi32(static_cast<int>(tint->a));
+            tintLane[1] = _mm_set1_epi32(static_cast<int>(tint->r));
+            tintLane[2] = _mm_set1_epi32(static_cast<int>(tint->g));
+            tintLane[3] = _mm_set1_epi32(static_cast<int>(tint->b));
+        }
+        // (x * f) >> 8 for lanes below 2^8 (x) and 2^8 (f).
+        auto scale = [](__m128i x, __m128i f) { return _mm_srli_epi32(_mm_mullo_epi16(x, f), 8); };
+        int64_t i = 0;
+        for (; i + 4 <= n; i += 4, p += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+            const __m128i sampleAlpha = TextureAlpha ? _mm_srli_epi32(s, 24) : _mm_set1_epi32(255);
+            __m128i a = sampleAlpha;
+            __m128i r = _mm_and_si128(_mm_srli_epi32(s, 16), byte);
+            __m128i g = _mm_and_si128(_mm_srli_epi32(s, 8), byte);
+            __m128i b = _mm_and_si128(s, byte);
+            if constexpr (M != Modulate::None) {
+                __m128i f[4];
+                if constexpr (M == Modulate::Tint) {
+                    for (int k = 0; k < 4; ++k)
+                        f[k] = tintLane[k];
+                } else {
+                    for (int k = 0; k < 4; ++k) {
+                        f[k] = ClampChannels(colour[k]);
+                        colour[k] = _mm_add_epi32(colour[k], colourStep[k]);
+                        f[k] = M == Modulate::Vertex ? _mm_srli_epi32(f[k], 16) : MulShift24(tintLane[k], f[k]);
+                    }
+                }
+                a = scale(a, f[0]);
+                r = scale(r, f[1]);
+                g = scale(g, f[2]);
+                b = scale(b, f[3]);
+                if constexpr (kBilinear) {
+                    r = scale(r, f[0]);
+                    g = scale(g, f[0]);
+                    b = scale(b, f[0]);
+                }
+            }
+            const __m128i c = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
+            const __m128i live = TextureAlpha ? _mm_cmpgt_epi32(sampleAlpha, _mm_set1_epi32(8)) : _mm_set1_epi32(-1);
+            const __m128i opaque = _mm_and_si128(live, _mm_cmpgt_epi32(a, _mm_set1_epi32(239)));
+            const int opaqueBits = _mm_movemask_ps(_mm_castsi128_ps(opaque));
+            const int blendBits = _mm_movemask_ps(_mm_castsi128_ps(live)) & ~opaqueBits;
+            __m128i* out = reinterpret_cast<__m128i*>(p);
+            if (opaqueBits == 0xF) {
+                _mm_storeu_si128(out, _mm_or_si128(c, topByte));
+            } else if (opaqueBits != 0) {
+                const __m128i old = _mm_loadu_si128(out);
+                _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(opaque, _mm_or_si128(c, topByte)),
+                                                   _mm_andnot_si128(opaque, old)));
+            }
+            if (blendBits != 0) {
+                alignas(16) uint32_t cs[4], as[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
+                _mm_store_si128(reinterpret_cast<__m128i*>(as), a);
+                for (int k = 0; k < 4; ++k)
+                    if (blendBits & (1 << k))
+                        Traits::template Blend<kBilinear>(p + k, cs[k], as[k]);
+            }
+        }
+        for (int k = 0; k < kAttrCount; ++k)
+            if (kMask & (1u << k))
+                at[k] += static_cast<uint32_t>(i) * static_cast<uint32_t>(step[k]);
+        return i;
+    }
+
+    // ClampChannel in each lane.
+    static __m128i ClampChannels(__m128i v)
+    {
+        const __m128i top = _mm_set1_epi32(0xFFFFFF);
+        v = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), v), v);
+        const __m128i over = _mm_cmpgt_epi32(v, top);
+        return _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, v));
+    }
+
+    // (t * c) >> 24 in each lane, t below 2^8 and c below 2^24.
+    static __m128i MulShift24(__m128i t, __m128i c)
+    {
+        const __m128i even = _mm_mul_epu32(t, c);
+        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(t, 32), _mm_srli_epi64(c, 32));
+        const __m128i low = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+        return _mm_srli_epi32(low, 24);
+    }
+#endif
 
     void Write(Pixel* p, const uint32_t* at, uint32_t s) const
     {

@@ -14,10 +14,10 @@ namespace vanto::quobel_game::logic {
 // One running dispatch of an identifier; the last one to end tidies up.
 class ActionDispatcher::Walk {
 public:
-    Walk(ActionDispatcher& dispatcher, std::map<vanto::NameId, HandlerList>::iterator entry)
-        : dispatcher_(dispatcher), entry_(entry)
+    Walk(ActionDispatcher& dispatcher, vanto::NameId action, HandlerList& list)
+        : dispatcher_(dispatcher), action_(action), list_(list)
     {
-        ++entry_->second.walks;
+        ++list_.walks;
         ++dispatcher_.walks_;
     }
     Walk(const Walk&) = delete;
@@ -26,14 +26,14 @@ public:
     {
         // Nothing to tidy unless a handler was removed or added meanwhile.
         --dispatcher_.walks_;
-        HandlerList& list = entry_->second;
-        if (--list.walks == 0 && (list.has_removed || !list.pending.empty()))
-            dispatcher_.tidy(entry_);
+        if (--list_.walks == 0 && (list_.has_removed || !list_.pending.empty()))
+            dispatcher_.tidy(action_, list_);
     }
 
 private:
     ActionDispatcher& dispatcher_;
-    std::map<vanto::NameId, HandlerList>::iterator entry_;
+    vanto::NameId action_;
+    HandlerList& list_;
 };
 
 int ActionDispatcher::add_handler(vanto::NameId action, ActionHandler handler)
@@ -43,16 +43,20 @@ int ActionDispatcher::add_handler(vanto::NameId action, ActionHandler handler)
     const int id = next_handler_id_;
     registrations_.emplace(id, action);
     try {
-        HandlerList& list = handlers_by_action_[action];
+        const std::uint32_t index = action.id();
+        if (index >= lists_by_id_.size())
+            lists_by_id_.resize(std::size_t{index} + 1);
+        std::unique_ptr<HandlerList>& slot = lists_by_id_[index];
+        if (!slot)
+            slot = std::make_unique<HandlerList>();
+        HandlerList& list = *slot;
         if (list.walks > 0)
             list.pending.push_back(Slot{id, std::move(handler)});
         else
             list.slots.push_back(Slot{id, std::move(handler)});
     } catch (...) {
         registrations_.erase(id);
-        auto entry = handlers_by_action_.find(action);
-        if (entry != handlers_by_action_.end() && entry->second.walks == 0 && entry->second.slots.empty())
-            handlers_by_action_.erase(entry);
+        drop_if_empty(action);
         throw;
     }
     ++next_handler_id_;
@@ -78,10 +82,10 @@ void ActionDispatcher::remove_handler(int handler_id)
         return;
     const vanto::NameId action = found->second;
     registrations_.erase(found);
-    auto entry = handlers_by_action_.find(action);
-    if (entry == handlers_by_action_.end())
+    HandlerList* found_list = list_of(action);
+    if (found_list == nullptr)
         return;
-    HandlerList& list = entry->second;
+    HandlerList& list = *found_list;
     if (list.walks > 0) {
         // A walk may stand on this slot (or its handler may be the one
         // running): mark it and let the outermost walk's end erase it.
@@ -101,13 +105,18 @@ void ActionDispatcher::remove_handler(int handler_id)
     if (slot == list.slots.end())
         return;
     list.slots.erase(slot);
-    if (list.slots.empty())
-        handlers_by_action_.erase(entry);
+    drop_if_empty(action);
 }
 
-void ActionDispatcher::tidy(std::map<vanto::NameId, HandlerList>::iterator entry)
+void ActionDispatcher::drop_if_empty(vanto::NameId action)
 {
-    HandlerList& list = entry->second;
+    HandlerList* list = list_of(action);
+    if (list != nullptr && list->walks == 0 && list->slots.empty() && list->pending.empty())
+        lists_by_id_[action.id()].reset();
+}
+
+void ActionDispatcher::tidy(vanto::NameId action, HandlerList& list)
+{
     const auto removed = [](const Slot& slot) { return slot.removed; };
     if (list.has_removed) {
         std::erase_if(list.slots, removed);
@@ -119,19 +128,18 @@ void ActionDispatcher::tidy(std::map<vanto::NameId, HandlerList>::iterator entry
                           std::make_move_iterator(list.pending.end()));
         list.pending.clear();
     }
-    if (list.slots.empty())
-        handlers_by_action_.erase(entry);
+    drop_if_empty(action);
 }
 
 void ActionDispatcher::dispatch(const BaseAction& action)
 {
     vanto::ScopeProfiler scope("ActionDispatcher::dispatch");
     const vanto::NameId id = action.id;
-    auto entry = handlers_by_action_.find(id);
-    if (entry == handlers_by_action_.end())
+    HandlerList* found = list_of(id);
+    if (found == nullptr)
         return;
-    Walk walk(*this, entry);
-    HandlerList& list = entry->second;
+    HandlerList& list = *found;
+    Walk walk(*this, id, list);
     for (Slot *slot = list.slots.data(), *end = slot + list.slots.size(); slot != end; ++slot) {
         if (!slot->removed)
             slot->handler(action);
@@ -149,11 +157,11 @@ void ActionDispatcher::dispatch(const BaseAction& action)
 
 bool ActionDispatcher::has_handlers(vanto::NameId action) const
 {
-    auto entry = handlers_by_action_.find(action);
-    if (entry == handlers_by_action_.end())
+    const HandlerList* found = list_of(action);
+    if (found == nullptr)
         return false;
     const auto live = [](const Slot& slot) { return !slot.removed; };
-    const HandlerList& list = entry->second;
+    const HandlerList& list = *found;
     return std::any_of(list.slots.begin(), list.slots.end(), live) ||
            std::any_of(list.pending.begin(), list.pending.end(), live);
 }

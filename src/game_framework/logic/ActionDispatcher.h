@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <deque>
-#include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -61,12 +61,23 @@ private:
     };
     class Walk;
 
-    // Drops marked slots and, when nothing is left, the identifier's entry.
-    void tidy(std::map<vanto::NameId, HandlerList>::iterator entry);
+    // The identifier's list, or null when it has none.
+    HandlerList* list_of(vanto::NameId action) const
+    {
+        const std::uint32_t index = action.id();
+        return index < lists_by_id_.size() ? lists_by_id_[index].get() : nullptr;
+    }
+    // Drops the identifier's list once it holds no slot and no walk runs.
+    void drop_if_empty(vanto::NameId action);
+    // Drops marked slots and, when nothing is left, the identifier's list.
+    void tidy(vanto::NameId action, HandlerList& list);
 
     std::int32_t next_handler_id_ = 0;
     int walks_ = 0; // dispatches running now, of every identifier
-    std::map<vanto::NameId, HandlerList> handlers_by_action_;
+    // Indexed by the identifier's number (names are numbered densely from
+    // 0), so a dispatch finds its list with one load; a list stays where it
+    // is while the table grows.
+    std::vector<std::unique_ptr<HandlerList>> lists_by_id_;
     std::unordered_map<int, vanto::NameId> registrations_;  // handler id -> action
 };
 

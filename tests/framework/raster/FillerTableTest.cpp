@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <set>
 #include <vector>
@@ -229,6 +230,123 @@ TEST_F(FillerTable, BilinearSpanSamplesMatchSingleSamples)
             EXPECT_EQ(fast[count], 0xDEADBEEFu); // nothing written past the span
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+using Kivo::raster::Dest;
+using Kivo::raster::Modulate;
+
+// A textured filler's stage with its whole-span writer hidden, so that the
+// walk samples and writes its pixels one at a time.
+template <Dest D, Kivo::raster::Sampler S, bool TextureAlpha, Modulate M>
+void DrawOneAtATime(const Kivo::FixedVertex* vertices, Canvas& canvas, const Kivo::RasterTexture& texture,
+                    const Kivo::RasterTint& tint)
+{
+    using Stage = Kivo::raster::TexturedStage<D, S, TextureAlpha, M>;
+    struct OneAtATime {
+        Stage stage;
+        void operator()(uint32_t* p, const uint32_t* at) const { stage(p, at); }
+    };
+    Kivo::raster::WalkTriangle<uint32_t, Stage::kMask>(vertices, canvas.Bits(), canvas.Pitch(),
+                                                        OneAtATime{Stage{&texture, &tint}});
+}
+
+// The one-at-a-time draws of a textured filler in each 32-bit block.
+using Draw = void (*)(const Kivo::FixedVertex*, Canvas&, const Kivo::RasterTexture&, const Kivo::RasterTint&);
+struct Filler {
+    int flags;
+    Draw argb;
+    Draw xrgb;
+};
+
+template <Kivo::raster::Sampler S, bool TextureAlpha, Modulate M> Filler FillerOf(int flags)
+{
+    return Filler{flags, &DrawOneAtATime<Dest::Argb, S, TextureAlpha, M>, &DrawOneAtATime<Dest::Xrgb, S, TextureAlpha, M>};
+}
+
+// The textured fillers of the 32-bit blocks, point-sampled and filtered,
+// write whole spans four pixels at a time; every pixel must be the one the
+// one-at-a-time write gives: texels skipped (alpha 8 or less), blended and
+// opaque side by side, vertex colours and tints that move the alpha across
+// the opaque threshold, spans of every length on both sides of a run, and
+// destinations opaque, clear and half covered.
+TEST_F(FillerTable, TexturedSpanWritesMatchOneAtATimeWrites)
+{
+    using Kivo::raster::Sampler;
+    // The plain copies (flags 16 and 17) are shared by both blocks.
+    const Filler fillers[] = {
+        {16, &DrawOneAtATime<Dest::Argb, Sampler::Nearest, false, Modulate::None>,
+         &DrawOneAtATime<Dest::Argb, Sampler::Nearest, false, Modulate::None>},
+        {17, &DrawOneAtATime<Dest::Argb, Sampler::Bilinear, false, Modulate::None>,
+         &DrawOneAtATime<Dest::Argb, Sampler::Bilinear, false, Modulate::None>},
+        FillerOf<Sampler::Nearest, false, Modulate::Tint>(18), FillerOf<Sampler::Bilinear, false, Modulate::Tint>(19),
+        FillerOf<Sampler::Nearest, false, Modulate::Vertex>(20), FillerOf<Sampler::Bilinear, false, Modulate::Vertex>(21),
+        FillerOf<Sampler::Nearest, false, Modulate::VertexTint>(22),
+        FillerOf<Sampler::Bilinear, false, Modulate::VertexTint>(23),
+        FillerOf<Sampler::Nearest, true, Modulate::None>(24), FillerOf<Sampler::Bilinear, true, Modulate::None>(25),
+        FillerOf<Sampler::Nearest, true, Modulate::Tint>(26), FillerOf<Sampler::Bilinear, true, Modulate::Tint>(27),
+        FillerOf<Sampler::Nearest, true, Modulate::Vertex>(28), FillerOf<Sampler::Bilinear, true, Modulate::Vertex>(29),
+        FillerOf<Sampler::Nearest, true, Modulate::VertexTint>(30),
+        FillerOf<Sampler::Bilinear, true, Modulate::VertexTint>(31),
+    };
+    // Texels whose alphas run through 0, the skipped few, the blended middle
+    // and the opaque top, in rows of different colours.
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<uint32_t> word;
+    constexpr uint32_t kSide = 40;
+    std::vector<uint32_t> texels(kSide * kSide);
+    const uint32_t alphas[] = {0, 4, 8, 9, 100, 200, 239, 240, 241, 250, 255, 255, 255};
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = alphas[(i / 3) % std::size(alphas)] << 24 | (word(rng) & 0xFFFFFFu);
+    Kivo::RasterTexture texture;
+    texture.bits = texels.data();
+    texture.width = kSide;
+    texture.height = kSide;
+    texture.texelCount = kSide * kSide;
+    texture.interior = texture.texelCount - kSide - 1;
+    struct Shape {
+        const char* name;
+        Kivo::FixedVertex vertices[3];
+    };
+    // One to one with a third of a texel's offset down, as a drawn model
+    // lies; a wide one-to-one quad half; a stretched and turned one whose
+    // vertex colours fade from clear to opaque; a sliver one pixel high.
+    const Shape shapes[] = {
+        {"one to one",
+         {Vertex(0.5, 0.34, 0xFFFFFFFF, 0, 0), Vertex(90.5, 0.34, 0xFFFFFFFF, 90 << 16, 0),
+          Vertex(0.5, 70.34, 0xFFFFFFFF, 0, 70 << 16)}},
+        {"wide", {Vertex(1, 2, 0xF0FFFFFF, 0, 0), Vertex(119, 3, 0xFFFFFFFF, 118 << 16, 0),
+                  Vertex(119, 12, 0xFFFFFFFF, 118 << 16, 10 << 16)}},
+        {"stretched and fading",
+         {Vertex(3.25, 1.5, 0x00FF8040, 0, 0), Vertex(117.5, 20.75, 0xFFFFFFFF, 37 << 16, 5 << 16),
+          Vertex(10.5, 75.25, 0xC020FF80, 3 << 16, 39 << 16)}},
+        {"sliver", {Vertex(0, 40.2, 0xFFFFFFFF, 0, 20 << 16), Vertex(120, 40.4, 0xFF808080, 40 << 16, 20 << 16),
+                    Vertex(60, 41.1, 0xFFFFFFFF, 20 << 16, 21 << 16)}},
+    };
+    const Kivo::RasterTint tints[] = {Tint(255, 255, 255, 255), Tint(250, 128, 200, 64), Tint(100, 255, 40, 200)};
+    const uint32_t backgrounds[] = {0xFF336699u, 0x00000000u, 0x80C08040u};
+    for (int block = 0; block < 2; ++block)
+        for (const Filler& filler : fillers)
+            for (const Shape& shape : shapes)
+                for (const Kivo::RasterTint& tint : tints)
+                    for (uint32_t background : backgrounds) {
+                        const int index = block * 32 + filler.flags;
+                        Canvas spans(120, 80, FormatOfBlock(block), background);
+                        Canvas single(120, 80, FormatOfBlock(block), background);
+                        DispatchIndex(index, shape.vertices, spans, texture, tint);
+                        (block == 0 ? filler.argb : filler.xrgb)(shape.vertices, single, texture, tint);
+                        EXPECT_TRUE(spans.GuardIntact()) << index << " " << shape.name;
+                        EXPECT_GT(spans.Width() * spans.Height() - spans.CountEqual(background), 0)
+                            << index << " " << shape.name;
+                        for (int y = 0; y < 80; ++y)
+                            for (int x = 0; x < 120; ++x)
+                                ASSERT_EQ(spans.At(x, y), single.At(x, y))
+                                    << index << " " << shape.name << " tint " << tint.a << "," << tint.r
+                                    << " on " << std::hex << background << std::dec << " at " << x << "," << y;
+                    }
 }
 
 } // namespace
