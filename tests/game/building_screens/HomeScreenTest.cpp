@@ -485,6 +485,7 @@ TEST_F(HomeUpgradePanel, TheLastLevelBoughtGoesBackToTheHomeAndTheUpgradeButtonS
 TEST_F(Home, TheTrophyRoomHoldsTheTownModalUntilItsExitAndASecondClickChangesNothing)
 {
     open();
+    host.messages.push_back(u"earlier");
     home->on_trophy_clicked();
     const std::shared_ptr<TrophyRoomScreenControl> room = home->trophy_room();
     ASSERT_NE(room, nullptr);
@@ -498,6 +499,7 @@ TEST_F(Home, TheTrophyRoomHoldsTheTownModalUntilItsExitAndASecondClickChangesNot
     EXPECT_EQ(home->trophy_room(), room) << "the room held stays";
     EXPECT_EQ(attached.size(), 1u);
     EXPECT_EQ(actions, (std::vector<std::string>{"push_modal_state"}));
+    EXPECT_EQ(host.messages, (std::vector<std::u16string>{u"earlier"})) << "the message line is left alone";
 
     room->exit();
     EXPECT_EQ(actions, (std::vector<std::string>{"push_modal_state", "pop_modal_state"}));
