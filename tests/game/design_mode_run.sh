@@ -27,4 +27,7 @@ XML
   if grep -q "ERROR: AddressSanitizer\|runtime error:" <<<"$out"; then
     echo "$out"; exit 1
   fi
+  # The script's snapshots stay beside the executable, as the other scripted
+  # runs leave theirs, for a person to look at.
+  cp "$dir"/*.png "$bin"/ 2>/dev/null || true
 }

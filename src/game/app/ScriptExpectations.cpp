@@ -1098,10 +1098,13 @@ const ButtonsBuildingScreenControl* open_content(const View& v)
     return main ? main->content().get() : nullptr;
 }
 
-// The open shop shows an item's tooltip.
+// The open shop shows an item's tooltip; the home, the tooltip of a home
+// function not open yet.
 bool shop_tooltip_shown(const View& v)
 {
     const ButtonsBuildingScreenControl* content = open_content(v);
+    if (const auto* home = dynamic_cast<const HomeScreenControl*>(content))
+        return home->function_tooltip() != nullptr;
     if (const auto* food = dynamic_cast<const FoodButtonsControl*>(content))
         return food->food_tooltip() != nullptr;
     if (const auto* theatre = dynamic_cast<const PerformanceButtonsControl*>(content))

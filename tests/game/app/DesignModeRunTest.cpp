@@ -94,6 +94,8 @@ TEST_F(DesignMode, TheRunningTownOffersItsPickListsAndMapPickers)
         {s + "duel_opponents/casual/regular/mira", "strategy", Kind::List, "fire_ball"},
         {s + "opponents/oleg", "character_set", Kind::List, "boy_set"},
         {s + "spells/duel/fire_ball/battle", "spells", Kind::List, "attack"},
+        {s + "objects/fountain/on_click_actions/enable_skill_course", "group_name", Kind::List, "colledge"},
+        {s + "objects/fountain/on_click_actions/enable_skill_course", "name", Kind::List, "history"},
     };
     RunSettings settings;
     settings.close_after_town_frames = 0;

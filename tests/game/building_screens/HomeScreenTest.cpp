@@ -150,6 +150,7 @@ struct Home : SceneFixture {
         host.install(*home);
         actions.clear();
         attached.clear();
+        log_sounds_with_actions();
     }
     static std::vector<std::string> split(const std::string& list)
     {
@@ -200,19 +201,24 @@ TEST_F(Home, RelaxTable)
     const std::vector<Case> cases = {
         {"full stats and no task: no need", 100, 100, 60, {}, false, true, u"root/common/@no_need_to_relax", 100, 100, 60, {}},
         {"full stats with an open relax task at home: only time spent", 100, 100, 60, {}, true, true, u"", 100, 100, 40,
-         {"spend_stat_param_effect time_units", "relaxed"}},
+         {"spend_stat_param_effect time_units", "relaxed", "sound relax_dom"}},
         {"no time units at all", 50, 50, 0, {}, false, true, u"root/common/@not_enough_time_units", 50, 50, 0, {}},
         {"fewer time units than a relax costs: it goes ahead and leaves none", 50, 50, 5, {}, false, true, u"", 70, 50, 0,
-         {"spend_stat_param_effect time_units", "get_stat_param_effect morale", "relaxed"}},
+         {"spend_stat_param_effect time_units", "get_stat_param_effect morale", "relaxed",
+          "sound relax_dom"}},
         {"no furniture: the relax value in morale, no magic", 50, 50, 60, {}, false, true, u"", 70, 50, 40,
-         {"spend_stat_param_effect time_units", "get_stat_param_effect morale", "relaxed"}},
+         {"spend_stat_param_effect time_units", "get_stat_param_effect morale", "relaxed",
+          "sound relax_dom"}},
         {"magic -2 adds nothing, morale -2 lowers the gain", 50, 50, 60, {{-2.0f, -2.0f}}, false, true, u"", 68, 50, 40,
-         {"spend_stat_param_effect time_units", "get_stat_param_effect morale", "relaxed"}},
+         {"spend_stat_param_effect time_units", "get_stat_param_effect morale", "relaxed",
+          "sound relax_dom"}},
         {"gains capped; a full stat gets no effect", 95, 100, 60, {{0.0f, 5.0f}}, false, true, u"", 100, 100, 40,
-         {"spend_stat_param_effect time_units", "get_stat_param_effect morale", "relaxed"}},
-        {"order: time, morale, magic, relaxed", 50, 50, 60, {{1.0f, 4.0f}}, false, true, u"", 71, 54, 40,
+         {"spend_stat_param_effect time_units", "get_stat_param_effect morale", "relaxed",
+          "sound relax_dom"}},
+        {"order: time, morale, magic, relaxed, then the sound", 50, 50, 60, {{1.0f, 4.0f}}, false, true, u"", 71, 54,
+         40,
          {"spend_stat_param_effect time_units", "get_stat_param_effect morale", "get_stat_param_effect magic_units",
-          "relaxed"}},
+          "relaxed", "sound relax_dom"}},
         {"the not-eaten alarm sends only its alarm", 50, 50, 10, {}, false, false, u"", 50, 50, 10, {"not_eat_alarm"}},
     };
     for (const Case& c : cases) {
@@ -370,10 +376,11 @@ TEST_F(HomeUpgradePanel, ALevelOfThreeRollsOverAtItsThirdBuyWithMoneyEqualToTheP
     buy("porch");
     EXPECT_FLOAT_EQ(hero->money(), 120.0f);
     EXPECT_EQ(info(), u"2 of 3");
-    EXPECT_TRUE(actions.empty());
+    EXPECT_EQ(actions, (std::vector<std::string>{"sound home_upgrade", "sound home_upgrade"}));
+    actions.clear();
     home->upgrade().buy("roof");
     EXPECT_FLOAT_EQ(hero->money(), 0.0f) << "money equal to the price is enough";
-    EXPECT_EQ(actions, (std::vector<std::string>{"home_upgrade"})) << "no money_spent";
+    EXPECT_EQ(actions, (std::vector<std::string>{"home_upgrade", "sound home_upgrade_complete"})) << "no money_spent";
     EXPECT_EQ(items().size(), 3u) << "the buttons are rebuilt on the next update, not in the click";
     home->upgrade().on_update(0.01f);
     EXPECT_EQ(items(), (std::vector<std::string>{"garden"}));
@@ -397,7 +404,7 @@ TEST_F(HomeUpgradePanel, RefusedAndIgnoredBuys)
     EXPECT_FLOAT_EQ(hero->money(), 940.0f);
     buy("garden");
     EXPECT_FLOAT_EQ(hero->money(), 940.0f) << "not an item of the current level";
-    EXPECT_TRUE(actions.empty());
+    EXPECT_EQ(actions, (std::vector<std::string>{"sound home_upgrade"})) << "the one buy; refusals play nothing";
 }
 
 TEST_F(HomeUpgradePanel, TheShownAndPaidPriceIsTheHerosAtTheHome)
@@ -460,7 +467,9 @@ TEST_F(HomeUpgradePanel, TheLastLevelBoughtGoesBackToTheHomeAndTheUpgradeButtonS
     EXPECT_EQ(home->open_panel(), "");
     EXPECT_EQ(host.exits, (std::vector<bool>{false, true})) << "the main screen's exit shows again";
     EXPECT_EQ(host.line(), u"root/common/@all_upgrades_maked");
-    EXPECT_EQ(actions, (std::vector<std::string>{"home_upgrade", "home_upgrade"}));
+    EXPECT_EQ(actions, (std::vector<std::string>{"sound home_upgrade", "sound home_upgrade", "home_upgrade",
+                                                 "sound home_upgrade_complete", "home_upgrade",
+                                                 "sound home_upgrade_complete"}));
     EXPECT_TRUE(home->upgrade().buttons().empty());
     EXPECT_EQ(info(), u"");
 
@@ -476,6 +485,7 @@ TEST_F(HomeUpgradePanel, TheLastLevelBoughtGoesBackToTheHomeAndTheUpgradeButtonS
 TEST_F(Home, TheTrophyRoomHoldsTheTownModalUntilItsExitAndASecondClickChangesNothing)
 {
     open();
+    host.messages.push_back(u"earlier");
     home->on_trophy_clicked();
     const std::shared_ptr<TrophyRoomScreenControl> room = home->trophy_room();
     ASSERT_NE(room, nullptr);
@@ -489,6 +499,7 @@ TEST_F(Home, TheTrophyRoomHoldsTheTownModalUntilItsExitAndASecondClickChangesNot
     EXPECT_EQ(home->trophy_room(), room) << "the room held stays";
     EXPECT_EQ(attached.size(), 1u);
     EXPECT_EQ(actions, (std::vector<std::string>{"push_modal_state"}));
+    EXPECT_EQ(host.messages, (std::vector<std::u16string>{u"earlier"})) << "the message line is left alone";
 
     room->exit();
     EXPECT_EQ(actions, (std::vector<std::string>{"push_modal_state", "pop_modal_state"}));
@@ -551,7 +562,8 @@ TEST_F(Home, DrinkingIsTheDaysMealAtItsCostInTime)
     EXPECT_FLOAT_EQ(hero->params.morale, 55.0f);
     EXPECT_FLOAT_EQ(hero->params.magic_units, 58.0f);
     EXPECT_TRUE(hero->params.ate_today);
-    EXPECT_EQ(actions, (std::vector<std::string>{"get_stat_param_effect morale", "get_stat_param_effect magic_units"}))
+    EXPECT_EQ(actions, (std::vector<std::string>{"get_stat_param_effect morale", "get_stat_param_effect magic_units",
+                                                 "sound drink_potion"}))
         << "no food_eaten, no spend_stat_param_effect";
     EXPECT_EQ(kitchen.potions().size(), 2u) << "rebuilt on the next update, not in the click";
     kitchen.on_update(0.01f);
@@ -577,7 +589,7 @@ TEST_F(Home, ADrinkTable)
     const std::vector<Case> cases = {
         {"a meal elsewhere today", true, 50, 50, false, u"root/common/@already_eaten", {}, u"x3"},
         {"no time units", false, 0, 50, false, u"root/common/@not_enough_time_units", {}, u"x3"},
-        {"full morale gains and sends nothing for morale", false, 50, 100, true, u"", {}, u"x2"},
+        {"full morale gains and sends nothing for morale", false, 50, 100, true, u"", {"sound drink_potion"}, u"x2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -671,7 +683,7 @@ TEST_F(Home, ApplyReportsOneRepairAndCostsNothing)
     g.on_part_clicked("okno_2");
     g.on_apply_clicked();
     g.on_apply_clicked();
-    EXPECT_EQ(actions, (std::vector<std::string>{"home_repaired"}));
+    EXPECT_EQ(actions, (std::vector<std::string>{"home_repaired", "sound home_repaired"}));
     EXPECT_FLOAT_EQ(hero->params.money, 40.0f);
     EXPECT_EQ(home_object->home_image.get_part_set("okno"), 1);
 }
@@ -718,7 +730,7 @@ TEST_F(Home, TwoSlotsAndColourListsOfOtherLengthsStayInBounds)
     EXPECT_EQ(g.part_colors().size(), 3u) << "the customizer's list, compared and taken whole";
     g.on_update(0.01f);
     g.on_apply_clicked();
-    EXPECT_EQ(actions, (std::vector<std::string>{"home_repaired"}));
+    EXPECT_EQ(actions, (std::vector<std::string>{"home_repaired", "sound home_repaired"}));
 }
 
 } // namespace

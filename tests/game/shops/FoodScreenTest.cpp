@@ -174,6 +174,7 @@ TEST_F(FoodScreen, AMealPaysSpendsGainsAndTellsInOrder)
     EXPECT_TRUE(hero->params.ate_today);
     EXPECT_EQ(host.line(), u"root/common/@tasty");
     EXPECT_FLOAT_EQ(hero->money_earned(), 0.0f);
+    EXPECT_EQ(played_sounds(), (std::vector<std::string>{"money_spent", "eat_food"})) << "the town's, then the meal's";
 }
 
 TEST_F(FoodScreen, ARestNeverCountsAsTheMealAndMayBeHadAgain)
@@ -186,6 +187,8 @@ TEST_F(FoodScreen, ARestNeverCountsAsTheMealAndMayBeHadAgain)
                                                          "relaxed taverna"}));
     EXPECT_EQ(host.line(), u"root/common/@relaxy");
     EXPECT_FLOAT_EQ(hero->money(), 94.0f);
+    EXPECT_EQ(played_sounds(), (std::vector<std::string>{"money_spent", "relax_taverna", "money_spent", "relax_taverna"}))
+        << "the place's own";
 }
 
 TEST_F(FoodScreen, ASecondMealOnlyForAnOpenEatFoodTaskThatWantsIt)
@@ -247,12 +250,16 @@ TEST_F(FoodScreen, MoneyAndTimeChecks)
         hero->params.money = c.money;
         hero->params.time_units = c.time;
         host.go_sleeps = 0;
+        clear_sounds();
         const bool eaten = !eat(c.food).empty();
         EXPECT_EQ(eaten, c.eaten);
         EXPECT_FLOAT_EQ(hero->params.time_units, c.time_after);
         EXPECT_EQ(host.go_sleeps, c.go_sleeps);
         EXPECT_EQ(host.line(), c.line);
         EXPECT_EQ(hero->params.ate_today, c.eaten);
+        const std::vector<std::string> sounds =
+            c.eaten ? std::vector<std::string>{"money_spent", "eat_food"} : std::vector<std::string>{};
+        EXPECT_EQ(played_sounds(), sounds) << "a refused meal plays nothing";
     }
 }
 

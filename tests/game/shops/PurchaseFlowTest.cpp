@@ -7,6 +7,7 @@
 
 #include "game/shops/GoodsButtonsControl.h"
 
+#include "game/app/GamePaths.h"
 #include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
@@ -14,6 +15,7 @@
 #include "game/catalogues/PetsSceneObject.h"
 #include "game/catalogues/SuperMarketSceneObject.h"
 #include "game/catalogues/VehiclesSceneObject.h"
+#include "game/shops/CharacterModificationsButtonsControl.h"
 #include "game/shops/ClothingShopFixture.h"
 #include "game/shops/FoodButtonsControl.h"
 #include "game/shops/FurnitureButtonsControl.h"
@@ -22,6 +24,8 @@
 #include "game/shops/ShopFixture.h"
 #include "game/shops/SuperMarketButtonsControl.h"
 #include "game/shops/VehicleButtonsControl.h"
+#include "game/subject/FakeSubjectData.h"
+#include "game/subject/SubjectImage.h"
 
 #include <gtest/gtest.h>
 
@@ -496,6 +500,71 @@ struct TheatreDriver : SingleItemDriver {
     }
 };
 
+// The parlour: the items are its colour slots in order (skin, hair, eyes)
+// at the layout's prices; a pick opens the slot's edit, a purchase pays
+// for it, and what was paid for counts as owned.
+struct ParlourDriver : SingleItemDriver {
+    subject_test::ProviderScope provider;
+    std::shared_ptr<CharacterModificationsButtonsControl> screen;
+    std::vector<std::string> slots;
+    std::vector<std::string> paid;
+
+    std::string building() const override { return "morf"; }
+    std::string item_event() const override { return "character_modified"; }
+    bool gives_morale() const override { return false; }
+    void stock(ShopFixture& fixture, const std::vector<std::pair<std::string, float>>& items, float) override
+    {
+        f = &fixture;
+        const char* const keys[] = {"change_skin_price", "change_hair_price", "change_eye_price"};
+        const std::string path = game_screen_layout_path("char_mod");
+        list(items);
+        for (std::size_t i = 0; i < items.size() && i < 3; ++i) {
+            slots.push_back(items[i].first);
+            fixture.set_layout(path, keys[i], std::to_string(items[i].second));
+        }
+        provider.provider->data->add_part("body", {3});
+        fixture.hero->image = std::make_shared<SubjectImage>();
+        fixture.hero->image->create("boy_set", "hero", "characters", nullptr);
+        fixture.hero->image->set_part_set("body", 0);
+    }
+    void open(ShopFixture& fixture) override
+    {
+        fixture.session.dispatcher().add_handler(
+            character_modified_id, [&fixture](const logic::BaseAction&) { fixture.actions.push_back("character_modified"); });
+        screen = std::make_shared<CharacterModificationsButtonsControl>(fixture.scene.get());
+        fixture.host.install(*screen);
+    }
+    void on_pick(const std::string& item) override
+    {
+        void (CharacterModificationsButtonsControl::*const changes[])() = {
+            &CharacterModificationsButtonsControl::on_change_skin, &CharacterModificationsButtonsControl::on_change_hair,
+            &CharacterModificationsButtonsControl::on_change_eye};
+        const auto at = std::find(slots.begin(), slots.end(), item);
+        if (at != slots.end())
+            ((*screen).*changes[at - slots.begin()])();
+    }
+    void buy() override
+    {
+        const bool open_edit = screen->edited_slot() != -1;
+        screen->on_pay();
+        if (open_edit && screen->edited_slot() == -1)
+            paid.push_back(selected);
+    }
+    bool owns(const std::string& item) const override
+    {
+        return std::find(paid.begin(), paid.end(), item) != paid.end();
+    }
+    // The pay button's price, fixed when the edit began.
+    std::uint64_t shown_total() const override { return screen->edit_price(); }
+    // The change first, the money after it.
+    std::vector<std::string> purchase(const std::vector<std::string>& items, std::uint64_t sum, bool) const override
+    {
+        std::vector<std::string> out(items.size(), "character_modified");
+        out.push_back("money_spent morf " + std::to_string(sum));
+        return out;
+    }
+};
+
 struct ShopCase {
     const char* name;
     std::function<std::unique_ptr<ShopDriver>()> make;
@@ -656,7 +725,8 @@ INSTANTIATE_TEST_SUITE_P(Shops, PurchaseFlow,
                                            ShopCase{"vehicles", [] { return std::make_unique<VehicleDriver>(); }},
                                            ShopCase{"potions", [] { return std::make_unique<PotionDriver>(); }},
                                            ShopCase{"food", [] { return std::make_unique<FoodDriver>(); }},
-                                           ShopCase{"theatre", [] { return std::make_unique<TheatreDriver>(); }}),
+                                           ShopCase{"theatre", [] { return std::make_unique<TheatreDriver>(); }},
+                                           ShopCase{"parlour", [] { return std::make_unique<ParlourDriver>(); }}),
                          [](const ::testing::TestParamInfo<ShopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -159,6 +159,7 @@ TEST_F(Theatre, AViewingPaysSpendsAndTellsInOrder)
     EXPECT_FLOAT_EQ(hero->money(), 0.0f);
     EXPECT_FLOAT_EQ(hero->params.time_units, 0.0f);
     EXPECT_EQ(host.line(), u"root/common/@performance_viewed");
+    EXPECT_EQ(played_sounds(), (std::vector<std::string>{"money_spent", "performance_viewed"}));
 }
 
 TEST_F(Theatre, CountsArePerPerformanceAndPerTheatre)

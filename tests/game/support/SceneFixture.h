@@ -7,9 +7,9 @@
 // table) holds the real hero and catalogues.  Every action dispatched and
 // every scene action run is recorded in order with its payload; input goes
 // through the real router into the screen the test puts up; time goes in
-// fixed 10 ms steps; frames are written as PNG snapshots.  A test host
-// installs a building screen's four callbacks and records what they were
-// asked.
+// fixed 10 ms steps; frames are written as PNG snapshots; the sounds
+// played are recorded by name.  A test host installs a building screen's
+// four callbacks and records what they were asked.
 
 #include "game/app/GameEvents.h"
 #include "game/app/Options.h"
@@ -20,6 +20,7 @@
 #include "game/interface/ButtonsBuildingScreenControl.h"
 #include "game/interface/Helpers.h"
 #include "game/minigames/MiniGameFixture.h"
+#include "game/support/RecordingSounds.h"
 #include "game/scene/SceneActions.h"
 #include "game/screens/GameScreen.h"
 #include "game/town/MapObjects.h"
@@ -33,6 +34,7 @@
 #include "framework/graphics/Graphics.h"
 #include "platform/display/PngWriter.h"
 #include "quobel/ConfigStore.h"
+#include "quobel/Sound.h"
 #include "quobel/gui/Events.h"
 #include "quobel/gui/InputRouter.h"
 #include "quobel/gui/WindowMessages.h"
@@ -157,6 +159,10 @@ struct SceneFixture : spot_test::SpotFixture {
         vanto::set_type_name(typeid(RecordingScene), "class vanto::quobel_game::vor_lane::Scene");
         managers.add("main", "");
         hero->needs_init = false;
+        vanto::quobel::reset_sound_state();
+        auto recording = std::make_unique<RecordingSounds>();
+        sounds_ = recording.get();
+        app->soundManager = std::move(recording);
     }
     void TearDown() override
     {
@@ -169,8 +175,18 @@ struct SceneFixture : spot_test::SpotFixture {
         scene->images.clear();
         scene->animations.clear();
         vanto::properties::clear_property_value_selecters();
+        vanto::quobel::reset_sound_state();
         SpotFixture::TearDown();
+        sounds_ = nullptr;
     }
+
+    // The sounds played so far by name ("relax_dom"), in order; forgotten
+    // with `clear_sounds`.
+    const std::vector<std::string>& played_sounds() const { return sounds_->played; }
+    void clear_sounds() { sounds_->played.clear(); }
+    // From now on the sounds played also join `actions` as "sound NAME", so
+    // that a test sees them in order with what was dispatched.
+    void log_sounds_with_actions() { sounds_->log = &actions; }
 
     // --- The level ---
     void level(const std::string& node, const std::string& name, const std::string& value)
@@ -327,6 +343,7 @@ private:
     }
     std::vector<vanto::quobel::Control*> put_up_;
     std::vector<int> handlers_;
+    RecordingSounds* sounds_ = nullptr;
     std::vector<std::shared_ptr<vanto::quobel::Control>> kept_;
 };
 

@@ -341,7 +341,7 @@ void HomeScreenControl::on_repair_clicked()
 
 void HomeScreenControl::on_trophy_clicked()
 {
-    show_message({});
+    // The room covers the home; the message line stays as it is.
     Scene* town = scene();
     if (trophy_room_ || town == nullptr)
         return;
