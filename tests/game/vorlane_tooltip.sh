@@ -37,7 +37,7 @@ if ! out=$(cd "$dir" && timeout 300 "${run[@]}" "$exe" "${args[@]}" --no-logos -
 fi
 [ -f "$dir/hover_ratusha.png" ] || { echo "no snapshot:"; echo "$out"; exit 1; }
 # Inside the tooltip's frame (dark), left of its lines, and the grass
-# beside it; the grass below the tooltip's place stays green.
+# beside it, below the river; the grass below the tooltip's place stays green.
 fails=0
 check() {
   local point=$1 what=$2 test=$3
@@ -46,5 +46,5 @@ check() {
   if ! eval "$test"; then echo "$what at $point is #$colour"; fails=1; fi
 }
 check 702,120 "the tooltip's face" '[ $r -lt 80 ] && [ $g -lt 80 ] && [ $b -lt 80 ]'
-check 960,120 "the grass beside the tooltip" '[ $g -gt $r ] && [ $g -gt $b ]'
+check 960,150 "the grass beside the tooltip" '[ $g -gt $r ] && [ $g -gt $b ]'
 exit $fails

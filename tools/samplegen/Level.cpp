@@ -1,7 +1,9 @@
-// The pictures of the sample town level: the map with its roads, two
-// buildings, the hero's home, a fountain, a tree with its shadow, one effect
-// picture in a sub-folder (which the map does not place) and the hero's
-// transport icon.
+// The pictures of the sample town level: the map with its roads and the
+// river along its top, clean ("a_map") and polluted ("a_map_river_green"),
+// two buildings, the hero's home, a fountain, a tree with its shadow, one
+// effect picture in a sub-folder (which the map does not place), the hero's
+// transport icon and the textures of the river's pollution and purification
+// (dirty_river/, beside the animations tools/a3d/dirty_river.txt makes).
 
 #include "SampleMedia.h"
 
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace samplegen {
@@ -27,8 +30,23 @@ constexpr WayPoint way_points[] = {{247, 619}, {290, 680}, {420, 720}, {540, 720
                                    {560, 300}, {219, 337}, {799, 339}, {600, 690}};
 constexpr std::pair<int, int> roads[] = {{1, 2}, {1, 5}, {1, 8}, {2, 3}, {3, 4}, {4, 8}, {5, 6}, {5, 7}, {7, 8}};
 
-// Grass with sandy roads between the way points, a 1024 x 768 map.
-bool Map(const std::string& folder)
+// The river's middle line: it winds across the top of the map, above the
+// buildings and clear of every road.
+double RiverMiddle(double x)
+{
+    return 92 + 16 * std::sin(x / 110.0) + 6 * std::sin(x / 41.0);
+}
+
+// The distance to the river's water, bank to bank 40 px wide (negative
+// inside); `widen` grows it by that much on each side.
+double RiverDistance(double x, double y, double widen)
+{
+    return std::abs(y - RiverMiddle(x)) - (20 + widen);
+}
+
+// Grass with sandy roads between the way points and the river, a 1024 x 768
+// map; the river's water has the colours `deep` and `shallow`.
+bool Map(const std::string& path, Rgb deep, Rgb shallow)
 {
     Canvas c(1024, 768);
     c.Paint([](double x, double y) {
@@ -49,7 +67,38 @@ bool Map(const std::string& folder)
     }
     for (const WayPoint& p : way_points)
         c.Fill([&](double x, double y) { return CircleDistance(x, y, p.x, p.y, 14); }, lane);
-    return c.WritePng(folder + "/map.png");
+    c.Fill([](double x, double y) { return RiverDistance(x, y, 5); }, Rgb{0.52, 0.44, 0.30});
+    c.Fill([](double x, double y) { return RiverDistance(x, y, 0); },
+           [&](double x, double y) {
+               const double ripple = 0.5 + 0.5 * std::sin(x / 13.0 + y / 5.0);
+               const double edge = std::clamp(std::abs(y - RiverMiddle(x)) / 20.0, 0.0, 1.0);
+               return Mix(Mix(deep, shallow, edge), shallow, 0.25 * ripple);
+           });
+    return c.WritePng(path);
+}
+
+// A blot of sludge for the river's pollution, 160 x 60: murky green patches
+// with soft edges.
+bool Sludge(const std::string& path)
+{
+    Canvas c(160, 60, 0x00000000u);
+    const Rgb murk{0.30, 0.42, 0.10}, slime{0.50, 0.66, 0.14};
+    c.Fill([](double x, double y) { return std::hypot((x - 80) / 76, (y - 30) / 24) * 24 - 24; }, murk, 0.75);
+    for (const auto& [cx, cy, r] : {std::tuple{46.0, 26.0, 12.0}, {92.0, 34.0, 15.0}, {122.0, 24.0, 9.0}})
+        c.Fill([&](double x, double y) { return CircleDistance(x, y, cx, cy, r); }, slime, 0.8);
+    return c.WritePng(path);
+}
+
+// The purification's glimmer, 200 x 60: a bright band of clean water with
+// sparkles on it.
+bool Glimmer(const std::string& path)
+{
+    Canvas c(200, 60, 0x00000000u);
+    c.Fill([](double x, double y) { return std::hypot((x - 100) / 96, (y - 30) / 22) * 22 - 22; },
+           Rgb{0.56, 0.80, 0.98}, 0.7);
+    for (const auto& [cx, cy] : {std::pair{40.0, 24.0}, {86.0, 36.0}, {128.0, 22.0}, {166.0, 32.0}})
+        c.Fill([&](double x, double y) { return StarDistance(x, y, cx, cy, 10, 4); }, Rgb{1.0, 1.0, 0.92});
+    return c.WritePng(path);
 }
 
 // The hero's marker on the map: a gold ring with a dark rim, 28 x 28.
@@ -119,7 +168,11 @@ bool WriteLevelPictures(const std::string& folder)
 {
     const std::string effects = folder + "/effects";
     const std::string hero = folder + "/subjects/hero";
-    return platform::MakeFolders(effects) && platform::MakeFolders(hero) && Map(folder) && TransportIcon(hero) &&
+    const std::string river = folder + "/dirty_river";
+    return platform::MakeFolders(effects) && platform::MakeFolders(hero) && platform::MakeFolders(river) &&
+           Map(folder + "/a_map.png", Rgb{0.16, 0.42, 0.72}, Rgb{0.36, 0.62, 0.86}) &&
+           Map(folder + "/a_map_river_green.png", Rgb{0.26, 0.36, 0.10}, Rgb{0.46, 0.58, 0.16}) &&
+           Sludge(river + "/sludge.png") && Glimmer(river + "/glimmer.png") && TransportIcon(hero) &&
            Building(folder + "/taverna.png", 160, 150, Rgb{0.93, 0.80, 0.62}, Rgb{0.66, 0.24, 0.16}) &&
            Building(folder + "/dom.png", 140, 130, Rgb{0.96, 0.90, 0.76}, Rgb{0.50, 0.30, 0.20}) &&
            Building(folder + "/colledge.png", 120, 100, Rgb{0.86, 0.82, 0.92}, Rgb{0.30, 0.22, 0.50}) &&

@@ -49,6 +49,7 @@
 #include "game/session/Game.h"
 #include "game/tasks/CurrentTasksIcon.h"
 #include "game/tasks/OpponentActionsVisualizerSceneObject.h"
+#include "game/tasks/RiverHomeJobTasks.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/ways/SubjectWays.h"
@@ -259,6 +260,17 @@ bool task_set_is(const View& v, std::string_view name)
 {
     return v.scene != nullptr && v.scene->tasks() != nullptr && !name.empty() &&
            v.scene->tasks()->current_task_set() == name;
+}
+
+// A task of the set in progress, by its id in the set's list, is complete.
+bool task_done(const View& v, std::string_view id)
+{
+    if (v.scene == nullptr || v.scene->tasks() == nullptr)
+        return false;
+    for (const auto& task : v.scene->tasks()->tasks())
+        if (task && task->task_id == id)
+            return task->complete;
+    return false;
 }
 
 // Some building's screen is open.
@@ -975,6 +987,51 @@ bool hero_at(const View& v, std::string_view name)
 }
 
 // The town's wind blows over the map.
+// An animation of the scene plays over the town map, in render layer 0.
+bool map_animation_plays(const View& v, const std::string& name)
+{
+    if (v.game_screen == nullptr || v.scene == nullptr)
+        return false;
+    const quobel::a3d::AnimationRef animation = v.scene->scene_animation(name);
+    if (animation == nullptr)
+        return false;
+    // Only read: the layers have no const view.
+    auto& screen = const_cast<GameScreen&>(*v.game_screen);
+    for (const auto& level : screen.layer0().layer().levels())
+        for (const auto& renderable : level.renderables)
+            if (const auto* a3d = dynamic_cast<const Animation3DRenderable*>(renderable.get());
+                a3d != nullptr && a3d->player().get_animation() == animation && !a3d->is_dead())
+                return true;
+    return false;
+}
+
+// The river of the town map: "polluted" while the polluted river shows in
+// the clean map's place ("still" while no animation plays over it),
+// "pollution" and "purification" while that stage's animation plays over
+// it, "clean" once the clean map shows and the polluted river has left the
+// scene.
+bool river_is(const View& v, std::string_view state)
+{
+    if (v.scene == nullptr)
+        return false;
+    using River = HealRiverTaskSceneObject;
+    const auto clean = find_renderable_object(River::clean_map, *v.scene);
+    const auto polluted = find_renderable_object(River::polluted_map, *v.scene);
+    const bool shown = polluted != nullptr && polluted->visible() && (clean == nullptr || !clean->visible());
+    if (state == "polluted")
+        return shown;
+    if (state == "still")
+        return shown && !map_animation_plays(v, River::pollution_animation) &&
+               !map_animation_plays(v, River::purification_animation);
+    if (state == "clean")
+        return polluted == nullptr && clean != nullptr && clean->visible();
+    if (state == "pollution")
+        return map_animation_plays(v, River::pollution_animation);
+    if (state == "purification")
+        return map_animation_plays(v, River::purification_animation);
+    return false;
+}
+
 bool wind_blows(const View& v)
 {
     if (v.game_screen == nullptr || v.scene == nullptr)
@@ -1239,6 +1296,8 @@ const Expectation<View> table[] = {
     {"hover", "no tooltip is shown over the building", nullptr, building_hovered},
     {"day", "the town's day is not", nullptr, day_is},
     {"set", "the task set in progress is not", nullptr, task_set_is},
+    {"taskdone", "the set in progress holds no complete task", nullptr, task_done},
+    {"river", "the town's river is not", nullptr, river_is},
     {"noscreen", "a building's screen is open",
      [](const View& v) { return v.scene == nullptr || v.scene->visited_building().empty(); }},
     {"building", "no building screen is open", any_building_screen_open},

@@ -664,13 +664,18 @@ void TasksSceneObject::on_update(float dt)
             task_set_history_.back().place = trophy.place;
         // A copy: an action may activate the next set, which reloads the list.
         const std::vector<NamedProperties> on_complete = on_complete_actions_;
+        // The next set's tasks take their first look at the map while these
+        // actions run: its task list counts as coming, so that none of them
+        // starts what waits for a quiet map under the list.
+        const bool list_was_due = tasks_screen_due_;
+        tasks_screen_due_ = true;
         if (s != nullptr)
             run_actions(on_complete, *s);
         final_set_ = tasks_.size() == 1 && dynamic_cast<HaveFunTaskSceneObject*>(tasks_.front().get()) != nullptr;
-        if (!final_set_ && !cheat_pending_) {
-            tasks_screen_due_ = true;
+        if (!final_set_ && !cheat_pending_)
             run_named_action("open_screen", {{"name", "tasks"}, {"just_started", "true"}});
-        }
+        else
+            tasks_screen_due_ = list_was_due;
         if (final_set_ && s != nullptr && windows_laid_out()) {
             open_final_screen(*s);
             // The last trophy's ceremony comes first.

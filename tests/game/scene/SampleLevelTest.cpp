@@ -69,7 +69,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
     const std::shared_ptr<Scene> scene = sample_scene();
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(managers.find("main"), nullptr);
-    ASSERT_EQ(scene->object_count(), standard_count + 20 + 1);
+    ASSERT_EQ(scene->object_count(), standard_count + 21 + 1);
     EXPECT_EQ(std::type_index(typeid(*scene->object_at(0))), std::type_index(typeid(SceneResourcesObject)));
     EXPECT_NE(scene->tutorial(), nullptr);
     EXPECT_EQ(scene->tutorial(), scene->object_at(scene->object_count() - 1));
@@ -81,7 +81,11 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         std::type_index type;
         Point2<int> position;
         int deep_level;
+        // The polluted river waits hidden for the river's task.
+        bool visible = true;
     } rows[] = {
+        {"a_map", typeid(RenderableSceneObject), {0, 0}, 0},
+        {"a_map_river_green", typeid(RenderableSceneObject), {0, 0}, 0, false},
         {"alchim", typeid(BuildingSceneObject), {900, 640}, 740},
         {"atelie", typeid(BuildingSceneObject), {600, 318}, 408},
         {"autosalon", typeid(BuildingSceneObject), {20, 560}, 660},
@@ -91,7 +95,6 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         {"fountain", typeid(MaterialSceneObject), {460, 400}, 500},
         {"gazeta", typeid(BuildingSceneObject), {390, 215}, 290},
         {"lavka_chudes", typeid(BuildingSceneObject), {850, 300}, 420},
-        {"map", typeid(RenderableSceneObject), {0, 0}, 0},
         {"market", typeid(BuildingSceneObject), {490, 176}, 300},
         {"ministerstvo", typeid(BuildingSceneObject), {310, 520}, 610},
         {"morf", typeid(BuildingSceneObject), {330, 318}, 408},
@@ -113,7 +116,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         EXPECT_EQ(std::type_index(typeid(*object)), rows[i].type);
         EXPECT_EQ(object->position(), rows[i].position);
         EXPECT_EQ(object->deep_level(), rows[i].deep_level);
-        EXPECT_TRUE(object->visible());
+        EXPECT_EQ(object->visible(), rows[i].visible);
     }
 
     LayerPositions positions;
@@ -194,7 +197,7 @@ TEST_F(SampleTownOnScreen, TheMapPicturesStandInLayerZeroAtTheirDeepLevels)
     // places it when it activates.
     const std::map<std::string, int> expected = {
         {"taverna", 328}, {"fountain", 500}, {"dom", 610},        {"ratusha", 330}, {"colledge", 640},
-        {"ministerstvo", 610}, {"stadion", 690}, {"map", 0}, {"tree", 568}, {"tree_shadow", 10},
+        {"ministerstvo", 610}, {"stadion", 690}, {"a_map", 0}, {"tree", 568}, {"tree_shadow", 10},
     };
     for (const auto& [name, level] : expected) {
         SCOPED_TRACE(name);
@@ -261,7 +264,7 @@ TEST_F(SampleTownOnScreen, TheCollegeTeachesItsCoursesAndTheSpellsKeepTheirDuelN
 
     const SpellsSceneObject& spells = *scene->spells();
     EXPECT_EQ(spells.group_names(), (std::vector<std::string>{"global", "duel"}));
-    EXPECT_EQ(spells.spell_count("global"), 4u) << "home, teleport, fanatizm and the gold";
+    EXPECT_EQ(spells.spell_count("global"), 5u) << "home, teleport, fanatizm, the gold and the river's purification";
     EXPECT_EQ(spells.find_spell("global", "home")->use_units, 10.0f);
     EXPECT_EQ(spells.find_spell("global", "teleport")->use_units, 20.0f);
     ASSERT_EQ(spells.spell_count("duel"), 7u);
@@ -307,3 +310,4 @@ TEST_F(SampleTownOnScreen, TheBuildingsHaveTheirWayPointsScreensAndScripts)
     }
     EXPECT_NE(scene->find_building("taverna")->input_image(), nullptr);
 }
+

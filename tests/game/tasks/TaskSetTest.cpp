@@ -15,6 +15,7 @@
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/CharacterMoneyRelaxTasks.h"
 #include "game/tasks/DuelFoodJobFunTasks.h"
+#include "game/tasks/RiverHomeJobTasks.h"
 #include "game/tasks/TaskClasses.h"
 #include "game/ways/WayPointsFixture.h"
 #include "game_framework/logic/ActionDispatcher.h"
@@ -280,6 +281,33 @@ TEST_F(TaskSet, AFinishedSetWaitsForTheTaskListScreen)
     for (int i = 0; i < 400 && tasks->tasks_screen_shown(); ++i)
         tasks->on_update(0.05f);
     EXPECT_FALSE(tasks->task_screen_shown_or_due()) << "let go once it has slid out";
+}
+
+// The next set's tasks are made while the last set ends, before its task
+// list is asked for: a river among them takes the list as coming and keeps
+// its pollution for the quiet map after it.
+TEST_F(TaskSet, TheNextSetsRiverWaitsForTheSetsTaskList)
+{
+    set(kTasks + "/set_2/tasks", "tasks", "heal_river");
+    start();
+    tasks->activate_task_set("set_1");
+    complete_all();
+    tasks->on_update(0.0f);
+    ASSERT_EQ(tasks->current_task_set(), "set_2");
+    ASSERT_EQ(tasks->tasks().size(), 1u);
+    const auto river = std::dynamic_pointer_cast<HealRiverTaskSceneObject>(tasks->tasks().front());
+    ASSERT_NE(river, nullptr);
+    EXPECT_FALSE(tasks->final_set());
+    EXPECT_TRUE(tasks->task_screen_shown_or_due());
+    EXPECT_FALSE(river->pollution_started);
+    river->on_update(0.0f);
+    EXPECT_FALSE(river->pollution_started) << "the task list is shown";
+
+    custom("close_screen");
+    for (int i = 0; i < 400 && tasks->tasks_screen_shown(); ++i)
+        tasks->on_update(0.05f);
+    river->on_update(0.0f);
+    EXPECT_TRUE(river->pollution_started);
 }
 
 TEST_F(TaskSet, HardcoreOpponentsEndTheSetFirst)
