@@ -40,6 +40,7 @@
 #include "quobel/gui/Events.h"
 
 #include "game_framework/screens/ScreensTestSupport.h"
+#include "game/session/SessionTestSupport.h"
 #include "platform/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -237,6 +239,10 @@ TEST(HighScores, AGivenUpGameEntersTheTableWithItsHeroAndEveryOpponent)
 }
 
 struct Menus : screens_test::GameScreensFixture {
+    // The saves and the high scores go below a user-data folder of the
+    // test's own: what one test writes is not the next one's start.
+    platform_test::ScratchFolder user_data;
+    std::optional<session_test::UserDataScope> user_data_scope;
     platform_test::ScratchFolder profiles;
     platform_test::ScratchFolder nobody;
     logic::UserManager users_of_nobody{nobody.path()};
@@ -246,6 +252,7 @@ struct Menus : screens_test::GameScreensFixture {
 
     void SetUp() override
     {
+        user_data_scope.emplace(user_data.path());
         GameScreensFixture::SetUp();
         profiles_folder() = profiles.path();
         forget_saves(users_of_nobody);
@@ -265,6 +272,7 @@ struct Menus : screens_test::GameScreensFixture {
         menu.reset();
         forget_saves(users());
         GameScreensFixture::TearDown();
+        user_data_scope.reset();
     }
 
     GameSession& session() { return static_cast<GameSession&>(*sys().session()); }

@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -61,13 +62,45 @@ private:
 // at exit; the profiles folder lies inside it.  Every call points the
 // game's paths at it again, since another test of the same process may
 // have pointed them at a folder of its own.
-inline const std::string& user_data_folder()
+inline void point_user_data_at(const std::string& folder)
 {
-    static const platform_test::ScratchFolder folder;
-    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
     vanto::quobel::reset_paths();
     vanto::quobel::set_path_postfix("Tarvik/Vorlane/tansyworks");
     vanto::quobel_game::vor_lane::reset_user_folders();
+}
+
+// Points the game's user-data paths at `folder` for one test and back at
+// what they were when it ends.
+class UserDataScope {
+public:
+    explicit UserDataScope(const std::string& folder)
+    {
+        if (const char* old = std::getenv("XDG_DATA_HOME"))
+            old_ = old;
+        point_user_data_at(folder);
+    }
+    ~UserDataScope()
+    {
+        if (old_)
+            point_user_data_at(*old_);
+        else {
+            unsetenv("XDG_DATA_HOME");
+            vanto::quobel::reset_paths();
+            vanto::quobel_game::vor_lane::reset_user_folders();
+        }
+    }
+    UserDataScope(const UserDataScope&) = delete;
+    UserDataScope& operator=(const UserDataScope&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+inline const std::string& user_data_folder()
+{
+    static const platform_test::ScratchFolder folder;
+    point_user_data_at(folder.path());
     return folder.path();
 }
 
