@@ -3,7 +3,7 @@
 # content and starts it.  Without a display it runs under Xvfb until the
 # logos and 300 frames more have passed (see scripts/xvfb-session.sh) and
 # leaves a screenshot of what it showed in build/release/screenshot.png: the
-# town on a first start, the main menu with Continue on the next.
+# new hero's wizard on a first start, the main menu on the next.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

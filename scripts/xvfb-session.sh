@@ -3,9 +3,8 @@
 # eleven seconds), then 300 frames more (--frames counts only those), after
 # which the game is asked to close as a player closes the window and writes
 # its last frame as screenshot.png.  On a first start (no profile yet) the
-# new game's town has loaded and faded in well before then, and the close
-# saves the game; on the next start the frames show the main menu with
-# Continue, and the close from the menu saves nothing.
+# frames show the new hero's wizard; on the next start the main menu (with
+# Continue once a game was saved).
 set -u
 dir=$1; shift
 cd "$dir"
