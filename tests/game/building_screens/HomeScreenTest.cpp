@@ -49,6 +49,17 @@ struct Home : SceneFixture {
     std::shared_ptr<TasksSceneObject> tasks = std::make_shared<TasksSceneObject>();
     std::shared_ptr<InterfaceSceneObject> hud = std::make_shared<InterfaceSceneObject>();
     std::shared_ptr<HomeScreenControl> home;
+
+    // A table case's fresh start: a new scene with new scene objects.
+    void restart_with_new_objects()
+    {
+        restart();
+        furnitures = std::make_shared<FurnituresSceneObject>();
+        market = std::make_shared<SuperMarketSceneObject>();
+        home_object = std::make_shared<HomeUpgradeSceneObject>();
+        tasks = std::make_shared<TasksSceneObject>();
+        hud = std::make_shared<InterfaceSceneObject>();
+    }
     std::string furniture_list;
     std::string potion_list;
     // The upgrade panel's window under the upgrade button's node: its items'
@@ -223,12 +234,7 @@ TEST_F(Home, RelaxTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        restart();
-        furnitures = std::make_shared<FurnituresSceneObject>();
-        market = std::make_shared<SuperMarketSceneObject>();
-        home_object = std::make_shared<HomeUpgradeSceneObject>();
-        tasks = std::make_shared<TasksSceneObject>();
-        hud = std::make_shared<InterfaceSceneObject>();
+        restart_with_new_objects();
         furniture_list.clear();
         owned.clear();
         for (std::size_t i = 0; i < c.furniture.size(); ++i)
@@ -529,12 +535,7 @@ TEST_F(Home, LeavingTheHomeWithTheRoomOpenLeavesTheTownNotModal)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        restart();
-        furnitures = std::make_shared<FurnituresSceneObject>();
-        market = std::make_shared<SuperMarketSceneObject>();
-        home_object = std::make_shared<HomeUpgradeSceneObject>();
-        tasks = std::make_shared<TasksSceneObject>();
-        hud = std::make_shared<InterfaceSceneObject>();
+        restart_with_new_objects();
         open();
         home->on_trophy_clicked();
         if (c.exited)
@@ -593,12 +594,7 @@ TEST_F(Home, ADrinkTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        restart();
-        furnitures = std::make_shared<FurnituresSceneObject>();
-        market = std::make_shared<SuperMarketSceneObject>();
-        home_object = std::make_shared<HomeUpgradeSceneObject>();
-        tasks = std::make_shared<TasksSceneObject>();
-        hud = std::make_shared<InterfaceSceneObject>();
+        restart_with_new_objects();
         potion_list.clear();
         held.clear();
         potion("elixir", 5.0f, 1.0f, 0.0f, 3);

@@ -58,16 +58,6 @@ const char* const main_button_names[] = {"sleep", "relax", "upgrade_button", "ki
                                          "trophy_button"};
 const char* const panel_names[] = {"upgrade_control", "kitchen_control", "repair_control"};
 
-// The scene's pictures by resource name; the scene outlives the loader.
-class ScenePictures : public BaseImageLoader {
-public:
-    explicit ScenePictures(const Scene& scene) : scene_(scene) {}
-    std::shared_ptr<Kivo::Image> load(const std::string& name) override { return scene_.scene_image(name); }
-
-private:
-    const Scene& scene_;
-};
-
 // Relaxing still does something for a relax task at home that is open.
 bool open_home_relax_task(const Scene& scene)
 {
@@ -213,7 +203,7 @@ SubjectImage* HomeScreenControl::kitchen_image() const
 
 std::shared_ptr<BaseImageLoader> HomeScreenControl::image_loader() const
 {
-    return scene() != nullptr ? std::make_shared<ScenePictures>(*scene()) : nullptr;
+    return scene() != nullptr ? make_scene_image_loader(*scene()) : nullptr;
 }
 
 std::shared_ptr<BaseFontLoader> HomeScreenControl::font_loader() const
