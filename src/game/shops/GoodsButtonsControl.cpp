@@ -1,6 +1,7 @@
 #include "game/shops/GoodsButtonsControl.h"
 
 #include "game/app/GameEvents.h"
+#include "game/app/Options.h"
 #include "game/app/GamePaths.h"
 #include "game/catalogues/GoodsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
@@ -117,6 +118,9 @@ GoodsButtonsControl::ShopCart::ShopCart(GoodsButtonsControl& owner)
         title_.add_spot(title);
     }
     back_ = owner_.scene().scene_image(cart_back_image_name);
+    // In design mode the stored cart takes the size of its back picture.
+    if (design_mode_value.value() && back_ && holder_)
+        holder_->set_dimensions({back_->GetWidth(), back_->GetHeight()});
     init_scroll_bar(scroll_bar_, get_game_resources(owner_.scene()).get());
     scroll_bar_.set_callback(this);
     panel_.add_child(&content_);
@@ -249,6 +253,9 @@ GoodsButtonsControl::GoodsButtonsControl(Scene* scene, std::string name)
         title_.add_spot(title);
     }
     back_ = scene->scene_image(back_image_name);
+    // The shelf's back is drawn at its own place, so only the scroll bar
+    // follows its pictures in design mode.
+    fit_layout_to_pictures(nullptr);
     add_child(cart_.get());
     add_child(buy_button_.get());
     buy_button_->set_on_click([this] { buy(); });

@@ -277,4 +277,32 @@ TEST_F(Market, PricesFromTheDataNeverWrapTheTotal)
     EXPECT_EQ(host.line(), u"root/common/@not_enough_money");
 }
 
+TEST_F(Market, DesignModeFitsTheShelfsScrollBarAndTheCartToTheirPictures)
+{
+    using Size = vanto::math::Dimensions2<int>;
+    // The stored shelf scroll bar is 50 x 4 (its arrows need more height and
+    // less width), the stored cart 300 x 300 and its back 240 x 180.
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "design" : "plain");
+        set_layout(kLayout + "/scroll", "position", "700; 0");
+        set_layout(kLayout + "/scroll", "dimensions", "50; 4");
+        set_layout(kLayout + "/shop_cart", "position", "650; 100");
+        set_layout(kLayout + "/shop_cart", "dimensions", "300; 300");
+        picture("gui/windows/goods/shop_cart_back", 240, 180);
+        stock({{"a", 1.0f}});
+        {
+            DesignModeScope mode(design);
+            open();
+        }
+        const Size least = market->scroll_bar().min_dimensions();
+        ASSERT_LT(least.width, 50);
+        ASSERT_GT(least.height, 4);
+        EXPECT_EQ(market->scroll_bar().dimensions(), (design ? least : Size{50, 4}));
+        EXPECT_EQ(market->cart().dimensions(), (design ? Size{240, 180} : Size{300, 300}));
+        EXPECT_EQ(market->dimensions(), (Size{1024, 768})) << "the screen keeps its stored size";
+        market.reset();
+        restart();
+    }
+}
+
 } // namespace
