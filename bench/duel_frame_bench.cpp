@@ -2,7 +2,7 @@
 // 768 memory image while a round plays an attack on a shield (the stadium,
 // the opponent, the attack ball, the shield and the four bars), beside
 // blitting the same pictures directly at the same places, timed in turns in
-// the same run.  Counters: microseconds of each, their ratio (goal: within
+// the same run.  The target is opaque, as the game's screen image is.  Counters: microseconds of each, their ratio (goal: within
 // 1.5) and the frame's share of the 10 ms step (goal: under 0.2).
 #include "framework/display/AppImageServices.h"
 #include "framework/display/MemoryImage.h"
@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -170,6 +171,9 @@ void DuelFrame(benchmark::State& state)
 
             Kivo::MemoryImage target;
             target.Create(1024, 768);
+            // Opaque black and marked opaque, as the game's screen image is.
+            std::fill_n(target.GetBits(), 1024 * 768, 0xFF000000u);
+            target.SetImageMode(false, false);
             const auto stadium = picture(1024, 768, 0xFF806040u);
             pictures.drawn = {{stadium, 0, 0}, {shield, 442, 155}, {ball, 464, 400}};
             const auto bar = picture(220, 24, 0xFFD04040u);

@@ -11,6 +11,7 @@
 // the shelf as a share of the step (the goal: under one).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,7 +180,9 @@ int main(int argc, char** argv) {
     Update();
     fixture.screen = std::make_unique<Kivo::MemoryImage>();
     fixture.screen->Create(1024, 768);
-    fixture.screen->Clear();
+    // Opaque black and marked opaque, as the game's screen image is.
+    std::fill_n(fixture.screen->GetBits(), 1024 * 768, 0xFF000000u);
+    fixture.screen->SetImageMode(false, false);
     CollectBlits(scene);
     benchmark::RunSpecifiedBenchmarks();
     fixture = Fixture();
