@@ -15,9 +15,12 @@
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/logic/Actions.h"
 #include "game_framework/render/ImageRenderable.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -356,6 +359,10 @@ TEST_F(MainScreen, TitleAnimationAndTheDiscountSign)
     set_layout(kMain + "/discount_sign/back", "position", "0; 0");
     set_layout(kMain, "discount_sign_pos", "900; 20");
     offer("ratusha", 0.25f);
+    // The title shows the building's job icon at its place.
+    picture("gui/icons/job/ratusha_normal", 30, 30, 0xFF00C000u);
+    set_layout(kMain + "/title", "position", "300; 10");
+    set_layout(kMain + "/title/back", "position", "0; 0");
     open(false);
     EXPECT_EQ(main->title(), u"Town hall");
     ASSERT_TRUE(main->building_animation().has_animation());
@@ -365,6 +372,21 @@ TEST_F(MainScreen, TitleAnimationAndTheDiscountSign)
     EXPECT_EQ(main->discount_sign()->image_size().width, 60);
     main->on_update(0.25f);
     EXPECT_FLOAT_EQ(main->building_animation().get_time(), 0.5f) << "at the list screen's speed factor";
+    {
+        ASSERT_GT(steps_until([&] { return main->is_shown(); }), 0);
+        Kivo::MemoryImage frame;
+        frame.Create(1024, 768);
+        // Opaque, as the game's screen is.
+        std::fill_n(frame.GetBits(), 1024 * 768, 0xFF000000u);
+        frame.SetImageMode(false, false);
+        {
+            Kivo::Graphics g(&frame);
+            main->on_draw(g);
+        }
+        const std::uint32_t icon = frame.GetBits()[25 * 1024 + 315];
+        EXPECT_EQ(icon, 0xFF00C000u) << std::hex << icon;
+        EXPECT_NE(frame.GetBits()[25 * 1024 + 345], icon) << "right of the icon";
+    }
 
     // Made again for a building without today's offer: the old sign goes.
     list->name = "elsewhere";
