@@ -2,8 +2,9 @@
 // 768 memory image while a round plays an attack on a shield (the stadium,
 // the opponent, the attack ball, the shield and the four bars), beside
 // blitting the same pictures directly at the same places, timed in turns in
-// the same run.  The target is opaque, as the game's screen image is.  Counters: microseconds of each, their ratio (goal: within
-// 1.5) and the frame's share of the 10 ms step (goal: under 0.2).
+// the same run; the target is opaque, as the game's screen image is.
+// Counters: microseconds of each, their ratio (goal: within 1.5) and the
+// frame's share of the 10 ms step (goal: under 0.2).
 #include "framework/display/AppImageServices.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/NativeDisplay.h"
