@@ -75,6 +75,25 @@ TEST_F(DocumentFiles, WrittenDocumentReadsBackAsWritten)
     EXPECT_NE(find_node(back, "a/b/c"), nullptr);
 }
 
+// The layouts name places by number ("1_place"): names that begin with a
+// digit read, and the written file reads back with them.
+TEST_F(DocumentFiles, AttributeNamesBeginningWithADigitReadAndWriteBack)
+{
+    WriteFileBytes(path, "<race 1_place=\"120; 18\" 2_place=\"66; 52\" 10_place=\"1; 2\"/>");
+    Document doc(path);
+    std::u16string v;
+    ASSERT_TRUE(get_attribute(doc, "race", "1_place", v));
+    EXPECT_EQ(v, u"120; 18");
+    set_attribute_path(doc, "race", "3_place", u"174; 70");
+    ASSERT_TRUE(doc.save(path));
+    Document back(path);
+    for (const auto& [name, value] : {std::pair{"1_place", u"120; 18"}, std::pair{"2_place", u"66; 52"},
+                                      std::pair{"10_place", u"1; 2"}, std::pair{"3_place", u"174; 70"}}) {
+        ASSERT_TRUE(get_attribute(back, "race", name, v)) << name;
+        EXPECT_EQ(v, value) << name;
+    }
+}
+
 TEST_F(DocumentFiles, PathsReachTheFirstOfSameNamedSiblings)
 {
     WriteFileBytes(path, "<r><s n=\"1\"/><s n=\"2\"/></r>");

@@ -192,11 +192,6 @@ std::optional<std::vector<InputCommand>> parse_input_script(std::string_view tex
             if (words.size() != 3 || !read_key(words[2], c.key))
                 return fail(verb + " takes one key");
             c.kind = verb == "key" ? Kind::Key : verb == "down" ? Kind::KeyDown : Kind::KeyUp;
-        } else if (verb == "learn") {
-            if (words.size() != 4)
-                return fail("learn takes a spell group and a spell");
-            c.kind = Kind::Learn;
-            c.text = words[2] + " " + words[3];
         } else if (verb == "close" && words.size() == 2) {
             c.kind = Kind::Close;
         } else if (verb == "expect" || verb == "wait") {
@@ -257,12 +252,6 @@ std::optional<InputScriptHost::Point> InputScriptHost::item_centre(const std::st
 
 bool InputScriptHost::snapshot(const std::string&)
 {
-    return false;
-}
-
-bool InputScriptHost::learn_spell(const std::string&, const std::string&, std::string& why)
-{
-    why = "this run has no town";
     return false;
 }
 
@@ -398,15 +387,6 @@ bool InputScriptRunner::run(const InputCommand& c, long frame)
     case Kind::TutorialOff:
         // Read before the run starts.
         break;
-    case Kind::Learn: {
-        const std::size_t space = c.text.find(' ');
-        std::string why;
-        if (!host_.learn_spell(c.text.substr(0, space), c.text.substr(space + 1), why)) {
-            stop(c, frame, why);
-            return false;
-        }
-        break;
-    }
     case Kind::Expect:
         if (const std::string failure = host_.check(c.text); !failure.empty())
             failures_.push_back(describe(c) + ", frame " + std::to_string(frame) + ": " + failure);

@@ -34,8 +34,6 @@
 //   AT wait WHAT [S]    the lines after it wait until WHAT holds; the run
 //                       fails when it has not after S seconds of game time
 //                       (30 when not given)
-//   AT learn GROUP SPELL the hero of the running town knows the spell, as
-//                       if its lessons were done (for scripts that cast it)
 //   tutorial off        (no frame) the games this run starts begin without
 //                       the tutorial, for scripts that test something else
 //
@@ -82,7 +80,6 @@ struct InputCommand {
         Expect,
         Wait,
         TutorialOff,
-        Learn,
     };
     // The frame it runs after; with `relative`, frames after the frame the
     // previous command ran at.
@@ -184,8 +181,6 @@ public:
     virtual std::optional<Point> item_centre(const std::string& name, std::string& why);
     // Writes the presented frame as a PNG; false when it could not.
     virtual bool snapshot(const std::string& path);
-    // The spell's learning complete in the running town; false with why.
-    virtual bool learn_spell(const std::string& group, const std::string& spell, std::string& why);
 };
 
 // Plays the commands into the headless backend as frames are presented.

@@ -1,7 +1,5 @@
 #include "game/app/RunGame.h"
 
-#include "game/catalogues/SpellsSceneObject.h"
-
 #include "game/app/AppIdentity.h"
 #include "game/app/GamePaths.h"
 #include "game/app/Options.h"
@@ -245,20 +243,6 @@ private:
         view.scene = current_scene();
         view.cursor = GetCursor();
         return check_game_expectation(expectation, view);
-    }
-
-    bool learn_spell(const std::string& group, const std::string& spell, std::string& why) override
-    {
-        Scene* scene = current_scene();
-        const SpellsSceneObject* spells = scene ? scene->spells().get() : nullptr;
-        const SpellDataProp* record = spells ? spells->find_spell(group, spell) : nullptr;
-        if (record == nullptr) {
-            why = scene ? "the town has no spell \"" + spell + "\" in the group \"" + group + "\""
-                        : "no town is running";
-            return false;
-        }
-        scene->spells()->set_learn_progress(group, spell, record->learn_units);
-        return true;
     }
 
     long long game_ms() const override

@@ -115,9 +115,12 @@ bool menu_window_arrived(const View& v, const std::shared_ptr<quobel::Control>& 
     return menu_shown(v) && window != nullptr && const_cast<MainMenuScreen*>(v.menu)->movers().is_shown(name);
 }
 
+// The profiles screen has slid in, and the menu's fade-in (over a first
+// screen at start-up) no longer takes the input.
 bool profiles_shown(const View& v)
 {
-    if (!menu_shown(v) || v.menu->profiles() == nullptr || v.menu->profiles()->closing())
+    if (!menu_shown(v) || v.menu->showing_control() != nullptr || v.menu->profiles() == nullptr ||
+        v.menu->profiles()->closing())
         return false;
     ProfilesScreenControl& profiles = *v.menu->profiles();
     return profiles.movers().is_shown(profiles_control_name) && profiles.movers().is_shown(new_button_name);
@@ -1250,7 +1253,7 @@ const Expectation<View> table[] = {
      }},
     {"loadfailure", "no box tells that the saved game does not load",
      [](const View& v) { return v.menu != nullptr && v.menu->load_failure_box() != nullptr; }},
-    {"profiles", "the profiles screen has not slid in", profiles_shown},
+    {"profiles", "the profiles screen has not slid in, or the menu's fade-in still takes the input", profiles_shown},
     {"profilerows", "the profiles screen does not list", nullptr, profile_rows},
     {"pause", "the pause menu has not come down", pause_shown},
     {"game", "the game screen is not shown", [](const View& v) { return v.game_screen != nullptr; }},
