@@ -14,6 +14,7 @@
 #include "game/menu/NewOrContinueGameScreen.h"
 #include "game/menu/ProfilesScreen.h"
 #include "game/menu/UserChoice.h"
+#include "game/app/Options.h"
 #include "game/app/StartUser.h"
 #include "game/session/SavedGames.h"
 #include "game/windows/TaskWinnerScreenControl.h"
@@ -36,6 +37,7 @@
 #include "game_framework/screens/LayoutSize.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
+#include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Events.h"
 
@@ -188,6 +190,42 @@ TEST(StartUser, TheMenuStartsWithTheLastUserOnlyWhenHeAndHisLastGameRead)
         if (last_game) {
             EXPECT_EQ(last_game->hero_name, u"Mira");
         }
+        forget_saves(users);
+        session.set_user(nullptr);
+    }
+}
+
+// "debug/@fast_start" skips the menu for a player already chosen: a new
+// game at once, with his last game still read (and its files kept until the
+// new game saves over them); without a chosen player it changes nothing.
+TEST(StartUser, FastStartGoesStraightToANewGameForThePlayerAlreadyChosen)
+{
+    struct FastStart {
+        FastStart() { set(true); }
+        ~FastStart() { set(false); }
+        static void set(bool on)
+        {
+            vanto::quobel::ConfigStore& application = vanto::quobel::ConfigStore::application();
+            application.set_config_bool("debug/@fast_start", on);
+            application.fill_defaults();
+        }
+    } fast_start;
+    ASSERT_TRUE(fast_start_value.value());
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "a player chosen before" : "no player chosen");
+        platform_test::ScratchFolder folder;
+        GameSession session(folder.path());
+        logic::UserManager& users = session.user_manager();
+        make_profile(users, u"Ann", true);
+        forget_saves(users);
+        save_game_of(session, *users.load_user(u"Ann"), u"Mira");
+        if (chosen)
+            session.set_user(users.load_user(u"Ann"));
+        std::shared_ptr<LastGameInfo> last_game;
+        EXPECT_EQ(choose_start_user(session, last_game), chosen ? StartChoice::fast_start : StartChoice::show_menu);
+        ASSERT_NE(last_game, nullptr);
+        EXPECT_EQ(last_game->hero_name, u"Mira");
+        EXPECT_TRUE(GameSession::has_saved_game(*users.load_user(u"Ann")));
         forget_saves(users);
         session.set_user(nullptr);
     }
