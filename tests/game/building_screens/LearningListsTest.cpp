@@ -9,6 +9,8 @@
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/interface/SpellTooltip.h"
+#include "game/scene/InterfaceSceneObject.h"
+#include "game/town/InterfaceControl.h"
 #include "game/support/SceneFixture.h"
 #include "game/tutorial/TutorialSceneObject.h"
 #include "game_framework/gui/ButtonWithSpots.h"
@@ -17,6 +19,7 @@
 #include "game_framework/screens/MessageBoxControl.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "game/interface/ImageProgressSpots.h"
+#include "quobel/gui/Events.h"
 #include "quobel/gui/StaticControls.h"
 #include "quobel/gui/Tooltip.h"
 
@@ -24,6 +27,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -727,6 +731,48 @@ TEST_F(LearningLists, TheTooltipStandsOnItsCornerAndThePreviewFollowsTheRules)
     EXPECT_EQ(tooltip.position(), (Point2<int>{100, 500 - tooltip.dimensions().height}));
     ASSERT_FALSE(attached.empty());
     EXPECT_EQ(attached.back().control, list->shown_tooltip().get());
+}
+
+// The HUD's preview of the time a lesson leaves follows the pointer: set on
+// a plate, gone when the pointer rests on no plate, when another control
+// takes the event, and when the list goes; both lists.
+TEST_F(LearningLists, TheHudPreviewGoesWhenThePointerLeavesThePlatesOrAnotherControlTakesTheEvent)
+{
+    for (const Kind k : {Kind::course, Kind::spell}) {
+        SCOPED_TRACE(kind_name(k));
+        kind = k;
+        layout();
+        items({{"a", R"(T="10" learn_units="100">)"}});
+        auto hud = std::make_shared<InterfaceSceneObject>();
+        scene->add_object(hud);
+        open();
+        hud->on_resources_loaded();
+        ASSERT_NE(hud->control(), nullptr);
+        stats(30, 100, 50, 100, 30);
+        const auto previews = [&hud] { return hud->control()->stat_previews(); };
+        put_up(*list);
+        move(70, 50);
+        EXPECT_EQ(previews(), (std::map<std::string, float>{{"time_units", 20.0f}}));
+        move(600, 500);
+        EXPECT_TRUE(previews().empty()) << "no plate under the pointer";
+
+        move(70, 50);
+        ASSERT_FALSE(previews().empty());
+        vanto::quobel::Control other;
+        vanto::quobel::Input input;
+        vanto::quobel::PositionEvent taken(input, {70, 50});
+        taken.set_handler(&other);
+        EXPECT_FALSE(list->handle(taken).value());
+        EXPECT_TRUE(previews().empty()) << "another control took the event";
+        EXPECT_EQ(list->shown_tooltip(), nullptr);
+
+        move(70, 50);
+        ASSERT_FALSE(previews().empty());
+        take_down(*list);
+        list.reset();
+        EXPECT_TRUE(previews().empty()) << "the list has gone";
+        reset_row();
+    }
 }
 
 } // namespace
