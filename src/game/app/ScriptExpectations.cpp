@@ -47,6 +47,8 @@
 #include "game/subject/SubjectImage.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
+#include "game/session/GameSession.h"
+#include "game/music/MusicPlayer.h"
 #include "game/tasks/CurrentTasksIcon.h"
 #include "game/tasks/OpponentActionsVisualizerSceneObject.h"
 #include "game/tasks/RiverHomeJobTasks.h"
@@ -913,6 +915,30 @@ bool trophy_shelf_holds(const View& v, std::string_view count)
     return room != nullptr && std::to_string(room->shelf().size()) == count;
 }
 
+// The keeper's line the open room shows: "first", "second" or "none".
+bool trophy_line_shown(const View& v, std::string_view line)
+{
+    const TrophyRoomScreenControl* room = open_trophy_room(v);
+    if (room == nullptr)
+        return false;
+    const char* shown = room->first_text_shown() ? "first" : room->second_text_shown() ? "second" : "none";
+    return line == shown;
+}
+
+// The final screen is up but waits, disabled, for the trophy room.
+bool final_screen_waits(const View& v)
+{
+    const TasksSceneObject* tasks = v.scene != nullptr ? v.scene->tasks().get() : nullptr;
+    return tasks != nullptr && tasks->final_screen() != nullptr && !tasks->final_screen()->enabled();
+}
+
+// The session's music plays the credits.
+bool credits_music(const View& v)
+{
+    const auto* session = v.game ? dynamic_cast<const GameSession*>(v.game->session()) : nullptr;
+    return session != nullptr && session->music_player().state() == MusicPlayer::credits;
+}
+
 // The hero owns the furniture, in any of the catalogue's groups.
 bool owns_furniture(const View& v, std::string_view name)
 {
@@ -1354,6 +1380,10 @@ const Expectation<View> table[] = {
          return v.scene && v.scene->tasks() && !v.scene->tasks()->trophy_room() && !(home && home->trophy_room());
      }},
     {"trophies", "the trophy room's shelves do not hold", nullptr, trophy_shelf_holds},
+    {"trophyline", "the trophy room's keeper does not show the line", nullptr, trophy_line_shown},
+    {"finalwaits", "the final screen is not waiting for the trophy room", final_screen_waits},
+    {"creditsmusic", "the credits' music does not play", credits_music},
+    {"nocreditsmusic", "the credits' music plays", [](const View& v) { return !credits_music(v); }},
     {"wears", "the hero's picture does not show", nullptr, hero_shows},
     {"partrecoloured", "the hero's part shows its set's first colours:", nullptr, part_recoloured},
     {"partnotrecoloured", "the hero's part shows other colours than its set's first:", nullptr,

@@ -31,6 +31,7 @@ public:
     logic::UserManager& user_manager() { return user_manager_; }
     HighScoresTable& high_scores() { return high_scores_; }
     MusicPlayer& music_player() { return music_player_; }
+    const MusicPlayer& music_player() const { return music_player_; }
     bool save_requested() const { return save_requested_; }
     bool load_requested() const { return load_requested_; }
 

@@ -330,6 +330,16 @@ void TrophyRoomScreenControl::set_new_trophy(const Trophies::Trophy& trophy)
     ceremony_ = true;
 }
 
+void TrophyRoomScreenControl::set_end_of_game()
+{
+    end_of_game_ = true;
+    if (clock_ < time_to_second_talk_)
+        clock_ = time_to_second_talk_;
+    // A first line already spoken is cut at the next update, as a click
+    // past it cuts it; one not yet begun never starts.
+    first_talk_started_ = true;
+}
+
 void TrophyRoomScreenControl::start_line(bool first)
 {
     auto panel = std::make_shared<gui::SpotsPanel>();

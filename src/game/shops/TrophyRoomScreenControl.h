@@ -126,6 +126,10 @@ public:
 
     // The trophy just won: the room holds its ceremony.
     void set_new_trophy(const Trophies::Trophy& trophy);
+    // The game's end: the ceremony's clock jumps ahead to the closing line,
+    // and a first line not yet begun is passed over.
+    void set_end_of_game();
+    bool end_of_game() const { return end_of_game_; }
     void set_voices(Voices voices) { voices_ = std::move(voices); }
     std::function<void()> on_exit;
     bool done() const { return done_; }
@@ -193,6 +197,7 @@ private:
     std::shared_ptr<Kivo::Image> snapshot_;
     std::shared_ptr<Trophies::Trophy> new_trophy_;
     bool ceremony_ = false;
+    bool end_of_game_ = false;
     float clock_ = 0.0f;
     float time_to_first_talk_ = 3.0f;
     float time_to_end_first_talk_ = 10.0f;

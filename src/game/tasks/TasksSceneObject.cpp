@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -55,6 +56,19 @@ constexpr std::size_t limited_places = 4;
 void write_flag(io::OStream& stream, bool flag)
 {
     stream << flag;
+}
+
+TasksSceneObject::ExitSurveyOffer& exit_survey_offer()
+{
+    static TasksSceneObject::ExitSurveyOffer offer;
+    return offer;
+}
+
+void release_display_textures()
+{
+    if (Kivo::gApp != nullptr)
+        if (Kivo::DDInterface* display = Kivo::gApp->GetDDInterface())
+            display->ReleaseTextures();
 }
 
 GameSession* session_of(const Scene* scene)
@@ -543,8 +557,17 @@ void TasksSceneObject::open_final_screen(Scene& scene)
     final_screen_->on_closed = [this] { post(logic::BaseAction(pop_modal_state_id)); };
     post(logic::AttachControlAction(final_screen_.get(), 2, 0));
     post(logic::BaseAction(push_modal_state_id));
-    if (GameSession* session = session_of(&scene))
+    // The last trophy's ceremony comes first: the credits' music waits for
+    // the room's end.
+    if (trophy_room_)
+        final_screen_->disable();
+    else if (GameSession* session = session_of(&scene))
         session->music_player().set_state(MusicPlayer::credits);
+}
+
+void TasksSceneObject::set_exit_survey_offer(ExitSurveyOffer offer)
+{
+    exit_survey_offer() = std::move(offer);
 }
 
 void TasksSceneObject::end_set()
@@ -603,9 +626,7 @@ void TasksSceneObject::on_update(float dt)
     if (final_screen_ && final_screen_->finished) {
         final_screen_->detach();
         final_screen_.reset();
-        if (Kivo::gApp != nullptr)
-            if (Kivo::DDInterface* display = Kivo::gApp->GetDDInterface())
-                display->ReleaseTextures();
+        release_display_textures();
         if (GameSession* session = session_of(town()))
             session->music_player().set_state(MusicPlayer::in_game);
     }
@@ -614,8 +635,16 @@ void TasksSceneObject::on_update(float dt)
     Scene* s = in_session() ? town() : nullptr;
     if (trophy_room_ && trophy_room_->done()) {
         trophy_room_.reset();
-        if (final_screen_)
+        if (final_screen_) {
             final_screen_->set_enabled(true);
+            if (GameSession* session = session_of(town()))
+                session->music_player().set_state(MusicPlayer::credits);
+        } else {
+            release_display_textures();
+        }
+        // The chain of sets has run out: the player is asked about the game.
+        if (tasks_.empty() && exit_survey_offer())
+            exit_survey_offer()();
     }
     if (on_start_pending_ && !tasks_screen_ && s != nullptr && s->dialog_manager().control() == nullptr &&
         !(s->hero() && s->hero()->news_shown())) {
@@ -676,12 +705,11 @@ void TasksSceneObject::on_update(float dt)
             run_named_action("open_screen", {{"name", "tasks"}, {"just_started", "true"}});
         else
             tasks_screen_due_ = list_was_due;
-        if (final_set_ && s != nullptr && windows_laid_out()) {
+        if (final_set_ && s != nullptr && windows_laid_out())
             open_final_screen(*s);
-            // The last trophy's ceremony comes first.
-            if (trophy_room_)
-                final_screen_->disable();
-        }
+        // The game's end: the room goes on to its closing line.
+        if (final_set_ && trophy_room_)
+            trophy_room_->set_end_of_game();
         post(logic::BaseAction(save_game_id));
     }
     cheat_pending_ = false;

@@ -13,6 +13,7 @@
 #include "game_framework/NamedProperties.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,12 @@ public:
     virtual bool task_screen_shown_or_due() const { return tasks_screen_ != nullptr || tasks_screen_due_; }
 
     void on_action(const logic::BaseAction& action);
+
+    // Offers the exit survey once the game's chain of sets has run out (the
+    // trophy room is done and no task is left); true when it was shown.
+    // Installed at start-up; without it nothing is offered.
+    using ExitSurveyOffer = std::function<bool()>;
+    static void set_exit_survey_offer(ExitSurveyOffer offer);
 
 protected:
     // The winner screen of the set that just ended has finished.

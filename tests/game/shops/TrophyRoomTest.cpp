@@ -210,6 +210,51 @@ TEST_F(TrophyRoom, AClickJumpsToTheNextMarkAndCutsTheFirstLine)
     EXPECT_FLOAT_EQ(room->clock(), 30.0f) << "nothing lies beyond the last mark";
 }
 
+// The game's end sends the ceremony on to its closing line: from the start
+// the first line never speaks; while it speaks it is cut at the next update.
+TEST_F(TrophyRoom, TheGamesEndJumpsToTheClosingLine)
+{
+    struct Case {
+        const char* name;
+        float switched_at;
+        bool first_spoken;
+    };
+    const Case cases[] = {{"before the first line", 0.0f, false}, {"during the first line", 4.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        room.reset();
+        sound = FakeVoices();
+        sound.ids["data_en/voices/trophy_room/places/place_1/phrase_1"] = 7;
+        sound.ids["data_en/voices/trophy_room/places/place_1/phrase_2"] = 7;
+        sound.ids["data_en/voices/trophy_room/tasks/set_1"] = 8;
+        open(true);
+        run_to(c.switched_at);
+        const int first_play = room->first_voice_play();
+        EXPECT_EQ(first_play != 0, c.first_spoken);
+        room->set_end_of_game();
+        EXPECT_TRUE(room->end_of_game());
+        EXPECT_FLOAT_EQ(room->clock(), 11.0f);
+        room->on_update(0.01f);
+        EXPECT_FALSE(room->first_text_shown());
+        EXPECT_TRUE(room->second_text_shown());
+        EXPECT_EQ(room->second_line(), u"Well done");
+        EXPECT_TRUE(room->trophy_shown()) << "its mark lies behind";
+        // Only the closing line's voice plays from here on.
+        const auto first_loads = std::count_if(sound.loaded.begin(), sound.loaded.end(), [](const std::string& p) {
+            return p.find("/places/") != std::string::npos;
+        });
+        EXPECT_EQ(first_loads, c.first_spoken ? 1 : 0);
+        if (c.first_spoken) {
+            EXPECT_FALSE(sound.playing[first_play]) << "the first voice is stopped";
+        }
+        EXPECT_TRUE(sound.playing[room->second_voice_play()]);
+        EXPECT_FALSE(exit_arriving());
+        sound.playing[room->second_voice_play()] = false;
+        room->on_update(0.01f);
+        EXPECT_TRUE(exit_arriving()) << "the exit comes after the closing line";
+    }
+}
+
 TEST_F(TrophyRoom, AMissingVoiceKeepsTheLinesOwnTimesAndAPlaceWithoutPhrasesSaysNothing)
 {
     open(true, trophy("set_1", 3));

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -522,5 +523,67 @@ TEST_F(TaskSet, TheTrophyRoomWaitsUnderTheWinnerAndItsExitEndsTheModalState)
     tasks->on_update(0.0f);
     EXPECT_EQ(tasks->trophy_room(), nullptr);
 }
+
+// The set after the one that ended decides the room's end: the game's last
+// set (only "have_fun") sends the ceremony on to its closing line, a set
+// without tasks ends the chain and the exit survey is offered once the room
+// is done.
+struct NextSetCase {
+    const char* next_tasks;
+    bool end_of_game;
+    int surveys;
+};
+
+void PrintTo(const NextSetCase& c, std::ostream* os)
+{
+    *os << "next set \"" << c.next_tasks << "\"";
+}
+
+struct TaskSetEnd : TaskSet, ::testing::WithParamInterface<NextSetCase> {
+    int offered = 0;
+    TaskSetEnd()
+    {
+        TasksSceneObject::set_exit_survey_offer([this] {
+            ++offered;
+            return true;
+        });
+    }
+    ~TaskSetEnd() override { TasksSceneObject::set_exit_survey_offer({}); }
+};
+
+TEST_P(TaskSetEnd, TheNextSetDecidesTheRoomsEndAndTheSurvey)
+{
+    const NextSetCase& c = GetParam();
+    set(kTasks + "/set_2/tasks", "tasks", c.next_tasks);
+    start();
+    tasks->activate_task_set("set_1");
+    tasks->on_update(0.0f);
+    complete_all();
+    tasks->winner_closed = false;
+    tasks->on_update(0.0f);
+    const std::shared_ptr<TrophyRoomScreenControl> room = tasks->trophy_room();
+    ASSERT_NE(room, nullptr);
+    EXPECT_FALSE(room->end_of_game()) << "not before the next set is known";
+    tasks->winner_closed = true;
+    tasks->on_update(0.0f);
+    EXPECT_EQ(tasks->current_task_set(), "set_2");
+    EXPECT_EQ(tasks->final_set(), c.end_of_game);
+    EXPECT_EQ(room->end_of_game(), c.end_of_game);
+    EXPECT_FLOAT_EQ(room->clock(), c.end_of_game ? 11.0f : 0.0f);
+    room->exit();
+    room->on_update(1.1f);
+    room->on_update(0.1f);
+    ASSERT_TRUE(room->done());
+    EXPECT_EQ(offered, 0) << "not before the room is done";
+    tasks->on_update(0.0f);
+    EXPECT_EQ(tasks->trophy_room(), nullptr);
+    EXPECT_EQ(offered, c.surveys);
+    tasks->on_update(0.0f);
+    EXPECT_EQ(offered, c.surveys) << "offered once";
+}
+
+INSTANTIATE_TEST_SUITE_P(NextSets, TaskSetEnd,
+                         ::testing::Values(NextSetCase{"have_fun", true, 0}, NextSetCase{"", false, 1},
+                                           NextSetCase{"money", false, 0}));
 
 } // namespace
