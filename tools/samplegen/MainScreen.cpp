@@ -65,15 +65,17 @@ bool WriteMainScreenPictures(const std::string& level)
     for (const std::string& f : {main, news, anims})
         if (!platform::MakeFolders(f))
             return false;
-    // The frame: a border 14 wide round the panel, with a band for the title.
+    // The frame: a border 14 wide round the panel, with a tab on its top
+    // edge for the title, above the list screens that fill the panel.
     Canvas frame(1024, 768, 0x00000000u);
     const Rgb wood{0.42, 0.26, 0.14};
     frame.Fill([](double x, double y) {
-        const double outer = RoundRectDistance(x, y, 112, 84, 912, 684, 14);
+        const double outer = std::min(RoundRectDistance(x, y, 112, 84, 912, 684, 14),
+                                      RoundRectDistance(x, y, 284, 58, 570, 98, 10));
         const double inner = RoundRectDistance(x, y, 126, 98, 898, 670, 8);
         return std::max(outer, -inner);
     }, wood);
-    frame.Fill([](double x, double y) { return RoundRectDistance(x, y, 126, 98, 520, 134, 6); }, Rgb{0.93, 0.86, 0.70},
+    frame.Fill([](double x, double y) { return RoundRectDistance(x, y, 290, 63, 564, 93, 6); }, Rgb{0.93, 0.86, 0.70},
                0.95);
     bool ok = frame.WritePng(windows + "/main_window.png");
     const Rgb looks[] = {Rgb{0.46, 0.30, 0.16}, Rgb{0.56, 0.38, 0.20}, Rgb{0.38, 0.24, 0.12}, Rgb{0.46, 0.46, 0.44}};

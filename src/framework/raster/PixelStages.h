@@ -209,25 +209,41 @@ __attribute__((target("avx2"))) inline void SampleBilinearSpanAvx2(const RasterT
     const __m256i full = _mm256_set1_epi32(0x10000);
     const __m256i byte = _mm256_set1_epi32(0xFF);
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    // The eight sample points and their texel indices are taken in the
+    // lanes, with the same wrapping arithmetic as one at a time.
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i laneU = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(du)), lanes);
+    const __m256i laneV = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(dv)), lanes);
+    const __m256i width = _mm256_set1_epi32(static_cast<int>(tex.width));
     std::size_t n = 0;
     for (; n + 8 <= count; n += 8) {
-        alignas(32) uint32_t us[8], vs[8], at[8];
-        for (int k = 0; k < 8; ++k) {
-            us[k] = u - 0x8000u;
-            vs[k] = v - 0x8000u;
-            u += du;
-            v += dv;
-            at[k] = static_cast<uint32_t>(static_cast<int32_t>(vs[k]) >> 16) * tex.width +
-                    static_cast<uint32_t>(static_cast<int32_t>(us[k]) >> 16);
-        }
-        __m128i low[4], high[4];
-        GatherFootprints(tex, at, low);
-        GatherFootprints(tex, at + 4, high);
+        const __m256i uv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u - 0x8000u)), laneU);
+        const __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v - 0x8000u)), laneV);
+        u += 8 * du;
+        v += 8 * dv;
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width),
+                                               _mm256_srai_epi32(uv, 16));
+        const uint32_t first = static_cast<uint32_t>(_mm256_cvtsi256_si32(index));
+        const __m256i run = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(first)), lanes);
         __m256i t[4];
-        for (int c = 0; c < 4; ++c)
-            t[c] = _mm256_set_m128i(high[c], low[c]);
-        const __m256i uv = _mm256_load_si256(reinterpret_cast<const __m256i*>(us));
-        const __m256i vv = _mm256_load_si256(reinterpret_cast<const __m256i*>(vs));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(index, run)) == -1 && first + 7 < tex.interior &&
+            first + 7 > first) {
+            // Eight footprints side by side inside the texture: each corner
+            // is one run of eight texels.
+            const uint32_t* p = tex.bits + first;
+            t[0] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            t[1] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+            t[2] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + tex.width));
+            t[3] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + tex.width + 1));
+        } else {
+            alignas(32) uint32_t at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+            __m128i low[4], high[4];
+            GatherFootprints(tex, at, low);
+            GatherFootprints(tex, at + 4, high);
+            for (int c = 0; c < 4; ++c)
+                t[c] = _mm256_set_m128i(high[c], low[c]);
+        }
         const __m256i fu = _mm256_add_epi32(_mm256_and_si256(uv, low16), one);
         const __m256i fv = _mm256_add_epi32(_mm256_and_si256(vv, low16), one);
         const __m256i gu = _mm256_sub_epi32(full, fu);
@@ -400,7 +416,7 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
 
     // A whole span of count pixels from p, the attributes starting at at and
     // moving by step per pixel: the samples are taken a run at a time, then
-    // written, four at a time on a 32-bit destination.
+    // written, eight or four at a time on a 32-bit destination.
     void Span(Pixel* p, uint32_t* at, const int32_t* step, int64_t count) const
         requires(kBilinear || sizeof(Pixel) == 4)
     {
@@ -418,8 +434,13 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
             }
             int64_t i = 0;
 #if defined(__SSE2__)
-            if constexpr (sizeof(Pixel) == 4)
-                i = WriteQuads(p, at, step, samples, n);
+            if constexpr (sizeof(Pixel) == 4) {
+#if defined(KIVO_RASTER_AVX2)
+                if (HasAvx2())
+                    i = WriteOctets(p, at, step, samples, n);
+#endif
+                i += WriteQuads(p + i, at, step, samples + i, n - i);
+            }
             p += i;
 #endif
             for (; i < n; ++i, ++p) {
@@ -520,6 +541,94 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
                 at[k] += static_cast<uint32_t>(i) * static_cast<uint32_t>(step[k]);
         return i;
     }
+
+#if defined(KIVO_RASTER_AVX2)
+    // WriteQuads eight pixels at a time on processors that have AVX2, with
+    // the same lane arithmetic ((t * c) >> 24 of a tinted vertex colour fits
+    // one 32-bit product).
+    __attribute__((target("avx2"))) int64_t WriteOctets(Pixel* p, uint32_t* at, const int32_t* step,
+                                                        const uint32_t* samples, int64_t n) const
+    {
+        constexpr bool kVertex = M == Modulate::Vertex || M == Modulate::VertexTint;
+        constexpr bool kTint = M == Modulate::Tint || M == Modulate::VertexTint;
+        [[maybe_unused]] const __m256i zero = _mm256_setzero_si256();
+        const __m256i byte = _mm256_set1_epi32(0xFF);
+        const __m256i topByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+        [[maybe_unused]] const __m256i channelTop = _mm256_set1_epi32(0xFFFFFF);
+        [[maybe_unused]] const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        __m256i colour[4] = {}; // a, r, g, b of the vertex colours, 8.16
+        __m256i colourStep[4] = {};
+        __m256i tintLane[4] = {};
+        if constexpr (kVertex) {
+            for (int k = 0; k < 4; ++k) {
+                const __m256i d = _mm256_set1_epi32(step[k]);
+                colour[k] = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(at[k])), _mm256_mullo_epi32(d, lanes));
+                colourStep[k] = _mm256_slli_epi32(d, 3);
+            }
+        }
+        if constexpr (kTint) {
+            tintLane[0] = _mm256_set1_epi32(static_cast<int>(tint->a));
+            tintLane[1] = _mm256_set1_epi32(static_cast<int>(tint->r));
+            tintLane[2] = _mm256_set1_epi32(static_cast<int>(tint->g));
+            tintLane[3] = _mm256_set1_epi32(static_cast<int>(tint->b));
+        }
+        int64_t i = 0;
+        for (; i + 8 <= n; i += 8, p += 8) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + i));
+            const __m256i sampleAlpha = TextureAlpha ? _mm256_srli_epi32(s, 24) : _mm256_set1_epi32(255);
+            __m256i ch[4] = {sampleAlpha, _mm256_and_si256(_mm256_srli_epi32(s, 16), byte),
+                             _mm256_and_si256(_mm256_srli_epi32(s, 8), byte), _mm256_and_si256(s, byte)};
+            if constexpr (M != Modulate::None) {
+                __m256i f[4];
+                for (int k = 0; k < 4; ++k) {
+                    if constexpr (kVertex) {
+                        // ClampChannel in each lane.
+                        const __m256i held = _mm256_min_epi32(_mm256_max_epi32(colour[k], zero), channelTop);
+                        colour[k] = _mm256_add_epi32(colour[k], colourStep[k]);
+                        f[k] = kTint ? _mm256_srli_epi32(_mm256_mullo_epi32(tintLane[k], held), 24)
+                                     : _mm256_srli_epi32(held, 16);
+                    } else {
+                        f[k] = tintLane[k];
+                    }
+                }
+                // (x * f) >> 8 for lanes below 2^8.
+                for (int k = 0; k < 4; ++k)
+                    ch[k] = _mm256_srli_epi32(_mm256_mullo_epi16(ch[k], f[k]), 8);
+                if constexpr (kBilinear)
+                    for (int k = 1; k < 4; ++k)
+                        ch[k] = _mm256_srli_epi32(_mm256_mullo_epi16(ch[k], f[0]), 8);
+            }
+            const __m256i a = ch[0];
+            const __m256i c =
+                _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(ch[1], 16), _mm256_slli_epi32(ch[2], 8)), ch[3]);
+            const __m256i live =
+                TextureAlpha ? _mm256_cmpgt_epi32(sampleAlpha, _mm256_set1_epi32(8)) : _mm256_set1_epi32(-1);
+            const __m256i opaque = _mm256_and_si256(live, _mm256_cmpgt_epi32(a, _mm256_set1_epi32(239)));
+            const int opaqueBits = _mm256_movemask_ps(_mm256_castsi256_ps(opaque));
+            const int blendBits = _mm256_movemask_ps(_mm256_castsi256_ps(live)) & ~opaqueBits;
+            __m256i* out = reinterpret_cast<__m256i*>(p);
+            if (opaqueBits == 0xFF) {
+                _mm256_storeu_si256(out, _mm256_or_si256(c, topByte));
+            } else if (opaqueBits != 0) {
+                const __m256i old = _mm256_loadu_si256(out);
+                _mm256_storeu_si256(out, _mm256_or_si256(_mm256_and_si256(opaque, _mm256_or_si256(c, topByte)),
+                                                         _mm256_andnot_si256(opaque, old)));
+            }
+            if (blendBits != 0) {
+                alignas(32) uint32_t cs[8], as[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(cs), c);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(as), a);
+                for (int k = 0; k < 8; ++k)
+                    if (blendBits & (1 << k))
+                        Traits::template Blend<kBilinear>(p + k, cs[k], as[k]);
+            }
+        }
+        for (int k = 0; k < kAttrCount; ++k)
+            if (kMask & (1u << k))
+                at[k] += static_cast<uint32_t>(i) * static_cast<uint32_t>(step[k]);
+        return i;
+    }
+#endif
 
     // ClampChannel in each lane.
     static __m128i ClampChannels(__m128i v)

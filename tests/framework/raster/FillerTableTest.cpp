@@ -191,9 +191,10 @@ TEST_F(FillerTable, BilinearInteriorReadsMatchTestedReads)
         }
 }
 
-// The filtered span sampler (four at a time where the processor has SSE2)
-// gives exactly the one-at-a-time samples: along rows and columns, inside
-// the texture, across its edges, past either end and with wrapping steps.
+// The filtered span sampler (four at a time where the processor has SSE2,
+// eight with AVX2) gives exactly the one-at-a-time samples: along rows and
+// columns, inside the texture, across its edges, past either end, with
+// wrapping steps and with runs of footprints side by side.
 TEST_F(FillerTable, BilinearSpanSamplesMatchSingleSamples)
 {
     std::mt19937 rng(5);
@@ -215,11 +216,23 @@ TEST_F(FillerTable, BilinearSpanSamplesMatchSingleSamples)
         tex.interior = tex.texelCount > size.width + 1 ? tex.texelCount - size.width - 1 : 0;
         const int32_t span = static_cast<int32_t>(size.width) << 16;
         std::uniform_int_distribution<int32_t> start(-span, 2 * span), step(-0x30000, 0x30000);
-        for (int trial = 0; trial < 200; ++trial) {
-            const uint32_t u = static_cast<uint32_t>(start(rng)), v = static_cast<uint32_t>(start(rng));
-            const uint32_t du = static_cast<uint32_t>(trial % 4 == 0 ? 0 : step(rng));
-            const uint32_t dv = static_cast<uint32_t>(trial % 4 == 1 ? 0 : step(rng));
-            const size_t count = static_cast<size_t>(trial % 23);
+        std::uniform_int_distribution<int32_t> row(-0x10000, static_cast<int32_t>(size.height + 1) << 16);
+        // Every other trial walks about a texel a pixel along a row, so that
+        // whole runs of footprints lie side by side, up to and across the
+        // last texels of the texture.
+        const int32_t alongRow[] = {0x10000, 0xFFFF, 0x10001, 0x10000};
+        const int32_t acrossRows[] = {0, 0, 1, -1};
+        for (int trial = 0; trial < 400; ++trial) {
+            const bool side_by_side = trial % 2 == 1;
+            const uint32_t u = static_cast<uint32_t>(start(rng));
+            const uint32_t v = static_cast<uint32_t>(side_by_side ? row(rng) : start(rng));
+            const uint32_t du = static_cast<uint32_t>(side_by_side ? alongRow[trial / 2 % 4]
+                                                      : trial % 8 == 0 ? 0
+                                                                       : step(rng));
+            const uint32_t dv = static_cast<uint32_t>(side_by_side ? acrossRows[trial / 8 % 4]
+                                                      : trial % 8 == 2 ? 0
+                                                                       : step(rng));
+            const size_t count = static_cast<size_t>(side_by_side ? trial % 41 : trial % 23);
             std::vector<uint32_t> fast(count + 1, 0xDEADBEEFu), single(count);
             Kivo::raster::SampleBilinearSpan(tex, u, v, du, dv, fast.data(), count);
             for (size_t n = 0; n < count; ++n)

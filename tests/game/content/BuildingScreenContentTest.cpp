@@ -1,0 +1,73 @@
+// The building screen's frame in the packed sample content: its title, the
+// building's icon and name, is drawn before the list screen the frame holds,
+// so it must stand where no list screen inside the frame covers it.
+
+#include "game/samples/PackedSampleScreens.h"
+
+#include "quobel/PropertyManagers.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
+#include "vanto/properties/PropertyManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using BuildingScreenContent = sample_fixture::PackedSampleScreens;
+
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+
+    bool overlaps(const Box& other) const
+    {
+        return x < other.x + other.width && other.x < x + width && y < other.y + other.height &&
+               other.y < y + height;
+    }
+};
+
+bool pair_of(const vanto::properties::Properties* node, const char* key, int& a, int& b)
+{
+    const vanto::properties::Property* value = node ? node->find(key) : nullptr;
+    return value != nullptr && std::sscanf(value->value().c_str(), "%d; %d", &a, &b) == 2;
+}
+
+} // namespace
+
+TEST_F(BuildingScreenContent, TheTitleStandsClearOfEveryListScreenInTheFrame)
+{
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::string screens = "root/gui/game_screens/";
+    const std::string main = screens + "main";
+    int title_x = 0, title_y = 0, icon_x = 0, icon_y = 0, name_x = 0, name_y = 0;
+    ASSERT_TRUE(pair_of(common->find(main + "/title"), "position", title_x, title_y));
+    ASSERT_TRUE(pair_of(common->find(main + "/title/back"), "position", icon_x, icon_y));
+    ASSERT_TRUE(pair_of(common->find(main + "/title/name"), "position", name_x, name_y));
+    // The sample's building icons are 64 pixels square; a name of the
+    // twelve-point font takes a line of about 20 pixels, and the longest
+    // ("Ministry of Magic") about 140.
+    const Box icon{title_x + icon_x, title_y + icon_y, 64, 64};
+    const Box name{title_x + name_x, title_y + name_y, 140, 20};
+
+    // The layouts of the list screens the building screens factory makes.
+    const char* const list_screens[] = {"job",         "skill_courses", "spells",    "goods",    "food",
+                                        "performance", "vehicles",      "super_market", "news_paper", "char_mod",
+                                        "clothing",    "pets",          "furnitures", "duel_building", "home"};
+    for (const char* key : list_screens) {
+        SCOPED_TRACE(key);
+        const std::string path = screens + key;
+        ASSERT_NE(common->find(path), nullptr) << "no layout";
+        Box list;
+        if (!pair_of(common->find(path), "position", list.x, list.y) ||
+            !pair_of(common->find(path), "dimensions", list.width, list.height))
+            continue;
+        // A room over the whole window hides the frame with its title.
+        if (list.width >= 1024 && list.height >= 768)
+            continue;
+        EXPECT_FALSE(icon.overlaps(list)) << "the icon is under the list screen";
+        EXPECT_FALSE(name.overlaps(list)) << "the name is under the list screen";
+    }
+}
