@@ -9,8 +9,9 @@
 # both demos, played back in order on a fresh folder with -play, present
 # the recorded frames line for line and save the same files byte for byte.
 # savecheck's text of the saved files after each run equals the expected
-# text beside the scripts (run1.expected, run2.expected).  Nothing but the
-# log is written beside the executable.
+# text beside the scripts (run1.expected, run2.expected).  The runs' logs
+# name no text key, image, animation or sound that fell back and no failed
+# save, and nothing but the log is written beside the executable.
 # Usage: EXE SAVECHECK
 set -euo pipefail
 exe_dir=$(cd "$(dirname "$1")" && pwd)
@@ -25,11 +26,24 @@ cp "$here"/run1.txt "$here"/run2.txt "$dir/input/"
 export VORLANE_BACKEND=headless
 profiles=Tarvik/Vorlane/tansyworks/profiles
 
-# Everything beside the executable but its log and what the build made.
+# The game runs from an installation of its own in the scratch folder (the
+# executable and its packages linked, its config copied), so its log and
+# the log's settings are the run's own: the settings raise the channel of
+# content that falls back, and warnings and errors.
+game=$dir/game
+mkdir -p "$game/packages"
+ln "$exe" "$game/vorlane" 2>/dev/null || cp "$exe" "$game/vorlane"
+for pak in "$exe_dir"/packages/*.pak; do
+  ln "$pak" "$game/packages/" 2>/dev/null || cp "$pak" "$game/packages/"
+done
+cp -r "$exe_dir/config" "$game/config"
+printf '[!] +* [*] e +* w +* [fallback] +*\n' >"$game/vorlane.log.ini"
+exe=$game/vorlane
+exe_dir=$game
+
+# Everything in the installation but its log, with sizes and times.
 listing() {
-  find "$exe_dir" -maxdepth 1 -mindepth 1 ! -name vorlane.log ! -name '*.png' -printf '%P\n' | sort
-  [ -d "$exe_dir/config" ] && find "$exe_dir/config" -printf '%P %s %T@\n' | sort
-  true
+  find "$exe_dir" -mindepth 1 ! -name 'vorlane.log' ! -name 'vorlane.prev.log' -printf '%P %s %T@\n' | sort
 }
 before=$(listing)
 
@@ -40,8 +54,9 @@ start() {
   mkdir -p "$folder"
   if ! (cd "$exe_dir" && XDG_CONFIG_HOME="$folder/config" XDG_DATA_HOME="$folder/data" XDG_RUNTIME_DIR="$folder" \
         timeout 600 "$exe" --headless --step-clock 100 --frame-hashes "$dir/$name.hashes" "$@") >"$dir/$name.out" 2>&1; then
-    echo "vorlane $name failed:"; cat "$dir/$name.out"; exit 1
+    echo "vorlane $name failed:"; cat "$dir/$name.out"; cat "$exe_dir/vorlane.log"; exit 1
   fi
+  cp "$exe_dir/vorlane.log" "$dir/$name.log"
   [ -s "$dir/$name.hashes" ] || { echo "$name wrote no frame hashes"; cat "$dir/$name.out"; exit 1; }
 }
 # check FOLDER EXPECTED: savecheck's text of the folder is the expected one.
@@ -65,17 +80,19 @@ same_saves() {
     echo "$1 and $2 saved different files"; exit 1
   fi
 }
-# The script reader's words for a failed or missing step go to the output
-# whether or not the run fails; none may name a save that failed.
-no_failed_save() {
-  if grep -i "save.*fail\|cannot save\|could not save" "$dir/$1.out"; then
+# The run's log names no content that fell back and no save that failed.
+clean_log() {
+  if grep "falls back:" "$dir/$1.log"; then
+    echo "$1 met content that falls back"; exit 1
+  fi
+  if grep -i "save.*fail\|cannot be saved\|could not save\|not saved" "$dir/$1.log"; then
     echo "$1 logged a failed save"; exit 1
   fi
 }
 
 # Run 1 with the logos, recorded.
 start "$dir/one" run1 --input "$dir/input/run1.txt" -record "-demofile=$dir/run1.dmo"
-no_failed_save run1
+clean_log run1
 check "$dir/one" run1.expected
 cp -r "$dir/one" "$dir/one_after_run1"
 
@@ -84,7 +101,7 @@ cp -r "$dir/one" "$dir/two_a"
 cp -r "$dir/one" "$dir/two_b"
 start "$dir/two_a" run2a --no-logos --input "$dir/input/run2.txt" -record "-demofile=$dir/run2.dmo"
 start "$dir/two_b" run2b --no-logos --input "$dir/input/run2.txt"
-no_failed_save run2a
+clean_log run2a
 same_hashes run2a run2b
 same_saves "$dir/two_a" "$dir/two_b"
 check "$dir/two_a" run2.expected
