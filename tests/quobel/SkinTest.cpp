@@ -13,6 +13,7 @@
 #include "framework/resources/ResourceTestSupport.h"
 #include "platform/Backend.h"
 #include "platform/files/Folders.h"
+#include "vanto/log/Fallbacks.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
 
@@ -244,6 +245,22 @@ TEST_F(SkinFixture, TextsComeFromTheDocumentOrAreThePathItself)
     EXPECT_EQ(skin.text("root/new/@label"), u"label") << "an empty text gives the attribute its name";
     skin.set_text("root/new/node", u"line");
     EXPECT_EQ(skin.text("root/new/node"), u"line");
+}
+
+// A text that shows its own key is noted as a fallback; one the document
+// has is not.
+TEST_F(SkinFixture, AMissingTextIsNotedAsAFallbackOnce)
+{
+    files.Write("xml_en/en.xml", kEnXml);
+    Skin skin(nullptr, "", "en", "xml_en/en.xml", false);
+    vanto::forget_fallbacks();
+    skin.text("root/app/@title");
+    skin.text("root/menu/@caption");
+    skin.text("root/menu/missing_node");
+    EXPECT_TRUE(vanto::note_fallback("text key", "root/app/@title")) << "a text of the document falls back to nothing";
+    EXPECT_FALSE(vanto::note_fallback("text key", "root/menu/@caption"));
+    EXPECT_FALSE(vanto::note_fallback("text key", "root/menu/missing_node"));
+    vanto::forget_fallbacks();
 }
 
 TEST_F(SkinFixture, MissingTextsAreCreatedWhenTheSettingIsOn)

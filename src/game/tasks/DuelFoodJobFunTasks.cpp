@@ -139,8 +139,11 @@ void EatFoodTaskSceneObject::on_action(const logic::BaseAction& action)
 std::u16string EatFoodTaskSceneObject::description() const
 {
     TextParams params;
-    set_text_param_wstring(params, u"%food_name%", text("root/food_names/@" + food_name));
-    set_text_param_wstring(params, u"%group_name%", text("root/food_group_names/@" + food_group));
+    // A filter that is not set names nothing (no text is looked up for it).
+    set_text_param_wstring(params, u"%food_name%",
+                           food_name.empty() ? std::u16string() : text("root/food_names/@" + food_name));
+    set_text_param_wstring(params, u"%group_name%",
+                           food_group.empty() ? std::u16string() : text("root/food_group_names/@" + food_group));
     return format_text(tasks_texts + "eat_food" + (food_name.empty() ? "_any" : ""), params);
 }
 
@@ -182,7 +185,8 @@ void GetJobTaskSceneObject::on_update(float dt)
 std::u16string GetJobTaskSceneObject::description() const
 {
     TextParams params;
-    set_text_param_wstring(params, u"%job_name%", text("root/job_names/@" + job_name));
+    set_text_param_wstring(params, u"%job_name%",
+                           job_name.empty() ? std::u16string() : text("root/job_names/@" + job_name));
     set_text_param_float(u"%min_wage%", params, min_wage);
     const char* suffix = min_wage != 0.0f ? "_wage" : !job_name.empty() ? "" : "_any";
     return format_text(tasks_texts + "get_job" + suffix, params);

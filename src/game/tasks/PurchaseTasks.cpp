@@ -37,12 +37,19 @@ const PurchaseTexts goods_texts{"buy_goods", "root/goods_names/@", "root/goods_g
 const PurchaseTexts vehicle_texts{"buy_vehicle", "root/vehicle_names/@", "root/vehicle_buildings/@", "",
                                   "root/tasks/@buy_any_vehicle"};
 
+// The shown name of a filter that is set; nothing for one that is not (no
+// text is looked up for it).
+std::u16string filter_text(const char* names, const std::string& name)
+{
+    return name.empty() ? std::u16string() : skin_text(names + name);
+}
+
 std::u16string purchase_description(const PurchaseTexts& texts, const std::string& group,
                                     const std::string& sub_group, const std::string& name)
 {
     const quobel::Skin::Replacements replacements{
-        {u"%name%", skin_text(texts.item_names + name)},
-        {u"%group_name%", skin_text(texts.group_names + group)},
+        {u"%name%", filter_text(texts.item_names, name)},
+        {u"%group_name%", filter_text(texts.group_names, group)},
     };
     std::string key;
     if (!name.empty() || *texts.any_item == '\0')

@@ -70,7 +70,8 @@ StatScreenControl::InfoControl::InfoControl(Scene* scene)
     if (hero != nullptr) {
         params[u"%character_name%"] = hero->name;
         params[u"%gender%"] = window_text("root/gender/@" + hero->look_set);
-        params[u"%vehicle%"] = window_text("root/vehicle_names/@" + hero->vehicle());
+        // A hero on foot has no vehicle to name (as one without a job).
+        params[u"%vehicle%"] = hero->vehicle().empty() ? u"" : window_text("root/vehicle_names/@" + hero->vehicle());
         const JobsSceneObject* jobs = scene->jobs().get();
         const JobsSceneObject::JobDataProp* job = jobs ? jobs->find_job(hero->params.job) : nullptr;
         params[u"%job_name%"] = job ? window_text("root/job_names/@" + hero->params.job) : u"";

@@ -2,6 +2,7 @@
 
 #include "platform/text/CodePage.h"
 #include "quobel/ConfigStore.h"
+#include "vanto/log/Fallbacks.h"
 
 namespace vanto::quobel {
 
@@ -71,6 +72,7 @@ std::u16string Skin::format_text(const std::string& path, const Replacements& re
             if (const xml::NodePtr node = xml::find_node(document_, path))
                 return node->text();
         }
+        note_fallback("text key", path);
         return widen(path);
     }
     const std::string element = element_part(path);
@@ -85,6 +87,7 @@ std::u16string Skin::format_text(const std::string& path, const Replacements& re
         if (xml::get_attribute(document_, element, name, value))
             return value;
     }
+    note_fallback("text key", path);
     return widen(path);
 }
 

@@ -30,6 +30,7 @@
 #include "game_framework/logic/BaseGameSession.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Skin.h"
+#include "vanto/log/Fallbacks.h"
 #include "vanto/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -577,6 +578,30 @@ TEST_F(KindsA, PurchaseFiltersPerKind)
         EXPECT_EQ(t->description(), c.key);
         scene->remove_object(t.get());
     }
+}
+
+// A task whose filters are not set looks no name up for them, so its text
+// leaves no fallback of a name key in the log; a set filter's name is
+// looked up.
+TEST_F(KindsA, UnsetFiltersLookNoNameUp)
+{
+    vanto::forget_fallbacks();
+    int n = 0;
+    for (const char* id : {"buy_vehicle", "buy_furniture", "eat_food", "get_job"}) {
+        const auto t = task(std::string(id) + "_" + std::to_string(++n));
+        ASSERT_NE(t, nullptr) << id;
+        t->description();
+        scene->remove_object(t.get());
+    }
+    for (const char* key : {"root/vehicle_names/@", "root/vehicle_buildings/@", "root/furniture_names/@",
+                            "root/furniture_buildings/@", "root/food_names/@", "root/food_group_names/@",
+                            "root/job_names/@"})
+        EXPECT_TRUE(vanto::note_fallback("text key", key)) << key << " was looked up";
+    const auto named = task("eat_food_" + std::to_string(++n), {{"food_name", "pie"}});
+    named->description();
+    EXPECT_FALSE(vanto::note_fallback("text key", "root/food_names/@pie")) << "a set filter's name is looked up";
+    scene->remove_object(named.get());
+    vanto::forget_fallbacks();
 }
 
 TEST_F(KindsA, PurchaseOwnershipCountsAtActivationOnlyWithGroupAndName)

@@ -6,6 +6,7 @@
 #include "game/windows/StatScreenControl.h"
 #include "game/windows/StatsControl.h"
 #include "quobel/gui/Tooltip.h"
+#include "vanto/log/Fallbacks.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,18 @@ TEST_F(StatScreen, TheSheetCountsFromOneAndPlacesAnUnrankedHeroAt21)
         StatScreenControl::InfoControl info(scene.get());
         EXPECT_EQ(narrow(info.text()), row.sheet);
     }
+}
+
+// A hero on foot: the sheet names no vehicle and looks no name up (the
+// key never shows as the text).
+TEST_F(StatScreen, AHeroOnFootHasNoVehicleOnTheSheet)
+{
+    text("root/screens/statistics/@info", u"[%vehicle%]");
+    vanto::forget_fallbacks();
+    StatScreenControl::InfoControl info(scene.get());
+    EXPECT_EQ(narrow(info.text()), "[]");
+    EXPECT_TRUE(vanto::note_fallback("text key", "root/vehicle_names/@")) << "the empty name was looked up";
+    vanto::forget_fallbacks();
 }
 
 TEST_F(StatScreen, SkillValuesRoundHalvesAwayFromZero)
