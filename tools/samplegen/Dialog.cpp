@@ -7,6 +7,7 @@
 
 #include "Canvas.h"
 
+#include "platform/files/FileSystem.h"
 #include "platform/text/CodePage.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ const Rgb kPaper{1.0, 0.97, 0.88};
 // 64 x 64, cut by the borders (28, 28, 12, 12) of root/dialogs/baloon: the
 // body's corners and edges lie in the outer cells, the pointer whose tip is
 // at (3, 3) lies wholly in the top-left corner, the centre is plain paper.
-bool BalloonFrame(const std::string& folder)
+bool BalloonFrame(const std::string& path)
 {
     Canvas c(64, 64, 0x00000000u);
     auto body = [](double x, double y, double inset) {
@@ -46,7 +47,7 @@ bool BalloonFrame(const std::string& folder)
     auto tail = [](double x, double y) { return TriangleDistance(x, y, 3, 3, 26, 20, 16, 26); };
     c.Fill([&](double x, double y) { return std::min(body(x, y, 0), tail(x, y)); }, kInk);
     c.Fill([&](double x, double y) { return std::min(body(x, y, 2), tail(x, y) + 2); }, kPaper);
-    return c.WritePng(folder + "/dialog_baloon.png");
+    return c.WritePng(path);
 }
 
 // 160 x 192: the town guide in a round-cornered frame.
@@ -119,7 +120,12 @@ void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v)
 
 bool WriteDialogPictures(const std::string& folder)
 {
-    return BalloonFrame(folder) && Portrait(folder) && BoxPanel(folder) && BoxButtons(folder);
+    return BalloonFrame(folder + "/dialog_baloon.png") && Portrait(folder) && BoxPanel(folder) && BoxButtons(folder);
+}
+
+bool WriteGameDialogPictures(const std::string& gui)
+{
+    return platform::MakeFolders(gui + "/dialogs") && BalloonFrame(gui + "/dialogs/baloon.png");
 }
 
 bool WriteVoice(const std::string& folder)

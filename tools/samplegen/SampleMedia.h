@@ -101,6 +101,9 @@ bool WriteDefaultButtonSounds(const std::string& folder);
 // The sample dialog and the quit box: dialog_baloon.png (the balloons'
 // frame), dialog_portrait.png, box_panel.png and box_button_<look>.png.
 bool WriteDialogPictures(const std::string& folder);
+// The same balloon frame among the game's own pictures, for the town's
+// dialogs: dialogs/baloon.png under the game's gui folder.
+bool WriteGameDialogPictures(const std::string& gui);
 
 // A WAV file of 16-bit mono PCM at `rate` frames a second; `pcm` holds the
 // little-endian samples.

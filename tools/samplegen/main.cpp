@@ -86,7 +86,8 @@ int main(int argc, char** argv)
     }
     if (!samplegen::WritePictures(images) || !samplegen::WriteScreenPictures(images) ||
         !samplegen::WriteRoute(images) || !samplegen::WriteControlsPictures(images) ||
-        !samplegen::WriteDialogPictures(images) || !samplegen::WriteClick(sounds) ||
+        !samplegen::WriteDialogPictures(images) || !samplegen::WriteGameDialogPictures(gui) ||
+        !samplegen::WriteClick(sounds) ||
         !samplegen::WriteMoneySpent(level_sounds) ||
         !samplegen::WriteTownIconPictures(folder + "/game/levels/main") ||
         !samplegen::WriteButtonSounds(sounds) || !samplegen::WriteDefaultButtonSounds(sounds) ||

@@ -413,7 +413,10 @@ void TutorialSceneObject::update_stages(Scene& s, float dt)
         return;
     }
     if (!eat_reminder_shown) {
-        if (s.day_number() >= 1 && !hero->params.ate_today && hero->params.time_units <= 50.0f && !dialog_shown(s)) {
+        // The reminder waits until the night's report is closed: over it the
+        // player could not read it.
+        if (s.day_number() >= 1 && !hero->params.ate_today && hero->params.time_units <= 50.0f &&
+            !dialog_shown(s) && hero->night_report == nullptr) {
             eat_reminder_shown = true;
             show("tutorial/dont_forget_eat_today");
         }

@@ -1,9 +1,13 @@
 // The message boxes of the packed sample content: every text their common
 // layout places, on the back panel and on each button, has a font of the
 // game or of the skin in the language's layout, so no box comes up blank.
+// The town's dialog balloons likewise find their font and frame among the
+// resources they ask.
 
 #include "LoadedGameResources.h"
 #include "game/samples/PackedSampleScreens.h"
+#include "game/scene/Scene.h"
+#include "game/scene/SceneAssembly.h"
 
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Skin.h"
@@ -73,4 +77,43 @@ TEST_F(MessageBoxContent, EveryBoxTextAndButtonLabelHasALanguageFont)
     for (const char* box : {"tutorial_buildings_desc", "discounts_building_visit_bonus", "map_character"})
         for (const char* text : {"/back_panel/text", "/buttons/ok/text"})
             EXPECT_NE(std::find(checked.begin(), checked.end(), boxes + box + text), checked.end()) << box << text;
+}
+
+TEST_F(MessageBoxContent, EveryTownDialogBalloonHasAFontAndAFrameOfTheResourcesItAsks)
+{
+    using vanto::quobel::common_property_manager_id;
+    using vanto::quobel::lang_property_manager_id;
+    using namespace vanto::quobel_game::vor_lane;
+    std::shared_ptr<Scene> scene;
+    create_main_scene("main", [](const std::string& name) { return std::make_shared<Scene>(name); }, scene);
+    ASSERT_NE(scene, nullptr);
+    const vanto::properties::PropertyManager* level = managers.find("main");
+    const vanto::properties::PropertyManager* common = managers.find(common_property_manager_id);
+    const vanto::properties::PropertyManager* lang = managers.find(lang_property_manager_id);
+    ASSERT_TRUE(level && common && lang);
+    const auto game = game_content_test::loaded_game_resources();
+    const auto value = [](const vanto::properties::Properties* node, const char* key) {
+        const vanto::properties::Property* p = node ? node->find(key) : nullptr;
+        return p ? p->value() : std::string();
+    };
+
+    std::vector<std::string> checked;
+    for (const auto& [name, node] : level->nodes()) {
+        if (name.rfind("root/scenes/main/dialogs/", 0) != 0 || !ends_with(name, "/baloon"))
+            continue;
+        SCOPED_TRACE(name);
+        checked.push_back(name);
+        // The town's balloons take the game's own pictures and fonts.
+        EXPECT_EQ(value(node.get(), "common_resource"), "true");
+        const std::string base = value(node.get(), "tooltip_base");
+        const std::string frame = value(common->find(base), "frame_image");
+        EXPECT_NE(game->get_image(frame), nullptr) << "the frame \"" << frame << "\" of " << base;
+        const std::string font = value(lang->find(name), "font");
+        EXPECT_NE(game->get_font(font), nullptr) << "the font \"" << font << "\"";
+    }
+    for (const char* dialog : {"tutorial/task_panel", "tutorial/go_sleep", "heal_river", "global_spell_task_help"})
+        EXPECT_NE(std::find(checked.begin(), checked.end(),
+                            std::string("root/scenes/main/dialogs/") + dialog + "/page_1/baloon"),
+                  checked.end())
+            << dialog;
 }

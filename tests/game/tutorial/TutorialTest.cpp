@@ -18,6 +18,7 @@
 #include "game/tasks/TasksSceneObject.h"
 #include "game/town/MapObjects.h"
 #include "game/tutorial/TutorialSceneObject.h"
+#include "game/windows/SleepScreenControl.h"
 
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/logic/User.h"
@@ -345,6 +346,21 @@ TEST_F(Tutorial, EachStageEndsOnItsOwnEvent)
     frame();
     EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/dont_forget_eat_today"}));
     EXPECT_TRUE(tutorial->eat_reminder_shown);
+}
+
+TEST_F(Tutorial, TheEatReminderWaitsUntilTheNightReportIsClosed)
+{
+    at_stage(6);
+    scene->set_day(1);
+    hero->params.ate_today = false;
+    hero->params.time_units = 40;
+    hero->night_report = std::make_shared<SleepScreenControl>(scene.get(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    frames(3);
+    EXPECT_TRUE(take_log().empty()) << "not over the night's report";
+    EXPECT_FALSE(tutorial->eat_reminder_shown);
+    hero->night_report.reset();
+    frame();
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/dont_forget_eat_today"}));
 }
 
 TEST_F(Tutorial, TheFirstNightIsGivenToTheUserAsAFlag)
