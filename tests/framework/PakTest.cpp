@@ -1,5 +1,6 @@
 // Pak archives and the file layer over them.
 
+#include "support/TestPaths.h"
 #include "framework/pak/PakFormat.h"
 #include "framework/pak/PakInterface.h"
 #include "framework/pak/PakWriter.h"

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "quobel/PropertyWnd.h"
 
 #include "FakePropertyWindow.h"

@@ -4,19 +4,15 @@
 // archives. Without the game the content is not packed and the tests skip.
 
 #include "framework/pak/PakInterface.h"
+#include "support/TestPaths.h"
 
 #include <string>
 #include <vector>
 
 namespace sample_content {
 
-#ifdef VORLANE_PACKAGES_DIR
-inline constexpr const char* kPackages = VORLANE_PACKAGES_DIR;
-inline constexpr const char* kLanguage = VORLANE_LANGUAGE;
-#else
-inline constexpr const char* kPackages = nullptr;
-inline constexpr const char* kLanguage = "";
-#endif
+inline const char* const& kPackages = test_paths::packages_dir;
+inline const char* const& kLanguage = test_paths::language;
 
 inline std::string Archive(const std::string& name) { return std::string(kPackages) + "/" + name + ".pak"; }
 

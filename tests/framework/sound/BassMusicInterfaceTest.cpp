@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "framework/sound/BassMusicInterface.h"
 #include "platform/files/Folders.h"
 #include "platform/ScratchFolder.h"

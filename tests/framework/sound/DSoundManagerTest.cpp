@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "SoundTestFixture.h"
 
 #include "framework/pak/PakInterface.h"

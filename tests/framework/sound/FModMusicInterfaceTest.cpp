@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "framework/sound/FModMusicInterface.h"
 #include "framework/sound/SoundTestFixture.h"
 #include "framework/util/PathUtil.h"

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "framework/sound/SoundReaders.h"
 #include "platform/files/File.h"
 #include "platform/files/FileSystem.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/TestPaths.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/imagelib/ImageLib.h"
 

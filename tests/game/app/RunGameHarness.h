@@ -12,6 +12,7 @@
 // guard, by the run's own frame limit.
 
 #include "game/app/GamePaths.h"
+#include "support/TestPaths.h"
 #include "game/app/RunGame.h"
 #include "game/app/VorlaneApp.h"
 #include "game/app/VorlaneScreenSystem.h"
@@ -57,10 +58,6 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
-
-#ifndef VORLANE_PACKAGES_DIR
-#error "the harness needs the packed sample content (VORLANE_PACKAGES_DIR)"
-#endif
 
 namespace run_game_test {
 
@@ -353,7 +350,10 @@ protected:
     // into the install folder.
     void install_game()
     {
-        const fs::path packages = VORLANE_PACKAGES_DIR;
+        // The harness's programs are built with the game, which packs the
+        // content; without it there is nothing to install.
+        ASSERT_NE(test_paths::packages_dir, nullptr) << "the harness needs the packed sample content";
+        const fs::path packages = test_paths::packages_dir;
         fs::create_directories(install / "packages");
         for (const auto& entry : fs::directory_iterator(packages))
             fs::copy_file(entry.path(), install / "packages" / entry.path().filename(),

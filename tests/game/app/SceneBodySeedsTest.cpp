@@ -16,6 +16,7 @@
 //
 // (one command line, run from the source tree's root).
 
+#include "support/TestPaths.h"
 #include "RunGameHarness.h"
 
 #include "game/catalogues/Catalogues.h"

@@ -3,6 +3,7 @@
 // and the fountain's dialog of the town level, built from the packed
 // sample content.
 
+#include "support/TestPaths.h"
 #include "game/app/GamePaths.h"
 
 #include "game/samples/PackedSampleScreens.h"

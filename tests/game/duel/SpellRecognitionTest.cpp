@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "game/duel/SpellRecognition.h"
 
 #include "framework/display/MemoryImage.h"

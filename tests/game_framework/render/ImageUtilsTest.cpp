@@ -1,5 +1,6 @@
 // Pixel work on images: grey, channel shifts, masks, overlap, gradients,
 // outlines, controls drawn into images and PNG files.
+#include "support/TestPaths.h"
 #include "game_framework/render/ImageUtils.h"
 
 #include "framework/display/MemoryImage.h"
