@@ -665,7 +665,7 @@ void DDImage::DrawTrianglesTex(Image* texture, const TriVertex* vertices, int tr
                                   linearFilter);
     return;
   }
-  if (vertices == nullptr || triangleCount <= 0 || (drawMode != 0 && drawMode != 1)) return;
+  if (vertices == nullptr || triangleCount <= 0 || drawMode != 0) return;
   if (auto* mt = dynamic_cast<MemoryImage*>(tex.image)) {
     mt->CommitBits();
     if (!Readable(*mt)) return;

@@ -324,9 +324,8 @@ void MemoryImage::MatrixCore(Image* src, float x, float y, const Matrix3& matrix
         sr.y += src->parentRect.y;
         src = src->parent;
     }
-    // The matrix blit draws the normal mode only.
     auto* source = dynamic_cast<MemoryImage*>(src);
-    if (drawMode != 0 || !source || source->width <= 0 || source->height <= 0)
+    if (!source || source->width <= 0 || source->height <= 0)
         return;
     const float hw = static_cast<float>(sr.width) / 2;
     const float hh = static_cast<float>(sr.height) / 2;
@@ -375,7 +374,7 @@ void MemoryImage::TriangleCore(Image* src, const TriVertex* vertices, int triang
                                int formatCode, float transX, float transY, bool linearFilter, float offsetU,
                                float offsetV, float scaleU, float scaleV)
 {
-    if (!vertices || triangleCount <= 0 || (drawMode != 0 && drawMode != 1))
+    if (!vertices || triangleCount <= 0 || drawMode != 0)
         return;
     // The texture's alpha flags and bits are taken once for the whole list.
     RasterSource source;

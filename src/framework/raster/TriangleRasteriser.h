@@ -68,10 +68,7 @@ public:
                          const RasterTexture* texture, const RasterTint* tint, int format, bool filter);
 
     // Draws the vertices as a triangle strip: (0, 1, 2), (1, 3, 2), (2, 3, 4)...
-    // Draw mode 0 blends the source over the destination; mode 1 adds the
-    // source, weighted by its alpha, to the destination's colour channels
-    // (saturating, the destination's alpha kept), the whole strip drawn
-    // first as one picture; other modes draw nothing. texture may be null (untextured). The tint
+    // Only draw mode 0 draws. texture may be null (untextured). The tint
     // multiplies the result unless it is opaque white. The clip is the closed
     // box from (x, y) to (x + width - 1, y + height - 1), held to the
     // destination; its last column and row are never written, because
@@ -87,11 +84,6 @@ public:
     static void DrawTriangles(const RasterVertex* vertices, int count, MemoryImage* texture, const Color& tint,
                               int drawMode, const Rect& clip, const RasterTarget& dest, bool filter,
                               bool vertexColours);
-
-    // Draw mode 1 of DrawTriangles.
-    static void DrawAdditive(const RasterVertex* vertices, int count, const RasterSource* texture,
-                             const Color& tint, const Rect& clip, const RasterTarget& dest, bool filter,
-                             bool vertexColours);
 
     // The texture description of a memory image: brings its alpha flags up
     // to date and takes its 32-bit bits. False when there are none.

@@ -244,10 +244,8 @@ TEST_F(TransformBlits, TriangleVertexColoursOnlyWhenAnyIsSet)
     EXPECT_EQ(At(b, 1, 1), 0xFF00FE00u);
     MemoryImage c;
     Blank(c, 8, 8);
-    // Draw mode 1 adds the colour and keeps the destination's alpha.
     c.DrawTrianglesTex(&texture, plain, 1, Rect(0, 0, 8, 8), Color::White, 1, 0, 0, false);
-    EXPECT_EQ(At(c, 1, 1), 0x00FFFFFFu);
-    EXPECT_EQ(At(c, 7, 7), 0u);
+    EXPECT_EQ(At(c, 1, 1), 0u);
 }
 
 // The texture's alpha flags follow its bits: once a texel turns transparent

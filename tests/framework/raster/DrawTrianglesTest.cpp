@@ -130,62 +130,13 @@ TEST_F(DrawTriangles, TextureCoordinatesBeyondRangeDoNotOverflow)
     EXPECT_TRUE(canvas.GuardIntact());
 }
 
-TEST_F(DrawTriangles, OnlyNormalAndAdditiveDrawModesDraw)
+TEST_F(DrawTriangles, OnlyNormalDrawModeDraws)
 {
-    for (int mode : {2, 3, -1}) {
+    for (int mode : {1, 2, 3, -1}) {
         Canvas canvas(8, 8, Kivo::kRasterXrgb888, 0);
         Draw(canvas, {V(0, 0), V(8, 0), V(0, 8)}, nullptr, kWhite, mode);
         EXPECT_EQ(canvas.CountEqual(0), 64) << mode;
     }
-}
-
-// Onto black, adding the source is drawing it over an opaque black: every
-// format, filtered or not, gives the normal mode's colours (a destination
-// with alpha compares with the opaque one), the destination's alpha kept.
-TEST_F(DrawTriangles, AdditiveOntoBlackGivesTheNormalColours)
-{
-    std::vector<uint32_t> texels(16, 0xFFC08040);
-    texels[5] = 0x80FF00FF;
-    RasterSource texture{texels.data(), 4, 4, true, false};
-    const std::vector<RasterVertex> triangle = {V(0.5f, 0.5f, 0, 0, 0), V(11, 1, 0, 1, 0), V(1, 9, 0, 0, 1)};
-    for (int format : {0x8888, 0x888, 0x565, 0x555})
-        for (bool filter : {false, true}) {
-            Canvas normal(12, 12, format == 0x8888 ? 0x888 : format, 0);
-            Canvas added(12, 12, format, 0);
-            Draw(normal, triangle, &texture, Color{255, 255, 255, 200}, 0, filter, false);
-            Draw(added, triangle, &texture, Color{255, 255, 255, 200}, 1, filter, false);
-            const uint32_t colour = Is16(format) ? 0xFFFFu : 0xFFFFFFu;
-            int covered = 0;
-            for (int y = 0; y < 12; ++y)
-                for (int x = 0; x < 12; ++x) {
-                    EXPECT_EQ(added.At(x, y) & colour, normal.At(x, y) & colour)
-                        << format << " " << filter << " at " << x << "," << y;
-                    if (!Is16(format)) {
-                        EXPECT_EQ(added.At(x, y) >> 24, 0u);
-                    }
-                    covered += (normal.At(x, y) & colour) != 0;
-                }
-            EXPECT_GT(covered, 20) << format;
-            EXPECT_TRUE(added.GuardIntact()) << format;
-        }
-}
-
-TEST_F(DrawTriangles, AdditiveSaturatesEachChannelAndLeavesTheRestAlone)
-{
-    std::vector<uint32_t> texels(16, 0xFF402010);
-    RasterSource texture{texels.data(), 4, 4, false, false};
-    Canvas canvas(12, 12, Kivo::kRasterArgb8888, 0x80F0F0F0);
-    // The upper left half of a 10 x 10 square.
-    Draw(canvas, {V(0, 0, 0, 0, 0), V(10, 0, 0, 1, 0), V(0, 10, 0, 0, 1)}, &texture, kWhite, 1, false, false);
-    EXPECT_EQ(canvas.At(1, 1), 0x80FFFFFFu) << "each channel saturates";
-    EXPECT_EQ(canvas.At(11, 11), 0x80F0F0F0u);
-    EXPECT_EQ(canvas.At(9, 9), 0x80F0F0F0u);
-    canvas.Fill(0xFF102030);
-    Draw(canvas, {V(0, 0, 0, 0, 0), V(10, 0, 0, 1, 0), V(0, 10, 0, 0, 1)}, &texture, kWhite, 1, false, false);
-    EXPECT_EQ(canvas.At(2, 2), 0xFF504040u);
-    // Drawn twice, it adds twice.
-    Draw(canvas, {V(0, 0, 0, 0, 0), V(10, 0, 0, 1, 0), V(0, 10, 0, 0, 1)}, &texture, kWhite, 1, false, false);
-    EXPECT_EQ(canvas.At(2, 2), 0xFF906050u);
 }
 
 TEST_F(DrawTriangles, UntexturedWithoutVertexColoursDrawsNothing)

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -85,45 +84,6 @@ TEST_F(BuildingPicture, StopAtEndFinishesTheCycleRestsAtZeroAndGlowsOnlyWhileAni
     const auto again = drawn(building);
     EXPECT_TRUE(glows(again)) << "the player's colour and mode came back after the glow";
     EXPECT_EQ(again[0], lit[0]);
-}
-
-// Drawn in memory, as the software display draws: the glow adds a fifth of
-// the picture's colour to what lies under it, and goes with the stop.
-TEST_F(BuildingPicture, TheGlowBrightensThePixelsInMemory)
-{
-    auto animation = std::make_shared<vanto::quobel::a3d::Animation>();
-    auto& mesh = anim_test::add_quad(*animation, 0, 0, 16, 16, anim_test::solid_image(16, 16, 0xFF604020));
-    mesh.transform.range_start = 0;
-    mesh.transform.range_end = 1;
-    A3dBuildingRenderable building(animation);
-    building.set_position({4, 4});
-    const auto pixel = [&building] {
-        Kivo::MemoryImage target;
-        target.Create(32, 32);
-        for (int i = 0; i < 32 * 32; ++i)
-            target.GetBits()[i] = 0xFF000000u;
-        target.BitsChanged();
-        {
-            Kivo::Graphics g(&target);
-            building.draw(g);
-        }
-        return target.GetBits()[12 * 32 + 12] & 0xFFFFFFu;
-    };
-    building.animating = false;
-    const std::uint32_t still = pixel();
-    for (const int shift : {16, 8, 0})
-        EXPECT_NEAR(static_cast<int>((still >> shift) & 0xFF), (0x604020 >> shift) & 0xFF, 4) << std::hex << still;
-    building.animating = true;
-    const std::uint32_t lit = pixel();
-    // 50 / 255 of each channel on top, give or take the rounding of the
-    // weights.
-    for (const int shift : {16, 8, 0}) {
-        const int base = static_cast<int>((still >> shift) & 0xFF);
-        const int channel = static_cast<int>((lit >> shift) & 0xFF);
-        EXPECT_NEAR(channel - base, base * 50 / 255, 2) << "channel at bit " << shift << " of " << std::hex << lit;
-    }
-    building.stop_at_end = true;
-    EXPECT_EQ(pixel(), still);
 }
 
 TEST_F(BuildingPicture, AnA3dPictureMeasuresTheBoxItDraws)
