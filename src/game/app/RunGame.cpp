@@ -41,6 +41,7 @@
 #include "framework/widgets/Widget.h"
 #include "platform/files/Folders.h"
 #include "platform/headless/HeadlessControl.h"
+#include "platform/system/Clock.h"
 #include "platform/system/HostLog.h"
 #include "platform/text/CodePage.h"
 #include "platform/window/Events.h"
@@ -151,10 +152,24 @@ public:
         return true;
     }
 
+    bool DoUpdateFrames() override
+    {
+        if (!options_.on_update_time)
+            return VorlaneApp::DoUpdateFrames();
+        const std::uint64_t start = platform::HostPerformanceCounter();
+        const bool updated = VorlaneApp::DoUpdateFrames();
+        if (updated)
+            options_.on_update_time(seconds_since(start));
+        return updated;
+    }
+
     bool DrawDirtyStuff() override
     {
+        const std::uint64_t start = options_.on_draw_time ? platform::HostPerformanceCounter() : 0;
         if (!VorlaneApp::DrawDirtyStuff())
             return false;
+        if (options_.on_draw_time)
+            options_.on_draw_time(seconds_since(start));
         const bool limit = run_.frame_presented(logos_over());
         if (hashes_.is_open()) {
             char line[40];
@@ -195,6 +210,12 @@ public:
     }
 
 private:
+    static double seconds_since(std::uint64_t start)
+    {
+        return static_cast<double>(platform::HostPerformanceCounter() - start) /
+               static_cast<double>(platform::PerformanceFrequency());
+    }
+
     bool logos_over() const
     {
         return menu_ == nullptr || menu_->logo() == nullptr || menu_->logo()->is_finished();

@@ -55,6 +55,11 @@ struct RunOptions {
     std::string command_line;
     // After every presented frame, with the frame's number from 1.
     std::function<void(const GameRunView&, long frame)> on_frame;
+    // With the host time in seconds that each update step took (the
+    // framework's update and the game's step) and that each drawn frame
+    // took (drawing and presenting, the hooks above left out).
+    std::function<void(double seconds)> on_update_time;
+    std::function<void(double seconds)> on_draw_time;
 };
 
 // Runs the game once.  The backend is started by the caller.  0 after a

@@ -39,6 +39,11 @@ std::uint64_t PerformanceCounter()
     return Nanos();
 }
 
+std::uint64_t HostPerformanceCounter()
+{
+    return RealNanos();
+}
+
 std::uint64_t PerformanceFrequency()
 {
     return kNanosPerSecond;

@@ -21,6 +21,10 @@ std::uint32_t TickCount();
 std::uint64_t PerformanceCounter();
 std::uint64_t PerformanceFrequency();
 
+// The host's own high-resolution counter in the same steps, in manual mode
+// too: what measurements of a run on the manual clock read.
+std::uint64_t HostPerformanceCounter();
+
 // Waits `ms` milliseconds (0 yields the processor); in manual mode advances
 // the manual clock by `ms` and returns at once.
 void Sleep(std::uint32_t ms);

@@ -38,6 +38,21 @@ TEST_F(ManualClockTest, TickCounterAndSleepFollowTheManualClock)
     EXPECT_EQ(PerformanceCounter(), counter + 60'250 * perMs);
 }
 
+TEST_F(ManualClockTest, HostCounterFollowsTheRealClockNotTheManualOne)
+{
+    const std::uint64_t host = HostPerformanceCounter();
+    const std::uint64_t counter = PerformanceCounter();
+    AdvanceManualClock(3'600'000); // an hour on the manual clock
+    const auto before = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - before < std::chrono::milliseconds(5)) {
+    }
+    const std::uint64_t perMs = PerformanceFrequency() / 1000;
+    EXPECT_EQ(PerformanceCounter(), counter + 3'600'000 * perMs);
+    const std::uint64_t passed = HostPerformanceCounter() - host;
+    EXPECT_GE(passed, 5 * perMs);
+    EXPECT_LT(passed, 60'000 * perMs); // not the manual hour
+}
+
 TEST_F(ManualClockTest, TickWrapsAt32Bits)
 {
     const std::uint32_t tick = TickCount();
