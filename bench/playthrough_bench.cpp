@@ -35,7 +35,7 @@ namespace {
 
 constexpr double kStepSeconds = 0.010;
 constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr int kRepeats = 30;
+constexpr int kRepeats = 100;
 // The play-through's clock: every pass moves it 100 ms, from the same start.
 constexpr long kStepClockMs = 100;
 constexpr std::uint64_t kClockStartMs = 3'600'000;

@@ -151,6 +151,46 @@ TEST_F(FileTest, FileBufWritesWhenFullSyncedSeekedOrClosed)
     EXPECT_EQ(buffer.close(), nullptr);
 }
 
+TEST_F(FileTest, FileBufCountsTheBytesLeftAcrossFillsSeeksGrowthAndWrites)
+{
+    put("n", std::string(10000, 'x'));
+    vanto::io::FileBuf buffer;
+    ASSERT_NE(buffer.open(path("n").c_str(), FileMode::in | FileMode::out | FileMode::binary), nullptr);
+    std::string got(5000, '\0');
+    auto take = [&](std::streamsize n) { return buffer.sgetn(got.data(), n); };
+    ASSERT_EQ(take(100), 100);
+    EXPECT_EQ(buffer.bytes_left(), 9900);
+    EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur), 100);
+    ASSERT_EQ(take(4900), 4900); // into the second fill
+    EXPECT_EQ(buffer.bytes_left(), 5000);
+    EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur), 5000);
+
+    // Bytes added behind the reader count once the buffer reads on.
+    {
+        vanto::File more;
+        ASSERT_TRUE(more.open(path("n").c_str(), FileMode::out | FileMode::app | FileMode::binary));
+        ASSERT_EQ(more.write(std::string(1000, 'y').data(), 1000), 1000);
+    }
+    ASSERT_EQ(take(4000), 4000); // past the third fill
+    EXPECT_EQ(buffer.bytes_left(), 2000);
+    EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur), 9000);
+
+    EXPECT_EQ(buffer.pubseekpos(10500), 10500);
+    EXPECT_EQ(buffer.bytes_left(), 500);
+    EXPECT_EQ(buffer.in_avail(), 500);
+    EXPECT_EQ(buffer.sbumpc(), 'y');
+    EXPECT_EQ(buffer.bytes_left(), 499);
+
+    // Written past the end, then read again from the start: the new size.
+    EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::end), 11000);
+    EXPECT_EQ(buffer.sputn("zz", 2), 2);
+    EXPECT_EQ(buffer.bytes_left(), -1); // while writing
+    EXPECT_EQ(buffer.pubseekpos(0), 0);
+    EXPECT_EQ(buffer.bytes_left(), 11002);
+    EXPECT_EQ(buffer.sbumpc(), 'x');
+    EXPECT_EQ(buffer.bytes_left(), 11001);
+}
+
 TEST_F(FileTest, TextModeBufferSeeks)
 {
     put("r", "a\r\nb\r\nc");

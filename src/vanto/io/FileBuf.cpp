@@ -68,8 +68,23 @@ void BasicFileBuf::empty_areas()
     in_putback_ = false;
 }
 
+std::int32_t BasicFileBuf::file_position()
+{
+    if (known_at_ < 0)
+        known_at_ = file_->seek(0, 1);
+    return known_at_;
+}
+
+std::int32_t BasicFileBuf::file_size()
+{
+    if (known_size_ < 0)
+        known_size_ = file_->size();
+    return known_size_;
+}
+
 void BasicFileBuf::reset_all()
 {
+    forget_file_state();
     empty_areas();
     reading_ = writing_ = failed_ = false;
     saved_first_ = saved_next_ = saved_end_ = nullptr;
@@ -82,6 +97,8 @@ bool BasicFileBuf::flush_put()
     const std::int32_t n = static_cast<std::int32_t>(pptr() - pbase());
     const char* data = pbase();
     setp(buffer_, buffer_ + size_ - 1);
+    if (n > 0)
+        forget_file_state();
     if (n > 0 && file_->write(data, n) != n) {
         failed_ = true;
         reading_ = writing_ = false;
@@ -125,6 +142,7 @@ BasicFileBuf::int_type BasicFileBuf::underflow()
         return traits_type::to_int_type(*gptr());
     if (!enter_read())
         return traits_type::eof();
+    forget_file_state();
     const std::int32_t n = file_->read(buffer_, static_cast<std::int32_t>(size_));
     if (n <= 0) {
         setg(buffer_, buffer_, buffer_);
@@ -164,8 +182,8 @@ std::streamsize BasicFileBuf::showmanyc()
         return -1;
     if (in_putback_)
         return egptr() - gptr();
-    const std::int32_t at = file_->seek(0, 1);
-    const std::int32_t size = file_->size();
+    const std::int32_t at = file_position();
+    const std::int32_t size = file_size();
     return (at >= 0 && at < size) ? size - at : 0;
 }
 
@@ -178,8 +196,8 @@ std::int64_t BasicFileBuf::bytes_left()
         left += egptr() - gptr();
     if (in_putback_ && saved_next_ != nullptr)
         left += saved_end_ - saved_next_;
-    const std::int32_t at = file_->seek(0, 1);
-    const std::int32_t size = file_->size();
+    const std::int32_t at = file_position();
+    const std::int32_t size = file_size();
     if (at >= 0 && at < size)
         left += size - at;
     return left;
@@ -213,6 +231,7 @@ BasicFileBuf::pos_type BasicFileBuf::seekoff(off_type offset, std::ios_base::see
         return fail;
     if (origin != std::ios_base::cur || !reading_) {
         const int from = origin == std::ios_base::beg ? 0 : origin == std::ios_base::cur ? 1 : 2;
+        forget_file_state();
         const std::int32_t at = file_->seek(static_cast<std::int32_t>(offset), from);
         if (at < 0)
             return fail;
@@ -228,7 +247,7 @@ BasicFileBuf::pos_type BasicFileBuf::seekoff(off_type offset, std::ios_base::see
             for (const char* p = gptr(); p < egptr(); ++p)
                 unread += *p == '\n';
     }
-    const std::int32_t file_at = file_->seek(0, 1);
+    const std::int32_t file_at = file_position();
     if (file_at < 0)
         return fail;
     if (offset == 0)
@@ -237,6 +256,7 @@ BasicFileBuf::pos_type BasicFileBuf::seekoff(off_type offset, std::ios_base::see
         gbump(static_cast<int>(offset));
         return pos_type(off_type(file_at - (egptr() - gptr())));
     }
+    forget_file_state();
     const std::int32_t at = file_->seek(static_cast<std::int32_t>(offset - unread), 1);
     if (at < 0)
         return fail;
@@ -251,6 +271,7 @@ BasicFileBuf::pos_type BasicFileBuf::seekpos(pos_type position, std::ios_base::o
     const off_type target = off_type(position);
     if (!is_open() || target < 0 || target > INT32_MAX || !leave_mode())
         return fail;
+    forget_file_state();
     const std::int32_t at = file_->seek(static_cast<std::int32_t>(target), 0);
     if (at < 0)
         return fail;

@@ -47,6 +47,12 @@ private:
     bool leave_mode();
     void empty_areas();
     void reset_all();
+    // The file's position and size, asked of the file once and known until
+    // the buffer next reads, writes or seeks it (a file that grows while it
+    // is read is seen at the next fill).
+    std::int32_t file_position();
+    std::int32_t file_size();
+    void forget_file_state() { known_at_ = known_size_ = -1; }
 
     AbstractFile* file_;
     char* buffer_ = nullptr;
@@ -61,6 +67,8 @@ private:
     char* saved_end_ = nullptr;
     char putback_[8] = {};
     char unbuffered_ = 0;
+    std::int32_t known_at_ = -1;   // -1: not known
+    std::int32_t known_size_ = -1; // -1: not known
 };
 
 // A BasicFileBuf over its own File.
