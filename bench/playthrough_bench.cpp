@@ -6,10 +6,10 @@
 //   - each drawn frame (drawing and presenting), its 99th percentile
 //     against a 60 Hz frame (goal: under half).
 // When the game runs again on day 3 after Continue, its game is saved and
-// the saved game loaded, each many times; beside them, the same bytes of
+// the saved game loaded, many times; in turn with them, the same bytes of
 // both files are written and read again through the same atomic replace (a
 // new temporary file, the old game linked aside, both renamed into place)
-// in the same run (goal: within 2x of each).
+// in the same run (goal: within 2x of each; medians).
 // It prints its four figures; its status is non-zero when the run failed.
 #include <algorithm>
 #include <cstdint>
@@ -108,10 +108,17 @@ struct Figures {
     std::string error;
 };
 
-// Saves and loads the running game, then the same bytes, kRepeats times each.
+// Saves and loads the running game, and puts the same bytes in place and
+// reads them, in turn kRepeats times, so the disk's moods fall on both.
 void measure_save_and_load(const std::shared_ptr<vanto::quobel_game::logic::BaseGame>& game,
                            const vl::SavedGameFiles& files, Figures& figures)
 {
+    const vl::SaveResult first = vl::save_game(game, files);
+    std::string game_bytes, info_bytes;
+    if (!first.saved() || !read_bytes(files.game, game_bytes) || !read_bytes(files.info, info_bytes)) {
+        figures.error = "the game could not be saved and read: " + first.reason;
+        return;
+    }
     std::vector<double> save, save_bytes, load, load_bytes;
     for (int i = 0; i < kRepeats; ++i) {
         double start = now_seconds();
@@ -128,14 +135,7 @@ void measure_save_and_load(const std::shared_ptr<vanto::quobel_game::logic::Base
             figures.error = "the saved game could not be loaded";
             return;
         }
-    }
-    std::string game_bytes, info_bytes;
-    if (!read_bytes(files.game, game_bytes) || !read_bytes(files.info, info_bytes)) {
-        figures.error = "the saved files could not be read";
-        return;
-    }
-    for (int i = 0; i < kRepeats; ++i) {
-        double start = now_seconds();
+        start = now_seconds();
         if (!replace_pair(files, game_bytes, info_bytes)) {
             figures.error = "the same bytes could not be put in place";
             return;
