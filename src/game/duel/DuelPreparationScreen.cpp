@@ -12,6 +12,7 @@
 #include "game/interface/ClothingChangeControl.h"
 #include "game/interface/GoodsTooltip.h"
 #include "game/interface/Helpers.h"
+#include "game/interface/SkinLookups.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
@@ -48,10 +49,10 @@ bool common_layout()
     return quobel::PropertyManagers::find_by_id(common_property_manager_id) != nullptr;
 }
 
-std::u16string skin_text(const std::string& path)
+// The scene's pictures; none without a scene.
+std::shared_ptr<BaseImageLoader> scene_pictures(const Scene* scene)
 {
-    quobel::Skin* skin = quobel::Skin::instance();
-    return skin ? skin->text(path) : std::u16string();
+    return scene ? make_scene_image_loader(*scene) : make_scene_image_loader(std::shared_ptr<SceneResourcesObject>());
 }
 
 std::shared_ptr<quobel::PropertyControlHolder> place(quobel::Control& control, const std::string& node)
@@ -91,7 +92,7 @@ PrepareDuelScreenControl::PrepareDuelScreenControl(Scene* scene, std::string bui
 
     std::shared_ptr<GameResources> game_resources = scene ? get_game_resources(*scene) : nullptr;
     std::shared_ptr<BaseImageLoader> images =
-        make_scene_image_loader(scene ? get_scene_resources(*scene) : nullptr);
+        scene_pictures(scene);
     background_ = images->load("gui/windows/prepare_duel_back");
     if (std::shared_ptr<Kivo::Image> back = images->load("gui/windows/prepare_duel_items_back")) {
         items_back_.set_shared_image(back);
@@ -166,7 +167,7 @@ void PrepareDuelScreenControl::build_button(gui::ButtonWithSpots& button,
     button.set_holder(holder);
     Scene* owner = scene();
     button.add_spot(gui::make_image_button_spot(node + "/back", common_property_manager_id,
-                                                make_scene_image_loader(owner ? get_scene_resources(*owner) : nullptr)),
+                                                scene_pictures(owner)),
                     0);
     button.add_spot(gui::make_text_button_spot_with_text(text, node + "/text", common_property_manager_id,
                                                          owner ? scene_font_loader(*owner) : nullptr),
@@ -195,7 +196,7 @@ std::array<std::shared_ptr<Kivo::Image>, 4> PrepareDuelScreenControl::item_icons
 {
     const Scene* owner = scene();
     const std::shared_ptr<BaseImageLoader> images =
-        make_scene_image_loader(owner ? get_scene_resources(*owner) : nullptr);
+        scene_pictures(owner);
     const std::string stem = "gui/icons/goods/" + group + "/" + name;
     return {images->load(stem + "_normal"), images->load(stem + "_active"), images->load(stem + "_selected"),
             images->load(stem + "_disabled")};
@@ -238,7 +239,7 @@ void PrepareDuelScreenControl::rebuild_item_list()
     const Scene* owner = scene();
     const GoodsSceneObject* goods = owner ? owner->goods().get() : nullptr;
     const std::shared_ptr<BaseImageLoader> images =
-        make_scene_image_loader(owner ? get_scene_resources(*owner) : nullptr);
+        scene_pictures(owner);
     unsigned k = 0;
     math::Point2<int> extent{0, 0};
     if (goods != nullptr && items_holder_) {
@@ -285,7 +286,7 @@ void PrepareDuelScreenControl::refresh_selected_items()
 {
     const Scene* owner = scene();
     const std::shared_ptr<BaseImageLoader> images =
-        make_scene_image_loader(owner ? get_scene_resources(*owner) : nullptr);
+        scene_pictures(owner);
     const auto refresh = [&](gui::ButtonWithSpots& button, const std::shared_ptr<quobel::PropertyControlHolder>& holder,
                              const std::shared_ptr<SelectedItemData>& choice) {
         button.remove_spots();

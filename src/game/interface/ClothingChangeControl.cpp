@@ -6,6 +6,7 @@
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
 #include "game/subject/SubjectImage.h"
@@ -97,7 +98,7 @@ void ChangeClothingControl::set_parts(const std::string& list)
         return;
     std::shared_ptr<BaseImageLoader> images;
     if (const Scene* scene = dynamic_cast<const Scene*>(clothings_.scene()))
-        images = make_scene_image_loader(get_scene_resources(*scene));
+        images = make_scene_image_loader(*scene);
     const bool design = design_mode_value.value();
     for (const std::string& name : split_list(list)) {
         if (name.empty() || picture->part_set_count(name) == 0)

@@ -11,6 +11,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/ControlMovers.h"
 #include "game/interface/Helpers.h"
+#include "game/interface/SkinLookups.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
@@ -55,12 +56,6 @@ bool given_spell(const std::string& name)
 bool common_layout()
 {
     return quobel::PropertyManagers::find_by_id(common_property_manager_id) != nullptr;
-}
-
-std::u16string skin_text(const std::string& path)
-{
-    quobel::Skin* skin = quobel::Skin::instance();
-    return skin ? skin->text(path) : std::u16string();
 }
 
 std::u16string format_one(const std::string& key, const char16_t* parameter, const std::u16string& value)
@@ -119,7 +114,7 @@ DuelButtonsControl::DuelButtonsControl(Scene* scene) : BuildingContentControl(sc
     }
 
     const std::shared_ptr<BaseImageLoader> images =
-        make_scene_image_loader(scene ? get_scene_resources(*scene) : nullptr);
+        scene ? make_scene_image_loader(*scene) : make_scene_image_loader(std::shared_ptr<SceneResourcesObject>());
     const std::shared_ptr<BaseFontLoader> fonts = scene ? scene_font_loader(*scene) : nullptr;
     const std::string button = path + "/go_duel";
     // Without the layouts' manager the screen has its rules but no looks.

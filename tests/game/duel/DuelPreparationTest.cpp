@@ -4,6 +4,9 @@
 
 #include "game/duel/DuelPreparationScreen.h"
 
+#include "framework/display/MemoryImage.h"
+#include "game/app/GamePaths.h"
+#include "game/app/Options.h"
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/catalogues/GoodsSceneObject.h"
 #include "game/catalogues/SpellsSceneObject.h"
@@ -24,6 +27,7 @@
 #include "game_framework/screens/MessageBoxControl.h"
 #include "platform/ScratchFolder.h"
 #include "platform/files/Folders.h"
+#include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Events.h"
 #include "quobel/gui/Skin.h"
@@ -34,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +68,17 @@ public:
 class NoShields : public DuelShieldsPanel {
 public:
     vanto::quobel::Control* control() override { return nullptr; }
+};
+
+// The town whose pictures come from a table.
+struct PictureTown : Scene {
+    PictureTown() : Scene("main") {}
+    std::shared_ptr<Kivo::Image> scene_image(const std::string& name) const override
+    {
+        auto it = images.find(name);
+        return it != images.end() ? it->second : nullptr;
+    }
+    std::map<std::string, std::shared_ptr<Kivo::Image>> images;
 };
 
 // The duel object whose screen is built over those parts and the scene's
@@ -95,7 +111,7 @@ struct DuelRoad : ::testing::Test {
     vanto::quobel::PropertyManagers managers;
     subject_test::ProviderScope provider;
     std::shared_ptr<Game> game = std::make_shared<Game>();
-    std::shared_ptr<Scene> scene = std::make_shared<Scene>("main");
+    std::shared_ptr<PictureTown> scene = std::make_shared<PictureTown>();
     std::shared_ptr<HeroSceneObject> hero = std::make_shared<HeroSceneObject>();
     std::shared_ptr<ClothingsSceneObject> clothes = std::make_shared<ClothingsSceneObject>();
     std::shared_ptr<GoodsSceneObject> goods = std::make_shared<GoodsSceneObject>();
@@ -201,6 +217,20 @@ struct DuelRoad : ::testing::Test {
             else
                 property_test::add(n, key, value);
         }
+    }
+    // A picture of the size for the resource name.
+    void picture(const std::string& name, int width, int height)
+    {
+        auto image = std::make_shared<Kivo::MemoryImage>();
+        image->Create(width, height);
+        scene->images[name] = image;
+    }
+    // The stored value of a common layout node's key.
+    std::string layout_value(const std::string& path, const std::string& key)
+    {
+        const vanto::properties::Properties* n = managers.find(common_property_manager_id)->find(path);
+        const vanto::properties::Property* p = n ? n->find_own(key) : nullptr;
+        return p ? p->value() : "<none>";
     }
     void learn(const std::string& spell) { spells->set_learn_progress("duel", spell, 10.0f); }
     void own(const std::string& item) { clothes->add_owned(item, "atelie", {}); }
@@ -604,6 +634,68 @@ TEST_F(DuelRoad, WithoutARecordThePanelsStayEmptyAndThePreparationClosed)
     EXPECT_FALSE(stadium.mover().is_showing(prepare_duel_control_name));
     EXPECT_FALSE(exit_hidden);
     EXPECT_EQ(strategy_spell_names({"b", "a", "b"}), (std::vector<std::string>{"a", "b"}));
+}
+
+// ---- design mode ----------------------------------------------------------------
+
+TEST_F(DuelRoad, DesignModeStoresTheDrawnSizesOfTheButtonsArrowsAndItemArea)
+{
+    using vanto::quobel::ConfigStore;
+    const std::string go = game_screen_layout_path("duel_building") + "/go_duel";
+    const std::string prepare = prepare_duel_layout_path();
+    const std::string clothing_layout = "root/gui/change_clothing";
+    // Every node stores 10 x 10 and shows a larger back; the spot after the
+    // back (a text, an arrow's icon of 8 x 8) lies far out at (400, 300).
+    // The stadium's button and the arrows store the size of the back alone,
+    // the preparation's two buttons the size with their text; the item area
+    // stores its picture's size.
+    struct Shown {
+        std::string node;
+        const char* back;   // the back's picture; none: the node's own picture
+        const char* second; // "text" or "icon", after the back
+        int width;
+        int height;
+        const char* stored;
+    };
+    const std::vector<Shown> shown = {
+        {go, "go_back", "text", 120, 36, "120; 36"},
+        {prepare + "/exit_button", "exit_back", "text", 90, 30, "400; 300"},
+        {prepare + "/duel_button", "duel_back", "text", 100, 34, "400; 300"},
+        {prepare + "/items", nullptr, nullptr, 260, 180, "260; 180"},
+        {clothing_layout + "/shirt_left", "arrow_left", "icon", 24, 26, "24; 26"},
+        {clothing_layout + "/shirt_right", "arrow_right", "icon", 22, 28, "22; 28"},
+    };
+    picture("gui/windows/prepare_duel_items_back", 260, 180);
+    picture("arrow_icon", 8, 8);
+    node(clothing_layout, {{"parts", "shirt"}}, common_property_manager_id);
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "design mode" : "play");
+        for (const Shown& s : shown) {
+            node(s.node, {{"position", "0; 0"}, {"dimensions", "10; 10"}}, common_property_manager_id);
+            if (s.back == nullptr)
+                continue;
+            picture(s.back, s.width, s.height);
+            node(s.node + "/back", {{"normal_image", s.back}}, common_property_manager_id);
+            node(s.node + "/" + s.second, {{"normal_position", "400; 300"}, {"normal_image", "arrow_icon"}},
+                 common_property_manager_id);
+        }
+        ConfigStore::application().set_config_bool("debug/@design_mode", design);
+        design_mode_value.sync();
+        DuelButtonsControl stadium(scene.get());
+        ConfigStore::application().set_config_bool("debug/@design_mode", false);
+        design_mode_value.sync();
+        ASSERT_NE(stadium.preparation().clothing_control(), nullptr);
+        ASSERT_EQ(stadium.preparation().clothing_control()->parts().size(), 1u);
+        for (const Shown& s : shown) {
+            SCOPED_TRACE(s.node);
+            EXPECT_EQ(layout_value(s.node, "dimensions"), design ? s.stored : "10; 10");
+        }
+        // The holders size their controls by what they store.
+        EXPECT_EQ(stadium.go_button().dimensions(),
+                  design ? (vanto::math::Dimensions2<int>{120, 36}) : (vanto::math::Dimensions2<int>{10, 10}));
+        EXPECT_EQ(stadium.preparation().clothing_control()->parts()[0]->left.dimensions(),
+                  design ? (vanto::math::Dimensions2<int>{24, 26}) : (vanto::math::Dimensions2<int>{10, 10}));
+    }
 }
 
 } // namespace
