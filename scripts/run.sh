@@ -3,7 +3,8 @@
 # content and starts it.  Without a display it runs under Xvfb until the
 # logos and 300 frames more have passed (see scripts/xvfb-session.sh) and
 # leaves a screenshot of what it showed in build/release/screenshot.png: the
-# new hero's wizard on a first start, the main menu on the next.
+# new hero's wizard on a first start; on the next the main menu once a game
+# was saved, the profiles screen when the first start closed in the wizard.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

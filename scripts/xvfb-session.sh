@@ -3,8 +3,9 @@
 # eleven seconds), then 300 frames more (--frames counts only those), after
 # which the game is asked to close as a player closes the window and writes
 # its last frame as screenshot.png.  On a first start (no profile yet) the
-# frames show the new hero's wizard; on the next start the main menu (with
-# Continue once a game was saved).
+# frames show the new hero's wizard; on the next start the main menu once a
+# game was saved (Start then offers Continue), or the profiles screen when
+# the first start closed in the wizard.
 set -u
 dir=$1; shift
 cd "$dir"

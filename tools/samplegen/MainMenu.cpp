@@ -6,8 +6,9 @@
 // the sky of the animated background (sky.png, 1024 x 768) with its drifting
 // cloud (cloud.png).  Under menu/: the new-or-continue window (new_or_continue.png,
 // 420 x 300), the profiles screen's backdrop (profiles_back.png), list
-// (profiles/profiles.png, 460 x 420), row (profile_row.png, 400 x 64) and selected
-// frame (profile_selected.png), its buttons (profile_button.png, 160 x 48),
+// (profiles/profiles.png, 460 x 420, a parchment band under its title),
+// row (profile_row.png, 400 x 64) and selected frame
+// (profile_selected.png), its buttons (profile_button.png, 148 x 48),
 // the pause menu's window (game_menu/background.png, 360 x 330), and the
 // cursor cursors/normal.png (32 x 32, the tip at 2, 2).  The a3d
 // descriptions of tools/a3d/main_menu.txt put the plates and the sky into
@@ -171,6 +172,20 @@ bool Frame(const std::string& path, int w, int h)
     return c.WritePng(path);
 }
 
+// The profiles list, 460 x 420: the board with a parchment band along its
+// top, where the window title's dark text stands.
+bool ProfilesList(const std::string& path)
+{
+    const int w = 460, h = 420;
+    Canvas c(w, h, 0x00000000u);
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 1, 1, w - 1, h - 1, 18); },
+           Rgb{0.78, 0.62, 0.32});
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 5, 5, w - 5, h - 5, 14); },
+           Rgb{0.14, 0.09, 0.08}, 0.85);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 110, 10, 350, 46, 10); }, Rgb{0.95, 0.90, 0.76});
+    return c.WritePng(path);
+}
+
 bool ProfilesBack(const std::string& path)
 {
     Canvas c(420, 768, 0x00000000u);
@@ -216,8 +231,8 @@ bool WriteMainMenuPictures(const std::string& folder)
                 return false;
     return ButtonBack(menu + "/button_back.png", 324, 88) && ButtonBack(menu + "/button_back_small.png", 224, 68) &&
            Sky(menu + "/sky.png") && Cloud(menu + "/cloud.png") && Board(folder + "/menu/new_or_continue.png", 420, 300, 0.95) &&
-           Board(folder + "/profiles/profiles.png", 460, 420, 0.85) && Board(folder + "/menu/profile_row.png", 400, 64, 0.9) &&
-           Frame(folder + "/menu/profile_selected.png", 400, 64) && Board(folder + "/menu/profile_button.png", 160, 48, 1.0) &&
+           ProfilesList(folder + "/profiles/profiles.png") && Board(folder + "/menu/profile_row.png", 400, 64, 0.9) &&
+           Frame(folder + "/menu/profile_selected.png", 400, 64) && Board(folder + "/menu/profile_button.png", 148, 48, 1.0) &&
            ProfilesBack(folder + "/menu/profiles_back.png") && Board(folder + "/game_menu/background.png", 360, 330, 0.95) &&
            NormalCursor(folder + "/cursors/normal.png");
 }

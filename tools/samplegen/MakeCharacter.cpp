@@ -1,5 +1,6 @@
 // The new-character wizard's pictures under make_character/ in the game's
-// gui folder: the faculty panel's board (faculty_back.png, 380 x 420) and
+// gui folder, each board with a parchment band under its title: the
+// faculty panel's board (faculty_back.png, 380 x 420) and
 // the hero's (character_back.png, 380 x 520), the difficulty panel's
 // (difficulty_back.png, 500 x 400); the faculty buttons' looks, plain and
 // selected (faculty_button_<state>.png, faculty_selected_<state>.png,
@@ -26,6 +27,7 @@ namespace {
 
 const Rgb kRim{0.78, 0.62, 0.32};
 const Rgb kBoard{0.16, 0.11, 0.09};
+const Rgb kParchment{0.95, 0.90, 0.76};
 const char* const kStates[4] = {"normal", "active", "selected", "disabled"};
 
 // The face of a state: lighter when the pointer is on it, darker pressed,
@@ -46,6 +48,8 @@ bool Board(const std::string& path, int w, int h)
     c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 1, 1, w - 1, h - 1, 18); }, kRim);
     c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 5, 5, w - 5, h - 5, 14); }, kBoard, 0.92);
     c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 40, 50, w - 40, 52, 1); }, kRim, 0.6);
+    // The panel's title is dark text on a parchment band above the line.
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 60, 18, w - 60, 47, 8); }, kParchment);
     return c.WritePng(path);
 }
 
