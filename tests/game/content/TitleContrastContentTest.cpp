@@ -1,0 +1,97 @@
+// The window titles of the packed sample content that take the common
+// title style (dark text): the profiles list and the three panels of the
+// character wizard each put a light ground under that text, so the title
+// reads against its board.
+
+#include "LoadedGameResources.h"
+#include "game/samples/PackedSampleScreens.h"
+
+#include "framework/display/MemoryImage.h"
+#include "quobel/PropertyManagers.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
+#include "vanto/properties/PropertyManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using TitleContrastContent = sample_fixture::PackedSampleScreens;
+
+// The relative luminance of an sRGB colour of 0-255 channels.
+double luminance(double r, double g, double b)
+{
+    const auto linear = [](double c) {
+        c /= 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+double contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+bool pair_of(const vanto::properties::PropertyManager& manager, const std::string& node, const char* key, int& a,
+             int& b)
+{
+    const vanto::properties::Properties* n = manager.find(node);
+    const vanto::properties::Property* value = n ? n->find(key) : nullptr;
+    return value != nullptr && std::sscanf(value->value().c_str(), "%d; %d", &a, &b) == 2;
+}
+
+} // namespace
+
+TEST_F(TitleContrastContent, EachDarkTitleStandsOnALightGroundOfItsBoard)
+{
+    using vanto::quobel::common_property_manager_id;
+    using vanto::quobel::lang_property_manager_id;
+    const vanto::properties::PropertyManager* common = managers.find(common_property_manager_id);
+    const vanto::properties::PropertyManager* lang = managers.find(lang_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    ASSERT_NE(lang, nullptr);
+    int red = 0, green = 0, blue = 0;
+    const vanto::properties::Properties* style = lang->find("root/common/text_styles/title");
+    const vanto::properties::Property* colour = style ? style->find("color") : nullptr;
+    ASSERT_TRUE(colour != nullptr &&
+                std::sscanf(colour->value().c_str(), "%d; %d; %d", &red, &green, &blue) == 3);
+    const double text = luminance(red, green, blue);
+
+    const auto game = game_content_test::loaded_game_resources();
+    struct Title {
+        const char* board;  // the picture under the title
+        const char* anchor; // the title's text node, centred on its position
+    };
+    const Title titles[] = {
+        {"profiles/profiles", "root/gui/profiles/profiles/title/text"},
+        {"make_character/faculty_back", "root/gui/make_character/select_faculty/title/text"},
+        {"make_character/character_back", "root/gui/make_character/character/title/text"},
+        {"make_character/difficulty_back", "root/gui/make_character/select_difficult_level/title/text"},
+    };
+    for (const Title& t : titles) {
+        SCOPED_TRACE(t.board);
+        const auto picture = std::dynamic_pointer_cast<Kivo::MemoryImage>(game->get_image(t.board));
+        ASSERT_TRUE(picture);
+        int x = 0, y = 0;
+        ASSERT_TRUE(pair_of(*common, t.anchor, "position", x, y));
+        // The middle of a twelve-point line, across the width of a short title.
+        for (const int dx : {-40, 0, 40}) {
+            const int px = x + dx, py = y + 8;
+            ASSERT_TRUE(px >= 0 && py >= 0 && px < picture->GetWidth() && py < picture->GetHeight());
+            // The board's pixel over a black window, its channels taken as they
+            // stand with the alpha applied.
+            const std::uint32_t pixel = picture->GetBits()[py * picture->GetWidth() + px];
+            const double a = static_cast<double>(pixel >> 24) / 255.0;
+            const double ground =
+                luminance(((pixel >> 16) & 0xFF) * a, ((pixel >> 8) & 0xFF) * a, (pixel & 0xFF) * a);
+            EXPECT_GE(contrast(text, ground), 3.0) << "at " << px << ", " << py;
+        }
+    }
+}
