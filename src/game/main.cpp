@@ -11,7 +11,8 @@
 // --screenshot FILE leaves the last frame as a PNG, --no-logos starts
 // without the logos, --input FILE plays scripted input into a headless run
 // (InputScript.h), --frame-hashes FILE writes a hash of every presented
-// frame; -record and -play record a run into a demo file and show it again
+// frame, --frame-png UPDATE FILE the frame presented at that update (or
+// the first after it) as a PNG; -record and -play record a run into a demo file and show it again
 // (-demofile=PATH names it).  A headless run keeps its own clock: a pass of
 // the loop with nothing to do moves it to the next update, so a run is the
 // same every time and takes no longer than its work; --step-clock MS moves
@@ -85,6 +86,10 @@ int main(int argc, char** argv)
         run.failure_snapshot = vor_lane::failure_snapshot_path(options);
         run.step_clock = options.stepClock;
         run.frame_hashes = options.frameHashes;
+        if (options.framePngUpdate >= 0) {
+            run.frame_png = options.framePng;
+            run.frame_png_update = options.framePngUpdate;
+        }
         run.logos = options.logos;
         run.force_3d = options.threeD;
         run.command_line = vor_lane::framework_command_line(argc, argv);

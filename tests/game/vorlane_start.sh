@@ -33,6 +33,9 @@
 #   failing_script     a wait that never holds ends the run with status 1,
 #                      names the script's line and leaves the frame beside
 #                      the output.
+#   frame_png          --frame-png writes the frame of a given update (the
+#                      next presented one when that update presented none)
+#                      and fails when no frame reached it.
 # No run writes anything into the executable's config folder.
 set -euo pipefail
 exe_dir=$(cd "$(dirname "$1")" && pwd)
@@ -215,6 +218,34 @@ failing_script)
   grep -q "line 2, frame .*: waited 2 s of game time in vain: the in-game menu is not open" "$dir/failing.out" ||
     { echo "the failure does not name the line:"; cat "$dir/failing.out"; exit 1; }
   [ -s "$dir/shots/never.failed.png" ] || { echo "no frame beside the output"; ls -R "$dir/shots"; exit 1; }
+  ;;
+frame_png)
+  # A few frames of the wizard, their hashes and the last one's screenshot;
+  # then the frame of an update written as a PNG: the last update's is the
+  # screenshot's picture, an earlier one another, an update no frame was
+  # presented at gives the next presented one, and one past the end fails.
+  printf 'tutorial off\n1 wait wizard 30\n+10 close\n' >"$dir/few.txt"
+  fresh whole --no-logos --frame-hashes "$dir/whole.hashes" --input "$dir/few.txt" --screenshot "$dir/last.png" ||
+    { echo "the run failed:"; cat "$dir/whole.out"; exit 1; }
+  last=$(tail -1 "$dir/whole.hashes" | cut -d' ' -f1)
+  # An earlier frame that differs from the last, after an update with none.
+  read -r earlier before_it < <(awk -v last="$(tail -1 "$dir/whole.hashes" | cut -d' ' -f2)" \
+    'NR > 1 && $2 != last && $1 > previous + 1 { print $1, $1 - 1; exit } { previous = $1 }' "$dir/whole.hashes")
+  [ -n "$earlier" ] || { echo "no earlier frame to ask for:"; cat "$dir/whole.hashes"; exit 1; }
+  for update in "$last" "$earlier" "$before_it"; do
+    fresh "at_$update" --no-logos --input "$dir/few.txt" --frame-png "$update" "$dir/at_$update.png" ||
+      { echo "the run for update $update failed:"; cat "$dir/at_$update.out"; exit 1; }
+  done
+  cmp "$dir/last.png" "$dir/at_$last.png" || { echo "the last update's frame is not the screenshot"; exit 1; }
+  cmp -s "$dir/at_$earlier.png" "$dir/at_$last.png" && { echo "update $earlier gave the last frame"; exit 1; }
+  cmp "$dir/at_$earlier.png" "$dir/at_$before_it.png" ||
+    { echo "update $before_it, with no frame, did not give the next one (update $earlier)"; exit 1; }
+  if fresh past --no-logos --input "$dir/few.txt" --frame-png $((last + 1000)) "$dir/past.png"; then
+    echo "a frame never presented was asked for with status 0"; exit 1
+  fi
+  grep -q "No frame was presented at update $((last + 1000)) or later" "$dir/past.out" ||
+    { echo "the run does not say the frame was never presented:"; cat "$dir/past.out"; exit 1; }
+  [ ! -e "$dir/past.png" ] || { echo "a frame was written for an update never reached"; exit 1; }
   ;;
 *)
   echo "unknown mode $mode"; exit 2

@@ -8,6 +8,8 @@
 # Each run is recorded (-record beside --input, an absolute -demofile);
 # both demos, played back in order on a fresh folder with -play, present
 # the recorded frames line for line and save the same files byte for byte.
+# Two runs that present different frames name the first differing update,
+# and each is started again to it and leaves that frame as a PNG.
 # savecheck's text of the saved files after each run equals the expected
 # text beside the scripts (run1.expected, run2.expected).  The runs' logs
 # name no text key, image, animation or sound that fell back and no failed
@@ -52,6 +54,9 @@ before=$(listing)
 start() {
   local folder=$1 name=$2; shift 2
   mkdir -p "$folder"
+  # What a rerun of this start needs: the folder as it was, the options.
+  cp -r "$folder" "$dir/$name.before"
+  printf '%s\0' "$@" >"$dir/$name.args"
   if ! (cd "$exe_dir" && XDG_CONFIG_HOME="$folder/config" XDG_DATA_HOME="$folder/data" XDG_RUNTIME_DIR="$folder" \
         timeout 600 "$exe" --headless --step-clock 100 --frame-hashes "$dir/$name.hashes" "$@") >"$dir/$name.out" 2>&1; then
     echo "vorlane $name failed:"; cat "$dir/$name.out"; cat "$exe_dir/vorlane.log"; exit 1
@@ -68,11 +73,47 @@ check() {
     echo "the saved files differ from $2"; exit 1
   fi
 }
+# frame_of NAME UPDATE: NAME's start again on its folder as it was (a
+# recording into a demo of its own), its frame of UPDATE left as a PNG in
+# $frames, a folder of its own that outlives the test.
+frame_of() {
+  local name=$1 update=$2 arg args=() png
+  local -a given
+  mapfile -d '' given <"$dir/$name.args"
+  for arg in "${given[@]}"; do
+    case $arg in -demofile=*) [[ " ${given[*]} " == *" -record "* ]] && arg="-demofile=$dir/again.dmo" ;; esac
+    args+=("$arg")
+  done
+  rm -rf "$dir/again"
+  cp -r "$dir/$name.before" "$dir/again"
+  png=$frames/$name.update_$update.png
+  (cd "$exe_dir" && XDG_CONFIG_HOME="$dir/again/config" XDG_DATA_HOME="$dir/again/data" XDG_RUNTIME_DIR="$dir/again" \
+     timeout 600 "$exe" --headless --step-clock 100 --frame-hashes "$dir/$name.again.hashes" \
+       --frame-png "$update" "$png" "${args[@]}") >"$dir/$name.again.out" 2>&1 || true
+  if [ -s "$png" ]; then
+    echo "$name's frame of update $update: $png"
+  else
+    echo "$name run again wrote no frame of update $update:"; tail -5 "$dir/$name.again.out"
+  fi
+  cmp -s "$dir/$name.hashes" "$dir/$name.again.hashes" || echo "$name run again presented other frames than before"
+}
+# same_hashes A B: A and B presented the same frames; else the first line
+# that differs names each side's update there ("none" past a side's end),
+# and both frames are written as PNG.
 same_hashes() {
   if ! cmp -s "$dir/$1.hashes" "$dir/$2.hashes"; then
     echo "$1 and $2 presented different frames:"
-    diff "$dir/$1.hashes" "$dir/$2.hashes" | sed -n '2{s/^< \([0-9]*\) .*/the first differing update is \1/p}'
-    diff "$dir/$1.hashes" "$dir/$2.hashes" | head -5; exit 1
+    local line update_a update_b
+    read -r line update_a update_b < <(awk 'NR == FNR { update[FNR] = $1; seen[FNR] = $0; n = FNR; next }
+      { m = FNR }
+      $0 != seen[FNR] { print FNR, (FNR <= n ? update[FNR] : "none"), $1; found = 1; exit }
+      END { if (!found) print m + 1, update[m + 1], "none" }' "$dir/$1.hashes" "$dir/$2.hashes")
+    echo "the first differing update is $update_a in $1 and $update_b in $2 (frame $line)"
+    { diff "$dir/$1.hashes" "$dir/$2.hashes" || true; } | head -5
+    frames=$(mktemp -d "${TMPDIR:-/tmp}/playthrough_frames.XXXXXX")
+    [ "$update_a" = none ] || frame_of "$1" "$update_a"
+    [ "$update_b" = none ] || frame_of "$2" "$update_b"
+    exit 1
   fi
 }
 same_saves() {

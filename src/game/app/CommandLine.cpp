@@ -24,6 +24,19 @@ CommandLineOptions parse_command_line(int argc, char** argv)
             options.input = argv[++i];
         else if (arg == "--frame-hashes" && i + 1 < argc)
             options.frameHashes = argv[++i];
+        else if (arg == "--frame-png" && i + 2 < argc) {
+            const std::string_view value = argv[++i];
+            long update = 0;
+            const auto read = std::from_chars(value.data(), value.data() + value.size(), update);
+            if (read.ec != std::errc() || read.ptr != value.data() + value.size() || update < 0)
+                options.error = "--frame-png takes an update number from 0 and a file, not \"" +
+                                std::string(value) + "\"";
+            else
+                options.framePngUpdate = update;
+            options.framePng = argv[++i];
+        }
+        else if (arg == "--frame-png")
+            options.error = "--frame-png takes an update number and a file";
         else if (arg == "--step-clock" && i + 1 < argc) {
             const std::string_view value = argv[++i];
             long ms = 0;
@@ -57,6 +70,10 @@ std::string framework_command_line(int argc, char** argv)
         if (i > 0 && (arg == "--frames" || arg == "--screenshot" || arg == "--input" || arg == "--backend" ||
                       arg == "--step-clock" || arg == "--frame-hashes")) {
             ++i;
+            continue;
+        }
+        if (i > 0 && arg == "--frame-png") {
+            i += 2;
             continue;
         }
         if (i > 0 && arg.substr(0, 2) == "--")

@@ -21,6 +21,10 @@ struct CommandLineOptions
     // MS ms (0: to the next step only when the pass had nothing to do).
     long stepClock = 0;
     std::string frameHashes;  // --frame-hashes FILE: a hash of every presented frame
+    // --frame-png UPDATE FILE: the frame presented at update UPDATE (the
+    // first one after it when none was) as a PNG; -1: none.
+    long framePngUpdate = -1;
+    std::string framePng;
     bool threeD = false;  // --3d: the 3D road
     bool logos = true;  // --no-logos: straight to the game or the sample screen
     bool sampleScreens = false;  // --sample-screens: the earlier sample screens, no game

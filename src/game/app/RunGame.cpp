@@ -152,6 +152,17 @@ public:
         return true;
     }
 
+    // True when no frame was asked for, or it was written.
+    bool frame_png_written() const
+    {
+        if (options_.frame_png.empty() || frame_png_written_)
+            return true;
+        if (!frame_png_done_)
+            platform::LogHostMessage("No frame was presented at update " + std::to_string(options_.frame_png_update) +
+                                     " or later for " + options_.frame_png);
+        return false;
+    }
+
     bool DoUpdateFrames() override
     {
         if (!options_.on_update_time)
@@ -176,6 +187,14 @@ public:
             std::snprintf(line, sizeof line, "%d %016llx\n", updateCount,
                           static_cast<unsigned long long>(platform::headless::LastFrameHash()));
             hashes_ << line;
+        }
+        if (!options_.frame_png.empty() && !frame_png_done_ && updateCount >= options_.frame_png_update) {
+            frame_png_done_ = true;
+            frame_png_written_ = run_.write_frame(options_.frame_png);
+            const std::string update = std::to_string(updateCount);
+            platform::LogHostMessage(frame_png_written_
+                                         ? "The frame of update " + update + " written to " + options_.frame_png
+                                         : "Could not write the frame of update " + update + " to " + options_.frame_png);
         }
         if (script_) {
             script_->on_frame(run_.frames_presented());
@@ -373,6 +392,8 @@ private:
     int popups_ = 0;
     std::unique_ptr<InputScriptRunner> script_;
     std::ofstream hashes_;
+    bool frame_png_done_ = false;
+    bool frame_png_written_ = false;
 };
 
 // The skins' files and the language skin over the application's resources.
@@ -602,7 +623,7 @@ int run_game(const RunOptions& options)
                                           : app.demoPlaybackError));
             result = result == 0 ? 1 : result;
         }
-        if (!hashes_written)
+        if (!hashes_written || !app.frame_png_written())
             result = result == 0 ? 1 : result;
         if (const InputScriptRunner* script = app.script(); script != nullptr && !script->report())
             result = result == 0 ? 1 : result;

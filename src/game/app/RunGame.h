@@ -47,6 +47,10 @@ struct RunOptions {
     // One line per presented frame: the update count and a hash of the
     // presented pixels.  Empty: none.
     std::string frame_hashes;
+    // The first frame presented at update frame_png_update or later goes
+    // there as a PNG.  Empty: none.
+    std::string frame_png;
+    long frame_png_update = 0;
     // False leaves the logos out whatever "debug/@show_logo" says.
     bool logos = true;
     // Starts on the 3D road whatever the settings say.
@@ -65,8 +69,9 @@ struct RunOptions {
 // Runs the game once.  The backend is started by the caller.  0 after a
 // run; non-zero when the start failed (the game's data missing too),
 // another copy of the game was running and was told instead, a scripted
-// expectation failed or not every command ran, or the screenshot or the
-// frame hashes could not be written.
+// expectation failed or not every command ran, or the screenshot, the
+// frame hashes or the frame of frame_png could not be written (no frame
+// was presented at its update or later).
 int run_game(const RunOptions& options = {});
 
 // Adds the archives of the "packages" folder of the installation, each

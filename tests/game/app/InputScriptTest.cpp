@@ -445,6 +445,38 @@ TEST(InputScript, TheStepClockTakesWholeStepsUpToTheDrawCap)
     }
 }
 
+// --frame-png takes an update from 0 and a file; a bad update or a missing
+// file is refused, and the framework sees neither value.
+TEST(InputScript, TheFramePngOptionTakesAnUpdateAndAFile)
+{
+    const struct {
+        std::vector<const char*> args;
+        long update;
+        const char* file;
+        bool refused;
+    } cases[] = {
+        {{"--frame-png", "120", "f.png"}, 120, "f.png", false},
+        {{"--frame-png", "0", "f.png"}, 0, "f.png", false},
+        {{"--frame-png", "-1", "f.png"}, -1, "f.png", true},
+        {{"--frame-png", "12x", "f.png"}, -1, "f.png", true},
+        {{"--frame-png", "f.png"}, -1, "", true},
+        {{"--frame-png"}, -1, "", true},
+        {{"--frame-hashes", "h.txt"}, -1, "", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"vorlane", "-record", "--headless"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const int argc = static_cast<int>(argv.size());
+        const vl::CommandLineOptions options = vl::parse_command_line(argc, const_cast<char**>(argv.data()));
+        const std::string name = c.args.size() > 1 ? c.args[1] : c.args[0];
+        EXPECT_EQ(options.framePngUpdate, c.update) << name;
+        EXPECT_EQ(options.framePng, c.file) << name;
+        EXPECT_EQ(!options.error.empty(), c.refused) << name << ": " << options.error;
+        const std::string framework = vl::framework_command_line(argc, const_cast<char**>(argv.data()));
+        EXPECT_EQ(framework.find("f.png"), std::string::npos) << framework;
+        EXPECT_NE(framework.find("-record"), std::string::npos) << framework;
+    }
+}
 // An expectation about a building takes the building's name after its word,
 // in an expect and in a wait with its seconds; without the name the line is
 // refused.
