@@ -81,6 +81,24 @@ std::string ToHostPath(std::string_view path)
     std::string host;
     if (path.empty())
         return host;
+    // The common case first: the path exists as written, so every
+    // component of it does too and the walk below would keep each one as it
+    // stands; one lookup instead of one a component.
+    {
+        std::string exact = IsPathSeparator(path.front()) ? "/" : "";
+        for (size_t pos = 0; pos < path.size();) {
+            size_t end = pos;
+            while (end < path.size() && !IsPathSeparator(path[end]))
+                ++end;
+            if (end > pos)
+                AppendComponent(exact, Cp1251ToUtf8(path.substr(pos, end - pos)));
+            pos = end + 1;
+        }
+        if (IsPathSeparator(path.back()) && exact != "/")
+            exact += '/';
+        if (!exact.empty() && EntryExists(exact))
+            return exact;
+    }
     if (IsPathSeparator(path.front()))
         host = "/";
     bool resolving = true;
