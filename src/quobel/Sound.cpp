@@ -8,6 +8,7 @@
 #include "quobel/xml/Document.h"
 #include "vanto/ScopeProfiler.h"
 #include "vanto/log/Channels.h"
+#include "vanto/log/Fallbacks.h"
 #include "vanto/util/Paths.h"
 
 #include <algorithm>
@@ -44,6 +45,14 @@ Kivo::SoundInstance* instance_of(int play_id)
     auto& playing = state().playing;
     const auto it = playing.find(play_id);
     return it == playing.end() ? nullptr : it->second;
+}
+
+// The name with "\" separators, as the failed names are kept.
+std::string sound_name(const std::string& file_name)
+{
+    std::string name = file_name;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
 }
 
 // The folder and the name without extension, "\" separated.
@@ -122,8 +131,7 @@ int load_sound(const std::string& file_name, bool create_if_missing)
     Kivo::SoundManager* manager = sounds();
     if (!manager)
         return invalid_sound_id;
-    std::string name = file_name;
-    std::replace(name.begin(), name.end(), '/', '\\');
+    const std::string name = sound_name(file_name);
 
     int id = invalid_sound_id;
     if (!s.failed.count(name)) {
@@ -136,8 +144,10 @@ int load_sound(const std::string& file_name, bool create_if_missing)
                                      << " num loaded sources: " << manager->GetNumSounds() << std::endl;
         }
     }
-    if (id == invalid_sound_id && create_if_missing)
+    if (id == invalid_sound_id && create_if_missing) {
+        note_fallback("sound", name);
         id = silent_sound(*manager);
+    }
     if (id != invalid_sound_id)
         ++s.loaded[id];
     return id;
@@ -195,7 +205,13 @@ int play_sound(const std::string& file_name, bool looping, bool create_if_missin
 {
     ScopeProfiler scope("play_sound(const std::string& fname)");
     const int id = load_sound(file_name, create_if_missing);
-    return id == invalid_sound_id ? invalid_play_id : play_sound(id, looping);
+    if (id == invalid_sound_id) {
+        // Nothing plays where the sound was asked for.
+        if (sounds() != nullptr)
+            note_fallback("sound", sound_name(file_name));
+        return invalid_play_id;
+    }
+    return play_sound(id, looping);
 }
 
 void stop_sound(int play_id)

@@ -6,11 +6,15 @@
 #include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/RectanglePropertyHolder.h"
 #include "quobel/ResourceManager.h"
+#include "quobel/AppPaths.h"
+#include "quobel/Sound.h"
+#include "quobel/animation/AnimationRender.h"
 #include "quobel/gui/Skin.h"
 
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/resources/ResourceTestSupport.h"
+#include "framework/sound/SoundManager.h"
 #include "platform/Backend.h"
 #include "platform/files/Folders.h"
 #include "vanto/log/Fallbacks.h"
@@ -20,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 using namespace vanto::quobel;
@@ -349,6 +355,96 @@ TEST_F(SkinResources, ImageFilesPreferTheLocalizedCopyAndFailuresAreRemembered)
     EXPECT_EQ(skin.image_by_key("root/v"), by_key);
     EXPECT_EQ(paths, std::set<std::string>{"images/pic.png"});
     EXPECT_FALSE(skin.image_by_key("root/none"));
+}
+
+namespace {
+
+// A sound manager with no sound of its own: only the silent stand-in loads.
+class SilentOnlySounds : public Kivo::SoundManager {
+public:
+    bool Initialized() override { return true; }
+    int LoadSound(const std::string& name) override
+    {
+        return name.size() >= 6 && name.compare(name.size() - 6, 6, "silent") == 0 ? 7 : -1;
+    }
+    bool LoadSoundAt(unsigned, const std::string&) override { return false; }
+    void ReleaseSound(unsigned) override {}
+    double GetSampleLength(int) override { return 0; }
+    void SetVolume(double) override {}
+    bool SetBaseVolume(unsigned, double) override { return true; }
+    bool SetBasePan(unsigned, int) override { return true; }
+    Kivo::SoundInstance* GetSoundInstance(unsigned) override { return nullptr; }
+    void ReleaseSounds() override {}
+    void ReleaseChannels() override {}
+    double GetMasterVolume() override { return 1; }
+    void SetMasterVolume(double) override {}
+    void Flush() override {}
+    void Reserved() override {}
+    void SetCooperativeWindow(const void*, int) override {}
+    void StopAllSounds() override {}
+    int GetFreeSoundId() override { return 0; }
+    int GetNumSounds() override { return 0; }
+    void GetChannelStats(int&, int&, int&) override {}
+};
+
+} // namespace
+
+// Where a text key, a layout's picture or animation, or a sound falls back
+// (the key shown as itself, nothing drawn, an empty player, nothing or the
+// silent stand-in played), the kind and name are noted once; what is there
+// is not.
+TEST_F(SkinResources, EachKindIsNotedWhereItFallsBackAndNothingElseIs)
+{
+    files.Write("xml_en/en.xml", kEnXml);
+    files.Write("xml/layout.xml", R"(<root><pic path="images/pic.png"/><gone path="images/gone.png"/>
+<walk path="anims/gone.a3d"/><unset path=""/></root>)");
+    files.Png("data/images/pic.png", 2, 2);
+    // The silent stand-in is made under the user data folder: the scratch one.
+    const char* old_data = std::getenv("XDG_DATA_HOME");
+    const std::string kept_data = old_data ? old_data : "";
+    setenv("XDG_DATA_HOME", (files.dir() + "/share").c_str(), 1);
+    reset_paths();
+    set_path_postfix("Tarvik/Vorlane");
+    reset_sound_state();
+    app->soundManager = std::make_unique<SilentOnlySounds>();
+    Skin skin(nullptr, "xml/layout.xml", "en", "xml_en/en.xml", true);
+    // A missing text is not made in the document instead.
+    ConfigStore::application().set_config_bool("debug/@create_path_in_language_xml", false);
+    create_path_in_language_xml.sync();
+    vanto::forget_fallbacks();
+
+    const struct {
+        const char* kind;
+        std::string name;
+        std::function<void()> ask;
+        bool falls_back;
+    } cases[] = {
+        {"text key", "root/menu/@missing", [&] { skin.text("root/menu/@missing"); }, true},
+        {"text key", "root/app/@title", [&] { skin.text("root/app/@title"); }, false},
+        {"image", "data/images/gone.png", [&] { EXPECT_FALSE(skin.image_by_key("root/gone")); }, true},
+        {"image", "data/images/pic.png", [&] { EXPECT_TRUE(skin.image_by_key("root/pic")); }, false},
+        {"image", "data/", [&] { EXPECT_FALSE(skin.image_by_key("root/unset")); }, false},
+        {"animation", "data/anims/gone.a3d",
+         [&] { EXPECT_FALSE(skin.animation_by_key("root/walk")->get_animation()); }, true},
+        {"animation", "data/", [&] { EXPECT_FALSE(skin.animation_by_key("root/unset")->get_animation()); }, false},
+        {"sound", "sounds\\gone.wav", [] { EXPECT_EQ(play_sound("sounds/gone.wav", false, false), invalid_play_id); },
+         true},
+        {"sound", "sounds\\stand_in.wav", [] { EXPECT_NE(load_sound("sounds/stand_in.wav", true), invalid_sound_id); },
+         true},
+    };
+    for (const auto& c : cases) {
+        c.ask();
+        c.ask();
+        EXPECT_EQ(vanto::note_fallback(c.kind, c.name), !c.falls_back) << c.kind << " " << c.name;
+    }
+    vanto::forget_fallbacks();
+    reset_sound_state();
+    app->soundManager.reset();
+    if (old_data)
+        setenv("XDG_DATA_HOME", kept_data.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    reset_paths();
 }
 
 TEST_F(SkinResources, GroupsLoadThroughTheSkinOrOnDemand)

@@ -38,6 +38,7 @@
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
 #include "vanto/properties/ValueUpdater.h"
+#include "vanto/log/Fallbacks.h"
 
 #include <algorithm>
 
@@ -319,6 +320,7 @@ std::shared_ptr<SceneObjectRenderableInterface> BuildingSceneObject::make_pictur
         a3d->set_time(0.0f);
         return a3d;
     }
+    vanto::note_fallback("image", resource);
     return nullptr;
 }
 

@@ -20,6 +20,7 @@
 #include "vanto/io/OutputStream.h"
 #include "vanto/properties/ValueText.h"
 #include "vanto/properties/ValueUpdater.h"
+#include "vanto/log/Fallbacks.h"
 
 #include <cstdint>
 #include <vector>
@@ -156,6 +157,7 @@ std::shared_ptr<SceneObjectRenderableInterface> RenderableSceneObject::create_re
         return std::make_shared<ImageSceneObjectRenderable>(std::move(image));
     if (quobel::a3d::AnimationRef animation = scene->scene_animation(name_))
         return std::make_shared<A3dSceneObjectRenderable>(animation);
+    vanto::note_fallback("image", name_);
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "quobel/animation/A3dLoader.h"
 #include "quobel/animation/TextureCache.h"
 #include "quobel/gui/Skin.h"
+#include "vanto/log/Fallbacks.h"
 
 namespace vanto::quobel_game {
 
@@ -157,13 +158,18 @@ void ResourcesLoader::load_music_into(ResourceData& data)
 void ResourcesLoader::load_by_kind(ResourceData& data)
 {
     switch (data.kind) {
+    // A listed picture that does not load leaves its users with none.
     case resource_image:
         if (!data.image)
             data.image = data.loaders->load_image(data.path);
+        if (!data.image)
+            note_fallback("image", data.path);
         break;
     case resource_animation:
         if (!data.animation)
             data.animation = data.loaders->load_animation(data.path);
+        if (!data.animation)
+            note_fallback("animation", data.path);
         break;
     case resource_font:
         if (!data.font)

@@ -13,6 +13,7 @@
 #include "quobel/gui/ScreenControl.h"
 #include "vanto/log/Channels.h"
 #include "vanto/log/LogChannel.h"
+#include "vanto/log/Fallbacks.h"
 
 namespace vanto::quobel_game::gui {
 
@@ -116,6 +117,7 @@ std::shared_ptr<Kivo::BaseCursorDrawer> GameScreenSystem::make_cursor_drawer(con
         return std::make_shared<SharedImageCursorDrawer>(std::move(image));
     if (quobel::a3d::AnimationRef animation = resources->get_animation(path))
         return std::make_shared<quobel::A3DCursorDrawer>(std::move(animation));
+    note_fallback("image", path);
     return {};
 }
 

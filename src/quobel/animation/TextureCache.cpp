@@ -2,6 +2,7 @@
 
 #include "platform/window/MessageBox.h"
 #include "vanto/LogSink.h"
+#include "vanto/log/Fallbacks.h"
 #include "vanto/util/CodePages.h"
 
 #include <map>
@@ -45,6 +46,8 @@ ImageRef get_a3d_texture(const std::string& name, const std::string& folder, Tex
     }
     ImageRef image = source != nullptr ? source->get_image(key, true) : ImageRef();
     if (!image) {
+        // The mesh draws without its texture.
+        note_fallback("image", key);
         const std::string text = "File :" + key + " not found!";
         if (mode == missing_log) {
             log_sink("animationA3d", LogSeverity::error, 0, text);

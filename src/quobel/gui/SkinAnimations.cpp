@@ -7,6 +7,7 @@
 #include "quobel/animation/AnimationData.h"
 #include "quobel/animation/AnimationRender.h"
 #include "vanto/ScopeProfiler.h"
+#include "vanto/log/Fallbacks.h"
 
 namespace vanto::quobel {
 
@@ -99,9 +100,13 @@ std::shared_ptr<a3d::AnimationRender> Skin::animation_by_key(const std::string& 
     std::set<std::string> unused;
     (paths ? *paths : unused).insert(value);
     auto player = std::make_shared<a3d::AnimationRender>();
-    if (!value.empty())
-        if (a3d::AnimationRef animation = a3d::load_a3d_animation(data_folder() + value, a3d::missing_message))
-            player->set_animation(animation);
+    if (value.empty())
+        return player;
+    // The layout names an animation that is not there: the player is empty.
+    if (a3d::AnimationRef animation = a3d::load_a3d_animation(data_folder() + value, a3d::missing_message))
+        player->set_animation(animation);
+    else
+        note_fallback("animation", data_folder() + value);
     return player;
 }
 

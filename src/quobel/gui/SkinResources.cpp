@@ -10,6 +10,7 @@
 #include "vanto/Exception.h"
 #include "vanto/ScopeProfiler.h"
 #include "vanto/log/Channels.h"
+#include "vanto/log/Fallbacks.h"
 
 namespace vanto::quobel {
 
@@ -151,7 +152,11 @@ std::shared_ptr<Kivo::MemoryImage> Skin::image_by_key(const std::string& path, b
     (paths ? *paths : unused).insert(value);
     if (value.empty())
         return {};
-    return get_image(data_folder() + value, no_cache);
+    std::shared_ptr<Kivo::MemoryImage> image = get_image(data_folder() + value, no_cache);
+    // The layout names a picture that is not there: nothing is drawn.
+    if (!image)
+        note_fallback("image", data_folder() + value);
+    return image;
 }
 
 Kivo::Font* Skin::font_by_key(const std::string& path)

@@ -4,6 +4,7 @@
 #include "game_framework/resources/ResourcesLoader.h"
 
 #include "game_framework/resources/FakeResourceLoaders.h"
+#include "vanto/log/Fallbacks.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ TEST_F(LoaderTest, NamesOfOnePathShareOneRecordLoadedOnce)
 
 TEST_F(LoaderTest, EntriesThatFailWhileSteppedLeaveTheGroupButFontsStay)
 {
+    vanto::forget_fallbacks();
     fake->missing = {"gone/image", "gone/anim.a3d", "gone/font.txt", "gone/sound", "gone/music.ogg"};
     group.set_resources({{image, "bad_image", "gone/image", false},
                          {animation, "bad_anim", "gone/anim.a3d", false},
@@ -90,6 +92,12 @@ TEST_F(LoaderTest, EntriesThatFailWhileSteppedLeaveTheGroupButFontsStay)
     ASSERT_NE(group.get_font("font"), nullptr);
     ResourceInfo info;
     EXPECT_FALSE(group.get_info("bad_image", info));
+    // The listed picture and animation that did not load are noted as
+    // falling back; what loaded is not.
+    EXPECT_FALSE(vanto::note_fallback("image", "gone/image"));
+    EXPECT_FALSE(vanto::note_fallback("animation", "gone/anim.a3d"));
+    EXPECT_TRUE(vanto::note_fallback("image", "ok/image"));
+    vanto::forget_fallbacks();
 
     // A dropped name stays dropped on a later pass and asks no loader again.
     group.unload("bad_image");
