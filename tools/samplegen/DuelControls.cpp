@@ -252,4 +252,42 @@ bool WriteDuelControlPictures(const std::string& level)
     return ok;
 }
 
+bool WriteMapAndDuelSounds(const std::string& folder)
+{
+    // Casting rises, failing sinks; winning a duel is a fanfare, losing a
+    // fall, skipping one a shrug; the wind sweeps down, a teleport hides
+    // falling and shows rising, gold arrives and is gathered with a ting.
+    const struct {
+        const char* name;
+        std::vector<double> notes;
+        double seconds;
+    } sounds[] = {
+        {"building_locked", {196.0}, 0.10},
+        {"clouds_winded", {880.0, 659.3, 493.9}, 0.12},
+        {"duel_spell_applied", {587.3, 740.0, 880.0}, 0.10},
+        {"duel_spell_failed", {329.6, 293.7}, 0.16},
+        {"global_spell_applied", {523.3, 659.3, 784.0, 1046.5}, 0.09},
+        {"global_spell_failed", {392.0, 349.2}, 0.16},
+        {"duel_win", {523.3, 659.3, 784.0, 1046.5}, 0.16},
+        {"duel_lose", {392.0, 329.6, 261.6}, 0.20},
+        {"hero_duel_skip", {440.0, 392.0}, 0.12},
+        {"morning_news", {659.3, 784.0}, 0.12},
+        {"spell_wind", {987.8, 784.0, 587.3, 440.0}, 0.08},
+        {"teleport_hide", {880.0, 587.3}, 0.08},
+        {"teleport_show", {587.3, 880.0}, 0.08},
+        {"gather_gold_item_arrive", {1318.5}, 0.06},
+        {"gather_gold_item_gather", {1568.0, 2093.0}, 0.05},
+    };
+    for (const auto& s : sounds)
+        if (!WriteNotes(folder + "/" + s.name + ".wav", s.notes, s.seconds))
+            return false;
+    return true;
+}
+
+bool WriteWandCursor(const std::string& gui)
+{
+    // The wand's star, its point at the cursor's spot.
+    return platform::MakeFolders(gui + "/cursors") && Star(gui + "/cursors/magic_wand.png");
+}
+
 } // namespace samplegen

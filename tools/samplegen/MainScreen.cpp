@@ -51,9 +51,11 @@ bool WriteNotes(const std::string& path, const std::vector<double>& frequencies,
 
 bool WriteWorkSounds(const std::string& folder)
 {
-    // A shift: two knocks of a stamp; becoming an expert: a rising triad.
+    // A shift: two knocks of a stamp; becoming an expert: a rising triad;
+    // a new job: a rising fourth.
     return WriteNotes(folder + "/do_job.wav", {392.0, 392.0}, 0.12) &&
-           WriteNotes(folder + "/expert_now.wav", {523.3, 659.3, 784.0}, 0.18);
+           WriteNotes(folder + "/expert_now.wav", {523.3, 659.3, 784.0}, 0.18) &&
+           WriteNotes(folder + "/new_job.wav", {440.0, 587.3}, 0.15);
 }
 
 bool WriteMainScreenPictures(const std::string& level)

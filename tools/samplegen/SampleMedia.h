@@ -186,6 +186,13 @@ bool WriteHomeRoomParts(const std::string& folder);
 bool WriteHomeSounds(const std::string& folder);
 // "do_job.wav" and "expert_now.wav" in the folder.
 bool WriteWorkSounds(const std::string& folder);
+// The level's sounds of the map, the spells, the duels and the mini games:
+// a locked building, the clouds blown off it, a duel or global spell cast
+// or failed, a duel won, lost or skipped, the morning news, the wind, the
+// teleport's hide and show and the gold game's arriving and gathered items.
+bool WriteMapAndDuelSounds(const std::string& folder);
+// The magic wand's cursor under the interface's folder: cursors/magic_wand.png.
+bool WriteWandCursor(const std::string& gui);
 // The in-game HUD's pictures under the level's gui/interface (the bars'
 // bar_frame, <stat>_fill and <stat>_icon, hero_corner_back, apples/level_0
 // to 3, money_back, current_task_back, menu_and_buttons_back and

@@ -105,7 +105,8 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!samplegen::WriteMainScreenPictures(folder + "/game/levels/main") ||
-        !samplegen::WriteWorkSounds(level_sounds)) {
+        !samplegen::WriteWorkSounds(level_sounds) || !samplegen::WriteMapAndDuelSounds(level_sounds) ||
+        !samplegen::WriteWandCursor(gui)) {
         std::fprintf(stderr, "samplegen: cannot write the building screen's pictures under %s\n", argv[1]);
         return 1;
     }
