@@ -191,6 +191,22 @@ TEST_F(FileTest, FileBufCountsTheBytesLeftAcrossFillsSeeksGrowthAndWrites)
     EXPECT_EQ(buffer.bytes_left(), 11001);
 }
 
+// A text fill gives fewer characters than the bytes it took: once it is all
+// read, nothing is left, whatever was known of the position before.
+TEST_F(FileTest, TextModeFillsLeaveNoBytesOnceAllIsRead)
+{
+    std::string lines;
+    for (int i = 0; i < 3000; ++i)
+        lines += "a\r\n";
+    put("t", lines);
+    vanto::io::FileBuf buffer;
+    ASSERT_NE(buffer.open(path("t").c_str(), FileMode::in), nullptr);
+    EXPECT_EQ(buffer.bytes_left(), 9000);
+    std::string got(9000, '\0');
+    EXPECT_EQ(buffer.sgetn(got.data(), 9000), 6000);
+    EXPECT_EQ(buffer.bytes_left(), 0);
+}
+
 TEST_F(FileTest, TextModeBufferSeeks)
 {
     put("r", "a\r\nb\r\nc");

@@ -142,9 +142,9 @@ BasicFileBuf::int_type BasicFileBuf::underflow()
         return traits_type::to_int_type(*gptr());
     if (!enter_read())
         return traits_type::eof();
-    // A read moves a known position by what it read; the size is asked
-    // again.
-    const std::int32_t at = known_at_;
+    // A binary read moves a known position by what it read (a text read
+    // may have taken more bytes than it gave); the size is asked again.
+    const std::int32_t at = (file_->mode() & FileMode::binary) != 0 ? known_at_ : -1;
     forget_file_state();
     const std::int32_t n = file_->read(buffer_, static_cast<std::int32_t>(size_));
     if (n >= 0 && at >= 0)

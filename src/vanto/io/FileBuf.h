@@ -49,8 +49,8 @@ private:
     void reset_all();
     // The file's position and size, asked of the file once and known until
     // the buffer next reads, writes or seeks it (a file that grows while it
-    // is read is seen at the next fill); a fill moves a known position on
-    // by what it read.
+    // is read is seen at the next fill); a binary fill moves a known
+    // position on by what it read.
     std::int32_t file_position();
     std::int32_t file_size();
     void forget_file_state() { known_at_ = known_size_ = -1; }
