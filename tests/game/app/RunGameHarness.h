@@ -46,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +57,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -268,6 +270,12 @@ struct RunSettings {
     // After the harness looked at the frame.
     std::function<void(const vl::GameRunView&, const FrameView&)> hook;
     std::optional<std::vector<vl::InputCommand>> script;
+    // While nothing loads on a worker, each presented frame moves the
+    // game's clock this many ms in all (the game's own 10 ms step and the
+    // rest added after the frame), as the scripted runs' step clock does: a
+    // fade, a walk or a dialog takes a fifth of the frames that the game's
+    // own step would draw.  10 presents at the game's own step.
+    int frame_ms = 50;
     // The new games of the run start the tutorial; off, the runs look at
     // the town without it.
     bool tutorial = false;
@@ -409,6 +417,7 @@ protected:
                 result.town_at_close = town_state(view);
                 platform::headless::InjectClose();
             }
+            pace(settings, seen);
         };
         result.status = vl::run_game(options);
         result.message_boxes = platform::headless::ShownMessageBoxes();
@@ -421,6 +430,25 @@ protected:
     }
 
 private:
+    // A load on a worker takes the time it takes whatever the frames do:
+    // the clock keeps the game's own step then (a script's waits and the
+    // game's draw pacing count that time), and the main thread gives the
+    // worker the processor for a while after each frame instead of drawing
+    // frames that only show the load going on.  Otherwise the clock moves
+    // on to the settings' frame step.
+    static void pace(const RunSettings& settings, const FrameView& seen)
+    {
+        const bool menu_load = seen.menu && !seen.menu_main_thread_load && seen.resources_total > 0 &&
+                               seen.resources_loaded < seen.resources_total;
+        const bool scene_load = seen.scene_loading && !seen.scene_loading_on_main_thread;
+        if (menu_load || scene_load)
+            std::this_thread::sleep_for(std::chrono::milliseconds(worker_pause_ms));
+        else if (settings.frame_ms > game_step_ms)
+            platform::AdvanceManualClock(static_cast<std::uint32_t>(settings.frame_ms - game_step_ms));
+    }
+    static constexpr int game_step_ms = 10;
+    static constexpr int worker_pause_ms = 10;
+
     std::map<std::string, std::optional<std::string>> saved_env_;
     fs::path old_folder_;
 };

@@ -291,14 +291,14 @@ TEST_F(RunGame, AClickOnTheFountainShowsItsDialogOverTheTown)
             hl::InjectMouseMove({518, 465});
             hl::InjectClick(platform::MouseButton::Left, {518, 465});
             clicked_at = frame;
-        } else if (frame == clicked_at + 80) {
+        } else if (frame == clicked_at + 800 / settings.frame_ms) {
             after = band_pixel();
             first_text = brightest_text();
             vl::Game* game = game_of(view);
             shown = game->current_scene->dialog_manager().control() != nullptr;
             marked = game->current_scene->marks().count("fountain_seen") > 0;
             hl::InjectClick(platform::MouseButton::Left, {518, 465});
-        } else if (frame == clicked_at + 160) {
+        } else if (frame == clicked_at + 1600 / settings.frame_ms) {
             second_text = brightest_text();
             hl::InjectClose();
         }
