@@ -10,7 +10,8 @@
 # writes), whenever the executable is newer than the list made from it:
 #   cmake -D TEST_EXECUTABLE=... -D TEST_WORKING_DIR=... -D TEST_LIST_FILE=...
 #         -D TEST_ENVIRONMENT=... -D TEST_LABELS=... -D TEST_TIMEOUT=...
-#         -D TEST_ALONE=... -D TEST_BATCH_TESTS=... -D TEST_BATCH_SUITES=...
+#         -D TEST_ALONE=... -D TEST_COSTS=... -D TEST_BATCH_TESTS=...
+#         -D TEST_BATCH_SUITES=...
 #         -P SuiteTests.cmake
 # or include()d with those variables set.
 
@@ -102,6 +103,19 @@ if(suite_count GREATER 0)
   close_batch()
 endif()
 
+# TEST_COSTS names long suites with their rough seconds ("Suite;seconds;..."):
+# a batch costs what its suites do, and ctest starts the costliest first.
+set(costs ${TEST_COSTS})
+set(cost_suites "")
+set(cost_seconds "")
+list(LENGTH costs cost_count)
+while(cost_count GREATER 1)
+  list(POP_FRONT costs cost_suite cost_value)
+  list(APPEND cost_suites "${cost_suite}")
+  list(APPEND cost_seconds ${cost_value})
+  list(LENGTH costs cost_count)
+endwhile()
+
 set(out "# Made from ${TEST_EXECUTABLE} --gtest_list_tests\n")
 foreach(name IN LISTS batches)
   string(REPLACE "+" ".*:" filter "${name}")
@@ -111,6 +125,18 @@ foreach(name IN LISTS batches)
     " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==]")
   if(TEST_LABELS)
     string(APPEND out " LABELS [==[${TEST_LABELS}]==]")
+  endif()
+  string(REPLACE "+" ";" batch_members "${name}")
+  set(cost 0)
+  foreach(member IN LISTS batch_members)
+    list(FIND cost_suites "${member}" at)
+    if(at GREATER -1)
+      list(GET cost_seconds ${at} seconds)
+      math(EXPR cost "${cost} + ${seconds}")
+    endif()
+  endforeach()
+  if(cost GREATER 0)
+    string(APPEND out " COST ${cost}")
   endif()
   string(APPEND out ")\n")
 endforeach()

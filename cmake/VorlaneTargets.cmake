@@ -23,12 +23,14 @@ function(vorlane_library target)
 endfunction()
 
 # vorlane_test(<target> DIR <folder under tests/> [EXCLUDE <subfolder>...]
-#              [LABELS <ctest labels>...] [ALONE <suite regex>] DEPS <libraries>...)
+#              [LABELS <ctest labels>...] [ALONE <suite regex>]
+#              [COSTS <suite> <seconds>...] DEPS <libraries>...)
 # One GoogleTest executable per library; its suites are registered with ctest
 # a few to a process (cmake/SuiteTests.cmake), the suites that ALONE matches
-# one to a process.
+# one to a process. COSTS gives the long suites' rough seconds: ctest starts
+# the costliest tests first.
 function(vorlane_test target)
-  cmake_parse_arguments(ARG "" "DIR;ALONE" "DEPS;EXCLUDE;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;ALONE" "DEPS;EXCLUDE;LABELS;COSTS" ${ARGN})
   set(root ${PROJECT_SOURCE_DIR}/tests/${ARG_DIR})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
@@ -91,6 +93,7 @@ const char* const language = ${q}$<TARGET_PROPERTY:${target},VORLANE_LANGUAGE>${
     "    set(TEST_ENVIRONMENT [==[VORLANE_BACKEND=headless]==])\n"
     "    set(TEST_LABELS [==[${ARG_LABELS}]==])\n"
     "    set(TEST_ALONE [==[${ARG_ALONE}]==])\n"
+    "    set(TEST_COSTS [==[${ARG_COSTS}]==])\n"
     "    set(TEST_BATCH_TESTS 40)\n"
     "    set(TEST_BATCH_SUITES 8)\n"
     # Listing the tests of a sanitizer build on a busy machine can take
