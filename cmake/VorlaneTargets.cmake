@@ -149,5 +149,6 @@ function(vorlane_fuzzer target)
   endif()
   add_test(NAME fuzz.${target}
     COMMAND ${target} -max_total_time=${ARG_SECONDS} -seed=${VORLANE_FUZZ_SEED} -rss_limit_mb=2048 -timeout=10 ${max_len_arg} ${corpus} ${seed_arg})
-  set_tests_properties(fuzz.${target} PROPERTIES ENVIRONMENT "VORLANE_BACKEND=headless" LABELS fuzz)
+  # The longest runs start first, so that the last of them do not run alone.
+  set_tests_properties(fuzz.${target} PROPERTIES ENVIRONMENT "VORLANE_BACKEND=headless" LABELS fuzz COST ${ARG_SECONDS})
 endfunction()
