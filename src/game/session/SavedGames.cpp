@@ -286,10 +286,11 @@ void read_last_game_info(vanto::io::IStream& stream, const std::shared_ptr<GameR
         if (!read_parts(stream, opponent_parts))
             return;
         opponent.score = static_cast<std::int32_t>(opponent_score);
-        opponent.head_image = make_character(set_name, opponent_parts, resources)->create_image();
+        opponent.head_image = make_character(set_name, opponent_parts, resources)->render_parts({"head"}, true);
         read.opponents.push_back(std::move(opponent));
     }
     read.hero_image = make_character(read.image_set, parts, resources);
+    read.head_image = read.hero_image->render_parts({"head"}, true);
     info = std::move(read);
 }
 

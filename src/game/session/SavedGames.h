@@ -101,7 +101,8 @@ struct LastGameInfo {
     std::int32_t difficulty = 0;
     // The hero's character picture with the saved parts.
     std::shared_ptr<SubjectImage> hero_image;
-    // The "head" part alone; empty while parts cannot be drawn one by one.
+    // The "head" part alone, cropped to what it draws; empty when it draws
+    // nothing.
     std::shared_ptr<Kivo::Image> head_image;
     std::vector<LastGameOpponent> opponents;
 };

@@ -5,6 +5,7 @@
 
 #include "game/app/GamePaths.h"
 #include "game/app/HeroImageSet.h"
+#include "game/session/SavedGames.h"
 #include "game/subject/SubjectCreater.h"
 #include "game/subject/SubjectImage.h"
 
@@ -13,6 +14,7 @@
 #include "LoadedGameResources.h"
 #include "framework/display/MemoryImage.h"
 #include "game_framework/screens/GameResourceLoaders.h"
+#include "vanto/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -90,4 +92,53 @@ TEST_F(CharacterContent, TheBoyAndTheGirlBuildTheirFiguresWithTintedLayers)
     PartColors trousers;
     ASSERT_TRUE(boy.get_part_colors("pantaloons", trousers));
     EXPECT_EQ(trousers.size(), 2u);
+}
+
+// The summary of the last game gives the hall of fame a head for the hero
+// and for each rival: the "head" part alone, as the saved parts draw it.
+TEST_F(CharacterContent, TheLastGamesSummaryReadsTheHeadsOfTheHeroAndHisRivals)
+{
+    const auto loader = std::make_shared<gui::GameResourcesImageLoader>(game);
+    SubjectImage girl;
+    SubjectImage boy;
+    build_hero_image_set("girl_set", loader, girl);
+    build_hero_image_set("boy_set", loader, boy);
+    ASSERT_TRUE(girl.created());
+    ASSERT_TRUE(boy.created());
+
+    vanto::io::OMemoryStream os(true);
+    os.write_u32(1);
+    os.write_u8(1);
+    os.write_wstring(u"Ola");
+    os.write_string("magic_academy");
+    os.write_u32(2);    // day
+    os.write_u32(2000); // score
+    os.write_u32(0);    // casual
+    os.write_string("girl_set");
+    girl.write(os);
+    os.write_u32(1);
+    os.write_wstring(u"Rose");
+    os.write_u32(1400);
+    os.write_string("boy_set");
+    boy.write(os);
+
+    vanto::io::IMemoryStream is(os.take(), true);
+    LastGameInfo info;
+    read_last_game_info(is, game, info);
+    ASSERT_NE(info.hero_image, nullptr);
+    ASSERT_EQ(info.opponents.size(), 1u);
+    const struct {
+        const char* who;
+        SubjectImage& image;
+        std::shared_ptr<Kivo::Image> head;
+    } rows[] = {{"hero", girl, info.head_image}, {"rival", boy, info.opponents[0].head_image}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.who);
+        ASSERT_NE(row.head, nullptr);
+        const std::shared_ptr<Kivo::Image> expected = row.image.render_parts({"head"}, true);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(row.head->GetWidth(), expected->GetWidth());
+        EXPECT_EQ(row.head->GetHeight(), expected->GetHeight());
+        EXPECT_LT(row.head->GetHeight(), row.image.create_image()->GetHeight()) << "the head, not the figure";
+    }
 }
