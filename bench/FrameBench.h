@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -53,6 +54,24 @@ inline void CountAgainst(benchmark::State& state, Timed measured, Timed baseline
   for (auto _ : state) {
     work = SecondsOf(measured.rounds, measured.work);
     base = SecondsOf(baseline.rounds, baseline.work);
+  }
+  state.counters[measured.key] = 1000 * work;
+  state.counters[baseline.key] = 1000 * base;
+  state.counters[ratio_key] = base > 0 ? work / base : 0;
+  state.counters["step_share"] = work / kStepSeconds;
+}
+
+// The same with the best round of each: the measured work and its
+// baseline each take `rounds` calls a round, in turn, as many rounds as the
+// benchmark iterates, and the shortest round of each counts (other work on
+// a shared machine only ever lengthens a round).
+inline void CountBestAgainst(benchmark::State& state, Timed measured, Timed baseline, const char* ratio_key) {
+  double work = 0, base = 0;
+  for (auto _ : state) {
+    const double w = SecondsOf(measured.rounds, measured.work);
+    const double b = SecondsOf(baseline.rounds, baseline.work);
+    work = work == 0 ? w : std::min(work, w);
+    base = base == 0 ? b : std::min(base, b);
   }
   state.counters[measured.key] = 1000 * work;
   state.counters[baseline.key] = 1000 * base;

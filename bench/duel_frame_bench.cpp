@@ -3,8 +3,9 @@
 // the opponent, the attack ball, the shield and the four bars), beside
 // blitting the same pictures directly at the same places, timed in turns in
 // the same run; the target is opaque, as the game's screen image is.
-// Counters: microseconds of each, their ratio (goal: within 1.5) and the
-// frame's share of the 10 ms step (goal: under 0.2).
+// Counters: microseconds of each, the best of 40 rounds of 20 frames, their
+// ratio (goal: within 1.5) and the frame's share of the 10 ms step (goal:
+// under 0.2).
 #include "framework/display/AppImageServices.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/NativeDisplay.h"
@@ -181,32 +182,40 @@ void DuelFrame(benchmark::State& state)
             for (int i = 0; i < 4; ++i)
                 pictures.drawn.push_back({bar, i < 2 ? 520 : 76, i % 2 ? 58 : 24});
 
+            // The best round of 20 frames of each: other work on a shared
+            // machine only ever lengthens a round.
+            constexpr int frames = 20;
             double ours = 0, peer = 0;
-            long rounds = 0;
             for (auto _ : state) {
-                ours += seconds_of([&] {
-                    Kivo::Graphics g(&target);
-                    g.DrawImage(stadium.get(), 0, 0); // the background animation's picture
-                    screen.on_update(0.0f);
-                    screen.on_draw(g);
+                const double o = seconds_of([&] {
+                    for (int i = 0; i < frames; ++i) {
+                        Kivo::Graphics g(&target);
+                        g.DrawImage(stadium.get(), 0, 0); // the background animation's picture
+                        screen.on_update(0.0f);
+                        screen.on_draw(g);
+                    }
                 });
-                peer += seconds_of([&] {
-                    Kivo::Graphics g(&target);
-                    for (const Placed& p : pictures.drawn)
-                        g.DrawImage(p.image.get(), p.x, p.y);
+                const double p = seconds_of([&] {
+                    for (int i = 0; i < frames; ++i) {
+                        Kivo::Graphics g(&target);
+                        for (const Placed& placed : pictures.drawn)
+                            g.DrawImage(placed.image.get(), placed.x, placed.y);
+                    }
                 });
-                ++rounds;
+                ours = ours == 0 ? o : std::min(ours, o);
+                peer = peer == 0 ? p : std::min(peer, p);
             }
-            state.counters["duel_frame_us"] = ours * 1e6 / static_cast<double>(rounds);
-            state.counters["direct_blits_us"] = peer * 1e6 / static_cast<double>(rounds);
+            const double rounds = frames;
+            state.counters["duel_frame_us"] = ours * 1e6 / rounds;
+            state.counters["direct_blits_us"] = peer * 1e6 / rounds;
             state.counters["ratio"] = ours / peer;
-            state.counters["share_of_step"] = ours / static_cast<double>(rounds) / step_seconds;
+            state.counters["share_of_step"] = ours / rounds / step_seconds;
         }
         vanto::quobel::PropertyManagers::set_instance(nullptr);
     }
     Kivo::SetAppImageServices(nullptr);
 }
 
-BENCHMARK(DuelFrame)->MinTime(0.5);
+BENCHMARK(DuelFrame)->Iterations(40);
 
 } // namespace

@@ -5,8 +5,8 @@
 // market's and the cart's backs, every shelf and cart button's pictures and
 // their texts rendered beforehand, and the buy button.  The packed content
 // is played headless up to the running town and the benchmarks run from
-// inside the game.  "vs_blits" is the frame over the direct blits (the
-// goal: within 1.5), "step_share" the frame as a share of the framework's
+// inside the game.  "vs_blits" is the frame over the direct blits, each the
+// best of 30 rounds of 20 (the goal: within 1.5), "step_share" the frame as a share of the framework's
 // 10 ms step (the goal: under a tenth), "rebuild_step_share" a rebuild of
 // the shelf as a share of the step (the goal: under one).
 #include <benchmark/benchmark.h>
@@ -79,7 +79,7 @@ void BM_DirectBlits(benchmark::State& state) {
 }
 
 void BM_MarketVersusBlits(benchmark::State& state) {
-  frame_bench::CountAgainst(state, {MarketFrame, 200, "frame_ms"}, {DirectBlits, 200, "blits_ms"}, "vs_blits");
+  frame_bench::CountBestAgainst(state, {MarketFrame, 20, "frame_ms"}, {DirectBlits, 20, "blits_ms"}, "vs_blits");
 }
 
 void BM_ShelfRebuild(benchmark::State& state) {
@@ -92,7 +92,7 @@ void BM_ShelfRebuild(benchmark::State& state) {
 
 BENCHMARK(BM_MarketFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirectBlits)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MarketVersusBlits)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MarketVersusBlits)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_ShelfRebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 50 more goods in the market's group, each of its own price.

@@ -456,8 +456,9 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
 #if defined(__SSE2__)
     // Write for four pixels at a time on a 32-bit destination, with the same
     // arithmetic in 32-bit lanes: every product is below 2^16, so the
-    // 16-bit multiply gives it whole. The opaque pixels are stored at once,
-    // the partly covered ones blended one by one. Writes the whole quads of
+    // 16-bit multiply gives it whole. The opaque pixels are stored at once;
+    // the partly covered ones are blended in the lanes on an opaque target
+    // and one by one on a target that keeps its alpha. Writes the whole quads of
     // the n samples from p on, moves the attributes past them and answers
     // how many pixels that was.
     int64_t WriteQuads(Pixel* p, uint32_t* at, const int32_t* step, const uint32_t* samples, int64_t n) const
@@ -520,6 +521,21 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
             const int opaqueBits = _mm_movemask_ps(_mm_castsi128_ps(opaque));
             const int blendBits = _mm_movemask_ps(_mm_castsi128_ps(live)) & ~opaqueBits;
             __m128i* out = reinterpret_cast<__m128i*>(p);
+            if constexpr (D == Dest::Xrgb) {
+                // The blends in the lanes too: the source (straight ones
+                // weighed by their alpha) plus the target weighed by 255 - a.
+                if (blendBits != 0) {
+                    const __m128i old = _mm_loadu_si128(out);
+                    const __m128i source = kBilinear ? c : ScaleAll4(c, a);
+                    const __m128i mixed = _mm_or_si128(
+                        _mm_add_epi32(source, ScaleAll4(old, _mm_sub_epi32(byte, a))), topByte);
+                    const __m128i blend = _mm_andnot_si128(opaque, live);
+                    _mm_storeu_si128(out, _mm_or_si128(_mm_or_si128(_mm_and_si128(opaque, _mm_or_si128(c, topByte)),
+                                                                    _mm_and_si128(blend, mixed)),
+                                                       _mm_andnot_si128(live, old)));
+                    continue;
+                }
+            }
             if (opaqueBits == 0xF) {
                 _mm_storeu_si128(out, _mm_or_si128(c, topByte));
             } else if (opaqueBits != 0) {
@@ -607,6 +623,21 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
             const int opaqueBits = _mm256_movemask_ps(_mm256_castsi256_ps(opaque));
             const int blendBits = _mm256_movemask_ps(_mm256_castsi256_ps(live)) & ~opaqueBits;
             __m256i* out = reinterpret_cast<__m256i*>(p);
+            if constexpr (D == Dest::Xrgb) {
+                // The blends in the lanes too, as in WriteQuads.
+                if (blendBits != 0) {
+                    const __m256i old = _mm256_loadu_si256(out);
+                    const __m256i source = kBilinear ? c : ScaleAll8(c, a);
+                    const __m256i mixed = _mm256_or_si256(
+                        _mm256_add_epi32(source, ScaleAll8(old, _mm256_sub_epi32(byte, a))), topByte);
+                    const __m256i blend = _mm256_andnot_si256(opaque, live);
+                    _mm256_storeu_si256(
+                        out, _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(opaque, _mm256_or_si256(c, topByte)),
+                                                             _mm256_and_si256(blend, mixed)),
+                                             _mm256_andnot_si256(live, old)));
+                    continue;
+                }
+            }
             if (opaqueBits == 0xFF) {
                 _mm256_storeu_si256(out, _mm256_or_si256(c, topByte));
             } else if (opaqueBits != 0) {
@@ -627,6 +658,30 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
             if (kMask & (1u << k))
                 at[k] += static_cast<uint32_t>(i) * static_cast<uint32_t>(step[k]);
         return i;
+    }
+#endif
+
+    // ScaleAll in each lane: the colour channels of x times f (0 to 255),
+    // >> 8; the top byte cleared.
+    static __m128i ScaleAll4(__m128i x, __m128i f)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i pair = _mm_or_si128(f, _mm_slli_epi32(f, 16));
+        const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi32(pair, pair)), 8);
+        const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi32(pair, pair)), 8);
+        return _mm_and_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(0x00FFFFFF));
+    }
+
+#if defined(KIVO_RASTER_AVX2)
+    __attribute__((target("avx2"))) static __m256i ScaleAll8(__m256i x, __m256i f)
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i pair = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+        const __m256i low =
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi32(pair, pair)), 8);
+        const __m256i high =
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi32(pair, pair)), 8);
+        return _mm256_and_si256(_mm256_packus_epi16(low, high), _mm256_set1_epi32(0x00FFFFFF));
     }
 #endif
 

@@ -127,15 +127,41 @@ void TriangleRasteriser::DrawTriangles(const RasterVertex* vertices, int count, 
         if (!usable)
             continue;
 
+        // A textured polygon whose vertices all have one colour is drawn
+        // with that colour as the tint (times the tint, as the tinted vertex
+        // colours take it): every pixel's factors are the same, without
+        // stepping the colours.
+        bool shaded = vertexColours;
+        bool tinted = tintNotWhite;
+        RasterTint polygonTint = tintRecord;
+        if (textured && vertexColours) {
+            bool flat = true;
+            for (int k = 1; k < n && flat; ++k)
+                flat = fixed[k].a == fixed[0].a && fixed[k].r == fixed[0].r && fixed[k].g == fixed[0].g &&
+                       fixed[k].b == fixed[0].b;
+            if (flat) {
+                auto factor = [&](int32_t channel, uint32_t t) {
+                    const uint32_t c = static_cast<uint32_t>(channel) >> 16;
+                    return tintNotWhite ? (t * c) >> 8 : c;
+                };
+                polygonTint.a = factor(fixed[0].a, tintRecord.a);
+                polygonTint.r = factor(fixed[0].r, tintRecord.r);
+                polygonTint.g = factor(fixed[0].g, tintRecord.g);
+                polygonTint.b = factor(fixed[0].b, tintRecord.b);
+                shaded = false;
+                tinted = true;
+            }
+        }
+
         // A fan from the polygon's first vertex; the records are reused.
         FixedVertex fan[3] = {fixed[0], fixed[1], fixed[2]};
-        Dispatch(textured, textureAlpha, vertexColours, tintNotWhite, fan, dest.bits, dest.pitch, &textureRecord,
-                 &tintRecord, dest.format, filter);
+        Dispatch(textured, textureAlpha, shaded, tinted, fan, dest.bits, dest.pitch, &textureRecord, &polygonTint,
+                 dest.format, filter);
         for (int m = 2; m <= n - 2; ++m) {
             fan[1] = fixed[m];
             fan[2] = fixed[m + 1];
-            Dispatch(textured, textureAlpha, vertexColours, tintNotWhite, fan, dest.bits, dest.pitch,
-                     &textureRecord, &tintRecord, dest.format, filter);
+            Dispatch(textured, textureAlpha, shaded, tinted, fan, dest.bits, dest.pitch, &textureRecord, &polygonTint,
+                     dest.format, filter);
         }
     }
 }
