@@ -1,6 +1,7 @@
 #include "framework/fonts/ImageFont.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "framework/display/MemoryImage.h"
@@ -24,11 +25,30 @@ struct GlyphDraw {
   int next;
 };
 
+// The chains are empty (-1) between draws: a draw empties the ones it used.
 struct DrawPool {
+  DrawPool() {
+    std::fill(std::begin(first), std::end(first), -1);
+    std::fill(std::begin(last), std::end(last), -1);
+  }
   std::mutex lock;
   GlyphDraw records[ImageFont::MaxGlyphDraws];
   int first[256];
   int last[256];
+};
+
+// The lowest and highest chain a draw used, emptied again when it ends.
+struct UsedChains {
+  DrawPool& pool;
+  int low = 256;
+  int high = -1;
+  void Use(int chain) {
+    low = std::min(low, chain);
+    high = std::max(high, chain);
+  }
+  ~UsedChains() {
+    for (int chain = low; chain <= high; ++chain) pool.first[chain] = pool.last[chain] = -1;
+  }
 };
 
 DrawPool& Pool() {
@@ -307,8 +327,7 @@ void ImageFont::Draw(Graphics* g, int x, int y, const Text& text, const Color& c
       if (c != u' ') noColor += c;
   }
 
-  std::fill(std::begin(pool.first), std::end(pool.first), -1);
-  std::fill(std::begin(pool.last), std::end(pool.last), -1);
+  UsedChains used_chains{pool};
   if (drawnAreas) drawnAreas->clear();
   if (!fontData->initialised) {
     if (width) *width = 0;
@@ -370,6 +389,7 @@ void ImageFont::Draw(Graphics* g, int x, int y, const Text& text, const Color& c
       GlyphDraw& record = pool.records[used];
       const Rect* glyph = active->GlyphRect(block, c & 0xFF);
       record = GlyphDraw{active->glyphImage, destX, destY, glyph ? *glyph : Rect(), layer->drawMode, glyphColor, -1};
+      used_chains.Use(chain);
       if (pool.last[chain] < 0) pool.first[chain] = used;
       else pool.records[pool.last[chain]].next = used;
       pool.last[chain] = used;
@@ -383,7 +403,7 @@ void ImageFont::Draw(Graphics* g, int x, int y, const Text& text, const Color& c
   if (width) *width = pen - x;
 
   const Color saved = g->GetColor();
-  for (int chain = 0; chain < 256; ++chain) {
+  for (int chain = used_chains.low; chain <= used_chains.high; ++chain) {
     for (int r = pool.first[chain]; r >= 0; r = pool.records[r].next) {
       const GlyphDraw& record = pool.records[r];
       int mode = g->GetDrawMode();
