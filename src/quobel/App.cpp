@@ -14,6 +14,7 @@
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/PropertyWnd.h"
+#include "quobel/Sound.h"
 #include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/ResourceManager.h"
 #include "quobel/animation/A3dModel.h"
@@ -313,6 +314,9 @@ App::~App()
     widgetManager->RemoveAllWidgets(true, true);
     ConfigStore::user().save(user_config_path());
     a3d::release_hit_test_target();
+    // The sounds loaded and playing belong to the sound manager, which goes
+    // with the application: no sound or play id outlives it into the next one.
+    reset_sound_state();
     impl_.reset();
 }
 
