@@ -15,6 +15,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/resources/ResourceTestSupport.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/support/NullSoundManager.h"
 #include "platform/Backend.h"
 #include "platform/files/Folders.h"
 #include "vanto/log/Fallbacks.h"
@@ -360,31 +361,12 @@ TEST_F(SkinResources, ImageFilesPreferTheLocalizedCopyAndFailuresAreRemembered)
 namespace {
 
 // A sound manager with no sound of its own: only the silent stand-in loads.
-class SilentOnlySounds : public Kivo::SoundManager {
+class SilentOnlySounds : public Kivo::testing::NullSoundManager {
 public:
-    bool Initialized() override { return true; }
     int LoadSound(const std::string& name) override
     {
         return name.size() >= 6 && name.compare(name.size() - 6, 6, "silent") == 0 ? 7 : -1;
     }
-    bool LoadSoundAt(unsigned, const std::string&) override { return false; }
-    void ReleaseSound(unsigned) override {}
-    double GetSampleLength(int) override { return 0; }
-    void SetVolume(double) override {}
-    bool SetBaseVolume(unsigned, double) override { return true; }
-    bool SetBasePan(unsigned, int) override { return true; }
-    Kivo::SoundInstance* GetSoundInstance(unsigned) override { return nullptr; }
-    void ReleaseSounds() override {}
-    void ReleaseChannels() override {}
-    double GetMasterVolume() override { return 1; }
-    void SetMasterVolume(double) override {}
-    void Flush() override {}
-    void Reserved() override {}
-    void SetCooperativeWindow(const void*, int) override {}
-    void StopAllSounds() override {}
-    int GetFreeSoundId() override { return 0; }
-    int GetNumSounds() override { return 0; }
-    void GetChannelStats(int&, int&, int&) override {}
 };
 
 } // namespace

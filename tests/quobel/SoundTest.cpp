@@ -7,6 +7,7 @@
 #include "framework/app/KivoAppBase.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/support/NullSoundManager.h"
 #include "platform/Backend.h"
 #include "platform/files/FileSystem.h"
 #include "platform/ScratchFolder.h"
@@ -59,9 +60,8 @@ public:
 };
 
 // Names it "has" load; every load and release is recorded.
-class FakeSounds : public Kivo::SoundManager {
+class FakeSounds : public Kivo::testing::NullSoundManager {
 public:
-    bool Initialized() override { return true; }
     int LoadSound(const std::string& name) override
     {
         loads.push_back(name);
@@ -71,12 +71,8 @@ public:
         auto [it, added] = ids.emplace(name, static_cast<int>(ids.size()) + 10);
         return it->second;
     }
-    bool LoadSoundAt(unsigned, const std::string&) override { return false; }
     void ReleaseSound(unsigned id) override { released.push_back(static_cast<int>(id)); }
     double GetSampleLength(int) override { return 1.5; }
-    void SetVolume(double) override {}
-    bool SetBaseVolume(unsigned, double) override { return true; }
-    bool SetBasePan(unsigned, int) override { return true; }
     Kivo::SoundInstance* GetSoundInstance(unsigned) override
     {
         if (free_channels == 0)
@@ -85,17 +81,7 @@ public:
         instances.push_back(std::make_unique<FakeInstance>());
         return instances.back().get();
     }
-    void ReleaseSounds() override {}
-    void ReleaseChannels() override {}
-    double GetMasterVolume() override { return 1; }
-    void SetMasterVolume(double) override {}
-    void Flush() override {}
-    void Reserved() override {}
-    void SetCooperativeWindow(const void*, int) override {}
-    void StopAllSounds() override {}
-    int GetFreeSoundId() override { return 0; }
     int GetNumSounds() override { return static_cast<int>(ids.size()); }
-    void GetChannelStats(int&, int&, int&) override {}
 
     std::set<std::string> present;
     std::map<std::string, int> ids;

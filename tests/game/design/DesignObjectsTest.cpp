@@ -4,6 +4,7 @@
 // object without a picture is told of and shown as a red square.
 
 #include "game/scene/Scene.h"
+#include "game/support/PictureTown.h"
 #include "game/scene/SceneResources.h"
 #include "game/app/Options.h"
 #include "game/town/MapObjects.h"
@@ -33,15 +34,7 @@ using vanto::math::Point2;
 
 namespace {
 
-struct PictureTown : Scene {
-    PictureTown() : Scene("main") {}
-    std::shared_ptr<Kivo::Image> scene_image(const std::string& name) const override
-    {
-        auto it = images.find(name);
-        return it != images.end() ? it->second : nullptr;
-    }
-    std::map<std::string, std::shared_ptr<Kivo::Image>> images;
-};
+using scene_test::PictureTown;
 
 struct DesignObjects : screens_test::GameScreensFixture {
     logic::BaseGameSession session;

@@ -8,6 +8,7 @@
 #include "game/design/ValueSelecters.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
+#include "game/support/PictureTown.h"
 #include "game/scene/SceneResources.h"
 #include "game/town/MapObjects.h"
 #include "game/town/SceneObjectRenderable.h"
@@ -38,15 +39,7 @@ using vanto::math::Point2;
 
 namespace {
 
-struct PictureTown : Scene {
-    PictureTown() : Scene("main") {}
-    std::shared_ptr<Kivo::Image> scene_image(const std::string& name) const override
-    {
-        auto it = images.find(name);
-        return it != images.end() ? it->second : nullptr;
-    }
-    std::map<std::string, std::shared_ptr<Kivo::Image>> images;
-};
+using scene_test::PictureTown;
 
 std::shared_ptr<Kivo::MemoryImage> picture(int w, int h)
 {

@@ -17,6 +17,7 @@
 #include "game/interface/ClothingChangeControl.h"
 #include "game/interface/ControlMovers.h"
 #include "game/scene/Scene.h"
+#include "game/support/PictureTown.h"
 #include "game/session/Game.h"
 #include "game/shops/DuelEntryScreen.h"
 #include "game/subject/FakeSubjectData.h"
@@ -70,16 +71,7 @@ public:
     vanto::quobel::Control* control() override { return nullptr; }
 };
 
-// The town whose pictures come from a table.
-struct PictureTown : Scene {
-    PictureTown() : Scene("main") {}
-    std::shared_ptr<Kivo::Image> scene_image(const std::string& name) const override
-    {
-        auto it = images.find(name);
-        return it != images.end() ? it->second : nullptr;
-    }
-    std::map<std::string, std::shared_ptr<Kivo::Image>> images;
-};
+using scene_test::PictureTown;
 
 // The duel object whose screen is built over those parts and the scene's
 // catalogues.

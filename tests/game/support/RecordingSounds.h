@@ -6,6 +6,7 @@
 
 #include "framework/sound/SoundInstance.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/support/NullSoundManager.h"
 
 #include <map>
 #include <memory>
@@ -14,9 +15,8 @@
 
 namespace scene_test {
 
-class RecordingSounds : public Kivo::SoundManager {
+class RecordingSounds : public Kivo::testing::NullSoundManager {
 public:
-    bool Initialized() override { return true; }
     int LoadSound(const std::string& name) override
     {
         const std::size_t slash = name.find_last_of("\\/");
@@ -33,25 +33,13 @@ public:
         names_[static_cast<int>(id)] = name;
         return true;
     }
-    void ReleaseSound(unsigned) override {}
     double GetSampleLength(int) override { return 0.1; }
-    void SetVolume(double) override {}
-    bool SetBaseVolume(unsigned, double) override { return true; }
-    bool SetBasePan(unsigned, int) override { return true; }
     Kivo::SoundInstance* GetSoundInstance(unsigned id) override
     {
         const auto known = names_.find(static_cast<int>(id));
         instances_.push_back(std::make_unique<Instance>(*this, known == names_.end() ? "?" : known->second));
         return instances_.back().get();
     }
-    void ReleaseSounds() override {}
-    void ReleaseChannels() override {}
-    double GetMasterVolume() override { return 1.0; }
-    void SetMasterVolume(double) override {}
-    void Flush() override {}
-    void Reserved() override {}
-    void SetCooperativeWindow(const void*, int) override {}
-    void StopAllSounds() override {}
     int GetFreeSoundId() override { return static_cast<int>(names_.size()) + 1; }
     int GetNumSounds() override { return static_cast<int>(names_.size()); }
     void GetChannelStats(int& total, int& free, int& playing) override
