@@ -264,7 +264,9 @@ TEST_F(SkinFixture, AMissingTextIsNotedAsAFallbackOnce)
     skin.text("root/app/@title");
     skin.text("root/menu/@caption");
     skin.text("root/menu/missing_node");
+    EXPECT_EQ(skin.text(""), u"");
     EXPECT_TRUE(vanto::note_fallback("text key", "root/app/@title")) << "a text of the document falls back to nothing";
+    EXPECT_TRUE(vanto::note_fallback("text key", "")) << "no key asks for no text";
     EXPECT_FALSE(vanto::note_fallback("text key", "root/menu/@caption"));
     EXPECT_FALSE(vanto::note_fallback("text key", "root/menu/missing_node"));
     vanto::forget_fallbacks();

@@ -60,6 +60,9 @@ std::u16string Skin::text(const std::string& path) { return format_text(path, {}
 
 std::u16string Skin::format_text(const std::string& path, const Replacements& replacements)
 {
+    // A control with no text key shows no text: nothing falls back.
+    if (path.empty())
+        return {};
     adopt_fallback_text(path);
     if (!is_attribute_path(path)) {
         if (const xml::NodePtr node = xml::find_node(document_, path)) {
