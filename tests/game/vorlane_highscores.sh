@@ -11,7 +11,7 @@ export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$di
 table="$dir/data/Tarvik/Vorlane/tansyworks/profiles/highscores/highscores.hs"
 
 run() {
-  if ! out=$(cd "$exe_dir" && timeout 300 "$exe" --headless --no-logos --frames 600 2>&1); then
+  if ! out=$(cd "$exe_dir" && timeout 300 "$exe" --headless --no-logos --step-clock 50 --frames 600 2>&1); then
     echo "vorlane failed:"; echo "$out"; exit 1
   fi
 }
