@@ -3,7 +3,9 @@
 #include "platform/text/CodePage.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -24,29 +26,57 @@ bool EntryExists(const std::string& host)
     return lstat(host.c_str(), &st) == 0;
 }
 
+bool IsAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Whether the host (UTF-8) entry name `hostName` is `name1251` without regard
+// to case.  Names with characters outside windows-1251 cannot be written by
+// the system, so they never match.  An ASCII name is its own windows-1251
+// form, so only other names are converted.
+bool MatchesNoCase(std::string_view hostName, std::string_view name1251)
+{
+    if (IsAscii(hostName))
+        return hostName.size() == name1251.size() && CompareNoCase1251(hostName, name1251) == 0;
+    // Every windows-1251 character takes at least one byte in UTF-8.
+    if (hostName.size() < name1251.size())
+        return false;
+    const std::string narrow = Utf8ToCp1251(hostName);
+    return Cp1251ToUtf8(narrow) == hostName && CompareNoCase1251(narrow, name1251) == 0;
+}
+
 // The entry of `folder` (host form; empty = current folder) whose name equals
-// `name1251` without regard to case; empty when there is none.
+// `name1251` without regard to case; empty when there is none.  Every lookup
+// of a missing file comes here, so the folder is read in blocks into a buffer
+// on the stack rather than through a directory stream, which allocates one.
 std::string FindNoCase(const std::string& folder, std::string_view name1251)
 {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return {};
     std::string best;
-    while (dirent* entry = readdir(dir)) {
-        std::string_view hostName = entry->d_name;
-        if (hostName == "." || hostName == "..")
-            continue;
-        std::string narrow = Utf8ToCp1251(hostName);
-        // Names with characters outside windows-1251 cannot be written by the
-        // system, so they never match.
-        if (Cp1251ToUtf8(narrow) != hostName)
-            continue;
-        if (CompareNoCase1251(narrow, name1251) != 0)
-            continue;
-        if (best.empty() || hostName < best)
-            best = hostName;
+    alignas(dirent64) char block[8192];
+    for (;;) {
+        const ssize_t got = getdents64(fd, block, sizeof block);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(block + at);
+            at += entry->d_reclen;
+            const std::string_view hostName = entry->d_name;
+            if (hostName == "." || hostName == "..")
+                continue;
+            if (!MatchesNoCase(hostName, name1251))
+                continue;
+            if (best.empty() || hostName < best)
+                best = hostName;
+        }
     }
-    closedir(dir);
+    close(fd);
     return best;
 }
 

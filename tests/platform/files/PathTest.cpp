@@ -50,6 +50,26 @@ TEST(Path, ResolvesCaseAndBackslashesAgainstTheDisk)
     }
 }
 
+TEST(Path, FindsCaseVariantsInFoldersOfManyEntries)
+{
+    // More entries than one read of a folder returns: the match can be in
+    // any block of the listing, the first in byte order wins across blocks.
+    ScratchFolder dir;
+    const std::string filler(60, 'f');
+    ASSERT_TRUE(WriteFileBytes(dir / "Big/first.dat", "x"));
+    for (int i = 0; i < 400; ++i)
+        std::ofstream(Cp1251ToUtf8(dir / ("Big/" + filler + std::to_string(i) + ".dat"))) << "x";
+    std::ofstream(Cp1251ToUtf8(dir / "Big/zz_Last.TXT")) << "x";
+    std::ofstream(Cp1251ToUtf8(dir / "Big/ZZ_last.txt")) << "x";
+    std::ofstream(Cp1251ToUtf8(dir / "Big/\xD4\xE0\xE9\xEB.txt")) << "x";
+
+    EXPECT_EQ(ToHostPath(dir.path() + "big\\ZZ_LAST.txt"), Cp1251ToUtf8(dir.path()) + "Big/ZZ_last.txt");
+    EXPECT_EQ(ToHostPath(dir.path() + "big\\" + filler + "399.DAT"),
+              Cp1251ToUtf8(dir.path()) + "Big/" + filler + "399.dat");
+    EXPECT_EQ(ToHostPath(dir.path() + "big\\\xf4\xc0\xc9\xcb.TXT"), Cp1251ToUtf8(dir.path()) + "Big/Файл.txt");
+    EXPECT_EQ(ToHostPath(dir.path() + "big\\nothing.txt"), Cp1251ToUtf8(dir.path()) + "Big/nothing.txt");
+}
+
 TEST(Path, LeadingSeparatorIsAbsoluteAndEmptyStaysEmpty)
 {
     EXPECT_EQ(ToHostPath("\\tmp"), "/tmp");
