@@ -5,6 +5,7 @@
 #include "platform/text/CodePage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -25,7 +26,13 @@ uint32_t* AllocatePixels(int width, int height)
 {
     if (!SizeAcceptable(width, height))
         return nullptr;
-    return new (std::nothrow) uint32_t[size_t(width) * size_t(height)]();
+    // Zeroed in one pass: a per-pixel value-initialisation costs a sanitized
+    // build a checked store a pixel for every image decoded.
+    const size_t count = size_t(width) * size_t(height);
+    uint32_t* bits = new (std::nothrow) uint32_t[count];
+    if (bits != nullptr)
+        std::memset(bits, 0, count * sizeof(uint32_t));
+    return bits;
 }
 
 } // namespace detail

@@ -13,13 +13,6 @@ namespace platform {
 
 namespace {
 
-void AppendComponent(std::string& host, std::string_view name)
-{
-    if (!host.empty() && host.back() != '/')
-        host += '/';
-    host += name;
-}
-
 bool EntryExists(const std::string& host)
 {
     struct stat st;
@@ -111,50 +104,63 @@ std::string ToHostPath(std::string_view path)
     std::string host;
     if (path.empty())
         return host;
+    // The UTF-8 form, converted byte by byte: the separators are ASCII, so
+    // its components are the path's, one for one.  An ASCII path is its own.
+    const bool ascii = IsAscii(path);
+    const std::string converted = ascii ? std::string() : Cp1251ToUtf8(path);
+    const std::string_view utf8 = ascii ? path : std::string_view(converted);
+    const bool absolute = IsPathSeparator(path.front());
+    const bool trailing = IsPathSeparator(path.back());
+    host.reserve(utf8.size() + 1);
+    const auto append = [&host](std::string_view name) {
+        if (!host.empty() && host.back() != '/')
+            host += '/';
+        host += name;
+    };
+    const auto next_component = [](std::string_view text, std::size_t& pos) {
+        while (pos < text.size() && IsPathSeparator(text[pos]))
+            ++pos;
+        const std::size_t begin = pos;
+        while (pos < text.size() && !IsPathSeparator(text[pos]))
+            ++pos;
+        return text.substr(begin, pos - begin);
+    };
+
     // The common case first: the path exists as written, so every
     // component of it does too and the walk below would keep each one as it
     // stands; one lookup instead of one a component.
-    {
-        std::string exact = IsPathSeparator(path.front()) ? "/" : "";
-        for (size_t pos = 0; pos < path.size();) {
-            size_t end = pos;
-            while (end < path.size() && !IsPathSeparator(path[end]))
-                ++end;
-            if (end > pos)
-                AppendComponent(exact, Cp1251ToUtf8(path.substr(pos, end - pos)));
-            pos = end + 1;
-        }
-        if (IsPathSeparator(path.back()) && exact != "/")
-            exact += '/';
-        if (!exact.empty() && EntryExists(exact))
-            return exact;
+    if (absolute)
+        host = "/";
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::string_view component = next_component(utf8, pos);
+        if (!component.empty())
+            append(component);
     }
-    if (IsPathSeparator(path.front()))
+    if (trailing && host != "/")
+        host += '/';
+    if (!host.empty() && EntryExists(host))
+        return host;
+
+    host.clear();
+    if (absolute)
         host = "/";
     bool resolving = true;
-    size_t pos = 0;
-    while (pos < path.size()) {
-        size_t end = pos;
-        while (end < path.size() && !IsPathSeparator(path[end]))
-            ++end;
-        std::string_view component = path.substr(pos, end - pos);
-        pos = end + 1;
+    for (std::size_t pos = 0, pos8 = 0; pos < path.size();) {
+        const std::string_view component = next_component(path, pos);
+        const std::string_view component8 = next_component(utf8, pos8);
         if (component.empty())
             continue;
-        std::string exact = host;
-        AppendComponent(exact, Cp1251ToUtf8(component));
-        if (resolving && component != "." && component != ".." && !EntryExists(exact)) {
-            std::string found = FindNoCase(host, component);
-            if (found.empty()) {
+        const std::size_t folder = host.size();
+        append(component8);
+        if (resolving && component != "." && component != ".." && !EntryExists(host)) {
+            host.resize(folder);
+            const std::string found = FindNoCase(host, component);
+            if (found.empty())
                 resolving = false;
-            } else {
-                exact = host;
-                AppendComponent(exact, found);
-            }
+            append(found.empty() ? component8 : std::string_view(found));
         }
-        host = std::move(exact);
     }
-    if (IsPathSeparator(path.back()) && host != "/")
+    if (trailing && host != "/")
         host += '/';
     return host;
 }
