@@ -23,6 +23,8 @@
 #include "game/town/SceneObjectRenderable.h"
 #include "platform/window/Events.h"
 #include "game/samples/PackedSampleScreens.h"
+#include "quobel/QuobelPropertyHolder.h"
+#include "quobel/gui/Skin.h"
 #include "quobel/gui/WindowMessages.h"
 
 #include <gtest/gtest.h>
@@ -311,3 +313,22 @@ TEST_F(SampleTownOnScreen, TheBuildingsHaveTheirWayPointsScreensAndScripts)
     EXPECT_NE(scene->find_building("taverna")->input_image(), nullptr);
 }
 
+
+// The tutorial's first duel shows its hints one by one, and keeps the
+// drawing area closed while one is due: each needs its dialog and text, or
+// the duel cannot go on.
+TEST_F(SampleLevel, TheFirstDuelsHintsHaveTheirDialogsAndTexts)
+{
+    const std::shared_ptr<Scene> scene = sample_scene();
+    ASSERT_NE(scene, nullptr);
+    for (const char* hint : {"spells_book_button", "select_spell", "draw_spell", "opponent_morale", "opponent_spell",
+                             "skip_button"}) {
+        SCOPED_TRACE(hint);
+        const std::string dialog = scene_dialogs_path("main") + "/tutorial/duel/" + hint;
+        ASSERT_NE(managers.find("main")->find(dialog), nullptr);
+        vanto::quobel::QuobelPropertyHolder text(dialog + "/page_1/text", "main");
+        const std::string key = text.text("text_key", "");
+        EXPECT_EQ(key, std::string("root/tutorial/dialogs/duel_") + hint);
+        EXPECT_TRUE(vanto::quobel::Skin::instance()->text_exists(key));
+    }
+}
