@@ -18,13 +18,15 @@
 # the target's VORLANE_UNITY_ALONE property (a regular expression on the
 # path under the checkout).
 
-option(VORLANE_UNITY "Compile each library's and test program's sources in combined batches" OFF)
 set(VORLANE_UNITY_BATCH 10 CACHE STRING "Sources in a combined batch")
 
 # vorlane_unity(<target>): called at the end of the folder that made the
 # target (the libraries' and test programs' helpers defer it there), once
 # the sources' own options are set.
 function(vorlane_unity target)
+  if(VORLANE_PCH)
+    vorlane_precompile(${target})
+  endif()
   if(NOT VORLANE_UNITY)
     return()
   endif()
@@ -73,10 +75,6 @@ function(vorlane_unity target)
     file(STRINGS ${src} lines REGEX "^[A-Za-z_#]")
     foreach(line IN LISTS lines)
       if(line MATCHES "^# *define +([A-Za-z_][A-Za-z_0-9]*)")
-        list(APPEND names ${CMAKE_MATCH_1})
-        continue()
-      endif()
-      if(line MATCHES "^namespace +([A-Za-z_][A-Za-z_0-9]*) *=")
         list(APPEND names ${CMAKE_MATCH_1})
         continue()
       endif()
@@ -188,6 +186,14 @@ function(vorlane_unity target)
     endwhile()
   endforeach()
 
+  # Batches of an earlier configure that are no longer made.
+  file(GLOB earlier ${dir}/*.cpp)
+  foreach(stale IN LISTS earlier)
+    if(NOT stale IN_LIST outputs)
+      file(REMOVE ${stale})
+    endif()
+  endforeach()
+
   if(combined)
     set_source_files_properties(${combined} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
     target_sources(${target} PRIVATE ${outputs})
@@ -198,4 +204,27 @@ function(vorlane_unity target)
       set_source_files_properties(${outputs} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
     endif()
   endif()
+endfunction()
+
+# The standard headers nearly every file includes, and a test program's
+# GoogleTest, parsed once for the target instead of once a file. Only
+# headers from outside the checkout: their precompiled form is the same in
+# every checkout, so the compiler cache serves any of them.
+function(vorlane_precompile target)
+  set(headers <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <deque> <functional>
+              <iterator> <limits> <list> <map> <memory> <mutex> <optional> <set> <string>
+              <string_view> <tuple> <unordered_map> <utility> <vector>)
+  get_target_property(linked ${target} LINK_LIBRARIES)
+  if("GTest::gtest" IN_LIST linked)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  # Files with options of their own would need a precompiled form of their own.
+  get_target_property(sources ${target} SOURCES)
+  foreach(src IN LISTS sources)
+    get_source_file_property(own_options ${src} COMPILE_OPTIONS)
+    if(own_options)
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
 endfunction()
