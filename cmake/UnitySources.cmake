@@ -8,10 +8,11 @@
 # neighbours of the same folder, in name order, so that adding or changing
 # a file recompiles only its folder's batches.
 #
-# Two files that define the same name at file scope (read from their
-# unindented declaration lines: helpers in unnamed namespaces, statics,
-# types, macros, and as well any overloads) never share a batch, so that neither
-# sees the other's helpers.
+# A file never shares a batch with another whose code uses a name it
+# declares at file scope (read from its unindented declaration lines:
+# helpers in unnamed namespaces, statics, types, macros, and as well its
+# public functions), so that no file sees another's helpers in place of
+# the names it means.
 #
 # Files with options of their own (COMPILE_OPTIONS on the source) and
 # files outside the checkout are compiled alone, as are those listed in
@@ -96,6 +97,13 @@ function(vorlane_unity target)
     list(REMOVE_DUPLICATES names)
     string(MAKE_C_IDENTIFIER "${src}" key)
     set(names_${key} ${names})
+    # The words of its code, outside comments, as ";word;word;...;".
+    file(READ ${src} text)
+    string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+    string(REGEX MATCHALL "[A-Za-z_][A-Za-z_0-9]*" words "${text}")
+    list(REMOVE_DUPLICATES words)
+    string(JOIN ";" words ${words})
+    set(words_${key} ";${words};")
     if(VORLANE_UNITY_NAMES)
       message(STATUS "${src}: ${names}")
     endif()
@@ -147,13 +155,24 @@ function(vorlane_unity target)
       while(b LESS opened AND placed EQUAL -1)
         list(LENGTH batch_files_${b} held)
         if(held LESS room)
+          # A clash: a name one declares is a word of the other's code.
           set(clash OFF)
           foreach(name IN LISTS names_${key})
-            if(name IN_LIST batch_names_${b})
+            string(FIND "${batch_words_${b}}" ";${name};" at)
+            if(NOT at EQUAL -1)
               set(clash ON)
               break()
             endif()
           endforeach()
+          if(NOT clash)
+            foreach(name IN LISTS batch_names_${b})
+              string(FIND "${words_${key}}" ";${name};" at)
+              if(NOT at EQUAL -1)
+                set(clash ON)
+                break()
+              endif()
+            endforeach()
+          endif()
           if(NOT clash)
             set(placed ${b})
           endif()
@@ -164,10 +183,12 @@ function(vorlane_unity target)
         set(placed ${opened})
         set(batch_files_${placed} "")
         set(batch_names_${placed} "")
+        set(batch_words_${placed} "")
         math(EXPR opened "${opened} + 1")
       endif()
       list(APPEND batch_files_${placed} ${src})
       list(APPEND batch_names_${placed} ${names_${key}})
+      string(APPEND batch_words_${placed} "${words_${key}}")
     endforeach()
     set(b 0)
     while(b LESS opened)
