@@ -14,10 +14,10 @@
 # public functions), so that no file sees another's helpers in place of
 # the names it means.
 #
-# Files with options of their own (COMPILE_OPTIONS on the source) and
-# files outside the checkout are compiled alone, as are those listed in
-# the target's VORLANE_UNITY_ALONE property (a regular expression on the
-# path under the checkout).
+# Files with options of their own (COMPILE_OPTIONS on the source), files
+# outside the checkout or generated into the build, and a library's or
+# tool's files that open a namespace for the rest of themselves are
+# compiled alone.
 
 set(VORLANE_UNITY_BATCH 10 CACHE STRING "Sources in a combined batch")
 
@@ -32,7 +32,6 @@ function(vorlane_unity target)
     return()
   endif()
   set(ARG_BATCH ${VORLANE_UNITY_BATCH})
-  get_target_property(ARG_ALONE ${target} VORLANE_UNITY_ALONE)
   get_target_property(sources ${target} SOURCES)
   set(combined "")
   foreach(src IN LISTS sources)
@@ -49,9 +48,6 @@ function(vorlane_unity target)
     endif()
     get_source_file_property(own_options ${src} COMPILE_OPTIONS)
     if(own_options)
-      continue()
-    endif()
-    if(ARG_ALONE AND rel MATCHES "${ARG_ALONE}")
       continue()
     endif()
     # A library's or tool's file that opens a namespace for the rest of
@@ -104,9 +100,6 @@ function(vorlane_unity target)
     list(REMOVE_DUPLICATES words)
     string(JOIN ";" words ${words})
     set(words_${key} ";${words};")
-    if(VORLANE_UNITY_NAMES)
-      message(STATUS "${src}: ${names}")
-    endif()
   endforeach()
 
   # The batches of a folder depend on its own files alone. Folders of fewer
