@@ -1,4 +1,6 @@
 # Helpers shared by the project's CMake files.
+
+include(UnitySources)
 #
 # Sources are collected by folder, so adding a .cpp file to a library's
 # folder needs no CMake edit.
@@ -20,6 +22,8 @@ function(vorlane_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  # Deferred arguments are read when the call runs: the name goes in now.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL vorlane_unity [[${target}]])")
 endfunction()
 
 # vorlane_test(<target> DIR <folder under tests/> [EXCLUDE <subfolder>...]
@@ -42,6 +46,8 @@ function(vorlane_test target)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
+  # Deferred arguments are read when the call runs: the name goes in now.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL vorlane_unity [[${target}]])")
   if(VORLANE_SANITIZE OR VORLANE_TSAN)
     # The tests' own code is compiled unoptimised: it takes a third less
     # time to build, and the run's time is spent in the libraries, which
@@ -116,6 +122,8 @@ function(vorlane_tool target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
+  # Deferred arguments are read when the call runs: the name goes in now.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL vorlane_unity [[${target}]])")
 endfunction()
 
 # vorlane_fuzzer(<target> SOURCE <file under fuzz/> [SECONDS <n>] [MAX_LEN <bytes>] DEPS <libraries>...)

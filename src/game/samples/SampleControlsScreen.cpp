@@ -157,7 +157,7 @@ private:
 // The intro's phrases name the screen's font by its resource id.  The font
 // belongs to the screen's resource group, which stays loaded while the
 // screen (and so the intro) exists.
-class SkinFontLoader : public TextRenderControl::BaseFontLoader {
+class ControlsFontLoader : public TextRenderControl::BaseFontLoader {
 public:
     std::shared_ptr<Kivo::Font> load(const std::string& name) override
     {
@@ -224,7 +224,7 @@ struct ControlsScreen::Parts {
           replay(&root, under("replay"), under("link_style")),
           clear(&root, under("clear"), under("link_style")),
           back(&root, under("back")),
-          intro(&root, std::make_shared<SkinFontLoader>(), intro_animation)
+          intro(&root, std::make_shared<ControlsFontLoader>(), intro_animation)
     {
         root.add_child(&skinned_bar);
         place(skinned_bar, under("skinned/bar"));

@@ -47,13 +47,13 @@ namespace vanto::quobel_game::vor_lane {
 namespace {
 
 template <class T>
-struct SceneFactory : SavedClassFactory<T> {
-    explicit SceneFactory(const char* name) : SavedClassFactory<T>(std::string(town_key_prefix) + name) {}
+struct SavedSceneFactory : SavedClassFactory<T> {
+    explicit SavedSceneFactory(const char* name) : SavedClassFactory<T>(std::string(town_key_prefix) + name) {}
 };
 
-SceneFactory<Scene> scene_factory("Scene");
-SceneFactory<InputHandler> input_handler_factory("InputHandler");
-SceneFactory<SceneResourcesObject> resources_factory("SceneResourcesObject");
+SavedSceneFactory<Scene> scene_factory("Scene");
+SavedSceneFactory<InputHandler> input_handler_factory("InputHandler");
+SavedSceneFactory<SceneResourcesObject> resources_factory("SceneResourcesObject");
 
 // The bytes one delayed action takes at least: its version, the delay and an
 // empty record (version, name, count).

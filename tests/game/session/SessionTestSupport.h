@@ -108,8 +108,11 @@ inline const std::string& user_data_folder()
 inline std::vector<std::string> types_of(const Scene& scene)
 {
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < scene.object_count(); ++i)
-        out.push_back(scene.object_at(i) ? typeid(*scene.object_at(i)).name() : "null");
+    for (std::size_t i = 0; i < scene.object_count(); ++i) {
+        const auto object = scene.object_at(i);
+        const auto* raw = object.get();
+        out.push_back(raw ? typeid(*raw).name() : "null");
+    }
     return out;
 }
 
