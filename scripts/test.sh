@@ -25,10 +25,9 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export VORLANE_BACKEND=headless
 
-# Each tree compiles its sources in combined batches (cmake/UnitySources.cmake).
 build=${VORLANE_TEST_BUILD:-build/test}
 cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DVORLANE_UNITY=ON \
+  -DCMAKE_BUILD_TYPE=Debug \
   -DVORLANE_SANITIZE=ON -DVORLANE_WERROR=ON -DVORLANE_TESTS=ON
 cmake --build "$build" -j "$jobs"
 stage_done "the sanitizer build"
@@ -36,16 +35,12 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
 stage_done "its tests"
 
 # The tests labelled "threaded" once more under ThreadSanitizer: only their
-# executable and the libraries it links are built; the sample content they
-# read is the one the sanitizer tree packed. clang compiles it in two thirds
-# of gcc's time.
+# executable and the libraries it links are built.
 tsanbuild=${VORLANE_TSAN_BUILD:-build/tsan}
 cmake -S . -B "$tsanbuild" -G Ninja \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Debug -DVORLANE_UNITY=ON \
+  -DCMAKE_BUILD_TYPE=Debug \
   -DVORLANE_SANITIZE=OFF -DVORLANE_TSAN=ON -DVORLANE_WERROR=ON \
-  -DVORLANE_TESTS=ON -DVORLANE_GAME=OFF \
-  -DVORLANE_PACKED_CONTENT="$(cd "$build" && pwd)/packages"
+  -DVORLANE_TESTS=ON -DVORLANE_GAME=OFF
 cmake --build "$tsanbuild" -j "$jobs" --target game_framework_threaded_tests vorlane_game_threaded_tests vorlane_subject_threaded_tests vorlane_duel_threaded_tests vorlane_menu_threaded_tests
 stage_done "the ThreadSanitizer build"
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
@@ -55,7 +50,7 @@ stage_done "its tests"
 fuzzbuild=${VORLANE_FUZZ_BUILD:-build/fuzz}
 cmake -S . -B "$fuzzbuild" -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Debug -DVORLANE_UNITY=ON \
+  -DCMAKE_BUILD_TYPE=Debug \
   -DVORLANE_SANITIZE=ON -DVORLANE_WERROR=ON -DVORLANE_FUZZ=ON \
   -DVORLANE_TESTS=OFF -DVORLANE_GAME=OFF
 # Only the fuzz targets and what they link.
