@@ -47,6 +47,9 @@ bool IStream::prepare_read()
 
 std::size_t IStream::get(void* bytes, std::size_t n)
 {
+    // Most reads are a few bytes that the buffer already holds.
+    if (StreamBufEx* named = named_buffer(); named != nullptr && named->take_buffered(bytes, n))
+        return n;
     try {
         return static_cast<std::size_t>(buffer()->sgetn(static_cast<char*>(bytes), static_cast<std::streamsize>(n)));
     } catch (...) {
