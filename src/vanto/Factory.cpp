@@ -6,9 +6,17 @@ namespace vanto {
 
 namespace {
 
-std::unordered_map<std::string, AbstractFactory*>& registry()
+// Looked up by the names streams read, without making strings of them.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+};
+
+using FactoryTable = std::unordered_map<std::string, AbstractFactory*, NameHash, std::equal_to<>>;
+
+FactoryTable& registry()
 {
-    static std::unordered_map<std::string, AbstractFactory*> factories;
+    static FactoryTable factories;
     return factories;
 }
 
@@ -53,11 +61,10 @@ AbstractFactory::~AbstractFactory()
 AbstractFactory* find_factory(std::string_view name)
 {
     auto& factories = registry();
-    const std::string key(name);
-    auto it = factories.find(key);
+    auto it = factories.find(name);
     if (it != factories.end())
         return it->second;
-    std::string shortened = key;
+    std::string shortened(name);
     bool replaced = false;
     for (const Alias& alias : kAliases) {
         std::size_t at = 0;

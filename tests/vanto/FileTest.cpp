@@ -191,6 +191,31 @@ TEST_F(FileTest, FileBufCountsTheBytesLeftAcrossFillsSeeksGrowthAndWrites)
     EXPECT_EQ(buffer.bytes_left(), 11001);
 }
 
+// A fill that found the end knows the size without asking again; bytes
+// added after it are still read and counted once the reader reads on.
+TEST_F(FileTest, FileBufReadsAndCountsBytesAddedAfterItFoundTheEnd)
+{
+    put("g", std::string(5000, 'x'));
+    vanto::io::FileBuf buffer;
+    ASSERT_NE(buffer.open(path("g").c_str(), FileMode::in | FileMode::binary), nullptr);
+    EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur), 0);
+    std::string got(5000, '\0');
+    ASSERT_EQ(buffer.sgetn(got.data(), 4990), 4990);
+    EXPECT_EQ(buffer.bytes_left(), 10);
+    EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur), 4990);
+    {
+        vanto::File more;
+        ASSERT_TRUE(more.open(path("g").c_str(), FileMode::out | FileMode::app | FileMode::binary));
+        ASSERT_EQ(more.write(std::string(300, 'y').data(), 300), 300);
+    }
+    ASSERT_EQ(buffer.sgetn(got.data(), 10), 10);
+    EXPECT_EQ(buffer.sgetc(), 'y');
+    EXPECT_EQ(buffer.bytes_left(), 300);
+    EXPECT_EQ(buffer.sgetn(got.data(), 400), 300);
+    EXPECT_EQ(buffer.bytes_left(), 0);
+    EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur), 5300);
+}
+
 // A text fill gives fewer characters than the bytes it took: once it is all
 // read, nothing is left, whatever was known of the position before.
 TEST_F(FileTest, TextModeFillsLeaveNoBytesOnceAllIsRead)

@@ -53,6 +53,40 @@ TEST(ObjectReferences, SameObjectTwiceIsItsReferenceWordTheSecondTime)
     EXPECT_EQ(Counted::live(), before + 1);
 }
 
+// Another writer may number its entries out of order or far apart: every
+// entry is found again by its word, and a word never bound stays unknown.
+TEST(ObjectReferences, EntriesAreFoundByAnyWordTheyWereGiven)
+{
+    const std::vector<std::vector<std::uint32_t>> cases = {
+        {2, 3, 4}, {5, 3, 200}, {70000, 2, 70001}, {0xFFFFFFF0u, 9, 1000}};
+    for (const auto& words : cases) {
+        SCOPED_TRACE(words.front());
+        std::string bytes = header();
+        for (std::size_t i = 0; i < words.size(); ++i)
+            bytes += le32(words[i]) + (i == 0 ? le32(0) + str(kLeaf) : le32(1)) + le32(8) +
+                     leaf_body(static_cast<std::uint32_t>(10 + i));
+        for (std::size_t i = words.size(); i-- > 0;)
+            bytes += le32(words[i]);
+        IMemoryStream is(bytes);
+        std::vector<std::unique_ptr<Object>> read;
+        for (std::size_t i = 0; i < words.size(); ++i)
+            read.emplace_back(is.read_object());
+        for (std::size_t i = words.size(); i-- > 0;) {
+            Object* again = is.read_object();
+            ASSERT_EQ(again, read[i].get());
+            ASSERT_NE(dynamic_cast<Leaf*>(again), nullptr);
+            EXPECT_EQ(static_cast<Leaf*>(again)->value, 10 + i);
+        }
+        EXPECT_TRUE(is.good());
+    }
+
+    // A word that names nothing read yet is a new entry, and here a bad one.
+    IMemoryStream unknown(header() + le32(2) + le32(0) + str(kLeaf) + le32(8) + leaf_body(1) + le32(300) + le32(7), true, 0);
+    std::unique_ptr<Object> first(unknown.read_object());
+    EXPECT_EQ(unknown.read_object(), nullptr);
+    EXPECT_FALSE(unknown.good());
+}
+
 TEST(ObjectReferences, UntrackedObjectsAreWrittenInFullEveryTime)
 {
     Leaf leaf;

@@ -143,12 +143,19 @@ BasicFileBuf::int_type BasicFileBuf::underflow()
     if (!enter_read())
         return traits_type::eof();
     // A binary read moves a known position by what it read (a text read
-    // may have taken more bytes than it gave); the size is asked again.
+    // may have taken more bytes than it gave).  A full read that stays
+    // short of the known end keeps the size; a short one has found the end.
     const std::int32_t at = (file_->mode() & FileMode::binary) != 0 ? known_at_ : -1;
+    const std::int32_t size = known_size_;
     forget_file_state();
     const std::int32_t n = file_->read(buffer_, static_cast<std::int32_t>(size_));
-    if (n >= 0 && at >= 0)
+    if (n >= 0 && at >= 0) {
         known_at_ = at + n;
+        if (static_cast<std::size_t>(n) < size_)
+            known_size_ = at + n;
+        else if (size >= 0 && at + n < size)
+            known_size_ = size;
+    }
     if (n <= 0) {
         setg(buffer_, buffer_, buffer_);
         return traits_type::eof();
@@ -236,12 +243,15 @@ BasicFileBuf::pos_type BasicFileBuf::seekoff(off_type offset, std::ios_base::see
         return fail;
     if (origin != std::ios_base::cur || !reading_) {
         const int from = origin == std::ios_base::beg ? 0 : origin == std::ios_base::cur ? 1 : 2;
+        // Where the file stands is known while nothing was written since.
+        const std::int32_t known = origin == std::ios_base::cur && offset == 0 ? known_at_ : -1;
         forget_file_state();
-        const std::int32_t at = file_->seek(static_cast<std::int32_t>(offset), from);
+        const std::int32_t at = known >= 0 ? known : file_->seek(static_cast<std::int32_t>(offset), from);
         if (at < 0)
             return fail;
         empty_areas();
         reading_ = writing_ = false;
+        known_at_ = at;
         return pos_type(off_type(at));
     }
     // Relative to the reading position: count the unread characters back.
@@ -267,6 +277,7 @@ BasicFileBuf::pos_type BasicFileBuf::seekoff(off_type offset, std::ios_base::see
         return fail;
     empty_areas();
     reading_ = false;
+    known_at_ = at;
     return pos_type(off_type(at));
 }
 
@@ -282,6 +293,7 @@ BasicFileBuf::pos_type BasicFileBuf::seekpos(pos_type position, std::ios_base::o
         return fail;
     empty_areas();
     reading_ = writing_ = false;
+    known_at_ = at;
     return pos_type(off_type(at));
 }
 

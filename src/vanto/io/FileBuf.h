@@ -47,10 +47,17 @@ private:
     bool leave_mode();
     void empty_areas();
     void reset_all();
-    // The file's position and size, asked of the file once and known until
-    // the buffer next reads, writes or seeks it (a file that grows while it
-    // is read is seen at the next fill); a binary fill moves a known
-    // position on by what it read.
+protected:
+    // The position of a file just opened, told by whoever opened it.
+    void know_position(std::int32_t at) { known_at_ = at; }
+
+private:
+    // The file's position and size, asked of the file once.  A seek knows
+    // the position it reached, a binary fill moves a known position on by
+    // what it read, and a write or text fill forgets it.  The size is known
+    // until a write or seek, or until a binary fill reaches its end (a short
+    // fill has found it; a file that grows while it is read is seen at the
+    // fill that goes past its old end).
     std::int32_t file_position();
     std::int32_t file_size();
     void forget_file_state() { known_at_ = known_size_ = -1; }
@@ -80,7 +87,14 @@ public:
     FileBuf(int descriptor, int mode) : BasicFileBuf(&file_) { file_.attach(descriptor, mode); }
     ~FileBuf() override { close(); }
 
-    FileBuf* open(const char* name, int mode) { return file_.open(name, mode) ? this : nullptr; }
+    FileBuf* open(const char* name, int mode)
+    {
+        if (!file_.open(name, mode))
+            return nullptr;
+        if ((mode & FileMode::ate) == 0)
+            know_position(0);
+        return this;
+    }
 
 private:
     File file_;

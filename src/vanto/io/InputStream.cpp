@@ -22,6 +22,15 @@ void io_error(std::string_view text)
     log_sink("vanto.io", LogSeverity::error, 0, text);
 }
 
+// A read of n bytes that the stream's buffer already holds, taken while
+// nothing has failed; false leaves everything to the full read.
+inline bool take_buffered(IStream& stream, void* bytes, std::size_t n)
+{
+    StreamBufEx* named = stream.named_buffer();
+    return (stream.state() & ~static_cast<std::uint32_t>(Stream::skip_bit)) == 0 && named != nullptr &&
+           named->take_buffered(bytes, n);
+}
+
 } // namespace
 
 IStream::IStream() = default;
@@ -47,6 +56,9 @@ bool IStream::prepare_read()
 
 std::size_t IStream::get(void* bytes, std::size_t n)
 {
+    // Most reads are a few bytes that the buffer already holds.
+    if (StreamBufEx* named = named_buffer(); named != nullptr && named->take_buffered(bytes, n))
+        return n;
     try {
         return static_cast<std::size_t>(buffer()->sgetn(static_cast<char*>(bytes), static_cast<std::streamsize>(n)));
     } catch (...) {
@@ -79,13 +91,13 @@ std::size_t IStream::read_some(void* bytes, std::size_t n)
 
 bool IStream::read_value_bytes(void* bytes, std::size_t n)
 {
-    return read(bytes, n) == n;
+    return take_buffered(*this, bytes, n) || read(bytes, n) == n;
 }
 
 bool IStream::read_u32(std::uint32_t& value)
 {
     unsigned char b[4];
-    if (!read_value_bytes(b, 4))
+    if (!take_buffered(*this, b, 4) && read(b, 4) != 4)
         return false;
     value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
             static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
@@ -120,6 +132,16 @@ std::int64_t IStream::bytes_left()
 
 void IStream::read_into(std::string& text, std::uint64_t n)
 {
+    // Bytes the buffer holds are there: no need to ask how many are left.
+    // (A buffer without a get area takes nothing, not even no bytes.)
+    char probe = 0;
+    if (n <= kChunk && take_buffered(*this, &probe, 0)) {
+        const std::size_t old = text.size();
+        text.resize(old + static_cast<std::size_t>(n));
+        if (take_buffered(*this, text.data() + old, static_cast<std::size_t>(n)))
+            return;
+        text.resize(old);
+    }
     const std::int64_t left = bytes_left();
     if (left >= 0 && n > static_cast<std::uint64_t>(left)) {
         setstate(eof_bit | fail_bit);

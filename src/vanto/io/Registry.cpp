@@ -27,6 +27,7 @@ void BasicRegistry::reset()
 void BasicRegistry::clear()
 {
     references_read_.clear();
+    far_references_read_.clear();
     objects_written_.clear();
     next_word_ = 2;
 }
@@ -77,10 +78,9 @@ bool BasicRegistry::read_ref(IStream& stream, RefResult& result, std::uint32_t& 
         return false;
     reference = word;
     if (word != 1) {
-        auto it = references_read_.find(word);
-        if (it != references_read_.end()) {
-            result.object = it->second.object;
-            result.kind = it->second.kind;
+        if (const Bound* found = find_read(word)) {
+            result.object = found->object;
+            result.kind = found->kind;
             return false;
         }
     }
@@ -91,16 +91,43 @@ bool BasicRegistry::read_ref(IStream& stream, RefResult& result, std::uint32_t& 
     return true;
 }
 
+const BasicRegistry::Bound* BasicRegistry::find_read(std::uint32_t word) const
+{
+    if (word >= first_word && word - first_word < references_read_.size()) {
+        const Bound& in_list = references_read_[word - first_word];
+        if (in_list.bound)
+            return &in_list;
+    }
+    if (far_references_read_.empty())
+        return nullptr;
+    auto it = far_references_read_.find(word);
+    return it != far_references_read_.end() ? &it->second : nullptr;
+}
+
 void BasicRegistry::bind(void* object, std::uint32_t reference, RefKind kind)
 {
-    if (reference != 1)
-        references_read_[reference] = Bound{object, kind};
+    if (reference < first_word)
+        return;
+    const std::size_t at = reference - first_word;
+    if (at >= references_read_.size() + max_word_gap) {
+        far_references_read_[reference] = Bound{object, kind, true};
+        return;
+    }
+    if (at >= references_read_.size())
+        references_read_.resize(at + 1);
+    references_read_[at] = Bound{object, kind, true};
+    if (!far_references_read_.empty())
+        far_references_read_.erase(reference);
 }
 
 void BasicRegistry::forget(std::uint32_t reference)
 {
-    if (reference != 1)
-        references_read_.erase(reference);
+    if (reference < first_word)
+        return;
+    if (reference - first_word < references_read_.size())
+        references_read_[reference - first_word] = Bound{};
+    if (!far_references_read_.empty())
+        far_references_read_.erase(reference);
 }
 
 bool BasicRegistry::skip(IStream& stream)
@@ -109,7 +136,7 @@ bool BasicRegistry::skip(IStream& stream)
     stream.read_u32(word);
     if (!stream.good() || word == 0)
         return false;
-    if (word != 1 && references_read_.count(word) != 0)
+    if (word != 1 && find_read(word) != nullptr)
         return true;
     read_factory(stream, false);
     return true;
@@ -128,12 +155,11 @@ AbstractFactory* BasicRegistry::read_name(IStream& stream, std::uint32_t length,
         io_log(LogSeverity::error, "Reading factory name failed.");
         return nullptr;
     }
-    name[length] = '\0';
-    const std::string text(name, length);
+    const std::string_view text(name, length);
     AbstractFactory* factory = find_factory(text);
     factories_by_id_.push_back(factory);
     if (factory == nullptr && warn)
-        io_log(LogSeverity::warning, "`" + text + "' factory not found.");
+        io_log(LogSeverity::warning, "`" + std::string(text) + "' factory not found.");
     return factory;
 }
 

@@ -72,6 +72,10 @@ public:
     virtual AbstractFactory* read_factory(IStream& stream, bool warn) = 0;
 
     static constexpr std::uint32_t max_name_length = 4096;
+    // The first reference word of an entry (0 is null, 1 an untracked entry).
+    static constexpr std::uint32_t first_word = 2;
+    // How far past the listed words a new word may lie to join the list.
+    static constexpr std::size_t max_word_gap = 64;
 
 protected:
     AbstractFactory* read_name(IStream& stream, std::uint32_t length, bool warn);
@@ -79,10 +83,17 @@ protected:
     void remember_name(const std::string& name);
 
     struct Bound {
-        void* object;
-        RefKind kind;
+        void* object = nullptr;
+        RefKind kind = RefKind::object;
+        bool bound = false;
     };
-    std::unordered_map<std::uint32_t, Bound> references_read_;
+    // The bound reference words: a writer numbers its entries 2, 3, 4, ...,
+    // so they are kept by number, and only a word far past those goes to the
+    // map (a damaged stream cannot make the list grow much faster than it is
+    // read).
+    const Bound* find_read(std::uint32_t word) const;
+    std::vector<Bound> references_read_;
+    std::unordered_map<std::uint32_t, Bound> far_references_read_;
     std::vector<AbstractFactory*> factories_by_id_;
     std::unordered_map<const void*, std::uint32_t> objects_written_;
     std::unordered_map<std::string, std::uint32_t, Fnv1Hash> names_written_;
