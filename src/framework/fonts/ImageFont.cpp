@@ -599,11 +599,40 @@ void ImageFont::Keep(KeptGlyphs& kept, const std::u16string& text, const Color& 
     }
   });
   if (!apart) return;
+  // Transparent pixels leave the target as it is: the picture is cut to the
+  // pixels that show.
+  int left = box.width, right = -1, top = box.height, bottom = -1;
+  for (int row = 0; row < box.height; ++row) {
+    const uint32_t* line = into + static_cast<std::size_t>(row) * static_cast<std::size_t>(box.width);
+    for (int col = 0; col < box.width; ++col) {
+      if ((line[col] >> 24) == 0) continue;
+      left = std::min(left, col);
+      right = std::max(right, col);
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
+    }
+  }
+  if (right < 0) {
+    kept.form = KeptGlyphs::Form::Nothing;
+    return;
+  }
+  const int w = right - left + 1, h = bottom - top + 1;
+  if (w != box.width || h != box.height) {
+    auto cut = std::make_unique<MemoryImage>(picture->app);
+    cut->Create(w, h);
+    uint32_t* to = cut->GetBits();
+    if (to == nullptr) return;
+    for (int row = 0; row < h; ++row)
+      std::copy_n(into + static_cast<std::size_t>(top + row) * static_cast<std::size_t>(box.width) +
+                      static_cast<std::size_t>(left),
+                  w, to + static_cast<std::size_t>(row) * static_cast<std::size_t>(w));
+    picture = std::move(cut);
+  }
   picture->BitsChanged();
   picture->CommitBits();
   kept.picture = std::move(picture);
-  kept.dx = box.x;
-  kept.dy = box.y;
+  kept.dx = box.x + left;
+  kept.dy = box.y + top;
   kept.form = KeptGlyphs::Form::Picture;
 }
 
@@ -640,7 +669,9 @@ void ImageFont::DrawStringKept(Graphics* g, int x, int y, const std::u16string& 
     return;
   }
   EnsurePrepared();
-  auto* glyphs = dynamic_cast<KeptGlyphs*>(kept.get());
+  // What another kind of font left is replaced.
+  KeptFontText* held = kept.get();
+  KeptGlyphs* glyphs = held != nullptr && typeid(*held) == typeid(KeptGlyphs) ? static_cast<KeptGlyphs*>(held) : nullptr;
   if (glyphs == nullptr) {
     auto fresh = std::make_shared<KeptGlyphs>();
     glyphs = fresh.get();
