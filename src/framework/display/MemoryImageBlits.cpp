@@ -189,12 +189,14 @@ void TintedRow(const uint32_t* src, uint32_t* dest, int count, uint32_t ca, uint
     return _mm_or_si128(_mm_and_si128(blue, b), _mm_andnot_si128(blue, redGreen));
   };
   for (; i + 4 <= count; i += 4) {
+    const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    // Four transparent source pixels change nothing.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(sp, 24), zero)) == 0xFFFF) continue;
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, opaque), opaque)) != 0xFFFF) {
       for (int j = i; j < i + 4; ++j) op(src[j], dest[j]);
       continue;
     }
-    const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     // s = a ca / 255, exactly, as (x + 1 + (x >> 8)) >> 8 for x below 2^16.
     const __m128i x = _mm_mullo_epi16(_mm_srli_epi32(sp, 24), alpha);
     const __m128i s = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, one), _mm_srli_epi32(x, 8)), 8);

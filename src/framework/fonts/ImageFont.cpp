@@ -1,9 +1,14 @@
 #include "framework/fonts/ImageFont.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <iterator>
 #include <mutex>
+#include <typeinfo>
+#include <utility>
 
+#include "framework/display/DDImage.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/fonts/FontData.h"
 #include "framework/fonts/FontHost.h"
@@ -142,7 +147,13 @@ ImageFont::~ImageFont() {
 
 Font* ImageFont::Duplicate() { return new ImageFont(*this); }
 
+uint64_t ImageFont::NewGeneration() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 void ImageFont::Prepare() {
+  generation_ = NewGeneration();
   if (!fontData->initialised) return;
   activeLayers.clear();
   ascent = ascentPadding = height = lineSpacingOffset = 0;
@@ -301,44 +312,50 @@ void ImageFont::DrawStringExNarrow(Graphics* g, int x, int y, const std::string&
   Draw(g, x, y, text, color, drawnAreas, width, true);
 }
 
-template <typename Text>
-void ImageFont::Draw(Graphics* g, int x, int y, const Text& text, const Color& color, std::vector<Rect>* drawnAreas,
-                     int* width, bool narrow) {
-  DrawPool& pool = Pool();
-  std::lock_guard<std::mutex> hold(pool.lock);
-
-  // The characters drawn without the text colour, from the "nocolorcharlist" binding.
+const std::u16string& ImageFont::NoColorChars() {
+  if (noColorRead_) return noColor_;
+  noColorRead_ = true;
   std::u16string noColor = GetDefine("nocolorcharlist");
   if (auto open = noColor.find(u'('); open != std::u16string::npos) noColor.erase(open, 1);
   if (auto close = noColor.rfind(u')'); close != std::u16string::npos) noColor.erase(close, 1);
-  {
-    std::u16string kept;
-    size_t commaAt = std::u16string::npos;
-    for (size_t i = 0; i < noColor.size(); ++i) {
-      if (noColor[i] == u',') {
-        if (i + 1 < noColor.size() && noColor[i + 1] == u',') commaAt = kept.size();
-        continue;
-      }
-      kept += noColor[i];
+  std::u16string kept;
+  size_t commaAt = std::u16string::npos;
+  for (size_t i = 0; i < noColor.size(); ++i) {
+    if (noColor[i] == u',') {
+      if (i + 1 < noColor.size() && noColor[i + 1] == u',') commaAt = kept.size();
+      continue;
     }
-    if (commaAt != std::u16string::npos) kept.insert(commaAt, 1, u',');
-    noColor.clear();
-    for (char16_t c : kept)
-      if (c != u' ') noColor += c;
+    kept += noColor[i];
   }
+  if (commaAt != std::u16string::npos) kept.insert(commaAt, 1, u',');
+  noColor_.clear();
+  for (char16_t c : kept)
+    if (c != u' ') noColor_ += c;
+  return noColor_;
+}
 
-  UsedChains used_chains{pool};
-  if (drawnAreas) drawnAreas->clear();
-  if (!fontData->initialised) {
-    if (width) *width = 0;
-    return;
-  }
-  EnsurePrepared();
-  const bool colorize = g->GetColorizeImages();
-  g->SetColorizeImages(true);
-
-  int pen = x;
+// The glyph draws of one text in the pool, chained per draw order; the
+// caller holds the pool's lock.
+struct ImageFont::Layout {
+  explicit Layout(DrawPool& p) : pool(p), chains{p} {}
+  DrawPool& pool;
+  UsedChains chains;
   int used = 0;
+
+  template <typename Each>
+  void ForEach(Each each) const {
+    for (int chain = chains.low; chain <= chains.high; ++chain)
+      for (int r = pool.first[chain]; r >= 0; r = pool.records[r].next) each(pool.records[r]);
+  }
+};
+
+template <typename Text>
+void ImageFont::Lay(Layout& layout, int x, int y, const Text& text, const Color& color,
+                    std::vector<Rect>* drawnAreas, int* width, bool narrow) {
+  DrawPool& pool = layout.pool;
+  const std::u16string& noColor = NoColorChars();
+  int pen = x;
+  int& used = layout.used;
   bool full = false;
   for (size_t i = 0; i < text.size() && !full; ++i) {
     int c = MapCode(fontData, static_cast<int>(static_cast<std::make_unsigned_t<typename Text::value_type>>(text[i])),
@@ -389,7 +406,7 @@ void ImageFont::Draw(Graphics* g, int x, int y, const Text& text, const Color& c
       GlyphDraw& record = pool.records[used];
       const Rect* glyph = active->GlyphRect(block, c & 0xFF);
       record = GlyphDraw{active->glyphImage, destX, destY, glyph ? *glyph : Rect(), layer->drawMode, glyphColor, -1};
-      used_chains.Use(chain);
+      layout.chains.Use(chain);
       if (pool.last[chain] < 0) pool.first[chain] = used;
       else pool.records[pool.last[chain]].next = used;
       pool.last[chain] = used;
@@ -401,20 +418,269 @@ void ImageFont::Draw(Graphics* g, int x, int y, const Text& text, const Color& c
     if (!full) pen = end;
   }
   if (width) *width = pen - x;
+}
+
+template <typename Text>
+void ImageFont::Draw(Graphics* g, int x, int y, const Text& text, const Color& color, std::vector<Rect>* drawnAreas,
+                     int* width, bool narrow) {
+  DrawPool& pool = Pool();
+  std::lock_guard<std::mutex> hold(pool.lock);
+  Layout layout(pool);
+  if (drawnAreas) drawnAreas->clear();
+  if (!fontData->initialised) {
+    if (width) *width = 0;
+    return;
+  }
+  EnsurePrepared();
+  const bool colorize = g->GetColorizeImages();
+  g->SetColorizeImages(true);
+  Lay(layout, x, y, text, color, drawnAreas, width, narrow);
 
   const Color saved = g->GetColor();
-  for (int chain = used_chains.low; chain <= used_chains.high; ++chain) {
-    for (int r = pool.first[chain]; r >= 0; r = pool.records[r].next) {
-      const GlyphDraw& record = pool.records[r];
-      int mode = g->GetDrawMode();
-      if (record.drawMode != -1) g->SetDrawMode(record.drawMode);
-      g->SetColor(record.color);
-      if (record.image) g->DrawImage(record.image, record.x, record.y, record.source);
-      g->SetDrawMode(mode);
-    }
-  }
+  layout.ForEach([g](const GlyphDraw& record) {
+    int mode = g->GetDrawMode();
+    if (record.drawMode != -1) g->SetDrawMode(record.drawMode);
+    g->SetColor(record.color);
+    if (record.image) g->DrawImage(record.image, record.x, record.y, record.source);
+    g->SetDrawMode(mode);
+  });
   g->SetColor(saved);
   g->SetColorizeImages(colorize);
+}
+
+// One text of one font in one colour: its glyphs gathered into one picture,
+// or a note that they draw nothing, or that they are drawn one by one.
+class ImageFont::KeptGlyphs : public KeptFontText {
+ public:
+  enum class Form { Glyphs, Nothing, Picture };
+
+  bool Fits(uint64_t fontGeneration, const std::u16string& t, const Color& c) const {
+    if (generation != fontGeneration || color != c || text != t) return false;
+    for (const auto& [image, count] : sources)
+      if (image->bitsChangedCount != count) return false;
+    return true;
+  }
+
+  uint64_t generation = 0;
+  std::u16string text;
+  Color color;
+  // The glyph images read and their change counts then.
+  std::vector<std::pair<const MemoryImage*, int>> sources;
+  Form form = Form::Glyphs;
+  std::unique_ptr<MemoryImage> picture;
+  // The picture's corner from the baseline start.
+  int dx = 0, dy = 0;
+  // The colour and draw mode every glyph is drawn with.
+  Color glyphColor;
+  int drawMode = -1;
+};
+
+namespace {
+
+// An image whose pixels are read and blended the same whichever picture
+// they come from: a memory or surface image of its own, without the
+// volatile road, and with translucent pixels (an image without any may be
+// handed whole to the platform's blitter, which does not skip transparent
+// pixels).
+bool PlainGlyphImage(MemoryImage* image) {
+  if (image == nullptr || image->parent != nullptr || image->isVolatile) return false;
+  if (typeid(*image) != typeid(MemoryImage) && typeid(*image) != typeid(DDImage)) return false;
+  image->CommitBits();
+  return image->hasAlpha;
+}
+
+// Targets whose blits blend each pixel by itself, whatever picture it came
+// from: memory images, and surface images when the screen is not drawn in 3D.
+bool PixelwiseTarget(Image* target) {
+  if (target == nullptr) return false;
+  if (typeid(*target) == typeid(MemoryImage)) return true;
+  if (typeid(*target) == typeid(DDImage)) return !static_cast<DDImage*>(target)->IsScreenIn3D();
+  return false;
+}
+
+// Pictures bigger than this are not kept.
+constexpr long long kMostKeptPixels = 1 << 20;
+
+}  // namespace
+
+void ImageFont::Keep(KeptGlyphs& kept, const std::u16string& text, const Color& color) {
+  kept.generation = generation_;
+  kept.text = text;
+  kept.color = color;
+  kept.sources.clear();
+  for (const auto& active : activeLayers)
+    if (active->glyphImage) kept.sources.emplace_back(active->glyphImage, active->glyphImage->bitsChangedCount);
+  kept.form = KeptGlyphs::Form::Glyphs;
+  kept.picture.reset();
+
+  DrawPool& pool = Pool();
+  std::lock_guard<std::mutex> hold(pool.lock);
+  Layout layout(pool);
+  Lay(layout, 0, 0, text, color, nullptr, nullptr, false);
+
+  // The glyphs that draw anything, all of one colour and draw mode from
+  // whole rectangles of plain images.
+  bool first = true, keepable = true;
+  Rect box;
+  layout.ForEach([&](const GlyphDraw& record) {
+    if (!keepable || record.image == nullptr) return;
+    const Rect& s = record.source;
+    if (s.width < 1 || s.height < 1) return;
+    if (record.image->GetWidth() < static_cast<long long>(s.x) + s.width ||
+        record.image->GetHeight() < static_cast<long long>(s.y) + s.height)
+      return;  // a rectangle beyond its image is not drawn
+    if (s.x < 0 || s.y < 0 || !PlainGlyphImage(record.image)) {
+      keepable = false;
+      return;
+    }
+    const Rect at(record.x, record.y, s.width, s.height);
+    if (first) {
+      kept.glyphColor = record.color;
+      kept.drawMode = record.drawMode;
+      box = at;
+      first = false;
+      return;
+    }
+    if (record.color != kept.glyphColor || record.drawMode != kept.drawMode) keepable = false;
+    const long long left = std::min(box.x, at.x), top = std::min(box.y, at.y);
+    const long long right = std::max(static_cast<long long>(box.x) + box.width, static_cast<long long>(at.x) + at.width);
+    const long long bottom =
+        std::max(static_cast<long long>(box.y) + box.height, static_cast<long long>(at.y) + at.height);
+    if ((right - left) * (bottom - top) > kMostKeptPixels) {
+      keepable = false;
+      return;
+    }
+    box = Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+               static_cast<int>(bottom - top));
+  });
+  if (!keepable) return;
+  if (first) {
+    kept.form = KeptGlyphs::Form::Nothing;
+    return;
+  }
+  if (static_cast<long long>(box.width) * box.height > kMostKeptPixels) return;
+
+  // Each glyph's pixels that show; two glyphs showing at one pixel blend
+  // there in turn, which one picture cannot give.
+  auto picture = std::make_unique<MemoryImage>(kept.sources.empty() ? nullptr : kept.sources.front().first->app);
+  picture->Create(box.width, box.height);
+  uint32_t* into = picture->GetBits();
+  if (into == nullptr) return;
+  std::fill_n(into, static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height), 0u);
+  bool apart = true;
+  layout.ForEach([&](const GlyphDraw& record) {
+    if (!apart || record.image == nullptr) return;
+    const Rect& s = record.source;
+    MemoryImage& image = *record.image;
+    if (s.width < 1 || s.height < 1 || image.GetWidth() < static_cast<long long>(s.x) + s.width ||
+        image.GetHeight() < static_cast<long long>(s.y) + s.height)
+      return;
+    const bool indexed = image.palette != nullptr && image.colorIndices != nullptr;
+    const uint32_t* bits = indexed ? nullptr : image.GetBits();
+    if (!indexed && bits == nullptr) {
+      apart = false;
+      return;
+    }
+    const std::size_t w = static_cast<std::size_t>(image.width);
+    for (int row = 0; row < s.height && apart; ++row) {
+      const std::size_t from = static_cast<std::size_t>(s.y + row) * w + static_cast<std::size_t>(s.x);
+      uint32_t* to = into + static_cast<std::size_t>(record.y - box.y + row) * static_cast<std::size_t>(box.width) +
+                     static_cast<std::size_t>(record.x - box.x);
+      for (int col = 0; col < s.width; ++col) {
+        const std::size_t i = from + static_cast<std::size_t>(col);
+        const uint32_t p = indexed ? image.palette[image.colorIndices[i]] : bits[i];
+        if ((p >> 24) == 0) continue;
+        if ((to[col] >> 24) != 0) {
+          apart = false;
+          break;
+        }
+        to[col] = p;
+      }
+    }
+  });
+  if (!apart) return;
+  // Transparent pixels leave the target as it is: the picture is cut to the
+  // pixels that show.
+  int left = box.width, right = -1, top = box.height, bottom = -1;
+  for (int row = 0; row < box.height; ++row) {
+    const uint32_t* line = into + static_cast<std::size_t>(row) * static_cast<std::size_t>(box.width);
+    for (int col = 0; col < box.width; ++col) {
+      if ((line[col] >> 24) == 0) continue;
+      left = std::min(left, col);
+      right = std::max(right, col);
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
+    }
+  }
+  if (right < 0) {
+    kept.form = KeptGlyphs::Form::Nothing;
+    return;
+  }
+  const int w = right - left + 1, h = bottom - top + 1;
+  if (w != box.width || h != box.height) {
+    auto cut = std::make_unique<MemoryImage>(picture->app);
+    cut->Create(w, h);
+    uint32_t* to = cut->GetBits();
+    if (to == nullptr) return;
+    for (int row = 0; row < h; ++row)
+      std::copy_n(into + static_cast<std::size_t>(top + row) * static_cast<std::size_t>(box.width) +
+                      static_cast<std::size_t>(left),
+                  w, to + static_cast<std::size_t>(row) * static_cast<std::size_t>(w));
+    picture = std::move(cut);
+  }
+  picture->BitsChanged();
+  picture->CommitBits();
+  kept.picture = std::move(picture);
+  kept.dx = box.x + left;
+  kept.dy = box.y + top;
+  kept.form = KeptGlyphs::Form::Picture;
+}
+
+bool ImageFont::DrawKept(Graphics* g, int x, int y, const KeptGlyphs& kept) {
+  // Whole translations and no scale: every glyph lands where the picture
+  // puts it.
+  if (g->scaleX != 1 || g->scaleY != 1) return false;
+  if (g->transX != std::trunc(g->transX) || g->transY != std::trunc(g->transY)) return false;
+  const int mode = g->GetDrawMode();
+  if ((kept.drawMode != -1 ? kept.drawMode : mode) != 0) return false;
+  if (!PixelwiseTarget(g->destImage)) return false;
+  constexpr double kFar = 1 << 30;
+  const double left = static_cast<double>(x) + kept.dx + static_cast<double>(g->transX);
+  const double top = static_cast<double>(y) + kept.dy + static_cast<double>(g->transY);
+  if (!(left > -kFar && left + kept.picture->width < kFar && top > -kFar && top + kept.picture->height < kFar))
+    return false;
+
+  const bool colorize = g->GetColorizeImages();
+  const Color saved = g->GetColor();
+  g->SetColorizeImages(true);
+  if (kept.drawMode != -1) g->SetDrawMode(kept.drawMode);
+  g->SetColor(kept.glyphColor);
+  g->DrawImage(kept.picture.get(), x + kept.dx, y + kept.dy);
+  g->SetDrawMode(mode);
+  g->SetColor(saved);
+  g->SetColorizeImages(colorize);
+  return true;
+}
+
+void ImageFont::DrawStringKept(Graphics* g, int x, int y, const std::u16string& text, const Color& color,
+                               const Rect& clipRect, std::shared_ptr<KeptFontText>& kept) {
+  if (!fontData->initialised) {
+    DrawString(g, x, y, text, color, clipRect);
+    return;
+  }
+  EnsurePrepared();
+  // What another kind of font left is replaced.
+  KeptFontText* held = kept.get();
+  KeptGlyphs* glyphs = held != nullptr && typeid(*held) == typeid(KeptGlyphs) ? static_cast<KeptGlyphs*>(held) : nullptr;
+  if (glyphs == nullptr) {
+    auto fresh = std::make_shared<KeptGlyphs>();
+    glyphs = fresh.get();
+    kept = std::move(fresh);
+  }
+  if (!glyphs->Fits(generation_, text, color)) Keep(*glyphs, text, color);
+  if (glyphs->form == KeptGlyphs::Form::Nothing) return;
+  if (glyphs->form == KeptGlyphs::Form::Picture && DrawKept(g, x, y, *glyphs)) return;
+  DrawString(g, x, y, text, color, clipRect);
 }
 
 void ImageFont::SetPointSize(int size) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,12 @@ class ImageFont : public Font {
   int CharWidthKern(char16_t c, char16_t previous) override;
   void DrawString(Graphics* g, int x, int y, const std::u16string& text, const Color& color,
                   const Rect& clipRect) override;
+  // Keeps the text's glyphs gathered into one picture when no two of them
+  // cover the same pixel and draws that with one blit where the target and
+  // the drawing state make it give the glyph blits' pixels; glyph by glyph
+  // otherwise.
+  void DrawStringKept(Graphics* g, int x, int y, const std::u16string& text, const Color& color,
+                      const Rect& clipRect, std::shared_ptr<KeptFontText>& kept) override;
   Font* Duplicate() override;
 
   virtual void Prepare();
@@ -88,6 +95,24 @@ class ImageFont : public Font {
   double scale = 1.0;
 
  private:
+  struct Layout;
+  class KeptGlyphs;
+
+  // The characters drawn without the text colour, from the "nocolorcharlist"
+  // binding, read on the first draw.
+  const std::u16string& NoColorChars();
+  template <typename Text>
+  void Lay(Layout& layout, int x, int y, const Text& text, const Color& color, std::vector<Rect>* drawnAreas,
+           int* width, bool narrow);
+  void Keep(KeptGlyphs& kept, const std::u16string& text, const Color& color);
+  static bool DrawKept(Graphics* g, int x, int y, const KeptGlyphs& kept);
+
+  bool noColorRead_ = false;
+  std::u16string noColor_;
+  // Renewed by every preparation and copy: no two glyph sets share one.
+  static uint64_t NewGeneration();
+  uint64_t generation_ = NewGeneration();
+
   template <typename Code>
   int WidthKern(Code c, Code previous, bool narrow);
   template <typename Text>

@@ -27,6 +27,8 @@ struct Block {
     Kivo::Image* image = nullptr;
     int line_width = 0;
     int line_height = 0;
+    // What the font keeps of this run between frames.
+    std::shared_ptr<Kivo::KeptFontText> kept;
 
     bool is_line_break() const { return image == nullptr && text == u"\n"; }
     bool is_blank() const { return image == nullptr && text == u" "; }
@@ -430,7 +432,7 @@ void TextMarkup::draw(Kivo::Graphics& g)
 {
     if (impl_->blocks.empty())
         impl_->prepare_blocks();
-    for (const Block& b : impl_->blocks) {
+    for (Block& b : impl_->blocks) {
         const math::Point2<int> at = impl_->position + b.position;
         if (b.image != nullptr) {
             g.PushState();
@@ -438,7 +440,7 @@ void TextMarkup::draw(Kivo::Graphics& g)
             g.DrawImage(b.image, at.x, at.y);
             g.PopState();
         } else if (b.font != nullptr) {
-            b.font->DrawString(&g, at.x, at.y, b.text, b.color, g.clipRect);
+            b.font->DrawStringKept(&g, at.x, at.y, b.text, b.color, g.clipRect, b.kept);
         }
     }
 }
