@@ -15,6 +15,10 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+class Surface;
+}
+
 namespace platform::detail {
 
 class WindowDriver
@@ -58,6 +62,17 @@ public:
 
     virtual Rect WorkArea() = 0;
     virtual Size DesktopSize() = 0;
+
+    // Shows X8R8G8B8 rows that lie in `surface` (pixels: the first of the
+    // top row) in the open window `window` by reading them while the
+    // surface stays as it is, instead of copying the frame now. False
+    // where the backend does not (the caller presents the rows then).
+    virtual bool PresentSurface(WindowId window, const std::shared_ptr<Surface>& surface,
+                                const std::uint32_t* pixels, int width, int height, int pitchBytes)
+    {
+        (void)window, (void)surface, (void)pixels, (void)width, (void)height, (void)pitchBytes;
+        return false;
+    }
 
     virtual void SetCapture(bool capture) = 0;
     virtual Point CursorScreenPos() = 0;

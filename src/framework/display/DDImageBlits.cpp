@@ -203,6 +203,53 @@ bool TintedNarrowRows(const Target& t, const Window& win, const Source& src, int
 #endif
 }
 
+// One untinted run of a 32-bit surface from display-format values, drawn
+// from left to right: stored as they are when opaque, otherwise each pixel
+// blended by its own alpha as
+//   (((d & 0xFF00FF) inv >> 8) & 0xFF00FF) + s + (((d & 0xFF00) inv >> 8) & 0xFF00)
+// with inv = 256 - alpha. Per channel that is (d inv) >> 8 in its own byte,
+// which 16-bit lanes give exactly (d inv stays below 2^16), added to s as a
+// 32-bit word; SSE2 takes four pixels at a time.
+void WhiteRun32(uint8_t* row, int dx, const uint32_t* from, int n, bool opaque, uint32_t valueMask,
+                uint32_t keep) {
+  uint8_t* to = row + static_cast<std::ptrdiff_t>(dx) * 4;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i vm = _mm_set1_epi32(static_cast<int>(valueMask));
+  const __m128i kp = _mm_set1_epi32(static_cast<int>(keep));
+  if (opaque) {
+    for (; i + 4 <= n; i += 4) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), _mm_or_si128(_mm_and_si128(s, vm), kp));
+    }
+  } else {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(256);
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 4 <= n; i += 4) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + 4 * i));
+      const __m128i inv = _mm_sub_epi32(full, _mm_srli_epi32(s, 24));
+      const __m128i pair = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+      const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(pair, pair)), 8);
+      const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(pair, pair)), 8);
+      const __m128i v = _mm_add_epi32(_mm_and_si128(_mm_packus_epi16(low, high), rgb), s);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), _mm_or_si128(_mm_and_si128(v, vm), kp));
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t s = from[i];
+    uint32_t v = s;
+    if (!opaque) {
+      const uint32_t d = Load<uint32_t>(to, i);
+      const uint32_t inv = 256 - (s >> 24);
+      v = ((((d & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu) + s + ((((d & 0xFF00u) * inv) >> 8) & 0xFF00u);
+    }
+    Store<uint32_t>(to, i, (v & valueMask) | keep);
+  }
+}
+
 // The alpha path of the normal blit: opaque runs stored, transparent runs
 // skipped, others blended by their own alpha; tinted when the colour is not
 // white.
@@ -211,6 +258,16 @@ void AlphaCore(const Target& t, const Window& win, const Source& src, const Colo
   const uint32_t packed = native::PackedMask(t);
   const uint32_t Mr = t.ch[0].mask, Mg = t.ch[1].mask, Mb = t.ch[2].mask;
   constexpr bool wide = sizeof(P) == 4;
+  if constexpr (wide && Dir == 1) {
+    if (color == Color::White && src.indices == nullptr) {
+      const uint32_t valueMask = t.valueMask, keep = t.keep;
+      WalkRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
+        const uint32_t a0 = src.native[si] >> 24;
+        if (a0 != 0) WhiteRun32(row, dx, src.native + si, n, a0 == 255, valueMask, keep);
+      });
+      return;
+    }
+  }
   if (color == Color::White) {
     WalkRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
       const uint32_t a0 = src.At(si) >> 24;

@@ -3,6 +3,7 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/graphics/Graphics.h"
+#include "platform/display/SurfaceWatch.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Window.h"
 
@@ -212,6 +213,10 @@ bool DDInterface::Redraw(const Rect* dirty) {
 }
 
 bool DDInterface::Redraw() {
+  platform::RecursiveLockGuard guard(lock_);
+  // What reaches the primary here is presented at once: a window that
+  // still reads its last frame from the primary need not copy it first.
+  const platform::FrameWriteScope frame(primarySurface);
   if (!Redraw(nullptr)) return false;
   PresentToWindow();
   return true;

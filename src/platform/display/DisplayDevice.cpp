@@ -1,5 +1,7 @@
 #include "platform/display/DisplayDevice.h"
 
+#include "platform/BackendDriver.h"
+#include "platform/display/SurfaceWatch.h"
 #include "platform/window/Window.h"
 
 #include <chrono>
@@ -146,6 +148,7 @@ DisplayResult DisplayDevice::Flip()
         return DisplayResult::SurfaceLost;
     if (primary_->IsLocked() || back_->IsLocked())
         return DisplayResult::SurfaceBusy;
+    detail::BeforeSurfaceWrite(*primary_);
     primary_->storage_ = back_->storage_;
     primary_->origin_ = primary_->storage_.data() + (back_->origin_ - back_->storage_.data());
     primary_->MarkDirty();
@@ -203,15 +206,19 @@ bool DisplayDevice::PresentPrimary(Window& window, bool force)
         return true;
     const Point origin = exclusive_ ? Point{0, 0} : window.ClientToScreen(Point{0, 0});
     // Pixels already in the window's own format, wholly on the primary, go
-    // to the window as they lie.
+    // to the window as they lie: lent to a backend that reads them while
+    // they stay as they are, otherwise handed over.
     const PixelFormat& format = primary_->Format();
     const bool xrgb = format.BytesPerPixel() == 4 && format.redMask == 0xFF0000u && format.greenMask == 0xFF00u &&
                       format.blueMask == 0xFFu;
     if (xrgb && primary_->Pitch() > 0 && primary_->Pitch() % 4 == 0 && origin.x >= 0 && origin.y >= 0 &&
         origin.x + client.width <= primary_->Width() && origin.y + client.height <= primary_->Height()) {
-        const std::uint8_t* first = primary_->Row(origin.y) + static_cast<std::ptrdiff_t>(origin.x) * 4;
-        return window.Present(reinterpret_cast<const std::uint32_t*>(first), client.width, client.height,
-                              primary_->Pitch());
+        const auto* first = reinterpret_cast<const std::uint32_t*>(primary_->Row(origin.y) +
+                                                                   static_cast<std::ptrdiff_t>(origin.x) * 4);
+        if (detail::BackendDriver* driver = detail::CurrentDriver(); driver && window.IsOpen() &&
+            driver->PresentSurface(window.Id(), primary_, first, client.width, client.height, primary_->Pitch()))
+            return true;
+        return window.Present(first, client.width, client.height, primary_->Pitch());
     }
     // Otherwise the part of the primary under the client area is converted
     // into a frame kept from one present to the next; outside the primary

@@ -1,5 +1,7 @@
 #include "platform/display/Surface.h"
 
+#include "platform/display/SurfaceWatch.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -130,9 +132,11 @@ DisplayResult Surface::Lock(SurfaceLock& out, unsigned flags)
         return usable;
     if (locked_)
         return DisplayResult::SurfaceBusy;
-    locked_ = true;
-    if ((flags & LockReadOnly) == 0)
+    if ((flags & LockReadOnly) == 0) {
+        detail::BeforeSurfaceWrite(*this);
         MarkDirty();
+    }
+    locked_ = true;
     out.pixels = origin_;
     out.pitch = pitch_;
     out.width = width_;
@@ -202,6 +206,7 @@ DisplayResult Surface::Blt(const Rect* destRect, Surface& src, const Rect* srcRe
         from = &tmp;
     }
 
+    detail::BeforeSurfaceWrite(*this);
     const int dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
     for (int y = 0; y < dh; ++y) {
         const int sy = s.top + static_cast<int>(static_cast<long long>(y) * sh / dh);
@@ -234,6 +239,7 @@ DisplayResult Surface::Fill(const Rect* rect, std::uint32_t value)
     const Rect r = rect ? *rect : Rect{0, 0, width_, height_};
     if (!Contains(r))
         return DisplayResult::InvalidRect;
+    detail::BeforeSurfaceWrite(*this);
     const int bytes = format_.BytesPerPixel();
     for (int y = r.top; y < r.bottom; ++y) {
         std::uint8_t* row = Row(y);
@@ -256,6 +262,7 @@ void Surface::SetPixelAt(int x, int y, std::uint32_t value)
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
+    detail::BeforeSurfaceWrite(*this);
     const int bytes = format_.BytesPerPixel();
     WritePixel(Row(y) + static_cast<std::ptrdiff_t>(x) * bytes, bytes, value);
     MarkDirty();

@@ -2,6 +2,7 @@
 
 #include "platform/headless/HeadlessControl.h"
 
+#include "platform/display/SurfaceWatch.h"
 #include "platform/system/Clock.h"
 #include "platform/window/InputTranslator.h"
 
@@ -58,6 +59,15 @@ std::unique_ptr<detail::WindowDriver> HeadlessBackend::CreateWindow(const Window
     if (window)
         return nullptr;
     return std::make_unique<HeadlessWindow>(*this, config, id);
+}
+
+bool HeadlessBackend::PresentSurface(WindowId id, const std::shared_ptr<Surface>& surface,
+                                     const std::uint32_t* pixels, int width, int height, int pitchBytes)
+{
+    if (window == nullptr || window->id != id || !surface || !pixels || width <= 0 || height <= 0 ||
+        pitchBytes < width * 4)
+        return false;
+    return window->PresentView(surface, pixels, width, height, pitchBytes);
 }
 
 void HeadlessBackend::WaitForInput(std::uint32_t timeoutMs)
@@ -168,6 +178,8 @@ HeadlessWindow::HeadlessWindow(HeadlessBackend& owner, const WindowConfig& confi
 
 HeadlessWindow::~HeadlessWindow()
 {
+    if (viewed)
+        ClearWriteWatch(*viewed);
     if (backend.window == this)
         backend.window = nullptr;
     backend.captured = false;
@@ -283,10 +295,45 @@ Point HeadlessWindow::ClientOrigin() const
 
 bool HeadlessWindow::Present(const std::uint32_t* pixels, int width, int height, int pitchBytes)
 {
+    if (viewed) {
+        ClearWriteWatch(*viewed);
+        viewed.reset();
+    }
     PackInto(frame, pixels, width, height, pitchBytes);
     frameSize = Size{width, height};
     ++framesPresented;
     return true;
+}
+
+bool HeadlessWindow::PresentView(const std::shared_ptr<Surface>& surface, const std::uint32_t* pixels, int width,
+                                 int height, int pitchBytes)
+{
+    if (viewed && viewed != surface)
+        ClearWriteWatch(*viewed);
+    viewed = surface;
+    viewFirst = reinterpret_cast<const std::uint8_t*>(pixels);
+    viewPitch = pitchBytes;
+    frameSize = Size{width, height};
+    WatchNextWrite(*surface, [this] { TakeFrame(); });
+    ++framesPresented;
+    return true;
+}
+
+const std::uint32_t* HeadlessWindow::FrameRow(int y) const
+{
+    if (viewed)
+        return reinterpret_cast<const std::uint32_t*>(viewFirst + static_cast<std::ptrdiff_t>(y) * viewPitch);
+    return frame.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frameSize.width);
+}
+
+void HeadlessWindow::TakeFrame()
+{
+    if (!viewed)
+        return;
+    const std::shared_ptr<Surface> surface = std::move(viewed);
+    viewed.reset();
+    ClearWriteWatch(*surface);
+    PackInto(frame, reinterpret_cast<const std::uint32_t*>(viewFirst), frameSize.width, frameSize.height, viewPitch);
 }
 
 } // namespace platform::headless

@@ -31,6 +31,8 @@ public:
     void WaitForInput(std::uint32_t timeoutMs) override;
     Rect WorkArea() override { return workArea; }
     Size DesktopSize() override { return desktop; }
+    bool PresentSurface(WindowId id, const std::shared_ptr<Surface>& surface, const std::uint32_t* pixels,
+                        int width, int height, int pitchBytes) override;
     void SetCapture(bool capture) override { captured = capture; }
     Point CursorScreenPos() override { return cursorScreen; }
     void SetCursorScreenPos(Point position) override;
@@ -93,6 +95,15 @@ public:
     void Maximize();
     Point ClientOrigin() const override;
     bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override;
+    // Keeps a view of the surface's area as the frame; its copy is taken
+    // only when the surface is about to be written.
+    bool PresentView(const std::shared_ptr<Surface>& surface, const std::uint32_t* pixels, int width, int height,
+                     int pitchBytes);
+
+    // Row y of the last frame presented (frameSize), wherever it lies.
+    const std::uint32_t* FrameRow(int y) const;
+    // Copies a frame still read from a surface into `frame`.
+    void TakeFrame();
 
     // State changes as the host would report them.
     void SetFocus(bool focus);
@@ -112,8 +123,12 @@ public:
     bool maximized = false;
     std::vector<std::uint32_t> icon;
     Size iconSize;
-    std::vector<std::uint32_t> frame;
+    std::vector<std::uint32_t> frame;  // unless the frame is a view
     Size frameSize;
+    // The last frame while it is still read from its surface.
+    std::shared_ptr<Surface> viewed;
+    const std::uint8_t* viewFirst = nullptr;
+    int viewPitch = 0;
     int framesPresented = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/window/InputTranslator.h"
 #include "platform/headless/HeadlessBackend.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace platform::headless {
@@ -200,30 +201,54 @@ void SetFrameExtents(Rect frame)
 Frame LastFrame()
 {
     HeadlessWindow* window = Window();
-    return window ? MakeFrame(window->frameSize, window->frame) : Frame{};
+    if (!window || window->framesPresented == 0)
+        return Frame{};
+    Frame out;
+    out.width = window->frameSize.width;
+    out.height = window->frameSize.height;
+    const std::size_t width = static_cast<std::size_t>(out.width);
+    out.pixels.resize(width * static_cast<std::size_t>(out.height));
+    for (int y = 0; y < out.height; ++y) {
+        const std::uint32_t* row = window->FrameRow(y);
+        std::copy(row, row + width, out.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * width));
+    }
+    return out;
 }
 
 std::uint64_t LastFrameHash()
 {
     HeadlessWindow* window = Window();
-    if (!window || window->frame.empty())
+    if (!window || window->framesPresented == 0)
         return 0;
     // Two pixels a round of a multiply-xor hash, finished by a mix of the
-    // bits (the pixels' 24 bits would otherwise stay in the low half).
+    // bits (the pixels' 24 bits would otherwise stay in the low half). The
+    // pixels are taken as one run, row after row, wherever the frame lies.
     constexpr std::uint64_t prime = 0x100000001B3ull;
     std::uint64_t hash = 0xCBF29CE484222325ull;
-    hash = (hash ^ static_cast<std::uint64_t>(window->frameSize.width)) * prime;
-    hash = (hash ^ static_cast<std::uint64_t>(window->frameSize.height)) * prime;
-    const std::vector<std::uint32_t>& pixels = window->frame;
-    const std::size_t count = pixels.size();
-    const std::uint32_t* data = pixels.data();
-    std::size_t i = 0;
-    for (; i + 1 < count; i += 2) {
-        const std::uint64_t pair = (static_cast<std::uint64_t>(data[i] & 0xFFFFFFu) << 24) | (data[i + 1] & 0xFFFFFFu);
-        hash = (hash ^ pair) * prime;
+    const int width = window->frameSize.width, height = window->frameSize.height;
+    hash = (hash ^ static_cast<std::uint64_t>(width)) * prime;
+    hash = (hash ^ static_cast<std::uint64_t>(height)) * prime;
+    bool pending = false;
+    std::uint64_t first = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* data = window->FrameRow(y);
+        int x = 0;
+        if (pending && width > 0) {
+            hash = (hash ^ ((first << 24) | (data[0] & 0xFFFFFFu))) * prime;
+            pending = false;
+            x = 1;
+        }
+        for (; x + 1 < width; x += 2) {
+            const std::uint64_t pair = (static_cast<std::uint64_t>(data[x] & 0xFFFFFFu) << 24) | (data[x + 1] & 0xFFFFFFu);
+            hash = (hash ^ pair) * prime;
+        }
+        if (x < width) {
+            first = data[x] & 0xFFFFFFu;
+            pending = true;
+        }
     }
-    if (i < count)
-        hash = (hash ^ (data[i] & 0xFFFFFFu)) * prime;
+    if (pending)
+        hash = (hash ^ first) * prime;
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 33;

@@ -576,6 +576,39 @@ TEST_F(Plain, TintedNarrowWindowsMatchTheRunWalk) {
     }
 }
 
+// An untinted blit draws four pixels at a time where it can: the same
+// picture drawn whole and in strips three pixels wide, which take every pixel
+// one by one, agree exactly, over runs of every kind and colours whose sums
+// carry from one channel into the next.
+TEST_F(Plain, UntintedWideRunsMatchPixelByPixel) {
+  constexpr int w = 83, h = 4;
+  std::vector<uint32_t> px(static_cast<std::size_t>(w * h));
+  uint32_t seed = 777;
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t kind = (i / 9) % 4;
+    const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : (seed >> 8) % 256;
+    px[i] = a << 24 | (kind == 3 ? 0xFFFFFFu : seed & 0xFFFFFF);
+  }
+  const PixelFormat formats[] = {PixelFormat::X8R8G8B8(), PixelFormat::X8B8G8R8(), PixelFormat::A8R8G8B8()};
+  for (const PixelFormat& f : formats)
+    for (const uint32_t fill : {0xFF336699u, 0xFFFFFFFFu}) {
+      SCOPED_TRACE(::testing::Message() << "alpha mask " << f.alphaMask << ", under " << std::hex << fill);
+      Make(f, fill, w + 4, 2 * h + 2);
+      MemoryImage src(&t->app);
+      src.SetBits(px.data(), w, h, true);
+      img->Blt(&src, 2, 1, Rect(0, 0, w, h), Color::White, 0);
+      for (int x = 0; x < w; x += 3) img->Blt(&src, 2 + x, h + 1, Rect(x, 0, std::min(3, w - x), h), Color::White, 0);
+      std::vector<uint32_t> whole, strips;
+      for (int y = 1; y < h + 1; ++y)
+        for (int x = 0; x < w + 4; ++x) {
+          whole.push_back(At(x, y));
+          strips.push_back(At(x, y + h));
+        }
+      EXPECT_EQ(strips, whole);
+    }
+}
+
 TEST_F(Plain, BlitLeftOfTheImageDrawsTheSourcesRightColumns) {
   Make(PixelFormat::X8R8G8B8(), 0xFF000000, 100, 1);
   MemoryImage src(&t->app);
