@@ -134,6 +134,11 @@ class MemoryImage : public Image {
                           const Color& color, int drawMode);
   void StretchCoreFiltered(Image* src, const Rect& destWindow, const RectD& srcArea,
                            const Color& color, int drawMode);
+  // The filtered stretch through its separable passes whatever the scale.
+  // StretchCoreFiltered draws a same-size source area at whole-pixel
+  // coordinates without them, to the same pixels.
+  void StretchCoreFilterPasses(Image* src, const Rect& destWindow, const RectD& srcArea,
+                               const Color& color, int drawMode);
 
   // The pixel-format code this image passes to the rasteriser as destination.
   int RasterFormatCode() const;

@@ -502,36 +502,133 @@ void MemoryImage::StretchCoreNearest(Image* src, const Rect& destWindow, const R
     BitsChanged();
 }
 
-void MemoryImage::StretchCoreFiltered(Image* src, const Rect& destWindow, const RectD& srcArea, const Color&,
-                                      int drawMode)
+namespace {
+
+// What both roads of the filtered stretch read: the source, its pixels, the
+// destination's bits and the source rows and columns the area touches.
+struct FilteredStretch {
+    MemoryImage* source = nullptr;
+    SourcePixels pixels;
+    uint32_t* dest = nullptr;
+    RectD area;
+    int c0 = 0, r0 = 0, cols = 0, rows = 0;
+    bool replace = false;
+};
+
+// False when nothing is to be drawn, and then nothing is reported changed.
+bool PrepareFilteredStretch(MemoryImage& target, Image* src, const Rect& destWindow, const RectD& srcArea,
+                            int drawMode, FilteredStretch& job)
 {
-    RectD area = srcArea;
-    MemoryImage* source = StretchSource(src, area);
-    if (!source)
-        return;
+    job.area = srcArea;
+    job.source = StretchSource(src, job.area);
+    if (!job.source)
+        return false;
+    const RectD& area = job.area;
     const int dw = destWindow.width, dh = destWindow.height;
     if (dw <= 0 || dh <= 0 || destWindow.x < 0 || destWindow.y < 0 ||
-        static_cast<long long>(destWindow.x) + dw > width || static_cast<long long>(destWindow.y) + dh > height)
-        return;
+        static_cast<long long>(destWindow.x) + dw > target.width ||
+        static_cast<long long>(destWindow.y) + dh > target.height)
+        return false;
     if (!(area.width > 0) || !(area.height > 0))
-        return;
+        return false;
 
-    const int srcW = source->width, srcH = source->height;
-    int c0 = FloorToInt(area.x), r0 = FloorToInt(area.y);
-    int cols = CeilToInt(area.width + (area.x - c0));
-    int rows = CeilToInt(area.height + (area.y - r0));
-    c0 = std::max(c0, 0);
-    r0 = std::max(r0, 0);
-    cols = std::min(cols, srcW - c0);
-    rows = std::min(rows, srcH - r0);
-    if (cols <= 0 || rows <= 0)
+    const int srcW = job.source->width, srcH = job.source->height;
+    job.c0 = FloorToInt(area.x);
+    job.r0 = FloorToInt(area.y);
+    job.cols = CeilToInt(area.width + (area.x - job.c0));
+    job.rows = CeilToInt(area.height + (area.y - job.r0));
+    job.c0 = std::max(job.c0, 0);
+    job.r0 = std::max(job.r0, 0);
+    job.cols = std::min(job.cols, srcW - job.c0);
+    job.rows = std::min(job.rows, srcH - job.r0);
+    if (job.cols <= 0 || job.rows <= 0)
+        return false;
+    if (!job.pixels.Take(*job.source, true))
+        return false;
+    job.dest = target.GetBits();
+    if (!job.dest)
+        return false;
+    job.replace = drawMode == 3 && !job.source->palette;
+    return true;
+}
+
+// The write of one filtered pixel from its four channels.
+inline void PutFiltered(uint32_t& d, uint32_t b, uint32_t g, uint32_t r, uint32_t a, bool replace)
+{
+    if (replace) {
+        d = a << 24 | r << 16 | g << 8 | b;
         return;
-    SourcePixels pixels;
-    if (!pixels.Take(*source, true))
+    }
+    if (a == 0)
         return;
-    uint32_t* dest = GetBits();
-    if (!dest)
-        return;
+    const uint32_t da = d >> 24;
+    const uint32_t k = 256 - a;
+    const uint32_t n = da + (255 - da) * a / 255;
+    const uint32_t blue = (((d & 0xFF) * k) >> 8) + ((b * a) >> 8);
+    const uint32_t green = ((((d >> 8) & 0xFF) * k) >> 8) + ((g * a) >> 8);
+    const uint32_t red = ((((d >> 16) & 0xFF) * k) >> 8) + ((r * a) >> 8);
+    d = n << 24 | red << 16 | green << 8 | blue;
+}
+
+// A source area of the window's own size at whole-pixel coordinates: every
+// horizontal weight is then 257 or 0 and every vertical one 256 or 0, so the
+// passes leave each channel c as c x 65792, whose >> 16 is c again. The
+// bound keeps the coordinates exact as ints.
+bool IsWholeUnscaled(const RectD& area, int dw, int dh)
+{
+    constexpr double limit = 1 << 30;
+    return area.width == dw && area.height == dh && area.x == std::floor(area.x) &&
+           area.y == std::floor(area.y) && std::fabs(area.x) <= limit && std::fabs(area.y) <= limit;
+}
+
+// Window pixel (j, i) takes source pixel (area x + j, area y + i) as it is,
+// blended or replacing as the write pass does; window pixels whose source
+// lies outside the rows and columns touched take zeros, as they do there.
+void WriteUnscaled(const FilteredStretch& job, const Rect& destWindow, int destWidth)
+{
+    const int dw = destWindow.width, dh = destWindow.height;
+    const long long ax = static_cast<long long>(job.area.x), ay = static_cast<long long>(job.area.y);
+    const int jBegin = static_cast<int>(std::clamp<long long>(job.c0 - ax, 0, dw));
+    const int jEnd = static_cast<int>(std::clamp<long long>(job.c0 + job.cols - ax, jBegin, dw));
+    const int iBegin = static_cast<int>(std::clamp<long long>(job.r0 - ay, 0, dh));
+    const int iEnd = static_cast<int>(std::clamp<long long>(job.r0 + job.rows - ay, iBegin, dh));
+    const std::size_t srcW = static_cast<std::size_t>(job.source->width);
+    const bool replace = job.replace;
+
+    auto rows = [&](auto fetch) {
+        for (int i = 0; i < dh; ++i) {
+            uint32_t* row = job.dest + static_cast<std::size_t>(destWindow.y + i) * static_cast<std::size_t>(destWidth) +
+                            static_cast<std::size_t>(destWindow.x);
+            const bool inside = i >= iBegin && i < iEnd;
+            if (replace) {
+                std::fill(row, row + (inside ? jBegin : dw), 0u);
+                if (!inside)
+                    continue;
+                std::fill(row + jEnd, row + dw, 0u);
+            } else if (!inside) {
+                continue;
+            }
+            const std::size_t base = static_cast<std::size_t>(ay + i) * srcW + static_cast<std::size_t>(ax + jBegin);
+            for (int j = jBegin; j < jEnd; ++j) {
+                const uint32_t p = fetch(base + static_cast<std::size_t>(j - jBegin));
+                PutFiltered(row[j], p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF, p >> 24, replace);
+            }
+        }
+    };
+    if (job.pixels.palette)
+        rows([&](std::size_t n) { return job.pixels.palette[job.pixels.indices[n]]; });
+    else
+        rows([&](std::size_t n) { return job.pixels.bits[n]; });
+}
+
+// The separable passes into H and V, then the write pass.
+void RunFilterPasses(const FilteredStretch& job, const Rect& destWindow, int destWidth)
+{
+    const RectD& area = job.area;
+    const SourcePixels& pixels = job.pixels;
+    const int dw = destWindow.width, dh = destWindow.height;
+    const int c0 = job.c0, r0 = job.r0, cols = job.cols, rows = job.rows;
+    const int srcW = job.source->width;
 
     const std::size_t rowEntries = static_cast<std::size_t>(dw) + 4;
     // Entries of four accumulators: blue, green, red, alpha.
@@ -547,7 +644,6 @@ void MemoryImage::StretchCoreFiltered(Image* src, const Rect& destWindow, const 
         column = std::clamp(column, 0, srcW - 1);
         return pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(srcW) + static_cast<std::size_t>(column)];
     };
-
     // Horizontal pass: source rows into H.
     for (int r = 0; r < rows; ++r) {
         int32_t* out = &H[static_cast<std::size_t>(r) * rowEntries * 4];
@@ -619,31 +715,41 @@ void MemoryImage::StretchCoreFiltered(Image* src, const Rect& destWindow, const 
     }
 
     // Write pass.
-    const bool replace = drawMode == 3 && !source->palette;
     for (int i = 0; i < dh; ++i) {
-        uint32_t* row = dest + static_cast<std::size_t>(destWindow.y + i) * static_cast<std::size_t>(width) +
+        uint32_t* row = job.dest + static_cast<std::size_t>(destWindow.y + i) * static_cast<std::size_t>(destWidth) +
                         static_cast<std::size_t>(destWindow.x);
         const int32_t* in = &V[(static_cast<std::size_t>(i) + 1) * rowInts];
         for (int j = 0; j < dw; ++j) {
             const int32_t* entry = &in[(static_cast<std::size_t>(j) + 1) * 4];
             auto channel = [](int32_t value) { return std::min<uint32_t>(static_cast<uint32_t>(value) >> 16, 255u); };
-            const uint32_t b = channel(entry[0]), g = channel(entry[1]), r = channel(entry[2]), a = channel(entry[3]);
-            uint32_t& d = row[j];
-            if (replace) {
-                d = a << 24 | r << 16 | g << 8 | b;
-                continue;
-            }
-            if (a == 0)
-                continue;
-            const uint32_t da = d >> 24;
-            const uint32_t k = 256 - a;
-            const uint32_t n = da + (255 - da) * a / 255;
-            const uint32_t blue = (((d & 0xFF) * k) >> 8) + ((b * a) >> 8);
-            const uint32_t green = ((((d >> 8) & 0xFF) * k) >> 8) + ((g * a) >> 8);
-            const uint32_t red = ((((d >> 16) & 0xFF) * k) >> 8) + ((r * a) >> 8);
-            d = n << 24 | red << 16 | green << 8 | blue;
+            PutFiltered(row[j], channel(entry[0]), channel(entry[1]), channel(entry[2]), channel(entry[3]),
+                        job.replace);
         }
     }
+}
+
+} // namespace
+
+void MemoryImage::StretchCoreFiltered(Image* src, const Rect& destWindow, const RectD& srcArea, const Color&,
+                                      int drawMode)
+{
+    FilteredStretch job;
+    if (!PrepareFilteredStretch(*this, src, destWindow, srcArea, drawMode, job))
+        return;
+    if (IsWholeUnscaled(job.area, destWindow.width, destWindow.height))
+        WriteUnscaled(job, destWindow, width);
+    else
+        RunFilterPasses(job, destWindow, width);
+    BitsChanged();
+}
+
+void MemoryImage::StretchCoreFilterPasses(Image* src, const Rect& destWindow, const RectD& srcArea, const Color&,
+                                          int drawMode)
+{
+    FilteredStretch job;
+    if (!PrepareFilteredStretch(*this, src, destWindow, srcArea, drawMode, job))
+        return;
+    RunFilterPasses(job, destWindow, width);
     BitsChanged();
 }
 

@@ -333,6 +333,83 @@ TEST_F(TransformBlits, FilteredStretchAtTheSameSizeReproducesTheSource)
     EXPECT_EQ(At(blended, 0, 0), 0xFF000000u); // transparent source pixel
 }
 
+// A same-size source area at whole-pixel coordinates is drawn without the
+// filter's passes; every pixel must come out as the passes make it, over
+// sources with and without a palette, destinations of every alpha, both
+// writes, any colour, and areas reaching past the source.
+TEST_F(TransformBlits, FilteredStretchAtTheSameSizeMatchesTheFilterPasses)
+{
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    const uint32_t alphas[] = {0, 1, 127, 128, 254, 255};
+    auto alphaOf = [&] { return alphas[next() % 6] << 24; };
+
+    constexpr int sw = 7, sh = 5;
+    std::vector<uint32_t> mixed(sw * sh), few(sw * sh);
+    const uint32_t words[] = {0xFFFF0000, 0x80FFFFFF, 0x00123456, 0xFE010203, 0x01FFFFFF, 0xFF00FF00, 0x7F808080};
+    for (int i = 0; i < sw * sh; ++i) {
+        mixed[static_cast<size_t>(i)] = alphaOf() | (next() & 0xFFFFFF);
+        few[static_cast<size_t>(i)] = words[next() % 7];
+    }
+    MemoryImage plain, palettised, sheet;
+    plain.SetBits(mixed.data(), sw, sh, true);
+    palettised.SetBits(few.data(), sw, sh, true);
+    ASSERT_TRUE(palettised.Palletize());
+    ASSERT_EQ(palettised.bits, nullptr);
+    // A sub-image three columns and one row into a larger picture.
+    std::vector<uint32_t> big(12 * 9);
+    for (auto& p : big)
+        p = alphaOf() | (next() & 0xFFFFFF);
+    sheet.SetBits(big.data(), 12, 9, true);
+    MemoryImage part;
+    part.SetParentRect(&sheet, Rect(3, 1, 6, 5));
+    part.width = 6;
+    part.height = 5;
+
+    struct Case {
+        const char* name;
+        int x, y, w, h; // the source area, of the window's size
+    };
+    const Case areas[] = {
+        {"whole", 0, 0, sw, sh},       {"inside", 2, 1, 3, 3},        {"past the top left", -2, -3, sw, sh},
+        {"past the bottom right", 4, 3, sw, sh}, {"left of the source", -12, 0, 4, 3}, {"one pixel", 6, 4, 1, 1},
+    };
+    struct Source {
+        const char* name;
+        MemoryImage* image;
+    };
+    const Source sources[] = {{"bits", &plain}, {"palette", &palettised}, {"sub-image", &part}};
+    const uint32_t backgrounds[] = {0xFF000000, 0x00000000, 0x80402010, 0xFFFFFFFF, 0};
+    const Color colours[] = {Color::White, Color(10, 20, 30, 40)};
+
+    for (const Case& area : areas)
+        for (const Source& source : sources)
+            for (const uint32_t background : backgrounds)
+                for (const int mode : {0, 1, 3})
+                    for (const Color& colour : colours) {
+                        constexpr int dw = 16, dh = 12;
+                        std::vector<uint32_t> start(dw * dh);
+                        for (auto& p : start)
+                            p = background != 0 ? background : alphaOf() | (next() & 0xFFFFFF);
+                        MemoryImage direct, passes;
+                        direct.SetBits(start.data(), dw, dh, true);
+                        passes.SetBits(start.data(), dw, dh, true);
+                        const Rect window(3, 2, area.w, area.h);
+                        const Kivo::RectD at(area.x, area.y, area.w, area.h);
+                        direct.StretchCoreFiltered(source.image, window, at, colour, mode);
+                        passes.StretchCoreFilterPasses(source.image, window, at, colour, mode);
+                        ASSERT_TRUE(GuardIntact(direct));
+                        for (int y = 0; y < dh; ++y)
+                            for (int x = 0; x < dw; ++x)
+                                ASSERT_EQ(At(direct, x, y), At(passes, x, y))
+                                    << area.name << ", " << source.name << ", background " << std::hex
+                                    << background << std::dec << ", mode " << mode << ", at " << x << "," << y;
+                    }
+}
+
 TEST_F(TransformBlits, FilteredShrinkOfTwoColumnsWeighsEachBy128)
 {
     MemoryImage source, dest;
