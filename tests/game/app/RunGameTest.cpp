@@ -195,7 +195,7 @@ TEST_F(RunGame, TheNextStartOffersContinueWhichBringsBackTheSavedTown)
     EXPECT_TRUE(first.town_at_close->marks.count("harness_visited"));
     // Placed where the level's layout puts them, not all at the corner.
     const std::vector<std::string>& placed = first.town_at_close->placements;
-    for (const char* expected : {"taverna@140,178/328", "dom@180,480/610", "fountain@460,400/500", "tree@800,440/568"})
+    for (const char* expected : {"taverna@480,142/300", "dom@180,480/610", "fountain@460,400/500", "tree@800,440/568"})
         EXPECT_NE(std::find(placed.begin(), placed.end(), expected), placed.end()) << expected;
 
     const NextStart next = next_start_with_continue();

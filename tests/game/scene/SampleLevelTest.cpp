@@ -97,12 +97,12 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         {"fountain", typeid(MaterialSceneObject), {460, 400}, 500},
         {"gazeta", typeid(BuildingSceneObject), {390, 215}, 290},
         {"lavka_chudes", typeid(BuildingSceneObject), {850, 300}, 420},
-        {"market", typeid(BuildingSceneObject), {490, 176}, 300},
+        {"market", typeid(BuildingSceneObject), {155, 220}, 328},
         {"ministerstvo", typeid(BuildingSceneObject), {310, 520}, 610},
         {"morf", typeid(BuildingSceneObject), {330, 318}, 408},
         {"ratusha", typeid(BuildingSceneObject), {700, 160}, 330},
         {"stadion", typeid(BuildingSceneObject), {720, 580}, 690},
-        {"taverna", typeid(BuildingSceneObject), {140, 178}, 328},
+        {"taverna", typeid(BuildingSceneObject), {480, 142}, 300},
         {"theatre", typeid(BuildingSceneObject), {870, 170}, 290},
         {"tree", typeid(RenderableSceneObject), {800, 440}, 568},
         // Its layout record became the tree's shadow offset; the level file
@@ -198,7 +198,7 @@ TEST_F(SampleTownOnScreen, TheMapPicturesStandInLayerZeroAtTheirDeepLevels)
     // The tree's shadow lost its layout record to the tree; the level file
     // places it when it activates.
     const std::map<std::string, int> expected = {
-        {"taverna", 328}, {"fountain", 500}, {"dom", 610},        {"ratusha", 330}, {"colledge", 640},
+        {"taverna", 300}, {"fountain", 500}, {"dom", 610},        {"ratusha", 330}, {"colledge", 640},
         {"ministerstvo", 610}, {"stadion", 690}, {"a_map", 0}, {"tree", 568}, {"tree_shadow", 10},
     };
     for (const auto& [name, level] : expected) {
@@ -290,7 +290,7 @@ TEST_F(SampleTownOnScreen, TheBuildingsHaveTheirWayPointsScreensAndScripts)
         const char* screen;
         bool open;
     } rows[] = {
-        {"taverna", "point_6", "foods", true},         {"ratusha", "point_7", "jobs", true},
+        {"taverna", "point_5", "foods", true},         {"ratusha", "point_7", "jobs", true},
         {"dom", "point_1", "home", true},              {"colledge", "point_8", "skill_courses", true},
         {"ministerstvo", "point_2", "spells", true},   {"stadion", "point_8", "duel", false},
     };
