@@ -24,6 +24,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(files.game.rfind(data_folder, 0), 0u) << files.game;
+        // Another test of this program may have saved for the same player.
+        platform::DeleteTree(files.game.substr(0, files.game.rfind('/')));
         session.set_user(user);
         game->pending_scene = furnished_scene("main");
         session.attach_game(game, false);
