@@ -75,6 +75,41 @@ TEST(SharedReferences, TwoPointersToOneObjectWriteOneBodyAndOneCounter)
     EXPECT_EQ(x->name, "a");
 }
 
+// Enough objects that the stream's tables of them grow several times between
+// an object's first pointer and its second: the second still names the body
+// and the counter written first, and reading shares them again.
+TEST(SharedReferences, ManyObjectsKeepTheirWordsWhileTheTablesGrow)
+{
+    constexpr std::uint32_t count = 300;
+    std::vector<std::shared_ptr<Node>> nodes;
+    for (std::uint32_t i = 0; i < count; ++i)
+        nodes.push_back(make_node("n" + std::to_string(i)));
+    const std::string bytes = written([&](OStream& os) {
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto& node : nodes)
+                os << node;
+    });
+    std::string again;
+    for (std::uint32_t i = 0; i < count; ++i)
+        again += le32(2 + 2 * i) + le32(3 + 2 * i);
+    ASSERT_GT(bytes.size(), again.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - again.size()), again);
+
+    std::vector<std::shared_ptr<Node>> back(2 * count);
+    {
+        IMemoryStream is(bytes);
+        for (auto& node : back)
+            is >> node;
+        ASSERT_TRUE(is.good());
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        ASSERT_TRUE(back[i]);
+        EXPECT_EQ(back[i]->name, "n" + std::to_string(i));
+        EXPECT_EQ(back[i], back[count + i]);
+        EXPECT_EQ(back[i].use_count(), 2);
+    }
+}
+
 TEST(SharedReferences, WritingLeavesTheUseCountAndStoresZero)
 {
     PtrRefsHandle<RefNode> a(new RefNode);

@@ -1004,8 +1004,8 @@ bool high_score_place_kept(const View& v)
 bool cast_screen_shown(const View& v)
 {
     const SpellsSceneObject* spells = v.scene ? v.scene->spells().get() : nullptr;
-    return spells != nullptr && spells->use_spell_control() != nullptr &&
-           spells->screen_controller().is_shown(SpellsSceneObject::screen_control_name);
+    return spells != nullptr && spells->use_spell_control() != nullptr && spells->screen_controller() != nullptr &&
+           spells->screen_controller()->is_shown(SpellsSceneObject::screen_control_name);
 }
 
 // The hero stands at the door of the building.

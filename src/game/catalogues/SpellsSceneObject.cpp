@@ -38,17 +38,11 @@ std::string group_of(const std::string& record_node)
 
 } // namespace
 
-SpellsSceneObject::SpellsSceneObject()
-    : GroupedCatalogue("spells", "groups", "spells"),
-      screen_controller_(
-          std::make_unique<MoveControlsController>(screen_movers_path, quobel::common_property_manager_id))
-{
-}
+SpellsSceneObject::SpellsSceneObject() : GroupedCatalogue("spells", "groups", "spells") {}
 
+// The copy gets its own screen mover when its screen first opens.
 SpellsSceneObject::SpellsSceneObject(const SpellsSceneObject& other)
-    : GroupedCatalogue(other), spell_progress_(other.spell_progress_),
-      screen_controller_(
-          std::make_unique<MoveControlsController>(screen_movers_path, quobel::common_property_manager_id))
+    : GroupedCatalogue(other), spell_progress_(other.spell_progress_)
 {
 }
 
@@ -88,6 +82,8 @@ void SpellsSceneObject::deactivate()
 void SpellsSceneObject::on_update(float dt)
 {
     SceneObject::on_update(dt);
+    if (!screen_controller_)
+        return;
     screen_controller_->update(dt);
     // Released once it has slid all the way out; a screen that has just
     // opened still stands at that point before its first step.
@@ -154,6 +150,10 @@ void SpellsSceneObject::open_use_spell_screen()
     dispatcher().dispatch(make_attach_control_action(use_spell_control_.get(), 2, 0));
     const math::Point2<int> shown = use_spell_control_->position();
     const math::Point2<int> hidden(shown.x, -use_spell_control_->dimensions().height);
+    // Made when first needed: a spells object is made for every game loaded.
+    if (!screen_controller_)
+        screen_controller_ =
+            std::make_unique<MoveControlsController>(screen_movers_path, quobel::common_property_manager_id);
     screen_controller_->add_control(screen_control_name, use_spell_control_.get(), shown, hidden);
     use_spell_control_->set_position(hidden);
     screen_controller_->show(screen_control_name);

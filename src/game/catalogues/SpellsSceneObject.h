@@ -79,7 +79,8 @@ public:
     // The global spell screen while it is open or sliding away; null once
     // closed.
     const std::shared_ptr<quobel::Control>& use_spell_control() const { return use_spell_control_; }
-    const MoveControlsController& screen_controller() const { return *screen_controller_; }
+    // The mover that slides that screen; null until the screen first opens.
+    const MoveControlsController* screen_controller() const { return screen_controller_.get(); }
 
 protected:
     void bind_record(const std::shared_ptr<SpellDataProp>& record) override;

@@ -9,6 +9,7 @@
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/User.h"
 #include "game_framework/screens/GameResourceLoaders.h"
+#include "platform/files/File.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/NoFollowFile.h"
 #include "platform/system/SystemError.h"
@@ -28,6 +29,16 @@ namespace {
 // The least a summary's opponent takes: name, score, set name, the parts'
 // version word and count.
 constexpr std::uint32_t opponent_min_bytes = 20;
+
+// Reads a file just opened by its descriptor (not owned), which stands at
+// its start.
+class OpenedFileBuf : public vanto::io::FileBuf {
+public:
+    explicit OpenedFileBuf(int descriptor) : FileBuf(descriptor, vanto::FileMode::in | vanto::FileMode::binary)
+    {
+        know_position(0);
+    }
+};
 
 std::string temporary_of(const std::string& file)
 {
@@ -378,6 +389,33 @@ std::shared_ptr<logic::BaseGame> load_game(const SavedGameFiles& files, std::str
         mark_refused(files.game);
         return std::shared_ptr<logic::BaseGame>();
     };
+    auto checked = [&](const std::shared_ptr<logic::BaseGame>& game) {
+        if (!game)
+            return refuse("it holds no game");
+        // Only a game that ends in front of the player ends; a save never does.
+        if (const auto* ours = dynamic_cast<const Game*>(game.get()); ours != nullptr && ours->finished)
+            return refuse("its game has already ended");
+        return game;
+    };
+    // The usual case first: a save that opens as a plain file is read at
+    // once.  Only one that does not is looked at more closely, to tell no
+    // save (nothing to load, nothing refused) from one that is no file.
+    {
+        platform::File file;
+        if (file.Open(files.game, platform::OpenMode::ReadExisting)) {
+            std::shared_ptr<logic::BaseGame> game;
+            try {
+                OpenedFileBuf buffer(file.Descriptor());
+                vanto::io::IStream in;
+                in.attach(&buffer);
+                in.read_header();
+                game = read_saved_game(in);
+            } catch (const std::exception& e) {
+                return refuse(e.what());
+            }
+            return checked(game);
+        }
+    }
     switch (platform::EntryKindOf(files.game)) {
     case platform::EntryKind::none:
         if (reason != nullptr)
@@ -397,12 +435,7 @@ std::shared_ptr<logic::BaseGame> load_game(const SavedGameFiles& files, std::str
     } catch (const std::exception& e) {
         return refuse(e.what());
     }
-    if (!game)
-        return refuse("it holds no game");
-    // Only a game that ends in front of the player ends; a save never does.
-    if (const auto* ours = dynamic_cast<const Game*>(game.get()); ours != nullptr && ours->finished)
-        return refuse("its game has already ended");
-    return game;
+    return checked(game);
 }
 
 std::shared_ptr<logic::BaseGame> load_game(const logic::User& user, std::string* reason)

@@ -10,10 +10,10 @@ BoostRegistry::~BoostRegistry()
 {
     // The shared owners first and the counter blocks last: releasing objects
     // may release counters, never the other way round.
-    for (auto& [address, e] : entries_) {
+    entries_.for_each([](Entry& e) {
         e.shared.reset();
         e.keep.reset();
-    }
+    });
     entries_.clear();
     for (PtrRefs* block : held_)
         block->weak_release();
@@ -21,18 +21,17 @@ BoostRegistry::~BoostRegistry()
 
 BoostRegistry::Entry* BoostRegistry::find(const void* address)
 {
-    auto it = entries_.find(address);
-    return it != entries_.end() ? &it->second : nullptr;
+    return entries_.find(address);
 }
 
 BoostRegistry::Entry& BoostRegistry::entry(const void* address)
 {
-    return entries_[address];
+    return entries_.at(address);
 }
 
 void BoostRegistry::add(const std::shared_ptr<Object>& pointer, PtrRefs* refs)
 {
-    Entry& e = entries_[pointer.get()];
+    Entry& e = entries_.at(pointer.get());
     e.shared = pointer;
     if (refs != nullptr)
         e.refs = refs;
@@ -53,13 +52,12 @@ PtrRefs* BoostRegistry::find_ptr(const void* address)
 void BoostRegistry::add_counter(void* storage, PtrRefs* block, Object* owner)
 {
     hold(block);
-    counters_[storage] = Counter{block, owner};
+    counters_.at(storage) = Counter{block, owner};
 }
 
 const BoostRegistry::Counter* BoostRegistry::find_counter(void* storage) const
 {
-    auto it = counters_.find(storage);
-    return it != counters_.end() ? &it->second : nullptr;
+    return counters_.find(storage);
 }
 
 void BoostRegistry::hold(PtrRefs* block)

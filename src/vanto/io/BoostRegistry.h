@@ -5,10 +5,10 @@
 // and the objects it gave up on.  Everything here lives as long as the
 // stream's tables.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace vanto {
@@ -21,6 +21,95 @@ class Object;
 }
 
 namespace vanto::io::stream {
+
+// Values by address.  A value stays where it was put for the table's life (a
+// writing stream names a counter by the address of a value's field), in
+// blocks of a few dozen; an open-addressed index of their places finds them.
+// Nothing is ever removed.
+template <class V>
+class AddressTable {
+public:
+    V* find(const void* key) const
+    {
+        if (index_.empty())
+            return nullptr;
+        const std::size_t mask = index_.size() - 1;
+        for (std::size_t at = slot_of(key);; at = (at + 1) & mask) {
+            const std::uint32_t place = index_[at];
+            if (place == 0)
+                return nullptr;
+            Item& item = item_at(place - 1);
+            if (item.key == key)
+                return &item.value;
+        }
+    }
+    // The key's value, value-initialised when the key is new.
+    V& at(const void* key)
+    {
+        if (V* found = find(key))
+            return *found;
+        if ((size_ + 1) * 2 > index_.size())
+            grow();
+        const std::size_t place = size_++;
+        if (place % block == 0)
+            blocks_.push_back(std::make_unique<Item[]>(block));
+        Item& item = item_at(place);
+        item.key = key;
+        enter(key, place);
+        return item.value;
+    }
+    template <class F>
+    void for_each(F&& f)
+    {
+        for (std::size_t place = 0; place < size_; ++place)
+            f(item_at(place).value);
+    }
+    void clear()
+    {
+        blocks_.clear();
+        index_.clear();
+        size_ = 0;
+    }
+
+private:
+    static constexpr std::size_t block = 32;
+    static constexpr std::size_t first_index = 64;
+    struct Item {
+        const void* key = nullptr;
+        V value{};
+    };
+    Item& item_at(std::size_t place) const { return blocks_[place / block][place % block]; }
+    std::size_t slot_of(const void* key) const
+    {
+        // Fibonacci hashing: the high bits of the product, as many as the
+        // index has places.
+        const std::uint64_t word = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+        return static_cast<std::size_t>((word * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+    void enter(const void* key, std::size_t place)
+    {
+        const std::size_t mask = index_.size() - 1;
+        std::size_t at = slot_of(key);
+        while (index_[at] != 0)
+            at = (at + 1) & mask;
+        index_[at] = static_cast<std::uint32_t>(place + 1);
+    }
+    void grow()
+    {
+        const std::size_t places = index_.empty() ? first_index : index_.size() * 2;
+        index_.assign(places, 0);
+        shift_ = 64;
+        for (std::size_t n = places; n > 1; n >>= 1)
+            --shift_;
+        for (std::size_t place = 0; place < size_; ++place)
+            enter(item_at(place).key, place);
+    }
+
+    std::vector<std::unique_ptr<Item[]>> blocks_;
+    std::vector<std::uint32_t> index_;  // a place + 1; 0 is free
+    std::size_t size_ = 0;
+    int shift_ = 64;
+};
 
 class BoostRegistry {
 public:
@@ -50,8 +139,8 @@ public:
 
     // Counters made while reading, by the storage their reference word names.
     struct Counter {
-        PtrRefs* block;
-        Object* owner;
+        PtrRefs* block = nullptr;
+        Object* owner = nullptr;
     };
     void add_counter(void* storage, PtrRefs* block, Object* owner);
     const Counter* find_counter(void* storage) const;
@@ -60,8 +149,8 @@ public:
     void hold(PtrRefs* block);
 
 private:
-    std::unordered_map<const void*, Entry> entries_;
-    std::unordered_map<void*, Counter> counters_;
+    AddressTable<Entry> entries_;
+    AddressTable<Counter> counters_;
     std::vector<PtrRefs*> held_;
 };
 

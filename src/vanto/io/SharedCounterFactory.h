@@ -6,12 +6,40 @@
 
 #include "vanto/Factory.h"
 #include "vanto/PtrRefs.h"
+#include "vanto/io/Object.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <typeinfo>
 #include <utility>
 
 namespace vanto::io {
 
-class Object;
+// dynamic_cast<T*>(object), asked once per most-derived class and thread:
+// the T part of every object of one class lies at the same distance from its
+// Object part, and a class that is no T is never one.  The answers sit in a
+// small table by class; a class meeting another's place asks again.
+template <class T>
+T* cast_from_object(Object* object)
+{
+    struct Answer {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = 0;
+        bool is = false;
+    };
+    constexpr std::size_t places = 64;
+    thread_local Answer answers[places];
+    const std::type_info* type = &typeid(*object);
+    Answer& answer = answers[(reinterpret_cast<std::uintptr_t>(type) >> 4) % places];
+    if (answer.type != type) {
+        T* cast = dynamic_cast<T*>(object);
+        answer.type = type;
+        answer.is = cast != nullptr;
+        answer.offset = cast != nullptr ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object) : 0;
+        return cast;
+    }
+    return answer.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(object) + answer.offset) : nullptr;
+}
 
 class SharedCounterFactory : public AbstractFactory {
 public:
@@ -57,7 +85,7 @@ public:
             object_ = nullptr;
             return true;
         }
-        object_ = dynamic_cast<T*>(object);
+        object_ = cast_from_object<T>(object);
         return object_ != nullptr;
     }
     PtrRefs* make_block() override { return new Block(0, 0, object_); }
