@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every library and test with AddressSanitizer
-# and UndefinedBehaviorSanitizer, runs ctest, runs the threaded tests again
-# under ThreadSanitizer, then builds the fuzz targets with clang and runs each
-# one briefly.
+# Installs what is missing, builds every library, test and fuzz target with
+# clang under AddressSanitizer and UndefinedBehaviorSanitizer and runs ctest,
+# runs the tests labelled "threaded" again under ThreadSanitizer, then runs
+# each fuzz target briefly from the first tree.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -25,36 +25,36 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export VORLANE_BACKEND=headless
 
+# Both trees compile with clang, each library's and test program's sources
+# in combined batches over precompiled standard headers. The first tree's
+# libraries carry the fuzzers' coverage too, so the fuzz targets link
+# against them instead of a third build of every library.
+compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORLANE_UNITY=ON -DVORLANE_PCH=ON)
+
 build=${VORLANE_TEST_BUILD:-build/test}
-cmake -S . -B "$build" -G Ninja \
+cmake -S . -B "$build" -G Ninja "${compilers[@]}" \
   -DCMAKE_BUILD_TYPE=Debug \
-  -DVORLANE_SANITIZE=ON -DVORLANE_WERROR=ON -DVORLANE_TESTS=ON
+  -DVORLANE_SANITIZE=ON -DVORLANE_WERROR=ON -DVORLANE_TESTS=ON -DVORLANE_FUZZ=ON
 cmake --build "$build" -j "$jobs"
 stage_done "the sanitizer build"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -LE fuzz "$@"
 stage_done "its tests"
 
 # The tests labelled "threaded" once more under ThreadSanitizer: only their
 # executable and the libraries it links are built.
 tsanbuild=${VORLANE_TSAN_BUILD:-build/tsan}
-cmake -S . -B "$tsanbuild" -G Ninja \
+# It reads the sample content the first tree packed.
+packed=$build/packages
+[[ $packed == /* ]] || packed=$root/$packed
+cmake -S . -B "$tsanbuild" -G Ninja "${compilers[@]}" \
   -DCMAKE_BUILD_TYPE=Debug \
   -DVORLANE_SANITIZE=OFF -DVORLANE_TSAN=ON -DVORLANE_WERROR=ON \
-  -DVORLANE_TESTS=ON -DVORLANE_GAME=OFF
+  -DVORLANE_TESTS=ON -DVORLANE_GAME=OFF -DVORLANE_PACKED_CONTENT="$packed"
 cmake --build "$tsanbuild" -j "$jobs" --target game_framework_threaded_tests vorlane_game_threaded_tests vorlane_subject_threaded_tests vorlane_duel_threaded_tests vorlane_menu_threaded_tests
 stage_done "the ThreadSanitizer build"
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
   ctest --test-dir "$tsanbuild" --output-on-failure -j "$jobs" --timeout 600 -L threaded
 stage_done "its tests"
 
-fuzzbuild=${VORLANE_FUZZ_BUILD:-build/fuzz}
-cmake -S . -B "$fuzzbuild" -G Ninja \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Debug \
-  -DVORLANE_SANITIZE=ON -DVORLANE_WERROR=ON -DVORLANE_FUZZ=ON \
-  -DVORLANE_TESTS=OFF -DVORLANE_GAME=OFF
-# Only the fuzz targets and what they link.
-cmake --build "$fuzzbuild" -j "$jobs" --target fuzzers
-stage_done "the fuzz build"
-ctest --test-dir "$fuzzbuild" --output-on-failure -j "$jobs" -L fuzz
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -L fuzz
 stage_done "the fuzz runs"

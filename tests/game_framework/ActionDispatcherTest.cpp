@@ -136,7 +136,7 @@ TEST(ActionDispatcher, ReentrantDispatchCases)
              b.add("A", [](Bench& x) {
                  static int made = 0;
                  const NameId fresh("dispatch_test_fresh_" + std::to_string(made++));
-                 x.add("N", [fresh](Bench& y) { y.remove("N"); }, fresh);
+                 x.add("N", [](Bench& y) { y.remove("N"); }, fresh);
                  x.dispatcher.dispatch(BaseAction(fresh));
                  EXPECT_FALSE(x.dispatcher.has_handlers(fresh));
              });

@@ -77,7 +77,7 @@ bool Cloud(const std::string& path)
     Canvas c(128, 72, 0x00000000u);
     const Rgb white{0.97, 0.97, 1.0};
     for (const auto& [cx, cy, r] : {std::tuple{40.0, 42.0, 26.0}, {70.0, 30.0, 28.0}, {94.0, 44.0, 22.0}})
-        c.Fill([&](double x, double y) { return CircleDistance(x, y, cx, cy, r); }, white, 0.9);
+        c.Fill([cx = cx, cy = cy, r = r](double x, double y) { return CircleDistance(x, y, cx, cy, r); }, white, 0.9);
     return c.WritePng(path);
 }
 

@@ -85,7 +85,7 @@ bool Sludge(const std::string& path)
     const Rgb murk{0.30, 0.42, 0.10}, slime{0.50, 0.66, 0.14};
     c.Fill([](double x, double y) { return std::hypot((x - 80) / 76, (y - 30) / 24) * 24 - 24; }, murk, 0.75);
     for (const auto& [cx, cy, r] : {std::tuple{46.0, 26.0, 12.0}, {92.0, 34.0, 15.0}, {122.0, 24.0, 9.0}})
-        c.Fill([&](double x, double y) { return CircleDistance(x, y, cx, cy, r); }, slime, 0.8);
+        c.Fill([cx = cx, cy = cy, r = r](double x, double y) { return CircleDistance(x, y, cx, cy, r); }, slime, 0.8);
     return c.WritePng(path);
 }
 
@@ -97,7 +97,7 @@ bool Glimmer(const std::string& path)
     c.Fill([](double x, double y) { return std::hypot((x - 100) / 96, (y - 30) / 22) * 22 - 22; },
            Rgb{0.56, 0.80, 0.98}, 0.7);
     for (const auto& [cx, cy] : {std::pair{40.0, 24.0}, {86.0, 36.0}, {128.0, 22.0}, {166.0, 32.0}})
-        c.Fill([&](double x, double y) { return StarDistance(x, y, cx, cy, 10, 4); }, Rgb{1.0, 1.0, 0.92});
+        c.Fill([cx = cx, cy = cy](double x, double y) { return StarDistance(x, y, cx, cy, 10, 4); }, Rgb{1.0, 1.0, 0.92});
     return c.WritePng(path);
 }
 

@@ -3,6 +3,7 @@
 #include "framework/display/TextureData.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -128,8 +129,10 @@ uint32_t* MemoryImage::AllocateBits(int w, int h) {
   std::size_t n = 0;
   if (w > 0 && h > 0) {
     const std::size_t sw = static_cast<std::size_t>(w), sh = static_cast<std::size_t>(h);
-    // Refuse sizes whose byte count would wrap.
-    if (sh > (SIZE_MAX / sizeof(uint32_t) - 1) / sw) throw std::bad_alloc();
+    // Refuse sizes past the largest object there can be (an allocator is
+    // not asked for them at all), whose byte count might also wrap.
+    constexpr std::size_t kMaxWords = static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(uint32_t) - 1;
+    if (sh > kMaxWords / sw) throw std::bad_alloc();
     n = sw * sh;
   }
   uint32_t* p = new uint32_t[n + 1];

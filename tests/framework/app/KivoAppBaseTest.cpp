@@ -12,6 +12,7 @@
 #include "platform/system/SettingsStore.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/headless/HeadlessControl.h"
+#include "support/DynamicType.h"
 
 namespace Kivo::testing {
 namespace {
@@ -536,7 +537,7 @@ TEST_F(AppTest, SoundAndMusicComeWithInitAndSilentModeHasQuietMusic) {
     app.Init();
     ASSERT_NE(app.soundManager, nullptr);
     ASSERT_NE(app.musicInterface, nullptr);
-    EXPECT_EQ(typeid(*app.musicInterface) == typeid(MusicInterface), silent);
+    EXPECT_EQ(test_support::dynamic_type(app.musicInterface) == typeid(MusicInterface), silent);
     app.Mute(false);
     app.SetSfxVolume(0.4);
     app.Unmute(false);
@@ -562,7 +563,7 @@ TEST_F(AppTest, WithoutAnAudioDeviceTheSoundManagerIsSilent) {
   EXPECT_GE(id, 0);
   app.PlaySample(id, 0);
   ASSERT_NE(app.musicInterface, nullptr);
-  EXPECT_EQ(typeid(*app.musicInterface), typeid(MusicInterface));
+  EXPECT_EQ(test_support::dynamic_type(app.musicInterface), typeid(MusicInterface));
 }
 
 }  // namespace

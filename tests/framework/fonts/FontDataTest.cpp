@@ -13,6 +13,9 @@ namespace {
 
 using testing::FontTestHost;
 
+// A character's place in the font's character map.
+constexpr unsigned char Index(char c) { return static_cast<unsigned char>(c); }
+
 constexpr const char* kPath = "/fonts/test.txt";
 
 // The last popup without its header, or "" when none was shown.
@@ -165,8 +168,8 @@ TEST(FontDataTest, CommandsBuildTheLayers) {
   EXPECT_TRUE(f.host.popups.empty());
   FontData& d = *f.data;
   EXPECT_EQ(d.defaultPointSize, 14);
-  EXPECT_EQ(d.charMap['a'], 'A');
-  EXPECT_EQ(d.charMap['c'], 'c');
+  EXPECT_EQ(d.charMap[Index('a')], 'A');
+  EXPECT_EQ(d.charMap[Index('c')], 'c');
   EXPECT_EQ(DescParserW::ElementToText(d.GetDefine(u"RECTS")), u"((0, 0, 10, 20), (10, 0, 12, 20), (22, 0, 8, 20))");
   FontLayer* main = f.Layer(u"MAIN");
   EXPECT_EQ(main->Char('A').imageRect, Rect(0, 0, 10, 20));
@@ -209,8 +212,8 @@ TEST(FontDataTest, PerCharacterEntriesAfterABadOneStillApply) {
   Loaded f;
   EXPECT_FALSE(f.Load("SetCharMap ('a' 'bc' 'd') ('A' 'B' 'D')"));
   EXPECT_EQ(ErrorText(LastError(f.host)), "Invalid Paramater Type");
-  EXPECT_EQ(f.data->charMap['a'], 'A');
-  EXPECT_EQ(f.data->charMap['d'], 'D');
+  EXPECT_EQ(f.data->charMap[Index('a')], 'A');
+  EXPECT_EQ(f.data->charMap[Index('d')], 'D');
   // Kerning stops at a first character without metrics, and succeeds.
   Loaded g;
   EXPECT_TRUE(g.Load("CreateLayer a; LayerSetKerningPairs a ('xy' 'AB') (3 4)"));
@@ -240,9 +243,9 @@ TEST(FontDataTest, MetricsStrips) {
     EXPECT_EQ(layer->Char(' ').width, 4);
     EXPECT_EQ(layer->Char('b').imageRect, Rect(5, 0, 7, 12));
     EXPECT_EQ(layer->Char('A').imageRect, Rect(12, 0, 3, 12));
-    EXPECT_EQ(d->charMap['B'], 'b');  // missing capital maps to the small letter
-    EXPECT_EQ(d->charMap['A'], 'A');  // both present
-    EXPECT_EQ(d->charMap['a'], 'a');
+    EXPECT_EQ(d->charMap[Index('B')], 'b');  // missing capital maps to the small letter
+    EXPECT_EQ(d->charMap[Index('A')], 'A');  // both present
+    EXPECT_EQ(d->charMap[Index('a')], 'a');
     EXPECT_FALSE(d->LoadFromMetrics(&strip, path));
     d->Release();
     std::remove(path.c_str());
@@ -251,7 +254,7 @@ TEST(FontDataTest, MetricsStrips) {
     FontData d;
     std::string path = WriteMetrics("metrics_upper.txt", "4 10\nQ 5");
     EXPECT_TRUE(d.LoadFromMetrics(&strip, path));
-    EXPECT_EQ(d.charMap['q'], 'Q');
+    EXPECT_EQ(d.charMap[Index('q')], 'Q');
     std::remove(path.c_str());
   }
   {

@@ -16,7 +16,7 @@ using namespace Kivo;
 // report to. Its shared images must not be destroyed after those services
 // when the process exits.
 TEST(FontHostDeathTest, BuiltInHostSharedImagesSurviveProcessExit) {
-  const std::string path = testing::FontScratchDir() + "/layer.png";
+  const std::string path = ::testing::FontScratchDir() + "/layer.png";
   {
     ImageLib::Image strip(2, 2, new uint32_t[4]{0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF});
     ASSERT_TRUE(ImageLib::WritePNGImage(path, &strip));

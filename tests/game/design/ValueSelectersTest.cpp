@@ -129,7 +129,7 @@ TEST_F(Selecters, FixedListsKeepWhatTheGameHeldWhenTheyWereMade)
     EXPECT_EQ(listed(before), (std::vector<std::string>{})) << "made before the game ran";
 
     const SelecterRef during = make_jobs_selecter();
-    set(kScene + "/jobs", "jobs", "miner");
+    set(catalogue_fixture::kScene + "/jobs", "jobs", "miner");
     EXPECT_EQ(jobs->item_names(), (std::vector<std::string>{"miner"}));
     EXPECT_EQ(listed(during), (std::vector<std::string>{"cook", "clerk"}));
     EXPECT_EQ(listed(make_jobs_selecter()), (std::vector<std::string>{"miner"}));

@@ -35,6 +35,7 @@
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
+#include "support/DynamicType.h"
 
 using namespace vanto::quobel_game::vor_lane;
 using vanto::math::Point2;
@@ -72,7 +73,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(managers.find("main"), nullptr);
     ASSERT_EQ(scene->object_count(), standard_count + 21 + 1);
-    EXPECT_EQ(std::type_index(typeid(*scene->object_at(0))), std::type_index(typeid(SceneResourcesObject)));
+    EXPECT_EQ(std::type_index(test_support::dynamic_type(scene->object_at(0))), std::type_index(typeid(SceneResourcesObject)));
     EXPECT_NE(scene->tutorial(), nullptr);
     EXPECT_EQ(scene->tutorial(), scene->object_at(scene->object_count() - 1));
 
@@ -115,7 +116,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         auto object = std::dynamic_pointer_cast<RenderableSceneObject>(scene->object_at(standard_count + i));
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->name(), rows[i].name);
-        EXPECT_EQ(std::type_index(typeid(*object)), rows[i].type);
+        EXPECT_EQ(std::type_index(test_support::dynamic_type(object)), rows[i].type);
         EXPECT_EQ(object->position(), rows[i].position);
         EXPECT_EQ(object->deep_level(), rows[i].deep_level);
         EXPECT_EQ(object->visible(), rows[i].visible);

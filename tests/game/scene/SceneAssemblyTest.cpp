@@ -29,6 +29,7 @@
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
+#include "support/DynamicType.h"
 
 using namespace vanto::quobel_game::vor_lane;
 using platform_test::ScratchFolder;
@@ -61,7 +62,7 @@ std::vector<std::type_index> object_types(const Scene& scene)
 {
     std::vector<std::type_index> types;
     for (std::size_t i = 0; i < scene.object_count(); ++i)
-        types.emplace_back(typeid(*scene.object_at(i)));
+        types.emplace_back(test_support::dynamic_type(scene.object_at(i)));
     return types;
 }
 
@@ -94,7 +95,7 @@ void expect_placed(const std::vector<std::shared_ptr<RenderableSceneObject>>& ob
         SCOPED_TRACE(rows[i].name);
         ASSERT_NE(objects[i], nullptr);
         EXPECT_EQ(objects[i]->name(), rows[i].name);
-        EXPECT_EQ(std::type_index(typeid(*objects[i])), rows[i].type);
+        EXPECT_EQ(std::type_index(test_support::dynamic_type(objects[i])), rows[i].type);
         EXPECT_EQ(objects[i]->position(), rows[i].position);
         EXPECT_EQ(objects[i]->deep_level(), rows[i].deep_level);
         EXPECT_EQ(objects[i]->visible(), rows[i].visible);
@@ -275,7 +276,7 @@ TEST_F(LevelOnDisk, OneObjectTakesItsTypeFromTheFileElseTheLayoutElseImage)
             continue;
         }
         ASSERT_NE(out, nullptr);
-        EXPECT_STREQ(typeid(*out).name(), row.made);
+        EXPECT_STREQ(test_support::dynamic_type(out).name(), row.made);
         EXPECT_EQ(std::dynamic_pointer_cast<RenderableSceneObject>(out)->name(), row.object);
     }
 }

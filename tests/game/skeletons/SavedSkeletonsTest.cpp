@@ -28,6 +28,7 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
+#include "support/DynamicType.h"
 
 using namespace vanto::quobel_game::vor_lane;
 using vanto::quobel_game::logic::BaseSceneObject;
@@ -127,7 +128,7 @@ TEST(SavedSkeletons, EveryClassIsMadeByItsKeyAndReadsBackAsItself)
             std::shared_ptr<BaseDuelSpell> saved(spell);
             auto read = round_trip(saved, bytes);
             ASSERT_NE(read, nullptr);
-            EXPECT_EQ(typeid(*read), *r.type);
+            EXPECT_EQ(test_support::dynamic_type(read), *r.type);
         } else {
             auto* object = dynamic_cast<BaseSceneObject*>(made);
             ASSERT_NE(object, nullptr);
@@ -142,7 +143,7 @@ TEST(SavedSkeletons, EveryClassIsMadeByItsKeyAndReadsBackAsItself)
             }
             auto read = round_trip(saved, bytes);
             ASSERT_NE(read, nullptr);
-            EXPECT_EQ(typeid(*read), *r.type);
+            EXPECT_EQ(test_support::dynamic_type(read), *r.type);
             if (task != nullptr) {
                 auto* read_task = dynamic_cast<BaseTaskSceneObject*>(read.get());
                 ASSERT_NE(read_task, nullptr);

@@ -30,6 +30,7 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
+#include "support/DynamicType.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ TEST(TownFactories, EveryClassIsMadeByItsKeyAndComesBackThroughAnObjectStream)
         ASSERT_NE(factory, nullptr);
         std::unique_ptr<vanto::io::Object> made(factory->as_object(factory->create_obj()));
         ASSERT_NE(made, nullptr);
-        EXPECT_EQ(typeid(*made), c.type);
+        EXPECT_EQ(test_support::dynamic_type(made), c.type);
 
         vanto::io::OMemoryStream os;
         os.write_object(made.get());
@@ -195,7 +196,7 @@ TEST(TownFactories, EveryClassIsMadeByItsKeyAndComesBackThroughAnObjectStream)
         vanto::io::IMemoryStream is(bytes);
         std::unique_ptr<vanto::io::Object> back(is.read_object());
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(typeid(*back), c.type);
+        EXPECT_EQ(test_support::dynamic_type(back), c.type);
     }
     EXPECT_EQ(vanto::find_factory("vanto::quobel_game::vor_lane::JobsSceneObject"), nullptr);
     EXPECT_EQ(vanto::find_factory("class vanto::quobel_game::vor_lane::jobsSceneObject"), nullptr);

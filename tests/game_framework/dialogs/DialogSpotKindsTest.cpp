@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <typeinfo>
+#include "support/DynamicType.h"
 
 using namespace dialog_test;
 using vanto::math::Dimensions2;
@@ -147,7 +148,7 @@ TEST_F(DialogSpotKinds, AHideAtOnceToAlphaZeroLeavesTextAndColourSpotsUndrawn)
     spots.push_back(make<DialogPageTextSpot>(text_node));
     spots.push_back(make<DialogPageColorSpot>(color_node));
     for (auto& spot : spots) {
-        SCOPED_TRACE(typeid(*spot).name());
+        SCOPED_TRACE(test_support::dynamic_type(spot).name());
         EXPECT_FALSE(recorded(*spot).empty()) << "drawn at alpha 1";
         spot->apply_action(action("hide", {{"hide_time", 0}, {"alpha", 0}}));
         EXPECT_EQ(spot->alpha(), 0.0f);
@@ -177,7 +178,7 @@ TEST_F(DialogSpotKinds, EveryKindOfTheDescriptionMakesItsSpot)
                                                           vanto::quobel::common_property_manager_id, nullptr,
                                                           kinds.get(), false);
         ASSERT_TRUE(spot) << c.kind;
-        EXPECT_EQ(typeid(*spot), *c.type) << c.kind;
+        EXPECT_EQ(test_support::dynamic_type(spot), *c.type) << c.kind;
         EXPECT_EQ(spot->die_on_page(), 1u) << c.kind;
     }
     for (const char* kind : {"Text", "Image", "colour", "animation3d", "", "123"})

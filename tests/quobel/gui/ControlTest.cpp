@@ -100,7 +100,7 @@ private:
 };
 
 struct Managers : ::testing::Test {
-    quobel_test::PublishedStores stores{{"custom"}};
+    quobel_test::PublishedStores stores{"custom"};
     PropertyManagers& map = stores.map;
     void set(const std::string& manager, const std::string& node, const std::string& name, const std::string& value)
     {

@@ -113,7 +113,8 @@ TEST(PositionsPath, BuildsCopiesAndGuardsItsPositions)
     path.position(0) = {9, 9};
     EXPECT_EQ(copy.position(0), (Point{0, 0})) << "copies are their own";
     EXPECT_EQ(assigned.size(), 4u);
-    assigned = assigned;
+    PositionsPath& same = assigned;
+    assigned = same;
     EXPECT_EQ(assigned.size(), 4u);
 
     for (const std::size_t index : {std::size_t{4}, std::size_t(-1)}) {

@@ -42,8 +42,8 @@ struct ScreenFixture : ::testing::Test {
         files.Write("xml/skin.xml", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root>" + skin_body() +
                                         "</root>\n");
         managers.disable_saving();
-        managers.add(common_property_manager_id, "");
-        managers.add(lang_property_manager_id, "");
+        managers.add(vanto::quobel::common_property_manager_id, "");
+        managers.add(vanto::quobel::lang_property_manager_id, "");
         PropertyManagers::set_instance(&managers);
         Skin::set_language_id("en");
         Skin::set_data_folder("");
