@@ -133,7 +133,8 @@ public:
     Entry* find(const void* address);
     Entry& entry(const void* address);
 
-    void add(const std::shared_ptr<Object>& pointer, PtrRefs* refs);
+    // The entry of the pointer's object, which now holds it.
+    Entry& add(std::shared_ptr<Object> pointer, PtrRefs* refs);
     std::shared_ptr<Object> find_shared(const void* address);
     PtrRefs* find_ptr(const void* address);
 
