@@ -50,10 +50,13 @@ PtrRefs* BoostRegistry::find_ptr(const void* address)
     return e ? e->refs : nullptr;
 }
 
-void BoostRegistry::add_counter(void* storage, PtrRefs* block, Object* owner)
+const BoostRegistry::Counter& BoostRegistry::add_counter(void* storage, PtrRefs* block, Object* owner)
 {
-    hold(block);
-    counters_.at(storage) = Counter{block, owner};
+    if (block != nullptr)
+        hold(block);
+    Counter& counter = counters_.at(storage);
+    counter = Counter{block, owner};
+    return counter;
 }
 
 const BoostRegistry::Counter* BoostRegistry::find_counter(void* storage) const

@@ -476,6 +476,9 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
     }
     if (r.object == nullptr)
         counters.accept(nullptr);
+    stream::BoostRegistry& shared = shared_objects();
+    if (claim == Claim::pointer)
+        counters.store_in(&shared.counter_slots());
     void* storage = nullptr;
     try {
         storage = read_shared_value(&counters, SharedCounterFactory::storage_size);
@@ -485,10 +488,12 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
         drop_fresh(r);
         throw;
     }
-    stream::BoostRegistry& shared = shared_objects();
+    const stream::BoostRegistry::Counter* counter = nullptr;  // the one just made
     if (PtrRefs* made = counters.take_created()) {
         made->use_count = 0;  // the stored count carries no meaning
-        shared.add_counter(storage, made, r.object);
+        counter = &shared.add_counter(storage, made, r.object);
+    } else if (counters.take_slot()) {
+        counter = &shared.add_counter(storage, nullptr, r.object);
     }
     if (r.object == nullptr)
         return out;
@@ -500,7 +505,8 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
     };
     PtrRefs* block = nullptr;
     if (storage != nullptr) {
-        const stream::BoostRegistry::Counter* counter = shared.find_counter(storage);
+        if (counter == nullptr)
+            counter = shared.find_counter(storage);
         if (counter == nullptr || counter->owner != r.object)
             return reject();
         block = counter->block;
