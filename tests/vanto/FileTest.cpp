@@ -277,6 +277,68 @@ TEST_F(FileTest, ObjectStreamFilesRoundTrip)
     back->peers.clear();
 }
 
+// Values the file buffer holds are taken straight from it, the others
+// through the full read: strings, wide strings and counts read the same
+// wherever the fills cut them, and a count checks against the whole file,
+// not only what a fill holds.
+TEST_F(FileTest, StreamValuesReadTheSameWhereverTheFillsCutThem)
+{
+    std::vector<std::string> texts;
+    std::vector<std::u16string> wides;
+    for (int i = 0; i < 300; ++i) {
+        texts.push_back(std::string(static_cast<std::size_t>(i % 37), static_cast<char>('a' + i % 26)));
+        wides.push_back(std::u16string(static_cast<std::size_t>(i % 23), static_cast<char16_t>(0x4E00 + i)));
+    }
+    const std::vector<std::string> tail(500, "xy"); // 500 counted strings of 6 bytes each: past one fill
+    {
+        OFStream os(path("values.sav"));
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            os << texts[i];
+            os.write_wstring(wides[i]);
+        }
+        os << tail;
+        os.close();
+        ASSERT_TRUE(os.good());
+    }
+    IFStream is(path("values.sav"));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::string text = "old";
+        std::u16string wide = u"old";
+        is >> text;
+        is.read_wstring(wide);
+        ASSERT_TRUE(is.good()) << i;
+        EXPECT_EQ(text, texts[i]) << i;
+        EXPECT_EQ(wide, wides[i]) << i;
+    }
+    std::vector<std::string> back;
+    is >> back;
+    EXPECT_TRUE(is.good());
+    EXPECT_EQ(back, tail);
+
+    // A count the file cannot hold fails, whether or not a fill holds its
+    // elements' share.
+    struct Case {
+        const char* name;
+        std::uint32_t count;
+        std::uint32_t min_bytes;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"within the buffered bytes", 4, 4, true},
+        {"past the buffered bytes, within the file", 1000, 8, true},
+        {"past the file", 1000, 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("count.sav", header(2) + le32(c.count) + std::string(10000, '\0'));
+        IFStream counted(path("count.sav"), 0, 0);
+        std::uint32_t count = 0;
+        EXPECT_EQ(counted.read_count(count, false, c.min_bytes), c.fits);
+        EXPECT_EQ(counted.good(), c.fits);
+        EXPECT_EQ(count, c.count);
+    }
+}
+
 TEST_F(FileTest, FailedOpenNamesTheFile)
 {
     try {

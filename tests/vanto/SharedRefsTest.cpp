@@ -321,11 +321,13 @@ TEST(SharedReferences, MismatchedCountersAndClassesAreRejected)
     struct Case {
         const char* name;
         std::string bytes;
+        bool for_pointers;  // shared pointers refuse it too (one owner takes any counter)
     };
     const Case cases[] = {
-        {"one object, second counter", header() + obj2 + first_counter(3, false) + le32(2) + first_counter(5, true, 2)},
-        {"one counter, second object", header() + obj2 + first_counter(3, false) + obj4 + le32(3)},
-        {"counter word names the object", header() + obj2 + le32(2)},
+        {"one object, second counter", header() + obj2 + first_counter(3, false) + le32(2) + first_counter(5, true, 2),
+         false},
+        {"one counter, second object", header() + obj2 + first_counter(3, false) + obj4 + le32(3), true},
+        {"counter word names the object", header() + obj2 + le32(2), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,6 +336,29 @@ TEST(SharedReferences, MismatchedCountersAndClassesAreRejected)
             IMemoryStream is(c.bytes);
             PtrRefsHandle<RefNode> first, second;
             EXPECT_THROW(is >> first >> second, Failure);
+        }
+        if (c.for_pointers) {
+            IMemoryStream is(c.bytes);
+            std::shared_ptr<RefNode> first, second;
+            EXPECT_THROW(is >> first >> second, Failure);
+        }
+        EXPECT_EQ(Counted::live(), before);
+    }
+    // One object and its counter read as a shared pointer and as a shared
+    // reference, in either order: it would have two owners.
+    const std::string twice = header() + obj2 + first_counter(3, false) + le32(2) + le32(3);
+    for (const bool pointer_first : {true, false}) {
+        SCOPED_TRACE(pointer_first ? "pointer first" : "reference first");
+        const int before = Counted::live();
+        {
+            IMemoryStream is(twice);
+            std::shared_ptr<RefNode> pointer;
+            PtrRefsHandle<RefNode> reference;
+            if (pointer_first)
+                EXPECT_THROW(is >> pointer >> reference, Failure);
+            else
+                EXPECT_THROW(is >> reference >> pointer, Failure);
+            EXPECT_TRUE(pointer || reference);
         }
         EXPECT_EQ(Counted::live(), before);
     }

@@ -30,13 +30,24 @@ namespace {
 // version word and count.
 constexpr std::uint32_t opponent_min_bytes = 20;
 
+// A save up to this size is read by one fill.
+constexpr std::int64_t whole_read_limit = 256 * 1024;
+
 // Reads a file just opened by its descriptor (not owned), which stands at
-// its start.
+// its start and had `size` bytes when opened (-1: not known).  A small file
+// is read whole into `whole`, a buffer one byte longer than it, so the fill
+// that takes it all also finds its end.
 class OpenedFileBuf : public vanto::io::FileBuf {
 public:
-    explicit OpenedFileBuf(int descriptor) : FileBuf(descriptor, vanto::FileMode::in | vanto::FileMode::binary)
+    OpenedFileBuf(int descriptor, std::int64_t size, std::unique_ptr<char[]>& whole)
+        : FileBuf(descriptor, vanto::FileMode::in | vanto::FileMode::binary)
     {
         know_position(0);
+        if (size < 0 || size >= whole_read_limit)
+            return;
+        know_size(static_cast<std::int32_t>(size));
+        whole.reset(new char[static_cast<std::size_t>(size) + 1]);
+        setbuf(whole.get(), static_cast<std::streamsize>(size) + 1);
     }
 };
 
@@ -404,8 +415,9 @@ std::shared_ptr<logic::BaseGame> load_game(const SavedGameFiles& files, std::str
         platform::File file;
         if (file.Open(files.game, platform::OpenMode::ReadExisting)) {
             std::shared_ptr<logic::BaseGame> game;
+            std::unique_ptr<char[]> whole; // outlives the buffer reading into it
             try {
-                OpenedFileBuf buffer(file.Descriptor());
+                OpenedFileBuf buffer(file.Descriptor(), file.OpenedSize(), whole);
                 vanto::io::IStream in;
                 in.attach(&buffer);
                 in.read_header();

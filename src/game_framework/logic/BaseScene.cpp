@@ -44,6 +44,7 @@ void BaseScene::read(vanto::io::IStream& stream)
 
 void BaseScene::adopt_read(std::vector<std::shared_ptr<BaseSceneObject>> read)
 {
+    objects_.reserve(objects_.size() + read.size());
     for (auto& object : read) {
         if (object->scene_ != nullptr)
             continue; // listed twice in the stream

@@ -6,6 +6,7 @@
 
 #include "vanto/io/SharedRefs.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,7 @@ std::vector<std::shared_ptr<T>> read_object_list(vanto::io::IStream& stream)
     std::uint32_t count = 0;
     if (!stream.read_count(count, true, 8))
         return objects;
+    objects.reserve(std::min<std::uint32_t>(count, 4096));
     for (std::uint32_t i = 0; i < count; ++i) {
         std::shared_ptr<T> object;
         stream >> object;

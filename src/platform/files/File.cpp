@@ -65,6 +65,7 @@ File::~File()
 
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      openedSize_(std::exchange(other.openedSize_, -1)),
       owned_(std::exchange(other.owned_, false)),
       mode_(other.mode_),
       error_(other.error_),
@@ -78,6 +79,7 @@ File& File::operator=(File&& other) noexcept
         if (fd_ >= 0 && owned_)
             ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
+        openedSize_ = std::exchange(other.openedSize_, -1);
         owned_ = std::exchange(other.owned_, false);
         mode_ = other.mode_;
         error_ = other.error_;
@@ -141,6 +143,7 @@ bool File::Open(std::string_view path, OpenMode mode)
         return Fail(code);
     }
     fd_ = fd;
+    openedSize_ = static_cast<std::int64_t>(st.st_size);
     owned_ = true;
     mode_ = mode;
     error_ = 0;
@@ -152,6 +155,7 @@ bool File::Attach(int descriptor, OpenMode mode)
     if (fd_ >= 0 || descriptor < 0)
         return false;
     fd_ = descriptor;
+    openedSize_ = -1;
     owned_ = false;
     mode_ = mode;
     return true;
@@ -163,6 +167,7 @@ bool File::Close()
         return false;
     int fd = std::exchange(fd_, -1);
     bool owned = std::exchange(owned_, false);
+    openedSize_ = -1;
     if (!owned)
         return true;
     // The descriptor is gone even when close reports an error; never retry.

@@ -77,6 +77,9 @@ public:
 
     // The file's size in bytes, -1 on failure.
     std::int64_t Size();
+    // The size Open found when it looked at what it opened; -1 for an
+    // attached descriptor or a closed file.
+    std::int64_t OpenedSize() const { return openedSize_; }
 
     // Pushes the written data to the disk (fsync).  False when closed or on
     // failure; true for descriptors that have nothing to sync (pipes).
@@ -93,6 +96,7 @@ private:
     bool Faulted(int step);
 
     int fd_ = -1;
+    std::int64_t openedSize_ = -1;
     bool owned_ = false;
     OpenMode mode_ = OpenMode::ReadExisting;
     int error_ = 0;

@@ -29,12 +29,13 @@ BoostRegistry::Entry& BoostRegistry::entry(const void* address)
     return entries_.at(address);
 }
 
-void BoostRegistry::add(const std::shared_ptr<Object>& pointer, PtrRefs* refs)
+BoostRegistry::Entry& BoostRegistry::add(std::shared_ptr<Object> pointer, PtrRefs* refs)
 {
     Entry& e = entries_.at(pointer.get());
-    e.shared = pointer;
+    e.shared = std::move(pointer);
     if (refs != nullptr)
         e.refs = refs;
+    return e;
 }
 
 std::shared_ptr<Object> BoostRegistry::find_shared(const void* address)
@@ -49,10 +50,13 @@ PtrRefs* BoostRegistry::find_ptr(const void* address)
     return e ? e->refs : nullptr;
 }
 
-void BoostRegistry::add_counter(void* storage, PtrRefs* block, Object* owner)
+const BoostRegistry::Counter& BoostRegistry::add_counter(void* storage, PtrRefs* block, Object* owner)
 {
-    hold(block);
-    counters_.at(storage) = Counter{block, owner};
+    if (block != nullptr)
+        hold(block);
+    Counter& counter = counters_.at(storage);
+    counter = Counter{block, owner};
+    return counter;
 }
 
 const BoostRegistry::Counter* BoostRegistry::find_counter(void* storage) const
@@ -62,6 +66,8 @@ const BoostRegistry::Counter* BoostRegistry::find_counter(void* storage) const
 
 void BoostRegistry::hold(PtrRefs* block)
 {
+    if (held_.capacity() == 0)
+        held_.reserve(64);
     held_.push_back(block);
     block->weak_add();
 }

@@ -111,6 +111,26 @@ private:
     int shift_ = 64;
 };
 
+// Storage for the counters of shared pointers, which need no block of their
+// own (their objects are owned by std::shared_ptr): the 4 bytes a reading
+// stream fills, each at an address of its own for the tables' life.
+class CounterSlots {
+public:
+    std::int32_t* next()
+    {
+        if (used_ == block) {
+            blocks_.push_back(std::make_unique<std::int32_t[]>(block));
+            used_ = 0;
+        }
+        return &blocks_.back()[used_++];
+    }
+
+private:
+    static constexpr std::size_t block = 64;
+    std::vector<std::unique_ptr<std::int32_t[]>> blocks_;
+    std::size_t used_ = block;
+};
+
 class BoostRegistry {
 public:
     BoostRegistry() = default;
@@ -133,24 +153,30 @@ public:
     Entry* find(const void* address);
     Entry& entry(const void* address);
 
-    void add(const std::shared_ptr<Object>& pointer, PtrRefs* refs);
+    // The entry of the pointer's object, which now holds it.
+    Entry& add(std::shared_ptr<Object> pointer, PtrRefs* refs);
     std::shared_ptr<Object> find_shared(const void* address);
     PtrRefs* find_ptr(const void* address);
 
-    // Counters made while reading, by the storage their reference word names.
+    // Counters made while reading, by the storage their reference word names
+    // (a shared pointer's has no block).
     struct Counter {
         PtrRefs* block = nullptr;
         Object* owner = nullptr;
     };
-    void add_counter(void* storage, PtrRefs* block, Object* owner);
+    const Counter& add_counter(void* storage, PtrRefs* block, Object* owner);
     const Counter* find_counter(void* storage) const;
 
     // Keeps a counter block (not its object) until the tables go.
     void hold(PtrRefs* block);
 
+    // Where the counters of shared pointers are read to (they make no block).
+    CounterSlots& counter_slots() { return slots_; }
+
 private:
     AddressTable<Entry> entries_;
     AddressTable<Counter> counters_;
+    CounterSlots slots_;
     std::vector<PtrRefs*> held_;
 };
 

@@ -232,6 +232,11 @@ BasicFileBuf::pos_type BasicFileBuf::seekoff(off_type offset, std::ios_base::see
     const pos_type fail = pos_type(off_type(-1));
     if (!is_open())
         return fail;
+    // Telling the reading position of a binary file whose position is known
+    // (the usual question between two reads) needs nothing else.
+    if (offset == 0 && origin == std::ios_base::cur && reading_ && !in_putback_ && known_at_ >= 0 &&
+        (file_->mode() & FileMode::binary) != 0)
+        return pos_type(off_type(known_at_ - static_cast<std::int64_t>(buffered())));
     if (origin != std::ios_base::beg && origin != std::ios_base::cur && origin != std::ios_base::end)
         return fail;
     const bool binary = (file_->mode() & FileMode::binary) != 0;

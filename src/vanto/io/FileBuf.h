@@ -50,6 +50,8 @@ private:
 protected:
     // The position of a file just opened, told by whoever opened it.
     void know_position(std::int32_t at) { known_at_ = at; }
+    // Its size, when whoever opened it has just looked.
+    void know_size(std::int32_t size) { known_size_ = size; }
 
 private:
     // The file's position and size, asked of the file once.  A seek knows

@@ -22,15 +22,6 @@ void io_error(std::string_view text)
     log_sink("vanto.io", LogSeverity::error, 0, text);
 }
 
-// A read of n bytes that the stream's buffer already holds, taken while
-// nothing has failed; false leaves everything to the full read.
-inline bool take_buffered(IStream& stream, void* bytes, std::size_t n)
-{
-    StreamBufEx* named = stream.named_buffer();
-    return (stream.state() & ~static_cast<std::uint32_t>(Stream::skip_bit)) == 0 && named != nullptr &&
-           named->take_buffered(bytes, n);
-}
-
 } // namespace
 
 IStream::IStream() = default;
@@ -89,21 +80,6 @@ std::size_t IStream::read_some(void* bytes, std::size_t n)
     return got;
 }
 
-bool IStream::read_value_bytes(void* bytes, std::size_t n)
-{
-    return take_buffered(*this, bytes, n) || read(bytes, n) == n;
-}
-
-bool IStream::read_u32(std::uint32_t& value)
-{
-    unsigned char b[4];
-    if (!take_buffered(*this, b, 4) && read(b, 4) != 4)
-        return false;
-    value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-    return true;
-}
-
 bool IStream::read_u64(std::uint64_t& value)
 {
     unsigned char b[8];
@@ -116,14 +92,6 @@ bool IStream::read_u64(std::uint64_t& value)
     return true;
 }
 
-IStream& IStream::operator>>(bool& v)
-{
-    std::uint8_t b;
-    if (read_u8(b))
-        v = b != 0;
-    return *this;
-}
-
 std::int64_t IStream::bytes_left()
 {
     StreamBufEx* named = named_buffer();
@@ -134,14 +102,11 @@ void IStream::read_into(std::string& text, std::uint64_t n)
 {
     // Bytes the buffer holds are there: no need to ask how many are left.
     // (A buffer without a get area takes nothing, not even no bytes.)
-    char probe = 0;
-    if (n <= kChunk && take_buffered(*this, &probe, 0)) {
-        const std::size_t old = text.size();
-        text.resize(old + static_cast<std::size_t>(n));
-        if (take_buffered(*this, text.data() + old, static_cast<std::size_t>(n)))
+    if (n <= kChunk)
+        if (const char* from = take_view(static_cast<std::size_t>(n))) {
+            text.append(from, static_cast<std::size_t>(n));
             return;
-        text.resize(old);
-    }
+        }
     const std::int64_t left = bytes_left();
     if (left >= 0 && n > static_cast<std::uint64_t>(left)) {
         setstate(eof_bit | fail_bit);
@@ -174,12 +139,21 @@ void IStream::read_wstring(std::u16string& text)
     read_u32(count);
     if (!good() || count == 0xFFFFFFFFu)
         return;
+    const std::uint64_t size = static_cast<std::uint64_t>(count) * 2;
+    auto decode = [&text](const char* bytes, std::size_t units) {
+        text.resize(units);
+        for (std::size_t i = 0; i < units; ++i)
+            text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                            static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    };
+    if (size <= kChunk)
+        if (const char* from = take_view(static_cast<std::size_t>(size))) {
+            decode(from, count);
+            return;
+        }
     std::string bytes;
-    read_into(bytes, static_cast<std::uint64_t>(count) * 2);
-    text.resize(bytes.size() / 2);
-    for (std::size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                        static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    read_into(bytes, size);
+    decode(bytes.data(), bytes.size() / 2);
 }
 
 bool IStream::read_count(std::uint32_t& count, bool escape, std::uint32_t min_bytes)
@@ -195,6 +169,10 @@ bool IStream::read_count(std::uint32_t& count, bool escape, std::uint32_t min_by
     }
     if (count == 0)
         return false;
+    // Elements that the buffer's bytes could hold can be there.
+    if (const StreamBufEx* named = named_buffer();
+        named != nullptr && static_cast<std::uint64_t>(count) * min_bytes <= named->buffered())
+        return true;
     const std::int64_t left = bytes_left();
     if (left >= 0 && static_cast<std::uint64_t>(count) * min_bytes > static_cast<std::uint64_t>(left)) {
         setstate(fail_bit);
@@ -229,7 +207,7 @@ void IStream::read_string_set(std::set<std::string>& set)
         read_string(text);
         if (!good())
             break;
-        set.insert(text);
+        set.insert(set.end(), std::move(text));
     }
 }
 
@@ -498,6 +476,9 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
     }
     if (r.object == nullptr)
         counters.accept(nullptr);
+    stream::BoostRegistry& shared = shared_objects();
+    if (claim == Claim::pointer)
+        counters.store_in(&shared.counter_slots());
     void* storage = nullptr;
     try {
         storage = read_shared_value(&counters, SharedCounterFactory::storage_size);
@@ -507,10 +488,12 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
         drop_fresh(r);
         throw;
     }
-    stream::BoostRegistry& shared = shared_objects();
+    const stream::BoostRegistry::Counter* counter = nullptr;  // the one just made
     if (PtrRefs* made = counters.take_created()) {
         made->use_count = 0;  // the stored count carries no meaning
-        shared.add_counter(storage, made, r.object);
+        counter = &shared.add_counter(storage, made, r.object);
+    } else if (counters.take_slot()) {
+        counter = &shared.add_counter(storage, nullptr, r.object);
     }
     if (r.object == nullptr)
         return out;
@@ -522,7 +505,8 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
     };
     PtrRefs* block = nullptr;
     if (storage != nullptr) {
-        const stream::BoostRegistry::Counter* counter = shared.find_counter(storage);
+        if (counter == nullptr)
+            counter = shared.find_counter(storage);
         if (counter == nullptr || counter->owner != r.object)
             return reject();
         block = counter->block;
@@ -553,9 +537,9 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
     if (e != nullptr && e->refs != nullptr && !e->shared)
         return reject();
     if (e == nullptr || !e->shared)
-        shared.add(std::shared_ptr<Object>(r.object), block);
+        e = &shared.add(std::shared_ptr<Object>(r.object), block);
     out.object = r.object;
-    out.shared = shared.find_shared(r.object);
+    out.shared = e->shared;
     return out;
 }
 

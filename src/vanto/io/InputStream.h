@@ -6,6 +6,7 @@
 // bytes actually arrive.
 
 #include "vanto/io/Stream.h"
+#include "vanto/io/StreamBufEx.h"
 
 #include <algorithm>
 #include <bit>
@@ -42,7 +43,15 @@ public:
     std::size_t read(void* bytes, std::size_t n);
     std::size_t read_some(void* bytes, std::size_t n);
     bool read_u8(std::uint8_t& value) { return read_value_bytes(&value, 1); }
-    bool read_u32(std::uint32_t& value);
+    bool read_u32(std::uint32_t& value)
+    {
+        unsigned char b[4];
+        if (!take_buffered(b, 4) && read(b, 4) != 4)
+            return false;
+        value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+        return true;
+    }
     bool read_u64(std::uint64_t& value);
 
     void read_string(std::string& text);
@@ -88,7 +97,13 @@ public:
     // Deepest nesting of object entries accepted.
     static constexpr int max_depth = 1000;
 
-    IStream& operator>>(bool& v);
+    IStream& operator>>(bool& v)
+    {
+        std::uint8_t b;
+        if (read_u8(b))
+            v = b != 0;
+        return *this;
+    }
     IStream& operator>>(char& v) { return get_byte(v); }
     IStream& operator>>(signed char& v) { return get_byte(v); }
     IStream& operator>>(unsigned char& v) { return get_byte(v); }
@@ -129,7 +144,22 @@ private:
             v = static_cast<T>(b);
         return *this;
     }
-    bool read_value_bytes(void* bytes, std::size_t n);
+    // A read of n bytes that the buffer already holds, taken while nothing
+    // has failed; false leaves everything to the full read.
+    bool take_buffered(void* bytes, std::size_t n)
+    {
+        StreamBufEx* named = named_buffer();
+        return (state() & ~static_cast<std::uint32_t>(skip_bit)) == 0 && named != nullptr &&
+               named->take_buffered(bytes, n);
+    }
+    // take_buffered's view of the bytes, under the same conditions.
+    const char* take_view(std::size_t n)
+    {
+        StreamBufEx* named = named_buffer();
+        return (state() & ~static_cast<std::uint32_t>(skip_bit)) == 0 && named != nullptr ? named->take_view(n)
+                                                                                            : nullptr;
+    }
+    bool read_value_bytes(void* bytes, std::size_t n) { return take_buffered(bytes, n) || read(bytes, n) == n; }
     std::size_t get(void* bytes, std::size_t n);
     // Reads n bytes into text (appended), growing it only as bytes arrive.
     void read_into(std::string& text, std::uint64_t n);

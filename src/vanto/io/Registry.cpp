@@ -7,9 +7,14 @@
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 
+#include <algorithm>
+
 namespace vanto::io {
 
 namespace {
+
+constexpr std::size_t first_reserved_words = 256;
+constexpr std::size_t first_reserved_factories = 64;
 
 void io_log(LogSeverity severity, const std::string& text)
 {
@@ -113,8 +118,12 @@ void BasicRegistry::bind(void* object, std::uint32_t reference, RefKind kind)
         far_references_read_[reference] = Bound{object, kind, true};
         return;
     }
-    if (at >= references_read_.size())
+    if (at >= references_read_.size()) {
+        // Room for the words of a game's worth of objects at once.
+        if (references_read_.capacity() == 0)
+            references_read_.reserve(std::max<std::size_t>(at + 1, first_reserved_words));
         references_read_.resize(at + 1);
+    }
     references_read_[at] = Bound{object, kind, true};
     if (!far_references_read_.empty())
         far_references_read_.erase(reference);
@@ -157,6 +166,8 @@ AbstractFactory* BasicRegistry::read_name(IStream& stream, std::uint32_t length,
     }
     const std::string_view text(name, length);
     AbstractFactory* factory = find_factory(text);
+    if (factories_by_id_.capacity() == 0)
+        factories_by_id_.reserve(first_reserved_factories);
     factories_by_id_.push_back(factory);
     if (factory == nullptr && warn)
         io_log(LogSeverity::warning, "`" + std::string(text) + "' factory not found.");

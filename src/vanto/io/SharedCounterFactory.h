@@ -6,6 +6,7 @@
 
 #include "vanto/Factory.h"
 #include "vanto/PtrRefs.h"
+#include "vanto/io/BoostRegistry.h"
 #include "vanto/io/Object.h"
 
 #include <cstddef>
@@ -45,6 +46,10 @@ class SharedCounterFactory : public AbstractFactory {
 public:
     static constexpr std::size_t storage_size = sizeof(std::int32_t);
 
+    // Counters made from now on take their storage from `slots` and make no
+    // block (for shared pointers).
+    void store_in(stream::CounterSlots* slots) { slots_ = slots; }
+
     // Takes the object read before the counter; false when it is not of the
     // reader's class.
     virtual bool accept(Object* object) = 0;
@@ -53,13 +58,22 @@ public:
 
     void* create_obj() override
     {
+        if (slots_ != nullptr) {
+            slot_made_ = true;
+            return slots_->next();
+        }
         created_ = make_block();
         return &created_->use_count;
     }
     // Gives back storage of a counter that could not be read.  Only the block
-    // goes: the object is the reader's to deal with.
+    // goes (a slot stays with its tables): the object is the reader's to
+    // deal with.
     void delete_obj(void* storage) override
     {
+        if (slot_made_) {
+            slot_made_ = false;
+            return;
+        }
         if (created_ != nullptr && storage == &created_->use_count) {
             created_->destroy();
             created_ = nullptr;
@@ -69,9 +83,13 @@ public:
 
     // The block made by the last create_obj that is still alive.
     PtrRefs* take_created() { return std::exchange(created_, nullptr); }
+    // Whether the last create_obj gave a slot that is still in use.
+    bool take_slot() { return std::exchange(slot_made_, false); }
 
 private:
     PtrRefs* created_ = nullptr;
+    stream::CounterSlots* slots_ = nullptr;
+    bool slot_made_ = false;
 };
 
 template <class T>

@@ -62,7 +62,7 @@ IStream& operator>>(IStream& stream, std::shared_ptr<T>& pointer)
     if (parts.object == nullptr)
         pointer.reset();
     else
-        pointer = std::shared_ptr<T>(parts.shared, counters.object());
+        pointer = std::shared_ptr<T>(std::move(parts.shared), counters.object());
     return stream;
 }
 

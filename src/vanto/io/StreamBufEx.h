@@ -25,13 +25,27 @@ public:
 
     // Copies n bytes straight out of the get area when it holds them all, as
     // sgetn would, without its virtual call; false (nothing taken) otherwise.
+    // Bytes the get area holds.
+    std::size_t buffered() const { return gptr() == nullptr ? 0 : static_cast<std::size_t>(egptr() - gptr()); }
+
     bool take_buffered(void* bytes, std::size_t n)
     {
-        if (gptr() == nullptr || static_cast<std::size_t>(egptr() - gptr()) < n)
+        const char* from = take_view(n);
+        if (from == nullptr)
             return false;
-        std::memcpy(bytes, gptr(), n);
-        gbump(static_cast<int>(n));
+        std::memcpy(bytes, from, n);
         return true;
+    }
+    // The next n bytes in the get area, taken, when it holds them all; null
+    // (nothing taken) otherwise.  They stay valid until the buffer is next
+    // used.
+    const char* take_view(std::size_t n)
+    {
+        if (gptr() == nullptr || static_cast<std::size_t>(egptr() - gptr()) < n)
+            return nullptr;
+        const char* from = gptr();
+        gbump(static_cast<int>(n));
+        return from;
     }
 
 private:

@@ -130,6 +130,30 @@ TEST(File, AttachedDescriptorStaysOpenAfterClose)
     EXPECT_TRUE(owner.Close());
 }
 
+// The size Open found stays what it was; only an opened file has one.
+TEST(File, KeepsTheSizeItFoundWhenOpened)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(WriteFileBytes(dir / "sized.bin", "hello"));
+    File file;
+    EXPECT_EQ(file.OpenedSize(), -1);
+    ASSERT_TRUE(file.Open(dir / "sized.bin", OpenMode::ReadWriteOpenAlways));
+    EXPECT_EQ(file.OpenedSize(), 5);
+    EXPECT_EQ(file.Write("0123456789", 10), 10);
+    EXPECT_EQ(file.Size(), 10);
+    EXPECT_EQ(file.OpenedSize(), 5);
+
+    File borrower;
+    ASSERT_TRUE(borrower.Attach(file.Descriptor(), OpenMode::ReadExisting));
+    EXPECT_EQ(borrower.OpenedSize(), -1);
+    EXPECT_TRUE(borrower.Close());
+
+    File moved(std::move(file));
+    EXPECT_EQ(moved.OpenedSize(), 5);
+    EXPECT_TRUE(moved.Close());
+    EXPECT_EQ(moved.OpenedSize(), -1);
+}
+
 TEST(File, OperationsOnAClosedFileFail)
 {
     File file;
