@@ -289,15 +289,17 @@ TEST_F(Controls, DestroyingAParentLeavesTheChildrenAliveAndTheManagerClean)
     Probe child(&log, "child");
     VitalityPtr<> alive;
     {
-        Probe parent(&log, "parent");
-        parent.place(0, 0, 100, 100);
+        // On the heap, so that the pointer the test keeps is not one to a
+        // finished local.
+        auto parent = std::make_unique<Probe>(&log, "parent");
+        parent->place(0, 0, 100, 100);
         child.place(10, 10, 20, 20);
-        parent.add_child(&child);
-        manager.AddWidget(parent.impl());
+        parent->add_child(&child);
+        manager.AddWidget(parent->impl());
         manager.MouseMove(15, 15); // the child's widget is under the cursor
-        alive = VitalityPtr<>(&parent);
+        alive = VitalityPtr<>(parent.get());
         VitalityPtr<> copy = alive;
-        EXPECT_EQ(copy.get(), &parent);
+        EXPECT_EQ(copy.get(), parent.get());
     }
     EXPECT_EQ(alive.get(), nullptr);
     EXPECT_FALSE(alive);
