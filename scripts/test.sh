@@ -30,8 +30,17 @@ export VORLANE_BACKEND=headless
 # libraries carry the fuzzers' coverage too, so the fuzz targets link
 # against them instead of a third build of every library.
 compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORLANE_UNITY=ON -DVORLANE_PCH=ON)
+# A tree that an earlier test command configured with gcc is configured
+# afresh: CMake cannot change a tree's compiler in place.
+configure_fresh_for_clang() {
+  local cache=$1/CMakeCache.txt
+  if [[ -f $cache ]] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$cache"; then
+    rm -rf "$cache" "$1/CMakeFiles"
+  fi
+}
 
 build=${VORLANE_TEST_BUILD:-build/test}
+configure_fresh_for_clang "$build"
 cmake -S . -B "$build" -G Ninja "${compilers[@]}" \
   -DCMAKE_BUILD_TYPE=Debug \
   -DVORLANE_SANITIZE=ON -DVORLANE_WERROR=ON -DVORLANE_TESTS=ON -DVORLANE_FUZZ=ON
@@ -46,6 +55,7 @@ tsanbuild=${VORLANE_TSAN_BUILD:-build/tsan}
 # It reads the sample content the first tree packed.
 packed=$build/packages
 [[ $packed == /* ]] || packed=$root/$packed
+configure_fresh_for_clang "$tsanbuild"
 cmake -S . -B "$tsanbuild" -G Ninja "${compilers[@]}" \
   -DCMAKE_BUILD_TYPE=Debug \
   -DVORLANE_SANITIZE=OFF -DVORLANE_TSAN=ON -DVORLANE_WERROR=ON \
