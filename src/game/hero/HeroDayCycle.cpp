@@ -11,7 +11,7 @@
 #include "game/interface/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
-#include "game/standins/StandinScreens.h"
+#include "game/interface/TownBox.h"
 #include "game/shops/NewsPaperPage.h"
 #include "game/town/MapObjects.h"
 #include "game/town/SubjectRenderable.h"

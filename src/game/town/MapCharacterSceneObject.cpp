@@ -8,7 +8,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/Helpers.h"
 #include "game/scene/Scene.h"
-#include "game/standins/StandinScreens.h"
+#include "game/interface/TownBox.h"
 #include "game/town/SceneObjectRenderable.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"

@@ -13,7 +13,7 @@
 #include "game/shops/NewsPaperPage.h"
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
-#include "game/standins/StandinScreens.h"
+#include "game/interface/TownBox.h"
 #include "game/windows/SleepScreenControl.h"
 #include "quobel/gui/Events.h"
 #include "game/town/MapObjects.h"

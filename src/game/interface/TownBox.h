@@ -1,8 +1,7 @@
 #pragma once
 
-// Plain screens that show their values as text in a box with one close
-// button, until the game's own screens take their place.  Each keeps the
-// flag its owner polls.
+// The town's message boxes: a layout of "root/gui/message_box/" with the
+// scene's pictures and fonts.
 
 #include "game_framework/screens/MessageBoxControl.h"
 
@@ -18,20 +17,5 @@ class Scene;
 // content.  Nothing is loaded without the common property manager.
 void load_town_box(gui::MessageBoxControl& box, const std::string& kind, const std::string& buttons, Scene* scene,
                    const std::u16string& text);
-
-class StandinScreen : public gui::MessageBoxControl {
-public:
-    // The layout of the box "stand_in" under "root/gui/message_box/", with
-    // the button "ok"; sized to its content.
-    StandinScreen(Scene* scene, const std::u16string& text);
-
-    const std::u16string& text() const { return text_; }
-    // As if the player pressed the close button.
-    void close() { on_button("ok"); }
-
-private:
-    std::u16string text_;
-};
-
 
 } // namespace vanto::quobel_game::vor_lane

@@ -1,4 +1,4 @@
-#include "game/standins/StandinScreens.h"
+#include "game/interface/TownBox.h"
 
 #include "game/interface/Helpers.h"
 #include "game/scene/Scene.h"
@@ -18,7 +18,6 @@
 
 namespace vanto::quobel_game::vor_lane {
 
-
 void load_town_box(gui::MessageBoxControl& box, const std::string& kind, const std::string& buttons, Scene* scene,
                    const std::u16string& text)
 {
@@ -30,11 +29,5 @@ void load_town_box(gui::MessageBoxControl& box, const std::string& kind, const s
                     make_town_box_image_loader(scene), make_town_box_font_loader(scene), false);
     box.set_dimensions(box.box_dimensions());
 }
-
-StandinScreen::StandinScreen(Scene* scene, const std::u16string& text) : text_(text)
-{
-    load_town_box(*this, "stand_in", "ok", scene, text_);
-}
-
 
 } // namespace vanto::quobel_game::vor_lane
