@@ -1,15 +1,34 @@
 #include "vanto/Factory.h"
 
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace vanto {
 
 namespace {
 
-// Looked up by the names streams read, without making strings of them.
+// Looked up by the names streams read, without making strings of them.  The
+// names are long and alike ("class ns::Name"), so they are mixed eight bytes
+// at a time.
 struct NameHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+    std::size_t operator()(std::string_view name) const noexcept
+    {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+        std::size_t at = 0;
+        for (; at + 8 <= name.size(); at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, name.data() + at, 8);
+            h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        std::uint64_t tail = 0;
+        if (at < name.size())
+            std::memcpy(&tail, name.data() + at, name.size() - at);
+        h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
 };
 
 using FactoryTable = std::unordered_map<std::string, AbstractFactory*, NameHash, std::equal_to<>>;

@@ -97,7 +97,8 @@ void SkillSet::read(vanto::io::IStream& stream)
         stream >> name >> skipped >> skill.value >> skill.max_value;
         if (!stream.good())
             return;
-        skills_[name] = skill;
+        // Written in order: a new name goes in at the end at once.
+        skills_.insert_or_assign(skills_.end(), std::move(name), skill);
     }
     // A name the map has that the list lacks still belongs to the order.
     for (const auto& entry : skills_)

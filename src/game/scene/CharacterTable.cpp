@@ -36,6 +36,14 @@ constexpr std::uint32_t record_bytes = 20;    // key, version, part set, image v
 constexpr std::uint32_t name_table_bytes = 8; // name length, name count
 constexpr std::uint32_t name_bytes = 4;
 
+// The entry of the key, made when missing, as map[key] finds it.  Saves
+// hold their keys in order, so each new one goes in at the end at once.
+template <class Map>
+typename Map::mapped_type& entry_for(Map& map, std::string&& key)
+{
+    return map.try_emplace(map.end(), std::move(key))->second;
+}
+
 std::shared_ptr<BaseImageLoader> image_loader_of(const std::weak_ptr<logic::BaseScene>& weak)
 {
     const std::shared_ptr<logic::BaseScene> scene = weak.lock();
@@ -203,7 +211,7 @@ void CharacterTable::read(vanto::io::IStream& stream)
         for (std::uint32_t i = 0; i < set_count && stream.good(); ++i) {
             std::string set;
             stream >> set;
-            auto& parts = used_part_sets_[set];
+            auto& parts = entry_for(used_part_sets_, std::move(set));
             parts.clear();
             std::uint32_t part_count = 0;
             if (!stream.read_count(part_count, false, used_part_bytes))
@@ -211,7 +219,7 @@ void CharacterTable::read(vanto::io::IStream& stream)
             for (std::uint32_t j = 0; j < part_count && stream.good(); ++j) {
                 std::string part;
                 stream >> part;
-                auto& indices = parts[part];
+                auto& indices = entry_for(parts, std::move(part));
                 indices.clear();
                 std::uint32_t index_count = 0;
                 if (!stream.read_count(index_count, false, index_bytes))
@@ -220,7 +228,7 @@ void CharacterTable::read(vanto::io::IStream& stream)
                     std::int32_t index = 0;
                     stream >> index;
                     if (stream.good())
-                        indices.insert(index);
+                        indices.insert(indices.end(), index);
                 }
             }
         }
@@ -233,7 +241,7 @@ void CharacterTable::read(vanto::io::IStream& stream)
             std::string key;
             std::uint32_t record_version = 0;
             stream >> key >> record_version;
-            CharacterRecord& record = records_[key];
+            CharacterRecord& record = entry_for(records_, std::move(key));
             record.image.release();
             record.display_name.clear();
             stream >> record.part_set;
@@ -254,7 +262,7 @@ void CharacterTable::read(vanto::io::IStream& stream)
     for (std::uint32_t i = 0; i < table_count && stream.good(); ++i) {
         std::string set;
         stream >> set;
-        std::vector<std::u16string>& names = name_tables_[set];
+        std::vector<std::u16string>& names = entry_for(name_tables_, std::move(set));
         names.clear();
         std::uint32_t name_count = 0;
         if (!stream.read_count(name_count, true, name_bytes))

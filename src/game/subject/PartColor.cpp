@@ -8,6 +8,7 @@
 #include "quobel/QuobelPropertyHolder.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -60,6 +61,18 @@ void write_part_color(vanto::io::OStream& stream, const PartColor& color)
 
 void read_part_color(vanto::io::IStream& stream, PartColor& color)
 {
+    // The usual colour: all its bytes already in the buffer, read at once.
+    if (const char* bytes = stream.take_view(colour_bytes)) {
+        auto f32 = [](const char* at) {
+            const auto* b = reinterpret_cast<const unsigned char*>(at);
+            return std::bit_cast<float>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                        static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+        };
+        color.hue = f32(bytes + 4);
+        color.lighter = f32(bytes + 8);
+        color.darker = f32(bytes + 12);
+        return;
+    }
     std::uint32_t version = 0;
     PartColor read;
     stream >> version >> read.hue >> read.lighter >> read.darker;

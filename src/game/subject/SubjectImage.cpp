@@ -411,7 +411,8 @@ void read_subject_parts(vanto::io::IStream& stream, PartChoices& choices)
         if (!stream.good())
             return;
         choice.set_index = static_cast<std::int32_t>(index);
-        choices[name] = std::move(choice);
+        // Written in order, so a new name goes in at the end at once.
+        choices.try_emplace(choices.end(), std::move(name))->second = std::move(choice);
     }
 }
 

@@ -176,7 +176,8 @@ void OpponentActionsVisualizerSceneObject::read(io::IStream& stream)
         stream >> state.last_action_time >> state.next_idle_time;
         if (!stream.good())
             return;
-        states_[name] = std::move(state);
+        // Written in order: a new name goes in at the end at once.
+        states_.insert_or_assign(states_.end(), std::move(name), std::move(state));
     }
 }
 

@@ -129,6 +129,12 @@ void IStream::read_string(std::string& text)
     read_u32(length);
     if (!good() || length == 0xFFFFFFFFu)
         return;
+    // The usual string: its bytes already in the buffer.
+    if (length <= kChunk)
+        if (const char* from = take_view(length)) {
+            text.assign(from, length);
+            return;
+        }
     read_into(text, length);
 }
 

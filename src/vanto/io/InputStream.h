@@ -53,6 +53,15 @@ public:
         return true;
     }
     bool read_u64(std::uint64_t& value);
+    // The next n bytes, taken, when the buffer already holds them all and
+    // nothing has failed; null (nothing taken) otherwise.  They stay valid
+    // until the buffer is next used.
+    const char* take_view(std::size_t n)
+    {
+        StreamBufEx* named = named_buffer();
+        return (state() & ~static_cast<std::uint32_t>(skip_bit)) == 0 && named != nullptr ? named->take_view(n)
+                                                                                            : nullptr;
+    }
 
     void read_string(std::string& text);
     void read_wstring(std::u16string& text);
@@ -151,13 +160,6 @@ private:
         StreamBufEx* named = named_buffer();
         return (state() & ~static_cast<std::uint32_t>(skip_bit)) == 0 && named != nullptr &&
                named->take_buffered(bytes, n);
-    }
-    // take_buffered's view of the bytes, under the same conditions.
-    const char* take_view(std::size_t n)
-    {
-        StreamBufEx* named = named_buffer();
-        return (state() & ~static_cast<std::uint32_t>(skip_bit)) == 0 && named != nullptr ? named->take_view(n)
-                                                                                            : nullptr;
     }
     bool read_value_bytes(void* bytes, std::size_t n) { return take_buffered(bytes, n) || read(bytes, n) == n; }
     std::size_t get(void* bytes, std::size_t n);

@@ -122,6 +122,11 @@ void BasicRegistry::bind(void* object, std::uint32_t reference, RefKind kind)
         // Room for the words of a game's worth of objects at once.
         if (references_read_.capacity() == 0)
             references_read_.reserve(std::max<std::size_t>(at + 1, first_reserved_words));
+        // The usual word: the next one, which goes on at the end.
+        if (at == references_read_.size() && far_references_read_.empty()) {
+            references_read_.push_back(Bound{object, kind, true});
+            return;
+        }
         references_read_.resize(at + 1);
     }
     references_read_[at] = Bound{object, kind, true};
@@ -159,12 +164,17 @@ AbstractFactory* BasicRegistry::read_name(IStream& stream, std::uint32_t length,
         stream.setstate(Stream::fail_bit, &detail);
         return nullptr;
     }
+    // The name is looked up where the buffer holds it, or else from a copy.
     char name[max_name_length + 1];
-    if (stream.read(name, length) != length) {
-        io_log(LogSeverity::error, "Reading factory name failed.");
-        return nullptr;
+    const char* bytes = stream.take_view(length);
+    if (bytes == nullptr) {
+        if (stream.read(name, length) != length) {
+            io_log(LogSeverity::error, "Reading factory name failed.");
+            return nullptr;
+        }
+        bytes = name;
     }
-    const std::string_view text(name, length);
+    const std::string_view text(bytes, length);
     AbstractFactory* factory = find_factory(text);
     if (factories_by_id_.capacity() == 0)
         factories_by_id_.reserve(first_reserved_factories);

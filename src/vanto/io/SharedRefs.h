@@ -148,7 +148,8 @@ IStream& operator>>(IStream& stream, std::map<std::string, std::weak_ptr<T>>& it
             stream.keep_alive_list().push_back(strong);
         if (!stream.good())
             break;
-        items[key] = strong;
+        // Written in order: a new key goes in at the end at once.
+        items.try_emplace(items.end(), std::move(key))->second = strong;
     }
     return stream;
 }
