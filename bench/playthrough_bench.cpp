@@ -180,7 +180,8 @@ int main(int argc, char** argv)
     }
 
     Figures figures;
-    bool left_the_game = false;  // the save and exit has reached the main menu
+    bool played = false;         // a game has run
+    bool left_the_game = false;  // after it, the save and exit has reached the main menu
     vl::RunOptions options;
     options.script = std::move(script);
     options.step_clock = kStepClockMs;
@@ -196,9 +197,10 @@ int main(int argc, char** argv)
         auto* game = dynamic_cast<vl::Game*>(shared.get());
         const bool running = game != nullptr && game->running;
         if (!running) {
-            left_the_game = left_the_game || view.menu != nullptr;
+            left_the_game = left_the_game || (played && view.menu != nullptr);
             return;
         }
+        played = true;
         // Continued on day 3: the game the save and exit wrote.
         if (!left_the_game || !session->user())
             return;
