@@ -609,6 +609,43 @@ TEST_F(Plain, UntintedWideRunsMatchPixelByPixel) {
     }
 }
 
+// A translucent fill takes four pixels at a time where it can: the same fill
+// over the same picture, drawn whole and in strips three pixels wide (which
+// take every pixel one by one), agrees exactly, from no alpha to nearly
+// opaque, over white, black and mixed pixels.
+TEST_F(Plain, TranslucentWideFillsMatchPixelByPixel) {
+  constexpr int w = 43, h = 3;
+  std::vector<uint32_t> px(static_cast<std::size_t>(w * h));
+  uint32_t seed = 4242;
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    px[i] = 0xFF000000u | (i % 5 == 0 ? 0xFFFFFFu : i % 5 == 1 ? 0u : seed >> 8);
+  }
+  const PixelFormat formats[] = {PixelFormat::X8R8G8B8(), PixelFormat::X8B8G8R8(), PixelFormat::A8R8G8B8(),
+                                 PixelFormat::R5G6B5()};
+  const Color colours[] = {Color(200, 100, 50, 128), Color(255, 255, 255, 1), Color(255, 255, 255, 254),
+                           Color(0, 0, 0, 0), Color(17, 240, 3, 77)};
+  for (const PixelFormat& f : formats)
+    for (const Color& colour : colours) {
+      SCOPED_TRACE(::testing::Message() << f.BytesPerPixel() << " bytes, alpha mask " << f.alphaMask << ", colour "
+                                        << std::hex << colour.ToInt());
+      Make(f, 0xFF336699, w + 4, 2 * h + 2);
+      MemoryImage src(&t->app);
+      src.SetBits(px.data(), w, h, true);
+      img->Blt(&src, 2, 1, Rect(0, 0, w, h), Color::White, 0);
+      img->Blt(&src, 2, h + 1, Rect(0, 0, w, h), Color::White, 0);
+      img->FillRect(Rect(2, 1, w, h), colour, 0);
+      for (int x = 0; x < w; x += 3) img->FillRect(Rect(2 + x, h + 1, std::min(3, w - x), h), colour, 0);
+      std::vector<uint32_t> whole, strips;
+      for (int y = 1; y < h + 1; ++y)
+        for (int x = 0; x < w + 4; ++x) {
+          whole.push_back(At(x, y));
+          strips.push_back(At(x, y + h));
+        }
+      EXPECT_EQ(strips, whole);
+    }
+}
+
 TEST_F(Plain, BlitLeftOfTheImageDrawsTheSourcesRightColumns) {
   Make(PixelFormat::X8R8G8B8(), 0xFF000000, 100, 1);
   MemoryImage src(&t->app);
