@@ -250,6 +250,57 @@ void WhiteRun32(uint8_t* row, int dx, const uint32_t* from, int n, bool opaque, 
   }
 }
 
+// One run of a grey-tinted blit on a 32-bit surface from display-format
+// values, drawn from left to right: each pixel blended by its alpha scaled
+// by the tint's, a = A ca / 255, as
+//   ((((d & 0xFF00FF) inv + (s & 0xFF00FF) c) >> 8) & 0xFF00FF)
+//     + ((((d & 0xFF00) inv + (s & 0xFF00) c) >> 8) & 0xFF00)
+// in 32-bit words, with inv = 256 - a and c the tint's grey. SSE2 takes four
+// pixels at a time: each channel's d inv + s c (below 2^17) is one 32-bit
+// multiply-add of 16-bit pairs, and red and blue are put together in one
+// word to wrap and carry as the packed sum does.
+void GreyBlendRun32(uint8_t* row, int dx, const uint32_t* from, int n, uint32_t ca, uint32_t c, uint32_t valueMask,
+                    uint32_t keep) {
+  uint8_t* to = row + static_cast<std::ptrdiff_t>(dx) * 4;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i byte = _mm_set1_epi32(0xFF);
+  const __m128i one = _mm_set1_epi32(1);
+  const __m128i full = _mm_set1_epi32(256);
+  const __m128i alphaOf = _mm_set1_epi32(static_cast<int>(ca));
+  const __m128i greyHigh = _mm_set1_epi32(static_cast<int>(c << 16));
+  const __m128i redBlue = _mm_set1_epi32(0xFF00FF);
+  const __m128i green = _mm_set1_epi32(0xFF00);
+  const __m128i vm = _mm_set1_epi32(static_cast<int>(valueMask));
+  const __m128i kp = _mm_set1_epi32(static_cast<int>(keep));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + 4 * i));
+    // a = A ca / 255 exactly, as (x + 1 + (x >> 8)) >> 8 for x below 2^16.
+    const __m128i x = _mm_mullo_epi16(_mm_srli_epi32(s, 24), alphaOf);
+    const __m128i a = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, one), _mm_srli_epi32(x, 8)), 8);
+    // Each lane (inv, c) as 16-bit halves, against (d channel, s channel).
+    const __m128i weights = _mm_or_si128(_mm_sub_epi32(full, a), greyHigh);
+    auto channel = [&](int shift) {
+      const __m128i dc = _mm_and_si128(_mm_srl_epi32(d, _mm_cvtsi32_si128(shift)), byte);
+      const __m128i sc = _mm_and_si128(_mm_srl_epi32(s, _mm_cvtsi32_si128(shift)), byte);
+      return _mm_madd_epi16(_mm_or_si128(dc, _mm_slli_epi32(sc, 16)), weights);
+    };
+    const __m128i packed = _mm_add_epi32(_mm_slli_epi32(channel(16), 16), channel(0));
+    const __m128i v = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(packed, 8), redBlue), _mm_and_si128(channel(8), green));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), _mm_or_si128(_mm_and_si128(v, vm), kp));
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t s = from[i];
+    const uint32_t d = Load<uint32_t>(to, i);
+    const uint32_t inv = 256 - (s >> 24) * ca / 255;
+    const uint32_t v = ((((d & 0xFF00FFu) * inv + (s & 0xFF00FFu) * c) >> 8) & 0xFF00FFu) +
+                       ((((d & 0xFF00u) * inv + (s & 0xFF00u) * c) >> 8) & 0xFF00u);
+    Store<uint32_t>(to, i, (v & valueMask) | keep);
+  }
+}
+
 // The alpha path of the normal blit: opaque runs stored, transparent runs
 // skipped, others blended by their own alpha; tinted when the colour is not
 // white.
@@ -321,6 +372,19 @@ void AlphaCore(const Target& t, const Window& win, const Source& src, const Colo
   };
   if constexpr (wide && Dir == 1) {
     if (!grey && src.indices == nullptr && win.w < kNarrowRow && TintedNarrowRows(t, win, src, ca, cr, cg, cb)) return;
+    if (grey && src.indices == nullptr) {
+      const uint32_t valueMask = t.valueMask, keep = t.keep;
+      WalkRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
+        const uint32_t a0 = src.native[si] >> 24;
+        if (a0 == 0) return;
+        if (a0 == 255 && ca == 255) {
+          for (int i = 0; i < n; ++i) Store<P>(row, dx + i, t.Out(full(src.native[si + static_cast<std::size_t>(i)])));
+          return;
+        }
+        GreyBlendRun32(row, dx, src.native + si, n, static_cast<uint32_t>(ca), cr, valueMask, keep);
+      });
+      return;
+    }
   }
   WalkRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
     const uint32_t a0 = src.At(si) >> 24;

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/display/AALineWalk.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/D3DInterface.h"
@@ -87,6 +91,47 @@ inline uint32_t AddPixel(const Target& t, const AddAmounts& a, uint32_t d) {
   return v;
 }
 
+// The translucent fill of a 32-bit surface whose channels are its three low
+// bytes, four pixels at a time with SSE2: each channel kept as
+// (d inv) >> 8 in its own byte (below 2^16, so 16-bit lanes hold it whole),
+// the packed colour S added to the word, then stored through the surface's
+// masks, as the one-pixel loop does. Draws the whole quads of each row from
+// its left end and answers how many columns that was: 0 where this does not
+// apply.
+int TranslucentFillQuads32(const Target& t, const Rect& r, uint32_t S, uint32_t inv) {
+#if defined(__SSE2__)
+  uint32_t seen = 0;
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t m = t.ch[c].mask;
+    if (m != 0xFFu && m != 0xFF00u && m != 0xFF0000u) return 0;
+    seen |= m;
+  }
+  if (seen != 0xFFFFFFu) return 0;
+  const int quads = r.width / 4;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i factor = _mm_set1_epi16(static_cast<short>(inv));
+  const __m128i channels = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i colour = _mm_set1_epi32(static_cast<int>(S));
+  const __m128i valueMask = _mm_set1_epi32(static_cast<int>(t.valueMask));
+  const __m128i keep = _mm_set1_epi32(static_cast<int>(t.keep));
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    auto* at = reinterpret_cast<__m128i*>(t.Row(y) + static_cast<std::ptrdiff_t>(r.x) * 4);
+    for (int q = 0; q < quads; ++q, ++at) {
+      const __m128i d = _mm_loadu_si128(at);
+      const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), factor), 8);
+      const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), factor), 8);
+      const __m128i kept = _mm_and_si128(_mm_packus_epi16(low, high), channels);
+      const __m128i v = _mm_add_epi32(kept, colour);
+      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(v, valueMask), keep));
+    }
+  }
+  return 4 * quads;
+#else
+  (void)t, (void)r, (void)S, (void)inv;
+  return 0;
+#endif
+}
+
 // The rectangle fill on the locked surface; mode 0 normal, 1 additive.
 template <typename P>
 void FillCore(const Target& t, const Rect& r, const Rgb& k, int mode) {
@@ -111,11 +156,13 @@ void FillCore(const Target& t, const Rect& r, const Rgb& k, int mode) {
   }
   const uint32_t S = PackPremultiplied(t, k, sixteen ? 128u : 127u, Rounding::Full);
   const uint32_t inv = 256 - k.a;
+  int done = 0;  // columns of every row already drawn
+  if constexpr (sizeof(P) == 4) done = TranslucentFillQuads32(t, r, S, inv);
   const uint32_t r0 = sixteen ? t.ch[0].mask : 0u, r1 = sixteen ? t.ch[1].mask : 0u,
                  r2 = sixteen ? t.ch[2].mask : 0u;
   for (int y = r.y; y < r.y + r.height; ++y) {
     uint8_t* row = t.Row(y);
-    for (int x = r.x; x < r.x + r.width; ++x)
+    for (int x = r.x + done; x < r.x + r.width; ++x)
       Store<P>(row, x, t.Out((S + Keep(t, Load<P>(row, x), inv, r0, r1, r2))));
   }
 }

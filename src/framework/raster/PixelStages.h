@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,6 +43,30 @@ inline uint32_t Texel(const RasterTexture& tex, uint32_t index)
 inline uint32_t SampleNearest(const RasterTexture& tex, uint32_t u, uint32_t v)
 {
     return Texel(tex, tex.width * (v >> 16) + (u >> 16));
+}
+
+// Point samples along a span: sample n at (u + n du, v + n dv), wrapping,
+// exactly as SampleNearest gives them one at a time. A span that stays on
+// one row and moves a texel a pixel (du just below or at 1.0, as an
+// unscaled picture's span walks) reads a run of consecutive texels, which
+// is copied as it lies when the whole run is inside the texture.
+inline void SampleNearestSpan(const RasterTexture& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+                              uint32_t* out, std::size_t count)
+{
+    if (count > 1 && dv == 0 && du != 0 && du <= 0x10000u) {
+        const uint64_t last = uint64_t{u} + uint64_t{du} * (count - 1);
+        // Every step moves the column by 0 or 1: by 1 each time when the
+        // last column is count - 1 past the first.
+        if (last <= 0xFFFFFFFFu && (last >> 16) - (u >> 16) == count - 1) {
+            const uint32_t first = tex.width * (v >> 16) + (u >> 16);
+            if (uint64_t{first} + count <= tex.texelCount) {
+                std::memcpy(out, tex.bits + first, count * sizeof(uint32_t));
+                return;
+            }
+        }
+    }
+    for (std::size_t n = 0; n < count; ++n, u += du, v += dv)
+        out[n] = SampleNearest(tex, u, v);
 }
 
 // Bilinear alpha sample, premultiplied: the four texels around the point half
@@ -428,9 +453,8 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
                 SampleBilinearSpan(*texture, at[4], at[5], static_cast<uint32_t>(step[4]),
                                    static_cast<uint32_t>(step[5]), samples, static_cast<std::size_t>(n));
             } else {
-                uint32_t u = at[4], v = at[5];
-                for (int64_t i = 0; i < n; ++i, u += static_cast<uint32_t>(step[4]), v += static_cast<uint32_t>(step[5]))
-                    samples[i] = SampleNearest(*texture, u, v);
+                SampleNearestSpan(*texture, at[4], at[5], static_cast<uint32_t>(step[4]),
+                                  static_cast<uint32_t>(step[5]), samples, static_cast<std::size_t>(n));
             }
             int64_t i = 0;
 #if defined(__SSE2__)

@@ -349,11 +349,12 @@ void WidgetContainer::DrawAll(WidgetFlagsState& state, Graphics* g) {
   const uint32_t flags = state.Current();
 
   if (mClip && (flags & WIDGETFLAGS_CLIP)) g->ClipRect(0, 0, mWidth, mHeight);
+  const bool shown = state.reached++ >= state.firstShown;
 
   if (mWidgets.empty()) {
-    if (flags & WIDGETFLAGS_DRAW) Draw(g);
+    if ((flags & WIDGETFLAGS_DRAW) && shown) Draw(g);
   } else {
-    if (flags & WIDGETFLAGS_DRAW) {
+    if ((flags & WIDGETFLAGS_DRAW) && shown) {
       g->PushState();
       Draw(g);
       g->PopState();
@@ -371,6 +372,8 @@ void WidgetContainer::DrawAll(WidgetFlagsState& state, Graphics* g) {
   state.flags = savedFlags;
   state.belowModalFlags = savedBelowModal;
 }
+
+bool WidgetContainer::DrawsOpaque(Rect&) { return false; }
 
 void WidgetContainer::SysColorChangedAll() {
   SysColorChanged();

@@ -38,6 +38,10 @@ struct WidgetFlagsState {
   uint32_t flags = 0;            // for widgets at or above the modal widget
   uint32_t belowModalFlags = 0;  // for widgets below the modal widget
   bool isAboveModal = true;      // the traversal has passed the modal widget
+  // The drawing traversal's count of the widgets it has reached; those
+  // reached before firstShown are not drawn (a later one covers them).
+  int reached = 0;
+  int firstShown = 0;
 
   uint32_t Current() const { return isAboveModal ? flags : belowModalFlags; }
 };
@@ -85,6 +89,11 @@ class WidgetContainer {
   virtual void UpdateAllF(WidgetFlagsState& state, float fraction);
   virtual void Draw(Graphics* g);
   virtual void DrawAll(WidgetFlagsState& state, Graphics* g);
+  // True when Draw covers area (in the widget's own coordinates) with opaque
+  // pixels whatever lay there: nothing drawn before it there shows. When
+  // that is the whole screen, the widgets before it are not drawn at all
+  // (nor do they defer overlays).
+  virtual bool DrawsOpaque(Rect& area);
   virtual void SysColorChangedAll();
   virtual void SysColorChanged();
 

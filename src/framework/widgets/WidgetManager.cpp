@@ -1,5 +1,6 @@
 #include "framework/widgets/WidgetManager.h"
 
+#include "framework/display/Image.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetAppServices.h"
@@ -386,6 +387,54 @@ void WidgetManager::AddOverlay(Widget* widget, int priority) {
   if (priority < mMinDeferredOverlayPriority) mMinDeferredOverlayPriority = priority;
 }
 
+namespace {
+
+// Walks a widget and its children as DrawAll does, without drawing: at
+// (x, y) on the screen, inside clip. Counts the widgets reached and notes
+// the count at the last one whose drawing covers all of the screen with
+// opaque pixels.
+void FindLastCover(Widget* widget, const WidgetManager& manager, WidgetFlagsState& state, int x, int y, Rect clip,
+                   const Rect& screen, int& cover) {
+  const uint32_t savedFlags = state.flags;
+  const uint32_t savedBelowModal = state.belowModalFlags;
+  state.flags = widget->mWidgetFlagsMod.Apply(state.flags);
+  state.belowModalFlags = widget->mWidgetFlagsMod.Apply(state.belowModalFlags);
+  const uint32_t flags = state.Current();
+  if (widget->mClip && (flags & WIDGETFLAGS_CLIP)) clip = clip.Intersection(Rect(x, y, widget->mWidth, widget->mHeight));
+  const int at = state.reached++;
+  Rect area;
+  if ((flags & WIDGETFLAGS_DRAW) && widget->DrawsOpaque(area)) {
+    const Rect covered = Rect(x + area.x, y + area.y, area.width, area.height).Intersection(clip);
+    if (covered.x <= screen.x && covered.y <= screen.y && covered.x + covered.width >= screen.x + screen.width &&
+        covered.y + covered.height >= screen.y + screen.height)
+      cover = at;
+  }
+  for (Widget* child : widget->mWidgets) {
+    if (!child->mVisible) continue;
+    if (child == manager.mBaseModalWidget) state.isAboveModal = true;
+    FindLastCover(child, manager, state, x + child->mX, y + child->mY, clip, screen, cover);
+  }
+  state.flags = savedFlags;
+  state.belowModalFlags = savedBelowModal;
+}
+
+}  // namespace
+
+int WidgetManager::FirstShownWidget() const {
+  if (mImage == nullptr) return 0;
+  WidgetFlagsState state;
+  InitFlagsState(state);
+  const Rect screen(0, 0, mImage->GetWidth(), mImage->GetHeight());
+  int cover = 0;
+  for (Widget* widget : mWidgets) {
+    if (widget == mBaseModalWidget) state.isAboveModal = true;
+    if (!widget->mDirty || !widget->mVisible) continue;
+    FindLastCover(widget, *this, state, widget->mX - mMouseDestRect.x, widget->mY - mMouseDestRect.y, screen, screen,
+                  cover);
+  }
+  return cover;
+}
+
 bool WidgetManager::DrawDirtyWidgets() {
   WidgetFlagsState state;
   InitFlagsState(state);
@@ -402,6 +451,8 @@ bool WidgetManager::DrawDirtyWidgets() {
   mCurG = &g;
   bool drewStuff = false;
   if (dirtyCount > 0) {
+    // What a later widget covers whole is not drawn.
+    state.firstShown = FirstShownWidget();
     const bool accelerated = mApp != nullptr && mApp->Is3DAccelerated();
     Graphics screenG(g);
     screenG.Translate(-mMouseDestRect.x, -mMouseDestRect.y);

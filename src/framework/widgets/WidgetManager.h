@@ -86,6 +86,10 @@ class WidgetManager : public WidgetContainer {
   bool UpdateFrame();
   bool UpdateFrameF(float fraction);
   bool DrawDirtyWidgets();
+  // The drawing traversal's count at the last widget whose drawing covers
+  // the whole screen image with opaque pixels, 0 when none does: the
+  // widgets it reaches before that one are not drawn.
+  int FirstShownWidget() const;
   void DrawWidgetsTo(Graphics* g);
   void AddOverlay(Widget* widget, int priority);
   void DrawOverlays(int limit);

@@ -12,6 +12,7 @@
 #include "game_framework/gui/TextButtonSpot.h"
 #include "game_framework/render/ImageUtils.h"
 
+#include "framework/display/DDImage.h"
 #include "framework/display/Image.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
@@ -569,6 +570,25 @@ void TrophyRoomScreenControl::on_draw(Kivo::Graphics& g)
     }
     if (tooltip_)
         tooltip_->draw(g);
+}
+
+// The room's picture, whole and opaque, covers everything behind it until
+// the room fades out over a snapshot.
+bool TrophyRoomScreenControl::draws_opaque(math::Point2<int>& origin, math::Dimensions2<int>& size)
+{
+    auto* picture = dynamic_cast<Kivo::MemoryImage*>(background_.get());
+    if (snapshot_ || !picture || picture->parent != nullptr || picture->isVolatile)
+        return false;
+    picture->CommitBits();
+    if (picture->hasAlpha || picture->hasTrans)
+        return false;
+    // A surface copied with a colour key leaves the key's pixels as they were.
+    if (auto* surface = dynamic_cast<Kivo::DDImage*>(picture); surface && surface->surface &&
+                                                                surface->surface->ColorKey())
+        return false;
+    origin = {0, 0};
+    size = {picture->GetWidth(), picture->GetHeight()};
+    return true;
 }
 
 void TrophyRoomScreenControl::exit()

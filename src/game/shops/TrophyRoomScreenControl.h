@@ -140,6 +140,7 @@ public:
     quobel::HandleResult handle(const quobel::events::Event& event) override;
     void on_update(float dt) override;
     void on_draw(Kivo::Graphics& g) override;
+    bool draws_opaque(math::Point2<int>& origin, math::Dimensions2<int>& size) override;
 
     // The phrases of each place and the line of each task set, read once
     // from the language document; clear() lets the next room read again.

@@ -55,6 +55,16 @@ void Control_Impl_::Draw(Kivo::Graphics* g)
     owner->on_draw(*g);
 }
 
+bool Control_Impl_::DrawsOpaque(Kivo::Rect& area)
+{
+    math::Point2<int> origin{0, 0};
+    math::Dimensions2<int> size{0, 0};
+    if (!owner->draws_opaque(origin, size))
+        return false;
+    area = Kivo::Rect(origin.x, origin.y, size.width, size.height);
+    return true;
+}
+
 void Control_Impl_::OnMouseEnter()
 {
     Kivo::Widget::OnMouseEnter();
@@ -198,6 +208,7 @@ AcceptResult Control::accepts(const events::Event&) { return {}; }
 HandleResult Control::handle(const events::Event&) { return {}; }
 void Control::on_update(float) {}
 void Control::on_draw(Kivo::Graphics&) {}
+bool Control::draws_opaque(math::Point2<int>&, math::Dimensions2<int>&) { return false; }
 void Control::on_child_attached() {}
 void Control::on_attached() {}
 void Control::correct_position(math::Point2<int>&) {}

@@ -58,6 +58,7 @@ public:
 
     void Update() override;
     void Draw(Kivo::Graphics* g) override;
+    bool DrawsOpaque(Kivo::Rect& area) override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
     void OnMouseMove(int x, int y) override;
@@ -100,6 +101,10 @@ public:
     virtual void on_update(float dt);
     // In the control's coordinates.
     virtual void on_draw(Kivo::Graphics& g);
+    // True when on_draw covers the rectangle at origin of size (in the
+    // control's own coordinates) with opaque pixels whatever lay there: the
+    // controls drawn before it need not draw what it covers.
+    virtual bool draws_opaque(math::Point2<int>& origin, math::Dimensions2<int>& size);
     virtual void on_child_attached();
     virtual void on_attached();
     virtual void correct_position(math::Point2<int>& position);

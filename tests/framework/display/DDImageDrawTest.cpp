@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -599,6 +600,79 @@ TEST_F(Plain, UntintedWideRunsMatchPixelByPixel) {
       src.SetBits(px.data(), w, h, true);
       img->Blt(&src, 2, 1, Rect(0, 0, w, h), Color::White, 0);
       for (int x = 0; x < w; x += 3) img->Blt(&src, 2 + x, h + 1, Rect(x, 0, std::min(3, w - x), h), Color::White, 0);
+      std::vector<uint32_t> whole, strips;
+      for (int y = 1; y < h + 1; ++y)
+        for (int x = 0; x < w + 4; ++x) {
+          whole.push_back(At(x, y));
+          strips.push_back(At(x, y + h));
+        }
+      EXPECT_EQ(strips, whole);
+    }
+}
+
+// A grey-tinted blit (a picture drawn at part of its alpha) draws four
+// pixels at a time from plain bits: the same picture from a palette, which
+// takes every pixel one by one, comes out exactly alike, over runs of every
+// kind, white over white whose sums carry out of their channels, and tints
+// from nearly clear to opaque grey.
+TEST_F(Plain, GreyTintedRunsMatchThePaletteWalk) {
+  constexpr int w = 83, h = 4;
+  const uint32_t colours[] = {0x00FFFFFFu, 0xFFFFFFFFu, 0xFF102030u, 0x80FFFFFFu, 0x01FFFFFFu,
+                              0xFE808080u, 0x40C0A060u, 0x00000000u, 0xFF000000u, 0x7F00FF00u};
+  std::vector<uint32_t> px(static_cast<std::size_t>(w * h));
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = colours[(i / 6 + i % 3) % std::size(colours)];
+  const PixelFormat formats[] = {PixelFormat::X8R8G8B8(), PixelFormat::X8B8G8R8(), PixelFormat::A8R8G8B8()};
+  const Color tints[] = {Color(255, 255, 255, 1), Color(255, 255, 255, 100), Color(255, 255, 255, 254),
+                         Color(200, 200, 200, 77), Color(128, 128, 128, 255)};
+  for (const PixelFormat& f : formats)
+    for (const uint32_t fill : {0xFFFFFFFFu, 0xFF336699u})
+      for (const Color& tint : tints) {
+        SCOPED_TRACE(::testing::Message() << "alpha mask " << f.alphaMask << ", under " << std::hex << fill
+                                          << ", tint " << tint.ToInt());
+        Make(f, fill, w + 4, 2 * h + 2);
+        MemoryImage plain(&t->app), palette(&t->app);
+        plain.SetBits(px.data(), w, h, true);
+        palette.SetBits(px.data(), w, h, true);
+        ASSERT_TRUE(palette.Palletize());
+        img->Blt(&plain, 2, 1, Rect(0, 0, w, h), tint, 0);
+        img->Blt(&palette, 2, h + 1, Rect(0, 0, w, h), tint, 0);
+        std::vector<uint32_t> fast, walked;
+        for (int y = 1; y < h + 1; ++y)
+          for (int x = 0; x < w + 4; ++x) {
+            fast.push_back(At(x, y));
+            walked.push_back(At(x, y + h));
+          }
+        EXPECT_EQ(fast, walked);
+      }
+}
+
+// A translucent fill takes four pixels at a time where it can: the same fill
+// over the same picture, drawn whole and in strips three pixels wide (which
+// take every pixel one by one), agrees exactly, from no alpha to nearly
+// opaque, over white, black and mixed pixels.
+TEST_F(Plain, TranslucentWideFillsMatchPixelByPixel) {
+  constexpr int w = 43, h = 3;
+  std::vector<uint32_t> px(static_cast<std::size_t>(w * h));
+  uint32_t seed = 4242;
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    px[i] = 0xFF000000u | (i % 5 == 0 ? 0xFFFFFFu : i % 5 == 1 ? 0u : seed >> 8);
+  }
+  const PixelFormat formats[] = {PixelFormat::X8R8G8B8(), PixelFormat::X8B8G8R8(), PixelFormat::A8R8G8B8(),
+                                 PixelFormat::R5G6B5()};
+  const Color colours[] = {Color(200, 100, 50, 128), Color(255, 255, 255, 1), Color(255, 255, 255, 254),
+                           Color(0, 0, 0, 0), Color(17, 240, 3, 77)};
+  for (const PixelFormat& f : formats)
+    for (const Color& colour : colours) {
+      SCOPED_TRACE(::testing::Message() << f.BytesPerPixel() << " bytes, alpha mask " << f.alphaMask << ", colour "
+                                        << std::hex << colour.ToInt());
+      Make(f, 0xFF336699, w + 4, 2 * h + 2);
+      MemoryImage src(&t->app);
+      src.SetBits(px.data(), w, h, true);
+      img->Blt(&src, 2, 1, Rect(0, 0, w, h), Color::White, 0);
+      img->Blt(&src, 2, h + 1, Rect(0, 0, w, h), Color::White, 0);
+      img->FillRect(Rect(2, 1, w, h), colour, 0);
+      for (int x = 0; x < w; x += 3) img->FillRect(Rect(2 + x, h + 1, std::min(3, w - x), h), colour, 0);
       std::vector<uint32_t> whole, strips;
       for (int y = 1; y < h + 1; ++y)
         for (int x = 0; x < w + 4; ++x) {

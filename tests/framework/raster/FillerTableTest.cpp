@@ -245,6 +245,55 @@ TEST_F(FillerTable, BilinearSpanSamplesMatchSingleSamples)
     }
 }
 
+// The point-sampled span gives exactly the one-at-a-time samples, whether or
+// not it reads a run of consecutive texels: a texel a pixel along a row,
+// a step just below a texel whose column holds back once, runs that go on
+// into the next row, end on the last texel or pass it, columns that wrap,
+// rows above the texture, and steps that are not a texel a pixel.
+TEST_F(FillerTable, NearestSpanSamplesMatchSingleSamples)
+{
+    constexpr uint32_t kWidth = 16, kHeight = 4;
+    std::vector<uint32_t> texels(kWidth * kHeight);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0x01000000u * static_cast<uint32_t>(i) + 0x00102030u + static_cast<uint32_t>(i);
+    Kivo::RasterTexture tex;
+    tex.bits = texels.data();
+    tex.width = kWidth;
+    tex.height = kHeight;
+    tex.texelCount = static_cast<uint32_t>(texels.size());
+    tex.interior = tex.texelCount - kWidth - 1;
+    const struct {
+        const char* name;
+        uint32_t u, v, du, dv;
+        size_t count;
+    } cases[] = {
+        {"a texel a pixel inside a row", 0x18000, 0x18000, 0x10000, 0, 12},
+        {"the walk's step, well past the column's start", 0x87E6, 0x28000, 0xFFFF, 0, 16},
+        {"the walk's step, the column holding back once", 0x0003, 0x8000, 0xFFFF, 0, 9},
+        {"on into the next row", 0xA8000, 0x8000, 0x10000, 0, 14},
+        {"ending on the last texel", 0x88000, 0x38000, 0x10000, 0, 8},
+        {"past the last texel", 0x98000, 0x38000, 0x10000, 0, 8},
+        {"a column that wraps", 0xFFFE8000u, 0x18000, 0x10000, 0, 6},
+        {"a row above the texture", 0x8000, 0xFFFF8000u, 0x10000, 0, 6},
+        {"half a texel a pixel", 0x8000, 0x18000, 0x8000, 0, 10},
+        {"a little more than a texel a pixel", 0x8000, 0x18000, 0x10001, 0, 10},
+        {"a texel a pixel down a slope", 0x8000, 0x8000, 0x10000, 0x2000, 12},
+        {"backwards", 0xC8000, 0x18000, 0xFFFF0000u, 0, 10},
+        {"one pixel", 0x38000, 0x18000, 0x10000, 0, 1},
+        {"no pixel", 0x38000, 0x18000, 0x10000, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint32_t> fast(c.count + 1, 0xDEADBEEFu), single(c.count);
+        Kivo::raster::SampleNearestSpan(tex, c.u, c.v, c.du, c.dv, fast.data(), c.count);
+        for (size_t n = 0; n < c.count; ++n)
+            single[n] = Kivo::raster::SampleNearest(tex, c.u + static_cast<uint32_t>(n) * c.du,
+                                                    c.v + static_cast<uint32_t>(n) * c.dv);
+        EXPECT_EQ(std::vector<uint32_t>(fast.begin(), fast.begin() + static_cast<std::ptrdiff_t>(c.count)), single)
+            << c.name;
+        EXPECT_EQ(fast[c.count], 0xDEADBEEFu) << c.name; // nothing written past the span
+    }
+}
+
 } // namespace
 
 namespace {

@@ -189,5 +189,66 @@ TEST_F(DrawTest, CenteredLines) {
   EXPECT_EQ(shadowed, Rect(28, 22, 42, 15));
 }
 
+// A widget that says its drawing covers its whole rectangle opaquely.
+class CoverWidget : public PaintWidget {
+ public:
+  using PaintWidget::PaintWidget;
+  bool DrawsOpaque(Rect& area) override {
+    area = Rect(0, 0, mWidth, mHeight);
+    return true;
+  }
+};
+
+// The widgets drawn before the last one that covers the whole screen
+// opaquely are left out, its own parent among them; a cover that leaves any pixel of the screen open
+// (a pixel short, clipped by its parent, hidden, not drawn, off by the
+// mouse offset) leaves them in. Each widget's fill names it by its red.
+TEST_F(DrawTest, WidgetsBeforeAWholeScreenCoverAreNotDrawn) {
+  struct Case {
+    const char* name;
+    Rect cover;           // where the cover stands, inside a parent at 0,0 of 800 x 600
+    int parentWidth;      // the cover's parent, clipping unless noted
+    bool parentClips;
+    bool coverVisible;
+    bool coverDraws;
+    Rect mouseDest;
+    std::vector<int> drawn;  // reds, in order
+  };
+  const Rect whole(0, 0, 800, 600);
+  const Case cases[] = {
+      {"the whole screen", whole, 800, true, true, true, whole, {4, 5}},
+      {"more than the screen", Rect(-5, -5, 900, 700), 800, true, true, true, whole, {4, 5}},
+      {"a pixel short", Rect(1, 0, 800, 600), 800, true, true, true, whole, {1, 2, 3, 4, 5}},
+      {"clipped by its parent", whole, 799, true, true, true, whole, {1, 2, 3, 4, 5}},
+      {"past a parent that does not clip", whole, 799, false, true, true, whole, {4, 5}},
+      {"hidden", whole, 800, true, false, true, whole, {1, 2, 3, 5}},
+      {"not drawn", whole, 800, true, true, false, whole, {1, 2, 3, 5}},
+      {"moved by the mouse offset", whole, 800, true, true, true, Rect(10, 0, 790, 600), {1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    manager.SetMouseRects(c.mouseDest, whole);
+    Add(0, 0, 800, 600, 1);
+    Add(100, 100, 20, 20, 2);
+    PaintWidget* parent = Add(0, 0, c.parentWidth, 600, 3);
+    parent->mClip = c.parentClips;
+    auto cover = std::make_unique<CoverWidget>(c.cover.x, c.cover.y, c.cover.width, c.cover.height, Color(4, 0, 0),
+                                               &log);
+    cover->mVisible = c.coverVisible;
+    if (!c.coverDraws) cover->mWidgetFlagsMod.removeFlags = WIDGETFLAGS_DRAW;
+    parent->AddWidget(cover.get());
+    Add(200, 200, 10, 10, 5);
+    manager.MarkAllDirty();
+    manager.DrawDirtyWidgets();
+    std::vector<int> drawn;
+    for (const std::string& line : log) drawn.push_back(std::stoi(line.substr(line.rfind(' ') + 1)));
+    EXPECT_EQ(drawn, c.drawn);
+    parent->RemoveWidget(cover.get());
+    manager.RemoveAllWidgets(false, true);
+    widgets.clear();
+  }
+}
+
 }  // namespace
 }  // namespace Kivo::test
