@@ -317,6 +317,16 @@ struct Plain : ::testing::Test {
     ASSERT_TRUE(img->GenerateDDSurface());
   }
   uint32_t At(int x, int y) { return img->surface->PixelAt(x, y); }
+  // Rows 1 to h against the h rows below them, over the target's width.
+  void ExpectLowerHalfAsUpper(int width, int h) {
+    std::vector<uint32_t> upper, lower;
+    for (int y = 1; y < h + 1; ++y)
+      for (int x = 0; x < width; ++x) {
+        upper.push_back(At(x, y));
+        lower.push_back(At(x, y + h));
+      }
+    EXPECT_EQ(lower, upper);
+  }
 };
 
 // Fills store an opaque colour's channels exactly where the format has
@@ -567,13 +577,7 @@ TEST_F(Plain, TintedNarrowWindowsMatchTheRunWalk) {
       src.SetBits(px.data(), w, h, true);
       img->Blt(&src, 2, 1, Rect(0, 0, w, h), tint, 0);
       for (int x = 0; x < w; x += 27) img->Blt(&src, 2 + x, h + 1, Rect(x, 0, std::min(27, w - x), h), tint, 0);
-      std::vector<uint32_t> whole, strips;
-      for (int y = 1; y < h + 1; ++y)
-        for (int x = 0; x < w + 4; ++x) {
-          whole.push_back(At(x, y));
-          strips.push_back(At(x, y + h));
-        }
-      EXPECT_EQ(strips, whole);
+      ExpectLowerHalfAsUpper(w + 4, h);
     }
 }
 
@@ -600,13 +604,7 @@ TEST_F(Plain, UntintedWideRunsMatchPixelByPixel) {
       src.SetBits(px.data(), w, h, true);
       img->Blt(&src, 2, 1, Rect(0, 0, w, h), Color::White, 0);
       for (int x = 0; x < w; x += 3) img->Blt(&src, 2 + x, h + 1, Rect(x, 0, std::min(3, w - x), h), Color::White, 0);
-      std::vector<uint32_t> whole, strips;
-      for (int y = 1; y < h + 1; ++y)
-        for (int x = 0; x < w + 4; ++x) {
-          whole.push_back(At(x, y));
-          strips.push_back(At(x, y + h));
-        }
-      EXPECT_EQ(strips, whole);
+      ExpectLowerHalfAsUpper(w + 4, h);
     }
 }
 
@@ -636,13 +634,7 @@ TEST_F(Plain, GreyTintedRunsMatchThePaletteWalk) {
         ASSERT_TRUE(palette.Palletize());
         img->Blt(&plain, 2, 1, Rect(0, 0, w, h), tint, 0);
         img->Blt(&palette, 2, h + 1, Rect(0, 0, w, h), tint, 0);
-        std::vector<uint32_t> fast, walked;
-        for (int y = 1; y < h + 1; ++y)
-          for (int x = 0; x < w + 4; ++x) {
-            fast.push_back(At(x, y));
-            walked.push_back(At(x, y + h));
-          }
-        EXPECT_EQ(fast, walked);
+        ExpectLowerHalfAsUpper(w + 4, h);
       }
 }
 
@@ -673,13 +665,7 @@ TEST_F(Plain, TranslucentWideFillsMatchPixelByPixel) {
       img->Blt(&src, 2, h + 1, Rect(0, 0, w, h), Color::White, 0);
       img->FillRect(Rect(2, 1, w, h), colour, 0);
       for (int x = 0; x < w; x += 3) img->FillRect(Rect(2 + x, h + 1, std::min(3, w - x), h), colour, 0);
-      std::vector<uint32_t> whole, strips;
-      for (int y = 1; y < h + 1; ++y)
-        for (int x = 0; x < w + 4; ++x) {
-          whole.push_back(At(x, y));
-          strips.push_back(At(x, y + h));
-        }
-      EXPECT_EQ(strips, whole);
+      ExpectLowerHalfAsUpper(w + 4, h);
     }
 }
 
