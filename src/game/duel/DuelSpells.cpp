@@ -226,7 +226,7 @@ std::u16string ValueDuelSpell::describe(const std::string& group, const std::str
     }                                                                                                                  \
     void Kind::read(io::IStream& stream)                                                                               \
     {                                                                                                                  \
-        read_version(stream, version);                                                                                 \
+        skip_version(stream);                                                                                          \
         if (stream.good())                                                                                             \
             Base::read(stream);                                                                                        \
     }

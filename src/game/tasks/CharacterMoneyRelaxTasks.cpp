@@ -74,7 +74,7 @@ void MapCharacterTaskSceneObject::write(io::OStream& stream) const
 
 void MapCharacterTaskSceneObject::read(io::IStream& stream)
 {
-    read_version(stream, version);
+    read_untested_version(stream);
     if (!stream.good())
         return;
     BaseTaskSceneObject::read(stream);
@@ -266,7 +266,7 @@ void RelaxTaskSceneObject::write(io::OStream& stream) const
 
 void RelaxTaskSceneObject::read(io::IStream& stream)
 {
-    read_version(stream, version);
+    read_untested_version(stream);
     if (!stream.good())
         return;
     BaseTaskSceneObject::read(stream);

@@ -106,7 +106,7 @@ void SpendMoneyTaskSceneObject::write(io::OStream& stream) const
 
 void SpendMoneyTaskSceneObject::read(io::IStream& stream)
 {
-    const std::uint32_t v = read_version(stream, version);
+    const std::uint32_t v = read_untested_version(stream);
     if (!stream.good())
         return;
     BaseTaskSceneObject::read(stream);

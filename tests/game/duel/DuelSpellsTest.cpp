@@ -277,6 +277,16 @@ TEST_F(DuelSpellsTest, EachKindSavesItsBodyByteForByte)
         vanto::io::OMemoryStream again(false);
         read->write(again);
         EXPECT_EQ(again.take(), c.body) << c.kind;
+
+        // The three version words are not tested: a later build's block
+        // reads the same fields.
+        auto later = create_duel_spell("none", c.kind, "x");
+        vanto::io::IMemoryStream newer(Bytes().u32(3).u32(2).u32(1).data + bytes.substr(12), false);
+        later->read(newer);
+        EXPECT_TRUE(newer.good()) << c.kind;
+        vanto::io::OMemoryStream rewritten(false);
+        later->write(rewritten);
+        EXPECT_EQ(rewritten.take(), c.body) << c.kind;
     }
 }
 
