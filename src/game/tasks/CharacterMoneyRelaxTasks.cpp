@@ -137,8 +137,6 @@ void MapCharacterTaskSceneObject::start()
         character->set_item_goal(item_group_name, item_name);
     } else if (!skill_course_group_name.empty() && !skill_course_name.empty()) {
         character->set_skill_course_goal(skill_course_group_name, skill_course_name);
-        if (town->skill_courses())
-            town->skill_courses()->set_enabled(skill_course_group_name, skill_course_name, true);
     }
     character->set_visible(true);
     keep_hero_on_home_side(*town, *character);
