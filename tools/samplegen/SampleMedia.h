@@ -247,7 +247,7 @@ bool WriteWindowPictures(const std::string& level, const std::string& gui);
 
 // The wonder shop's furniture under the level's folder: the layers of
 // the home's room (character/home/home/divan, stol, media, patefon) and of
-// the kitchen (character/kitchen/home/back, alchim), the icons under
+// the kitchen (character/home/kitchen/back, alchim), the icons under
 // gui/icons/furnitures/, the panel gui/windows/furnitures_back.png with the
 // buttons' plates, and lavka_chudes.png with its building icon.
 bool WriteFurniturePictures(const std::string& level);

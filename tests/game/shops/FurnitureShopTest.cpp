@@ -64,7 +64,7 @@ struct FurnitureShop : ShopFixture {
         data.add_part("alchim", {1, 1});
         data.add_part("bare", {0});
         ASSERT_TRUE(home->home_image.create("home", "home", "home", nullptr));
-        ASSERT_TRUE(home->kitchen_image.create("home", "kitchen", "home", nullptr));
+        ASSERT_TRUE(home->kitchen_image.create("kitchen", "home", "home", nullptr));
         level("furnitures", "groups", building);
         level("furnitures", "morale_bonus", std::to_string(bonus));
         level("furnitures/" + building, "furnitures", list);
