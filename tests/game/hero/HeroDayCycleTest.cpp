@@ -277,6 +277,10 @@ TEST_F(DayCycle, APaidMorningBringsTheNewspaperUntilItIsPutDown)
     ASSERT_TRUE(hero->news_screen);
     EXPECT_FALSE(hero->night_report);
     EXPECT_EQ(count_of("waked_up"), 0);
+    EXPECT_EQ(hero->news_screen->position(), (vanto::math::Point2<int>{300, -300})) << "above its layout place";
+    for (int i = 0; i < 100; ++i)
+        hero->on_update(0.1f);
+    EXPECT_EQ(hero->news_screen->position(), (vanto::math::Point2<int>{300, 40})) << "slid down to it";
     hero->news_screen->close();
     for (int i = 0; i < 200 && hero->news_screen; ++i)
         hero->on_update(0.1f);
