@@ -193,7 +193,9 @@ SubjectImage* PetButtonsControl::pets_image() const
 float PetButtonsControl::price_of(const PetDataProp& pet) const
 {
     HeroSceneObject* h = hero();
-    return static_cast<float>(whole_price(h != nullptr ? h->discounted_price(pet.price, building_name()) : pet.price));
+    // The discounted price itself: a fraction stays, and a price below 0
+    // pays the hero.
+    return h != nullptr ? h->discounted_price(pet.price, building_name()) : pet.price;
 }
 
 std::shared_ptr<BaseImageLoader> PetButtonsControl::image_loader() const
