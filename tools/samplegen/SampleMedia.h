@@ -102,7 +102,10 @@ bool WriteDefaultButtonSounds(const std::string& folder);
 // frame), dialog_portrait.png, box_panel.png and box_button_<look>.png.
 bool WriteDialogPictures(const std::string& folder);
 // The same balloon frame among the game's own pictures, for the town's
-// dialogs: dialogs/baloon.png under the game's gui folder.
+// dialogs: dialogs/baloon.png under the game's gui folder; and the quit
+// box's panel and buttons as message_box/box_panel.png and
+// message_box/box_button_<look>.png there, for the new game's tutorial
+// prompt.
 bool WriteGameDialogPictures(const std::string& gui);
 
 // A WAV file of 16-bit mono PCM at `rate` frames a second; `pcm` holds the
