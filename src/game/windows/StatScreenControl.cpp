@@ -152,6 +152,9 @@ void StatScreenControl::create_stats_control()
         stats_->detach();
     stats_ = fresh;
     add_child(stats_.get());
+    // First among the children, under the clothing, the exit and the panel,
+    // whenever it is made anew.
+    impl()->BringToBack(stats_->impl());
 }
 
 void StatScreenControl::on_clothing_changed()
