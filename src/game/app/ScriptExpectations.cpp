@@ -813,7 +813,7 @@ const SubjectImage* home_picture(const View& v)
 bool home_without_pets(const View& v)
 {
     const SubjectImage* home = home_picture(v);
-    if (home == nullptr || !home->created() || home->preview() || !home->changed_parts().empty())
+    if (home == nullptr || !home->created() || home->preview() || !home->saved_parts().empty())
         return false;
     for (const char* part : {"ptic", "pole", "elem"})
         if (home->get_part_set(part) != -1)
@@ -997,7 +997,7 @@ bool high_score_place_kept(const View& v)
         return false;
     // Sorting the table only refills its shown rows.
     Scene& scene = const_cast<Scene&>(*v.scene);
-    return v.scene->hero()->high_score_place == running_record_place(scene);
+    return v.scene->hero()->last_high_score_place == running_record_place(scene);
 }
 
 // The global spell screen is open and has slid in.

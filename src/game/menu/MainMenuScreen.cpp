@@ -351,7 +351,7 @@ void MainMenuScreen::on_focus_gained()
     update_welcome();
 }
 
-void MainMenuScreen::reveal_menu()
+void MainMenuScreen::on_logo_finished()
 {
     revealed_ = true;
     showing_ = std::make_shared<MenuShowingControl>(control());
@@ -361,7 +361,7 @@ void MainMenuScreen::reveal_menu()
 // The first menu keeps the silence the start-up leaves: the in-game playlist
 // is shuffled to avoid the tune heard before it, and the towns' random days
 // follow that draw.  Back from a game the menu plays its tune.
-void MainMenuScreen::on_background_shown()
+void MainMenuScreen::on_menu_shown()
 {
     // Both heroes' pictures are loaded while the menu stands, so the
     // wizard opens on pictures already in memory.
@@ -370,7 +370,7 @@ void MainMenuScreen::on_background_shown()
     boy_hero_.create("boy_set", "hero", character_gui_path("hero"), loader);
 }
 
-std::shared_ptr<BaseProgressRenderable> MainMenuScreen::create_progress_renderable()
+std::shared_ptr<BaseProgressRenderable> MainMenuScreen::make_progress_renderable()
 {
     return create_loading_progress_renderable();
 }

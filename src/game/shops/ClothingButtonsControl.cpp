@@ -368,7 +368,7 @@ void ClothingButtonsControl::restore_look()
 {
     cancel_color_edit();
     if (SubjectImage* image = hero_image())
-        image->restore_parts();
+        image->apply_parts();
 }
 
 // --- Colour editing ----------------------------------------------------------------

@@ -374,7 +374,7 @@ struct HomeUpgradePanel : Home {
     }
     void buy(const std::string& item)
     {
-        home->upgrade().buy(item);
+        home->upgrade().on_item_clicked(item);
         home->upgrade().on_update(0.01f);
     }
     const std::vector<std::string>& items() const { return home->upgrade().button_items(); }
@@ -392,7 +392,7 @@ TEST_F(HomeUpgradePanel, ALevelOfThreeRollsOverAtItsThirdBuyWithMoneyEqualToTheP
     EXPECT_EQ(info(), u"2 of 3");
     EXPECT_EQ(actions, (std::vector<std::string>{"sound home_upgrade", "sound home_upgrade"}));
     actions.clear();
-    home->upgrade().buy("roof");
+    home->upgrade().on_item_clicked("roof");
     EXPECT_FLOAT_EQ(hero->money(), 0.0f) << "money equal to the price is enough";
     EXPECT_EQ(actions, (std::vector<std::string>{"home_upgrade", "sound home_upgrade_complete"})) << "no money_spent";
     EXPECT_EQ(items().size(), 3u) << "the buttons are rebuilt on the next update, not in the click";

@@ -302,7 +302,7 @@ TEST_F(FurnitureShop, ASofaBoughtOverAnotherTakesItOutOfTheOwnedOnesWithOrWithou
         EXPECT_TRUE(owns(row.bought));
         EXPECT_EQ(owns(row.owned), row.owned_stays);
         EXPECT_FALSE(room().preview());
-        EXPECT_TRUE(room().changed_parts().empty());
+        EXPECT_TRUE(room().saved_parts().empty());
     }
 }
 
