@@ -196,8 +196,9 @@ bool ProfilesList(const std::string& path)
 
 bool ProfilesBack(const std::string& path)
 {
+    // A card at the bottom left, the chosen row's hero standing on it.
     Canvas c(420, 768, 0x00000000u);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, -20, 40, 400, 728, 24); },
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, -20, 440, 300, 728, 24); },
            [](double, double y) { return Mix(Rgb{0.30, 0.20, 0.34}, Rgb{0.16, 0.10, 0.18}, y / 768); }, 0.92);
     return c.WritePng(path);
 }
