@@ -942,10 +942,12 @@ bool credits_music(const View& v)
 }
 
 // The session's music is a tracker module that plays and has moved on from
-// its start.
+// its start (in the game, or in the main menu).
 bool module_music(const View& v)
 {
-    const auto* session = v.game ? dynamic_cast<const GameSession*>(v.game->session()) : nullptr;
+    const auto* system = dynamic_cast<const gui::GameScreenSystem*>(v.screens);
+    const std::shared_ptr<logic::BaseGameSession> shared = system ? system->session() : nullptr;
+    const auto* session = dynamic_cast<const GameSession*>(shared.get());
     auto* player = Kivo::gApp ? dynamic_cast<Kivo::BassMusicInterface*>(Kivo::gApp->musicInterface.get()) : nullptr;
     if (session == nullptr || player == nullptr || session->music_player().music_id() < 0)
         return false;

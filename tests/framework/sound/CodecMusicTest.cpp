@@ -75,12 +75,12 @@ TEST_F(CodecMusicTest, BassPlayerStartsModulesAtAnOrderAndLoopsThem)
     }
     // From the last order, a looping module goes on from its start...
     music.PlayMusic(1, 2, false);
-    device->Render(44100);
+    device->Render(57330);
     EXPECT_TRUE(music.IsPlaying(1));
     EXPECT_EQ(OrderHeard(), 0);
     // ...and one played once ends.
     music.PlayMusic(1, 2, true);
-    device->Render(44100);
+    device->Render(57330);
     EXPECT_FALSE(music.IsPlaying(1));
     EXPECT_EQ(OrderHeard(), -1);
 }
@@ -162,7 +162,10 @@ TEST_F(CodecMusicTest, FmodPlayerPlaysModulesFromTheDiskOnly)
     Kivo::FModMusicInfo state;
     ASSERT_TRUE(music.GetSongState(1, state));
     EXPECT_EQ(state.module->Volume(), 50);
+    // Silence is reached at the first step, the stop at the step below it.
     music.FadeOut(1, true, 1.0);
+    music.Update();
+    EXPECT_TRUE(music.IsPlaying(1));
     music.Update();
     EXPECT_FALSE(music.IsPlaying(1));
 }
