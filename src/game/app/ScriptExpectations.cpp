@@ -70,6 +70,8 @@
 #include "game_framework/logic/User.h"
 
 #include "framework/app/KivoAppBase.h"
+#include "framework/sound/BassMusicInterface.h"
+#include "platform/audio/MusicChannel.h"
 #include "framework/widgets/Widget.h"
 #include "quobel/gui/BasicScreen.h"
 
@@ -939,6 +941,21 @@ bool credits_music(const View& v)
     return session != nullptr && session->music_player().state() == MusicPlayer::credits;
 }
 
+// The session's music is a tracker module that plays and has moved on from
+// its start (in the game, or in the main menu).
+bool module_music(const View& v)
+{
+    const auto* system = dynamic_cast<const gui::GameScreenSystem*>(v.screens);
+    const std::shared_ptr<logic::BaseGameSession> shared = system ? system->session() : nullptr;
+    const auto* session = dynamic_cast<const GameSession*>(shared.get());
+    auto* player = Kivo::gApp ? dynamic_cast<Kivo::BassMusicInterface*>(Kivo::gApp->musicInterface.get()) : nullptr;
+    if (session == nullptr || player == nullptr || session->music_player().music_id() < 0)
+        return false;
+    const int id = session->music_player().music_id();
+    const std::shared_ptr<platform::MusicChannel> channel = player->GetChannel(id);
+    return channel && channel->IsModule() && player->IsPlaying(id) && channel->Position() > 0;
+}
+
 // The hero owns the furniture, in any of the catalogue's groups.
 bool owns_furniture(const View& v, std::string_view name)
 {
@@ -1384,6 +1401,7 @@ const Expectation<View> table[] = {
     {"finalwaits", "the final screen is not waiting for the trophy room", final_screen_waits},
     {"creditsmusic", "the credits' music does not play", credits_music},
     {"nocreditsmusic", "the credits' music plays", [](const View& v) { return !credits_music(v); }},
+    {"modulemusic", "no tracker module plays as the music", module_music},
     {"wears", "the hero's picture does not show", nullptr, hero_shows},
     {"partrecoloured", "the hero's part shows its set's first colours:", nullptr, part_recoloured},
     {"partnotrecoloured", "the hero's part shows other colours than its set's first:", nullptr,
