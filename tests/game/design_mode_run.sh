@@ -13,11 +13,12 @@ design_mode_run() {
   ln "$exe" "$dir/vorlane" 2>/dev/null || cp "$exe" "$dir/vorlane"
   ln -s "$bin/packages" "$dir/packages"
   mkdir -p "$dir/config" "$dir/home"
-  cat >"$dir/config/config.cfg.xml" <<'XML'
+  # DESIGN_MODE_DEBUG adds attributes to the debug settings.
+  cat >"$dir/config/config.cfg.xml" <<XML
 <?xml version="1.0" encoding="windows-1251"?>
 <root>
   <app dt="0.01" dt_fixed="true" mouse_hover_time="-1" save_window_pos="false"/>
-  <debug show_logo="false" design_mode="true" pause_on_lost_focus="false"/>
+  <debug show_logo="false" design_mode="true" pause_on_lost_focus="false" ${DESIGN_MODE_DEBUG:-}/>
 </root>
 XML
   export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/home/config" XDG_DATA_HOME="$dir/home/data" XDG_RUNTIME_DIR="$dir/home"

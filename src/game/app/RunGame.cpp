@@ -56,6 +56,7 @@
 #include "quobel/Sound.h"
 #include "quobel/gui/BasicScreen.h"
 #include "quobel/gui/Skin.h"
+#include "vanto/ScopeProfiler.h"
 #include "vanto/log/Channels.h"
 #include "vanto/log/LogLevels.h"
 
@@ -533,6 +534,13 @@ int run_game(const RunOptions& options)
         quobel::set_app_dt(0.01f);
 
         app.load_configuration();
+        // Where the cheat keys work, the profiler measures from here on, so
+        // that "P" writes the run's report; off otherwise, where a scope
+        // costs nothing.
+        struct ProfilerOn {
+            explicit ProfilerOn(bool on) { vanto::enable_profile_report(on); }
+            ~ProfilerOn() { vanto::enable_profile_report(false); }
+        } profiler_on(cheat_enabled_value.value());
         app.windowedRequested = !option_full_screen();
         app.processUnfixed = !quobel::app_dt_fixed;
         // A script's "tutorial off" holds for the games of this run only.
