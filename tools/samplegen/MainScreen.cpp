@@ -68,7 +68,7 @@ struct Interior {
     Rgb wall;
     Rgb floor;
     Rgb accent;
-    int motif; // 0 counter, 1 shelves, 2 stage curtain, 3 desk, 4 rack, 5 mirror, 6 arena
+    int motif; // 0 counter, 1 shelves, 2 stage curtain, 3 desk, 4 rack, 5 mirror, 6 arena, 7 bare
 };
 
 bool WriteInterior(const std::string& path, const Interior& room)
@@ -82,6 +82,10 @@ bool WriteInterior(const std::string& path, const Interior& room)
                Mix(room.floor, Rgb{0, 0, 0}, 0.12));
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 368, 800, 382, 0); },
            Mix(room.wall, Rgb{0, 0, 0}, 0.35));
+    // The home shows its own room on the left and its buttons on the
+    // right: behind them only walls and floor.
+    if (room.motif == 7)
+        return c.WritePng(path);
     // A window with light falling in, top right.
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 560, 60, 740, 280, 30); },
            Mix(room.wall, Rgb{0, 0, 0}, 0.3));
@@ -145,7 +149,7 @@ bool WriteBuildingInteriors(const std::string& anims)
 {
     const Interior rooms[] = {
         {"taverna", {0.70, 0.50, 0.32}, {0.46, 0.30, 0.18}, {0.52, 0.32, 0.16}, 0},
-        {"dom", {0.86, 0.78, 0.62}, {0.56, 0.40, 0.26}, {0.60, 0.46, 0.30}, 3},
+        {"dom", {0.86, 0.78, 0.62}, {0.56, 0.40, 0.26}, {0.60, 0.46, 0.30}, 7},
         {"colledge", {0.74, 0.72, 0.60}, {0.48, 0.36, 0.24}, {0.50, 0.22, 0.18}, 1},
         {"ministerstvo", {0.44, 0.42, 0.62}, {0.30, 0.28, 0.42}, {0.56, 0.40, 0.80}, 1},
         {"stadion", {0.62, 0.76, 0.90}, {0.40, 0.58, 0.30}, {0.72, 0.44, 0.30}, 6},
