@@ -11,8 +11,10 @@
 // the three medals (medal_<n>.png, 36 x 36); the credits' stage
 // (credits/stage.png) and the blank stand-ins the scene's meshes name
 // ("@..." textures, replaced by the screens), beside the scene; its prize
-// pictures (final_frame_cup.png, final_Frame_flowers.png) and the rolling
-// credits picture (credits_image.png, 420 x 900) in the language's gui
+// pictures (final_frame_cup.png, final_frame_flowers.png, which the
+// folder's list names "final_Frame_flowers" as the final screen asks) and
+// the rolling credits picture (credits_image.png, 420 x 900) in the
+// language's gui
 // folder, where the resource scan finds them (a folder that holds an
 // animation gives only its animations); the final screen's
 // congratulation banner under the level's gui/windows/final.
@@ -193,7 +195,7 @@ bool Flowers(const std::string& folder)
         c.Fill([&](double x, double y) { return StrokeDistance(x, y, cx, cy, 70, 98, 1.5); }, Rgb{0.2, 0.55, 0.25});
         c.Fill([&](double x, double y) { return CircleDistance(x, y, cx, cy, 10); }, colours[i % 4]);
     }
-    return c.WritePng(folder + "/final_Frame_flowers.png");
+    return c.WritePng(folder + "/final_frame_flowers.png");
 }
 
 // The credits: a heading band and lines of names as light strokes.

@@ -97,7 +97,7 @@ bool WriteMakeCharacterPictures(const std::string& gui);
 bool WriteLanguageGuiPictures(const std::string& folder);
 // The credits' pictures beside the credits scene's name, in the language's
 // gui folder: credits/credits_image.png, final_frame_cup.png and
-// final_Frame_flowers.png.
+// final_frame_flowers.png (listed as "final_Frame_flowers").
 bool WriteCreditsPictures(const std::string& language_gui);
 // The level's pictures whose names lie in a folder of animations, in the
 // language's level folder: gui/windows/duel/circle_back.png (64 x 64), the
