@@ -1400,6 +1400,8 @@ const Expectation<View> table[] = {
     {"trophyline", "the trophy room's keeper does not show the line", nullptr, trophy_line_shown},
     {"finalwaits", "the final screen is not waiting for the trophy room", final_screen_waits},
     {"creditsmusic", "the credits' music does not play", credits_music},
+    {"menumusic", "the main menu's music does not play",
+     [](const View& v) { return v.menu != nullptr && v.menu->music_state() == MusicPlayer::menu2; }},
     {"nocreditsmusic", "the credits' music plays", [](const View& v) { return !credits_music(v); }},
     {"modulemusic", "no tracker module plays as the music", module_music},
     {"wears", "the hero's picture does not show", nullptr, hero_shows},

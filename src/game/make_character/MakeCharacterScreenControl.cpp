@@ -478,10 +478,16 @@ quobel::HandleResult MakeCharacterScreenControl::CharacterControl::handle(const 
     const bool inside_box =
         at.x >= left && at.x < left + name_box_->mWidth && at.y >= top && at.y < top + name_box_->mHeight;
     if (!inside_box) {
-        if (name_box_->text().empty())
+        if (name_box_->text().empty()) {
             set_name(default_player_name);
+            default_filled_ = true;
+        }
         if (name_box_->mWidgetManager != nullptr)
             name_box_->mWidgetManager->SetFocus(nullptr);
+    } else if (default_filled_) {
+        default_filled_ = false;
+        if (name_box_->text() == default_player_name)
+            set_name(u"");
     }
     return quobel::HandleResult(false);
 }

@@ -361,6 +361,8 @@ void MainMenuScreen::on_logo_finished()
 // The first menu keeps the silence the start-up leaves: the in-game playlist
 // is shuffled to avoid the tune heard before it, and the towns' random days
 // follow that draw.  Back from a game the menu plays its tune.
+int MainMenuScreen::music_state() const { return session().music_player().state(); }
+
 void MainMenuScreen::on_menu_shown()
 {
     // Both heroes' pictures are loaded while the menu stands, so the
@@ -368,6 +370,7 @@ void MainMenuScreen::on_menu_shown()
     const auto loader = std::make_shared<gui::GameResourcesImageLoader>(resources());
     girl_hero_.create("girl_set", "hero", character_gui_path("hero"), loader);
     boy_hero_.create("boy_set", "hero", character_gui_path("hero"), loader);
+    session().music_player().set_state(MusicPlayer::menu2);
 }
 
 std::shared_ptr<BaseProgressRenderable> MainMenuScreen::make_progress_renderable()

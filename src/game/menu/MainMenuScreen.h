@@ -226,6 +226,8 @@ public:
     gui::SpotsPanel& welcome_panel() { return welcome_; }
     // No window of the menu is open: the buttons show.
     bool buttons_shown() const;
+    // The state of the session's music (MusicPlayer::State).
+    int music_state() const;
     // The current user has a game that Start offers to continue.
     bool offers_continue() const;
     bool revealed() const { return revealed_; }

@@ -365,6 +365,31 @@ TEST_F(MakeCharacter, TheNameIsCutToTwelveUnitsWithoutSplittingAPairAndAnEmptyBo
     EXPECT_EQ(wizard->player_name(), u"Unonimous");
 }
 
+TEST_F(MakeCharacter, APressIntoTheBoxAfterTheDefaultWasFilledInEmptiesItButKeepsAGivenOrTypedName)
+{
+    // A click elsewhere first (a faculty, the boy) fills in the default; the
+    // name typed after a click into the box must not follow it.
+    auto wizard = make();
+    Wizard::CharacterControl& look = wizard->character_panel();
+    look.set_position({0, 0});
+    press(look, 300, 300);
+    ASSERT_EQ(look.name_text(), u"Unonimous");
+    press(look, 15, 15);
+    EXPECT_EQ(look.name_text(), u"") << "the filled-in default makes way for the typed name";
+    look.set_name(u"Mira");
+    press(look, 300, 300);
+    press(look, 15, 15);
+    EXPECT_EQ(look.name_text(), u"Mira") << "a typed name stays for editing";
+
+    // The name of a hero given to the wizard stays too.
+    auto kept = make(u"Ivan");
+    Wizard::CharacterControl& again = kept->character_panel();
+    again.set_position({0, 0});
+    press(again, 300, 300);
+    press(again, 15, 15);
+    EXPECT_EQ(again.name_text(), u"Ivan");
+}
+
 TEST_F(MakeCharacter, TheDifficultyPanelTellsItsModeAndHidesItsTutorialBox)
 {
     Wizard::SelectDifficultLevel panel(nullptr, "root/gui/make_character/select_difficult_level");
