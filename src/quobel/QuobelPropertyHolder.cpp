@@ -62,6 +62,7 @@ math::Point2<int> QuobelPropertyHolder::get_point(const std::string& name, const
     if (!properties())
         return default_value;
     const auto v = parse_int_list(text(name, properties::pair_text(default_value.x, default_value.y), std::move(updater)));
+    register_view(name, "position");
     return v.size() >= 2 ? math::Point2<int>(v[0], v[1]) : default_value;
 }
 
@@ -71,6 +72,7 @@ math::Vector2<int> QuobelPropertyHolder::get_vector(const std::string& name, con
     if (!properties())
         return default_value;
     const auto v = parse_int_list(text(name, properties::pair_text(default_value.x, default_value.y), std::move(updater)));
+    register_view(name, "offset");
     return v.size() >= 2 ? math::Vector2<int>(v[0], v[1]) : default_value;
 }
 
@@ -82,6 +84,7 @@ math::Dimensions2<int> QuobelPropertyHolder::get_dimensions(const std::string& n
         return default_value;
     const auto v = parse_int_list(
         text(name, properties::pair_text(default_value.width, default_value.height), std::move(updater)));
+    register_view(name, "dimensions");
     return v.size() >= 2 ? math::Dimensions2<int>(v[0], v[1]) : default_value;
 }
 
