@@ -527,7 +527,7 @@ std::vector<PropertyWindow::Row> PropertyWindow::layout()
         rows.push_back(std::move(row));
         return rows.back();
     };
-    add(Kind::Title, "Properties (F9 closes)");
+    add(Kind::Title, "Properties (F9 closes; click here: other side)");
     add(Kind::Save, "[Save all]");
     add(Kind::Browse, browsing_ ? "[Hide the node list]" : "[List all nodes]");
 
@@ -630,6 +630,10 @@ void PropertyWindow::press(int, int y)
         return;
     const Row row = *hit;
     switch (row.kind) {
+    case Kind::Title:
+        on_left_ = !on_left_;
+        place_panel();
+        break;
     case Kind::Save: save(); break;
     case Kind::Browse: toggle_browse(); break;
     case Kind::Selected:
@@ -691,7 +695,7 @@ void PropertyWindow::place_panel()
     if (!panel_ || !app)
         return;
     const int width = std::min(panel_width, app->width);
-    panel_->Resize(app->width - width, 0, width, app->height);
+    panel_->Resize(on_left_ ? 0 : app->width - width, 0, width, app->height);
 }
 
 void PropertyWindow::changed()

@@ -61,7 +61,7 @@ public:
     };
 
     static constexpr int row_height = 18;
-    static constexpr int panel_width = 360;
+    static constexpr int panel_width = 340;
 
     PropertyWindow();
     ~PropertyWindow() override;
@@ -144,6 +144,7 @@ private:
     bool copying_ = false;
     bool remove_asked_ = false;
     bool browsing_ = false;
+    bool on_left_ = false;
     std::u16string filter_;
     int first_listed_ = 0;
     int first_property_ = 0;

@@ -12,7 +12,11 @@ design_mode_run() {
   [ -n "${KEEP_RUN:-}" ] || trap 'rm -rf "$dir"' EXIT
   cp -r "$inputs" "$dir/input"
   ln "$exe" "$dir/vorlane" 2>/dev/null || cp "$exe" "$dir/vorlane"
-  ln -s "$bin/packages" "$dir/packages"
+  if [ "${DESIGN_PACKAGES:-}" = loose ]; then
+    loose "$dir/packages"
+  else
+    ln -s "$bin/packages" "$dir/packages"
+  fi
   if [ "$window" = window ]; then
     cp "$bin/property_wnd.so" "$dir/property_wnd.so"
     holders=' use_visual_property_holders="true"'
