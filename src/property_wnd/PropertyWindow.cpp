@@ -454,6 +454,8 @@ void PropertyWindow::toggle_browse()
 {
     browsing_ = !browsing_;
     first_listed_ = 0;
+    if (browsing_)
+        filter_.clear();
     changed();
 }
 
@@ -653,6 +655,9 @@ void PropertyWindow::press(int, int y)
     case Kind::Remove: remove_current(); break;
     default: break;
     }
+    // The keyboard stays only while something is typed here.
+    if (editing_.empty() && !copying_)
+        release_focus();
     layout();
 }
 

@@ -480,8 +480,16 @@ bool App::over_property_window(const platform::Event& event)
         return focused != nullptr && focused->mZOrder == prop_wnd::window_z_order;
     }
     if ((m >= 0x200 && m <= 0x20D) || m == platform::msg::MouseWheel) {
-        const Kivo::Widget* under =
-            widgetManager->HitTest(widgetManager->mLastMouseX, widgetManager->mLastMouseY, nullptr, nullptr);
+        // The widgets take the message later: the point is the message's
+        // own (a wheel's is the pointer's last place).
+        int x = widgetManager->mLastMouseX;
+        int y = widgetManager->mLastMouseY;
+        if (m != platform::msg::MouseWheel) {
+            x = platform::PointX(event.lParam);
+            y = platform::PointY(event.lParam);
+            widgetManager->RemapMouse(x, y);
+        }
+        const Kivo::Widget* under = widgetManager->HitTest(x, y, nullptr, nullptr);
         return under != nullptr && under->mZOrder == prop_wnd::window_z_order;
     }
     return false;
