@@ -51,6 +51,7 @@
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
 #include "vanto/properties/PropertyValueSelecter.h"
+#include "vanto/properties/PropertyView.h"
 #include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/RectanglePropertyHolder.h"
 #include "quobel/Sound.h"
@@ -591,12 +592,14 @@ int run_game(const RunOptions& options)
 
             // Outside design mode the property files are never written back;
             // in it the town's objects offer their pick lists to the property
-            // window.
+            // window, and the holders tell it what kind of value each
+            // property holds.
             if (!design_mode) {
                 if (quobel::PropertyManagers* managers = quobel::PropertyManagers::instance())
                     managers->disable_saving();
             } else {
                 vanto::properties::make_property_value_selecters();
+                vanto::properties::make_property_view_holder();
             }
 
             VorlaneScreenSystem& screens = *app.vorlane_screen_system();
