@@ -39,6 +39,7 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "vanto/ScopeProfiler.h"
+#include "vanto/log/Channels.h"
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/DDInterface.h"
 #include "vanto/io/SharedRefs.h"
@@ -409,6 +410,10 @@ void TasksSceneObject::activate_task_set(const std::string& name)
     if (!name.empty()) {
         on_start_pending_ = true;
         task_set_history_.push_back({name, 0.0f, -1});
+        if (const properties::PropertyManager* level = quobel::PropertyManagers::find_by_id(scene_name());
+            level != nullptr && level->find(sets_path() + "/" + name) == nullptr &&
+            level->find(sets_path() + "/" + name + "/tasks") == nullptr)
+            vanto::warning_log().line() << "tasks: the level has no task set \"" << name << "\"" << std::endl;
         set_holder_ = make_holder(sets_path() + "/" + name + "/tasks");
         if (set_holder_) {
             set_holder_->text("tasks", "",
@@ -439,8 +444,11 @@ void TasksSceneObject::read_task_list(const std::string& text)
     const std::string set = current_task_set();
     for (const std::string& id : split_list(text)) {
         std::shared_ptr<BaseTaskSceneObject> task = create_task(set, id);
-        if (!task)
+        if (!task) {
+            vanto::warning_log().line() << "tasks: the task set \"" << set << "\" names the task \"" << id
+                                        << "\", which is no kind of task; it is left out" << std::endl;
             continue;
+        }
         if (scene())
             scene()->add_object(task);
         tasks_.push_back(task);

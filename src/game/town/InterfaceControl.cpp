@@ -36,6 +36,7 @@
 #include "game_framework/screens/GameScreenSystem.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Skin.h"
+#include "quobel/ContentNumbers.h"
 
 #include <algorithm>
 #include <sstream>
@@ -383,7 +384,7 @@ void CurrentTaskControl::update(float dt)
         return;
     }
     scroll_accumulator_ += scroll_speed_ * dt;
-    const int step = static_cast<int>(scroll_accumulator_);
+    const int step = quobel::content_position(scroll_accumulator_, node_, "scroll_offset_k");
     if (step < 1)
         return;
     scroll_accumulator_ -= static_cast<float>(step);

@@ -65,7 +65,9 @@ std::shared_ptr<Kivo::MemoryImage> make_outline(Kivo::Image& source, const Kivo:
                                                 math::Point2<int>* offset = nullptr);
 
 // Writes the image as a 32-bit PNG file, creating the folders of the path;
-// false when it could not be written.
+// false when it could not be written.  The file is written whole under
+// path + ".tmp", always made new, and then renamed into place, so a link at
+// either name is replaced, never followed.
 bool save_png(const std::string& path, Kivo::Image& image);
 
 } // namespace vanto::quobel_game

@@ -743,6 +743,38 @@ struct ShortData : subject_test::FakeSubjectData {
     }
 };
 
+// Subject data whose variants lack the first and third colour slots, and
+// that keeps the slot every "Set as default" writes.
+struct OddSlotData : subject_test::FakeSubjectData {
+    PartColors default_colors(const std::string& part, std::uint32_t variant, std::uint32_t preset) const override
+    {
+        return preset == 1 || preset == 3 ? FakeSubjectData::default_colors(part, variant, preset) : PartColors{};
+    }
+    void set_default_colors(const std::string&, std::uint32_t, std::uint32_t preset, const PartColors&) override
+    {
+        written.push_back(preset);
+    }
+    std::vector<std::uint32_t> written;
+};
+
+TEST_F(Home, SetAsDefaultWritesTheSlotTheOfferedListStandsFor)
+{
+    auto data = std::make_shared<OddSlotData>();
+    provider.provider->data = data;
+    open();
+    auto& g = groups();
+    g.on_group_clicked("okno");
+    g.on_part_clicked("okno_1");
+    ColorCustomizerControl& customizer = home->repair().customizer();
+    ASSERT_EQ(customizer.color_sets().size(), 2u);
+    for (const auto& [offered, slot] : {std::pair{0u, 1u}, std::pair{1u, 3u}}) {
+        customizer.select_set(offered);
+        g.on_set_default_clicked();
+        ASSERT_FALSE(data->written.empty());
+        EXPECT_EQ(data->written.back(), slot) << "offered list " << offered;
+    }
+}
+
 TEST_F(Home, TwoSlotsAndColourListsOfOtherLengthsStayInBounds)
 {
     provider.provider->data = std::make_shared<ShortData>();

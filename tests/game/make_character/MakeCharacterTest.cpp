@@ -48,6 +48,21 @@ public:
     }
 };
 
+// Subject data whose variants lack the first and third colour slots, and
+// that keeps the slot every "Set as default" writes.
+class OddSlotData : public subject_test::FakeSubjectData {
+public:
+    PartColors default_colors(const std::string& part, std::uint32_t variant, std::uint32_t preset) const override
+    {
+        return preset == 1 || preset == 3 ? FakeSubjectData::default_colors(part, variant, preset) : PartColors{};
+    }
+    void set_default_colors(const std::string&, std::uint32_t, std::uint32_t preset, const PartColors&) override
+    {
+        written.push_back(preset);
+    }
+    std::vector<std::uint32_t> written;
+};
+
 struct MakeCharacter : spot_test::SpotFixture {
     subject_test::ProviderScope subjects;
     CharacterImageSetBuilder saved_builder;
@@ -365,6 +380,31 @@ TEST_F(MakeCharacter, TheNameIsCutToTwelveUnitsWithoutSplittingAPairAndAnEmptyBo
     EXPECT_EQ(wizard->player_name(), u"Unonimous");
 }
 
+TEST_F(MakeCharacter, APressIntoTheBoxAfterTheDefaultWasFilledInEmptiesItButKeepsAGivenOrTypedName)
+{
+    // A click elsewhere first (a faculty, the boy) fills in the default; the
+    // name typed after a click into the box must not follow it.
+    auto wizard = make();
+    Wizard::CharacterControl& look = wizard->character_panel();
+    look.set_position({0, 0});
+    press(look, 300, 300);
+    ASSERT_EQ(look.name_text(), u"Unonimous");
+    press(look, 15, 15);
+    EXPECT_EQ(look.name_text(), u"") << "the filled-in default makes way for the typed name";
+    look.set_name(u"Mira");
+    press(look, 300, 300);
+    press(look, 15, 15);
+    EXPECT_EQ(look.name_text(), u"Mira") << "a typed name stays for editing";
+
+    // The name of a hero given to the wizard stays too.
+    auto kept = make(u"Ivan");
+    Wizard::CharacterControl& again = kept->character_panel();
+    again.set_position({0, 0});
+    press(again, 300, 300);
+    press(again, 15, 15);
+    EXPECT_EQ(again.name_text(), u"Ivan");
+}
+
 TEST_F(MakeCharacter, TheDifficultyPanelTellsItsModeAndHidesItsTutorialBox)
 {
     Wizard::SelectDifficultLevel panel(nullptr, "root/gui/make_character/select_difficult_level");
@@ -441,6 +481,23 @@ TEST_F(MakeCharacter, OnlyTheColourSlotsThereAreAreOffered)
     wizard->colorize_complete();
     run(*wizard, 1.0f);
     EXPECT_EQ(wizard->state(), State::choosing);
+}
+
+TEST_F(MakeCharacter, SetAsDefaultWritesTheSlotTheOfferedListStandsFor)
+{
+    auto data = std::make_shared<OddSlotData>();
+    subjects.provider->data = data;
+    subjects.provider->data->add_part("head", {1});
+    subjects.provider->data->add_part("body", {2});
+    auto wizard = make(u"", "boy_set");
+    wizard->colorize();
+    ASSERT_EQ(wizard->customizer().color_sets().size(), 2u);
+    for (const auto& [offered, slot] : {std::pair{0u, 1u}, std::pair{1u, 3u}}) {
+        wizard->customizer().select_set(offered);
+        wizard->set_color_default();
+        ASSERT_FALSE(data->written.empty());
+        EXPECT_EQ(data->written.back(), slot) << "offered list " << offered;
+    }
 }
 
 TEST_F(MakeCharacter, AnEventNoControlHandledEndsAtTheWizard)

@@ -249,6 +249,7 @@ void HomeScreenControl::RepairControl::GroupsControl::on_part_clicked(const std:
     ColorCustomizerControl& customizer = repair_.customizer();
     customizer.clear_colors();
     // Only the slots the variant has are offered.
+    offered_slots_.clear();
     bool first = true;
     for (std::uint32_t slot = 0; slot < preset_slots; ++slot) {
         const PartColors defaults = picture->get_default_colors(part, static_cast<std::uint32_t>(variant), slot);
@@ -258,6 +259,7 @@ void HomeScreenControl::RepairControl::GroupsControl::on_part_clicked(const std:
         for (const PartColor& color : defaults)
             entries.push_back({"", color});
         customizer.set_colors(entries, first);
+        offered_slots_.push_back(slot);
         first = false;
     }
     ColorEntries current;
@@ -326,13 +328,16 @@ void HomeScreenControl::RepairControl::GroupsControl::on_set_default_clicked()
 {
     SubjectImage* picture = room();
     ColorCustomizerControl& customizer = repair_.customizer();
-    if (picture == nullptr || current_part_.empty() || current_set_ < 0 || customizer.current_set() < 0)
+    // The customizer's set is an index in the offered list, not the slot.
+    const int offered = customizer.current_set();
+    if (picture == nullptr || current_part_.empty() || current_set_ < 0 || offered < 0 ||
+        static_cast<std::size_t>(offered) >= offered_slots_.size())
         return;
     PartColors colors;
     for (const ColorEntry& entry : customizer.colors)
         colors.push_back(entry.color);
     picture->set_default_colors(current_part_, static_cast<std::uint32_t>(current_set_),
-                                static_cast<std::uint32_t>(customizer.current_set()), colors);
+                                offered_slots_[static_cast<std::size_t>(offered)], colors);
     on_part_clicked(current_part_ + "_" + std::to_string(current_set_ + 1));
 }
 

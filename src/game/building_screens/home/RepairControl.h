@@ -100,6 +100,8 @@ private:
     std::string current_part_;
     int current_set_ = -1;
     int previous_set_ = -1;
+    // The colour slot of each list the customizer offers, in its order.
+    std::vector<std::uint32_t> offered_slots_;
     PartColors part_colors_;
     gui::ButtonWithSpots apply_button_;
     gui::ButtonWithSpots cancel_button_;
