@@ -354,7 +354,7 @@ void play_windows(PictureScene& scene, const std::string& path)
     for (const char* name : {"gui/windows/stats/background", "gui/windows/task_window"})
         scene.images[name] = picture(values.get_point("back_size", {600, 400}));
     scene.set_day(static_cast<std::uint32_t>(values.get_int("day", 0)));
-    scene.hero()->high_score_place = values.get_int("high_score_place", -1);
+    scene.hero()->last_high_score_place = values.get_int("high_score_place", -1);
     if (auto* game = dynamic_cast<Game*>(scene.game()))
         game->play_time = values.get_float("play_time", 0.0f);
 
@@ -579,13 +579,13 @@ void play_home(PictureScene& scene, HeroSceneObject& hero)
             break;
         for (std::size_t i = 0; i < items.size() && i < 16; ++i) {
             hero.set_money(0.0f);
-            home->upgrade().buy(items[i]);
+            home->upgrade().on_item_clicked(items[i]);
             hero.set_money(1e9f);
-            home->upgrade().buy(items[i]);
+            home->upgrade().on_item_clicked(items[i]);
             step();
         }
     }
-    home->upgrade().buy("no such item");
+    home->upgrade().on_item_clicked("no such item");
     home->on_draw(g);
     home->close_panels();
     home->on_upgrade_clicked();

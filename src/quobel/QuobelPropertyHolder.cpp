@@ -63,6 +63,7 @@ math::Point2<int> QuobelPropertyHolder::get_point(const std::string& name, const
     if (!properties())
         return default_value;
     const auto v = parse_int_list(text(name, properties::pair_text(default_value.x, default_value.y), std::move(updater)));
+    register_view(name, "position");
     if (v.size() < 2)
         return default_value;
     return math::Point2<int>(content_position(v[0], PropertyHolder::name(), name),
@@ -75,6 +76,7 @@ math::Vector2<int> QuobelPropertyHolder::get_vector(const std::string& name, con
     if (!properties())
         return default_value;
     const auto v = parse_int_list(text(name, properties::pair_text(default_value.x, default_value.y), std::move(updater)));
+    register_view(name, "offset");
     if (v.size() < 2)
         return default_value;
     return math::Vector2<int>(content_position(v[0], PropertyHolder::name(), name),
@@ -89,6 +91,7 @@ math::Dimensions2<int> QuobelPropertyHolder::get_dimensions(const std::string& n
         return default_value;
     const auto v = parse_int_list(
         text(name, properties::pair_text(default_value.width, default_value.height), std::move(updater)));
+    register_view(name, "dimensions");
     if (v.size() < 2)
         return default_value;
     return math::Dimensions2<int>(content_position(v[0], PropertyHolder::name(), name),

@@ -1,12 +1,14 @@
 #include "framework/sound/SoundReaders.h"
 
+#include "platform/audio/MusicDecoder.h"
+#include "platform/audio/VorbisReader.h"
 #include "platform/files/File.h"
 #include "platform/files/FileSystem.h"
-#include "platform/audio/VorbisReader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace Kivo {
@@ -122,6 +124,42 @@ bool ReadWavSound(SoundSource& source, PcmTarget& target, const SourceTimeFuncti
             return false;
     }
     return false;
+}
+
+bool ReadMp3Sound(SoundSource& source, PcmTarget& target)
+{
+    std::int64_t size = source.Size() - source.Tell();
+    if (size <= 0 || std::uint64_t(size) > std::numeric_limits<std::size_t>::max() / 2)
+        return false;
+    std::vector<std::uint8_t> file(static_cast<std::size_t>(size));
+    if (!ReadExact(source, file.data(), file.size()))
+        return false;
+    std::unique_ptr<platform::MusicDecoder> decoder = platform::OpenMp3Decoder(file.data(), file.size());
+    if (!decoder)
+        return false;
+    platform::PcmFormat format;
+    format.channels = static_cast<std::uint16_t>(decoder->Channels());
+    format.samplesPerSecond = decoder->Rate();
+    format.bitsPerSample = 16;
+    const std::uint64_t frames = decoder->LengthFrames();
+    const std::uint64_t bytes = frames * format.BlockAlign();
+    if (!format.IsValid() || frames == 0 || bytes > std::numeric_limits<std::uint32_t>::max())
+        return false;
+    std::uint8_t* out = target.Allocate(format, static_cast<std::uint32_t>(bytes));
+    if (!out)
+        return false;
+    // Frames the stream turns out not to hold stay silent.
+    std::uint64_t done = 0;
+    std::vector<std::int16_t> block(4096 * std::size_t(format.channels));
+    while (done < frames) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(4096, frames - done));
+        std::size_t got = decoder->Read(block.data(), want);
+        if (got == 0)
+            break;
+        std::memcpy(out + done * format.BlockAlign(), block.data(), got * format.BlockAlign());
+        done += got;
+    }
+    return target.Commit();
 }
 
 bool ReadOggSound(SoundSource& source, PcmTarget& target)

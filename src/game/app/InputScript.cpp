@@ -40,7 +40,7 @@ bool read_key(const std::string& word, std::uint32_t& key)
         {"escape", platform::vk::Escape}, {"enter", platform::vk::Return}, {"space", platform::vk::Space},
         {"ctrl", platform::vk::Control},  {"shift", platform::vk::Shift},  {"tab", platform::vk::Tab},
         {"backspace", platform::vk::Back}, {"left", platform::vk::Left},   {"right", platform::vk::Right},
-        {"up", platform::vk::Up},         {"down", platform::vk::Down},
+        {"up", platform::vk::Up},         {"down", platform::vk::Down},     {"f9", platform::vk::F1 + 8},
     };
     for (const auto& name : names) {
         if (word == name.word) {

@@ -51,11 +51,13 @@
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
 #include "vanto/properties/PropertyValueSelecter.h"
+#include "vanto/properties/PropertyView.h"
 #include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/RectanglePropertyHolder.h"
 #include "quobel/Sound.h"
 #include "quobel/gui/BasicScreen.h"
 #include "quobel/gui/Skin.h"
+#include "vanto/ScopeProfiler.h"
 #include "vanto/log/Channels.h"
 #include "vanto/log/LogLevels.h"
 
@@ -533,6 +535,13 @@ int run_game(const RunOptions& options)
         quobel::set_app_dt(0.01f);
 
         app.load_configuration();
+        // Where the cheat keys work, the profiler measures from here on, so
+        // that "P" writes the run's report; off otherwise, where a scope
+        // costs nothing.
+        struct ProfilerOn {
+            explicit ProfilerOn(bool on) { vanto::enable_profile_report(on); }
+            ~ProfilerOn() { vanto::enable_profile_report(false); }
+        } profiler_on(cheat_enabled_value.value());
         app.windowedRequested = !option_full_screen();
         app.processUnfixed = !quobel::app_dt_fixed;
         // A script's "tutorial off" holds for the games of this run only.
@@ -583,12 +592,14 @@ int run_game(const RunOptions& options)
 
             // Outside design mode the property files are never written back;
             // in it the town's objects offer their pick lists to the property
-            // window.
+            // window, and the holders tell it what kind of value each
+            // property holds.
             if (!design_mode) {
                 if (quobel::PropertyManagers* managers = quobel::PropertyManagers::instance())
                     managers->disable_saving();
             } else {
                 vanto::properties::make_property_value_selecters();
+                vanto::properties::make_property_view_holder();
             }
 
             VorlaneScreenSystem& screens = *app.vorlane_screen_system();

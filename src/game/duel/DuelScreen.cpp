@@ -535,21 +535,21 @@ void DuelScreenControl2::set_hero_magic_units(float value)
         hero()->params.magic_units = value;
 }
 
-std::int64_t DuelScreenControl2::hero_money() const
+float DuelScreenControl2::hero_money() const
 {
-    return hero() ? static_cast<std::int64_t>(hero()->params.money) : 0;
+    return hero() ? hero()->params.money : 0.0f;
 }
 
-void DuelScreenControl2::set_hero_money(std::int64_t value)
+void DuelScreenControl2::set_hero_money(float value)
 {
     if (hero())
-        hero()->params.money = static_cast<float>(value);
+        hero()->params.money = value;
 }
 
-void DuelScreenControl2::add_total_earned(std::int64_t value)
+void DuelScreenControl2::add_total_earned(float value)
 {
     if (hero())
-        hero()->params.money_earned += static_cast<float>(value);
+        hero()->params.money_earned += value;
 }
 
 // ---- the round host ----------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include "game/app/Options.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/design/ValueSelecters.h"
+#include "game/duel/DuelOpponentsSceneObject.h"
+#include "game/duel/DuelScreen.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/ControlMovers.h"
 #include "game/interface/Helpers.h"
@@ -526,6 +528,8 @@ bool TasksSceneObject::map_quiet() const
     if (s != nullptr && !s->visited_building().empty())
         return false;
     if (s != nullptr && s->hero() && s->hero()->night_report)
+        return false;
+    if (s != nullptr && s->duel_opponents() && s->duel_opponents()->duel_screen())
         return false;
     return !tasks_screen_ && !tasks_screen_due_;
 }

@@ -572,7 +572,7 @@ void InterfaceControl::clear_stat_spend_preview(const std::string& stat)
     }
 }
 
-math::Point2<int> InterfaceControl::spend_effect_position(const std::string& stat) const
+math::Point2<int> InterfaceControl::stat_bar_end_point(const std::string& stat) const
 {
     const StatValueControl* bar = stat_bar(stat);
     if (bar == nullptr)
@@ -581,7 +581,7 @@ math::Point2<int> InterfaceControl::spend_effect_position(const std::string& sta
     return {bar->end_point().x + bar->position().x + at.x, bar->end_point().y + bar->position().y + at.y};
 }
 
-math::Point2<int> InterfaceControl::get_effect_position(const std::string& stat) const
+math::Point2<int> InterfaceControl::stat_icon_point(const std::string& stat) const
 {
     const StatValueControl* bar = stat_bar(stat);
     if (bar == nullptr)
