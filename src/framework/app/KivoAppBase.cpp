@@ -22,7 +22,9 @@
 #include "framework/sound/SoundInstance.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/util/MTRand.h"
+#include "framework/util/PathUtil.h"
 #include "platform/files/File.h"
+#include "platform/files/FileSystem.h"
 #include "framework/widgets/Dialog.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
@@ -31,6 +33,7 @@
 #include "platform/files/Folders.h"
 #include "platform/system/SettingsStore.h"
 #include "platform/system/HostLog.h"
+#include "platform/system/VersionNote.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/Url.h"
 #include "platform/audio/AudioDevice.h"
@@ -211,6 +214,15 @@ void KivoAppBase::Init() {
   if (shutdown) return;
   InitHook();
   ReadFromRegistry();
+  // Demos, screenshots, the image dump and the music cache go to the
+  // user's data folder, below the company's and the product's names.
+  if (const std::string root = platform::UserDataFolder(); !root.empty()) {
+    std::string folder = root + "/";
+    for (const std::string* part : {&companyName, &productName})
+      if (!part->empty()) folder += *part + "/";
+    platform::MakeFolders(folder);
+    SetAppDataFolder(folder);
+  }
   demoFileName = MakeDemoPathAbsolute(demoFileName);
   if (!commandLineParsed) ParseCommandLine();
   if (shutdown) return;
@@ -504,9 +516,9 @@ void KivoAppBase::URLOpenSucceeded(const std::string&) {
   if (quitAfterUrl) Shutdown();
 }
 
-std::string KivoAppBase::GetProductVersion(const std::string&) {
-  // Executables here carry no version resource.
-  return {};
+std::string KivoAppBase::GetProductVersion(const std::string& path) {
+  // The version the build stamped into the executable's file.
+  return platform::ReadProductVersionNote(path);
 }
 
 double KivoAppBase::GetLoadingThreadProgress() {

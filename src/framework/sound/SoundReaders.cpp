@@ -1,8 +1,9 @@
 #include "framework/sound/SoundReaders.h"
 
-#include "platform/files/File.h"
 #include "platform/audio/MusicDecoder.h"
 #include "platform/audio/VorbisReader.h"
+#include "platform/files/File.h"
+#include "platform/files/FileSystem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -293,6 +294,25 @@ void PutWavStart(std::vector<std::uint8_t>& b, std::uint32_t riffSize, const pla
     Put16(b, format.bitsPerSample);
 }
 
+// A cached copy is written whole under path + ".tmp", always a new file
+// (whatever stood under that name, a symbolic link too, is removed first and
+// never followed), and then renamed over path.
+bool OpenNewTemporary(platform::File& file, const std::string& path)
+{
+    const std::string temporary = path + ".tmp";
+    return platform::MakeRoomForNewFile(temporary) && file.Open(temporary, platform::OpenMode::WriteCreateNew);
+}
+
+bool PutTemporaryInPlace(platform::File& file, const std::string& path, bool written)
+{
+    const std::string temporary = path + ".tmp";
+    written = file.Close() && written;
+    if (written && platform::ReplaceFile(temporary, path))
+        return true;
+    platform::DeleteFile(temporary);
+    return false;
+}
+
 } // namespace
 
 bool WriteCachedWav(const std::string& path, const platform::PcmFormat& format, const std::uint8_t* data,
@@ -316,7 +336,7 @@ bool WriteCachedWav(const std::string& path, const platform::PcmFormat& format, 
     Put32(header, bytes);
 
     platform::File file;
-    if (!file.Open(path, platform::OpenMode::WriteCreateAlways))
+    if (!OpenNewTemporary(file, path))
         return false;
     bool ok = file.Write(header.data(), header.size()) == static_cast<std::int64_t>(header.size());
     // Scrambled a piece at a time, so the sound's own data is never changed.
@@ -328,7 +348,7 @@ bool WriteCachedWav(const std::string& path, const platform::PcmFormat& format, 
         ok = file.Write(piece, n) == n;
         at += n;
     }
-    return file.Close() && ok;
+    return PutTemporaryInPlace(file, path, ok);
 }
 
 bool WritePlainWav(const std::string& path, const platform::PcmFormat& format, const std::uint8_t* data,
@@ -341,11 +361,11 @@ bool WritePlainWav(const std::string& path, const platform::PcmFormat& format, c
     PutId(header, "data");
     Put32(header, bytes);
     platform::File file;
-    if (!file.Open(path, platform::OpenMode::WriteCreateAlways))
+    if (!OpenNewTemporary(file, path))
         return false;
     bool ok = file.Write(header.data(), header.size()) == static_cast<std::int64_t>(header.size()) &&
               file.Write(data, bytes) == bytes;
-    return file.Close() && ok;
+    return PutTemporaryInPlace(file, path, ok);
 }
 
 } // namespace Kivo
