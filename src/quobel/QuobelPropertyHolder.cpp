@@ -1,6 +1,7 @@
 #include "quobel/QuobelPropertyHolder.h"
 
 #include "vanto/properties/ValueText.h"
+#include "quobel/ContentNumbers.h"
 #include "quobel/PropertyManagers.h"
 
 #include <stdexcept>
@@ -63,7 +64,10 @@ math::Point2<int> QuobelPropertyHolder::get_point(const std::string& name, const
         return default_value;
     const auto v = parse_int_list(text(name, properties::pair_text(default_value.x, default_value.y), std::move(updater)));
     register_view(name, "position");
-    return v.size() >= 2 ? math::Point2<int>(v[0], v[1]) : default_value;
+    if (v.size() < 2)
+        return default_value;
+    return math::Point2<int>(content_position(v[0], PropertyHolder::name(), name),
+               content_position(v[1], PropertyHolder::name(), name));
 }
 
 math::Vector2<int> QuobelPropertyHolder::get_vector(const std::string& name, const math::Vector2<int>& default_value,
@@ -73,7 +77,10 @@ math::Vector2<int> QuobelPropertyHolder::get_vector(const std::string& name, con
         return default_value;
     const auto v = parse_int_list(text(name, properties::pair_text(default_value.x, default_value.y), std::move(updater)));
     register_view(name, "offset");
-    return v.size() >= 2 ? math::Vector2<int>(v[0], v[1]) : default_value;
+    if (v.size() < 2)
+        return default_value;
+    return math::Vector2<int>(content_position(v[0], PropertyHolder::name(), name),
+               content_position(v[1], PropertyHolder::name(), name));
 }
 
 math::Dimensions2<int> QuobelPropertyHolder::get_dimensions(const std::string& name,
@@ -85,7 +92,10 @@ math::Dimensions2<int> QuobelPropertyHolder::get_dimensions(const std::string& n
     const auto v = parse_int_list(
         text(name, properties::pair_text(default_value.width, default_value.height), std::move(updater)));
     register_view(name, "dimensions");
-    return v.size() >= 2 ? math::Dimensions2<int>(v[0], v[1]) : default_value;
+    if (v.size() < 2)
+        return default_value;
+    return math::Dimensions2<int>(content_position(v[0], PropertyHolder::name(), name),
+               content_position(v[1], PropertyHolder::name(), name));
 }
 
 Kivo::Color QuobelPropertyHolder::get_color(const std::string& name, const Kivo::Color& default_value,

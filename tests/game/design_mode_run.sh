@@ -22,11 +22,12 @@ design_mode_run() {
     holders=' use_visual_property_holders="true"'
   fi
   mkdir -p "$dir/config" "$dir/home"
+  # DESIGN_MODE_DEBUG adds attributes to the debug settings.
   cat >"$dir/config/config.cfg.xml" <<XML
 <?xml version="1.0" encoding="windows-1251"?>
 <root>
   <app dt="0.01" dt_fixed="true" mouse_hover_time="-1" save_window_pos="false"$holders/>
-  <debug show_logo="false" design_mode="true" pause_on_lost_focus="false"/>
+  <debug show_logo="false" design_mode="true" pause_on_lost_focus="false" ${DESIGN_MODE_DEBUG:-}/>
 </root>
 XML
   export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/home/config" XDG_DATA_HOME="$dir/home/data" XDG_RUNTIME_DIR="$dir/home"

@@ -6,6 +6,8 @@
 #include "framework/graphics/IntConvert.h"
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
+#include "game/scene/SceneResources.h"
+#include "game_framework/resources/ResourcesLoader.h"
 #include "game/app/Options.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
@@ -155,6 +157,10 @@ MainBuildingScreenControl::~MainBuildingScreenControl()
     if (preview_shown_)
         clear_previews();
     if (list_screen_) {
+        // The building's animation goes back to the scene's loader.
+        if (scene_ != nullptr && scene_->resources())
+            if (const std::shared_ptr<ResourcesLoader>& loader = scene_->resources()->loader())
+                loader->load(animation_prefix + list_screen_->building_name());
         list_screen_->close_callback = nullptr;
         list_screen_->message_callback = nullptr;
         list_screen_->show_go_sleep_callback = nullptr;

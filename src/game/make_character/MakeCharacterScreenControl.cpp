@@ -499,10 +499,16 @@ quobel::HandleResult MakeCharacterScreenControl::CharacterControl::handle(const 
     const bool inside_box =
         at.x >= left && at.x < left + name_box_->mWidth && at.y >= top && at.y < top + name_box_->mHeight;
     if (!inside_box) {
-        if (name_box_->text().empty())
+        if (name_box_->text().empty()) {
             set_name(default_player_name);
+            default_filled_ = true;
+        }
         if (name_box_->mWidgetManager != nullptr)
             name_box_->mWidgetManager->SetFocus(nullptr);
+    } else if (default_filled_) {
+        default_filled_ = false;
+        if (name_box_->text() == default_player_name)
+            set_name(u"");
     }
     return quobel::HandleResult(false);
 }
@@ -816,11 +822,12 @@ void MakeCharacterScreenControl::set_mode_tooltip(const std::string& mode)
 
 void MakeCharacterScreenControl::show_prompt()
 {
-    // The box's frame and buttons are the skin's, as every message box's.
+    // The box's pictures and fonts are the game resources', as the rest of
+    // the wizard's.
     confirm_box_ = std::make_shared<gui::MessageBoxControl>();
     confirm_box_->set_text_param("text", skin_text("root/common/@confirm_hardcore_no_tutorial"));
     confirm_box_->load_layout("root/gui/message_box/confirm_hardcore_no_tutorial", common_property_manager_id,
-                              "yes; no", make_town_box_image_loader(nullptr), make_town_box_font_loader(nullptr), true);
+                              "yes; no", gui::make_image_loader(resources_), gui::make_font_loader(resources_), true);
     confirm_box_->set_dimensions(confirm_box_->box_dimensions());
     const math::Dimensions2<int> screen = layout_size();
     const math::Dimensions2<int> size = confirm_box_->dimensions();

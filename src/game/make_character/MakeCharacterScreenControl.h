@@ -127,7 +127,10 @@ public:
         void set_buttons_visible(bool visible);
 
         // Only presses reach the panel: a press outside the name box fills
-        // an empty box with the default name and drops the keyboard focus.
+        // an empty box with the default name and drops the keyboard focus;
+        // a press inside the box while it still shows that filled-in
+        // default empties it, so the name typed next replaces the default
+        // instead of following it.
         quobel::AcceptResult accepts(const quobel::events::Event& event) override;
         quobel::HandleResult handle(const quobel::events::Event& event) override;
         void on_draw(Kivo::Graphics& graphics) override;
@@ -170,6 +173,7 @@ public:
         int max_chars_ = 12;
         gui::SpotsPanel title_;
         int presses_ = 0;
+        bool default_filled_ = false;
     };
 
     // Casual and hardcore; one click chooses.  A hidden tutorial check box

@@ -372,7 +372,7 @@ void MainMenuScreen::on_focus_gained()
     update_welcome();
 }
 
-void MainMenuScreen::reveal_menu()
+void MainMenuScreen::on_logo_finished()
 {
     revealed_ = true;
     showing_ = std::make_shared<MenuShowingControl>(control());
@@ -382,16 +382,19 @@ void MainMenuScreen::reveal_menu()
 // The first menu keeps the silence the start-up leaves: the in-game playlist
 // is shuffled to avoid the tune heard before it, and the towns' random days
 // follow that draw.  Back from a game the menu plays its tune.
-void MainMenuScreen::on_background_shown()
+int MainMenuScreen::music_state() const { return session().music_player().state(); }
+
+void MainMenuScreen::on_menu_shown()
 {
     // Both heroes' pictures are loaded while the menu stands, so the
     // wizard opens on pictures already in memory.
     const auto loader = std::make_shared<gui::GameResourcesImageLoader>(resources());
     girl_hero_.create("girl_set", "hero", character_gui_path("hero"), loader);
     boy_hero_.create("boy_set", "hero", character_gui_path("hero"), loader);
+    session().music_player().set_state(MusicPlayer::menu2);
 }
 
-std::shared_ptr<BaseProgressRenderable> MainMenuScreen::create_progress_renderable()
+std::shared_ptr<BaseProgressRenderable> MainMenuScreen::make_progress_renderable()
 {
     return create_loading_progress_renderable();
 }

@@ -24,6 +24,7 @@
 #include "quobel/animation/A3dModel.h"
 #include "quobel/gui/Skin.h"
 #include "vanto/ScopeProfiler.h"
+#include "vanto/util/Text.h"
 #include "vanto/properties/ValueUpdater.h"
 
 #include <limits>
@@ -106,7 +107,7 @@ void SpendMoneyTaskSceneObject::write(io::OStream& stream) const
 
 void SpendMoneyTaskSceneObject::read(io::IStream& stream)
 {
-    const std::uint32_t v = read_version(stream, version);
+    const std::uint32_t v = read_untested_version(stream);
     if (!stream.good())
         return;
     BaseTaskSceneObject::read(stream);
@@ -220,7 +221,7 @@ void SpendMoneyTaskSceneObject::on_action(const logic::BaseAction& action)
 std::u16string SpendMoneyTaskSceneObject::description() const
 {
     quobel::Skin::Replacements params;
-    params[u"%money%"] = widen(std::to_string(static_cast<std::uint32_t>(need_spend)));
+    vanto::set_text_param_uint(params, u"%money%", static_cast<std::uint32_t>(need_spend));
     params[u"%building_name%"] = building_display_names(buildings);
     return skin_format("root/tasks/@spend_money", params);
 }

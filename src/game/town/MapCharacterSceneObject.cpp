@@ -10,6 +10,7 @@
 #include "game/interface/Helpers.h"
 #include "game/interface/TownBox.h"
 #include "game/scene/Scene.h"
+#include "game/town/MapObjects.h"
 #include "game/town/SceneObjectRenderable.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
@@ -173,6 +174,8 @@ void MapCharacterSceneObject::set_skill_course_goal(const std::string& group, co
 {
     course_group = group;
     course_name = course;
+    if (Scene* town = map(); town && town->skill_courses())
+        town->skill_courses()->set_enabled(group, course, true);
 }
 
 void MapCharacterSceneObject::activate()
@@ -327,6 +330,7 @@ void MapCharacterSceneObject::on_custom_action(const logic::BaseAction& action)
     if (destination.empty())
         return;
     hero->walker.set_target(destination, instantly);
+    show_walk_spend_previews(*town, destination);
 }
 
 void MapCharacterSceneObject::on_update(float dt)

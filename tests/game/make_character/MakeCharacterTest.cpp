@@ -14,7 +14,12 @@
 #include "game/subject/FakeSubjectData.h"
 #include "game/subject/SubjectImage.h"
 #include "game_framework/gui/SpotTestSupport.h"
+#include "game_framework/resources/GameResources.h"
 #include "game_framework/screens/MessageBoxControl.h"
+#include "game_framework/screens/SpotsPanel.h"
+#include "game_framework/resources/FakeResourceLoaders.h"
+#include "platform/ScratchFolder.h"
+#include "platform/files/Folders.h"
 #include "quobel/gui/CheckSlide.h"
 #include "quobel/gui/EditBox.h"
 #include "quobel/gui/Events.h"
@@ -197,6 +202,37 @@ TEST_F(MakeCharacter, ThePromptComesWhenTheModeAndTheTutorialHistoryDisagree)
     }
 }
 
+TEST_F(MakeCharacter, TheTutorialPromptTakesItsPictureFromTheGameResources)
+{
+    platform_test::ScratchFolder scratch;
+    const std::string before = platform::CurrentDirectory();
+    ASSERT_TRUE(platform::SetCurrentDirectory(scratch.path()));
+    ASSERT_TRUE(platform_test::WriteFileBytes(scratch / "data/gui/message_box/panel.png", ""));
+    auto resources = std::make_shared<vanto::quobel_game::GameResources>(
+        "data", "data_en", "fonts", "gui", "sounds", std::make_shared<resources_test::FakeLoaders>());
+    resources->load();
+    resources->load_all();
+    const std::string box = "root/gui/message_box/confirm_hardcore_no_tutorial/back_panel";
+    set_layout(box, "spots", "image");
+    set_layout(box + "/image", "image", "message_box/panel");
+    {
+        Wizard w(resources, u"Ann", "", false);
+        w.next();
+        run(w, 1.0f);
+        w.difficulty_panel()->choose_mode(1);
+        run(w, 1.0f);
+        ASSERT_NE(w.confirm_box(), nullptr);
+        const vanto::quobel_game::gui::SpotsPanelImageSpot* panel = nullptr;
+        for (const auto& spot : w.confirm_box()->panel().spots())
+            if (const auto* image = dynamic_cast<const vanto::quobel_game::gui::SpotsPanelImageSpot*>(spot.get()))
+                panel = image;
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(resources->get_image("message_box/panel"), nullptr);
+        EXPECT_EQ(panel->image(), resources->get_image("message_box/panel"));
+    }
+    platform::SetCurrentDirectory(before);
+}
+
 TEST_F(MakeCharacter, TheBackdropFadesInOverASecondAndOutWithinAFifth)
 {
     auto wizard = make();
@@ -342,6 +378,31 @@ TEST_F(MakeCharacter, TheNameIsCutToTwelveUnitsWithoutSplittingAPairAndAnEmptyBo
 
     wizard->next();
     EXPECT_EQ(wizard->player_name(), u"Unonimous");
+}
+
+TEST_F(MakeCharacter, APressIntoTheBoxAfterTheDefaultWasFilledInEmptiesItButKeepsAGivenOrTypedName)
+{
+    // A click elsewhere first (a faculty, the boy) fills in the default; the
+    // name typed after a click into the box must not follow it.
+    auto wizard = make();
+    Wizard::CharacterControl& look = wizard->character_panel();
+    look.set_position({0, 0});
+    press(look, 300, 300);
+    ASSERT_EQ(look.name_text(), u"Unonimous");
+    press(look, 15, 15);
+    EXPECT_EQ(look.name_text(), u"") << "the filled-in default makes way for the typed name";
+    look.set_name(u"Mira");
+    press(look, 300, 300);
+    press(look, 15, 15);
+    EXPECT_EQ(look.name_text(), u"Mira") << "a typed name stays for editing";
+
+    // The name of a hero given to the wizard stays too.
+    auto kept = make(u"Ivan");
+    Wizard::CharacterControl& again = kept->character_panel();
+    again.set_position({0, 0});
+    press(again, 300, 300);
+    press(again, 15, 15);
+    EXPECT_EQ(again.name_text(), u"Ivan");
 }
 
 TEST_F(MakeCharacter, TheDifficultyPanelTellsItsModeAndHidesItsTutorialBox)

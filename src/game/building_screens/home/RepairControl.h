@@ -11,6 +11,7 @@
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/screens/SpotsPanel.h"
 
+#include <optional>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,7 +80,10 @@ public:
 
 private:
     SubjectImage* room() const;
-    void build_value_button(gui::ButtonWithSpots& button, const std::string& node, const std::u16string& text);
+    // The text spot shows the given text, or without one the text its
+    // layout names.
+    void build_value_button(gui::ButtonWithSpots& button, const std::string& node,
+                            const std::optional<std::u16string>& text = std::nullopt);
     void drop_part_buttons();
     // Back to the list the editing began from: the group list for a group
     // of one part, else the part list.
