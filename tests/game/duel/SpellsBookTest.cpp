@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -192,9 +193,10 @@ TEST_F(SpellsBook, AClickOutsideClosesTheBookAndAnEntrysClickSelectsItsSpell)
 
 TEST_F(SpellsBook, DesignModeRecordsAnEntrysPointsOnTheBookUntilEscape)
 {
-    catalogue->listed = {"fire_ball"};
-    const std::string points = "root/scenes/main/spells/duel/fire_ball/points";
+    catalogue->listed = {"wind"};
+    const std::string points = "root/scenes/main/spells/duel/wind/points";
     auto* level = managers.find("main");
+    property_test::add(level->create_node(points), "count", "2");
     const char* nodes[][3] = {{"point_1", "30; 40", "point_2"}, {"point_2", "10; 90", "point_1"}};
     for (const auto& n : nodes) {
         auto* node = level->create_node(points + "/" + n[0]);
@@ -237,6 +239,8 @@ TEST_F(SpellsBook, DesignModeRecordsAnEntrysPointsOnTheBookUntilEscape)
     EXPECT_FALSE(book->recording());
     vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", false);
     design_mode_value.sync();
+    EXPECT_TRUE(platform::FileExists("data/game/levels/main/spells/duel/wind_mask.png"));
+    std::filesystem::remove("data/game/levels/main/spells/duel/wind_mask.png");
 }
 
 TEST(SpellsBookMasks, DesignModeSavesMasksOnlyUnderTheLevelFolder)
