@@ -9,7 +9,8 @@
 #
 # Usage: bash bench/idle_cpu.sh [BUILD]   (BUILD: a Release tree with
 # vorlane and its packages, default build/release; see scripts/run.sh).
-# CORE=N pins the game to that core (taskset); SNAPSHOTS=DIR keeps each
+# SCREENS="town shop" measures only those; CORE=N pins the game to that
+# core (taskset); SNAPSHOTS=DIR keeps each
 # screen's picture as it was when the idle time began (DIR/town.png ...).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,7 +41,7 @@ wizard='tutorial off
 +1 click root/gui/make_character/select_difficult_level/casual
 +1 wait town 90'
 printf '%s\n+1 close\n' "$wizard" >"$work/save.txt"
-printf '%s\n+1 move 60 400\n+100 snapshot %s/ready.png\n' "$wizard" "$work" >"$work/town.txt"
+printf '%s\n+1 move 700 470\n+100 snapshot %s/ready.png\n' "$wizard" "$work" >"$work/town.txt"
 printf 'tutorial off\n1 wait mainmenu 60\n+1 move 60 740\n+100 snapshot %s/ready.png\n' "$work" >"$work/menu.txt"
 printf '%s\n+1 click-object taverna\n+1 wait screen taverna 60\n+1 click-shown root/gui/message_box/discounts_building_visit_bonus/buttons/ok\n+1 wait arrived 10\n+1 hover-item pie\n+1 wait shoptip 5\n+100 snapshot %s/ready.png\n' \
   "$wizard" "$work" >"$work/shop.txt"
@@ -106,7 +107,7 @@ stats() {
 }
 
 echo "idle ${idle} s, ${rounds} rounds; share of one core, min / median / max"
-for name in town menu shop; do
+for name in ${SCREENS:-town menu shop}; do
   games=() xs=()
   for ((r = 0; r < rounds; ++r)); do
     read -r g x < <(measure "$name")

@@ -17,8 +17,7 @@ new=$2
 [ "$new" = - ] || new=$(readlink -f "$new")
 shift 2
 jobs=${JOBS:-4}
-# WORK=DIR keeps the runs there, and a later call with the same WORK plays
-# only what is not there yet (NEW_VORLANE "-" plays the old build alone).
+# WORK=DIR keeps the runs there (NEW_VORLANE "-" plays the old build alone).
 if [ -n "${WORK:-}" ]; then
   work=$WORK
   mkdir -p "$work"
@@ -93,14 +92,21 @@ one() {
   local name=$1
   # Each script on its own folders, so the runs may go side by side.
   local tag=s_$name
-  play "$old" "$name" "old_$tag"
+  if [ "$new" = - ]; then
+    play "$old" "$name" "old_$tag"
+  else
+    rm -rf "$work/old_$tag"
+    play "$old" "$name" "old_$tag" &
+  fi
   if [ "$new" = - ]; then
     echo "played    $name ($(wc -l <"$work/old_$tag/$name.hashes") frames)"
     return 0
   fi
-  # A new build starts afresh.
+  # A new build starts afresh, side by side with the old one, so that both
+  # runs see the same hour (the game shows the host's date and time).
   rm -rf "$work/new_$tag"
-  play "$new" "$name" "new_$tag"
+  play "$new" "$name" "new_$tag" &
+  wait
   local a=$work/old_$tag/$name.hashes b=$work/new_$tag/$name.hashes
   local lines
   lines=$(wc -l <"$a")
