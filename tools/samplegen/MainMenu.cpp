@@ -219,6 +219,11 @@ bool NormalCursor(const std::string& path)
 
 } // namespace
 
+void DrawBlockLabel(Canvas& canvas, const std::string& text, double cell, const Rgb& colour)
+{
+    DrawLabel(canvas, text, cell, colour);
+}
+
 bool WriteMainMenuPictures(const std::string& folder)
 {
     const std::string menu = folder + "/main_menu";
