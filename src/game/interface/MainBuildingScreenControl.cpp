@@ -401,6 +401,10 @@ bool MainBuildingScreenControl::work_shift()
     const std::string name = job->name;
     ++jobs->shifts_worked[name];
     work_stat_panel_->refresh();
+    // The list's plates tell how far the hero is from an expert: they show
+    // the new count when the list comes back.
+    if (auto* list = dynamic_cast<ScrolledListControl*>(list_screen_.get()))
+        list->set_buttons_dirty();
     dispatch(scene_, JobMakedAction(wage));
     dispatch(scene_, make_spend_stat_param_effect(time_units_stat));
     if (morale_before > 0.0f && job->morale < 0.0f)
@@ -413,6 +417,9 @@ bool MainBuildingScreenControl::work_shift()
 void MainBuildingScreenControl::open_work_panel()
 {
     work_panel_open_ = true;
+    // The job may have changed in the list since the panel was built.
+    if (work_stat_panel_)
+        work_stat_panel_->refresh();
     controls_mover_.show("work_stat");
     controls_mover_.show("do_work");
     controls_mover_.hide("work_right");

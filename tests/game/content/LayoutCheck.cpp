@@ -170,6 +170,7 @@ bool matches(const std::string& pattern, const std::string& path)
 
 struct Drawn {
     std::string path;
+    int box_width = 0; // the box the code gives, when not 0
     std::u16string text;
     Kivo::Font* font = nullptr;
     std::string font_name;
@@ -179,13 +180,24 @@ struct Drawn {
 // The texts the layout binds to a language key, each in its font.
 std::vector<Drawn> bound_texts(const Sources& s, std::vector<Fault>* faults)
 {
+    std::vector<CodeText> bound;
+    for (const auto& [path, node] : s.layout->nodes())
+        if (const auto key = value_of(node.get(), "text_key"); key && !key->empty())
+            bound.push_back({path, *key, 0});
+    for (const CodeText& text : s.code_texts) {
+        if (node_at(s.layout, text.node) != nullptr)
+            bound.push_back(text);
+        else if (faults)
+            faults->push_back({screen_of(text.node), text.node, "no layout node for the text " + text.key});
+    }
     std::vector<Drawn> texts;
-    for (const auto& [path, node] : s.layout->nodes()) {
-        const auto key = value_of(node.get(), "text_key");
-        if (!key || key->empty())
-            continue;
+    for (const CodeText& each : bound) {
+        const std::string& path = each.node;
+        const Properties* node = node_at(s.layout, path);
+        const std::optional<std::string> key = each.key;
         Drawn d;
         d.path = path;
+        d.box_width = each.box_width;
         const auto text = s.text(*key);
         if (!text) {
             if (faults)
@@ -194,7 +206,7 @@ std::vector<Drawn> bound_texts(const Sources& s, std::vector<Fault>* faults)
         }
         d.text = longest_form(*text, s.longest);
         const std::initializer_list<const char*> fonts = {"font", "normal_font"};
-        std::vector<const Properties*> looks = {node_at(s.looks, path), node.get(),
+        std::vector<const Properties*> looks = {node_at(s.looks, path), node,
                                                 node_at(s.looks, parent_of(path) + "/button_style")};
         for (const std::string& style : s.styles)
             looks.push_back(node_at(s.looks, style));
@@ -252,7 +264,9 @@ std::vector<Fault> texts_that_do_not_fit(const Sources& s)
         const Properties* holder = node_at(s.layout, parent_of(d.path));
         const Pair at = place_of(node);
         const auto own_box = pair_of(node, "dimensions");
-        const auto holder_box = pair_of(holder, "dimensions");
+        auto holder_box = pair_of(holder, "dimensions");
+        if (d.box_width > 0)
+            holder_box = Pair{d.box_width, 0};
         const auto max_width = value_of(node, "max_width");
         const std::string where = screen_of(d.path);
         const auto report = [&](const std::string& what) {
@@ -265,7 +279,7 @@ std::vector<Fault> texts_that_do_not_fit(const Sources& s)
                 if (const int w = d.font->StringWidth(line); w > width)
                     report("the line \"" + narrow(line) + "\" is " + std::to_string(w) + " px wide, its box " +
                            std::to_string(width));
-            if (holder_box) {
+            if (holder_box && holder_box->b > 0) {
                 const int height = static_cast<int>(lines.size()) * d.font->GetLineSpacing();
                 const int top = value_of(node, "v_align").value_or("") == "center" ? at.b - height / 2 : at.b;
                 if (top < 0 || top + height > holder_box->b)

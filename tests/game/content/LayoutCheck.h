@@ -50,6 +50,15 @@ struct OnPurpose {
     std::string reason;
 };
 
+// A text the code puts into a layout node under a language key, where the
+// layout names no key; its box is its holder's, or as wide as given (a
+// plate whose size is its picture's).
+struct CodeText {
+    std::string node;
+    std::string key;
+    int box_width = 0;
+};
+
 struct Sources {
     const vanto::properties::PropertyManager* layout = nullptr;
     const vanto::properties::PropertyManager* looks = nullptr;
@@ -72,6 +81,7 @@ struct Sources {
     // or of its holder's "button_style" takes one: the shared styles of the
     // looks, in turn, and the fonts the code gives some nodes.
     std::vector<std::string> styles;
+    std::vector<CodeText> code_texts;
     std::map<std::string, std::string> code_fonts;
     // Nodes whose children are screens or windows of their own, shown one
     // at a time: their children are not compared with each other.

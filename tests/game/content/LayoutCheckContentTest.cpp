@@ -112,10 +112,39 @@ const std::vector<layout_check::OnPurpose> sample_on_purpose = {
      "the parts of the chosen group alone show"},
     {"root/gui/game_screens/home/repair_screen/groups", "back", "set_color_default",
      "Back while a group is chosen, the default colour while a part is recoloured"},
+    {"root/gui/game_screens/news_paper", "news_screen", "read_news",
+     "the day's page opens in place of the kiosk's buttons"},
+    {"root/gui/game_screens/news_paper", "news_screen", "subscribe_news",
+     "the day's page opens in place of the kiosk's buttons"},
     {"root/gui/game_screens/vehicles", "vehicles", "panel", "the vehicles' window is the ground of the list"},
     {"root/gui/game_screens/vehicles", "vehicles", "stat", "the vehicles' window is the ground of the statistics"},
     {"root/gui/game_screens/vehicles", "vehicles", "buy", "the vehicles' window is the ground of Buy"},
 };
+
+// Texts the game's code puts into layout nodes that name no key: the
+// building screen's buttons, the list plates' progress lines (a plate is as
+// wide as its picture) and the duel preparation's buttons.
+const std::vector<layout_check::CodeText> sample_code_texts = [] {
+    const std::string main = "root/gui/game_screens/main";
+    std::vector<layout_check::CodeText> texts = {
+        {main + "/work/text", "root/building_screens/do_work/@work_button"},
+        {main + "/do_work/text", "root/building_screens/do_work/@do_work_button"},
+        {main + "/go_sleep/text", "root/building_screens/do_work/@go_sleep_button"},
+        {main + "/back/text", "root/building_screens/do_work/@back_button"},
+        {main + "/exit/text", "root/building_screens/do_work/@exit_button"},
+        {"root/gui/game_screens/job/button/in_progress", "root/job/@in_progress", 260},
+        {"root/gui/game_screens/job/button/in_progress", "root/job/@in_progress_complete", 260},
+        {"root/gui/game_screens/skill_courses/button_in_progress/in_progress", "root/skill_courses/@in_progress", 260},
+        {"root/gui/game_screens/spells/button_in_progress/in_progress", "root/spells/@in_progress", 260},
+        {"root/gui/game_screens/duel/prepare_screen/exit_button/text", "root/buttons/@back"},
+        {"root/gui/game_screens/duel/prepare_screen/duel_button/text", "root/buttons/@begin_duel"},
+    };
+    for (const char* shop : {"jobs", "skill_courses", "spells", "foods", "pets", "furnitures", "goods", "vehicles",
+                             "performances", "character_modifications", "clothing", "super_market", "news_paper",
+                             "stadion"})
+        texts.push_back({main + "/shop/text", std::string("root/building_screens/shop_buttons/@") + shop});
+    return texts;
+}();
 
 struct LayoutCheckContent : sample_fixture::PackedSampleScreens {
     std::shared_ptr<vanto::quobel_game::GameResources> game;
@@ -187,6 +216,7 @@ struct LayoutCheckContent : sample_fixture::PackedSampleScreens {
         // Each child of these is a screen or window of its own.
         sources.screen_folders = {"root/gui", "root/gui/game_screens", "root/screens"};
         sources.styles = {"root/gui/button_styles/menu"};
+        sources.code_texts = sample_code_texts;
         // The sample game screen's Close button takes the common font.
         sources.code_fonts = {{"root/screens/sample/close/text", "FONT_DEJAVU12"}};
     }

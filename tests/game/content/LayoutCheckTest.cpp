@@ -154,6 +154,21 @@ TEST_F(LayoutCheck, ATextOneWordTooLongForItsBoxIsNamedWithItsWidths)
     }
 }
 
+TEST_F(LayoutCheck, ATextTheCodePutsIntoAPlateCountsAtThePlatesWidth)
+{
+    // "Expert: 100%" from x 176 of a 260 px plate: 96 px, to 272.
+    set(layout, "root/gui/window/plate/in_progress", "normal_position", "176; 74");
+    set(looks, "root/gui/window/plate/in_progress", "normal_font", "even");
+    texts["root/texts/@in_progress"] = u"Expert: %percent%%";
+    sources.longest[u"%percent%"] = u"100";
+    sources.code_texts = {{"root/gui/window/plate/in_progress", "root/texts/@in_progress", 260},
+                          {"root/gui/window/gone", "root/texts/@ok", 0}};
+    const auto faults = layout_check::texts_that_do_not_fit(sources);
+    ASSERT_EQ(faults.size(), 2u) << listed(faults);
+    EXPECT_EQ(faults[0].what, "no layout node for the text root/texts/@ok");
+    EXPECT_NE(faults[1].what.find("from x 176 to 272"), std::string::npos) << faults[1].what;
+}
+
 TEST_F(LayoutCheck, WrappedLinesBelowTheirHoldersBoxAreNamed)
 {
     // Nineteen lines of 16 px from y 60 reach past the window's 300.

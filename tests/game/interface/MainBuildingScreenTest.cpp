@@ -558,6 +558,17 @@ TEST_F(MainScreen, TheStatisticsOfTheCurrentJob)
     }
 }
 
+TEST_F(MainScreen, TheWorkPanelShowsTheJobAsItStandsWhenItOpens)
+{
+    job("clerk", {{"times_to_expert", "10"}});
+    open(true);
+    EXPECT_EQ(main->work_stat_panel()->until_expert(), 10u);
+    // Shifts counted, or a job taken, while the panel was closed.
+    jobs->shifts_worked["clerk"] = 4;
+    main->open_work_panel();
+    EXPECT_EQ(main->work_stat_panel()->until_expert(), 6u);
+}
+
 TEST_F(MainScreen, ShownNumbersSaturate)
 {
     const std::pair<float, int> rows[] = {{-3.0f, 0},
