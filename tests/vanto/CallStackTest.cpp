@@ -40,7 +40,9 @@ int crash_child(const ScratchFolder& dir)
 {
     const pid_t child = fork();
     if (child == 0) {
-        platform::SetMinidumpPath(dir / "crash.dmp", dir / "crash.prev.dmp");
+        // A first folder that is not there: the dump goes to the next one.
+        platform::SetMinidumpPath(dir / "gone/crash.dmp", dir / "gone/crash.prev.dmp");
+        platform::AddMinidumpFallbackPath(dir / "crash.dmp", dir / "crash.prev.dmp");
         platform::SetFatalReportFile(nullptr);
         platform::SetFatalReportFallback((dir / "crash.log").c_str(), "");
         vanto::start_call_stack_walker();

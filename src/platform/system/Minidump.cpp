@@ -22,8 +22,12 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kPathSize = 4096;
-char g_dumpPath[kPathSize];
-char g_prevPath[kPathSize];
+// The dump's path and its fallbacks, each with the name the earlier dump
+// moves to.
+constexpr std::size_t kPaths = 4;
+char g_dumpPaths[kPaths][kPathSize];
+char g_prevPaths[kPaths][kPathSize];
+std::atomic<std::size_t> g_pathCount{0};
 char g_exePath[kPathSize];
 std::atomic<bool> g_dumpSet{false};
 std::uint32_t g_processors = 1;
@@ -233,15 +237,29 @@ constexpr std::uint16_t kArchitecture = 9;  // AMD64
 
 } // namespace
 
+bool AddMinidumpFallbackPath(const std::string& hostPath, const std::string& hostPrevPath)
+{
+    const std::size_t at = g_pathCount.load();
+    if (!g_dumpSet.load() || at >= kPaths || hostPath.empty() || hostPath.size() >= kPathSize ||
+        hostPrevPath.size() >= kPathSize)
+        return false;
+    std::memcpy(g_dumpPaths[at], hostPath.c_str(), hostPath.size() + 1);
+    std::memcpy(g_prevPaths[at], hostPrevPath.c_str(), hostPrevPath.size() + 1);
+    g_pathCount.store(at + 1);
+    return true;
+}
+
 bool SetMinidumpPath(const std::string& hostPath, const std::string& hostPrevPath)
 {
     g_dumpSet.store(false);
+    g_pathCount.store(0);
     if (hostPath.empty())
         return true;
     if (hostPath.size() >= kPathSize || hostPrevPath.size() >= kPathSize)
         return false;
-    std::memcpy(g_dumpPath, hostPath.c_str(), hostPath.size() + 1);
-    std::memcpy(g_prevPath, hostPrevPath.c_str(), hostPrevPath.size() + 1);
+    std::memcpy(g_dumpPaths[0], hostPath.c_str(), hostPath.size() + 1);
+    std::memcpy(g_prevPaths[0], hostPrevPath.c_str(), hostPrevPath.size() + 1);
+    g_pathCount.store(1);
     const std::string exe = ToHostPath(ExecutablePath());
     const std::size_t n = exe.size() < kPathSize ? exe.size() : kPathSize - 1;
     std::memcpy(g_exePath, exe.data(), n);
@@ -276,9 +294,12 @@ bool WriteMinidumpFromSignal(int signal, const void* infoPointer, const void* co
         return false;
     const auto* info = static_cast<const siginfo_t*>(infoPointer);
     const auto* uc = static_cast<const ucontext_t*>(contextPointer);
-    if (g_prevPath[0] != '\0')
-        ::rename(g_dumpPath, g_prevPath);
-    const int fd = ::open(g_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = -1;
+    for (std::size_t i = 0; i < g_pathCount.load() && fd < 0; ++i) {
+        if (g_prevPaths[i][0] != '\0')
+            ::rename(g_dumpPaths[i], g_prevPaths[i]);
+        fd = ::open(g_dumpPaths[i], O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    }
     if (fd < 0)
         return false;
     const auto threadId = static_cast<std::uint32_t>(::syscall(SYS_gettid));

@@ -20,6 +20,11 @@ namespace platform {
 // handler keeps (4095 bytes).
 bool SetMinidumpPath(const std::string& hostPath, const std::string& hostPrevPath);
 
+// Where the dump goes when the path above cannot be made, tried in the
+// order added (at most three; SetMinidumpPath clears them).  False when
+// full or too long.
+bool AddMinidumpFallbackPath(const std::string& hostPath, const std::string& hostPrevPath);
+
 // The paths a bare dump name has beside the executable: "<folder>/<name>"
 // and "<folder>/<stem>.prev<extension>".
 void MinidumpPathsBesideExecutable(const std::string& name, std::string& hostPath, std::string& hostPrevPath);
