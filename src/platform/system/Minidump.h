@@ -4,9 +4,12 @@
 // (lldb -c, the usual minidump tools) open: a header and a stream directory;
 // the system information (processor and operating system); the exception
 // (the signal as its code, the signal's code as its flags, the faulting
-// address); the thread list with the failing thread, its register context
-// and its stack; the module list (every loaded image with its base, size,
-// name and build id); and the memory list of the stack's bytes.
+// address); the thread list, the failing thread first, each with its
+// register context and stack; the module list (every loaded image with its
+// base, size, name and build id); and the memory list of the stacks' bytes.
+// The other threads give their registers through a real-time signal
+// (SIGRTMAX - 3) whose handler holds them while their stacks are written; a
+// thread that does not answer within 100 ms is left out.
 //
 // The handler of FatalSignal.h writes it after the call stack, without
 // allocating; an earlier dump is first moved to the ".prev" name.
