@@ -3,11 +3,17 @@
 // done by a plain loop over the masks' alpha bytes, timed in turns in the
 // same run.  Counters: microseconds of each, their ratio (goal: at most 3)
 // and the recognition's share of the 10 ms step (goal: under 0.1).
+// Then the recognition of one V as a player draws it in the duel's area, a
+// point a pixel or two apart, over the seven masks of the duel's spells:
+// small (120 x 100), across the whole area (500 x 370) and off to a side;
+// counter: microseconds per stroke (goal: the same for every size, under
+// a tenth of the 10 ms step).
 #include "framework/display/MemoryImage.h"
 #include "game/duel/SpellRecognition.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -91,5 +97,60 @@ void Recognition(benchmark::State& state)
 }
 
 BENCHMARK(Recognition)->MinTime(0.5);
+
+// A V from (x, y), `w` wide and `h` deep, a point every `step` pixels.
+StrokePoints v_stroke(int x, int y, int w, int h, double step)
+{
+    StrokePoints points;
+    const double arm = std::sqrt(0.25 * w * w + double(h) * h);
+    const int n = std::max(2, static_cast<int>(arm / step));
+    for (int i = 0; i <= n; ++i)
+        points.push_back({x + w / 2 * i / n, y + h * i / n});
+    for (int i = 1; i <= n; ++i)
+        points.push_back({x + w / 2 + (w - w / 2) * i / n, y + h - h * i / n});
+    return points;
+}
+
+void RecognitionPerStroke(benchmark::State& state)
+{
+    const auto brush = make_spell_brush();
+    std::vector<std::shared_ptr<Kivo::MemoryImage>> masks;
+    std::vector<SpellCandidate> book;
+    masks.push_back(normalize_spell_drawing(v_stroke(0, 0, 120, 100, 1.0), brush.get()));
+    book.push_back({"fire_ball", true, masks.back().get()});
+    for (int k = 0; k < 6; ++k) {
+        masks.push_back(normalize_spell_drawing(curve(k, 40, 100.0, 0, 0), brush.get()));
+        book.push_back({"spell_" + std::to_string(k), true, masks.back().get()});
+    }
+    StrokePoints stroke;
+    switch (state.range(0)) {
+    case 0:
+        stroke = v_stroke(196, 142, 120, 100, 1.5);
+        break;
+    case 1:
+        stroke = v_stroke(6, 6, 500, 370, 1.5);
+        break;
+    default:
+        stroke = v_stroke(360, 240, 140, 130, 1.5);
+        break;
+    }
+    double total = 0;
+    long rounds = 0;
+    bool cast = true;
+    for (auto _ : state) {
+        total += seconds_of([&] {
+            const auto chosen = recognise_spell(stroke, brush.get(), book);
+            cast = cast && chosen.has_value() && *chosen == 0;
+            benchmark::DoNotOptimize(chosen);
+        });
+        ++rounds;
+    }
+    if (!cast)
+        state.SkipWithError("the V was not recognised as the fire ball");
+    state.counters["points"] = static_cast<double>(stroke.size());
+    state.counters["recognition_us_per_stroke"] = total * 1e6 / static_cast<double>(rounds);
+}
+
+BENCHMARK(RecognitionPerStroke)->Arg(0)->Arg(1)->Arg(2)->ArgName("small_large_shifted")->MinTime(0.3);
 
 } // namespace

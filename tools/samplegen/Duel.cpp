@@ -126,6 +126,12 @@ bool Pipka(const std::string& path, bool inverted)
 
 } // namespace
 
+bool WriteLanguageLevelPictures(const std::string& level)
+{
+    const std::string duel = level + "/gui/windows/duel";
+    return platform::MakeFolders(duel) && Plate(duel + "/circle_back.png", 64, 64, Rgb{0.94, 0.86, 0.62}, 0.9);
+}
+
 bool WriteDuelPictures(const std::string& level_folder)
 {
     const std::string f = level_folder + "/gui/windows/duel";
@@ -137,7 +143,7 @@ bool WriteDuelPictures(const std::string& level_folder)
            Canvas(120, 140, 0x00000000u).WritePng(f + "/@character_texture.png") &&
            Canvas(50, 50, 0x00000000u).WritePng(f + "/@Damage_value.png") &&
            Plate(g + "/draw_spell_back.png", 512, 384, Rgb{0.12, 0.10, 0.20}, 0.55) &&
-           Mask(g + "/draw_spell_mask.png", 512, 384) && Plate(g + "/circle_back.png", 64, 64, Rgb{0.94, 0.86, 0.62}, 0.9) &&
+           Mask(g + "/draw_spell_mask.png", 512, 384) &&
            Pipka(g + "/pipka_back.png", false) && Pipka(g + "/pipka_back_inverted.png", true) &&
            Plate(g + "/button_back.png", 180, 48, Rgb{0.42, 0.26, 0.18}, 1.0) && Frame(g + "/bar_frame.png", 220, 24) &&
            Bar(g + "/morale_bar.png", 220, 24, Rgb{0.86, 0.24, 0.26}) && Bar(g + "/mana_bar.png", 220, 24, water) &&

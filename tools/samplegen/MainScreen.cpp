@@ -58,6 +58,184 @@ bool WriteWorkSounds(const std::string& folder)
            WriteNotes(folder + "/new_job.wav", {440.0, 587.3}, 0.15);
 }
 
+namespace {
+
+// The room behind a building's screen, 800 x 600: its walls, a floor, a
+// window and one thing that tells the building apart (a counter, shelves,
+// a stage, a desk, a rack, a mirror...), in the building's own colours.
+struct Interior {
+    const char* name;
+    Rgb wall;
+    Rgb floor;
+    Rgb accent;
+    int motif; // 0 counter, 1 shelves, 2 stage curtain, 3 desk, 4 rack, 5 mirror, 6 arena, 7 bare
+};
+
+bool WriteInterior(const std::string& path, const Interior& room)
+{
+    Canvas c(800, 600, 0x00000000u);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 800, 600, 16); }, room.wall);
+    // Wainscot and floor.
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 380, 800, 600, 0); }, room.floor);
+    for (int s = 0; s < 10; ++s)
+        c.Fill([s](double x, double y) { return RoundRectDistance(x, y, s * 80.0 + 2, 384, s * 80.0 + 78, 600, 2); },
+               Mix(room.floor, Rgb{0, 0, 0}, 0.12));
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 368, 800, 382, 0); },
+           Mix(room.wall, Rgb{0, 0, 0}, 0.35));
+    // The home shows its own room on the left and its buttons on the
+    // right: behind them only walls and floor.
+    if (room.motif == 7)
+        return c.WritePng(path);
+    // A window with light falling in, top right.
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 560, 60, 740, 280, 30); },
+           Mix(room.wall, Rgb{0, 0, 0}, 0.3));
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 570, 70, 730, 270, 24); }, Rgb{0.80, 0.90, 0.98});
+    c.Fill([](double x, double y) {
+        return std::min(RoundRectDistance(x, y, 646, 70, 654, 270, 0), RoundRectDistance(x, y, 570, 166, 730, 174, 0));
+    }, Mix(room.wall, Rgb{0, 0, 0}, 0.3));
+    const Rgb dark = Mix(room.accent, Rgb{0, 0, 0}, 0.35);
+    switch (room.motif) {
+    case 0: // a counter with mugs
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 60, 300, 500, 420, 8); }, room.accent);
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 50, 288, 510, 306, 4); }, dark);
+        for (int m = 0; m < 4; ++m)
+            c.Fill([m](double x, double y) { return RoundRectDistance(x, y, 90 + m * 110.0, 250, 120 + m * 110.0, 288, 5); },
+                   Rgb{0.90, 0.84, 0.70});
+        break;
+    case 1: // shelves of books or jars
+        for (int r = 0; r < 3; ++r) {
+            c.Fill([r](double x, double y) { return RoundRectDistance(x, y, 60, 110 + r * 90.0, 480, 120 + r * 90.0, 2); }, dark);
+            for (int b = 0; b < 12; ++b)
+                c.Fill([r, b](double x, double y) {
+                    return RoundRectDistance(x, y, 70 + b * 34.0, 56 + r * 90.0 + (b % 3) * 6, 96 + b * 34.0, 110 + r * 90.0, 2);
+                }, Mix(room.accent, Rgb{1, 1, 1}, (b % 4) * 0.15));
+        }
+        break;
+    case 2: // a stage with its curtain
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 40, 40, 520, 380, 10); }, dark);
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 40, 40, 180, 380, 40); }, room.accent);
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 380, 40, 520, 380, 40); }, room.accent);
+        break;
+    case 3: // a desk under a lamp
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 80, 310, 460, 340, 4); }, room.accent);
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 100, 340, 130, 440, 2); }, dark);
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 410, 340, 440, 440, 2); }, dark);
+        c.Fill([](double x, double y) { return CircleDistance(x, y, 270, 150, 60); }, Mix(room.accent, Rgb{1, 1, 0.8}, 0.6),
+               0.8);
+        break;
+    case 4: // a rack of clothes or wheels
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 60, 90, 500, 102, 4); }, dark);
+        for (int h = 0; h < 6; ++h)
+            c.Fill([h](double x, double y) { return RoundRectDistance(x, y, 78 + h * 72.0, 102, 134 + h * 72.0, 300, 12); },
+                   Mix(room.accent, Rgb{1, 1, 1}, (h % 3) * 0.2));
+        break;
+    case 5: // a tall mirror
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 180, 40, 380, 400, 90); }, dark);
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 192, 52, 368, 388, 80); }, Rgb{0.78, 0.86, 0.92});
+        break;
+    default: // an arena's stands
+        for (int r = 0; r < 4; ++r)
+            c.Fill([r](double x, double y) { return RoundRectDistance(x, y, 0, 60 + r * 70.0, 800, 110 + r * 70.0, 0); },
+                   Mix(room.accent, Rgb{0, 0, 0}, r * 0.1));
+        c.Fill([](double x, double y) { return CircleDistance(x, y, 400, 560, 200); }, Rgb{0.86, 0.78, 0.56});
+        break;
+    }
+    return c.WritePng(path);
+}
+
+} // namespace
+
+bool WriteBuildingInteriors(const std::string& anims)
+{
+    const Interior rooms[] = {
+        {"taverna", {0.70, 0.50, 0.32}, {0.46, 0.30, 0.18}, {0.52, 0.32, 0.16}, 0},
+        {"dom", {0.86, 0.78, 0.62}, {0.56, 0.40, 0.26}, {0.60, 0.46, 0.30}, 7},
+        {"colledge", {0.74, 0.72, 0.60}, {0.48, 0.36, 0.24}, {0.50, 0.22, 0.18}, 1},
+        {"ministerstvo", {0.44, 0.42, 0.62}, {0.30, 0.28, 0.42}, {0.56, 0.40, 0.80}, 1},
+        {"stadion", {0.62, 0.76, 0.90}, {0.40, 0.58, 0.30}, {0.72, 0.44, 0.30}, 6},
+        {"atelie", {0.84, 0.70, 0.74}, {0.52, 0.38, 0.34}, {0.40, 0.50, 0.72}, 4},
+        {"gazeta", {0.82, 0.80, 0.72}, {0.50, 0.42, 0.32}, {0.86, 0.86, 0.82}, 1},
+        {"morf", {0.76, 0.66, 0.82}, {0.46, 0.36, 0.46}, {0.62, 0.50, 0.30}, 5},
+        {"autosalon", {0.66, 0.70, 0.74}, {0.40, 0.42, 0.46}, {0.30, 0.30, 0.34}, 4},
+        {"theatre", {0.50, 0.16, 0.14}, {0.36, 0.20, 0.14}, {0.72, 0.12, 0.12}, 2},
+        {"zooshop", {0.74, 0.82, 0.60}, {0.50, 0.40, 0.26}, {0.56, 0.42, 0.24}, 1},
+        {"lavka_chudes", {0.60, 0.50, 0.72}, {0.40, 0.30, 0.30}, {0.82, 0.66, 0.30}, 1},
+        {"alchim", {0.52, 0.66, 0.58}, {0.34, 0.30, 0.26}, {0.36, 0.70, 0.56}, 1},
+    };
+    bool ok = true;
+    for (const Interior& room : rooms)
+        ok = ok && WriteInterior(anims + "/" + room.name + "_interior.png", room);
+    return ok;
+}
+
+// The newspaper's page: a sheet of newsprint with its columns ruled in, the
+// masthead, the pictures of the places whose offers it prints, and the
+// stamp of a sale.
+static bool WriteNewspaperPictures(const std::string& news)
+{
+    if (!platform::MakeFolders(news + "/discount_images"))
+        return false;
+    const Rgb paper{0.94, 0.92, 0.85};
+    const Rgb ink{0.18, 0.16, 0.14};
+    Canvas page(640, 520, 0x00000000u);
+    page.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 640, 520, 6); }, Rgb{0.62, 0.58, 0.50});
+    page.Fill([](double x, double y) { return RoundRectDistance(x, y, 3, 3, 637, 517, 4); }, paper);
+    page.Fill([](double x, double y) { return RoundRectDistance(x, y, 30, 102, 610, 106, 0); }, ink);
+    page.Fill([](double x, double y) { return RoundRectDistance(x, y, 30, 110, 610, 111, 0); }, ink);
+    // Grey lines of small print under the picture and the article.
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 2; ++col)
+            page.Fill([row, col](double x, double y) {
+                const double l = 40 + col * 290.0;
+                return RoundRectDistance(x, y, l, 350 + row * 11.0, l + 270 - (row % 3) * 24, 354 + row * 11.0, 2);
+            }, Rgb{0.72, 0.70, 0.64});
+    page.Fill([](double x, double y) { return RoundRectDistance(x, y, 30, 414, 610, 415, 0); }, ink);
+    bool ok = page.WritePng(news + "/newspaper_back.png");
+    Canvas masthead(560, 72, 0x00000000u);
+    DrawBlockLabel(masthead, "THE HERALD", 7.0, ink);
+    ok = ok && masthead.WritePng(news + "/news_name.png");
+    Canvas stamp(110, 110, 0x00000000u);
+    stamp.Fill([](double x, double y) { return CircleDistance(x, y, 55, 55, 53); }, Rgb{0.80, 0.12, 0.10}, 0.9);
+    stamp.Fill([](double x, double y) { return CircleDistance(x, y, 55, 55, 46); }, Rgb{0.92, 0.22, 0.16}, 0.9);
+    DrawBlockLabel(stamp, "SALE", 3.5, Rgb{1.0, 0.96, 0.88});
+    ok = ok && stamp.WritePng(news + "/sales_stamp.png");
+    // The places, in print: the taverna's mug, the town hall's columns and
+    // the kiosk's folded paper, each in a ruled box.
+    for (int which = 0; which < 3; ++which) {
+        Canvas c(260, 200, 0x00000000u);
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 260, 200, 0); }, ink);
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 3, 3, 257, 197, 0); }, Rgb{0.86, 0.84, 0.78});
+        const Rgb shade{0.36, 0.33, 0.30};
+        if (which == 0) {
+            c.Fill([](double x, double y) { return RoundRectDistance(x, y, 80, 50, 160, 160, 10); }, shade);
+            c.Fill([](double x, double y) {
+                return std::max(CircleDistance(x, y, 162, 104, 28), -CircleDistance(x, y, 162, 104, 16));
+            }, shade);
+            c.Fill([](double x, double y) { return RoundRectDistance(x, y, 76, 38, 164, 60, 10); }, Rgb{0.98, 0.97, 0.94});
+        } else if (which == 1) {
+            c.Fill([](double x, double y) { return RoundRectDistance(x, y, 40, 160, 220, 176, 0); }, shade);
+            c.Fill([](double x, double y) {
+                const double ax = x - 130, ay = y - 70;
+                return std::max(std::abs(ax) * 0.5 + ay * 1.0 - 20, -ay - 40);
+            }, shade);
+            for (int p = 0; p < 5; ++p)
+                c.Fill([p](double x, double y) {
+                    return RoundRectDistance(x, y, 56 + p * 34.0, 86, 72 + p * 34.0, 160, 2);
+                }, shade);
+        } else {
+            c.Fill([](double x, double y) { return RoundRectDistance(x, y, 60, 40, 200, 170, 4); }, Rgb{0.98, 0.97, 0.94});
+            c.Fill([](double x, double y) { return RoundRectDistance(x, y, 70, 52, 190, 66, 2); }, shade);
+            for (int row = 0; row < 6; ++row)
+                c.Fill([row](double x, double y) {
+                    return RoundRectDistance(x, y, 70, 80 + row * 14.0, 190 - (row % 2) * 30, 86 + row * 14.0, 2);
+                }, Rgb{0.62, 0.60, 0.56});
+        }
+        const char* const names[] = {"taverna", "ratusha", "gazeta"};
+        ok = ok && c.WritePng(news + "/discount_images/" + names[which] + ".png");
+    }
+    return ok;
+}
+
 bool WriteMainScreenPictures(const std::string& level)
 {
     const std::string windows = level + "/gui/windows";
@@ -106,6 +284,7 @@ bool WriteMainScreenPictures(const std::string& level)
     sign.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 120, 70, 14); }, Rgb{0.62, 0.10, 0.08});
     sign.Fill([](double x, double y) { return RoundRectDistance(x, y, 3, 3, 117, 67, 11); }, Rgb{0.86, 0.20, 0.14});
     ok = ok && sign.WritePng(news + "/discount_sign.png");
+    ok = ok && WriteNewspaperPictures(news);
     // The town hall's interior behind its screen: panelled walls and a
     // window with light falling in.
     Canvas hall(800, 600, 0x00000000u);
@@ -114,7 +293,8 @@ bool WriteMainScreenPictures(const std::string& level)
         hall.Fill([s](double x, double y) { return RoundRectDistance(x, y, s * 100.0 + 8, 380, s * 100.0 + 92, 590, 4); },
                   Rgb{0.62, 0.46, 0.30});
     hall.Fill([](double x, double y) { return RoundRectDistance(x, y, 560, 60, 740, 300, 40); }, Rgb{0.80, 0.90, 0.98});
-    return ok && hall.WritePng(anims + "/ratusha_hall.png");
+    ok = ok && hall.WritePng(anims + "/ratusha_hall.png");
+    return ok && WriteBuildingInteriors(anims);
 }
 
 } // namespace samplegen

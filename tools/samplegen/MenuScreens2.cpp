@@ -9,10 +9,14 @@
 // The hall of fame's window (highscores/window_highscore.png, 620 x 600),
 // its row backgrounds (player_active.png, player_passive.png, 540 x 46) and
 // the three medals (medal_<n>.png, 36 x 36); the credits' stage
-// (credits/stage.png), its prize pictures (final_frame_cup.png,
-// final_Frame_flowers.png), the blank stand-ins the scene's meshes name
-// ("@..." textures, replaced by the screens), and the rolling credits
-// picture (credits_image.png, 420 x 900); the final screen's
+// (credits/stage.png) and the blank stand-ins the scene's meshes name
+// ("@..." textures, replaced by the screens), beside the scene; its prize
+// pictures (final_frame_cup.png, final_frame_flowers.png, which the
+// folder's list names "final_Frame_flowers" as the final screen asks) and
+// the rolling credits picture (credits_image.png, 420 x 900) in the
+// language's gui
+// folder, where the resource scan finds them (a folder that holds an
+// animation gives only its animations); the final screen's
 // congratulation banner under the level's gui/windows/final.
 
 #include "SampleMedia.h"
@@ -191,7 +195,7 @@ bool Flowers(const std::string& folder)
         c.Fill([&](double x, double y) { return StrokeDistance(x, y, cx, cy, 70, 98, 1.5); }, Rgb{0.2, 0.55, 0.25});
         c.Fill([&](double x, double y) { return CircleDistance(x, y, cx, cy, 10); }, colours[i % 4]);
     }
-    return c.WritePng(folder + "/final_Frame_flowers.png");
+    return c.WritePng(folder + "/final_frame_flowers.png");
 }
 
 // The credits: a heading band and lines of names as light strokes.
@@ -268,8 +272,7 @@ bool WriteHallAndCreditsPictures(const std::string& gui)
     if (!platform::MakeFolders(hall) || !platform::MakeFolders(credits) || !HighScoresWindow(hall) ||
         !HighScoresRow(hall, "player_passive", Rgb{0.93, 0.85, 0.66}) ||
         !HighScoresRow(hall, "player_active", Rgb{1.0, 0.80, 0.40}) || !Medal(hall, 1, Rgb{1.0, 0.80, 0.25}) ||
-        !Medal(hall, 2, Rgb{0.78, 0.80, 0.84}) || !Medal(hall, 3, Rgb{0.80, 0.52, 0.30}) || !Stage(credits) ||
-        !Cup(credits) || !Flowers(credits) || !CreditsImage(credits))
+        !Medal(hall, 2, Rgb{0.78, 0.80, 0.84}) || !Medal(hall, 3, Rgb{0.80, 0.52, 0.30}) || !Stage(credits))
         return false;
     // What the scene's meshes show until a screen puts its own picture in.
     for (const std::string name : {"@final_frame_cup", "@final_Frame_flowers", "@1_place_opponent",
@@ -277,6 +280,12 @@ bool WriteHallAndCreditsPictures(const std::string& gui)
         if (!Plate(credits + "/" + name + ".png", 8, 8, Rgb{1, 1, 1}, 0.0))
             return false;
     return true;
+}
+
+bool WriteCreditsPictures(const std::string& language_gui)
+{
+    const std::string credits = language_gui + "/credits";
+    return platform::MakeFolders(credits) && Cup(credits) && Flowers(credits) && CreditsImage(credits);
 }
 
 bool WriteMenuScreens2Pictures(const std::string& gui)

@@ -1,6 +1,8 @@
 #pragma once
 // The media of the sample content, each written into a folder that exists.
 
+#include "Canvas.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -93,6 +95,14 @@ bool WriteMakeCharacterPictures(const std::string& gui);
 
 // The language's own gui pictures: flag.png (36 x 24).
 bool WriteLanguageGuiPictures(const std::string& folder);
+// The credits' pictures beside the credits scene's name, in the language's
+// gui folder: credits/credits_image.png, final_frame_cup.png and
+// final_frame_flowers.png (listed as "final_Frame_flowers").
+bool WriteCreditsPictures(const std::string& language_gui);
+// The level's pictures whose names lie in a folder of animations, in the
+// language's level folder: gui/windows/duel/circle_back.png (64 x 64), the
+// ring behind each chosen item of the duel.
+bool WriteLanguageLevelPictures(const std::string& level);
 
 // default_button_<state>.wav, the clicks every spot button plays, for the
 // states activated, deactivated, selected and deselected.
@@ -102,7 +112,10 @@ bool WriteDefaultButtonSounds(const std::string& folder);
 // frame), dialog_portrait.png, box_panel.png and box_button_<look>.png.
 bool WriteDialogPictures(const std::string& folder);
 // The same balloon frame among the game's own pictures, for the town's
-// dialogs: dialogs/baloon.png under the game's gui folder.
+// dialogs: dialogs/baloon.png under the game's gui folder; and the quit
+// box's panel and buttons as message_box/box_panel.png and
+// message_box/box_button_<look>.png there, for the new game's tutorial
+// prompt.
 bool WriteGameDialogPictures(const std::string& gui);
 
 // A WAV file of 16-bit mono PCM at `rate` frames a second; `pcm` holds the
@@ -174,6 +187,11 @@ bool WriteLessonSounds(const std::string& level_sounds);
 // The building screen's frame, buttons, statistics bar, discount sign and
 // the town hall's animation texture, under the level's folder.
 bool WriteMainScreenPictures(const std::string& level);
+// Block capitals (the letters the main menu's plates use) centred in the
+// canvas, each cell a rounded square of `cell` pixels.
+void DrawBlockLabel(Canvas& canvas, const std::string& text, double cell, const Rgb& colour);
+// The rooms behind the buildings' screens, named "<building>_interior.png".
+bool WriteBuildingInteriors(const std::string& anims);
 // Notes, each a sine with a quick attack and a decay, as a 16-bit wave.
 bool WriteNotes(const std::string& path, const std::vector<double>& frequencies, double note_seconds);
 // The home screen's icons, kitchen and repair pictures under the level's
@@ -247,7 +265,7 @@ bool WriteWindowPictures(const std::string& level, const std::string& gui);
 
 // The wonder shop's furniture under the level's folder: the layers of
 // the home's room (character/home/home/divan, stol, media, patefon) and of
-// the kitchen (character/kitchen/home/back, alchim), the icons under
+// the kitchen (character/home/kitchen/back, alchim), the icons under
 // gui/icons/furnitures/, the panel gui/windows/furnitures_back.png with the
 // buttons' plates, and lavka_chudes.png with its building icon.
 bool WriteFurniturePictures(const std::string& level);

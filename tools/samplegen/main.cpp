@@ -12,6 +12,8 @@
 //   samplegen --localized <folder>  writes the language's copies into <folder>/images
 //   samplegen --language-gui <folder>
 //                                   writes the language's own gui pictures into <folder>
+//   samplegen --language-level <folder>
+//                                   writes the language's level pictures into <folder>
 //   samplegen --logos <folder>      writes the start-up logos into <folder>
 //   samplegen --voices <folder>     writes the trophy room's voices into <folder>
 //   samplegen --intro <folder>      writes the story intro's pictures into <folder>
@@ -32,10 +34,13 @@ int main(int argc, char** argv)
     const bool localized = argc == 3 && std::string(argv[1]) == "--localized";
     const bool logos = argc == 3 && std::string(argv[1]) == "--logos";
     const bool language_gui = argc == 3 && std::string(argv[1]) == "--language-gui";
+    const bool language_level = argc == 3 && std::string(argv[1]) == "--language-level";
     const bool voices = argc == 3 && std::string(argv[1]) == "--voices";
     const bool intro = argc == 3 && std::string(argv[1]) == "--intro";
-    if (argc != 2 && !localized && !logos && !language_gui && !voices && !intro) {
-        std::fprintf(stderr, "usage: samplegen [--localized | --language-gui | --logos | --voices | --intro] <folder>\n");
+    if (argc != 2 && !localized && !logos && !language_gui && !language_level && !voices && !intro) {
+        std::fprintf(stderr,
+                     "usage: samplegen [--localized | --language-gui | --language-level | --logos | --voices | --intro] "
+                     "<folder>\n");
         return 2;
     }
     const std::string folder = platform::Utf8ToCp1251(argv[argc - 1]);
@@ -60,8 +65,16 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (language_level) {
+        if (!platform::MakeFolders(folder) || !samplegen::WriteLanguageLevelPictures(folder)) {
+            std::fprintf(stderr, "samplegen: cannot write the pictures under %s\n", argv[argc - 1]);
+            return 1;
+        }
+        return 0;
+    }
     if (language_gui) {
-        if (!platform::MakeFolders(folder) || !samplegen::WriteLanguageGuiPictures(folder)) {
+        if (!platform::MakeFolders(folder) || !samplegen::WriteLanguageGuiPictures(folder) ||
+            !samplegen::WriteCreditsPictures(folder)) {
             std::fprintf(stderr, "samplegen: cannot write the pictures under %s\n", argv[argc - 1]);
             return 1;
         }

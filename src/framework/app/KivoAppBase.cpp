@@ -10,6 +10,7 @@
 #include "framework/app/DebugOverlays.h"
 #include "framework/display/CursorDrawer.h"
 #include "framework/display/DDImage.h"
+#include "framework/imagelib/ImageLib.h"
 #include "framework/imagelib/ImageLinkCache.h"
 #include "framework/pak/PakInterface.h"
 #include "framework/raster/TriangleRasteriser.h"
@@ -123,6 +124,7 @@ platform::Cursor MakeHandCursor(bool dragging) {
 
 KivoAppBase::KivoAppBase() {
   gApp = this;
+  ImageLib::LoadJPEG2000Codec();
   LinkTransfersToDemo();
   gWidgetApp = this;
   SetAppImageServices(this);
@@ -326,6 +328,7 @@ void KivoAppBase::Shutdown() {
   if (!windowed && display) display->RestoreDesktopMode();
   if (mainWindow.IsOpen()) mainWindow.Hide();
   if (registryRead) WriteToRegistry();
+  ImageLib::UnloadJPEG2000Codec();
 }
 
 void KivoAppBase::DoExit(int code) { std::exit(code); }

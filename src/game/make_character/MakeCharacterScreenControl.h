@@ -17,6 +17,8 @@
 #include "quobel/gui/Control.h"
 #include "vanto/math/Point2.h"
 
+#include <cstdint>
+#include <vector>
 #include <map>
 #include <memory>
 #include <string>
@@ -125,7 +127,10 @@ public:
         void set_buttons_visible(bool visible);
 
         // Only presses reach the panel: a press outside the name box fills
-        // an empty box with the default name and drops the keyboard focus.
+        // an empty box with the default name and drops the keyboard focus;
+        // a press inside the box while it still shows that filled-in
+        // default empties it, so the name typed next replaces the default
+        // instead of following it.
         quobel::AcceptResult accepts(const quobel::events::Event& event) override;
         quobel::HandleResult handle(const quobel::events::Event& event) override;
         void on_draw(Kivo::Graphics& graphics) override;
@@ -168,6 +173,7 @@ public:
         int max_chars_ = 12;
         gui::SpotsPanel title_;
         int presses_ = 0;
+        bool default_filled_ = false;
     };
 
     // Casual and hardcore; one click chooses.  A hidden tutorial check box
@@ -291,6 +297,8 @@ private:
     std::shared_ptr<gui::MessageBoxControl> confirm_box_;
     PartColors live_colors_;
     PartColors start_colors_;
+    // The colour slot of each list the customizer offers, in its order.
+    std::vector<std::uint32_t> offered_slots_;
     std::shared_ptr<ColorCustomizerControl> customizer_;
     std::shared_ptr<quobel::PropertyControlHolder> customizer_holder_;
     gui::ButtonWithSpots set_default_button_;

@@ -173,11 +173,14 @@ void HighScoresScreenControl::RecordsControl::start_move(int from, int to)
         return;
     moving_from = from;
     moving_to = to;
+    // The rows stand in the table's new order: row `to` is the record that
+    // came up from place `from`.  Each of the two starts at the other's
+    // place and arrives at its own, so the table ends sorted.
     const std::shared_ptr<gui::SpotsPanel>& a = rows[static_cast<std::size_t>(from)];
     const std::shared_ptr<gui::SpotsPanel>& b = rows[static_cast<std::size_t>(to)];
     const math::Point2<int> a_origin = a->origin(), b_origin = b->origin();
-    first_move = std::make_shared<ChangeRecordsPosition>(a_origin, holder_, b_origin, true, a);
-    second_move = std::make_shared<ChangeRecordsPosition>(b_origin, holder_, a_origin, false, b);
+    first_move = std::make_shared<ChangeRecordsPosition>(b_origin, holder_, a_origin, true, a);
+    second_move = std::make_shared<ChangeRecordsPosition>(a_origin, holder_, b_origin, false, b);
     first_move->update(0.0f);
     second_move->update(0.0f);
 }
@@ -300,10 +303,13 @@ void HighScoresScreenControl::show_place_change(int from, int to)
     const int from_y = records_->rows[static_cast<std::size_t>(from)]->origin().y;
     const int to_y = records_->rows[static_cast<std::size_t>(to)]->origin().y;
     scroll_bar_.scroll_to(from_y + records_->line_offset - view);
-    // Row `to` starts below the view: it comes to the top.
+    // Row `to` starts below the view: it comes to the top.  Above the view,
+    // the view follows the record to it once the swap is over.
     const int top = -records_->position().y;
     if (!(to_y < top + view))
         scroll_bar_.scroll_to(to_y);
+    else if (to_y < top)
+        reveal_row_ = to;
     records_->start_move(from, to);
 }
 
@@ -325,6 +331,11 @@ void HighScoresScreenControl::on_update(float dt)
     // A window that slides in starts its swap only once it has arrived.
     if (position() == layout_position_)
         records_->animate = true;
+    if (reveal_row_ >= 0 && !records_->first_move && !records_->second_move &&
+        reveal_row_ < static_cast<int>(records_->rows.size())) {
+        scroll_bar_.scroll_to(records_->rows[static_cast<std::size_t>(reveal_row_)]->origin().y);
+        reveal_row_ = -1;
+    }
 }
 
 void HighScoresScreenControl::on_draw(Kivo::Graphics& graphics)

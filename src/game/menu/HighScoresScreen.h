@@ -105,8 +105,10 @@ public:
     HighScoresScreenControl(const HighScoresScreenControl&) = delete;
     HighScoresScreenControl& operator=(const HighScoresScreenControl&) = delete;
 
-    // Scrolls row `from` to the bottom of the view (and row `to` into it)
-    // and swaps the two rows along arcs; both must be below the row count.
+    // Scrolls row `from` to the bottom of the view (and row `to` into it,
+    // at once or once the swap is over) and swaps the two rows along arcs,
+    // each arriving at its own row of the new order; both must be below
+    // the row count.
     void show_place_change(int from, int to);
 
     quobel::AcceptResult accepts(const quobel::events::Event& event) override;
@@ -133,6 +135,7 @@ private:
     GameSession& session_;
     std::shared_ptr<Kivo::Image> background_;
     math::Point2<int> layout_position_{0, 0};
+    int reveal_row_ = -1;
     std::unique_ptr<quobel::RectanglePropertyHolderBase> holder_;
     std::unique_ptr<quobel::QuobelPropertyHolder> layout_;
     quobel::Control panel_;

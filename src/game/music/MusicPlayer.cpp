@@ -5,6 +5,7 @@
 #include "framework/util/MTRand.h"
 #include "quobel/Sound.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -97,12 +98,16 @@ void MusicPlayer::tick()
 
 void MusicPlayer::shuffle(int avoid_a, int avoid_b)
 {
+    if (!shuffle_seeded_) {
+        shuffle_random_.Seed(static_cast<std::uint32_t>(Kivo::Rand()) + 1u);
+        shuffle_seeded_ = true;
+    }
     playlist_.clear();
     for (int track = 1; track <= in_game_track_count; ++track)
         playlist_.push_back(track);
     do {
         for (std::size_t i = 1; i < playlist_.size(); ++i) {
-            const auto j = static_cast<std::size_t>(Kivo::Rand()) % (i + 1);
+            const auto j = static_cast<std::size_t>(shuffle_random_.Next15()) % (i + 1);
             std::swap(playlist_[i], playlist_[j]);
         }
     } while (playlist_.front() == avoid_a || playlist_.front() == avoid_b);

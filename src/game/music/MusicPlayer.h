@@ -5,6 +5,8 @@
 // the previous state and, in the in-game state, plays the five in-game
 // tracks in a shuffled order, each once per pass.
 
+#include "framework/util/MTRand.h"
+
 #include <vector>
 
 namespace vanto::quobel_game::vor_lane {
@@ -44,6 +46,12 @@ private:
     GameSession* session_;
     int state_ = 0;
     std::vector<int> playlist_;
+    // The shuffles draw from the player's own generator, seeded with one
+    // value of the process-wide one at the first shuffle: however often a
+    // shuffle draws again, and whichever tune played before, the game's
+    // other random draws (the day's offers, the rivals) stay the same.
+    Kivo::MTRand shuffle_random_;
+    bool shuffle_seeded_ = false;
     bool started_ = false;
     int music_id_ = -1;
 };

@@ -107,7 +107,7 @@ void SpendMoneyTaskSceneObject::write(io::OStream& stream) const
 
 void SpendMoneyTaskSceneObject::read(io::IStream& stream)
 {
-    const std::uint32_t v = read_version(stream, version);
+    const std::uint32_t v = read_untested_version(stream);
     if (!stream.good())
         return;
     BaseTaskSceneObject::read(stream);
@@ -163,8 +163,6 @@ void SpendMoneyTaskSceneObject::activate()
     BaseTaskSceneObject::activate();
     if (!keys_read) {
         if (property_holder) {
-            if (design_selecters_on())
-                register_selecter(property_holder->name(), "buildings", make_building_picker());
             set_buildings(property_holder->text(
                 "buildings", "", properties::make_property_value_updater<const std::string&>(
                                      this, &SpendMoneyTaskSceneObject::set_buildings)));
@@ -177,6 +175,10 @@ void SpendMoneyTaskSceneObject::activate()
         }
         keys_read = true;
     }
+    // The picker is offered again at every activation: the registry may
+    // have been made again since the keys were read.
+    if (property_holder && design_selecters_on())
+        register_selecter(property_holder->name(), "buildings", make_building_picker());
     action_registrator.reset();
     if (!in_session(*this))
         return;

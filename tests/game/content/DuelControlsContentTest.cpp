@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,3 +188,69 @@ TEST_F(DuelControlsContent, AVDrawnInThePackedAreaIsTheFireBall)
     ASSERT_TRUE(drawing->hint);
     EXPECT_TRUE(drawing->hint->active);
 }
+
+// The V as players draw it: across the whole area, small, off to a side,
+// with bowed and trembling arms, and pausing at its point.  Each is the fire
+// ball, whatever its size and place in the area.
+TEST_F(DuelControlsContent, AVOfAnySizeAndPlaceInTheAreaIsTheFireBall)
+{
+    auto book = std::make_shared<SpellsBookControl>(make_spell_brush(), "duel", "root/gui/spells_book",
+                                                    vanto::quobel::common_property_manager_id, *scene, true,
+                                                    std::make_shared<AllSpells>());
+    vanto::quobel::QuobelPropertyHolder area("root/gui/game_screens/duel_2/draw_spell",
+                                             vanto::quobel::common_property_manager_id);
+    using P = vanto::math::Point2<int>;
+    struct Case {
+        const char* name;
+        P left, point, right;
+        int steps;     // points per arm
+        double bow;    // the arms' bow, in pixels at their middle
+        int tremble;   // the hand's tremble, in pixels
+        int pause;     // moves that stay on the point
+    };
+    const Case cases[] = {
+        {"across the whole area", {8, 8}, {256, 376}, {504, 8}, 60, 0, 0, 0},
+        {"across the area, quickly", {8, 8}, {256, 376}, {504, 8}, 6, 0, 0, 0},
+        {"across the area by hand", {14, 20}, {250, 368}, {498, 12}, 90, 18, 3, 8},
+        {"small in the middle", {226, 172}, {256, 222}, {286, 172}, 12, 0, 0, 0},
+        {"off to the lower right", {360, 240}, {420, 340}, {480, 240}, 30, 0, 0, 0},
+        {"off to the upper left", {20, 20}, {80, 120}, {140, 20}, 30, 4, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto drawing = std::make_shared<DrawSpellControl>(*scene);
+        drawing->set_back_image(scene->scene_image(area.text("back_image", "")));
+        drawing->set_draw_mask(scene->scene_image(area.text("mask_image", "")));
+        drawing->set_position(area.get_point("position", {0, 0}));
+        drawing->set_spells_book(book);
+        drawing->on_update(1.0f);
+        const P at = drawing->position();
+        vanto::quobel::Input input;
+        auto send = [&](auto event, P p) {
+            input.set_position({at.x + p.x, at.y + p.y});
+            return drawing->handle(event).value();
+        };
+        ASSERT_TRUE(send(vanto::quobel::SelectPressEvent(input), c.left));
+        int n = 0;
+        const P arms[2][2] = {{c.left, c.point}, {c.point, c.right}};
+        for (int arm = 0; arm < 2; ++arm) {
+            const P a = arms[arm][0], b = arms[arm][1];
+            const double dx = b.x - a.x, dy = b.y - a.y, length = std::sqrt(dx * dx + dy * dy);
+            for (int s = 1; s <= c.steps; ++s) {
+                const double t = double(s) / c.steps;
+                const double bow = c.bow * 4 * t * (1 - t);
+                const int wobble = c.tremble == 0 ? 0 : ((n++ * 7) % (2 * c.tremble + 1)) - c.tremble;
+                send(vanto::quobel::PositionEvent(input, {0, 0}),
+                     {static_cast<int>(std::lround(a.x + dx * t - dy / length * bow)) + wobble,
+                      static_cast<int>(std::lround(a.y + dy * t + dx / length * bow)) - wobble});
+            }
+            if (arm == 0)
+                for (int k = 0; k < c.pause; ++k)
+                    send(vanto::quobel::PositionEvent(input, {0, 0}), c.point);
+        }
+        send(vanto::quobel::SelectReleaseEvent(input), c.right);
+        EXPECT_TRUE(drawing->spell_applied);
+        EXPECT_EQ(drawing->applied_spell, "fire_ball");
+    }
+}
+

@@ -144,30 +144,36 @@ TEST_F(HallOfFame, WithoutAnOwnRowNothingScrollsAndTheMergedListGoesWithTheWindo
     EXPECT_TRUE(session().high_scores().display.empty()) << "emptied when the window goes";
 }
 
-TEST_F(HallOfFame, ASwapWaitsForTheWindowsArrivalAndEndsExactlyOnTheOtherPlaces)
+TEST_F(HallOfFame, ASwapShowsTheOldOrderUntilTheWindowArrivesAndEndsWithEveryRowOnItsOwnPlace)
 {
+    // The rows stand in the new order: row 2 holds the record that came up
+    // from place 17.  The window slides in showing the old order; the swap
+    // brings each of the two rows to its own place, so the table ends
+    // sorted, and the view then shows the record's new row.
     HighScoresScreenControl screen(session());
     auto& rows = screen.records();
     const Point2<int> layout = screen.layout_position();
     EXPECT_EQ(layout, (Point2<int>{200, 80}));
-    const Point2<int> from = rows.rows[17]->origin(), to = rows.rows[2]->origin();
-    // The window slides in from above.
+    const Point2<int> seventeenth = rows.rows[17]->origin(), third = rows.rows[2]->origin();
     screen.set_position({layout.x, -600});
     screen.show_place_change(17, 2);
     EXPECT_EQ(rows.moving_from, 17);
     EXPECT_EQ(rows.moving_to, 2);
     EXPECT_EQ(rows.position().y, -(17 * 48 + 48 - 420)) << "row 17 stands at the bottom of the view";
+    EXPECT_EQ(rows.rows[2]->origin(), seventeenth) << "the record still on its old place";
+    EXPECT_EQ(rows.rows[17]->origin(), third);
     run(screen, 2.0f);
-    EXPECT_EQ(rows.rows[17]->origin(), from) << "nothing moves before the window has arrived";
-    EXPECT_EQ(rows.rows[2]->origin(), to);
+    EXPECT_EQ(rows.rows[2]->origin(), seventeenth) << "nothing moves before the window has arrived";
     screen.set_position(layout);
     run(screen, 0.5f);
-    EXPECT_NE(rows.rows[17]->origin(), from) << "on its way";
+    EXPECT_NE(rows.rows[2]->origin(), seventeenth) << "on its way";
     run(screen, 0.6f);
-    EXPECT_EQ(rows.rows[17]->origin(), to) << "exactly on the other's place";
-    EXPECT_EQ(rows.rows[2]->origin(), from);
+    EXPECT_EQ(rows.rows[2]->origin(), third) << "each row ends on its own place";
+    EXPECT_EQ(rows.rows[17]->origin(), seventeenth);
     EXPECT_EQ(rows.moving_from, -1);
     EXPECT_EQ(rows.moving_to, -1);
+    run(screen, 0.1f);
+    EXPECT_EQ(rows.position().y, -(2 * 48)) << "the view follows the record to its new row";
 
     for (const auto& [a, b] : {std::pair{0, 20}, std::pair{-1, 3}, std::pair{25, 1}}) {
         screen.show_place_change(a, b);
