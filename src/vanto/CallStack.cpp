@@ -1,6 +1,7 @@
 #include "vanto/CallStack.h"
 
 #include "platform/files/Folders.h"
+#include "platform/files/Path.h"
 #include "platform/system/Minidump.h"
 
 #include <cstdio>
@@ -65,10 +66,25 @@ bool install_minidump_filter()
 {
     if (g_install_count++ != 0)
         return true;
+    // Beside the executable; where that folder cannot take it, the user's
+    // data folder, the temporary folder, then the current one.
+    const std::string name = minidump_file_name();
     std::string dump;
     std::string prev;
-    platform::MinidumpPathsBesideExecutable(minidump_file_name(), dump, prev);
-    return platform::SetMinidumpPath(dump, prev);
+    platform::MinidumpPathsBesideExecutable(name, dump, prev);
+    if (!platform::SetMinidumpPath(dump, prev))
+        return false;
+    const std::string prev_name = name.substr(0, name.size() - 4) + ".prev.dmp";
+    const std::string data = platform::UserDataFolder();
+    if (!data.empty())
+        platform::AddMinidumpFallbackPath(platform::ToHostPath(data + "/" + name),
+                                          platform::ToHostPath(data + "/" + prev_name));
+    const std::string temp = platform::TempFolder();
+    platform::AddMinidumpFallbackPath(platform::ToHostPath(temp + name), platform::ToHostPath(temp + prev_name));
+    const std::string current = platform::CurrentDirectory();
+    platform::AddMinidumpFallbackPath(platform::ToHostPath(current + "/" + name),
+                                      platform::ToHostPath(current + "/" + prev_name));
+    return true;
 }
 
 int minidump_filter_install_count()

@@ -40,7 +40,9 @@ int crash_child(const ScratchFolder& dir)
 {
     const pid_t child = fork();
     if (child == 0) {
-        platform::SetMinidumpPath(dir / "crash.dmp", dir / "crash.prev.dmp");
+        // A first folder that is not there: the dump goes to the next one.
+        platform::SetMinidumpPath(dir / "gone/crash.dmp", dir / "gone/crash.prev.dmp");
+        platform::AddMinidumpFallbackPath(dir / "crash.dmp", dir / "crash.prev.dmp");
         platform::SetFatalReportFile(nullptr);
         platform::SetFatalReportFallback((dir / "crash.log").c_str(), "");
         vanto::start_call_stack_walker();
@@ -80,7 +82,8 @@ TEST(CallStack, ACrashedChildLeavesADumpAndTypedParametersInItsLog)
     EXPECT_EQ(dump->platformId, 0x8201u);
     EXPECT_EQ(dump->exceptionCode, static_cast<std::uint32_t>(SIGSEGV));
     EXPECT_EQ(dump->exceptionAddress, 0u) << "the write through a null pointer";
-    ASSERT_EQ(dump->threads.size(), 1u);
+    // The failing thread first, then the others (the walking thread).
+    ASSERT_GE(dump->threads.size(), 2u);
     const vanto_test::DumpThread& thread = dump->threads[0];
     EXPECT_EQ(thread.id, dump->exceptionThread);
     EXPECT_LE(thread.stackStart, thread.stackPointer);
@@ -92,9 +95,14 @@ TEST(CallStack, ACrashedChildLeavesADumpAndTypedParametersInItsLog)
     for (const vanto_test::DumpModule& m : dump->modules)
         has_exe |= m.name == exe;
     EXPECT_TRUE(has_exe) << "the test program among the modules";
-    ASSERT_EQ(dump->memory.size(), 1u);
-    EXPECT_EQ(dump->memory[0].first, thread.stackStart);
-    EXPECT_EQ(dump->memory[0].second.size(), thread.stackSize);
+    ASSERT_EQ(dump->memory.size(), dump->threads.size());
+    for (std::size_t i = 0; i < dump->threads.size(); ++i) {
+        EXPECT_EQ(dump->memory[i].first, dump->threads[i].stackStart);
+        EXPECT_EQ(dump->memory[i].second.size(), dump->threads[i].stackSize);
+        EXPECT_GT(dump->threads[i].stackSize, 0u);
+        EXPECT_NE(dump->module_at(dump->threads[i].instructionPointer), nullptr) << i;
+    }
+    EXPECT_NE(dump->threads[1].id, thread.id);
 
     // A second crash keeps the first dump under the ".prev" name.
     ASSERT_TRUE(WIFSIGNALED(crash_child(dir)));

@@ -22,8 +22,12 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kPathSize = 4096;
-char g_dumpPath[kPathSize];
-char g_prevPath[kPathSize];
+// The dump's path and its fallbacks, each with the name the earlier dump
+// moves to.
+constexpr std::size_t kPaths = 4;
+char g_dumpPaths[kPaths][kPathSize];
+char g_prevPaths[kPaths][kPathSize];
+std::atomic<std::size_t> g_pathCount{0};
 char g_exePath[kPathSize];
 std::atomic<bool> g_dumpSet{false};
 std::uint32_t g_processors = 1;
@@ -231,23 +235,128 @@ std::uint64_t StackPointer(const ucontext_t* uc)
 constexpr std::uint16_t kArchitecture = 9;  // AMD64
 #endif
 
+#if defined(__x86_64__)
+// The other threads' registers: each is sent a signal whose handler copies
+// its context here and holds still until its stack is written.
+constexpr std::size_t kMaxThreads = 64;
+constexpr std::uint64_t kMaxOtherStackBytes = 256u << 10;
+struct Snapshot {
+    std::atomic<int> state{0};  // 0 idle, 1 asked, 2 taken (held), 3 let go
+    std::atomic<pid_t> thread{0};
+    ucontext_t context;
+    _libc_fpstate fpregs;
+    bool haveFpregs = false;
+};
+Snapshot g_snapshot;
+int g_snapshotSignal = 0;
+
+void PauseBriefly()
+{
+    timespec pause{0, 1000000};
+    ::nanosleep(&pause, nullptr);
+}
+
+void OnSnapshotSignal(int, siginfo_t*, void* contextPointer)
+{
+    const auto self = static_cast<pid_t>(::syscall(SYS_gettid));
+    if (g_snapshot.state.load() != 1 || g_snapshot.thread.load() != self || !contextPointer)
+        return;
+    const auto* uc = static_cast<const ucontext_t*>(contextPointer);
+    std::memcpy(&g_snapshot.context, uc, sizeof g_snapshot.context);
+    g_snapshot.haveFpregs = uc->uc_mcontext.fpregs != nullptr;
+    if (g_snapshot.haveFpregs)
+        std::memcpy(&g_snapshot.fpregs, uc->uc_mcontext.fpregs, sizeof g_snapshot.fpregs);
+    g_snapshot.context.uc_mcontext.fpregs = g_snapshot.haveFpregs ? &g_snapshot.fpregs : nullptr;
+    g_snapshot.state.store(2);
+    // Held while the stack is written; never longer than two seconds.
+    for (int i = 0; i < 2000 && g_snapshot.state.load() == 2; ++i)
+        PauseBriefly();
+    g_snapshot.state.store(0);
+}
+
+void InstallSnapshotHandler()
+{
+    if (g_snapshotSignal != 0)
+        return;
+    const int signal = SIGRTMAX - 3;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_sigaction = &OnSnapshotSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(signal, &action, nullptr) == 0)
+        g_snapshotSignal = signal;
+}
+
+// The process's threads but `self`, from /proc/self/task.
+std::size_t OtherThreads(pid_t self, pid_t* out, std::size_t max)
+{
+    const int fd = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::size_t count = 0;
+    alignas(8) char buffer[4096];
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (long at = 0; at < n;) {
+            std::uint16_t length = 0;
+            std::memcpy(&length, buffer + at + 16, 2);
+            const char* name = buffer + at + 19;
+            pid_t tid = 0;
+            bool digits = *name != '\0';
+            for (const char* c = name; *c; ++c) {
+                digits = digits && *c >= '0' && *c <= '9';
+                tid = tid * 10 + (*c - '0');
+            }
+            if (digits && tid != self && count < max)
+                out[count++] = tid;
+            if (length == 0)
+                break;
+            at += length;
+        }
+    }
+    ::close(fd);
+    return count;
+}
+
+#endif
+
 } // namespace
+
+bool AddMinidumpFallbackPath(const std::string& hostPath, const std::string& hostPrevPath)
+{
+    const std::size_t at = g_pathCount.load();
+    if (!g_dumpSet.load() || at >= kPaths || hostPath.empty() || hostPath.size() >= kPathSize ||
+        hostPrevPath.size() >= kPathSize)
+        return false;
+    std::memcpy(g_dumpPaths[at], hostPath.c_str(), hostPath.size() + 1);
+    std::memcpy(g_prevPaths[at], hostPrevPath.c_str(), hostPrevPath.size() + 1);
+    g_pathCount.store(at + 1);
+    return true;
+}
 
 bool SetMinidumpPath(const std::string& hostPath, const std::string& hostPrevPath)
 {
     g_dumpSet.store(false);
+    g_pathCount.store(0);
     if (hostPath.empty())
         return true;
     if (hostPath.size() >= kPathSize || hostPrevPath.size() >= kPathSize)
         return false;
-    std::memcpy(g_dumpPath, hostPath.c_str(), hostPath.size() + 1);
-    std::memcpy(g_prevPath, hostPrevPath.c_str(), hostPrevPath.size() + 1);
+    std::memcpy(g_dumpPaths[0], hostPath.c_str(), hostPath.size() + 1);
+    std::memcpy(g_prevPaths[0], hostPrevPath.c_str(), hostPrevPath.size() + 1);
+    g_pathCount.store(1);
     const std::string exe = ToHostPath(ExecutablePath());
     const std::size_t n = exe.size() < kPathSize ? exe.size() : kPathSize - 1;
     std::memcpy(g_exePath, exe.data(), n);
     g_exePath[n] = '\0';
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
     g_processors = processors > 0 ? static_cast<std::uint32_t>(processors) : 1;
+#if defined(__x86_64__)
+    InstallSnapshotHandler();
+#endif
     g_dumpSet.store(true);
     return true;
 }
@@ -276,9 +385,12 @@ bool WriteMinidumpFromSignal(int signal, const void* infoPointer, const void* co
         return false;
     const auto* info = static_cast<const siginfo_t*>(infoPointer);
     const auto* uc = static_cast<const ucontext_t*>(contextPointer);
-    if (g_prevPath[0] != '\0')
-        ::rename(g_dumpPath, g_prevPath);
-    const int fd = ::open(g_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = -1;
+    for (std::size_t i = 0; i < g_pathCount.load() && fd < 0; ++i) {
+        if (g_prevPaths[i][0] != '\0')
+            ::rename(g_dumpPaths[i], g_prevPaths[i]);
+        fd = ::open(g_dumpPaths[i], O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    }
     if (fd < 0)
         return false;
     const auto threadId = static_cast<std::uint32_t>(::syscall(SYS_gettid));
@@ -317,6 +429,57 @@ bool WriteMinidumpFromSignal(int signal, const void* infoPointer, const void* co
     }
     at = stackRva + stackBytes;
 
+    // The other threads, each held in its snapshot handler while its
+    // context and stack are written.
+    struct DumpedThread {
+        std::uint32_t id;
+        std::uint64_t contextRva, stackStart, stackRva, stackBytes;
+    };
+    static DumpedThread threads[kMaxThreads];
+    std::size_t threadCount = 0;
+    threads[threadCount++] = {threadId, contextRva, stackStart, stackRva, stackBytes};
+    static pid_t others[kMaxThreads];
+    const std::size_t otherCount =
+        g_snapshotSignal != 0 ? OtherThreads(static_cast<pid_t>(threadId), others, kMaxThreads - 1) : 0;
+    for (std::size_t k = 0; k < otherCount; ++k) {
+        g_snapshot.thread.store(others[k]);
+        g_snapshot.state.store(1);
+        if (::syscall(SYS_tgkill, ::getpid(), others[k], g_snapshotSignal) != 0) {
+            g_snapshot.state.store(0);
+            continue;
+        }
+        for (int i = 0; i < 100 && g_snapshot.state.load() == 1; ++i)
+            PauseBriefly();
+        int expected = 1;
+        if (g_snapshot.state.compare_exchange_strong(expected, 0))
+            continue;  // it did not answer (its signals blocked, or stopped)
+        DumpedThread& t = threads[threadCount];
+        t.id = static_cast<std::uint32_t>(others[k]);
+        at = Align(at, 8);
+        t.contextRva = at;
+        Bytes c(kContextAmd64Size);
+        FillContext(c, &g_snapshot.context);
+        ok = ok && WriteBytes(fd, t.contextRva, c);
+        at += kContextAmd64Size;
+        t.stackStart = (StackPointer(&g_snapshot.context) - 128) & ~std::uint64_t{15};
+        t.stackRva = Align(at, 16);
+        t.stackBytes = 0;
+        while (t.stackBytes < kMaxOtherStackBytes) {
+            const std::uint64_t from = t.stackStart + t.stackBytes;
+            const std::size_t n = static_cast<std::size_t>(((from | 0xFFF) + 1) - from);
+            const long written = ::syscall(SYS_pwrite64, fd, reinterpret_cast<const void*>(from), n,
+                                           static_cast<off_t>(t.stackRva + t.stackBytes));
+            if (written != static_cast<long>(n))
+                break;
+            t.stackBytes += n;
+        }
+        at = t.stackRva + t.stackBytes;
+        ++threadCount;
+        g_snapshot.state.store(3);
+        for (int i = 0; i < 100 && g_snapshot.state.load() == 3; ++i)
+            PauseBriefly();
+    }
+
     // System information and its (empty) service-pack text.
     at = Align(at, 8);
     const std::uint64_t systemRva = at;
@@ -349,34 +512,41 @@ bool WriteMinidumpFromSignal(int signal, const void* infoPointer, const void* co
         at += kExceptionStreamSize;
     }
 
-    // The thread list: the failing thread.
+    // The thread list: the failing thread first.
     at = Align(at, 8);
     const std::uint64_t threadsRva = at;
-    const std::uint64_t threadsSize = 4 + kThreadSize;
+    const std::uint64_t threadsSize = 4 + kThreadSize * threadCount;
     {
-        Bytes t(threadsSize);
-        t.U32(0, 1);
-        t.U32(4, threadId);
-        t.U64(4 + 24, stackStart);
-        t.U32(4 + 32, static_cast<std::uint32_t>(stackBytes));
-        t.U32(4 + 36, static_cast<std::uint32_t>(stackRva));
-        t.U32(4 + 40, kContextAmd64Size);
-        t.U32(4 + 44, static_cast<std::uint32_t>(contextRva));
-        ok = ok && WriteBytes(fd, threadsRva, t);
+        const auto count = static_cast<std::uint32_t>(threadCount);
+        ok = ok && WriteAt(fd, threadsRva, &count, 4);
+        for (std::size_t i = 0; i < threadCount; ++i) {
+            const DumpedThread& d = threads[i];
+            Bytes t(kThreadSize);
+            t.U32(0, d.id);
+            t.U64(24, d.stackStart);
+            t.U32(32, static_cast<std::uint32_t>(d.stackBytes));
+            t.U32(36, static_cast<std::uint32_t>(d.stackRva));
+            t.U32(40, kContextAmd64Size);
+            t.U32(44, static_cast<std::uint32_t>(d.contextRva));
+            ok = ok && WriteBytes(fd, threadsRva + 4 + kThreadSize * i, t);
+        }
         at += threadsSize;
     }
 
-    // The memory list: the stack.
+    // The memory list: the threads' stacks.
     at = Align(at, 8);
     const std::uint64_t memoryRva = at;
-    const std::uint64_t memorySize = 4 + kMemoryDescriptorSize;
+    const std::uint64_t memorySize = 4 + kMemoryDescriptorSize * threadCount;
     {
-        Bytes m(memorySize);
-        m.U32(0, 1);
-        m.U64(4, stackStart);
-        m.U32(12, static_cast<std::uint32_t>(stackBytes));
-        m.U32(16, static_cast<std::uint32_t>(stackRva));
-        ok = ok && WriteBytes(fd, memoryRva, m);
+        const auto count = static_cast<std::uint32_t>(threadCount);
+        ok = ok && WriteAt(fd, memoryRva, &count, 4);
+        for (std::size_t i = 0; i < threadCount; ++i) {
+            Bytes m(kMemoryDescriptorSize);
+            m.U64(0, threads[i].stackStart);
+            m.U32(8, static_cast<std::uint32_t>(threads[i].stackBytes));
+            m.U32(12, static_cast<std::uint32_t>(threads[i].stackRva));
+            ok = ok && WriteBytes(fd, memoryRva + 4 + kMemoryDescriptorSize * i, m);
+        }
         at += memorySize;
     }
 

@@ -4,9 +4,12 @@
 // (lldb -c, the usual minidump tools) open: a header and a stream directory;
 // the system information (processor and operating system); the exception
 // (the signal as its code, the signal's code as its flags, the faulting
-// address); the thread list with the failing thread, its register context
-// and its stack; the module list (every loaded image with its base, size,
-// name and build id); and the memory list of the stack's bytes.
+// address); the thread list, the failing thread first, each with its
+// register context and stack; the module list (every loaded image with its
+// base, size, name and build id); and the memory list of the stacks' bytes.
+// The other threads give their registers through a real-time signal
+// (SIGRTMAX - 3) whose handler holds them while their stacks are written; a
+// thread that does not answer within 100 ms is left out.
 //
 // The handler of FatalSignal.h writes it after the call stack, without
 // allocating; an earlier dump is first moved to the ".prev" name.
@@ -19,6 +22,11 @@ namespace platform {
 // kept).  Empty `hostPath` writes no dump.  False for paths longer than the
 // handler keeps (4095 bytes).
 bool SetMinidumpPath(const std::string& hostPath, const std::string& hostPrevPath);
+
+// Where the dump goes when the path above cannot be made, tried in the
+// order added (at most three; SetMinidumpPath clears them).  False when
+// full or too long.
+bool AddMinidumpFallbackPath(const std::string& hostPath, const std::string& hostPrevPath);
 
 // The paths a bare dump name has beside the executable: "<folder>/<name>"
 // and "<folder>/<stem>.prev<extension>".

@@ -37,8 +37,14 @@ struct VersionNote {
     char desc[Padded(sizeof VORLANE_VERSION)];
 };
 
-// No sanitizer guard bytes around it: the note area holds the note alone.
-__attribute__((section(".note.vorlane.version"), used, aligned(4), no_sanitize("address")))
+// No sanitizer guard bytes around it: the note area holds the note alone
+// (GCC leaves variables of their own sections alone by itself).
+#if defined(__clang__)
+#define VORLANE_NOTE_UNGUARDED __attribute__((no_sanitize("address")))
+#else
+#define VORLANE_NOTE_UNGUARDED
+#endif
+__attribute__((section(".note.vorlane.version"), used, aligned(4))) VORLANE_NOTE_UNGUARDED
 const VersionNote kStampedNote = {sizeof kOwner, sizeof VORLANE_VERSION, kNoteType, "Vorlane", VORLANE_VERSION};
 
 bool ReadAt(int fd, std::uint64_t offset, void* out, std::size_t size)
