@@ -126,12 +126,14 @@ function(vorlane_tool target)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL vorlane_unity [[${target}]])")
 endfunction()
 
-# vorlane_fuzzer(<target> SOURCE <file under fuzz/> [SECONDS <n>] [MAX_LEN <bytes>] DEPS <libraries>...)
-# Registered with ctest as a short run over its corpus folder, if it has one.
+# vorlane_fuzzer(<target> SOURCE <file under fuzz/> [SECONDS <n>] [MAX_LEN <bytes>]
+#                [SEEDS <folder> <target that makes it>] DEPS <libraries>...)
+# Registered with ctest as a short run over its corpus folder, if it has one,
+# and over SEEDS: seeds that a tool makes at build time.
 # MAX_LEN raises libFuzzer's input size for readers whose faults need large
 # inputs (deep nesting).
 function(vorlane_fuzzer target)
-  cmake_parse_arguments(ARG "" "SOURCE;SECONDS;MAX_LEN" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE;SECONDS;MAX_LEN" "DEPS;SEEDS" ${ARGN})
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 20)
   endif()
@@ -155,8 +157,31 @@ function(vorlane_fuzzer target)
   else()
     set(seed_arg "")
   endif()
+  if(ARG_SEEDS)
+    list(GET ARG_SEEDS 0 made_seeds)
+    list(GET ARG_SEEDS 1 seeds_target)
+    list(APPEND seed_arg ${made_seeds})
+    add_dependencies(${target} ${seeds_target})
+  endif()
   add_test(NAME fuzz.${target}
     COMMAND ${target} -max_total_time=${ARG_SECONDS} -seed=${VORLANE_FUZZ_SEED} -rss_limit_mb=2048 -timeout=10 ${max_len_arg} ${corpus} ${seed_arg})
   # The longest runs start first, so that the last of them do not run alone.
   set_tests_properties(fuzz.${target} PROPERTIES ENVIRONMENT "VORLANE_BACKEND=headless" LABELS fuzz COST ${ARG_SECONDS})
+endfunction()
+
+# vorlane_module(<target> SOURCES <files>... OUTPUT_NAME <name> DIR <folder> [DEPS <libraries>...])
+# A plug-in module: a shared object "<name>.so" in <folder> that the program
+# beside it loads at run time.  It keeps the sanitizers' compile and link
+# options of the tree but not those that only executables take.
+function(vorlane_module target)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME;DIR" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} MODULE ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${ARG_OUTPUT_NAME} SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${ARG_DIR} CXX_VISIBILITY_PRESET hidden)
+  get_target_property(options ${target} LINK_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options -no-pie)
+    set_target_properties(${target} PROPERTIES LINK_OPTIONS "${options}")
+  endif()
 endfunction()

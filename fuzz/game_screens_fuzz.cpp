@@ -116,6 +116,22 @@ struct Headless : FuzzHeadlessApp {
     Headless() : FuzzHeadlessApp("vorlane-fuzz-game-screens-", skin, true) {}
 };
 
+// The picture every screen draws into, made once: a window of 256 x 192 on
+// the layout's 1024 x 768.  Whatever lies beyond it is clipped, as the
+// screen's own edges clip, so every draw still runs its clipping and its
+// arithmetic while blending a sixteenth of a screen's pixels (the dimming
+// behind a building screen alone blends them all, which made the runs
+// slow).
+Kivo::MemoryImage& shared_screen()
+{
+    static Kivo::MemoryImage* screen = [] {
+        auto* made = new Kivo::MemoryImage;
+        made->Create(256, 192);
+        return made;
+    }();
+    return *screen;
+}
+
 void answer(const std::shared_ptr<vanto::quobel_game::gui::MessageBoxControl>& box, const char* button)
 {
     if (box)
@@ -172,9 +188,7 @@ void play(Scene& scene)
     if (const std::shared_ptr<JobsSceneObject>& jobs = scene.jobs())
         if (!jobs->item_names().empty())
             hero.params.job = jobs->item_names().front();
-    Kivo::MemoryImage screen;
-    screen.Create(1024, 768);
-    Kivo::Graphics g(&screen);
+    Kivo::Graphics g(&shared_screen());
 
     Pair pair = open_pair(scene, true, false, false);
     if (pair.main == nullptr)
@@ -340,13 +354,11 @@ void play_windows(PictureScene& scene, const std::string& path)
     for (const char* name : {"gui/windows/stats/background", "gui/windows/task_window"})
         scene.images[name] = picture(values.get_point("back_size", {600, 400}));
     scene.set_day(static_cast<std::uint32_t>(values.get_int("day", 0)));
-    scene.hero()->high_score_place = values.get_int("high_score_place", -1);
+    scene.hero()->last_high_score_place = values.get_int("high_score_place", -1);
     if (auto* game = dynamic_cast<Game*>(scene.game()))
         game->play_time = values.get_float("play_time", 0.0f);
 
-    Kivo::MemoryImage screen;
-    screen.Create(1024, 768);
-    Kivo::Graphics g(&screen);
+    Kivo::Graphics g(&shared_screen());
     {
         SleepScreenControl report(&scene, night[0], night[1], night[2], night[3], night[4], night[5], night[6]);
         for (int i = 0; i < 60 && !report.finished(); ++i) {
@@ -399,9 +411,7 @@ void learn(Scene& scene, const char* key, const char* building)
     auto* list = main ? dynamic_cast<LearningListControl*>(main->content().get()) : nullptr;
     if (list == nullptr)
         return;
-    Kivo::MemoryImage screen;
-    screen.Create(1024, 768);
-    Kivo::Graphics g(&screen);
+    Kivo::Graphics g(&shared_screen());
     const auto step = [&] {
         main->on_update(0.01f);
         list->on_update(0.01f);
@@ -469,9 +479,7 @@ void play_wizard(const std::string& path)
     character_image_set_callback() = [loader](const std::string& set,
                                               const std::shared_ptr<vanto::quobel_game::BaseImageLoader>&,
                                               SubjectImage& image) { build_hero_image_set(set, loader, image); };
-    Kivo::MemoryImage screen;
-    screen.Create(1024, 768);
-    Kivo::Graphics g(&screen);
+    Kivo::Graphics g(&shared_screen());
     int turn = 0;
     for (const int mode : {0, 1})
         for (const bool played : {false, true}) {
@@ -539,9 +547,7 @@ void play_home(PictureScene& scene, HeroSceneObject& hero)
     auto* home = main ? dynamic_cast<HomeScreenControl*>(main->content().get()) : nullptr;
     if (home == nullptr)
         return;
-    Kivo::MemoryImage screen;
-    screen.Create(1024, 768);
-    Kivo::Graphics g(&screen);
+    Kivo::Graphics g(&shared_screen());
     const auto step = [&](int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             main->on_update(0.05f);
@@ -573,13 +579,13 @@ void play_home(PictureScene& scene, HeroSceneObject& hero)
             break;
         for (std::size_t i = 0; i < items.size() && i < 16; ++i) {
             hero.set_money(0.0f);
-            home->upgrade().buy(items[i]);
+            home->upgrade().on_item_clicked(items[i]);
             hero.set_money(1e9f);
-            home->upgrade().buy(items[i]);
+            home->upgrade().on_item_clicked(items[i]);
             step();
         }
     }
-    home->upgrade().buy("no such item");
+    home->upgrade().on_item_clicked("no such item");
     home->on_draw(g);
     home->close_panels();
     home->on_upgrade_clicked();

@@ -7,9 +7,11 @@ packages=(
   cmake ninja-build g++ clang lld pkg-config ccache git
   libsdl2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libvorbisidec-dev
   libvorbis-dev libogg-dev
+  libopenjp2-7-dev libopenmpt-dev libmpg123-dev libmp3lame-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev libglm-dev
   xvfb xauth x11-apps
+  libx11-dev libxss-dev libdw-dev
 )
 
 missing=()

@@ -27,6 +27,7 @@
 #include "platform/headless/HeadlessControl.h"
 #include "platform/system/Clock.h"
 #include "platform/system/HostLog.h"
+#include "vanto/CallStack.h"
 #include "vanto/log/LogChannel.h"
 
 #include <cstdint>
@@ -44,9 +45,11 @@ constexpr std::uint64_t step_clock_start_ms = 3'600'000;
 int main(int argc, char** argv)
 {
     const vor_lane::CommandLineOptions options = vor_lane::parse_command_line(argc, argv);
-    // The log is there from the start, so a crash before its first line is
-    // reported in it.
-    vanto::default_log_stream()->buffer().open_now();
+    // The log opens at its first line, so a run that logs nothing leaves the
+    // previous run's log in place; a crash before that line opens it itself.
+    vanto::default_log_stream();
+    // A crash's call stack in the log shows every frame's parameters.
+    vanto::start_call_stack_walker();
     if (!options.error.empty()) {
         platform::LogHostMessage(options.error);
         return 1;

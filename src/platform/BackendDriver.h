@@ -93,6 +93,8 @@ public:
 
     // The host's screen saver; one that cannot be read counts as off.
     virtual HostScreenSaver ScreenSaver() { return {}; }
+    // The user's idle time as the host counts it; false where it does not.
+    virtual bool HostIdleMs(std::uint32_t&) { return false; }
 
     // Input the program plays to its own window, delivered as the host's.
     virtual void PlayInput(const PlayedInput& input) = 0;

@@ -3,6 +3,7 @@
 #include "framework/display/CursorDrawer.h"
 #include "framework/display/DDInterface.h"
 #include "framework/sound/DSoundManager.h"
+#include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/files/Folders.h"
 #include "platform/system/Clock.h"
@@ -467,6 +468,33 @@ bool App::UpdateApp()
     return true;
 }
 
+// Input for the property window's panel: a pointer over it, or keys while
+// it has the keyboard.  The game below does not get it too.
+bool App::over_property_window(const platform::Event& event)
+{
+    if (!PropertyWnd::visible() || !widgetManager)
+        return false;
+    const std::uint32_t m = event.message;
+    if (m >= 0x100 && m <= 0x108) {
+        const Kivo::Widget* focused = widgetManager->mFocusWidget;
+        return focused != nullptr && focused->mZOrder == prop_wnd::window_z_order;
+    }
+    if ((m >= 0x200 && m <= 0x20D) || m == platform::msg::MouseWheel) {
+        // The widgets take the message later: the point is the message's
+        // own (a wheel's is the pointer's last place).
+        int x = widgetManager->mLastMouseX;
+        int y = widgetManager->mLastMouseY;
+        if (m != platform::msg::MouseWheel) {
+            x = platform::PointX(event.lParam);
+            y = platform::PointY(event.lParam);
+            widgetManager->RemapMouse(x, y);
+        }
+        const Kivo::Widget* under = widgetManager->HitTest(x, y, nullptr, nullptr);
+        return under != nullptr && under->mZOrder == prop_wnd::window_z_order;
+    }
+    return false;
+}
+
 bool App::CanCloseHook()
 {
     return !impl_->window_hooked || on_close_request();
@@ -498,6 +526,8 @@ void App::MessageHandledHook(const platform::Event& event)
         break;
     }
     if (d.screen_system == nullptr || QuobelVisualHoldersManager::editing())
+        return;
+    if (over_property_window(event))
         return;
     const std::uint32_t m = event.message;
     const bool input = (m >= 0x200 && m <= 0x20D) || (m >= 0x100 && m <= 0x108) || m == msg::MouseWheel ||

@@ -123,6 +123,7 @@ public:
     bool UpdateApp() override;
     bool CanCloseHook() override;
     void MessageHandledHook(const platform::Event& event) override;
+    bool over_property_window(const platform::Event& event);
 
     // The messages waiting for the next game step, oldest first.
     const std::vector<InputMessage>& input_queue() const;

@@ -32,6 +32,10 @@ LogChannel& path_log()
     return channel;
 }
 
+// Made before the start-up code lowers the thresholds, as every named
+// channel is, so that "+*" in the section "!" enables it.
+[[maybe_unused]] const bool g_path_log_made = (path_log(), true);
+
 void compute(PathState& s)
 {
     if (s.computed)

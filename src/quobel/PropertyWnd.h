@@ -65,6 +65,11 @@ public:
     virtual void notify(int value) = 0;
 };
 
+// The z-order of the window's panel in the game window: above every other
+// widget.  Input that lands on the panel (or reaches it as the focused
+// widget) is the window's alone.
+constexpr int window_z_order = 1 << 24;
+
 // The module's export "property_wnd_interface".
 using InterfaceFunction = PropertyWndInterface* (*)();
 

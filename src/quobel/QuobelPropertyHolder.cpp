@@ -1,6 +1,7 @@
 #include "quobel/QuobelPropertyHolder.h"
 
 #include "vanto/properties/ValueText.h"
+#include "quobel/ContentNumbers.h"
 #include "quobel/PropertyManagers.h"
 
 #include <stdexcept>
@@ -62,7 +63,11 @@ math::Point2<int> QuobelPropertyHolder::get_point(const std::string& name, const
     if (!properties())
         return default_value;
     const auto v = parse_int_list(text(name, properties::pair_text(default_value.x, default_value.y), std::move(updater)));
-    return v.size() >= 2 ? math::Point2<int>(v[0], v[1]) : default_value;
+    register_view(name, "position");
+    if (v.size() < 2)
+        return default_value;
+    return math::Point2<int>(content_position(v[0], PropertyHolder::name(), name),
+               content_position(v[1], PropertyHolder::name(), name));
 }
 
 math::Vector2<int> QuobelPropertyHolder::get_vector(const std::string& name, const math::Vector2<int>& default_value,
@@ -71,7 +76,11 @@ math::Vector2<int> QuobelPropertyHolder::get_vector(const std::string& name, con
     if (!properties())
         return default_value;
     const auto v = parse_int_list(text(name, properties::pair_text(default_value.x, default_value.y), std::move(updater)));
-    return v.size() >= 2 ? math::Vector2<int>(v[0], v[1]) : default_value;
+    register_view(name, "offset");
+    if (v.size() < 2)
+        return default_value;
+    return math::Vector2<int>(content_position(v[0], PropertyHolder::name(), name),
+               content_position(v[1], PropertyHolder::name(), name));
 }
 
 math::Dimensions2<int> QuobelPropertyHolder::get_dimensions(const std::string& name,
@@ -82,7 +91,11 @@ math::Dimensions2<int> QuobelPropertyHolder::get_dimensions(const std::string& n
         return default_value;
     const auto v = parse_int_list(
         text(name, properties::pair_text(default_value.width, default_value.height), std::move(updater)));
-    return v.size() >= 2 ? math::Dimensions2<int>(v[0], v[1]) : default_value;
+    register_view(name, "dimensions");
+    if (v.size() < 2)
+        return default_value;
+    return math::Dimensions2<int>(content_position(v[0], PropertyHolder::name(), name),
+               content_position(v[1], PropertyHolder::name(), name));
 }
 
 Kivo::Color QuobelPropertyHolder::get_color(const std::string& name, const Kivo::Color& default_value,

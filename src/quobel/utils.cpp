@@ -6,6 +6,7 @@
 #include "framework/graphics/TriVertex.h"
 #include "framework/util/MTRand.h"
 #include "framework/widgets/WidgetManager.h"
+#include "quobel/ContentNumbers.h"
 #include "quobel/gui/BasicScreen.h"
 #include "quobel/gui/ScreenControl.h"
 #include "vanto/ScopeProfiler.h"
@@ -17,9 +18,11 @@ namespace vanto::quobel {
 
 namespace {
 
+// Positions far outside any screen (however large the content made them)
+// stay where an int and the drawing's sums can hold them.
 int rounded(float value, float translation)
 {
-    return static_cast<int>(value + translation + 0.5f);
+    return pixel_int(value + translation + 0.5f);
 }
 
 Kivo::Color white_of(float alpha)
@@ -97,8 +100,8 @@ void draw_image_scaled_colored(Kivo::Image* image, Kivo::Graphics* g, float x, f
         return;
     }
     const Kivo::Rect target(rounded(x, g->transX), rounded(y, g->transY),
-                            static_cast<int>(scale * static_cast<float>(image->GetWidth()) + 0.5f),
-                            static_cast<int>(scale * static_cast<float>(image->GetHeight()) + 0.5f));
+                            pixel_int(scale * static_cast<float>(image->GetWidth()) + 0.5f),
+                            pixel_int(scale * static_cast<float>(image->GetHeight()) + 0.5f));
     g->destImage->StretchBlt(image, target, whole(image), g->clipRect, color, draw_mode, false);
 }
 

@@ -128,9 +128,9 @@ int report_error(const char* message, const char* caption, int buttons, platform
         default: return 0;
         }
     } catch (const std::exception& e) {
-        error_log() << "v::report_error() failed with std::exception: " << e.what();
+        error_log().line() << "v::report_error() failed with std::exception: " << e.what() << std::endl;
     } catch (...) {
-        error_log() << "v::report_error() failed";
+        error_log().line() << "v::report_error() failed" << std::endl;
     }
     return 1;
 }
@@ -155,7 +155,7 @@ int show_assertion_message(const SourceLocation& location, const char* message)
     if (++g_depth > 0) {
         --g_depth;
         assertion_log() << "Nested failed assertion: \n    " << location_text(location)
-                        << (message != nullptr ? message : "") << "\n";
+                        << (message != nullptr ? message : "") << std::endl;
         return 1;
     }
     int result = 2;
@@ -166,7 +166,7 @@ int show_assertion_message(const SourceLocation& location, const char* message)
     } catch (...) {
         try {
             assertion_log() << "\n    " << location_text(location)
-                            << "\n    Unexpected exception within v::show_assertion_message()\n";
+                            << "\n    Unexpected exception within v::show_assertion_message()" << std::endl;
         } catch (...) {
         }
         result = 2;

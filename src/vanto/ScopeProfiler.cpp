@@ -265,6 +265,9 @@ void enable_profile_report(bool on)
 void ScopeProfiler::enter(const char* name, bool keep, bool top_level)
 {
     thread_ = this_thread_record();
+    // The entry's own work, from here to the restart of the timer, is this
+    // node's overhead.
+    const std::uint64_t t0 = now();
     outer_ = thread_->innermost;
     thread_->innermost = this;
 
@@ -275,7 +278,8 @@ void ScopeProfiler::enter(const char* name, bool keep, bool top_level)
     Registry& r = registry();
     if (!r.calibrated.load(std::memory_order_relaxed) && !r.calibrated.exchange(true)) {
         // Once per process: 100 empty scopes below this one, timed as a
-        // whole; the time goes to this node's own overhead.
+        // whole; what their measured entries and exits leave out is the
+        // cost of a scope that nothing measures.
         r.scope_cost = 0;
         const std::uint64_t begin = now();
         for (int i = 0; i < 100; ++i)
@@ -283,7 +287,6 @@ void ScopeProfiler::enter(const char* name, bool keep, bool top_level)
         const std::uint64_t elapsed = now() - begin;
         const std::uint64_t measured = node_->children[kMeasureName]->own_overhead;
         r.scope_cost = elapsed > measured ? (elapsed - measured) / 100 : 0;
-        node_->own_overhead += elapsed;
     }
 
     if (keep && !node_->keep) [[unlikely]] {
@@ -293,17 +296,19 @@ void ScopeProfiler::enter(const char* name, bool keep, bool top_level)
     }
     ++node_->count;
     entered_ = true;
-    node_->own_overhead += r.scope_cost.load(std::memory_order_relaxed);
-    start_ = now();
+    const std::uint64_t t1 = now();
+    node_->own_overhead += (t1 - t0) + r.scope_cost.load(std::memory_order_relaxed);
+    start_ = t1;
 }
 
 void ScopeProfiler::leave()
 {
-    const std::uint64_t end = now();
-    node_->total += end - start_;
+    const std::uint64_t t0 = now();
+    node_->total += t0 - start_;
     node_->active_scope = nullptr;
     thread_->innermost = outer_;
     entered_ = false;
+    node_->own_overhead += now() - t0;
 }
 
 void write_profile_report(float threshold, std::ostream& out)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -135,7 +136,76 @@ TEST_F(UserFiles, ALostListNeverHandsOutAnExistingFolder)
     UserManager users(profiles_);
     EXPECT_EQ(users.create_user(u"New")->key(), "2");
     EXPECT_EQ(bytes_of("0/game.sav"), "someone's save");
-    EXPECT_EQ(bytes_of("user_names.dat"), names_file(3, {{"New", "2"}}));
+    EXPECT_EQ(bytes_of("user_names.dat"), names_file(3, {{"User_0", "0"}, {"User_1", "1"}, {"New", "2"}}));
+}
+
+TEST_F(UserFiles, AListThatLostAProfileIsMadeAgainFromTheFolders)
+{
+    // Ann's profile in folder 0 and Bo's in folder 1, each with a saved game.
+    const std::string whole = names_file(2, {{"Ann", "0"}, {"Bo", "1"}});
+    std::string changed_key = whole;
+    changed_key[changed_key.rfind('0')] = 'a'; // Ann's key "0" made "a"
+    std::string endless_key = names_file(2, {{"Bo", "1"}}) + wstr("Ann") + le32(0xFFFFFFFFu) + "0";
+    endless_key.replace(header().size() + 4, 4, le32(2));
+    struct Case {
+        const char* name;
+        std::optional<std::string> list; // none: no list at all
+        std::set<std::u16string> names;  // the users afterwards
+    };
+    const Case cases[] = {
+        {"a key changed to a letter", changed_key, {u"Bo", u"User_0"}},
+        {"a key of length 0xFFFFFFFF", endless_key, {u"Bo", u"User_0"}},
+        {"no list", std::nullopt, {u"User_0", u"User_1"}},
+        // Two names on one key: the first keeps it, Bo comes back from his folder.
+        {"a repeated key", names_file(2, {{"Ann", "0"}, {"Eve", "0"}}), {u"Ann", u"User_1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::DeleteTree(profiles_);
+        if (c.list)
+            put("user_names.dat", *c.list);
+        put("0/user.dat", user_file({"ann"}));
+        put("0/game.sav", "Ann's day 3");
+        put("1/user.dat", user_file({"bo"}));
+        put("1/game.sav", "Bo's day 5");
+        {
+            UserManager users(profiles_);
+            EXPECT_TRUE(users.names_recovered());
+            EXPECT_EQ(std::set<std::u16string>(users.names().begin(), users.names().end()), c.names);
+            if (c.list) {
+                EXPECT_EQ(bytes_of("user_names.dat.damaged"), *c.list);
+            } else {
+                EXPECT_FALSE(exists("user_names.dat.damaged"));
+            }
+            // Each folder is one user's, reading its own profile.
+            std::set<std::string> keys;
+            for (const std::u16string& name : c.names) {
+                auto user = users.load_user(name);
+                ASSERT_TRUE(user);
+                keys.insert(user->key());
+                EXPECT_TRUE(user->has_flag(user->key() == "0" ? "ann" : "bo"));
+            }
+            EXPECT_EQ(keys, (std::set<std::string>{"0", "1"}));
+            EXPECT_EQ(users.create_user(u"New")->key(), "2");
+            // A name the damaged list held on another's key deletes nothing.
+            users.remove_user(u"Eve");
+        }
+        EXPECT_EQ(bytes_of("0/game.sav"), "Ann's day 3");
+        EXPECT_EQ(bytes_of("1/game.sav"), "Bo's day 5");
+        UserManager again(profiles_);
+        EXPECT_FALSE(again.names_recovered());
+        EXPECT_EQ(again.names().size(), c.names.size() + 1);
+    }
+}
+
+TEST_F(UserFiles, AFirstStartFindsNothingToRecover)
+{
+    put("highscores/highscores.hs", "scores");
+    put("3/notes.txt", "no profile here");
+    UserManager users(profiles_);
+    EXPECT_FALSE(users.names_recovered());
+    EXPECT_TRUE(users.names().empty());
+    EXPECT_FALSE(exists("user_names.dat"));
 }
 
 TEST_F(UserFiles, KeysThatAreNoFolderNamesAreLeftOutAndNothingIsDeleted)

@@ -2,6 +2,7 @@
 
 #include "quobel/AppPaths.h"
 #include "quobel/gui/Skin.h"
+#include "vanto/log/LogLevels.h"
 
 #include "platform/files/FileSystem.h"
 #include "platform/files/Folders.h"
@@ -29,6 +30,14 @@ struct Paths : ::testing::Test {
 };
 
 } // namespace
+
+// Runs before any test asks for a path: the channel exists from the static
+// objects on, before a start-up lowers the thresholds, so "+*" in "!" alone
+// turns it on.
+TEST(PathLog, TheChannelExistsBeforeTheFirstPath)
+{
+    EXPECT_NE(vanto::LogLevelTable::global().levels_of("QuobelWrapper.PathManager"), nullptr);
+}
 
 TEST_F(Paths, UserFilesGoUnderTheProductPathOrBesideTheExecutable)
 {

@@ -8,6 +8,12 @@
 #include "platform/files/Folders.h"
 #include "platform/headless/HeadlessControl.h"
 #include "vanto/ErrorReport.h"
+#include "vanto/log/LogChannel.h"
+#include "vanto/log/LogLevels.h"
+#include "vanto/util/SearchPath.h"
+#include <sstream>
+#include "platform/ScratchFolder.h"
+#include <stdexcept>
 
 namespace {
 
@@ -95,6 +101,59 @@ TEST_F(ErrorReportTest, AssertionBoxMapsAnswersAndDetails) {
   EXPECT_EQ(vanto::assertion_details(vanto::SourceLocation{"a.cpp", 3, "g"}),
             "File:     a.cpp\nLine:     3\nFunction: g\n\nPress 'Abort'  to stop program execution\n"
             "Press 'Retry'  to debug program\nPress 'Ignore' to continue program execution\n");
+}
+
+// What the process log holds on disk now (its lines are written at their
+// ends, so a line that was not ended or flushed is missing).
+std::string LogOnDisk() {
+  const std::string& name = vanto::default_log_stream()->buffer().opened_name();
+  return name.empty() ? std::string() : platform_test::ReadFileBytes(name);
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST_F(ErrorReportTest, FailureLinesReachTheLogEndedAndFlushed) {
+  // The process log in the test's folder, every channel on for the test.
+  vanto::LogFileBuf& buffer = vanto::default_log_stream()->buffer();
+  const std::string before = buffer.file_name();
+  buffer.set_file(folder + "/run.log", vanto::file_out | vanto::file_trunc);
+  std::istringstream on("[!] +* [*] +*");
+  vanto::LogLevelTable::global().apply_settings(on);
+  struct Restore {
+    vanto::LogFileBuf& buffer;
+    std::string name;
+    ~Restore() {
+      vanto::lower_levels(vanto::log_all_bits, -2147483647);
+      buffer.set_file(name, vanto::file_out | vanto::file_trunc);
+    }
+  } restore{buffer, before};
+
+  // A box that fails while it is shown.
+  hl::SetMessageBoxShownHook([] { throw std::runtime_error("no screen"); });
+  EXPECT_EQ(vanto::report_error("m", "c", 1, 0, nullptr), 1);
+  EXPECT_TRUE(EndsWith(LogOnDisk(), "error: v::report_error() failed with std::exception: no screen\n"))
+      << LogOnDisk();
+  hl::SetMessageBoxShownHook([] { throw 7; });
+  EXPECT_EQ(vanto::report_error("m", "c", 1, 0, nullptr), 1);
+  EXPECT_TRUE(EndsWith(LogOnDisk(), "error: v::report_error() failed\n")) << LogOnDisk();
+
+  // An assertion raised while the same thread's assertion box is open.
+  int nested = -1;
+  std::string onDiskInside;
+  hl::ResetRecords();
+  hl::SetMessageBoxShownHook([&] {
+    hl::SetMessageBoxShownHook(nullptr);
+    nested = vanto::show_assertion_message(vanto::SourceLocation{"b.cpp", 5, "h"}, "inner");
+    onDiskInside = LogOnDisk();
+  });
+  hl::QueueMessageBoxAnswer(platform::MessageBoxIgnore);
+  EXPECT_EQ(vanto::show_assertion_message(vanto::SourceLocation{"a.cpp", 1, "g"}, "outer"), 1);
+  EXPECT_EQ(nested, 1);
+  EXPECT_NE(onDiskInside.find("Nested failed assertion: \n"), std::string::npos) << onDiskInside;
+  EXPECT_TRUE(EndsWith(onDiskInside, "inner\n")) << onDiskInside;
+  EXPECT_EQ(hl::ShownMessageBoxes().size(), 1u) << "no second box";
 }
 
 }  // namespace

@@ -125,7 +125,9 @@ bool WriteDialogPictures(const std::string& folder)
 
 bool WriteGameDialogPictures(const std::string& gui)
 {
-    return platform::MakeFolders(gui + "/dialogs") && BalloonFrame(gui + "/dialogs/baloon.png");
+    return platform::MakeFolders(gui + "/dialogs") && BalloonFrame(gui + "/dialogs/baloon.png") &&
+           platform::MakeFolders(gui + "/message_box") && BoxPanel(gui + "/message_box") &&
+           BoxButtons(gui + "/message_box");
 }
 
 bool WriteVoice(const std::string& folder)

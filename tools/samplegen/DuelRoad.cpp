@@ -45,14 +45,14 @@ bool WriteDuelRoadPictures(const std::string& level)
     const std::string road = windows + "/duel_road";
     if (!platform::MakeFolders(road))
         return false;
-    bool ok = RoundPlate(windows + "/prepare_duel_back.png", 400, 300, Rgb{0.90, 0.82, 0.64}, 0.45) &&
+    bool ok = RoundPlate(windows + "/prepare_duel_back.png", 400, 360, Rgb{0.90, 0.82, 0.64}, 0.45) &&
               RoundPlate(windows + "/prepare_duel_items_back.png", 230, 124, Rgb{0.74, 0.62, 0.44}, 0.35);
     const Rgb button[] = {Rgb{0.52, 0.30, 0.16}, Rgb{0.64, 0.38, 0.20}, Rgb{0.44, 0.24, 0.12}, Rgb{0.46, 0.44, 0.42}};
     const Rgb slot[] = {Rgb{0.82, 0.74, 0.56}, Rgb{0.92, 0.84, 0.62}, Rgb{0.72, 0.64, 0.46}, Rgb{0.62, 0.60, 0.56}};
     const Rgb arrow[] = {Rgb{0.98, 0.90, 0.60}, Rgb{1.0, 1.0, 0.80}, Rgb{0.86, 0.78, 0.50}, Rgb{0.55, 0.55, 0.55}};
     for (int i = 0; i < 4; ++i) {
         const std::string look = looks[i];
-        ok = ok && RoundPlate(road + "/button_" + look + ".png", 110, 32, button[i], 0.35) &&
+        ok = ok && RoundPlate(road + "/button_" + look + ".png", 118, 32, button[i], 0.35) &&
              RoundPlate(road + "/slot_" + look + ".png", 48, 48, slot[i], 0.40) &&
              Arrow(road + "/arrow_left_" + look + ".png", false, arrow[i]) &&
              Arrow(road + "/arrow_right_" + look + ".png", true, arrow[i]);

@@ -241,7 +241,7 @@ bool ShopSign(const std::string& path)
 bool WriteFurniturePictures(const std::string& level)
 {
     const std::string home = level + "/character/home/home";
-    const std::string kitchen = level + "/character/kitchen/home";
+    const std::string kitchen = level + "/character/home/kitchen";
     const std::string icons = level + "/gui/icons/furnitures";
     if (!platform::MakeFolders(icons) || !platform::MakeFolders(level + "/gui/windows/furnitures") ||
         !platform::MakeFolders(level + "/building_icons"))

@@ -5,11 +5,12 @@
 // the glow behind a button (button_back.png and button_back_small.png),
 // the sky of the animated background (sky.png, 1024 x 768) with its drifting
 // cloud (cloud.png).  Under menu/: the new-or-continue window (new_or_continue.png,
-// 420 x 300), the profiles screen's backdrop (profiles_back.png), list
+// 420 x 300, a parchment band under its title), the profiles screen's backdrop (profiles_back.png), list
 // (profiles/profiles.png, 460 x 420, a parchment band under its title),
 // row (profile_row.png, 400 x 64) and selected frame
 // (profile_selected.png), its buttons (profile_button.png, 148 x 48),
-// the pause menu's window (game_menu/background.png, 360 x 330), and the
+// the pause menu's window (game_menu/background.png, 360 x 330, with its
+// title's band), and the
 // cursor cursors/normal.png (32 x 32, the tip at 2, 2).  The a3d
 // descriptions of tools/a3d/main_menu.txt put the plates and the sky into
 // animations.
@@ -158,13 +159,20 @@ bool Cloud(const std::string& path)
 }
 
 // A framed board: a gold rim round a dark brown middle.
-bool Board(const std::string& path, int w, int h, double opacity)
+// A dark board in a gold rim; a window whose title takes the dark title
+// style gets a parchment band under it, `band` wide from `band_top` down.
+bool Board(const std::string& path, int w, int h, double opacity, int band_top = -1, int band = 0)
 {
     Canvas c(w, h, 0x00000000u);
     c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 1, 1, w - 1, h - 1, 18); },
            Rgb{0.78, 0.62, 0.32});
     c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 5, 5, w - 5, h - 5, 14); },
            Rgb{0.14, 0.09, 0.08}, opacity);
+    if (band_top >= 0) {
+        const double left = (w - band) / 2.0, right = (w + band) / 2.0;
+        c.Fill([&](double x, double y) { return RoundRectDistance(x, y, left, band_top, right, band_top + 34, 10); },
+               Rgb{0.95, 0.90, 0.76});
+    }
     return c.WritePng(path);
 }
 
@@ -195,8 +203,9 @@ bool ProfilesList(const std::string& path)
 
 bool ProfilesBack(const std::string& path)
 {
+    // A card at the bottom left, the chosen row's hero standing on it.
     Canvas c(420, 768, 0x00000000u);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, -20, 40, 400, 728, 24); },
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, -20, 440, 300, 728, 24); },
            [](double, double y) { return Mix(Rgb{0.30, 0.20, 0.34}, Rgb{0.16, 0.10, 0.18}, y / 768); }, 0.92);
     return c.WritePng(path);
 }
@@ -242,10 +251,10 @@ bool WriteMainMenuPictures(const std::string& folder)
                              active))
                 return false;
     return ButtonBack(menu + "/button_back.png", 324, 88) && ButtonBack(menu + "/button_back_small.png", 224, 68) &&
-           Sky(menu + "/sky.png") && Cloud(menu + "/cloud.png") && Board(folder + "/menu/new_or_continue.png", 420, 300, 0.95) &&
+           Sky(menu + "/sky.png") && Cloud(menu + "/cloud.png") && Board(folder + "/menu/new_or_continue.png", 420, 300, 0.95, 19, 240) &&
            ProfilesList(folder + "/profiles/profiles.png") && Board(folder + "/menu/profile_row.png", 400, 64, 0.9) &&
            Frame(folder + "/menu/profile_selected.png", 400, 64) && Board(folder + "/menu/profile_button.png", 148, 48, 1.0) &&
-           ProfilesBack(folder + "/menu/profiles_back.png") && Board(folder + "/game_menu/background.png", 360, 330, 0.95) &&
+           ProfilesBack(folder + "/menu/profiles_back.png") && Board(folder + "/game_menu/background.png", 360, 330, 0.95, 13, 160) &&
            NormalCursor(folder + "/cursors/normal.png");
 }
 

@@ -82,7 +82,8 @@ bool WriteMarketPictures(const std::string& level)
               Plate(goods + "/buy_deny.png", 220, 56, Rgb{0.56, 0.54, 0.52}) &&
               GoodsIcon(goods + "/coin.png", Rgb{0.95, 0.75, 0.2}, 1, 0.0);
     const Rgb shelf[] = {Rgb{0.84, 0.72, 0.52}, Rgb{0.92, 0.80, 0.58}, Rgb{0.76, 0.64, 0.44}, Rgb{0.64, 0.62, 0.58}};
-    const Rgb buy[] = {Rgb{0.30, 0.52, 0.26}, Rgb{0.36, 0.62, 0.30}, Rgb{0.24, 0.44, 0.20}, Rgb{0.46, 0.48, 0.44}};
+    // Deep enough a green that the light label reads on it.
+    const Rgb buy[] = {Rgb{0.20, 0.38, 0.17}, Rgb{0.25, 0.45, 0.21}, Rgb{0.17, 0.32, 0.14}, Rgb{0.46, 0.48, 0.44}};
     for (int i = 0; i < 4; ++i) {
         const std::string look = looks[i];
         ok = ok && Plate(goods + "/button_" + look + ".png", 140, 100, shelf[i]) &&

@@ -112,7 +112,10 @@ bool WriteDefaultButtonSounds(const std::string& folder);
 // frame), dialog_portrait.png, box_panel.png and box_button_<look>.png.
 bool WriteDialogPictures(const std::string& folder);
 // The same balloon frame among the game's own pictures, for the town's
-// dialogs: dialogs/baloon.png under the game's gui folder.
+// dialogs: dialogs/baloon.png under the game's gui folder; and the quit
+// box's panel and buttons as message_box/box_panel.png and
+// message_box/box_button_<look>.png there, for the new game's tutorial
+// prompt.
 bool WriteGameDialogPictures(const std::string& gui);
 
 // A WAV file of 16-bit mono PCM at `rate` frames a second; `pcm` holds the
@@ -262,7 +265,7 @@ bool WriteWindowPictures(const std::string& level, const std::string& gui);
 
 // The wonder shop's furniture under the level's folder: the layers of
 // the home's room (character/home/home/divan, stol, media, patefon) and of
-// the kitchen (character/kitchen/home/back, alchim), the icons under
+// the kitchen (character/home/kitchen/back, alchim), the icons under
 // gui/icons/furnitures/, the panel gui/windows/furnitures_back.png with the
 // buttons' plates, and lavka_chudes.png with its building icon.
 bool WriteFurniturePictures(const std::string& level);

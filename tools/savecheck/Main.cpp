@@ -127,7 +127,7 @@ void print_game(const logic::User& user)
         line("job", hero->params.job.empty() ? "none" : hero->params.job);
         line("money", amount(hero->params.money));
         line("money earned", amount(hero->params.money_earned));
-        line("high-score place", std::to_string(hero->high_score_place));
+        line("high-score place", std::to_string(hero->last_high_score_place));
     } else {
         line("hero", "none");
     }

@@ -10,6 +10,7 @@
 #include "framework/app/DebugOverlays.h"
 #include "framework/display/CursorDrawer.h"
 #include "framework/display/DDImage.h"
+#include "framework/imagelib/ImageLib.h"
 #include "framework/imagelib/ImageLinkCache.h"
 #include "framework/pak/PakInterface.h"
 #include "framework/raster/TriangleRasteriser.h"
@@ -21,7 +22,9 @@
 #include "framework/sound/SoundInstance.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/util/MTRand.h"
+#include "framework/util/PathUtil.h"
 #include "platform/files/File.h"
+#include "platform/files/FileSystem.h"
 #include "framework/widgets/Dialog.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
@@ -30,6 +33,7 @@
 #include "platform/files/Folders.h"
 #include "platform/system/SettingsStore.h"
 #include "platform/system/HostLog.h"
+#include "platform/system/VersionNote.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/Url.h"
 #include "platform/audio/AudioDevice.h"
@@ -120,6 +124,7 @@ platform::Cursor MakeHandCursor(bool dragging) {
 
 KivoAppBase::KivoAppBase() {
   gApp = this;
+  ImageLib::LoadJPEG2000Codec();
   LinkTransfersToDemo();
   gWidgetApp = this;
   SetAppImageServices(this);
@@ -209,6 +214,15 @@ void KivoAppBase::Init() {
   if (shutdown) return;
   InitHook();
   ReadFromRegistry();
+  // Demos, screenshots, the image dump and the music cache go to the
+  // user's data folder, below the company's and the product's names.
+  if (const std::string root = platform::UserDataFolder(); !root.empty()) {
+    std::string folder = root + "/";
+    for (const std::string* part : {&companyName, &productName})
+      if (!part->empty()) folder += *part + "/";
+    platform::MakeFolders(folder);
+    SetAppDataFolder(folder);
+  }
   demoFileName = MakeDemoPathAbsolute(demoFileName);
   if (!commandLineParsed) ParseCommandLine();
   if (shutdown) return;
@@ -314,6 +328,7 @@ void KivoAppBase::Shutdown() {
   if (!windowed && display) display->RestoreDesktopMode();
   if (mainWindow.IsOpen()) mainWindow.Hide();
   if (registryRead) WriteToRegistry();
+  ImageLib::UnloadJPEG2000Codec();
 }
 
 void KivoAppBase::DoExit(int code) { std::exit(code); }
@@ -501,9 +516,9 @@ void KivoAppBase::URLOpenSucceeded(const std::string&) {
   if (quitAfterUrl) Shutdown();
 }
 
-std::string KivoAppBase::GetProductVersion(const std::string&) {
-  // Executables here carry no version resource.
-  return {};
+std::string KivoAppBase::GetProductVersion(const std::string& path) {
+  // The version the build stamped into the executable's file.
+  return platform::ReadProductVersionNote(path);
 }
 
 double KivoAppBase::GetLoadingThreadProgress() {

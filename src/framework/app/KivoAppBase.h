@@ -148,6 +148,9 @@ class KivoAppBase : public ButtonListener,
   void ProcessSafeDeleteList();
   void ResetFrameTimer();
   void UpdateTimeAccumulator();
+  // Clears the per-frame drawing statistics (and the display's counters);
+  // the first call and every 101st after it clear the maxima too.
+  void ResetDrawStats();
   void StartLoadingThread();
   void WaitForLoadingThread();
   // Drains the platform's event queue into the window procedure.
@@ -585,6 +588,14 @@ class KivoAppBase : public ButtonListener,
   bool showFps = false;
   int fpsMode = 0;
   bool debugWireframe = false;
+  // The drawing counts of the frame being drawn: the display's triangle
+  // operations add triangles and draw calls; nothing adds pixels or texels.
+  int frameTriangles = 0;
+  float framePixels = 0;
+  float frameTexels = 0;
+  int frameDrawCalls = 0;
+  // Calls of ResetDrawStats left until the maxima are cleared again.
+  int drawStatsResetCountdown = 0;
   // The largest per-frame drawing counts since they were last cleared.
   float maxTriangles = 0;
   float maxTexels = 0;

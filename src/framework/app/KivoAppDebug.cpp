@@ -10,6 +10,7 @@
 #include "framework/app/AppDisplay.h"
 #include "framework/app/DebugOverlays.h"
 #include "framework/app/KivoAppBase.h"
+#include "framework/display/D3DInterface.h"
 #include "framework/app/ModVal.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/MemoryImage.h"
@@ -108,6 +109,7 @@ bool KivoAppBase::DebugKeyDown(int key) {
       return false;
     case kKeyF5:
       debugWireframe = !debugWireframe;
+      gD3DFrame.wireframe = debugWireframe;
       return false;
     case kKeyF8:
       if (shift) {

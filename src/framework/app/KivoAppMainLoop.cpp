@@ -4,6 +4,7 @@
 #include "framework/app/AppDisplay.h"
 #include "framework/app/KivoAppBase.h"
 #include "framework/app/ScreenSaver.h"
+#include "framework/display/D3DInterface.h"
 #include "framework/display/DDInterface.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
@@ -12,6 +13,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
+#include "vanto/ScopeProfiler.h"
 
 namespace Kivo {
 
@@ -45,6 +47,7 @@ void KivoAppBase::WaitForNextStep() {
   const int wait = static_cast<int>(stepMs - timeAccumulator);
   if (wait <= 0) return;
   FrameProfilerScope scope("KivoAppBase::Process.Sleep");
+  vanto::ScopeProfiler profile("KivoAppBase::Process.Sleep");
   ++sleepCount;
   platform::Sleep(static_cast<uint32_t>(wait));
 }
@@ -66,11 +69,13 @@ void KivoAppBase::PumpEvents() {
 }
 
 bool KivoAppBase::UpdateAppStep(bool* updated) {
+  vanto::ScopeProfiler profile("KivoAppBase::UpdateAppStep");
   if (updated != nullptr) *updated = false;
   if (exitToMainLoop) return false;
   if (updateState == 3) updateState = 0;
   ++updateDepth;
   if (updateState == 0) {
+    vanto::ScopeProfiler state("KivoAppBase::UpdateAppStep.UPDATESTATE_MESSAGES");
     PumpEvents();
     // A message recorded at an update count came in after that update and
     // before the next one, most often after its frame (the player answers
@@ -79,13 +84,16 @@ bool KivoAppBase::UpdateAppStep(bool* updated) {
     if (!drawDue) ReplayDueDemoMessages();
     if (!ProcessDeferredMessages(false)) updateState = 1;
   } else if (updateSubState == 0) {
+    vanto::ScopeProfiler state("KivoAppBase::UpdateAppStep.Process");
     const int before = updateCount;
     Process(false);
     if (updated != nullptr) *updated = updateCount != before;
   } else if (updateSubState == 2) {
+    vanto::ScopeProfiler state("KivoAppBase::UpdateAppStep.Sleep");
     platform::Sleep(static_cast<uint32_t>(frameTime));
     updateState = 3;
   } else {
+    vanto::ScopeProfiler state("KivoAppBase::UpdateAppStep.DoUpdateFrames");
     updateSubState = 2;
     DoUpdateFrames();
     UpdateFramesF(1.0f);
@@ -101,6 +109,7 @@ bool KivoAppBase::Process(bool allowSleep) {
     ProcessUnfixed();
     return true;
   }
+  vanto::ScopeProfiler profile("KivoAppBase::Process");
   if (shutdownRequested) Shutdown();
   const double stepMs = frameTime / updateSpeed;
   stepTime = frameTime;
@@ -140,6 +149,7 @@ bool KivoAppBase::Process(bool allowSleep) {
     UpdateTimeAccumulator();
     bool worked = false;
     if (updateState == 1) {
+      vanto::ScopeProfiler state("KivoAppBase::Process.UPDATESTATE_PROCESS_1");
       ++updatesSinceDraw;
       const int limit = static_cast<int>(std::ceil(updateSpeed * 10));
       if ((updatesSinceDraw < limit || !loaded) && stepMs <= timeAccumulator) {
@@ -149,6 +159,7 @@ bool KivoAppBase::Process(bool allowSleep) {
       }
     }
     if (updateState == 2) {
+      vanto::ScopeProfiler state("KivoAppBase::Process.UPDATESTATE_PROCESS_2");
       updateState = 3;
       ProcessSafeDeleteList();
       UpdateFramesF(1.0f);
@@ -168,6 +179,7 @@ bool KivoAppBase::Process(bool allowSleep) {
             idleWaitDue_ = true;
             return false;
           }
+          vanto::ScopeProfiler sleeping("KivoAppBase::Process.Sleep");
           ++sleepCount;
           platform::Sleep(static_cast<uint32_t>(wait));
           slept += static_cast<uint32_t>(wait);
@@ -180,6 +192,7 @@ bool KivoAppBase::Process(bool allowSleep) {
       if (pause > 250) pause = 250;
       if (pause >= 0) {
         if (!allowSleep) return false;
+        vanto::ScopeProfiler sleeping("KivoAppBase::Process.Sleep");
         platform::Sleep(static_cast<uint32_t>(pause));
       }
     }
@@ -203,6 +216,7 @@ void KivoAppBase::ResetFrameTimer() {
 }
 
 bool KivoAppBase::ProcessUnfixed() {
+  vanto::ScopeProfiler profile("KivoAppBase::ProcessUnfixed");
   if (shutdownRequested) Shutdown();
   UpdateTimeAccumulator();
   stepTime = static_cast<int>(timeAccumulator);
@@ -243,6 +257,7 @@ bool KivoAppBase::DoUpdateFrames() {
 
 void KivoAppBase::UpdateFrames() {
   FrameProfilerScope scope("UpdateFrames()");
+  vanto::ScopeProfiler profile("UpdateFrames()");
   ++updateCount;
   if (!minimized) widgetManager->UpdateFrame();
   if (musicInterface) musicInterface->Update();
@@ -252,6 +267,7 @@ void KivoAppBase::UpdateFrames() {
 
 bool KivoAppBase::DrawDirtyStuff() {
   FrameProfilerScope scope("KivoAppBase::DrawDirtyStuff");
+  vanto::ScopeProfiler profile("KivoAppBase::DrawDirtyStuff");
   if (displayLost) {
     Redraw();
     drawDue = false;
@@ -278,7 +294,15 @@ bool KivoAppBase::DrawDirtyStuff() {
     }
   }
   inDraw = true;
+  ResetDrawStats();
+  gD3DFrame.wireframe = debugWireframe;
   const bool drawn = widgetManager->mImage != nullptr && widgetManager->DrawDirtyWidgets();
+  frameTriangles = gD3DFrame.triangles;
+  frameDrawCalls = gD3DFrame.drawCalls;
+  if (static_cast<float>(frameTriangles) > maxTriangles) maxTriangles = static_cast<float>(frameTriangles);
+  if (framePixels > maxPixels) maxPixels = framePixels;
+  if (frameTexels > maxTexels) maxTexels = frameTexels;
+  if (frameDrawCalls > maxDrawCalls) maxDrawCalls = frameDrawCalls;
   inDraw = false;
   if ((!drawn && now - lastDrawTick < 1000 && !forceDraw) ||
       static_cast<int32_t>(now - nextDrawTick.load()) < 0) {
@@ -309,6 +333,7 @@ bool KivoAppBase::DrawDirtyStuff() {
 void KivoAppBase::Redraw(const Rect*) {
   if (inDraw || shutdown || !display || IsIdleBlanked()) return;
   FrameProfilerScope scope("KivoAppBase::Redraw");
+  vanto::ScopeProfiler profile("KivoAppBase::Redraw");
   SyncDisplayState();
   if (display->Redraw()) {
     if (displayLost) {
@@ -338,7 +363,24 @@ void KivoAppBase::Redraw(const Rect*) {
 
 void KivoAppBase::SafeDeleteWidget(Widget* widget) { safeDeleteList.emplace_back(updateDepth, widget); }
 
+void KivoAppBase::ResetDrawStats() {
+  frameTriangles = 0;
+  framePixels = 0;
+  frameTexels = 0;
+  frameDrawCalls = 0;
+  gD3DFrame.triangles = 0;
+  gD3DFrame.drawCalls = 0;
+  if (drawStatsResetCountdown-- <= 0) {
+    drawStatsResetCountdown = 100;
+    maxTriangles = 0;
+    maxPixels = 0;
+    maxTexels = 0;
+    maxDrawCalls = 0;
+  }
+}
+
 void KivoAppBase::ProcessSafeDeleteList() {
+  vanto::ScopeProfiler profile("KivoAppBase::ProcessSafeDeleteList");
   for (auto it = safeDeleteList.begin(); it != safeDeleteList.end();) {
     if (it->first < updateDepth) {
       ++it;

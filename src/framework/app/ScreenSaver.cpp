@@ -139,8 +139,13 @@ void ScreenSaverIdleWatch(KivoAppBase& app, std::uint32_t now)
         if (!g_idle.active)
             g_idle.paused = false;
     }
+    // The host's idle time counts input to every program; where it does
+    // not tell, the input this program was given.
     std::uint32_t lastInput = 0;
-    if (platform::GetLastInputTick(lastInput))
+    std::uint32_t hostIdle = 0;
+    if (platform::GetHostIdleMs(hostIdle))
+        app.lastInputTick = now - std::min(now, hostIdle);
+    else if (platform::GetLastInputTick(lastInput))
         app.lastInputTick = std::min(now, lastInput);
     if (!g_idle.active)
         return;

@@ -1,8 +1,11 @@
 // Transform draws of the drawing context: a transform that is still simple
 // (translations with at most one rotation or one scale) is drawn with a
-// plain, mirrored, stretched or rotated blit; any other through its matrix.
+// plain, mirrored, stretched or rotated blit; any other through its matrix,
+// and so is every one drawn onto the display's screen image in 3D mode where
+// the caller allows the matrix (the device then places it to the sub-pixel).
 #include <cmath>
 
+#include "framework/display/DDImage.h"
 #include "framework/display/Image.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/IntConvert.h"
@@ -30,9 +33,8 @@ void Graphics::DrawImageTransformImpl(Image* image, const Rect& s, const Transfo
                                       bool allowMatrix) {
   const float hw = static_cast<float>(s.width) / 2, hh = static_cast<float>(s.height) / 2;
   Announce();
-  // The display's screen image in Direct3D mode would take the matrix road
-  // here when allowed; memory and surface images always take the simple one.
-  if (!t.mComplex) {
+  const bool matrixRoad = allowMatrix && IsScreenImageIn3D(destImage);
+  if (!t.mComplex && !matrixRoad) {
     if (t.mHaveRot) {
       const float rx = hw - t.mTransX1, ry = hh - t.mTransY1;
       const float px = x + t.mTransX2 - rx + 0.5f, py = y + t.mTransY2 - ry + 0.5f;

@@ -63,20 +63,6 @@ Image* ReadJPEGImage(const std::string& fileName) { return ReadFile<ReadJPEGImag
 Image* ReadGIFImage(const std::string& fileName) { return ReadFile<ReadGIFImage>(fileName); }
 Image* ReadPNGImage(const std::string& fileName) { return ReadFile<ReadPNGImage>(fileName); }
 
-// No JPEG 2000 codec module exists on this platform, so the reader answers
-// no image without opening the file, as it does whenever the module is absent.
-Image* ReadJPEG2000Image(const std::string&)
-{
-    return nullptr;
-}
-
-void LoadJPEG2000Codec() {}
-
-bool UnloadJPEG2000Codec()
-{
-    return false;
-}
-
 Image* GetImage(const std::string& path, bool lookForAlpha)
 {
     const size_t backslash = path.rfind('\\');

@@ -72,9 +72,15 @@ bool WriteJPEGImage(const std::string& fileName, const Image* image, int quality
 bool EncodePNGImage(const Image* image, std::vector<uint8_t>& out);
 bool EncodeJPEGImage(const Image* image, int quality, std::vector<uint8_t>& out);
 
-// The JPEG 2000 codec module.  This platform has none: loading keeps no
-// module and every JPEG 2000 read answers no image.
+// The JPEG 2000 codec module "j2k-codec" (j2k-codec.so beside the
+// executable).  Loading keeps its handle, or none when it cannot be loaded.
+// Its nine entry points are resolved at the first JPEG 2000 read; a missing
+// one or a version below 0x120000 unloads it for the rest of the run, and
+// without a module every JPEG 2000 read answers no image without opening
+// the file.  Unloading is false when no module was loaded.
 void LoadJPEG2000Codec();
 bool UnloadJPEG2000Codec();
+// The JPEG 2000 reader over any byte source (the codec module decodes).
+Image* ReadJPEG2000Image(ImageSource& source);
 
 } // namespace Kivo::ImageLib

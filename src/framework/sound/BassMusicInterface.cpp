@@ -57,7 +57,10 @@ bool BassMusicInterface::LoadMusic(int id, const std::string& name)
             return false;
         song.fileData = std::move(data);
     } else {
-        return false; // tracker music: no decoder in this build
+        // Tracker music keeps its own copy: the file's block goes now.
+        song.music = device_->Mixer().CreateModuleMusic(data->data(), data->size());
+        if (!song.music)
+            return false;
     }
     platform::RecursiveLockGuard guard(lock_);
     // An id already present keeps its song, and the new one is not stored.
@@ -66,8 +69,14 @@ bool BassMusicInterface::LoadMusic(int id, const std::string& name)
 
 void BassMusicInterface::Start(BassMusicInfo& song, int offset)
 {
-    // Streams; tracker music would position by order here.
     platform::MusicChannel& channel = *song.Handle();
+    if (song.music) {
+        // Tracker music starts at row 0 of the order entry `offset`.
+        channel.Stop();
+        channel.SetPosition(platform::MusicChannel::OrderPosition(offset & 0xFFFF, 0));
+        channel.Play(false);
+        return;
+    }
     channel.Play(offset != -1);
     if (offset > 0)
         channel.SetPosition(static_cast<std::uint64_t>(offset));
@@ -157,7 +166,10 @@ void BassMusicInterface::FadeIn(int id, int offset, double speed, bool noLoop)
     song->Handle()->Stop();
     Apply(*song);
     song->Handle()->SetLoop(!noLoop);
-    Start(*song, offset);
+    if (song->music && offset == -1)
+        song->music->Play(true);
+    else
+        Start(*song, offset);
 }
 
 void BassMusicInterface::FadeOut(int id, bool stopWhenSilent, double speed)
@@ -241,7 +253,7 @@ std::shared_ptr<platform::MusicChannel> BassMusicInterface::GetChannel(int id)
 {
     platform::RecursiveLockGuard guard(lock_);
     BassMusicInfo* song = Find(id);
-    return song ? song->stream : nullptr;
+    return song ? (song->music ? song->music : song->stream) : nullptr;
 }
 
 } // namespace Kivo

@@ -1,8 +1,8 @@
 #pragma once
 // The music player over the platform's music channels.  Files ending in
-// "wav", "ogg" or "mp3" are streams decoded as they play (MP3 needs a decoder
-// this build does not have, so such files load as false); any other file is
-// tracker music, which this build cannot decode either.
+// "wav", "ogg" or "mp3" are streams decoded as they play; any other file is
+// tracker music (a module of any format the module library reads), played
+// from an entry of its order list.
 //
 // Songs may be loaded from loader threads while the main thread plays and
 // updates them: one lock guards the song table.

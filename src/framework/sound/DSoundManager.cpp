@@ -154,11 +154,14 @@ bool DSoundManager::LoadSoundAt(unsigned id, const std::string& name)
     }
     if (LoadWAV(id, name + ".wav"))
         return succeed();
-    // MP3 decoding is not built; with the option on there is nothing to try.
-    const char* extensions[] = {".ogg", ".au"};
+    const char* extensions[] = {".mp3", ".ogg", ".au"};
     for (const char* extension : extensions) {
         std::string source = name + extension;
-        bool loaded = extension[1] == 'o' ? LoadOGG(id, source) : LoadAU(id, source);
+        bool loaded = false;
+        if (extension[1] == 'm')
+            loaded = fmodOption_ && LoadMP3(id, source); // MP3 only with the FMOD option
+        else
+            loaded = extension[1] == 'o' ? LoadOGG(id, source) : LoadAU(id, source);
         if (loaded) {
             WriteCachedWAV(id, cachePath, source); // a failed write only costs a decode next time
             return succeed();
@@ -194,6 +197,11 @@ bool DSoundManager::LoadWAV(unsigned id, const std::string& path)
 bool DSoundManager::LoadOGG(unsigned id, const std::string& path)
 {
     return LoadWith(id, path, [](SoundSource& source, PcmTarget& target) { return ReadOggSound(source, target); });
+}
+
+bool DSoundManager::LoadMP3(unsigned id, const std::string& path)
+{
+    return LoadWith(id, path, [](SoundSource& source, PcmTarget& target) { return ReadMp3Sound(source, target); });
 }
 
 bool DSoundManager::LoadAU(unsigned id, const std::string& path)

@@ -26,8 +26,8 @@ public:
     static constexpr unsigned kMaxSounds = 256;
     static constexpr int kMaxChannels = 32;
 
-    // A null device makes a silent manager.  `fmodOption` asks for MP3
-    // decoding, which this build does not have: MP3 files are never found.
+    // A null device makes a silent manager.  `fmodOption` adds "<name>.mp3"
+    // to the files a sound is looked for in, after "<name>.wav".
     explicit DSoundManager(std::shared_ptr<platform::AudioDevice> device, bool fmodOption = false);
     ~DSoundManager() override;
     DSoundManager(const DSoundManager&) = delete;
@@ -62,6 +62,7 @@ public:
     // The loaders: each reads one file into the id's buffer.
     bool LoadWAV(unsigned id, const std::string& path);
     bool LoadOGG(unsigned id, const std::string& path);
+    bool LoadMP3(unsigned id, const std::string& path);
     bool LoadAU(unsigned id, const std::string& path);
     bool WriteCachedWAV(unsigned id, const std::string& cachePath, const std::string& sourceName);
 

@@ -4,6 +4,8 @@
 #include "framework/sound/SoundSource.h"
 #include "framework/util/PathUtil.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/MusicChannel.h"
+#include "platform/files/FileSystem.h"
 #include "platform/audio/SoundBuffer.h"
 
 #include <algorithm>
@@ -129,27 +131,50 @@ std::shared_ptr<platform::SoundBuffer> FModMusicInterface::DecodeToSample(const 
     return sample;
 }
 
-bool FModMusicInterface::Store(int id, std::shared_ptr<platform::SoundBuffer> sample, bool loop)
+bool FModMusicInterface::Store(int id, FModMusicInfo song)
 {
     platform::RecursiveLockGuard guard(lock_);
-    FModMusicInfo& song = songs_[id];
-    if (song.sample)
-        song.sample->Stop();
-    song = FModMusicInfo{};
-    song.sample = std::move(sample);
-    song.loop = loop;
+    FModMusicInfo& slot = songs_[id];
+    if (slot.sample || slot.module)
+        StopSong(slot);
+    slot = std::move(song);
     return true;
 }
 
-bool FModMusicInterface::LoadMusic(int, const std::string&)
+void FModMusicInterface::StopSong(FModMusicInfo& song)
 {
-    return false; // tracker modules: no decoder in this build
+    if (song.module)
+        song.module->Stop();
+    else
+        song.sample->Stop();
+}
+
+bool FModMusicInterface::SongPlaying(const FModMusicInfo& song)
+{
+    if (song.module)
+        return song.module->State() == platform::MusicState::Playing;
+    return song.sample->IsPlaying();
+}
+
+bool FModMusicInterface::LoadMusic(int id, const std::string& name)
+{
+    if (!device_)
+        return false;
+    // The module is read from the disk itself, not through the archives.
+    std::vector<std::uint8_t> data;
+    if (!platform::ReadWholeFile(name, data) || data.empty())
+        return false;
+    FModMusicInfo song;
+    song.module = device_->Mixer().CreateModuleMusic(data.data(), data.size());
+    return song.module && Store(id, std::move(song));
 }
 
 bool FModMusicInterface::LoadSample(int id, const std::string& name, bool loop)
 {
-    std::shared_ptr<platform::SoundBuffer> sample = DecodeToSample(name);
-    return sample && Store(id, std::move(sample), loop);
+    FModMusicInfo song;
+    song.sample = DecodeToSample(name);
+    song.loop = loop;
+    return song.sample && Store(id, std::move(song));
 }
 
 bool FModMusicInterface::LoadJoinedSample(int id, const std::string& first, const std::string& second, bool loop)
@@ -172,14 +197,20 @@ bool FModMusicInterface::LoadJoinedSample(int id, const std::string& first, cons
     rest->Unlock();
     joined->Unlock();
     joined->SetLoopStart(introBytes / intro->Format().BlockAlign());
-    return Store(id, std::move(joined), loop);
+    FModMusicInfo song;
+    song.sample = std::move(joined);
+    song.loop = loop;
+    return Store(id, std::move(song));
 }
 
 void FModMusicInterface::Apply(FModMusicInfo& song)
 {
-    double applied = globalVolume_ * song.volume * sampleVolumeScale_;
+    double applied = globalVolume_ * song.volume * (song.module ? moduleVolumeScale_ : sampleVolumeScale_);
     int percent = std::isnan(applied) ? 0 : static_cast<int>(std::trunc(std::clamp(applied, 0.0, 100.0)));
-    song.sample->SetVolume(HundredthsDb(percent));
+    if (song.module)
+        song.module->SetVolume(percent);
+    else
+        song.sample->SetVolume(HundredthsDb(percent));
 }
 
 void FModMusicInterface::Start(FModMusicInfo& song)
@@ -189,7 +220,7 @@ void FModMusicInterface::Start(FModMusicInfo& song)
     song.sample->Play(song.loop);
 }
 
-void FModMusicInterface::PlayMusic(int id, int, bool)
+void FModMusicInterface::PlayMusic(int id, int offset, bool noLoop)
 {
     platform::RecursiveLockGuard guard(lock_);
     FModMusicInfo* song = Find(id);
@@ -197,6 +228,13 @@ void FModMusicInterface::PlayMusic(int id, int, bool)
         return;
     song->volume = song->maxVolume;
     song->fadeSpeed = 0.0;
+    if (song->module) {
+        Apply(*song);
+        song->module->SetLoop(!noLoop);
+        song->module->Play(true);
+        song->module->SetPosition(platform::MusicChannel::OrderPosition(offset, 0));
+        return;
+    }
     // A sample song loops as its load asked, whatever the caller says now.
     Start(*song);
     Apply(*song);
@@ -207,14 +245,19 @@ void FModMusicInterface::StopMusic(int id)
     platform::RecursiveLockGuard guard(lock_);
     if (FModMusicInfo* song = Find(id)) {
         song->volume = 0.0;
-        song->sample->Stop();
+        StopSong(*song);
     }
 }
 
 void FModMusicInterface::PauseMusic(int id)
 {
     platform::RecursiveLockGuard guard(lock_);
-    if (FModMusicInfo* song = Find(id))
+    FModMusicInfo* song = Find(id);
+    if (!song)
+        return;
+    if (song->module)
+        song->module->Pause();
+    else
         song->sample->Stop();
 }
 
@@ -222,8 +265,15 @@ void FModMusicInterface::ResumeMusic(int id)
 {
     platform::RecursiveLockGuard guard(lock_);
     FModMusicInfo* song = Find(id);
-    if (song && !song->sample->IsPlaying())
+    if (!song)
+        return;
+    if (song->module) {
+        // Unpausing leaves a stopped module stopped.
+        if (song->module->State() == platform::MusicState::Paused)
+            song->module->Play(false);
+    } else if (!song->sample->IsPlaying()) {
         song->sample->Play(song->loop);
+    }
 }
 
 void FModMusicInterface::StopAllMusic()
@@ -233,13 +283,22 @@ void FModMusicInterface::StopAllMusic()
         StopMusic(id);
 }
 
-void FModMusicInterface::FadeIn(int id, int, double speed, bool)
+void FModMusicInterface::FadeIn(int id, int offset, double speed, bool noLoop)
 {
     platform::RecursiveLockGuard guard(lock_);
     FModMusicInfo* song = Find(id);
     if (!song)
         return;
     song->fadeSpeed = speed;
+    if (song->module) {
+        Apply(*song);
+        song->module->SetLoop(!noLoop);
+        if (song->module->State() != platform::MusicState::Playing)
+            song->module->Play(true);
+        if (offset != -1)
+            song->module->SetPosition(platform::MusicChannel::OrderPosition(offset, 0));
+        return;
+    }
     if (!song->sample->IsPlaying())
         Start(*song);
     Apply(*song);
@@ -274,7 +333,7 @@ bool FModMusicInterface::IsPlaying(int id)
 {
     platform::RecursiveLockGuard guard(lock_);
     FModMusicInfo* song = Find(id);
-    return song && song->sample->IsPlaying();
+    return song && SongPlaying(*song);
 }
 
 void FModMusicInterface::SetVolume(double volume)
@@ -292,7 +351,7 @@ void FModMusicInterface::Update()
         if (song.fadeSpeed == 0.0)
             continue;
         if (song.StepFade())
-            song.sample->Stop();
+            StopSong(song);
         Apply(song);
     }
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The music player of the FMOD option: songs are samples, whole sounds held
-// in the mixer's voices.  A song "name" loads from "<name>.ogg", decoded once
-// and kept as a plain WAV file under the per-user cache folder; two files can
-// be joined into one sample that plays the first once as an intro and then
-// loops the second.  Tracker modules have no decoder in this build, so
-// LoadMusic loads nothing.
+// The music player of the FMOD option.  LoadMusic loads tracker modules,
+// read from the disk only (never from the archives), played from an entry
+// of their order list.  The other songs are samples, whole sounds held in
+// the mixer's voices: a song "name" loads from "<name>.ogg", decoded once
+// and kept as a plain WAV file under the per-user cache folder; two files
+// can be joined into one sample that plays the first once as an intro and
+// then loops the second.
 //
 // The applied volume of a song is trunc(global volume x song volume x 100),
 // 0 to 100, on a linear scale.  Songs may be loaded from loader threads while
@@ -19,6 +20,7 @@
 
 namespace platform {
 class AudioDevice;
+class MusicChannel;
 class SoundBuffer;
 } // namespace platform
 
@@ -26,6 +28,7 @@ namespace Kivo {
 
 struct FModMusicInfo : SongVolume {
     std::shared_ptr<platform::SoundBuffer> sample; // also the song's channel
+    std::shared_ptr<platform::MusicChannel> module;
     bool loop = false;
 };
 
@@ -76,12 +79,15 @@ private:
     FModMusicInfo* Find(int id);
     void Apply(FModMusicInfo& song);
     void Start(FModMusicInfo& song);
-    bool Store(int id, std::shared_ptr<platform::SoundBuffer> sample, bool loop);
+    bool Store(int id, FModMusicInfo song);
+    void StopSong(FModMusicInfo& song);
+    bool SongPlaying(const FModMusicInfo& song);
 
     std::shared_ptr<platform::AudioDevice> device_;
     platform::RecursiveMutex lock_;
     std::map<int, FModMusicInfo> songs_;
     double globalVolume_ = 1.0;
+    int moduleVolumeScale_ = 100;
     int sampleVolumeScale_ = 100;
 };
 

@@ -1,11 +1,14 @@
 #include "framework/sound/SoundReaders.h"
 
-#include "platform/files/File.h"
+#include "platform/audio/MusicDecoder.h"
 #include "platform/audio/VorbisReader.h"
+#include "platform/files/File.h"
+#include "platform/files/FileSystem.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace Kivo {
@@ -121,6 +124,42 @@ bool ReadWavSound(SoundSource& source, PcmTarget& target, const SourceTimeFuncti
             return false;
     }
     return false;
+}
+
+bool ReadMp3Sound(SoundSource& source, PcmTarget& target)
+{
+    std::int64_t size = source.Size() - source.Tell();
+    if (size <= 0 || std::uint64_t(size) > std::numeric_limits<std::size_t>::max() / 2)
+        return false;
+    std::vector<std::uint8_t> file(static_cast<std::size_t>(size));
+    if (!ReadExact(source, file.data(), file.size()))
+        return false;
+    std::unique_ptr<platform::MusicDecoder> decoder = platform::OpenMp3Decoder(file.data(), file.size());
+    if (!decoder)
+        return false;
+    platform::PcmFormat format;
+    format.channels = static_cast<std::uint16_t>(decoder->Channels());
+    format.samplesPerSecond = decoder->Rate();
+    format.bitsPerSample = 16;
+    const std::uint64_t frames = decoder->LengthFrames();
+    const std::uint64_t bytes = frames * format.BlockAlign();
+    if (!format.IsValid() || frames == 0 || bytes > std::numeric_limits<std::uint32_t>::max())
+        return false;
+    std::uint8_t* out = target.Allocate(format, static_cast<std::uint32_t>(bytes));
+    if (!out)
+        return false;
+    // Frames the stream turns out not to hold stay silent.
+    std::uint64_t done = 0;
+    std::vector<std::int16_t> block(4096 * std::size_t(format.channels));
+    while (done < frames) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(4096, frames - done));
+        std::size_t got = decoder->Read(block.data(), want);
+        if (got == 0)
+            break;
+        std::memcpy(out + done * format.BlockAlign(), block.data(), got * format.BlockAlign());
+        done += got;
+    }
+    return target.Commit();
 }
 
 bool ReadOggSound(SoundSource& source, PcmTarget& target)
@@ -255,6 +294,25 @@ void PutWavStart(std::vector<std::uint8_t>& b, std::uint32_t riffSize, const pla
     Put16(b, format.bitsPerSample);
 }
 
+// A cached copy is written whole under path + ".tmp", always a new file
+// (whatever stood under that name, a symbolic link too, is removed first and
+// never followed), and then renamed over path.
+bool OpenNewTemporary(platform::File& file, const std::string& path)
+{
+    const std::string temporary = path + ".tmp";
+    return platform::MakeRoomForNewFile(temporary) && file.Open(temporary, platform::OpenMode::WriteCreateNew);
+}
+
+bool PutTemporaryInPlace(platform::File& file, const std::string& path, bool written)
+{
+    const std::string temporary = path + ".tmp";
+    written = file.Close() && written;
+    if (written && platform::ReplaceFile(temporary, path))
+        return true;
+    platform::DeleteFile(temporary);
+    return false;
+}
+
 } // namespace
 
 bool WriteCachedWav(const std::string& path, const platform::PcmFormat& format, const std::uint8_t* data,
@@ -278,7 +336,7 @@ bool WriteCachedWav(const std::string& path, const platform::PcmFormat& format, 
     Put32(header, bytes);
 
     platform::File file;
-    if (!file.Open(path, platform::OpenMode::WriteCreateAlways))
+    if (!OpenNewTemporary(file, path))
         return false;
     bool ok = file.Write(header.data(), header.size()) == static_cast<std::int64_t>(header.size());
     // Scrambled a piece at a time, so the sound's own data is never changed.
@@ -290,7 +348,7 @@ bool WriteCachedWav(const std::string& path, const platform::PcmFormat& format, 
         ok = file.Write(piece, n) == n;
         at += n;
     }
-    return file.Close() && ok;
+    return PutTemporaryInPlace(file, path, ok);
 }
 
 bool WritePlainWav(const std::string& path, const platform::PcmFormat& format, const std::uint8_t* data,
@@ -303,11 +361,11 @@ bool WritePlainWav(const std::string& path, const platform::PcmFormat& format, c
     PutId(header, "data");
     Put32(header, bytes);
     platform::File file;
-    if (!file.Open(path, platform::OpenMode::WriteCreateAlways))
+    if (!OpenNewTemporary(file, path))
         return false;
     bool ok = file.Write(header.data(), header.size()) == static_cast<std::int64_t>(header.size()) &&
               file.Write(data, bytes) == bytes;
-    return file.Close() && ok;
+    return PutTemporaryInPlace(file, path, ok);
 }
 
 } // namespace Kivo

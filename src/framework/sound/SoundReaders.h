@@ -1,6 +1,6 @@
 #pragma once
 // The readers of sound files: RIFF WAVE (plain and cached, with the "dep "
-// and "xor " chunks), Ogg Vorbis and Sun audio, each turning one file into
+// and "xor " chunks), Ogg Vorbis, MP3 and Sun audio, each turning one file into
 // PCM; and the writer of cached WAV files.
 //
 // A reader checks the header, asks its target for memory of the decoded
@@ -40,6 +40,10 @@ bool ReadWavSound(SoundSource& source, PcmTarget& target, const SourceTimeFuncti
 
 // Ogg Vorbis of 1 or 2 channels, decoded to 16 bits.
 bool ReadOggSound(SoundSource& source, PcmTarget& target);
+
+// MPEG audio (an MP3 file) of 1 or 2 channels, decoded to 16 bits at its own
+// rate.
+bool ReadMp3Sound(SoundSource& source, PcmTarget& target);
 
 // Sun audio: encoding 1 (mu-law, decoded to 16 bits) or 2 (signed 8-bit
 // linear, turned into the unsigned samples of 8-bit PCM), 1 or 2 channels.

@@ -3,7 +3,9 @@
 #include "framework/app/KivoAppBase.h"
 #include "platform/files/FileSystem.h"
 #include "platform/system/HostLog.h"
+#include "platform/system/SystemError.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -87,8 +89,13 @@ std::optional<std::vector<InputCommand>> read_input_script(const std::string& pa
                                                            const std::vector<std::string_view>& expectations)
 {
     std::vector<std::uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, bytes)) {
-        platform::LogHostMessage("Could not read the input script " + path);
+    if (!platform::ReadWholeFile(path, bytes, max_input_script_bytes)) {
+        if (platform::LastSystemError() == EFBIG)
+            platform::LogHostMessage("The input script " + path + " is longer than " +
+                                     std::to_string(max_input_script_bytes / (1024 * 1024)) +
+                                     " MB; it is not read");
+        else
+            platform::LogHostMessage("Could not read the input script " + path);
         return std::nullopt;
     }
     std::string error;

@@ -5,6 +5,7 @@
 
 #include "game/app/InputScript.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ CommandLineOptions parse_command_line(int argc, char** argv);
 // but vorlane's own "--" options (-record, -play, -demofile=... and the
 // framework's other options stay).
 std::string framework_command_line(int argc, char** argv);
+
+// The longest input script read: a longer one is refused before it is read
+// whole.
+constexpr std::uint64_t max_input_script_bytes = 4 * 1024 * 1024;
 
 // The input script of --input, or nothing (with the reason logged);
 // `expectations` are the names the run answers.

@@ -448,11 +448,16 @@ std::string discount_path(const std::string& scene, const std::string& item)
     return discounts_path(scene) + "/" + item;
 }
 
+std::string level_file_path(const std::string& level)
+{
+    return "xml/levels/" + level + ".xml";
+}
+
 void load_level_properties(const std::string& level)
 {
     vanto::quobel::PropertyManagers* managers = vanto::quobel::PropertyManagers::instance();
     if (managers != nullptr && managers->find(level) == nullptr)
-        managers->add(level, "xml/levels/" + level + ".xml");
+        managers->add(level, level_file_path(level));
 }
 
 void unload_level_properties(const std::string& level)

@@ -97,6 +97,10 @@ std::string performance_path(const std::string& scene, const std::string& item);
 std::string discounts_path(const std::string& scene);
 std::string discount_path(const std::string& scene, const std::string& item);
 
+// The level a new game starts in, "main".
+inline constexpr const char* start_level_name = "main";
+// "xml/levels/<level>.xml".
+std::string level_file_path(const std::string& level);
 // Registers the level's property manager (from "xml/levels/<level>.xml")
 // under the level's name, once; removes it again.  Nothing happens before
 // the registry of property managers exists.

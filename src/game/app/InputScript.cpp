@@ -40,7 +40,7 @@ bool read_key(const std::string& word, std::uint32_t& key)
         {"escape", platform::vk::Escape}, {"enter", platform::vk::Return}, {"space", platform::vk::Space},
         {"ctrl", platform::vk::Control},  {"shift", platform::vk::Shift},  {"tab", platform::vk::Tab},
         {"backspace", platform::vk::Back}, {"left", platform::vk::Left},   {"right", platform::vk::Right},
-        {"up", platform::vk::Up},         {"down", platform::vk::Down},
+        {"up", platform::vk::Up},         {"down", platform::vk::Down},     {"f9", platform::vk::F1 + 8},
     };
     for (const auto& name : names) {
         if (word == name.word) {
@@ -99,6 +99,14 @@ bool script_turns_tutorial_off(const std::vector<InputCommand>& commands)
 {
     return std::any_of(commands.begin(), commands.end(),
                        [](const InputCommand& c) { return c.kind == InputCommand::Kind::TutorialOff; });
+}
+
+// A piece of a refused line as the error quotes it: its first hundred
+// characters, and "..." for the rest.
+static std::string quoted_script_piece(std::string_view text)
+{
+    constexpr std::size_t most = 100;
+    return text.size() <= most ? std::string(text) : std::string(text.substr(0, most)) + "...";
 }
 
 std::optional<std::vector<InputCommand>> parse_input_script(std::string_view text, std::string& error,
@@ -211,13 +219,13 @@ std::optional<std::vector<InputCommand>> parse_input_script(std::string_view tex
                 words[2] += " " + words[3];
                 words.erase(words.begin() + 3);
             } else if (has_named && !has_plain) {
-                return fail("\"" + words[2] + "\" takes the name of what it is about");
+                return fail("\"" + quoted_script_piece(words[2]) + "\" takes the name of what it is about");
             }
             if (words.size() < 3 || words.size() > (wait ? 4u : 3u))
                 return fail(wait ? "wait takes what to wait for and, maybe, the seconds it may take"
                                  : "expect takes what to expect");
             if (!named && !known(words[2]))
-                return fail("no expectation \"" + words[2] + "\" in this run");
+                return fail("no expectation \"" + quoted_script_piece(words[2]) + "\" in this run");
             if (wait && words.size() == 4 && !read_seconds(words[3], c.seconds))
                 return fail("the seconds of a wait are a number above 0, up to 3600");
             c.kind = wait ? Kind::Wait : Kind::Expect;
@@ -225,7 +233,7 @@ std::optional<std::vector<InputCommand>> parse_input_script(std::string_view tex
         } else {
             const std::size_t start = line.find_first_not_of(" \t");
             const std::size_t end = line.find_last_not_of(" \t\r");
-            return fail("unknown command \"" + line.substr(start, end + 1 - start) + "\"");
+            return fail("unknown command \"" + quoted_script_piece(std::string_view(line).substr(start, end + 1 - start)) + "\"");
         }
         commands.push_back(std::move(c));
     }

@@ -38,6 +38,7 @@
 
 #include "framework/pak/PakInterface.h"
 #include "framework/raster/TriangleRasteriser.h"
+#include "framework/xml/XMLParser.h"
 #include "framework/widgets/Widget.h"
 #include "platform/files/Folders.h"
 #include "platform/headless/HeadlessControl.h"
@@ -50,11 +51,13 @@
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
 #include "vanto/properties/PropertyValueSelecter.h"
+#include "vanto/properties/PropertyView.h"
 #include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/RectanglePropertyHolder.h"
 #include "quobel/Sound.h"
 #include "quobel/gui/BasicScreen.h"
 #include "quobel/gui/Skin.h"
+#include "vanto/ScopeProfiler.h"
 #include "vanto/log/Channels.h"
 #include "vanto/log/LogLevels.h"
 
@@ -441,6 +444,31 @@ bool load_common(RunApp& app, bool design_mode)
     return true;
 }
 
+// Whether the level file reads whole as XML, every element it opens closed
+// (through the archives, or as a loose file): a missing, empty, cut or
+// foreign file, or anything but a file in its place, does not.
+bool level_file_readable(const std::string& path)
+{
+    std::string name = path;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    Kivo::XMLParser parser;
+    try {
+        if (!parser.OpenFile(name))
+            return false;
+        Kivo::XMLElement element;
+        bool root = false;
+        long open = 0;
+        while (parser.NextElement(&element)) {
+            root = root || element.type == Kivo::XMLElement::TYPE_START;
+            open += element.type == Kivo::XMLElement::TYPE_START ? 1 : element.type == Kivo::XMLElement::TYPE_END ? -1 : 0;
+        }
+        // A file cut short leaves elements open.
+        return root && open == 0 && !parser.HasFailed();
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 int run_game(const RunOptions& options)
@@ -477,6 +505,11 @@ int run_game(const RunOptions& options)
         content_unreadable(u"its data cannot be read (" + platform::Cp1251ToWide(files) + u")");
         return 1;
     }
+    // Without its level the town would start with nothing in it.
+    if (const std::string level = level_file_path(start_level_name); !level_file_readable(level)) {
+        content_unreadable(u"its level cannot be read (" + platform::Cp1251ToWide(level) + u")");
+        return 1;
+    }
 
     int result = 0;
     {
@@ -502,6 +535,13 @@ int run_game(const RunOptions& options)
         quobel::set_app_dt(0.01f);
 
         app.load_configuration();
+        // Where the cheat keys work, the profiler measures from here on, so
+        // that "P" writes the run's report; off otherwise, where a scope
+        // costs nothing.
+        struct ProfilerOn {
+            explicit ProfilerOn(bool on) { vanto::enable_profile_report(on); }
+            ~ProfilerOn() { vanto::enable_profile_report(false); }
+        } profiler_on(cheat_enabled_value.value());
         app.windowedRequested = !option_full_screen();
         app.processUnfixed = !quobel::app_dt_fixed;
         // A script's "tutorial off" holds for the games of this run only.
@@ -552,12 +592,14 @@ int run_game(const RunOptions& options)
 
             // Outside design mode the property files are never written back;
             // in it the town's objects offer their pick lists to the property
-            // window.
+            // window, and the holders tell it what kind of value each
+            // property holds.
             if (!design_mode) {
                 if (quobel::PropertyManagers* managers = quobel::PropertyManagers::instance())
                     managers->disable_saving();
             } else {
                 vanto::properties::make_property_value_selecters();
+                vanto::properties::make_property_view_holder();
             }
 
             VorlaneScreenSystem& screens = *app.vorlane_screen_system();

@@ -11,6 +11,8 @@
 #include "game/make_character/MakeCharacterScreenControl.h"
 #include "game/menu/CreditsScreen.h"
 #include "vanto/util/CodePages.h"
+#include "quobel/PropertyWnd.h"
+#include "vanto/properties/Properties.h"
 #include "game/menu/FinalScreen.h"
 #include "game/menu/GameMenu.h"
 #include "game/menu/HighScoresScreen.h"
@@ -70,6 +72,8 @@
 #include "game_framework/logic/User.h"
 
 #include "framework/app/KivoAppBase.h"
+#include "framework/sound/BassMusicInterface.h"
+#include "platform/audio/MusicChannel.h"
 #include "framework/widgets/Widget.h"
 #include "quobel/gui/BasicScreen.h"
 
@@ -813,7 +817,7 @@ const SubjectImage* home_picture(const View& v)
 bool home_without_pets(const View& v)
 {
     const SubjectImage* home = home_picture(v);
-    if (home == nullptr || !home->created() || home->preview() || !home->changed_parts().empty())
+    if (home == nullptr || !home->created() || home->preview() || !home->saved_parts().empty())
         return false;
     for (const char* part : {"ptic", "pole", "elem"})
         if (home->get_part_set(part) != -1)
@@ -939,6 +943,21 @@ bool credits_music(const View& v)
     return session != nullptr && session->music_player().state() == MusicPlayer::credits;
 }
 
+// The session's music is a tracker module that plays and has moved on from
+// its start (in the game, or in the main menu).
+bool module_music(const View& v)
+{
+    const auto* system = dynamic_cast<const gui::GameScreenSystem*>(v.screens);
+    const std::shared_ptr<logic::BaseGameSession> shared = system ? system->session() : nullptr;
+    const auto* session = dynamic_cast<const GameSession*>(shared.get());
+    auto* player = Kivo::gApp ? dynamic_cast<Kivo::BassMusicInterface*>(Kivo::gApp->musicInterface.get()) : nullptr;
+    if (session == nullptr || player == nullptr || session->music_player().music_id() < 0)
+        return false;
+    const int id = session->music_player().music_id();
+    const std::shared_ptr<platform::MusicChannel> channel = player->GetChannel(id);
+    return channel && channel->IsModule() && player->IsPlaying(id) && channel->Position() > 0;
+}
+
 // The hero owns the furniture, in any of the catalogue's groups.
 bool owns_furniture(const View& v, std::string_view name)
 {
@@ -997,7 +1016,7 @@ bool high_score_place_kept(const View& v)
         return false;
     // Sorting the table only refills its shown rows.
     Scene& scene = const_cast<Scene&>(*v.scene);
-    return v.scene->hero()->high_score_place == running_record_place(scene);
+    return v.scene->hero()->last_high_score_place == running_record_place(scene);
 }
 
 // The global spell screen is open and has slid in.
@@ -1148,6 +1167,33 @@ bool point_centred_at(const View& v, std::string_view text)
     const std::optional<std::string> stored = v.scene->property_text(points.node_path() + "/" + name, "position");
     const math::Dimensions2<int>& size = point->dimensions();
     return stored == std::to_string(x - size.width / 2) + "; " + std::to_string(y - size.height / 2);
+}
+
+// The property window holds the node of that name among its selection.
+bool property_node_selected(const View&, std::string_view name)
+{
+    std::vector<vanto::properties::Properties*> nodes;
+    if (!quobel::PropertyWnd::selected_nodes(nodes))
+        return false;
+    return std::any_of(nodes.begin(), nodes.end(),
+                       [name](const vanto::properties::Properties* node) { return node->name() == name; });
+}
+
+// The map object (a building) stands at the point: "NAME@X,Y".
+bool object_stands_at(const View& v, std::string_view text)
+{
+    const std::size_t at = text.find('@');
+    const std::size_t comma = text.find(',', at);
+    if (v.scene == nullptr || at == std::string_view::npos || comma == std::string_view::npos)
+        return false;
+    int x = 0;
+    int y = 0;
+    const char* end = text.data() + text.size();
+    if (std::from_chars(text.data() + at + 1, text.data() + comma, x).ptr != text.data() + comma ||
+        std::from_chars(text.data() + comma + 1, end, y).ptr != end)
+        return false;
+    const BuildingSceneObject* building = v.scene->find_building(std::string(text.substr(0, at)));
+    return building != nullptr && building->position() == math::Point2<int>{x, y};
 }
 
 // The hero stands at the way point, on its centre as it is now.
@@ -1386,6 +1432,7 @@ const Expectation<View> table[] = {
     {"menumusic", "the main menu's music does not play",
      [](const View& v) { return v.menu != nullptr && v.menu->music_state() == MusicPlayer::menu2; }},
     {"nocreditsmusic", "the credits' music plays", [](const View& v) { return !credits_music(v); }},
+    {"modulemusic", "no tracker module plays as the music", module_music},
     {"wears", "the hero's picture does not show", nullptr, hero_shows},
     {"partrecoloured", "the hero's part shows its set's first colours:", nullptr, part_recoloured},
     {"partnotrecoloured", "the hero's part shows other colours than its set's first:", nullptr,
@@ -1469,6 +1516,10 @@ const Expectation<View> table[] = {
      [](const View& v) { return v.scene == nullptr || v.scene->design_ways_control() == nullptr; }},
     {"pointat", "the way point is not centred at", nullptr, point_centred_at},
     {"heroonpoint", "the hero does not stand on the centre of the way point", nullptr, hero_stands_on_point},
+    {"propertywindow", "the property window is not shown", [](const View&) { return quobel::PropertyWnd::visible(); }},
+    {"nopropertywindow", "the property window is shown", [](const View&) { return !quobel::PropertyWnd::visible(); }},
+    {"selected", "the property window has not selected the node", nullptr, property_node_selected},
+    {"objectat", "the map object does not stand at", nullptr, object_stands_at},
 };
 
 } // namespace

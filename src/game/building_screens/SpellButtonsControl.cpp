@@ -17,6 +17,11 @@
 
 namespace vanto::quobel_game::vor_lane {
 
+ItemEventAction make_spell_learned_action(const std::string& group, const std::string& spell)
+{
+    return ItemEventAction(spell_learned_id, group, spell);
+}
+
 namespace {
 
 const std::string ministry = "ministerstvo";
@@ -85,7 +90,7 @@ bool SpellButtonsControl::lesson_learned(const std::string& group, const std::st
 
 void SpellButtonsControl::on_learned(const std::string& group, const std::string& name)
 {
-    dispatch(ItemEventAction(spell_learned_id, group, name));
+    dispatch(make_spell_learned_action(group, name));
 }
 
 void SpellButtonsControl::add_lessons()
@@ -181,8 +186,14 @@ bool SpellButtonsControl::fill_tooltip(gui::SpotsPanel& panel, const std::string
 std::shared_ptr<quobel::Tooltip> SpellButtonsControl::make_button_tooltip(const ButtonData& button)
 {
     const auto& plate = static_cast<const LessonButton&>(button);
+    return build_spell_tooltip(plate.group, plate.name);
+}
+
+std::shared_ptr<quobel::Tooltip> SpellButtonsControl::build_spell_tooltip(const std::string& group,
+                                                                         const std::string& spell)
+{
     gui::SpotsPanel panel;
-    if (!fill_tooltip(panel, plate.group, plate.name))
+    if (!fill_tooltip(panel, group, spell))
         return nullptr;
     return make_panel_tooltip(scene(), panel);
 }

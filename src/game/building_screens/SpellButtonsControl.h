@@ -8,12 +8,16 @@
 // The tooltip tells what the spell does, the magic it needs and its
 // requirements.
 
+#include "game/app/GameEvents.h"
 #include "game/building_screens/LearningListControl.h"
 
 #include <memory>
 #include <string>
 
 namespace vanto::quobel_game::vor_lane {
+
+// "spell_learned" for the spell's group and name.
+ItemEventAction make_spell_learned_action(const std::string& group, const std::string& spell);
 
 class SpellButtonsControl : public LearningListControl {
 public:
@@ -25,6 +29,9 @@ public:
     // The tooltip's lines of the spell; false for a spell the catalogue
     // lacks.
     bool fill_tooltip(gui::SpotsPanel& panel, const std::string& group, const std::string& spell);
+    // The hovered spell's tooltip: its lines on the panel tooltip; empty for
+    // a spell the catalogue lacks.
+    std::shared_ptr<quobel::Tooltip> build_spell_tooltip(const std::string& group, const std::string& spell);
 
 protected:
     void add_lessons() override;

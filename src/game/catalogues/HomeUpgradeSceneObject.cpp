@@ -199,8 +199,8 @@ void HomeUpgradeSceneObject::on_resources_loaded()
         return;
     auto loader = std::make_shared<SceneResourcesImageLoader>(get_scene_resources(*this));
     const std::string folder = level_data_path(scene->name()) + "/character/home";
-    home_image.create(subject_set, "home", folder, loader);
-    kitchen_image.create(subject_set, "kitchen", folder, loader);
+    home_image.create("home", subject_set, folder, loader);
+    kitchen_image.create("kitchen", subject_set, folder, loader);
     if (defaults_applied_)
         return;
     defaults_applied_ = true;

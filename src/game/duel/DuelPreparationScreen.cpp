@@ -234,7 +234,9 @@ void PrepareDuelScreenControl::rebuild_item_list()
         first = items_holder_->get_point("first_position", first);
         node = items_holder_->name();
     }
-    const unsigned columns = cols < 1 ? 1u : static_cast<unsigned>(cols);
+    // Counted unsigned: only 0 becomes 1, a negative count is a huge one
+    // (every button in the first row).
+    const unsigned columns = std::max(static_cast<unsigned>(cols), 1u);
 
     const Scene* owner = scene();
     const GoodsSceneObject* goods = owner ? owner->goods().get() : nullptr;

@@ -192,8 +192,8 @@ void pay_duel_prize(DuelRoundHost& host)
 {
     const DuelOpponentRecord* record = host.find_opponent(host.opponent_name());
     host.set_hero_morale(host.hero_max_morale());
-    const std::int64_t before = host.hero_money();
-    const std::int64_t after = before + (record ? round_to_int(record->win_prize) : 0);
+    const float before = host.hero_money();
+    const float after = before + (record ? record->win_prize : 0.0f);
     host.set_hero_money(after);
     if (after > before)
         host.add_total_earned(after - before);

@@ -76,9 +76,9 @@ public:
     virtual float hero_magic_units() const = 0;
     virtual void set_hero_morale(float value) = 0;
     virtual void set_hero_magic_units(float value) = 0;
-    virtual std::int64_t hero_money() const = 0;
-    virtual void set_hero_money(std::int64_t value) = 0;
-    virtual void add_total_earned(std::int64_t value) = 0;
+    virtual float hero_money() const = 0;
+    virtual void set_hero_money(float value) = 0;
+    virtual void add_total_earned(float value) = 0;
 };
 
 // u - u x (d / dmax) x 0.5, times 1.15 with the hint; a maximum of 0 or

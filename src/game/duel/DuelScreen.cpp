@@ -41,6 +41,7 @@
 #include "quobel/gui/Tooltip.h"
 #include "vanto/ScopeProfiler.h"
 #include "vanto/properties/ValueUpdater.h"
+#include "quobel/ContentNumbers.h"
 
 #include <algorithm>
 
@@ -275,6 +276,8 @@ DuelScreenControl2::DuelScreenControl2(Scene& scene, DuelScreenParts parts) : sc
             layout_->get_float("skip_round_mana_prc", 0.1f, properties::make_value_updater(skip_round_mana_prc_));
         opponent_spell_icon_scale_ = layout_->get_float("opponent_spell_icon_scale", 1.0f,
                                                         properties::make_value_updater(opponent_spell_icon_scale_));
+        opponent_spell_icon_scale_ = quobel::content_scale(opponent_spell_icon_scale_, quobel::content_scale_limit,
+                                                           1.0f, layout_path(), "opponent_spell_icon_scale");
         opponent_spell_icon_pos_ = layout_->get_point("opponent_spell_icon_pos", {0, 0},
                                                       properties::make_value_updater(opponent_spell_icon_pos_));
     }
@@ -398,7 +401,8 @@ void DuelScreenControl2::make_opponent_texture()
     float scale = 0.75f;
     if (layout_) {
         offset = layout_->get_vector(set + "_opponent_image_offset", offset);
-        scale = layout_->get_float(set + "_opponent_image_scale", scale);
+        scale = quobel::content_scale(layout_->get_float(set + "_opponent_image_scale", scale),
+                                      quobel::content_scale_limit, 0.75f, layout_path(), set + "_opponent_image_scale");
     }
     auto texture = std::make_shared<Kivo::MemoryImage>();
     texture->Create(opponent_texture_width, opponent_texture_height);
@@ -406,8 +410,8 @@ void DuelScreenControl2::make_opponent_texture()
     if (picture) {
         Kivo::Graphics g(texture.get());
         g.DrawImage(picture.get(), offset.x, offset.y,
-                    static_cast<int>(static_cast<float>(picture->GetWidth()) * scale),
-                    static_cast<int>(static_cast<float>(picture->GetHeight()) * scale));
+                    quobel::pixel_int(static_cast<float>(picture->GetWidth()) * scale),
+                    quobel::pixel_int(static_cast<float>(picture->GetHeight()) * scale));
     }
     opponent_texture_ = texture;
     opponent_idle_.set_texture("@character_texture", opponent_texture_);
@@ -531,21 +535,21 @@ void DuelScreenControl2::set_hero_magic_units(float value)
         hero()->params.magic_units = value;
 }
 
-std::int64_t DuelScreenControl2::hero_money() const
+float DuelScreenControl2::hero_money() const
 {
-    return hero() ? static_cast<std::int64_t>(hero()->params.money) : 0;
+    return hero() ? hero()->params.money : 0.0f;
 }
 
-void DuelScreenControl2::set_hero_money(std::int64_t value)
+void DuelScreenControl2::set_hero_money(float value)
 {
     if (hero())
-        hero()->params.money = static_cast<float>(value);
+        hero()->params.money = value;
 }
 
-void DuelScreenControl2::add_total_earned(std::int64_t value)
+void DuelScreenControl2::add_total_earned(float value)
 {
     if (hero())
-        hero()->params.money_earned += static_cast<float>(value);
+        hero()->params.money_earned += value;
 }
 
 // ---- the round host ----------------------------------------------------------------

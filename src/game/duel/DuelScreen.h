@@ -214,9 +214,9 @@ public:
     float hero_magic_units() const override;
     void set_hero_morale(float value) override;
     void set_hero_magic_units(float value) override;
-    std::int64_t hero_money() const override;
-    void set_hero_money(std::int64_t value) override;
-    void add_total_earned(std::int64_t value) override;
+    float hero_money() const override;
+    void set_hero_money(float value) override;
+    void add_total_earned(float value) override;
 
 private:
     struct Bar {

@@ -139,10 +139,15 @@ std::uint32_t DurationDuelSpell::effective_duration()
 {
     if (duration_computed_)
         return duration_;
-    const double d = static_cast<double>(duration_);
+    // In float, step by step: 10 rounds at charm 70 of 100 last 17.
+    const float d = static_cast<float>(duration_);
     duration_computed_ = true;
-    const double lengthened = std::trunc(d + static_cast<double>(owner_ratio("charm", "max_charm")) * d);
-    duration_ = lengthened >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(lengthened);
+    const float bonus = owner_ratio("charm", "max_charm") * d;
+    const float lengthened = std::trunc(d + bonus);
+    if (!(lengthened > 0.0f))
+        duration_ = 0;
+    else
+        duration_ = lengthened >= 4294967296.0f ? 0xFFFFFFFFu : static_cast<std::uint32_t>(lengthened);
     return duration_;
 }
 
@@ -226,7 +231,7 @@ std::u16string ValueDuelSpell::describe(const std::string& group, const std::str
     }                                                                                                                  \
     void Kind::read(io::IStream& stream)                                                                               \
     {                                                                                                                  \
-        read_version(stream, version);                                                                                 \
+        skip_version(stream);                                                                                          \
         if (stream.good())                                                                                             \
             Base::read(stream);                                                                                        \
     }

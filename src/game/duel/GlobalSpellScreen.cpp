@@ -176,8 +176,11 @@ UseSpellScreenControl::UseSpellScreenControl(Scene& owner, std::string group,
         const std::shared_ptr<BaseFontLoader> fonts = scene_font_loader(owner_);
         hint_text_.add_spot(gui::make_text_spot(node_ + "/hint", manager, fonts));
         percent_text_.add_spot(gui::make_text_spot(node_ + "/prc_text", manager, fonts));
-        title_.add_spot(gui::make_text_spot_with_text(skin_text_or_key("root/screens/titles/@global_spell"),
-                                                      node_ + "/title/text", manager, fonts));
+        auto title = std::make_shared<gui::SpotsPanelTextSpot>(node_ + "/title/text", manager, fonts);
+        title->set_text(skin_text_or_key("root/screens/titles/@global_spell"));
+        title->set_style(title_text_style_path());
+        title->load();
+        title_.add_spot(title);
     }
 
     if (book_) {

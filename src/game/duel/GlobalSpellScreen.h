@@ -97,6 +97,7 @@ public:
     math::Dimensions2<int> spell_window_dimensions() const { return spell_window_.dimensions(); }
     gui::ButtonWithSpots& open_book_button() { return open_book_button_; }
     gui::ButtonWithSpots& exit_button() { return exit_button_; }
+    const gui::SpotsPanel& title() const { return title_; }
 
     float min_equal_prc = 0.7f;
     float max_not_equal_prc = 0.3f;

@@ -8,6 +8,7 @@
 #include "framework/display/Image.h"
 #include "framework/display/MemoryImage.h"
 #include "quobel/utils.h"
+#include "quobel/ContentNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ namespace {
 // The rounding of a scaled size: half up, the fraction dropped.
 int scaled_side(int side, float scale)
 {
-    return static_cast<int>(static_cast<float>(side) * scale + 0.5f);
+    return quobel::pixel_int(static_cast<float>(side) * scale + 0.5f);
 }
 
 } // namespace
@@ -67,7 +68,7 @@ SpellHintRenderable::~SpellHintRenderable() = default;
 void SpellHintRenderable::rebuild()
 {
     if (grey_ != 0.0f && picture_)
-        shown_ = make_grayscale(*picture_, grey_);
+        shown_ = make_grey_image(*picture_, grey_);
     else
         shown_ = picture_;
     built_grey_ = grey_;

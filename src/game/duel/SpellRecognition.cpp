@@ -2,6 +2,7 @@
 
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
+#include "game/ways/SubjectWays.h"
 #include "game_framework/NamedProperties.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace vanto::quobel_game::vor_lane {
@@ -328,24 +330,45 @@ namespace vanto::quobel_game::vor_lane {
 
 std::vector<SpellWayPoint> spell_way_points(const properties::PropertyManager& manager, const std::string& points_path)
 {
-    std::vector<SpellWayPoint> points;
-    const std::string prefix = points_path + "/";
-    for (const auto& [name, node] : manager.nodes()) {
-        if (name.compare(0, prefix.size(), prefix) != 0 || name.find('/', prefix.size()) != std::string::npos)
-            continue;
-        SpellWayPoint point;
-        point.name = name.substr(prefix.size());
-        if (const properties::Property* position = node->find("position")) {
-            int x = 0;
-            int y = 0;
-            if (properties::parse_exact_pair(position->value(), x, y))
-                point.position = {x, y};
-        }
-        if (const properties::Property* links = node->find("linked_points"))
-            point.links = split_list(links->value());
-        points.push_back(std::move(point));
+    // Read as the scene's way-point holder reads a node: "count" points
+    // named point_1 ..., each at the centre of its rectangle (the
+    // dimensions default to 15 x 15), in byte-wise name order, every link
+    // made both ways and the links of a point in name order.
+    const auto text_of = [&](const std::string& node, const char* key) -> std::string {
+        const properties::Properties* n = manager.find(node);
+        const properties::Property* p = n ? n->find(key) : nullptr;
+        return p ? p->value() : std::string();
+    };
+    const auto pair_of = [](const std::string& text, math::Point2<int> fallback) {
+        const std::vector<int> v = properties::parse_int_list(text);
+        return v.size() >= 2 ? math::Point2<int>(v[0], v[1]) : fallback;
+    };
+    const int count = std::min(properties::text_to_int(text_of(points_path, "count")), SubjectPointsHolder::max_points);
+    std::map<std::string, SpellWayPoint> points;
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = point_name(i);
+        const std::string node = points_path + "/" + name;
+        const math::Point2<int> top_left = pair_of(text_of(node, "position"), {0, 0});
+        const math::Point2<int> size = pair_of(text_of(node, "dimensions"), {15, 15});
+        SpellWayPoint& point = points[name];
+        point.name = name;
+        point.position = {top_left.x + size.x / 2, top_left.y + size.y / 2};
     }
-    return points;
+    std::map<std::string, std::set<std::string>> links;
+    for (const auto& [name, point] : points)
+        for (const std::string& other : split_list(text_of(points_path + "/" + name, "linked_points"))) {
+            links[name].insert(other);
+            links[other].insert(name);
+        }
+    std::vector<SpellWayPoint> out;
+    out.reserve(points.size());
+    for (auto& [name, point] : points) {
+        for (const std::string& other : links[name])
+            if (points.count(other) != 0)
+                point.links.push_back(other);
+        out.push_back(std::move(point));
+    }
+    return out;
 }
 
 std::shared_ptr<Kivo::MemoryImage> way_points_mask(const std::vector<SpellWayPoint>& points, Kivo::Image* brush)

@@ -149,7 +149,6 @@ void HeroSceneObject::morning()
         if (discounts->is_subscribed()) {
             news_screen = std::make_shared<NewsControl>(map);
             post_attach(*this, news_screen.get());
-            centre(*news_screen);
             if (screen_mover)
                 slide_in(*screen_mover, news_screen_name, *news_screen);
             play_scene_sound("morning_news", *map);

@@ -25,11 +25,14 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "vanto/ScopeProfiler.h"
+#include "vanto/log/Channels.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/ValueUpdater.h"
+#include "quobel/ContentNumbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -117,7 +120,7 @@ void HeroSceneObject::write(io::OStream& stream) const
     stream << static_cast<std::uint32_t>(atelie_part_sets.size());
     for (const auto& [part, index] : atelie_part_sets)
         stream << part << index;
-    stream << atelie_recorded << std::u16string_view(name) << high_score_place << hunger_check_countdown
+    stream << atelie_recorded << std::u16string_view(name) << last_high_score_place << hunger_check_countdown
            << hunger_check_pending << unspent_time_units << news_notice_pending;
 }
 
@@ -188,7 +191,7 @@ void HeroSceneObject::read(io::IStream& stream)
     if (v >= 4)
         stream >> name;
     if (v >= 5)
-        stream >> high_score_place;
+        stream >> last_high_score_place;
     if (v >= 6)
         stream >> hunger_check_countdown >> hunger_check_pending;
     if (v >= 7)
@@ -262,6 +265,9 @@ void HeroSceneObject::initialise(const std::string& scene_name, bool design_mode
     time_units_k = node.get_float("time_units_k", 1.0f);
 
     walker.set_target(hero_point, true);
+    if (!hero_point.empty() && walker.lacks_point(hero_point))
+        vanto::warning_log().line() << "hero: the level's hero_point \"" << hero_point
+                                    << "\" names no way point; the hero stands nowhere on the roads" << std::endl;
     params.home = hero_home;
     params.base_max_time_units = at_least_one(max_time);
     params.base_max_magic_units = at_least_one(max_magic);
@@ -309,6 +315,11 @@ void HeroSceneObject::give_head_picture()
         factor = node.get_float("hero_head_k", 1.0f);
     }
     if (head && factor != 1.0f && factor > 0.0f) {
+        // The scaled head is a new picture: its sides stay within what
+        // content may make the game allocate.
+        const int side = std::max(head->GetWidth(), head->GetHeight());
+        const float most = static_cast<float>(quobel::content_picture_limit) / static_cast<float>(std::max(side, 1));
+        factor = quobel::content_scale(factor, most, 1.0f, scene_params_path(scene_name), "hero_head_k");
         const int w = static_cast<int>(static_cast<float>(head->GetWidth()) * factor + 0.5f);
         const int h = static_cast<int>(static_cast<float>(head->GetHeight()) * factor + 0.5f);
         if (w > 0 && h > 0) {

@@ -147,7 +147,7 @@ public:
     // The picture is created from its set and in use.
     bool image_created = false;
     // -1: never placed in the high-score table.
-    std::int32_t high_score_place = -1;
+    std::int32_t last_high_score_place = -1;
     // The variant each part of the clothing group "atelie" had when first
     // recorded.
     std::map<std::string, std::int32_t> atelie_part_sets;

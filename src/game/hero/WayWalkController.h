@@ -51,6 +51,8 @@ public:
     // Capped at max_speed; a speed that is not above 0 leaves the one before.
     void set_speed(float speed);
 
+    // Whether the way points are known and none has that name.
+    bool lacks_point(const std::string& name) const { return points() != nullptr && point(name) == nullptr; }
     // place_now: stand at the point at once (nothing for an unknown name).
     // Otherwise walk there; an empty name stops the walk.
     void set_target(const std::string& name, bool place_now);

@@ -523,8 +523,10 @@ void ColorCustomizerControl::create_color_palette()
     int x = 0;
     for (int run = 0; run < 6 && x < width; ++run) {
         for (int j = 0; j <= c && x < width; ++j, ++x) {
+            // The share in float, the scaling in double: column 35 of 42
+            // gives 212, not the 213 of an all-float sum.
             const float f = static_cast<float>(j) / static_cast<float>(c);
-            const int t = static_cast<int>(f * 255.0f + 0.5f);
+            const int t = static_cast<int>(static_cast<double>(f) * 255.0 + 0.5);
             Kivo::Color color;
             switch (run) {
             case 0: color = Kivo::Color(255, t, 0); break;

@@ -6,6 +6,8 @@
 #include "framework/graphics/IntConvert.h"
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
+#include "game/scene/SceneResources.h"
+#include "game_framework/resources/ResourcesLoader.h"
 #include "game/app/Options.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
@@ -34,6 +36,7 @@
 #include "quobel/gui/Events.h"
 #include "quobel/gui/Skin.h"
 #include "vanto/ScopeProfiler.h"
+#include "quobel/ColorText.h"
 #include "vanto/properties/ValueUpdater.h"
 
 #include <algorithm>
@@ -96,7 +99,10 @@ MainBuildingScreenControl::MainBuildingScreenControl(Scene* scene)
         layout_holder_ =
             std::make_unique<quobel::PropertyControlHolder>(this, path_, manager, math::Point2<int>{0, 0}, screen);
         title_holder_ = std::make_unique<quobel::QuobelPropertyHolder>(path_ + "/title", manager);
-        title_panel_.set_origin(title_holder_->get_point("position", {0, 0}));
+        title_panel_.set_origin(title_holder_->get_point(
+            "position", {0, 0},
+            properties::make_property_value_updater<const math::Point2<int>&>(
+                [this](const math::Point2<int>& origin) { title_panel_.set_origin(origin); })));
         node_holder_ = std::make_unique<quobel::QuobelPropertyHolder>(path_, manager);
         main_arrive_speed_ = node_holder_->get_float("main_arrive_speed", main_arrive_speed_,
                                                      properties::make_value_updater(main_arrive_speed_));
@@ -104,7 +110,7 @@ MainBuildingScreenControl::MainBuildingScreenControl(Scene* scene)
                                                            properties::make_value_updater(main_delta_arrive_speed_));
         fader_alpha_speed_ = node_holder_->get_float("fader_alpha_speed", fader_alpha_speed_,
                                                      properties::make_value_updater(fader_alpha_speed_));
-        fader_color_ = node_holder_->get_color("fader_color", fader_color_);
+        fader_color_ = node_holder_->get_color("fader_color", fader_color_, properties::make_value_updater(fader_color_));
     }
     arrive_speed_ = main_arrive_speed_;
     work_stat_panel_ = std::make_shared<WorkStatControl>(*this);
@@ -151,6 +157,10 @@ MainBuildingScreenControl::~MainBuildingScreenControl()
     if (preview_shown_)
         clear_previews();
     if (list_screen_) {
+        // The building's animation goes back to the scene's loader.
+        if (scene_ != nullptr && scene_->resources())
+            if (const std::shared_ptr<ResourcesLoader>& loader = scene_->resources()->loader())
+                loader->load(animation_prefix + list_screen_->building_name());
         list_screen_->close_callback = nullptr;
         list_screen_->message_callback = nullptr;
         list_screen_->show_go_sleep_callback = nullptr;

@@ -27,6 +27,7 @@
 #include "quobel/gui/Spots.h"
 #include "quobel/gui/StaticControls.h"
 #include "quobel/gui/Tooltip.h"
+#include "quobel/ColorText.h"
 #include "vanto/properties/ValueUpdater.h"
 
 #include "framework/display/Image.h"
@@ -140,7 +141,9 @@ MakeCharacterScreenControl::SelectFacultyControl::SelectFacultyControl(std::shar
     set_back(holder_->text("back", "",
                            properties::make_property_value_updater<std::string>(
                                [this](const std::string& name) { set_back(name); })));
-    back_position_ = holder_->get_point("back_pos", {0, 0});
+    back_position_ = holder_->get_point("back_pos", {0, 0},
+                                        properties::make_property_value_updater<const math::Point2<int>&>(
+                                            [this](const math::Point2<int>& at) { back_position_ = at; }));
 
     const std::vector<std::string> names = FacultyParams::instance().faculty_names();
     for (const std::string& name : names) {
@@ -337,7 +340,9 @@ MakeCharacterScreenControl::CharacterControl::CharacterControl(const std::string
     set_back(holder_->text("back", "",
                            properties::make_property_value_updater<std::string>(
                                [this](const std::string& name) { set_back(name); })));
-    back_position_ = holder_->get_point("back_pos", {0, 0});
+    back_position_ = holder_->get_point("back_pos", {0, 0},
+                                        properties::make_property_value_updater<const math::Point2<int>&>(
+                                            [this](const math::Point2<int>& at) { back_position_ = at; }));
     subject_centre_ = holder_->get_point("subject_center_pos", {0, 0});
 
     make_button(boy_, "/male", &CharacterControl::select_boy_set);
@@ -358,18 +363,34 @@ MakeCharacterScreenControl::CharacterControl::CharacterControl(const std::string
                       name_box_layout_->dimensions().width, name_box_layout_->dimensions().height);
     name_box_common_ = std::make_shared<quobel::QuobelPropertyHolder>(name_box_path, common_property_manager_id);
     name_box_lang_ = std::make_shared<quobel::QuobelPropertyHolder>(name_box_path, lang_property_manager_id);
-    max_chars_ = name_box_common_->get_int("max_chars", 12);
+    // Each of the name box's settings follows later edits.
+    using properties::make_property_value_updater;
+    quobel::EditBox* box = name_box_.get();
+    max_chars_ = name_box_common_->get_int("max_chars", 12, make_property_value_updater<int>([this](int count) {
+                                               max_chars_ = count;
+                                               name_box_->set_max_chars(count);
+                                           }));
     name_box_->set_max_chars(max_chars_);
-    const std::string font = name_box_lang_->text("font", "");
-    if (resources_ && !font.empty())
-        name_box_->set_font(resources_->get_font(font).get());
+    const auto set_font = [this](const std::string& name) {
+        if (resources_ && !name.empty())
+            name_box_->set_font(resources_->get_font(name).get());
+    };
+    set_font(name_box_lang_->text("font", "", make_property_value_updater<const std::string&>(set_font)));
+    const auto colour = [box](void (quobel::EditBox::*setter)(const Kivo::Color&)) {
+        return make_property_value_updater<const Kivo::Color&>(
+            [box, setter](const Kivo::Color& c) { (box->*setter)(c); });
+    };
     const Kivo::Color clear(0, 0, 0, 0);
-    name_box_->set_background_color(name_box_common_->get_color("background_color", clear));
-    name_box_->set_outline_color(name_box_common_->get_color("outline_color", clear));
-    name_box_->set_text_color(name_box_lang_->get_color("text_color", Kivo::Color(0, 0, 0, 255)));
-    name_box_->set_hilite_color(name_box_lang_->get_color("hilite_color", Kivo::Color(0, 0, 0, 255)));
-    name_box_->set_hilite_text_color(
-        name_box_lang_->get_color("hilite_text_color", Kivo::Color(255, 255, 255, 255)));
+    name_box_->set_background_color(name_box_common_->get_color(
+        "background_color", clear, colour(&quobel::EditBox::set_background_color)));
+    name_box_->set_outline_color(
+        name_box_common_->get_color("outline_color", clear, colour(&quobel::EditBox::set_outline_color)));
+    name_box_->set_text_color(name_box_lang_->get_color("text_color", Kivo::Color(0, 0, 0, 255),
+                                                        colour(&quobel::EditBox::set_text_color)));
+    name_box_->set_hilite_color(name_box_lang_->get_color("hilite_color", Kivo::Color(0, 0, 0, 255),
+                                                          colour(&quobel::EditBox::set_hilite_color)));
+    name_box_->set_hilite_text_color(name_box_lang_->get_color(
+        "hilite_text_color", Kivo::Color(255, 255, 255, 255), colour(&quobel::EditBox::set_hilite_text_color)));
 
     if (resources_)
         title_.add_spot(make_title(resources_, path_ + "/title/text", "root/screens/titles/@make_character_character"));
@@ -708,6 +729,7 @@ void MakeCharacterScreenControl::colorize()
 
     // Only the colour slots the body's variant has are offered.
     customizer_->clear_colors();
+    offered_slots_.clear();
     const std::int32_t variant = image->get_part_set(edited_part);
     bool first = true;
     if (variant >= 0)
@@ -720,6 +742,7 @@ void MakeCharacterScreenControl::colorize()
             for (const PartColor& color : defaults)
                 entries.push_back({"", color});
             customizer_->set_colors(entries, first);
+            offered_slots_.push_back(slot);
             first = false;
         }
     // Editing starts from the hero's own colours, as far as both lists go.
@@ -748,15 +771,17 @@ void MakeCharacterScreenControl::colorize_complete()
 void MakeCharacterScreenControl::set_color_default()
 {
     SubjectImage* image = character_panel_->look_image().get();
-    const int slot = customizer_->current_set();
+    // The customizer's set is an index in the offered list; a variant
+    // without an earlier slot offers fewer lists than there are slots.
+    const int offered = customizer_->current_set();
     const std::int32_t variant = image != nullptr ? image->get_part_set(edited_part) : -1;
-    if (image == nullptr || slot < 0 || variant < 0)
+    if (image == nullptr || offered < 0 || static_cast<std::size_t>(offered) >= offered_slots_.size() || variant < 0)
         return;
+    const std::uint32_t slot = offered_slots_[static_cast<std::size_t>(offered)];
     PartColors colors;
     for (const ColorEntry& entry : customizer_->colors)
         colors.push_back(entry.color);
-    image->set_default_colors(edited_part, static_cast<std::uint32_t>(variant), static_cast<std::uint32_t>(slot),
-                              colors);
+    image->set_default_colors(edited_part, static_cast<std::uint32_t>(variant), slot, colors);
     colorize();
 }
 
@@ -797,11 +822,12 @@ void MakeCharacterScreenControl::set_mode_tooltip(const std::string& mode)
 
 void MakeCharacterScreenControl::show_prompt()
 {
-    // The box's frame and buttons are the skin's, as every message box's.
+    // The box's pictures and fonts are the game resources', as the rest of
+    // the wizard's.
     confirm_box_ = std::make_shared<gui::MessageBoxControl>();
     confirm_box_->set_text_param("text", skin_text("root/common/@confirm_hardcore_no_tutorial"));
     confirm_box_->load_layout("root/gui/message_box/confirm_hardcore_no_tutorial", common_property_manager_id,
-                              "yes; no", make_town_box_image_loader(nullptr), make_town_box_font_loader(nullptr), true);
+                              "yes; no", gui::make_image_loader(resources_), gui::make_font_loader(resources_), true);
     confirm_box_->set_dimensions(confirm_box_->box_dimensions());
     const math::Dimensions2<int> screen = layout_size();
     const math::Dimensions2<int> size = confirm_box_->dimensions();

@@ -17,6 +17,8 @@
 #include "quobel/gui/Control.h"
 #include "vanto/math/Point2.h"
 
+#include <cstdint>
+#include <vector>
 #include <map>
 #include <memory>
 #include <string>
@@ -295,6 +297,8 @@ private:
     std::shared_ptr<gui::MessageBoxControl> confirm_box_;
     PartColors live_colors_;
     PartColors start_colors_;
+    // The colour slot of each list the customizer offers, in its order.
+    std::vector<std::uint32_t> offered_slots_;
     std::shared_ptr<ColorCustomizerControl> customizer_;
     std::shared_ptr<quobel::PropertyControlHolder> customizer_holder_;
     gui::ButtonWithSpots set_default_button_;

@@ -33,7 +33,9 @@
 #include "game_framework/screens/GameScreenSystem.h"
 #include "game_framework/screens/LayoutSize.h"
 #include "game_framework/screens/MessageBoxControl.h"
+#include "quobel/ColorText.h"
 #include "quobel/PropertyManagers.h"
+#include "vanto/properties/ValueUpdater.h"
 #include "quobel/gui/A3dButton.h"
 #include "quobel/gui/ScreenControl.h"
 #include "quobel/gui/Skin.h"
@@ -204,8 +206,9 @@ void MainMenuScreen::ButtonsBackDrawer::load()
         const std::string name = names()[static_cast<std::size_t>(i)];
         back.render.set_animation(resources ? resources->get_animation("main_menu/buttons_back_" + name)
                                             : quobel::a3d::AnimationRef());
-        quobel::QuobelPropertyHolder layout(main_menu_layout_root + "/" + name, quobel::common_property_manager_id);
-        back.offset = layout.get_vector("back_offset", {0, 0});
+        back.layout = std::make_unique<quobel::QuobelPropertyHolder>(main_menu_layout_root + "/" + name,
+                                                                     quobel::common_property_manager_id);
+        back.offset = back.layout->get_vector("back_offset", {0, 0}, properties::make_value_updater(back.offset));
     }
 }
 
@@ -239,18 +242,36 @@ void MainMenuScreen::ButtonsBackDrawer::on_draw(Kivo::Graphics& graphics)
 
 MainMenuScreen::ProductVersion::ProductVersion(const std::shared_ptr<GameResources>& resources,
                                                const std::string& path, const std::string& version)
-    : holder_(path, quobel::lang_property_manager_id), resources_(resources)
+    : holder_(path, quobel::lang_property_manager_id), look_(path, quobel::lang_property_manager_id),
+      resources_(resources)
 {
-    quobel::QuobelPropertyHolder look(path, quobel::lang_property_manager_id);
-    if (const std::string font = look.text("font", ""); !font.empty() && resources)
-        font_ = resources->get_font(font);
-    colour_ = look.get_color("font_color", Kivo::Color(0, 0, 0, 255));
+    using properties::make_property_value_updater;
     text_ = skin_format("root/app/@version", {{u"%version%", std::u16string(version.begin(), version.end())}});
-    set_position(holder_.position());
-    if (font_)
-        set_dimensions({font_->StringWidth(text_), font_->GetHeight()});
-    else
+    colour_ = look_.get_color("font_color", Kivo::Color(0, 0, 0, 255), properties::make_value_updater(colour_));
+    // The position, the font and the size follow later edits; a font gives
+    // the label the size of its text, written into the holder.
+    set_position(holder_.get_point("position", holder_.position(),
+                                   make_property_value_updater<const math::Point2<int>&>(
+                                       [this](const math::Point2<int>& at) { set_position(at); })));
+    holder_.get_dimensions("dimensions", holder_.dimensions(),
+                           make_property_value_updater<const math::Dimensions2<int>&>(
+                               [this](const math::Dimensions2<int>& size) { set_dimensions(size); }));
+    set_font(look_.text("font", "", make_property_value_updater<const std::string&>(
+                                        [this](const std::string& name) { set_font(name); })));
+}
+
+void MainMenuScreen::ProductVersion::set_font(const std::string& name)
+{
+    const std::shared_ptr<GameResources> resources = resources_.lock();
+    font_ = name.empty() || !resources ? nullptr : resources->get_font(name);
+    if (font_) {
+        const math::Dimensions2<int> size{font_->StringWidth(text_), font_->GetHeight()};
+        if (holder_.dimensions() != size)
+            holder_.set_dimensions(size);
+        set_dimensions(size);
+    } else {
         set_dimensions(holder_.dimensions());
+    }
 }
 
 MainMenuScreen::ProductVersion::~ProductVersion() = default;
@@ -351,7 +372,7 @@ void MainMenuScreen::on_focus_gained()
     update_welcome();
 }
 
-void MainMenuScreen::reveal_menu()
+void MainMenuScreen::on_logo_finished()
 {
     revealed_ = true;
     showing_ = std::make_shared<MenuShowingControl>(control());
@@ -363,7 +384,7 @@ void MainMenuScreen::reveal_menu()
 // follow that draw.  Back from a game the menu plays its tune.
 int MainMenuScreen::music_state() const { return session().music_player().state(); }
 
-void MainMenuScreen::on_background_shown()
+void MainMenuScreen::on_menu_shown()
 {
     // Both heroes' pictures are loaded while the menu stands, so the
     // wizard opens on pictures already in memory.
@@ -373,7 +394,7 @@ void MainMenuScreen::on_background_shown()
     session().music_player().set_state(MusicPlayer::menu2);
 }
 
-std::shared_ptr<BaseProgressRenderable> MainMenuScreen::create_progress_renderable()
+std::shared_ptr<BaseProgressRenderable> MainMenuScreen::make_progress_renderable()
 {
     return create_loading_progress_renderable();
 }

@@ -149,6 +149,8 @@ public:
     private:
         struct Back {
             math::Vector2<int> offset{0, 0};
+            // The button's layout node, whose "back_offset" the offset follows.
+            std::unique_ptr<quobel::QuobelPropertyHolder> layout;
             quobel::a3d::AnimationRender render;
         };
         void draw_back(Kivo::Graphics& graphics, int index);
@@ -168,7 +170,10 @@ public:
         void on_draw(Kivo::Graphics& graphics) override;
 
     private:
+        void set_font(const std::string& name);
+
         quobel::RectanglePropertyHolder holder_;
+        quobel::QuobelPropertyHolder look_;
         std::weak_ptr<GameResources> resources_;
         std::shared_ptr<Kivo::Font> font_;
         std::u16string text_;
@@ -237,10 +242,10 @@ public:
 
 protected:
     void create_menu(quobel::Control& menu_control) override;
-    void reveal_menu() override;
-    void on_background_shown() override;
+    void on_logo_finished() override;
+    void on_menu_shown() override;
     std::shared_ptr<BaseRenderable> create_background_renderable() override;
-    std::shared_ptr<BaseProgressRenderable> create_progress_renderable() override;
+    std::shared_ptr<BaseProgressRenderable> make_progress_renderable() override;
     // The game a new game plays.
     virtual std::shared_ptr<Game> create_game();
 

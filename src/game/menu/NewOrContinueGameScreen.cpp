@@ -8,6 +8,10 @@
 #include "game_framework/screens/GameResourceLoaders.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Skin.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
+#include "vanto/properties/ValueText.h"
+#include "vanto/properties/ValueUpdater.h"
 
 #include "framework/display/Image.h"
 #include "framework/graphics/Graphics.h"
@@ -25,8 +29,13 @@ NewOrContinueGameScreen::NewOrContinueGameScreen(const std::shared_ptr<GameResou
     new_ = make_menu_button(*this, path + "/new", menu_button_style_path(), u"New game", resources);
     continue_ = make_menu_button(*this, path + "/continue", menu_button_style_path(), u"Continue", resources);
     cancel_ = make_menu_button(*this, path + "/cancel", menu_button_style_path(), u"Cancel", resources);
-    set_dimensions(holder_.get_dimensions("dimensions", default_size));
-    set_background(holder_.text("background", ""));
+    using properties::make_property_value_updater;
+    set_dimensions(holder_.get_dimensions("dimensions", default_size,
+                                          make_property_value_updater<const math::Dimensions2<int>&>(
+                                              [this](const math::Dimensions2<int>& size) { set_dimensions(size); })));
+    set_background(holder_.text("background", "",
+                                make_property_value_updater<const std::string&>(
+                                    [this](const std::string& name) { set_background(name); })));
     new_->set_on_click([this] { set_result(new_game); });
     continue_->set_on_click([this] { set_result(continue_game); });
     cancel_->set_on_click([this] { set_result(cancel); });
@@ -50,7 +59,13 @@ void NewOrContinueGameScreen::set_background(const std::string& name)
     background_ = name.empty() || !resources_ ? nullptr : resources_->get_image(name);
     if (!background_)
         return;
+    // The picture's size goes into the layout, which resizes the screen.
     const math::Dimensions2<int> size{background_->GetWidth(), background_->GetHeight()};
+    if (holder_.properties()) {
+        holder_.text("dimensions", properties::pair_text(size.width, size.height));
+        if (properties::Property* dimensions = holder_.properties()->find("dimensions"))
+            dimensions->set_value(properties::pair_text(size.width, size.height));
+    }
     set_dimensions(size);
 }
 

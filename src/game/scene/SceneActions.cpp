@@ -130,8 +130,8 @@ void Scene::post_stat_effect(const logic::BaseAction& action, bool spend)
     const std::string& stat = static_cast<const StatParamEffectAction&>(action).stat;
     vanto::math::Point2<int> at{0, 0};
     if (interface_ && interface_->control())
-        at = spend ? interface_->control()->spend_effect_position(stat)
-                   : interface_->control()->get_effect_position(stat);
+        at = spend ? interface_->control()->stat_bar_end_point(stat)
+                   : interface_->control()->stat_icon_point(stat);
     post_effect((spend ? "gui/common/spend_" : "gui/common/get_") + stat, &at);
 }
 

@@ -250,6 +250,21 @@ void GameScreen::loading_thread_proc(void* argument)
     task.finished.store(true);
 }
 
+// A designer sees which scene the game shows: "<title> - <scene>", or the
+// title alone without a scene.
+void GameScreen::show_scene_in_title(const std::string& scene_name)
+{
+    gui::App& app = game_screen_system().app();
+    std::u16string title = app.windowTitle;
+    if (!scene_name.empty()) {
+        std::u16string wide;
+        multibyte_to_wide(scene_name.c_str(), static_cast<std::int32_t>(scene_name.size()), wide);
+        title += u" - ";
+        title += wide;
+    }
+    app.mainWindow.SetTitle(title);
+}
+
 void GameScreen::on_action(const logic::BaseAction& action)
 {
     logic::ActionDispatcher& dispatcher = game_screen_system().session()->dispatcher();
@@ -265,9 +280,14 @@ void GameScreen::on_action(const logic::BaseAction& action)
     } else if (action.id == detach_game_id) {
         stop_loading_thread();
     } else if (action.id == attach_scene_id) {
-        if (const auto& scene = static_cast<const logic::SceneAction&>(action).scene)
+        const auto& scene = static_cast<const logic::SceneAction&>(action).scene;
+        if (design_mode_value.value())
+            show_scene_in_title(scene ? scene->name() : std::string());
+        if (scene)
             start_loading_thread(*scene);
     } else if (action.id == detach_scene_id) {
+        if (design_mode_value.value())
+            show_scene_in_title(std::string());
         stop_loading_thread();
     } else if (action.id == want_game_menu_id) {
         std::shared_ptr<GameMenuControl> menu = create_game_menu();

@@ -158,6 +158,8 @@ public:
     GameScreen& operator=(const GameScreen&) = delete;
 
     void on_action(const logic::BaseAction& action);
+    // The main window's title with the scene's name after it (none: the title alone).
+    void show_scene_in_title(const std::string& scene_name);
     void on_focus_gained() override;
     void on_calculate() override;
 

@@ -117,7 +117,7 @@ SceneFactory Game::scene_factory() const
 bool Game::start_main_scene()
 {
     std::shared_ptr<Scene> scene;
-    create_main_scene("main", scene_factory(), scene);
+    create_main_scene(start_level_name, scene_factory(), scene);
     if (!scene)
         return false;
     pending_scene = std::move(scene);

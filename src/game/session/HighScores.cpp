@@ -74,8 +74,15 @@ bool write_table(const std::string& file, const HighScoresTable& table)
         return false;
     }
     std::string reason;
+    // Always a new file: a link or anything else standing under the
+    // temporary name is removed, never written through.
+    if (!platform::MakeRoomForNewFile(tmp)) {
+        vanto::warning_log().line() << "the high scores cannot be saved to " << file << " (clearing " << tmp
+                                    << ": " << host_reason() << "); the old table is kept" << std::endl;
+        return false;
+    }
     {
-        vanto::io::OFStream out(tmp, vanto::FileMode::trunc, 0);
+        vanto::io::OFStream out(tmp, vanto::FileMode::trunc | vanto::FileMode::noreplace, 0);
         if (out.good()) {
             try {
                 table.write_records(out);

@@ -283,14 +283,16 @@ void ClothingButtonsControl::try_on(const std::string& item)
     if (record == nullptr || image == nullptr || !vanto::parse_trailing_number(item))
         return;
     cancel_color_edit();
-    // A number that is no set of the part (0 among them, which would hide
-    // the part) is not tried on.
-    const std::int32_t set = item_set(*record);
-    if (set < 0)
-        return;
     image->set_preview(true);
-    image->set_part_set(record->sub_group, static_cast<std::uint32_t>(set));
-    selected_->add_clothing(item);
+    // A number that is no set of the part (0 among them) is taken off: the
+    // part gets its saved look back and the sub-group leaves the selection.
+    const std::int32_t set = item_set(*record);
+    if (set >= 0) {
+        image->set_part_set(record->sub_group, static_cast<std::uint32_t>(set));
+        selected_->add_clothing(item);
+    } else {
+        selected_->remove_clothing(item);
+    }
     refresh_buy_button();
 }
 
@@ -366,7 +368,7 @@ void ClothingButtonsControl::restore_look()
 {
     cancel_color_edit();
     if (SubjectImage* image = hero_image())
-        image->restore_parts();
+        image->apply_parts();
 }
 
 // --- Colour editing ----------------------------------------------------------------

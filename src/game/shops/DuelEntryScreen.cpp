@@ -35,6 +35,7 @@
 #include "vanto/log/Channels.h"
 #include "vanto/log/LogChannel.h"
 #include "vanto/properties/ValueUpdater.h"
+#include "quobel/ContentNumbers.h"
 
 #include <algorithm>
 #include <set>
@@ -312,8 +313,10 @@ void DuelButtonsControl::on_draw(Kivo::Graphics& graphics)
         SubjectImage& character = owner->characters().get_character(opponent_name_);
         if (const std::shared_ptr<Kivo::Image> picture = character.create_image())
             graphics.DrawImage(picture.get(), opponent_image_pos_.x, opponent_image_pos_.y,
-                               static_cast<int>(static_cast<float>(picture->GetWidth()) * opponent_image_scale_),
-                               static_cast<int>(static_cast<float>(picture->GetHeight()) * opponent_image_scale_));
+                               quobel::content_size(static_cast<float>(picture->GetWidth()) * opponent_image_scale_,
+                                                    game_screen_layout_path("duel_building"), "opponent_image_scale"),
+                               quobel::content_size(static_cast<float>(picture->GetHeight()) * opponent_image_scale_,
+                                                    game_screen_layout_path("duel_building"), "opponent_image_scale"));
     }
     for (gui::SpotsPanel& panel : info_panels_)
         panel.draw(graphics);

@@ -309,7 +309,7 @@ void FurnitureButtonsControl::on_furniture_button(const std::string& name)
     // that no preview outlives its pick.
     const int number = name_number(name);
     if (SubjectImage* picture = picture_of(current_sub_group_)) {
-        picture->restore_parts();
+        picture->apply_parts();
         if (number >= 1) {
             picture->set_preview(true);
             picture->set_part_set(name_part(name), static_cast<std::uint32_t>(number - 1));
@@ -386,7 +386,7 @@ void FurnitureButtonsControl::buy()
     for (SubjectImage* picture : {home_image(), kitchen_image()}) {
         if (picture == nullptr)
             continue;
-        for (const std::string& part : picture->changed_parts()) {
+        for (const std::string& part : picture->saved_parts()) {
             const std::int32_t before = picture->saved_part_set(part);
             if (before == -1)
                 continue;
@@ -442,7 +442,7 @@ void FurnitureButtonsControl::go_back(bool restore)
     }
     if (restore)
         if (SubjectImage* picture = picture_of(current_sub_group_))
-            picture->restore_parts();
+            picture->apply_parts();
     if (furnitures_panels_.count(current_sub_group_) != 0)
         movers_->hide(sub_group_mover(current_sub_group_));
     selected_furniture_.clear();
@@ -459,8 +459,8 @@ void FurnitureButtonsControl::on_close()
 {
     if (scene() == nullptr || !scene()->home_upgrade())
         return;
-    home_image()->restore_parts();
-    kitchen_image()->restore_parts();
+    home_image()->apply_parts();
+    kitchen_image()->apply_parts();
 }
 
 void FurnitureButtonsControl::draw_interior(Kivo::Graphics& graphics, float offset_x, float offset_y)

@@ -193,7 +193,9 @@ SubjectImage* PetButtonsControl::pets_image() const
 float PetButtonsControl::price_of(const PetDataProp& pet) const
 {
     HeroSceneObject* h = hero();
-    return static_cast<float>(whole_price(h != nullptr ? h->discounted_price(pet.price, building_name()) : pet.price));
+    // The discounted price itself: a fraction stays, and a price below 0
+    // pays the hero.
+    return h != nullptr ? h->discounted_price(pet.price, building_name()) : pet.price;
 }
 
 std::shared_ptr<BaseImageLoader> PetButtonsControl::image_loader() const
@@ -307,7 +309,7 @@ void PetButtonsControl::buy()
     // owned pet of this shop whose part and number match, whether its name
     // has the underscore or not.
     if (SubjectImage* home = home_image()) {
-        for (const std::string& part : home->changed_parts()) {
+        for (const std::string& part : home->saved_parts()) {
             const std::int32_t before = home->saved_part_set(part);
             if (before == -1)
                 continue;
@@ -338,7 +340,7 @@ void PetButtonsControl::on_back()
 {
     show_message(u"");
     if (SubjectImage* home = home_image())
-        home->restore_parts();
+        home->apply_parts();
     pet_set_ = -1;
     pet_part_.clear();
     if (const auto found = pets_panels_.find(current_sub_group_); found != pets_panels_.end())
@@ -356,7 +358,7 @@ void PetButtonsControl::on_back()
 void PetButtonsControl::on_close()
 {
     if (SubjectImage* home = home_image())
-        home->restore_parts();
+        home->apply_parts();
 }
 
 void PetButtonsControl::draw_interior(Kivo::Graphics& graphics, float offset_x, float offset_y)

@@ -6,6 +6,7 @@
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/SuperMarketSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/interface/ButtonsBuildingScreenControl.h"
 #include "game/interface/PanelTooltip.h"
 #include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
@@ -34,18 +35,6 @@ namespace {
 
 const std::string layout_key = "super_market";
 const char* const manager = quobel::common_property_manager_id;
-
-// The whole price of `count` pieces at the unit price: rounded half away
-// from zero, and beyond the int range its largest value, as the button
-// shows it.
-float whole_total(unsigned count, float unit)
-{
-    const double total = static_cast<double>(count) * static_cast<double>(unit);
-    if (std::isnan(total))
-        return 0.0f;
-    const double limit = static_cast<double>(std::numeric_limits<int>::max());
-    return static_cast<float>(std::round(std::clamp(total, -limit, limit)));
-}
 
 } // namespace
 
@@ -101,7 +90,7 @@ void SuperMarketButtonsControl::ItemControl::build_count_button(gui::ButtonWithS
     Scene& scene = screen_.scene();
     const std::shared_ptr<HeroSceneObject>& hero = scene.hero();
     const float unit = hero ? hero->discounted_price(item_.price, screen_.building_name()) : item_.price;
-    (count == 7 ? price_7_ : price_1_) = whole_total(count, unit);
+    (count == 7 ? price_7_ : price_1_) = whole_price(static_cast<float>(count) * unit);
     button.remove_spots();
     if (has_common_layout()) {
         const std::string node = layout_path_ + "/buttons/count_" + std::to_string(count);
@@ -121,7 +110,7 @@ void SuperMarketButtonsControl::ItemControl::build_count_button(gui::ButtonWithS
                             node + "/text", manager, fonts),
                         0);
         TextParams price;
-        set_text_param_wstring(price, u"%price%", shop_parts::decimal(static_cast<long long>(shown_price(count))));
+        set_text_param_wstring(price, u"%price%", shop_parts::decimal(shown_price(count)));
         button.add_spot(gui::make_text_button_spot_with_text(skin_format("root/common/@price", price),
                                                              node + "/price", manager, fonts),
                         0);
@@ -148,8 +137,9 @@ void SuperMarketButtonsControl::ItemControl::buy(unsigned count)
     tooltip_.reset();
     if (!hero || !market)
         return;
-    // The button's own price: what it shows is what is paid.
-    const float total = shown_price(count);
+    // The price of this moment (the button shows the one of its making).
+    const float unit = hero->discounted_price(item_.price, screen_.building_name());
+    const float total = static_cast<float>(count) * unit;
     if (hero->money() - total < 0.0f) {
         screen_.show_message(skin_text("root/common/@not_enough_money"));
         return;

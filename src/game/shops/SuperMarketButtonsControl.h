@@ -50,8 +50,9 @@ public:
 
         const SuperMarketItemDataProp& item() const { return item_; }
         gui::ButtonWithSpots& count_button(unsigned count) const;
-        // What the button of that count shows and charges.
-        float shown_price(unsigned count) const { return count == 7 ? price_7_ : price_1_; }
+        // The whole price the button of that count shows, taken when it was
+        // built (a purchase pays the price of its own moment).
+        int shown_price(unsigned count) const { return count == 7 ? price_7_ : price_1_; }
         float tooltip_pause() const { return tooltip_pause_; }
         const std::shared_ptr<quobel::Tooltip>& item_tooltip() const { return tooltip_; }
         const std::vector<std::u16string>& tooltip_lines() const { return tooltip_lines_; }
@@ -78,8 +79,8 @@ public:
         std::vector<std::unique_ptr<quobel::PropertyControlHolder>> button_holders_;
         std::shared_ptr<quobel::Tooltip> tooltip_;
         gui::SpotsPanel title_spots_;
-        float price_1_ = 0.0f;
-        float price_7_ = 0.0f;
+        int price_1_ = 0;
+        int price_7_ = 0;
         std::u16string count_text_;
         std::vector<std::u16string> tooltip_lines_;
         std::vector<Requirement> requirements_;

@@ -32,6 +32,7 @@
 #include "vanto/log/Channels.h"
 #include "vanto/log/LogChannel.h"
 #include "vanto/util/Text.h"
+#include "quobel/ContentNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -229,7 +230,9 @@ TrophyRoomScreenControl::TrophyRoomScreenControl(std::shared_ptr<Kivo::Image> he
     if (hero_picture) {
         painting_ = player_of(folder_ + "/dumb_speaking_anim/painting");
         if (painting_) {
-            const float scale = layout.get_float(character_set + "_painting_scale_k", 1.0f);
+            const std::string scale_name = character_set + "_painting_scale_k";
+            const float scale = quobel::content_scale(layout.get_float(scale_name, 1.0f), quobel::content_scale_limit,
+                                                      1.0f, path_, scale_name);
             const math::Vector2<int> offset = layout.get_vector(character_set + "_painting_offset", {0, 0});
             const math::Dimensions2<int> size = layout.get_dimensions("painting_dim", {128, 256});
             auto texture = std::make_shared<Kivo::MemoryImage>();

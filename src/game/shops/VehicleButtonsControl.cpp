@@ -30,6 +30,11 @@
 
 namespace vanto::quobel_game::vor_lane {
 
+ItemEventAction make_vehicle_buyed_action(const std::string& group, const std::string& name)
+{
+    return ItemEventAction(vehicle_buyed_id, group, name);
+}
+
 namespace {
 
 const std::string layout_key = "vehicles";
@@ -288,7 +293,7 @@ void VehicleButtonsControl::buy()
     hero->set_money(rest);
     hero->set_vehicle(building_name_, selected_vehicle_);
     shop_parts::dispatch(scene_, make_money_spent_action(building_name_, price));
-    shop_parts::dispatch(scene_, ItemEventAction(vehicle_buyed_id, building_name_, selected_vehicle_));
+    shop_parts::dispatch(scene_, make_vehicle_buyed_action(building_name_, selected_vehicle_));
     rebuild_pending_ = true;
     close_building();
 }

@@ -6,6 +6,7 @@
 // from the right while the selected vehicle is not the hero's.  Buying sets
 // the hero's vehicle, and so his travel speed, and closes the building.
 
+#include "game/app/GameEvents.h"
 #include "game/interface/ButtonsBuildingScreenControl.h"
 #include "quobel/gui/Control.h"
 #include "quobel/gui/StaticControls.h"
@@ -27,6 +28,9 @@ namespace vanto::quobel_game::vor_lane {
 
 class MoveControlsController;
 class Scene;
+
+// "vehicle_buyed" for the dealer's group and the vehicle.
+ItemEventAction make_vehicle_buyed_action(const std::string& group, const std::string& name);
 
 class VehicleButtonsControl : public ButtonsBuildingScreenControl {
 public:

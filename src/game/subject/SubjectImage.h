@@ -139,13 +139,13 @@ public:
                             const PartColors& colors);
 
     // Preview (try-on): each part changed while it is set remembers its
-    // earlier choice once; restore_parts brings them back and ends it.
+    // earlier choice once; apply_parts brings them back and ends it.
     bool preview() const { return preview_; }
     void set_preview(bool preview) { preview_ = preview; }
-    void restore_parts();
+    void apply_parts();
     void restore_part(const std::string& part);
     std::int32_t saved_part_set(const std::string& part) const;
-    std::vector<std::string> changed_parts() const;
+    std::vector<std::string> saved_parts() const;
     void clear_saved_parts() { saved_choices_.clear(); }
 
     const PartChoices& choices() const { return choices_; }

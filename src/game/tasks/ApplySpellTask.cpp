@@ -18,7 +18,7 @@ void ApplySpellTaskSceneObject::write(io::OStream& stream) const
 
 void ApplySpellTaskSceneObject::read(io::IStream& stream)
 {
-    read_version(stream, version);
+    read_untested_version(stream);
     if (!stream.good())
         return;
     BaseTaskSceneObject::read(stream);

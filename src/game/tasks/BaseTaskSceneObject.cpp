@@ -152,7 +152,7 @@ void PlainTaskSceneObject::write(io::OStream& stream) const
 
 void PlainTaskSceneObject::read(io::IStream& stream)
 {
-    read_version(stream, version);
+    read_untested_version(stream);
     if (stream.good())
         BaseTaskSceneObject::read(stream);
 }

@@ -74,7 +74,7 @@ void MapCharacterTaskSceneObject::write(io::OStream& stream) const
 
 void MapCharacterTaskSceneObject::read(io::IStream& stream)
 {
-    read_version(stream, version);
+    read_untested_version(stream);
     if (!stream.good())
         return;
     BaseTaskSceneObject::read(stream);
@@ -137,8 +137,6 @@ void MapCharacterTaskSceneObject::start()
         character->set_item_goal(item_group_name, item_name);
     } else if (!skill_course_group_name.empty() && !skill_course_name.empty()) {
         character->set_skill_course_goal(skill_course_group_name, skill_course_name);
-        if (town->skill_courses())
-            town->skill_courses()->set_enabled(skill_course_group_name, skill_course_name, true);
     }
     character->set_visible(true);
     keep_hero_on_home_side(*town, *character);
@@ -266,7 +264,7 @@ void RelaxTaskSceneObject::write(io::OStream& stream) const
 
 void RelaxTaskSceneObject::read(io::IStream& stream)
 {
-    read_version(stream, version);
+    read_untested_version(stream);
     if (!stream.good())
         return;
     BaseTaskSceneObject::read(stream);

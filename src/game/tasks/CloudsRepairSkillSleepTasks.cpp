@@ -78,7 +78,7 @@ void RemoveCloudsTaskSceneObject::write(io::OStream& stream) const
 
 void RemoveCloudsTaskSceneObject::read(io::IStream& stream)
 {
-    const std::uint32_t v = read_version(stream, version);
+    const std::uint32_t v = read_untested_version(stream);
     if (!stream.good())
         return;
     BaseTaskSceneObject::read(stream);

@@ -27,7 +27,7 @@ void DuelWinTaskSceneObject::write(io::OStream& stream) const
 
 void DuelWinTaskSceneObject::read(io::IStream& stream)
 {
-    read_version(stream, version);
+    read_untested_version(stream);
     if (!stream.good())
         return;
     BaseTaskSceneObject::read(stream);

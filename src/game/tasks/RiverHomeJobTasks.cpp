@@ -103,7 +103,7 @@ void HealRiverTaskSceneObject::write(io::OStream& stream) const
 
 void HealRiverTaskSceneObject::read(io::IStream& stream)
 {
-    const std::uint32_t v = read_version(stream, version);
+    const std::uint32_t v = read_untested_version(stream);
     if (!stream.good())
         return;
     BaseTaskSceneObject::read(stream);

@@ -76,6 +76,15 @@ inline std::uint32_t read_version(io::IStream& stream, std::uint32_t known)
     return version;
 }
 
+// Reads a version word without testing it: a block of a later build reads
+// on through the fields this build knows.
+inline std::uint32_t read_untested_version(io::IStream& stream)
+{
+    std::uint32_t version = 0;
+    stream.read_u32(version);
+    return version;
+}
+
 // The scene object's part: its version 0, read back without a test.
 inline void write_scene_object_part(io::OStream& stream)
 {

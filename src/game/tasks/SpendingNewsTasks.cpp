@@ -24,6 +24,7 @@
 #include "quobel/animation/A3dModel.h"
 #include "quobel/gui/Skin.h"
 #include "vanto/ScopeProfiler.h"
+#include "vanto/util/Text.h"
 #include "vanto/properties/ValueUpdater.h"
 
 #include <limits>
@@ -106,7 +107,7 @@ void SpendMoneyTaskSceneObject::write(io::OStream& stream) const
 
 void SpendMoneyTaskSceneObject::read(io::IStream& stream)
 {
-    const std::uint32_t v = read_version(stream, version);
+    const std::uint32_t v = read_untested_version(stream);
     if (!stream.good())
         return;
     BaseTaskSceneObject::read(stream);
@@ -162,8 +163,6 @@ void SpendMoneyTaskSceneObject::activate()
     BaseTaskSceneObject::activate();
     if (!keys_read) {
         if (property_holder) {
-            if (design_selecters_on())
-                register_selecter(property_holder->name(), "buildings", make_building_picker());
             set_buildings(property_holder->text(
                 "buildings", "", properties::make_property_value_updater<const std::string&>(
                                      this, &SpendMoneyTaskSceneObject::set_buildings)));
@@ -176,6 +175,10 @@ void SpendMoneyTaskSceneObject::activate()
         }
         keys_read = true;
     }
+    // The picker is offered again at every activation: the registry may
+    // have been made again since the keys were read.
+    if (property_holder && design_selecters_on())
+        register_selecter(property_holder->name(), "buildings", make_building_picker());
     action_registrator.reset();
     if (!in_session(*this))
         return;
@@ -218,7 +221,7 @@ void SpendMoneyTaskSceneObject::on_action(const logic::BaseAction& action)
 std::u16string SpendMoneyTaskSceneObject::description() const
 {
     quobel::Skin::Replacements params;
-    params[u"%money%"] = widen(std::to_string(static_cast<std::uint32_t>(need_spend)));
+    vanto::set_text_param_uint(params, u"%money%", static_cast<std::uint32_t>(need_spend));
     params[u"%building_name%"] = building_display_names(buildings);
     return skin_format("root/tasks/@spend_money", params);
 }

@@ -4,6 +4,8 @@
 #include "game/app/Options.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/design/ValueSelecters.h"
+#include "game/duel/DuelOpponentsSceneObject.h"
+#include "game/duel/DuelScreen.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/ControlMovers.h"
 #include "game/interface/Helpers.h"
@@ -37,6 +39,7 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "vanto/ScopeProfiler.h"
+#include "vanto/log/Channels.h"
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/DDInterface.h"
 #include "vanto/io/SharedRefs.h"
@@ -407,6 +410,10 @@ void TasksSceneObject::activate_task_set(const std::string& name)
     if (!name.empty()) {
         on_start_pending_ = true;
         task_set_history_.push_back({name, 0.0f, -1});
+        if (const properties::PropertyManager* level = quobel::PropertyManagers::find_by_id(scene_name());
+            level != nullptr && level->find(sets_path() + "/" + name) == nullptr &&
+            level->find(sets_path() + "/" + name + "/tasks") == nullptr)
+            vanto::warning_log().line() << "tasks: the level has no task set \"" << name << "\"" << std::endl;
         set_holder_ = make_holder(sets_path() + "/" + name + "/tasks");
         if (set_holder_) {
             set_holder_->text("tasks", "",
@@ -437,8 +444,11 @@ void TasksSceneObject::read_task_list(const std::string& text)
     const std::string set = current_task_set();
     for (const std::string& id : split_list(text)) {
         std::shared_ptr<BaseTaskSceneObject> task = create_task(set, id);
-        if (!task)
+        if (!task) {
+            vanto::warning_log().line() << "tasks: the task set \"" << set << "\" names the task \"" << id
+                                        << "\", which is no kind of task; it is left out" << std::endl;
             continue;
+        }
         if (scene())
             scene()->add_object(task);
         tasks_.push_back(task);
@@ -518,6 +528,8 @@ bool TasksSceneObject::map_quiet() const
     if (s != nullptr && !s->visited_building().empty())
         return false;
     if (s != nullptr && s->hero() && s->hero()->night_report)
+        return false;
+    if (s != nullptr && s->duel_opponents() && s->duel_opponents()->duel_screen())
         return false;
     return !tasks_screen_ && !tasks_screen_due_;
 }

@@ -59,7 +59,7 @@ void WatchPerformanceTaskSceneObject::write(io::OStream& stream) const
 
 void WatchPerformanceTaskSceneObject::read(io::IStream& stream)
 {
-    read_version(stream, version);
+    read_untested_version(stream);
     if (!stream.good())
         return;
     BaseTaskSceneObject::read(stream);

@@ -36,6 +36,7 @@
 #include "game_framework/screens/GameScreenSystem.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Skin.h"
+#include "quobel/ContentNumbers.h"
 
 #include <algorithm>
 #include <sstream>
@@ -383,7 +384,7 @@ void CurrentTaskControl::update(float dt)
         return;
     }
     scroll_accumulator_ += scroll_speed_ * dt;
-    const int step = static_cast<int>(scroll_accumulator_);
+    const int step = quobel::content_position(scroll_accumulator_, node_, "scroll_offset_k");
     if (step < 1)
         return;
     scroll_accumulator_ -= static_cast<float>(step);
@@ -571,7 +572,7 @@ void InterfaceControl::clear_stat_spend_preview(const std::string& stat)
     }
 }
 
-math::Point2<int> InterfaceControl::spend_effect_position(const std::string& stat) const
+math::Point2<int> InterfaceControl::stat_bar_end_point(const std::string& stat) const
 {
     const StatValueControl* bar = stat_bar(stat);
     if (bar == nullptr)
@@ -580,7 +581,7 @@ math::Point2<int> InterfaceControl::spend_effect_position(const std::string& sta
     return {bar->end_point().x + bar->position().x + at.x, bar->end_point().y + bar->position().y + at.y};
 }
 
-math::Point2<int> InterfaceControl::get_effect_position(const std::string& stat) const
+math::Point2<int> InterfaceControl::stat_icon_point(const std::string& stat) const
 {
     const StatValueControl* bar = stat_bar(stat);
     if (bar == nullptr)

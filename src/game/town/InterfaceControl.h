@@ -252,8 +252,8 @@ public:
     // The screen points of a stat's spending and gaining effects: where the
     // bar's fill ends, at its bottom edge, and the centre of its icon;
     // (0, 0) for other names.
-    math::Point2<int> spend_effect_position(const std::string& stat) const;
-    math::Point2<int> get_effect_position(const std::string& stat) const;
+    math::Point2<int> stat_bar_end_point(const std::string& stat) const;
+    math::Point2<int> stat_icon_point(const std::string& stat) const;
 
     // The previews on, by stat: the preview value, and the target of a
     // spend preview.

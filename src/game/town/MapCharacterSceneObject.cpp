@@ -1,6 +1,7 @@
 #include "game/town/MapCharacterSceneObject.h"
 
 #include "game/app/GameEvents.h"
+#include "game/app/Options.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/catalogues/GoodsSceneObject.h"
 #include "game/design/MapPickers.h"
@@ -9,15 +10,19 @@
 #include "game/interface/Helpers.h"
 #include "game/interface/TownBox.h"
 #include "game/scene/Scene.h"
+#include "game/town/MapObjects.h"
 #include "game/town/SceneObjectRenderable.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/screens/MessageBoxControl.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/QuobelPropertyHolder.h"
 #include "quobel/gui/Skin.h"
 #include "quobel/utils.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
+#include "vanto/properties/ValueUpdater.h"
 
 #include <cmath>
 
@@ -169,6 +174,8 @@ void MapCharacterSceneObject::set_skill_course_goal(const std::string& group, co
 {
     course_group = group;
     course_name = course;
+    if (Scene* town = map(); town && town->skill_courses())
+        town->skill_courses()->set_enabled(group, course, true);
 }
 
 void MapCharacterSceneObject::activate()
@@ -178,19 +185,48 @@ void MapCharacterSceneObject::activate()
     const std::string node = object_path();
     if (town == nullptr || node.empty())
         return;
-    subject_point = town->property_text(node, "subject_point").value_or("");
+    // With the scene's property file open its values follow later edits
+    // (the property window's, in design mode).
+    const std::string& manager_id = scene()->name();
+    const bool bound = design_mode_value.value() && quobel::PropertyManagers::find_by_id(manager_id) != nullptr;
+    using vanto::properties::make_property_value_updater;
+    if (bound) {
+        node_holder_ = std::make_shared<quobel::QuobelPropertyHolder>(node, manager_id);
+        subject_point = node_holder_->text("subject_point", "",
+                                      make_property_value_updater<const std::string&>(
+                                          [this](const std::string& point) { subject_point = point; }));
+        goal_think_offset = {0, 0};
+        parse_point2(node_holder_->text("goal_think_offset", "0; 0",
+                                   make_property_value_updater<const std::string&>([this](const std::string& text) {
+                                       goal_think_offset = {0, 0};
+                                       parse_point2(text, goal_think_offset);
+                                   })),
+                     goal_think_offset);
+    } else {
+        subject_point = town->property_text(node, "subject_point").value_or("");
+        goal_think_offset = {0, 0};
+        if (const std::optional<std::string> offset = town->property_text(node, "goal_think_offset"))
+            parse_point2(*offset, goal_think_offset);
+    }
     if (design_selecters_on())
         register_selecter(node, "subject_point", make_subject_point_picker());
-    goal_think_offset = {0, 0};
-    if (const std::optional<std::string> offset = town->property_text(node, "goal_think_offset"))
-        parse_point2(*offset, goal_think_offset);
     if (in_session(*this)) {
         registrator_ = std::make_shared<logic::PacketActionRegistrator>(dispatcher());
         registrator_->add_handler(custom_action_id,
                                   [this](const logic::BaseAction& action) { on_custom_action(action); });
     }
-    if (!introduced)
-        after_introduce_actions = town->load_actions(node + "/after_introduce_actions");
+    if (introduced)
+        return;
+    const std::string after = node + "/after_introduce_actions";
+    after_introduce_actions = town->load_actions(after);
+    if (bound) {
+        after_introduce_holder_ = std::make_shared<quobel::QuobelPropertyHolder>(after, manager_id);
+        after_introduce_holder_->text("actions", "",
+                                      make_property_value_updater<const std::string&>([this, after](const std::string&) {
+                                          if (TownScene* scene_now = this->town())
+                                              after_introduce_actions = scene_now->load_actions(after);
+                                      }));
+    }
 }
 
 void MapCharacterSceneObject::deactivate()
@@ -200,6 +236,8 @@ void MapCharacterSceneObject::deactivate()
         bubble->kill();
     bubble.reset();
     registrator_.reset();
+    after_introduce_holder_.reset();
+    node_holder_.reset();
 }
 
 void MapCharacterSceneObject::on_renderable_created()
@@ -292,6 +330,7 @@ void MapCharacterSceneObject::on_custom_action(const logic::BaseAction& action)
     if (destination.empty())
         return;
     hero->walker.set_target(destination, instantly);
+    show_walk_spend_previews(*town, destination);
 }
 
 void MapCharacterSceneObject::on_update(float dt)

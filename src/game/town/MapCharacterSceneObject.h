@@ -110,6 +110,9 @@ private:
     quobel::a3d::AnimationRef bubble_animation() const;
 
     std::shared_ptr<logic::PacketActionRegistrator> registrator_;
+    // The node's holders while the scene's property file is open.
+    std::shared_ptr<quobel::QuobelPropertyHolder> node_holder_;
+    std::shared_ptr<quobel::QuobelPropertyHolder> after_introduce_holder_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

@@ -480,25 +480,25 @@ void BuildingSceneObject::move_hero(const NamedProperties& record)
     if (hero)
         hero->walker.set_target(subject_point_, instantly);
     call_on_arrive_ = on_arrive;
-    const std::shared_ptr<InterfaceSceneObject> hud = scene ? scene->interface_object() : nullptr;
-    if (hud) {
-        hud->clear_stat_preview(time_units_stat);
-        hud->clear_stat_preview(morale_stat);
-    }
-    if (hero && hud)
-        show_spend_preview();
+    if (scene)
+        show_walk_spend_previews(*scene, subject_point_);
     if (!instantly)
         dispatch(make_hero_begin_moving_action(name()));
 }
 
-void BuildingSceneObject::show_spend_preview()
+void show_walk_spend_previews(Scene& scene, const std::string& point)
 {
-    Scene* scene = town_scene();
-    const std::shared_ptr<HeroSceneObject> hero = scene->hero();
-    const std::shared_ptr<InterfaceSceneObject> hud = scene->interface_object();
+    const std::shared_ptr<HeroSceneObject> hero = scene.hero();
+    const std::shared_ptr<InterfaceSceneObject> hud = scene.interface_object();
+    if (!hud)
+        return;
+    hud->clear_stat_preview(time_units_stat);
+    hud->clear_stat_preview(morale_stat);
+    if (!hero)
+        return;
     // Without a route there is no cost to show (a distance of -1 would
     // preview a gain of time).
-    const float distance = hero->walker.distance_to(subject_point_);
+    const float distance = hero->walker.distance_to(point);
     if (distance < 0.0f || !(hero->walker.speed() > 0.0f))
         return;
     const float cost = distance / hero->walker.speed() * hero->time_units_k;

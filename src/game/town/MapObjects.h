@@ -43,6 +43,12 @@ namespace vanto::quobel_game::vor_lane {
 class Scene;
 class MainBuildingScreenControl;
 
+// A walk of the hero to the way point is about to start: the HUD's time and
+// morale previews make way for the spend previews of that walk (what time
+// is left, what morale the vehicle's fun brings).  Nothing without a HUD or
+// a route.
+void show_walk_spend_previews(Scene& scene, const std::string& point);
+
 class BuildingSceneObject : public MaterialSceneObject {
 public:
     static constexpr std::uint32_t version = 2;
@@ -147,7 +153,6 @@ private:
     void blink(float dt);
     void set_scale(float scale);
     void set_clouds_scale(float scale);
-    void show_spend_preview();
     void clear_spend_preview();
     void drop_renderables();
 

@@ -12,6 +12,7 @@
 #include "platform/text/CodePage.h"
 #include "platform/window/MessageBox.h"
 #include "quobel/PropertyManagers.h"
+#include "quobel/QuobelPropertyHolder.h"
 #include "quobel/RectanglePropertyHolder.h"
 #include "game_framework/dialogs/DialogPageImageSpot.h"
 #include "game_framework/logic/ActionDispatcher.h"
@@ -23,6 +24,8 @@
 #include "vanto/log/Fallbacks.h"
 
 #include <cstdint>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace vanto::quobel_game::vor_lane {
@@ -250,12 +253,33 @@ void MaterialSceneObject::activate()
     click_actions_ = scene->load_actions(node + "/on_click_actions");
     over_actions_ = scene->load_actions(node + "/on_over_actions");
     leave_actions_ = scene->load_actions(node + "/on_leave_actions");
+    // In design mode every list is built again whenever its "actions"
+    // change, so an edit reaches the object at once.
+    const std::string& manager_id = this->scene()->name();
+    if (!design_mode_value.value() || !quobel::PropertyManagers::find_by_id(manager_id))
+        return;
+    const std::pair<const char*, std::vector<NamedProperties>*> lists[] = {
+        {"/on_click_actions", &click_actions_}, {"/on_over_actions", &over_actions_},
+        {"/on_leave_actions", &leave_actions_}};
+    for (std::size_t i = 0; i < std::size(lists); ++i) {
+        const std::string path = node + lists[i].first;
+        std::vector<NamedProperties>* list = lists[i].second;
+        action_holders_[i] = std::make_shared<quobel::QuobelPropertyHolder>(path, manager_id);
+        action_holders_[i]->text("actions", "",
+                                 vanto::properties::make_property_value_updater<const std::string&>(
+                                     [this, list, path](const std::string&) {
+                                         if (TownScene* town_scene = town())
+                                             *list = town_scene->load_actions(path);
+                                     }));
+    }
 }
 
 void MaterialSceneObject::deactivate()
 {
     leave_if_hovered();
     RenderableSceneObject::deactivate();
+    for (auto& holder : action_holders_)
+        holder.reset();
 }
 
 void MaterialSceneObject::on_resources_loaded()
@@ -264,7 +288,13 @@ void MaterialSceneObject::on_resources_loaded()
     leave_if_hovered();
     TownScene* scene = town();
     input_image_ = scene ? scene->scene_image("inputs/" + name() + "_input") : nullptr;
-    if (input_image_)
+    if (!input_image_)
+        return;
+    if (quobel::RectanglePropertyHolder* holder = design_holder())
+        input_offset_ = holder->get_vector("input_offset", input_offset_,
+                                           vanto::properties::make_property_value_updater<const math::Vector2<int>&>(
+                                               [this](const math::Vector2<int>& offset) { input_offset_ = offset; }));
+    else
         read_property(scene, object_path(), "input_offset", input_offset_);
 }
 

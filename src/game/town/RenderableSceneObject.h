@@ -22,6 +22,7 @@ class Image;
 }
 
 namespace vanto::quobel {
+class QuobelPropertyHolder;
 class RectanglePropertyHolder;
 }
 
@@ -75,6 +76,8 @@ public:
 
 protected:
     TownScene* town() const;
+    // The design-mode holder of the object's node; null outside design mode.
+    quobel::RectanglePropertyHolder* design_holder() const { return holder_.get(); }
 
 private:
     void bind_design_holder(const std::string& node);
@@ -131,6 +134,8 @@ private:
     bool hovered_ = false;
     std::shared_ptr<Kivo::Image> input_image_;
     math::Vector2<int> input_offset_{0, 0};
+    // Design mode: the holders whose "actions" rebuild the three lists.
+    std::shared_ptr<quobel::QuobelPropertyHolder> action_holders_[3];
 };
 
 // "click_material_object": the clicked object, as its scene holds it.

@@ -82,6 +82,11 @@ void SubjectPoint::on_position(const math::Point2<int>& top_left)
     position = math::Point2<int>(top_left.x + dimensions_.width / 2, top_left.y + dimensions_.height / 2);
 }
 
+void SubjectPoint::unbind()
+{
+    holder_.reset();
+}
+
 void SubjectPoint::set_centre(const math::Point2<int>& centre)
 {
     const math::Point2<int> top_left(centre.x - dimensions_.width / 2, centre.y - dimensions_.height / 2);
@@ -118,6 +123,10 @@ void SubjectPointsHolder::set_count(int count)
         count = max_points;
     }
     count_ = std::max(count, 0);
+    // Points handed out before keep their last place: only the new ones
+    // follow the node.
+    for (const auto& [name, point] : points_)
+        point->unbind();
     points_.clear();
     links_.clear();
     graph_.reset();
@@ -350,23 +359,36 @@ std::optional<SubjectWay> find_way(const SubjectPointsHolder& points, const std:
             }
     }
 
-    std::vector<SubjectPointPtr> route{first};
+    // Steps of length 0 (two linked points at one spot) are tight both ways,
+    // so a walk can enter a point that reaches the target only back through
+    // the point it came from: such a branch is left for the next neighbour.
+    std::vector<std::size_t> path{s};
+    std::vector<std::size_t> tried{0};
     std::vector<char> on_route(n, 0);
     on_route[s] = 1;
-    std::size_t at = s;
-    while (at != t) {
-        std::size_t next = n;
-        for (std::size_t v : g.neighbours[at])
-            if (!on_route[v] && reaches[v] && tight(at, v)) {
-                next = v;
-                break;
-            }
-        if (next == n)
-            return std::nullopt; // only through steps of length 0 that close a loop
-        on_route[next] = 1;
-        route.push_back(points.point(g.nodes[next]->name));
-        at = next;
+    while (path.back() != t) {
+        const std::size_t at = path.back();
+        const std::vector<std::size_t>& next = g.neighbours[at];
+        std::size_t& i = tried.back();
+        while (i < next.size() && (on_route[next[i]] || !reaches[next[i]] || !tight(at, next[i])))
+            ++i;
+        if (i == next.size()) {
+            on_route[at] = 0;
+            path.pop_back();
+            tried.pop_back();
+            if (path.empty())
+                return std::nullopt;
+            ++tried.back();
+            continue;
+        }
+        on_route[next[i]] = 1;
+        path.push_back(next[i]);
+        tried.push_back(0);
     }
+    std::vector<SubjectPointPtr> route;
+    route.reserve(path.size());
+    for (std::size_t at : path)
+        route.push_back(points.point(g.nodes[at]->name));
     return SubjectWay(std::move(route));
 }
 

@@ -44,6 +44,9 @@ public:
     const math::Dimensions2<int>& dimensions() const { return dimensions_; }
     // Writes "position" so that the centre lands on the given point.
     void set_centre(const math::Point2<int>& centre);
+    // Lets go of the node: later edits of its properties no longer reach
+    // this point.
+    void unbind();
 
 private:
     void on_position(const math::Point2<int>& top_left);

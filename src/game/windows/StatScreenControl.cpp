@@ -80,7 +80,7 @@ StatScreenControl::InfoControl::InfoControl(Scene* scene)
             job ? widen(std::to_string(Kivo::TruncToInt(static_cast<double>(jobs->wage(hero->params.job))))) : u"";
         put_int_param(params, u"%total_money%", round_to_int(hero->money_earned()));
         // 21 stands beyond the table's twenty places.
-        const std::int64_t place = hero->high_score_place < 0 ? 21 : std::int64_t{hero->high_score_place} + 1;
+        const std::int64_t place = hero->last_high_score_place < 0 ? 21 : std::int64_t{hero->last_high_score_place} + 1;
         params[u"%highscore_place%"] = unsigned_text(static_cast<std::uint64_t>(place));
     }
     params[u"%day%"] = unsigned_text(std::uint64_t{scene->day_number()} + 1);
@@ -152,6 +152,9 @@ void StatScreenControl::create_stats_control()
         stats_->detach();
     stats_ = fresh;
     add_child(stats_.get());
+    // First among the children, under the clothing, the exit and the panel,
+    // whenever it is made anew.
+    impl()->BringToBack(stats_->impl());
 }
 
 void StatScreenControl::on_clothing_changed()

@@ -131,9 +131,9 @@ void TaskWinnerScreenControl::open_high_scores()
         return;
     HeroSceneObject& hero = *scene_->hero();
     const int now = record_place();
-    const int before = hero.high_score_place;
+    const int before = hero.last_high_score_place;
     if (before == -1 || now == -1) {
-        hero.high_score_place = now;
+        hero.last_high_score_place = now;
         return;
     }
     if (now == before)
@@ -141,7 +141,7 @@ void TaskWinnerScreenControl::open_high_scores()
     HighScoreTable table;
     if (table_maker())
         table = table_maker()(*scene_, before, now);
-    hero.high_score_place = now;
+    hero.last_high_score_place = now;
     if (!table.control)
         return;
     table_ = std::move(table);

@@ -1,5 +1,7 @@
 #include "game_framework/dialogs/DialogPageImageSpot.h"
 
+#include "vanto/util/ImageTests.h"
+
 #include "game_framework/dialogs/DialogResources.h"
 #include "quobel/utils.h"
 #include "vanto/ScopeProfiler.h"
@@ -14,9 +16,7 @@ using properties::make_property_value_updater;
 
 bool is_image_point_opaque(Kivo::Image& image, const math::Point2<int>& point)
 {
-    if (point.x < 0 || point.y < 0 || point.x >= image.GetWidth() || point.y >= image.GetHeight())
-        return false;
-    return image.get_pixel(point.x, point.y).alpha != 0;
+    return vanto::is_image_point_opaque(image, point);
 }
 
 DialogPageImageSpot::DialogPageImageSpot(DialogResources* resources, quobel::Control* control,

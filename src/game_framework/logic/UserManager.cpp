@@ -113,8 +113,18 @@ void UserManager::load_names()
     Impl& m = *impl_;
     m.unreadable_profiles.clear();
     m.recovered = false;
-    if (!platform::FileExists(m.names_file))
+    if (!platform::FileExists(m.names_file)) {
+        // A lost list: the profiles still in their folders are users again.
+        if (!profile_keys().empty()) {
+            vanto::warning_log().line() << "'" << m.names_file << "' is missing; the users are found again in '"
+                                        << m.folder << "'" << std::endl;
+            m.entries.clear();
+            m.names.clear();
+            recover_names();
+        }
         return;
+    }
+    bool damaged = false;
     try {
         vanto::io::IFStream in(m.names_file, 0, kMask);
         std::int32_t next_key = 0;
@@ -132,6 +142,17 @@ void UserManager::load_names()
             if (!is_user_key(e.key)) {
                 vanto::warning_log().line() << "'" << m.names_file << "': user '" << e.name << "' with the key '"
                                             << e.key << "' left out" << std::endl;
+                damaged = true;
+                continue;
+            }
+            // One folder is one user: a second name on a key is damage, and
+            // the first name keeps the folder.
+            if (const auto first = std::find_if(m.entries.begin(), m.entries.end(),
+                                                [&e](const Entry& listed) { return listed.key == e.key; });
+                first != m.entries.end()) {
+                vanto::warning_log().line() << "'" << m.names_file << "': user '" << e.name << "' repeats the key '"
+                                            << e.key << "' of user '" << first->name << "'; left out" << std::endl;
+                damaged = true;
                 continue;
             }
             m.names.insert(e.name);
@@ -139,8 +160,27 @@ void UserManager::load_names()
         }
     } catch (const std::exception& e) {
         vanto::warning_log().line() << "'" << m.names_file << "' read in part: " << e.what() << std::endl;
-        recover_names();
+        damaged = true;
     }
+    if (damaged)
+        recover_names();
+}
+
+std::vector<std::string> UserManager::profile_keys() const
+{
+    const Impl& m = *impl_;
+    std::vector<platform::FindData> found;
+    platform::FindFiles(m.folder + "/*", found);
+    std::vector<std::string> keys;
+    for (const platform::FindData& entry : found)
+        if ((entry.attributes & platform::kAttributeFolder) != 0 && is_user_key(entry.name) &&
+            (platform::FileExists(user_folder(entry.name) + "/user.dat") ||
+             platform::FileExists(user_folder(entry.name) + "/game.sav")))
+            keys.push_back(entry.name);
+    std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return keys;
 }
 
 void UserManager::recover_names()
@@ -149,21 +189,13 @@ void UserManager::recover_names()
     m.recovered = true;
     // The damaged list stays beside the new one as it was.
     const std::string aside = m.names_file + ".damaged";
-    if (!platform::IsFolder(m.names_file) &&
+    if (platform::FileExists(m.names_file) && !platform::IsFolder(m.names_file) &&
         (!platform::MakeRoomForNewFile(aside) || !platform::MoveFileNoReplace(m.names_file, aside)))
         vanto::warning_log().line() << "'" << m.names_file << "' could not be kept aside" << std::endl;
 
     // Every key folder that holds a profile or a saved game is a user again;
     // the names the list lost become the default ones.
-    std::vector<platform::FindData> found;
-    platform::FindFiles(m.folder + "/*", found);
-    std::vector<std::string> keys;
-    for (const platform::FindData& entry : found)
-        if ((entry.attributes & platform::kAttributeFolder) != 0 && is_user_key(entry.name))
-            keys.push_back(entry.name);
-    std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
+    const std::vector<std::string> keys = profile_keys();
     auto listed = [&m](const std::string& key) {
         return std::any_of(m.entries.begin(), m.entries.end(), [&key](const Entry& e) { return e.key == key; });
     };
@@ -180,8 +212,6 @@ void UserManager::recover_names()
             continue;
         const std::string user_file = user_folder(key) + "/user.dat";
         const bool has_profile = platform::FileExists(user_file);
-        if (!has_profile && !platform::FileExists(user_folder(key) + "/game.sav"))
-            continue;
         bool readable = false;
         if (has_profile) {
             try {
@@ -311,8 +341,15 @@ void UserManager::remove_user(const std::u16string& name)
     Impl& m = *impl_;
     auto found = std::find_if(m.entries.begin(), m.entries.end(), [&name](const Entry& e) { return e.name == name; });
     if (found != m.entries.end()) {
-        if (is_user_key(found->key)) {
-            const std::string folder = user_folder(found->key);
+        const std::string& key = found->key;
+        const bool shared = std::any_of(m.entries.begin(), m.entries.end(),
+                                        [&](const Entry& e) { return &e != &*found && e.key == key; });
+        if (shared) {
+            // Another listed user's profile and saved game live there.
+            vanto::warning_log().line() << "user '" << name << "' removed, but the folder '" << user_folder(key)
+                                        << "' stays: another user has the key '" << key << "'" << std::endl;
+        } else if (is_user_key(key)) {
+            const std::string folder = user_folder(key);
             if (platform::FileExists(folder) && !platform::DeleteTree(folder))
                 vanto::warning_log().line() << "'" << folder << "' not deleted whole" << std::endl;
         }

@@ -29,12 +29,14 @@ public:
     UserManager(const UserManager&) = delete;
     UserManager& operator=(const UserManager&) = delete;
 
-    // Reads the user list; users read before a damage stay.  Entries whose
-    // key is not a key are left out.  A list that cannot be read whole is
-    // kept aside as "user_names.dat.damaged" and the list is made again:
-    // every key folder holding a "user.dat" or "game.sav" that the list
-    // lost is a user again, named "User_<key>" (or the first free
-    // "User_<n>"), and the new list is saved.
+    // Reads the user list; users read before a damage stay.  A list that
+    // cannot be read whole, holds an entry whose key is not a key, or lists
+    // a key twice (the first name keeps it) is damaged: it is kept aside as
+    // "user_names.dat.damaged" and the list is made again: every key folder
+    // holding a "user.dat" or "game.sav" that the list lost is a user again,
+    // named "User_<key>" (or the first free "User_<n>"), and the new list is
+    // saved.  A missing list is made again the same way when such folders
+    // are there.
     void load_names();
     // Whether the last load_names made the list again, and the keys of the
     // users found again whose "user.dat" cannot be read (they start fresh
@@ -57,7 +59,8 @@ public:
     std::shared_ptr<User> load_user(const std::u16string& name);
     bool save_user(const User& user);
     // Deletes the user's folder and entry (the last entry takes its place),
-    // then saves the list.
+    // then saves the list.  A folder that another listed user has the key of
+    // stays.
     void remove_user(const std::u16string& name);
 
     // The user names in name order.
@@ -68,6 +71,9 @@ public:
 
 private:
     void recover_names();
+    // The key folders holding a "user.dat" or a "game.sav", shortest and
+    // then lowest key first.
+    std::vector<std::string> profile_keys() const;
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

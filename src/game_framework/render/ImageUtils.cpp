@@ -4,6 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/imagelib/ImageLib.h"
 #include "quobel/gui/Control.h"
+#include "quobel/xml/Document.h"
 #include "vanto/util/Paths.h"
 
 #include <algorithm>
@@ -96,7 +97,7 @@ std::shared_ptr<Kivo::MemoryImage> draw_control(vanto::quobel::Control& control,
 
 } // namespace
 
-std::shared_ptr<Kivo::MemoryImage> make_grayscale(Kivo::Image& source, float amount)
+std::shared_ptr<Kivo::MemoryImage> make_grey_image(Kivo::Image& source, float amount)
 {
     Pixels p = read_pixels(source);
     auto out = new_image(source.GetWidth(), source.GetHeight());
@@ -372,7 +373,13 @@ bool save_png(const std::string& path, Kivo::Image& image)
     auto* bits = new std::uint32_t[p.size()];
     std::memcpy(bits, p.data(), p.size() * 4);
     const Kivo::ImageLib::Image file_image(w, h, bits);
-    return Kivo::ImageLib::WritePNGImage(path, &file_image);
+    std::vector<std::uint8_t> bytes;
+    if (!Kivo::ImageLib::EncodePNGImage(&file_image, bytes))
+        return false;
+    // Through a new temporary file renamed into place: a link standing under
+    // either name is never written through.
+    return quobel::xml::write_file_replacing(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 } // namespace vanto::quobel_game

@@ -24,7 +24,7 @@ namespace vanto::quobel_game {
 
 // Each colour channel moved towards the grey of the pixel by amount (1 makes
 // it grey, 0 leaves it); alpha kept.
-std::shared_ptr<Kivo::MemoryImage> make_grayscale(Kivo::Image& source, float amount);
+std::shared_ptr<Kivo::MemoryImage> make_grey_image(Kivo::Image& source, float amount);
 
 // Each channel shifted by its delta, clamped to 0..255.
 std::shared_ptr<Kivo::MemoryImage> shift_channels(Kivo::Image& source, int da, int dr, int dg, int db);
@@ -65,7 +65,9 @@ std::shared_ptr<Kivo::MemoryImage> make_outline(Kivo::Image& source, const Kivo:
                                                 math::Point2<int>* offset = nullptr);
 
 // Writes the image as a 32-bit PNG file, creating the folders of the path;
-// false when it could not be written.
+// false when it could not be written.  The file is written whole under
+// path + ".tmp", always made new, and then renamed into place, so a link at
+// either name is replaced, never followed.
 bool save_png(const std::string& path, Kivo::Image& image);
 
 } // namespace vanto::quobel_game

@@ -83,6 +83,8 @@ public:
     // The language node that gives font and colour (default: the node of
     // the spot's own path).
     void set_style(const std::string& path) { style_ = path; }
+    // The style node set before load; empty for the spot's own node.
+    const std::string& style() const { return style_; }
     // Binds the properties; once.
     void load();
     void set_offset(const math::Point2<int>& offset) { offset_ = offset; }

@@ -39,8 +39,18 @@ std::shared_ptr<MusicChannel> AudioMixer::CreateMusic(std::shared_ptr<const std:
         return nullptr;
     std::unique_ptr<MusicDecoder> decoder = OpenMusicDecoder(data->data(), data->size());
     if (!decoder)
+        decoder = OpenModuleDecoder(data->data(), data->size());
+    if (!decoder)
         return nullptr;
     return std::shared_ptr<MusicChannel>(new MusicChannel(shared_from_this(), std::move(decoder), std::move(data)));
+}
+
+std::shared_ptr<MusicChannel> AudioMixer::CreateModuleMusic(const std::uint8_t* data, std::size_t size)
+{
+    std::unique_ptr<MusicDecoder> decoder = OpenModuleDecoder(data, size);
+    if (!decoder)
+        return nullptr;
+    return std::shared_ptr<MusicChannel>(new MusicChannel(shared_from_this(), std::move(decoder), nullptr));
 }
 
 void AudioMixer::AddVoice(SoundBuffer* voice)
@@ -77,7 +87,7 @@ void AudioMixer::Render(std::int16_t* out, std::size_t frames)
     float musicGain = musicVolume_ / 100.0f;
     for (MusicChannel* channel : music_)
         if (channel->state_ == MusicState::Playing)
-            channel->MixInto(accumulator_.data(), frames, musicGain * channel->volume_ / 100.0f);
+            channel->MixInto(accumulator_.data(), frames, musicGain * channel->volume_ / 100.0f * channel->LevelLocked());
     // The master gain comes after the sum, so a silent master gives silence
     // however loud the voices are.
     float master = masterVolume_ / 65535.0f;

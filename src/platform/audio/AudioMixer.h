@@ -33,10 +33,16 @@ public:
     // number of frames.
     std::shared_ptr<SoundBuffer> CreateBuffer(const PcmFormat& format, std::uint32_t bytes);
 
-    // A music channel decoding the file held in `data` (WAV or Ogg Vorbis) as
-    // it plays; null when no decoder accepts the data.  The channel keeps the
-    // block alive.
+    // A music channel decoding the file held in `data` as it plays: WAV, Ogg
+    // Vorbis or MPEG audio, and, since a tune's name does not always tell
+    // its kind, a tracker module that none of those accept.  Null when no
+    // decoder accepts the data.  The channel keeps the block alive.
     std::shared_ptr<MusicChannel> CreateMusic(std::shared_ptr<const std::vector<std::uint8_t>> data);
+
+    // A music channel playing the tracker module in `data`, which the
+    // channel copies (the caller may free the bytes at once); null when the
+    // module library does not read it.
+    std::shared_ptr<MusicChannel> CreateModuleMusic(const std::uint8_t* data, std::size_t size);
 
     // Mixes `frames` stereo frames (2 x frames samples) into `out`.
     void Render(std::int16_t* out, std::size_t frames);

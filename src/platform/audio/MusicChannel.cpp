@@ -89,9 +89,37 @@ int MusicChannel::Amplification() const
     return amplification_;
 }
 
+std::uint64_t MusicChannel::OrderPosition(int order, int row)
+{
+    std::uint32_t low = 0x80000000u | (std::uint32_t(row) & 0x7FFFu) << 16 | (std::uint32_t(order) & 0xFFFFu);
+    return std::uint64_t(0xFFFFFFFFu) << 32 | low;
+}
+
+bool MusicChannel::IsModule() const
+{
+    return decoder_->IsModule();
+}
+
+float MusicChannel::LevelLocked() const
+{
+    return decoder_->IsModule() ? static_cast<float>(amplification_) / 50.0f : 1.0f;
+}
+
 bool MusicChannel::SetPosition(std::uint64_t bytes)
 {
     std::lock_guard lock(mixer_->mutex_);
+    if (bytes >> 32 == 0xFFFFFFFFu && (bytes & 0x80000000u) != 0 && decoder_->IsModule()) {
+        std::uint64_t frame = 0;
+        if (!decoder_->SeekOrder(int(bytes & 0xFFFFu), int(bytes >> 16 & 0x7FFFu), frame))
+            return false;
+        window_.clear();
+        windowStart_ = frame;
+        decodedTo_ = frame;
+        ended_ = false;
+        frame_ = frame;
+        fraction_ = 0;
+        return true;
+    }
     std::uint64_t frame = bytes / (std::uint64_t(channels_) * 2);
     if (frame > lengthFrames_)
         return false;

@@ -1,10 +1,12 @@
 #pragma once
-// One music stream: a WAV or Ogg Vorbis file held in memory, decoded a piece
-// at a time while the mixer plays it, resampled to the mixer's rate.
+// One music stream: a WAV, Ogg Vorbis or MPEG audio file or a tracker module
+// held in memory, decoded a piece at a time while the mixer plays it,
+// resampled to the mixer's rate.
 //
 // Positions are bytes of the decoded 16-bit data at the file's own rate and
-// channels (frames x channels x 2).  Every operation may be called from any
-// thread.
+// channels (frames x channels x 2).  A tracker module is also positioned at
+// a row of an entry of its order list, by the position OrderPosition makes.
+// Every operation may be called from any thread.
 
 #include <cstdint>
 #include <memory>
@@ -39,14 +41,23 @@ public:
     void SetVolume(int volume);
     int Volume() const;
 
-    // Amplification, 0..100 (clamped), default 50.  It scales tracker
-    // modules only; streams keep their level.
+    // Amplification, 0..100 (clamped), default 50 (the module's own level;
+    // 100 doubles it).  It scales tracker modules only; streams keep their
+    // level.
     void SetAmplification(int amplification);
     int Amplification() const;
 
-    // Moves to a decoded byte position (rounded down to a frame); false
-    // beyond the end or when the decoder cannot seek.
+    // Moves to a decoded byte position (rounded down to a frame), or, for a
+    // tracker module, to the order position that OrderPosition encodes;
+    // false beyond the end, for an order or row the module lacks, or when
+    // the decoder cannot seek.
     bool SetPosition(std::uint64_t bytes);
+    // The position of row `row` of entry `order` of a module's order list:
+    // the low 32 bits hold the order in bits 0-15, the row in bits 16-30 and
+    // the top bit set; the high 32 bits are all ones.
+    static std::uint64_t OrderPosition(int order, int row);
+    // A module's tracker music (as opposed to a stream).
+    bool IsModule() const;
     std::uint64_t Position() const;
     // The decoded length in bytes.
     std::uint64_t Length() const;
@@ -61,6 +72,9 @@ private:
     // Makes frames [frame, frame + 2) available in the window when the
     // stream has them; false at the end.
     bool Fill(std::uint64_t frame);
+    // The amplification's factor for a module, 1 for a stream (under the
+    // mixer lock).
+    float LevelLocked() const;
     // Adds `frames` output frames scaled by `gain` (under the mixer lock).
     void MixInto(float* accumulator, std::size_t frames, float gain);
 

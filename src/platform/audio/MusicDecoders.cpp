@@ -1,4 +1,5 @@
-// The music channels' decoders: PCM WAV files and Ogg Vorbis files in memory.
+// The music channels' stream decoders: PCM WAV files and Ogg Vorbis files in
+// memory, and the MPEG audio decoder after them.
 
 #include "platform/audio/MusicDecoder.h"
 #include "platform/audio/PcmFormat.h"
@@ -151,7 +152,9 @@ std::unique_ptr<MusicDecoder> OpenMusicDecoder(const std::uint8_t* data, std::si
         return nullptr;
     if (auto wav = WavMusicDecoder::Open(data, size))
         return wav;
-    return VorbisMusicDecoder::Open(data, size);
+    if (auto vorbis = VorbisMusicDecoder::Open(data, size))
+        return vorbis;
+    return OpenMp3Decoder(data, size);
 }
 
 } // namespace platform

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -367,6 +368,11 @@ std::int64_t FileWriteTimeUnix(std::string_view path)
 
 bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& out)
 {
+    return ReadWholeFile(path, out, std::numeric_limits<std::uint64_t>::max());
+}
+
+bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& out, std::uint64_t max_bytes)
+{
     out.clear();
     File file;
     if (!file.Open(path, OpenMode::ReadExisting))
@@ -374,6 +380,8 @@ bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& out)
     std::int64_t size = file.Size();
     if (size < 0)
         return false;
+    if (static_cast<std::uint64_t>(size) > max_bytes)
+        return Fail(EFBIG);
     out.resize(static_cast<size_t>(size));
     std::int64_t got = file.Read(out.data(), out.size());
     if (got < 0) {
@@ -391,6 +399,10 @@ bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& out)
         }
         if (more == 0)
             break;
+        if (static_cast<std::uint64_t>(more) > max_bytes - out.size()) {
+            out.clear();
+            return Fail(EFBIG);
+        }
         out.insert(out.end(), chunk, chunk + more);
     }
     return true;

@@ -95,5 +95,8 @@ std::int64_t FileWriteTimeUnix(std::string_view path);
 
 // Reads a whole file; false (and `out` emptied) when it cannot be read.
 bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& out);
+// The same for a file of at most max_bytes: a larger one fails (EFBIG)
+// before more than max_bytes of it are held.
+bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& out, std::uint64_t max_bytes);
 
 } // namespace platform

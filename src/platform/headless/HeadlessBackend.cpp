@@ -126,8 +126,15 @@ bool HeadlessBackend::PointerInWindow()
 
 int HeadlessBackend::ShowMessageBox(const MessageBoxRequest& request, int defaultAnswer)
 {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(boxMutex);
+        boxes.push_back(request);
+        hook = boxShownHook;
+    }
+    if (hook)
+        hook();
     std::lock_guard lock(boxMutex);
-    boxes.push_back(request);
     if (boxAnswers.empty())
         return defaultAnswer;
     const int answer = boxAnswers.front();

@@ -8,6 +8,7 @@
 #include "platform/BackendDriver.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,13 @@ public:
     bool GetClipboardUtf8(std::string& text) override;
     bool LaunchUrl(const std::string& utf8Url) override;
     HostScreenSaver ScreenSaver() override { return screenSaver; }
+    bool HostIdleMs(std::uint32_t& ms) override
+    {
+        if (hostIdleMs < 0)
+            return false;
+        ms = static_cast<std::uint32_t>(hostIdleMs);
+        return true;
+    }
     void PlayInput(const PlayedInput& input) override;
 
     // The backend running now, when it is this one.
@@ -59,6 +67,7 @@ public:
     Cursor cursor;
     std::mutex boxMutex;  // boxes may be shown from any thread
     std::deque<int> boxAnswers;
+    std::function<void()> boxShownHook;
     std::vector<MessageBoxRequest> boxes;
     bool clipboardAvailable = true;
     bool clipboardHasText = false;
@@ -66,6 +75,7 @@ public:
     std::vector<std::string> urls;
     bool urlLaunchFails = false;
     HostScreenSaver screenSaver;
+    std::int64_t hostIdleMs = -1;
 };
 
 class HeadlessWindow final : public detail::WindowDriver

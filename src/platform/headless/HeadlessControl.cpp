@@ -293,6 +293,14 @@ void QueueMessageBoxAnswer(int answer)
     }
 }
 
+void SetMessageBoxShownHook(std::function<void()> hook)
+{
+    if (HeadlessBackend* backend = Backend()) {
+        std::lock_guard lock(backend->boxMutex);
+        backend->boxShownHook = std::move(hook);
+    }
+}
+
 std::vector<MessageBoxRequest> ShownMessageBoxes()
 {
     HeadlessBackend* backend = Backend();
@@ -334,6 +342,12 @@ void SetHostScreenSaver(const HostScreenSaver& state)
         backend->screenSaver = state;
 }
 
+void SetHostIdleMs(std::int64_t ms)
+{
+    if (HeadlessBackend* backend = Backend())
+        backend->hostIdleMs = ms;
+}
+
 void ResetRecords()
 {
     if (HeadlessBackend* backend = Backend()) {
@@ -341,6 +355,7 @@ void ResetRecords()
             std::lock_guard lock(backend->boxMutex);
             backend->boxAnswers.clear();
             backend->boxes.clear();
+            backend->boxShownHook = nullptr;
         }
         backend->urls.clear();
         backend->urlLaunchFails = false;
@@ -351,6 +366,7 @@ void ResetRecords()
         backend->workArea = Rect{0, 0, 1920, 1040};
         backend->frame = Rect{};
         backend->screenSaver = HostScreenSaver{};
+        backend->hostIdleMs = -1;
     }
 }
 

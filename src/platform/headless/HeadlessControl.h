@@ -14,6 +14,7 @@
 #include "platform/window/VirtualKeys.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,9 @@ Cursor ShownCursor();
 // Message boxes: answers given in turn; when none is queued, the default.
 void QueueMessageBoxAnswer(int answer);
 std::vector<MessageBoxRequest> ShownMessageBoxes();
+// Called while a box is shown, before its answer is taken (a box that opens
+// another, or that fails); empty for none.
+void SetMessageBoxShownHook(std::function<void()> hook);
 
 // The clipboard: whether it can be opened, and what another program put on it.
 void SetClipboardAvailable(bool available);
@@ -96,6 +100,9 @@ void SetUrlLaunchFails(bool fails);
 
 // What the host's screen saver is said to be (off until set).
 void SetHostScreenSaver(const HostScreenSaver& state);
+// The user's idle time the host reports (input to any program); negative:
+// the host does not tell, as at start.
+void SetHostIdleMs(std::int64_t ms);
 
 // Forgets the script, the records and the injected screen settings.
 void ResetRecords();

@@ -1,4 +1,5 @@
 #include "platform/sdl/SdlBackend.h"
+#include "platform/window/X11ScreenSaver.h"
 
 #include "platform/text/CodePage.h"
 #include "platform/system/HostLog.h"
@@ -138,6 +139,13 @@ public:
     bool SetClipboardUtf8(const std::string& text) override { return SDL_SetClipboardText(text.c_str()) == 0; }
     bool GetClipboardUtf8(std::string& text) override;
     bool LaunchUrl(const std::string& utf8Url) override { return detail::SpawnDetached({"xdg-open", utf8Url}); }
+    HostScreenSaver ScreenSaver() override
+    {
+        HostScreenSaver saver;
+        x11::QueryScreenSaver(saver);
+        return saver;
+    }
+    bool HostIdleMs(std::uint32_t& ms) override { return x11::QueryIdleMs(ms); }
     void PlayInput(const PlayedInput& input) override;
 
     void Forget(SdlWindow* window)

@@ -1,6 +1,8 @@
 #include "platform/system/FatalSignal.h"
 
 #include "platform/files/NoFollowFile.h"
+#include "platform/system/CallStackWalker.h"
+#include "platform/system/Minidump.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <cstring>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <execinfo.h>
 #include <pthread.h>
 #include <signal.h>
@@ -39,6 +42,23 @@ std::atomic<FatalReportWriter> g_writers[kMaxWriters];
 // The thread making the report; others that fail meanwhile wait for the end.
 std::atomic<bool> g_reporting{false};
 pthread_t g_reporter;
+
+// The log the handler opens when none is open (see SetFatalReportFallback).
+constexpr std::size_t kFallbackPathSize = 4096;
+char g_fallbackPath[kFallbackPathSize];
+char g_fallbackPrevPath[kFallbackPathSize];
+std::atomic<bool> g_fallbackSet{false};
+
+void OpenFallbackReportFile()
+{
+    if (g_reportFd.load() >= 0 || !g_fallbackSet.load())
+        return;
+    if (g_fallbackPrevPath[0] != '\0')
+        ::rename(g_fallbackPath, g_fallbackPrevPath);
+    int fd = ::open(g_fallbackPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        g_reportFd.store(fd);
+}
 
 alignas(16) char g_alternateStack[1 << 18];
 void* g_frames[kCapturedFrames];
@@ -107,6 +127,16 @@ void WriteCallStack(FatalReport& report, void* context)
     report.Flush();
 }
 
+// Text of the walking thread, straight to the report file and the standard
+// error.
+void WriteWalkedText(const char* text, std::size_t length)
+{
+    int fd = g_reportFd.load();
+    if (fd >= 0)
+        FatalWrite(fd, text, length);
+    FatalWrite(STDERR_FILENO, text, length);
+}
+
 void EndWithDefaultAction(int signal)
 {
     struct sigaction action;
@@ -123,7 +153,7 @@ void EndWithDefaultAction(int signal)
     _exit(128 + signal);
 }
 
-void OnFatalSignal(int signal, siginfo_t*, void* context)
+void OnFatalSignal(int signal, siginfo_t* info, void* context)
 {
     bool expected = false;
     if (!g_reporting.compare_exchange_strong(expected, true)) {
@@ -137,13 +167,18 @@ void OnFatalSignal(int signal, siginfo_t*, void* context)
         }
     }
     g_reporter = pthread_self();
+    OpenFallbackReportFile();
     FatalReport& report = FatalSignalAccess::Report();
-    WriteCallStack(report, context);
+    // With its parameters through the walking thread where one runs, else
+    // the frames' names alone.
+    if (!detail::PrintCallStackThroughWalker(context, &WriteWalkedText))
+        WriteCallStack(report, context);
     for (auto& slot : g_writers) {
         if (FatalReportWriter writer = slot.load())
             writer(report);
     }
     report.Flush();
+    detail::WriteMinidumpFromSignal(signal, info, context);
     EndWithDefaultAction(signal);
 }
 
@@ -223,6 +258,20 @@ bool FatalSignalHandlerInstalled()
 void SetFatalReportFile(const NoFollowFile* file)
 {
     g_reportFd.store(file ? file->descriptor() : -1);
+}
+
+bool SetFatalReportFallback(const char* hostPath, const char* hostPrevPath)
+{
+    g_fallbackSet.store(false);
+    if (!hostPath || !*hostPath)
+        return true;
+    const char* prev = hostPrevPath ? hostPrevPath : "";
+    if (std::strlen(hostPath) >= kFallbackPathSize || std::strlen(prev) >= kFallbackPathSize)
+        return false;
+    std::strcpy(g_fallbackPath, hostPath);
+    std::strcpy(g_fallbackPrevPath, prev);
+    g_fallbackSet.store(true);
+    return true;
 }
 
 bool AddFatalReportWriter(FatalReportWriter writer)

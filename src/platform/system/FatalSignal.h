@@ -4,9 +4,12 @@
 // runs on an alternate stack, so a stack overflow there is reported too; it
 // writes only through write(2) from
 // static storage: "CallStack:" and at most 512 frames of the failing thread,
-// then the text of every registered writer.  It then lets the signal take
-// its default action, so the host's core dump (where the host keeps one)
-// records the rest.
+// then the text of every registered writer, then the minidump (Minidump.h).
+// It then lets the signal take its default action, so the host's core dump
+// (where the host keeps one) records the rest.
+//
+// Where the call-stack walker runs (CallStackWalker.h), the frames come from
+// it, with their parameters, and the handler waits for it at most 5000 ms.
 //
 // A frame reads "<symbol>[<module>+0x<offset>]();" with the symbol left
 // mangled (demangling allocates); a frame in no known symbol shows its
@@ -52,6 +55,13 @@ bool FatalSignalHandlerInstalled();
 // The open file the report is written to as well, or null for none.  The
 // file must stay open while it is set.
 void SetFatalReportFile(const NoFollowFile* file);
+
+// The host path the handler opens itself when no report file is set: a
+// process that dies before its first log line still leaves the report in
+// its log.  An existing file there is first moved to `hostPrevPath` (when
+// not empty), as a normal open of the log does.  Empty paths clear it;
+// longer paths than the handler keeps (4095 bytes) are refused.
+bool SetFatalReportFallback(const char* hostPath, const char* hostPrevPath);
 
 // At most 8 writers; adding one already added does nothing.  False when
 // full.

@@ -24,11 +24,26 @@ ModuleHandle LoadModule(const std::string& name)
     return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
+std::string UndecoratedName(const std::string& symbol)
+{
+    // "_" name "@" digits
+    std::size_t at = symbol.rfind('@');
+    if (symbol.size() < 4 || symbol[0] != '_' || at == std::string::npos || at < 2 || at + 1 == symbol.size())
+        return {};
+    for (std::size_t i = at + 1; i < symbol.size(); ++i)
+        if (symbol[i] < '0' || symbol[i] > '9')
+            return {};
+    return symbol.substr(1, at - 1);
+}
+
 void* ModuleSymbol(ModuleHandle module, const char* symbol)
 {
     if (!module || !symbol)
         return nullptr;
-    return dlsym(module, symbol);
+    if (void* address = dlsym(module, symbol))
+        return address;
+    const std::string plain = UndecoratedName(symbol);
+    return plain.empty() ? nullptr : dlsym(module, plain.c_str());
 }
 
 void FreeModule(ModuleHandle module)

@@ -184,8 +184,12 @@ bool SettingsStore::Save(const std::string& file, const std::vector<Value>& valu
     if (!MakeFolders(file.substr(0, slash)))
         return false;
     std::string temporary = file + ".tmp";
+    // Always a new file: a link standing under the temporary name is
+    // removed, never written through.
+    if (!MakeRoomForNewFile(temporary))
+        return false;
     File out;
-    if (!out.Open(temporary, OpenMode::WriteCreateAlways))
+    if (!out.Open(temporary, OpenMode::WriteCreateNew))
         return false;
     bool ok = out.Write(text.data(), text.size()) == static_cast<std::int64_t>(text.size());
     ok = out.Flush() && ok;

@@ -41,6 +41,12 @@ HostScreenSaver GetHostScreenSaver()
     return driver ? driver->ScreenSaver() : HostScreenSaver{};
 }
 
+bool GetHostIdleMs(std::uint32_t& ms)
+{
+    detail::BackendDriver* driver = detail::CurrentDriver();
+    return driver && driver->HostIdleMs(ms);
+}
+
 Point GetCursorScreenPos()
 {
     return detail::Driver().CursorScreenPos();

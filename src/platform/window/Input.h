@@ -29,8 +29,9 @@ WindowId WindowUnderCursor();
 bool IsKeyDown(VirtualKey key);
 
 // The host's screen saver: whether it is switched on, its timeout and
-// whether it runs now.  The SDL backend has no portable way to ask, so to
-// it the saver is switched off; the headless one answers what tests set.
+// whether it runs now.  The SDL backend asks the X server (where there is
+// none to ask, the saver counts as off); the headless one answers what
+// tests set.
 struct HostScreenSaver
 {
     bool enabled = false;
@@ -38,6 +39,10 @@ struct HostScreenSaver
     bool running = false;
 };
 HostScreenSaver GetHostScreenSaver();
+
+// Milliseconds since the host last saw input from the user in any program;
+// false where the host does not tell (then GetLastInputTick is all there is).
+bool GetHostIdleMs(std::uint32_t& ms);
 
 // The tick count (Clock.h) at which the last keyboard or mouse message was
 // queued; false before the first.

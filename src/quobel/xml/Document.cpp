@@ -281,9 +281,12 @@ void set_attribute_path(Document& document, std::string_view path, const std::st
 bool write_file_replacing(const std::string& path, std::string_view bytes)
 {
     const std::string tmp = path + ".tmp";
-    delete_file(tmp);
+    // Always a new file: a link standing under the temporary name is
+    // removed, never written through.
+    if (!platform::MakeRoomForNewFile(tmp))
+        return false;
     File file;
-    if (!file.open(tmp.c_str(), FileMode::out | FileMode::trunc | FileMode::binary))
+    if (!file.open(tmp.c_str(), FileMode::out | FileMode::trunc | FileMode::noreplace | FileMode::binary))
         return false;
     bool ok = file.write(bytes.data(), static_cast<std::int32_t>(bytes.size())) == static_cast<std::int32_t>(bytes.size());
     ok = file.flush() && ok;

@@ -98,7 +98,9 @@ NodePtr create_node_path(Document& document, std::string_view path);
 void set_attribute_path(Document& document, std::string_view path, const std::string& name, std::u16string value);
 
 // Writes bytes to path + ".tmp", flushes them to the disk and renames the
-// file over path, so that path holds either the old or the new file.
+// file over path, so that path holds either the old or the new file.  The
+// temporary file is always made new: whatever stood under its name (a
+// symbolic link too) is removed first and never written through.
 bool write_file_replacing(const std::string& path, std::string_view bytes);
 
 } // namespace vanto::quobel::xml

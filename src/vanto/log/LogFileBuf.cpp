@@ -1,6 +1,9 @@
 #include "vanto/log/LogFileBuf.h"
 
+#include "vanto/util/Paths.h"
 #include "vanto/util/SearchPath.h"
+
+#include "platform/files/Folders.h"
 
 #include "platform/files/Path.h"
 #include "platform/system/DebugOutput.h"
@@ -18,13 +21,22 @@ LogFileBuf::LogFileBuf()
 
 LogFileBuf::~LogFileBuf()
 {
-    if (report_fatal_signals_)
+    if (report_fatal_signals_) {
         platform::SetFatalReportFile(nullptr);
+        platform::SetFatalReportFallback(nullptr, nullptr);
+    }
     file_.close();
 }
 
 void LogFileBuf::set_file(std::string_view name, int mode)
 {
+    // A file already open is closed: the next text opens the new name.
+    if (file_.is_open()) {
+        if (report_fatal_signals_)
+            platform::SetFatalReportFile(nullptr);
+        file_.close();
+        opened_name_.clear();
+    }
     if (name.empty()) {
         file_name_.clear();
         mode_ = 0;
@@ -32,6 +44,32 @@ void LogFileBuf::set_file(std::string_view name, int mode)
     }
     file_name_.assign(name);
     mode_ = mode;
+    if (report_fatal_signals_)
+        set_fatal_fallback();
+}
+
+void LogFileBuf::set_fatal_fallback()
+{
+    // Where the first open would put the file: its own folder, or beside
+    // the executable for a bare name.  A crash before the first line opens
+    // it there itself (and moves an earlier log aside the same way).
+    const SplitPath parts = split_path(CharRange(std::string_view(file_name_)));
+    std::string folder(parts.folder.view());
+    if (folder.empty()) {
+        const std::string exe = platform::ExecutablePath();
+        const std::size_t cut = exe.find_last_of("\\/");
+        if (cut == std::string::npos)
+            return;
+        folder = exe.substr(0, cut + 1);
+    } else {
+        folder += '/';
+    }
+    const std::string name(parts.name.view());
+    const std::string extension(parts.extension.view());
+    const std::string path = platform::ToHostPath(folder + name + extension);
+    const std::string prev =
+        (mode_ & (file_out | file_trunc)) ? platform::ToHostPath(folder + name + ".prev" + extension) : std::string();
+    platform::SetFatalReportFallback(path.c_str(), prev.c_str());
 }
 
 void LogFileBuf::set_debugger_output(std::function<void(std::string_view)> output)

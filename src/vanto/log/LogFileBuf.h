@@ -31,7 +31,7 @@ public:
 
     // A non-empty name becomes the file, opened at the first written text
     // through the folder search (see vanto/util/SearchPath.h) with `mode`; an
-    // empty name clears both.
+    // empty name clears both.  A file already open is closed first.
     void set_file(std::string_view name, int mode);
     // Empty once the file failed to open everywhere.
     const std::string& file_name() const { return file_name_; }
@@ -44,9 +44,14 @@ public:
     CriticalSection& lock() { return lock_; }
 
     // Once its file is open, the report of a fatal signal goes there too.
-    void report_fatal_signals() { report_fatal_signals_ = true; }
-    // Opens the file now rather than at the first text (a start-up that
-    // wants a crash before any log line to be reported in it).
+    // Before the file opens, a fatal signal opens it itself.
+    void report_fatal_signals()
+    {
+        report_fatal_signals_ = true;
+        if (!file_name_.empty())
+            set_fatal_fallback();
+    }
+    // Opens the file now rather than at the first text.
     void open_now();
 
     // Replaces the debugger's output (tests); mirroring is switched on.
@@ -60,6 +65,7 @@ private:
     // Writes the waiting text; false when neither the debugger nor the file
     // took it.
     bool flush_text(int_type c);
+    void set_fatal_fallback();
 
     CriticalSection lock_;
     bool mirror_to_debugger_;

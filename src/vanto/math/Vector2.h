@@ -65,6 +65,19 @@ struct Vector2 {
         return *this;
     }
 
+    // Scales the vector to the length (a vector already of that length, or
+    // of length 0, is left as it is).
+    Vector2& set_length(T wanted)
+    {
+        const float squared = length_squared();
+        if (squared != static_cast<float>(wanted * wanted) && squared != 0.0f) {
+            const float factor = static_cast<float>(wanted) / square_root(squared);
+            x = static_cast<T>(static_cast<float>(x) * factor);
+            y = static_cast<T>(static_cast<float>(y) * factor);
+        }
+        return *this;
+    }
+
     // Each component rounded half away from zero.
     Point2<int> round() const { return {round_half_away(x), round_half_away(y)}; }
 };
@@ -73,6 +86,13 @@ template <class T>
 float cross(const Vector2<T>& a, const Vector2<T>& b)
 {
     return static_cast<float>(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x);
+}
+
+// The angle in radians between straight up (0, -1) and the direction from
+// `from` to `to`: atan2(-dx, -dy).
+inline float angle_from_up(const Vector2<float>& from, const Vector2<float>& to)
+{
+    return std::atan2(-(to.x - from.x), -(to.y - from.y));
 }
 
 inline Point2<int> from_vector(const Vector2<float>& v)

@@ -184,7 +184,10 @@ bool PropertyManager::save(const std::string& path)
 {
     create_directories(path);
     const std::string tmp = path + ".tmp";
-    io::OFStream out(tmp, FileMode::trunc, io::Stream::default_exceptions);
+    // Always a new file: a link standing under the temporary name is
+    // removed, never written through.
+    platform::MakeRoomForNewFile(tmp);
+    io::OFStream out(tmp, FileMode::trunc | FileMode::noreplace, io::Stream::default_exceptions);
     try {
         out << std::uint32_t{0} << static_cast<std::uint32_t>(nodes_.size());
         for (const auto& [name, node] : nodes_) {

@@ -56,4 +56,11 @@ void strip_trailing_number(std::string& text)
     text.erase(cut);
 }
 
+void set_text_param_uint(TextParams& params, const char16_t* key, std::uint32_t value)
+{
+    // Classic-locale digits, whatever the global locale says.
+    const std::string digits = std::to_string(value);
+    params[std::u16string(key ? key : u"")] = std::u16string(digits.begin(), digits.end());
+}
+
 } // namespace vanto

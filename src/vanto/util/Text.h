@@ -2,6 +2,8 @@
 
 // Small text services: case and trailing numbers.
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,5 +31,13 @@ bool parse_trailing_number(std::string_view text, int* value = nullptr);
 // Removes trailing digits (and one "_" right before them) when at least one
 // other character comes before them.
 void strip_trailing_number(std::string& text);
+
+// The values of the %key% placeholders of a localised text, by the whole
+// placeholder ("%count%").
+using TextParams = std::map<std::u16string, std::u16string>;
+
+// Sets the placeholder's text to the value in plain decimal digits (no sign,
+// no group separators, no fill); an existing entry is replaced.
+void set_text_param_uint(TextParams& params, const char16_t* key, std::uint32_t value);
 
 } // namespace vanto

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "AppTestSupport.h"
 #include "framework/display/DDImage.h"
+#include "framework/display/D3DInterface.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/Transform2D.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/headless/HeadlessControl.h"
@@ -221,6 +227,165 @@ TEST_F(AppTest, DrawSurfaceModeHandsTheWidgetsTheNewScreenImage) {
   EXPECT_FALSE(dd->videoOnlyDraw);
   EXPECT_EQ(app.widgetManager->mImage, dd->GetScreenImage());
   EXPECT_EQ(dd->GetScreenImage()->surface, dd->drawSurface);
+}
+
+// A widget that draws a white picture `copies` times over a black screen,
+// each as two textured triangles.
+class PictureWidget : public Widget {
+ public:
+  explicit PictureWidget(KivoAppBase& app) : picture(&app) {
+    picture.Create(40, 40);
+    uint32_t* bits = picture.GetBits();
+    for (int i = 0; i < 40 * 40; ++i) bits[i] = 0xFFFFFFFFu;
+    picture.BitsChanged();
+  }
+  void Draw(Graphics* g) override {
+    g->SetColor(Color(0, 0, 0));
+    g->FillRect(0, 0, mWidth, mHeight);
+    g->SetColor(Color(255, 255, 255));
+    for (int i = 0; i < copies; ++i) {
+      const float x = 100.0f + 50.0f * static_cast<float>(i), y = 100.0f;
+      auto at = [&](float dx, float dy) {
+        TriVertex v;
+        v.x = x + dx * 40;
+        v.y = y + dy * 40;
+        v.rhw = 1;
+        v.u = dx;
+        v.v = dy;
+        return v;
+      };
+      const TriVertex quad[6] = {at(0, 0), at(1, 0), at(1, 1), at(0, 0), at(1, 1), at(0, 1)};
+      g->DrawTrianglesTex(&picture, quad, 2);
+    }
+  }
+  MemoryImage picture;
+  int copies = 1;
+};
+
+TEST_F(AppTest, DrawStatisticsCountEachFrameAndKeepTheirMaxima) {
+  TestApp app(folder);
+  app.force3D = true;
+  app.Init();
+  ASSERT_TRUE(app.Is3DAccelerated());
+  PictureWidget widget(app);
+  widget.Resize(0, 0, app.width, app.height);
+  app.widgetManager->AddWidget(&widget);
+  auto draw = [&](int copies) {
+    widget.copies = copies;
+    widget.MarkDirty();
+    app.forceDraw = true;
+    app.DrawDirtyStuff();
+  };
+
+  draw(3);
+  const int threeTriangles = app.frameTriangles;
+  const int threeCalls = app.frameDrawCalls;
+  EXPECT_GT(threeTriangles, 0);
+  EXPECT_GE(threeCalls, 3);
+  EXPECT_EQ(app.maxTriangles, static_cast<float>(threeTriangles));
+  EXPECT_EQ(app.maxDrawCalls, threeCalls);
+
+  // Each frame counts only itself; the maxima stay.
+  draw(1);
+  const int oneTriangles = app.frameTriangles;
+  EXPECT_GT(oneTriangles, 0);
+  EXPECT_LT(oneTriangles, threeTriangles);
+  draw(1);
+  EXPECT_EQ(app.frameTriangles, oneTriangles);
+  EXPECT_LT(app.frameDrawCalls, threeCalls);
+  EXPECT_EQ(app.maxTriangles, static_cast<float>(threeTriangles));
+  EXPECT_EQ(app.maxDrawCalls, threeCalls);
+  EXPECT_EQ(app.framePixels, 0.0f);
+  EXPECT_EQ(app.frameTexels, 0.0f);
+  const std::vector<std::string> lines = app.FpsOverlayLines();
+  EXPECT_EQ(lines[1], "n_triangles: " + std::to_string(threeTriangles));
+  EXPECT_EQ(lines[4], "n_dp: " + std::to_string(threeCalls));
+
+  // The wireframe switch reaches the display: the picture's inside stays
+  // black, its edges are drawn.
+  hl::Frame frame = hl::LastFrame();
+  EXPECT_EQ(FramePixel(frame, 120, 115), 0xFFFFFFu);
+  app.debugWireframe = true;
+  draw(1);
+  frame = hl::LastFrame();
+  EXPECT_EQ(FramePixel(frame, 120, 115), 0u);
+  bool edge = false;
+  for (int x = 100; x < 140; ++x) edge |= FramePixel(frame, x, 100) != 0;
+  EXPECT_TRUE(edge);
+  app.debugWireframe = false;
+  draw(1);
+  EXPECT_EQ(FramePixel(hl::LastFrame(), 120, 115), 0xFFFFFFu);
+  app.widgetManager->RemoveWidget(&widget);
+}
+
+TEST_F(AppTest, TransformDrawsOntoTheThreeDScreenTakeTheMatrixRoad) {
+  TestApp app(folder);
+  app.force3D = true;
+  app.Init();
+  DDInterface* dd = app.GetDDInterface();
+  ASSERT_NE(dd, nullptr);
+  ASSERT_TRUE(IsScreenImageIn3D(dd->GetScreenImage()));
+  MemoryImage picture(&app);
+  picture.Create(16, 8);
+  uint32_t* bits = picture.GetBits();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x)
+      bits[y * 16 + x] = 0xFF000000u | static_cast<uint32_t>(x * 16) << 16 | static_cast<uint32_t>(y * 32) << 8 | 0x40u;
+  picture.BitsChanged();
+
+  auto frameOf = [&](const std::function<void(Graphics&)>& draw) {
+    Graphics g(dd->GetScreenImage());
+    g.SetColor(Color(0, 0, 0));
+    g.FillRect(0, 0, app.width, app.height);
+    draw(g);
+    EXPECT_TRUE(dd->Redraw());
+    std::vector<uint32_t> frame;
+    EXPECT_TRUE(app.ReadLastFrame(frame));
+    return frame;
+  };
+  Transform2D scaled;
+  scaled.Scale(1.5f, 1.5f);
+  Transform2D rotated;
+  rotated.RotateRad(0.3f);
+  for (Transform2D* t : {&scaled, &rotated}) {
+    SCOPED_TRACE(t == &scaled ? "scaled" : "rotated");
+    const std::vector<uint32_t> transformed =
+        frameOf([&](Graphics& g) { g.DrawImageTransformHW(&picture, *t, 40.3f, 30.6f); });
+    const std::vector<uint32_t> matrix = frameOf(
+        [&](Graphics& g) { g.DrawImageMatrix(&picture, t->GetMatrix(), Rect(0, 0, 16, 8), 40.3f, 30.6f); });
+    EXPECT_TRUE(transformed == matrix);
+    // Not the same as nothing drawn.
+    EXPECT_FALSE(transformed == frameOf([](Graphics&) {}));
+  }
+}
+
+TEST_F(AppTest, StartPutsTheDataFolderInTheUsersFolder) {
+  SetAppDataFolder("");
+  TestApp app(folder);
+  app.singleInstance = false;
+  app.Init();
+  const std::string expected = folder + "share/Tarvik/AppTest/";
+  EXPECT_EQ(GetAppDataFolder(), expected);
+  EXPECT_TRUE(platform::IsFolder(expected));
+  EXPECT_EQ(app.demoFileName, expected + "kivoapp.dmo");
+  EXPECT_EQ(app.SaveScreenshot(), expected + "_screenshots/image1.png");
+  EXPECT_TRUE(platform::FileExists(expected + "_screenshots/image1.png"));
+}
+
+TEST_F(AppTest, DrawStatisticsMaximaClearAtTheFirstResetAndEvery101st) {
+  TestApp app(folder);
+  app.maxTriangles = 7;
+  app.maxDrawCalls = 7;
+  app.frameTriangles = 5;
+  app.ResetDrawStats();
+  EXPECT_EQ(app.maxTriangles, 0.0f);
+  EXPECT_EQ(app.maxDrawCalls, 0);
+  EXPECT_EQ(app.frameTriangles, 0);
+  app.maxTriangles = 7;
+  for (int i = 0; i < 100; ++i) app.ResetDrawStats();
+  EXPECT_EQ(app.maxTriangles, 7.0f);
+  app.ResetDrawStats();
+  EXPECT_EQ(app.maxTriangles, 0.0f);
 }
 
 }  // namespace

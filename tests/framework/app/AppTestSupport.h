@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "framework/app/KivoAppBase.h"
@@ -23,6 +25,7 @@ class TestApp : public KivoAppBase {
   explicit TestApp(const std::string& folder) {
     SetSettingsFolder(folder + "/settings");
     singleInstanceFolder = folder;
+    companyName = "Tarvik";
     productName = "AppTest";
     registryKey = "Tarvik\\AppTest";
   }
@@ -53,12 +56,23 @@ class AppTest : public ::testing::Test {
     platform::headless::ResetRecords();
     platform::ClearEvents();
     folder = platform::CreateTempFolder("kivo-app");
+    // The user's data folder (an application's start makes its own folder
+    // there) lies in the test's folder.
+    const char* home = std::getenv("XDG_DATA_HOME");
+    savedHome_ = home ? std::optional<std::string>(home) : std::nullopt;
+    setenv("XDG_DATA_HOME", (folder + "share").c_str(), 1);
+    savedAppData_ = GetAppDataFolder();
   }
   void TearDown() override {
     platform::ClearEvents();
     platform::StopBackend();
     platform::SetManualClock(false);
     platform::DeleteTree(folder);
+    SetAppDataFolder(savedAppData_);
+    if (savedHome_)
+      setenv("XDG_DATA_HOME", savedHome_->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
   }
 
   // Runs framework steps without moving the clock; returns the updates run.
@@ -77,6 +91,10 @@ class AppTest : public ::testing::Test {
   }
 
   std::string folder;
+
+ private:
+  std::optional<std::string> savedHome_;
+  std::string savedAppData_;
 };
 
 // The same with the application-data folder in the test's folder ("data/"),
@@ -86,7 +104,9 @@ class AppDataTest : public AppTest {
   void SetUp() override {
     AppTest::SetUp();
     saved_ = GetAppDataFolder();
-    data = folder + "data/";
+    // Where an application's start puts it: the user's data folder, then
+    // the company's and the product's names.
+    data = folder + "share/Tarvik/AppTest/";
     platform::MakeFolders(data);
     SetAppDataFolder(data);
   }

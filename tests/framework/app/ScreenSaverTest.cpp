@@ -159,6 +159,25 @@ TEST_F(ScreenSaverTest, IdleWatchPausesJustBeforeTheHostsSaverAndResumesAtInput)
   EXPECT_EQ(app.updateCount, before + 1);
 }
 
+TEST_F(ScreenSaverTest, TheHostsIdleTimeCountsInputToEveryProgram) {
+  hl::SetHostScreenSaver({true, 60, false});
+  TestApp app(folder);
+  app.Init();
+  // No input reached this program for a minute, but the user typed in
+  // another one a second ago.
+  platform::AdvanceManualClock(70000);
+  hl::SetHostIdleMs(1000);
+  Kivo::ScreenSaverIdleWatch(app, platform::TickCount());
+  EXPECT_FALSE(Kivo::IsIdleBlanked());
+  hl::SetHostIdleMs(58001);
+  Kivo::ScreenSaverIdleWatch(app, platform::TickCount());
+  EXPECT_TRUE(Kivo::IsIdleBlanked());
+  hl::SetHostIdleMs(10);
+  Kivo::ScreenSaverIdleWatch(app, platform::TickCount());
+  EXPECT_FALSE(Kivo::IsIdleBlanked());
+  hl::SetHostIdleMs(-1);
+}
+
 TEST_F(ScreenSaverTest, IdleWatchStandsAsideWhenItHasNothingToDo) {
   struct Case {
     const char* name;

@@ -11,6 +11,7 @@
 #include "framework/sound/SoundReaders.h"
 #include "framework/sound/SoundSource.h"
 #include "framework/xml/XMLParser.h"
+#include "platform/audio/MusicDecoder.h"
 #include "platform/text/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -267,36 +268,39 @@ TEST_F(SampleContentTest, PressedButtonFacesKeepTheirColour)
 }
 
 // The town's tunes are played in a loop: no stretch of a tenth of a second,
-// counted on across the end into the beginning, is silent.
+// counted on across the end into the beginning, is silent.  They are decoded
+// as the music player decodes them (one of them is a tracker module).
 TEST_F(SampleContentTest, TheTownTunesLoopWithoutAPause)
 {
     LoadAll();
     for (int track = 1; track <= 5; ++track) {
         const std::string path = "data/music/music_iw" + std::to_string(track) + ".ogg";
         SCOPED_TRACE(path);
-        std::unique_ptr<Kivo::SoundSource> source = Kivo::OpenSoundFile(path);
-        ASSERT_TRUE(source);
-        CollectingTarget target;
-        ASSERT_TRUE(Kivo::ReadOggSound(*source, target));
-        const std::size_t channels = static_cast<std::size_t>(target.format.channels);
-        ASSERT_GT(channels, 0u);
+        std::vector<std::uint8_t> file;
+        ASSERT_TRUE(Kivo::ReadSoundFile(path, file));
+        std::unique_ptr<platform::MusicDecoder> decoder = platform::OpenMusicDecoder(file.data(), file.size());
+        if (!decoder)
+            decoder = platform::OpenModuleDecoder(file.data(), file.size());
+        ASSERT_TRUE(decoder);
+        const std::size_t channels = static_cast<std::size_t>(decoder->Channels());
         std::vector<int> level; // the loudest channel of each frame
-        for (std::size_t i = 0; i + 2 * channels <= target.bytes.size(); i += 2 * channels) {
-            int loudest = 0;
-            for (std::size_t c = 0; c < channels; ++c) {
-                const std::size_t at = i + 2 * c;
-                loudest = std::max(loudest, std::abs(int(std::int16_t(target.bytes[at] | (target.bytes[at + 1] << 8)))));
+        std::vector<std::int16_t> block(4096 * channels);
+        while (std::size_t got = decoder->Read(block.data(), 4096)) {
+            for (std::size_t i = 0; i < got; ++i) {
+                int loudest = 0;
+                for (std::size_t c = 0; c < channels; ++c)
+                    loudest = std::max(loudest, std::abs(int(block[i * channels + c])));
+                level.push_back(loudest);
             }
-            level.push_back(loudest);
         }
-        const std::size_t window = target.format.samplesPerSecond / 10;
+        const std::size_t window = decoder->Rate() / 10;
         ASSERT_GT(level.size(), 2 * window);
         for (std::size_t start = 0; start < level.size(); start += window / 4) {
             int peak = 0;
             for (std::size_t k = 0; k < window; ++k)
                 peak = std::max(peak, level[(start + k) % level.size()]);
-            ASSERT_GT(peak, 327) << "silent from " << double(start) / target.format.samplesPerSecond << " s of "
-                                 << double(level.size()) / target.format.samplesPerSecond << " s";
+            ASSERT_GT(peak, 327) << "silent from " << double(start) / decoder->Rate() << " s of "
+                                 << double(level.size()) / decoder->Rate() << " s";
         }
     }
 }

@@ -491,11 +491,3 @@ TEST(ImageWriters, RefuseEmptyImagesAndUnwritableFiles)
     EXPECT_FALSE(IL::WriteJPEGImage("/nonexistent-folder/x.jpg", image.get(), 80));
 }
 
-TEST(Jpeg2000Reader, AnswersNoImageWithoutTheCodec)
-{
-    ScratchDir dir;
-    dir.Write("a.j2k", Bytes(64, 1));
-    IL::LoadJPEG2000Codec();
-    EXPECT_EQ(IL::ReadJPEG2000Image(dir / "a.j2k"), nullptr);
-    EXPECT_FALSE(IL::UnloadJPEG2000Codec());
-}

@@ -209,7 +209,7 @@ TEST_F(FModMusicTest, VolumesFadesAndTheSilentOperations)
     EXPECT_EQ(State(1).maxVolume, 1.0);
     EXPECT_EQ(voice->Volume(), 0);
 
-    // Tracker modules have no decoder; unknown ids are ignored.
+    // A file that is no module does not load; unknown ids are ignored.
     WriteTone("tune.xm", 1);
     EXPECT_FALSE(music->LoadMusic(2, Path("tune.xm")));
     music->PlayMusic(9, 0, false);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -105,6 +106,32 @@ TEST(WavReaderTest, OddChunkWithPadByteLosesTheWalk)
     // Without the pad byte the chunk walk finds the rest.
     file.erase(file.begin() + 23);
     EXPECT_TRUE(ReadWav(file, target));
+}
+
+TEST(WavReaderTest, CachedCopiesAreNeverWrittenThroughALink)
+{
+    platform_test::ScratchFolder folder;
+    platform_test::ScratchFolder elsewhere;
+    const std::string outside = elsewhere / "outside.txt";
+    ASSERT_TRUE(platform_test::WriteFileBytes(outside, "not a sound"));
+    const Bytes pcm = Pcm16({1, 2, 3, 4});
+    for (const char* name : {"cached.wav", "plain.wav"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder / name;
+        // A link at the copy's own name and at its temporary name.
+        std::filesystem::create_symlink(outside, path);
+        std::filesystem::create_symlink(outside, path + ".tmp");
+        const bool written = std::string(name) == "cached.wav"
+                                 ? Kivo::WriteCachedWav(path, {1, 16, 8000}, pcm.data(), 8, "snd\\a.ogg", 5)
+                                 : Kivo::WritePlainWav(path, {1, 16, 8000}, pcm.data(), 8);
+        EXPECT_TRUE(written);
+        EXPECT_EQ(platform_test::ReadFileBytes(outside), "not a sound");
+        EXPECT_FALSE(std::filesystem::is_symlink(path));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".tmp")));
+        Bytes file;
+        ASSERT_TRUE(platform::ReadWholeFile(path, file));
+        EXPECT_EQ(std::memcmp(file.data(), "RIFF", 4), 0);
+    }
 }
 
 TEST(WavReaderTest, CachedFilesRoundTripAndCheckTheirSourceTime)

@@ -9,6 +9,7 @@
 #include "game/scene/Scene.h"
 #include "game/tasks/TasksSceneObject.h"
 
+#include "platform/ScratchFolder.h"
 #include "platform/window/VirtualKeys.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,40 @@ TEST(InputScript, RefusesTheFirstBadLine)
         EXPECT_FALSE(parse(c.script, error)) << c.script;
         EXPECT_EQ(error, c.error) << c.script;
     }
+}
+
+TEST(InputScript, ARefusedLineIsQuotedToItsFirstHundredCharacters)
+{
+    const std::string long_word(5000, 'x');
+    const std::string first_hundred(100, 'x');
+    const std::pair<std::string, std::string> cases[] = {
+        {"1 jump " + long_word, "line 1: unknown command \"1 jump " + std::string(93, 'x') + "...\""},
+        {"1 expect " + long_word, "line 1: no expectation \"" + first_hundred + "...\" in this run"},
+        {"1 wait " + long_word, "line 1: no expectation \"" + first_hundred + "...\" in this run"},
+    };
+    for (const auto& [script, expected] : cases) {
+        std::string error;
+        EXPECT_FALSE(parse(script, error));
+        EXPECT_EQ(error, expected);
+    }
+}
+
+TEST(InputScript, AScriptPastTheLimitIsRefusedBeforeItIsRead)
+{
+    platform_test::ScratchFolder scratch;
+    const std::string path = scratch / "long.txt";
+    // Well-formed lines (a command, then comments), only too many of them.
+    const std::string comment = "#" + std::string(1022, '-') + "\n";
+    std::string text = "+1 move 1 2\n";
+    while (text.size() + comment.size() <= vl::max_input_script_bytes)
+        text += comment;
+    text.append(vl::max_input_script_bytes - text.size(), '#');
+    ASSERT_TRUE(platform_test::WriteFileBytes(path, text + "\n"));
+    EXPECT_FALSE(vl::read_input_script(path, names));
+    ASSERT_TRUE(platform_test::WriteFileBytes(path, text));
+    const auto commands = vl::read_input_script(path, names);
+    ASSERT_TRUE(commands);
+    EXPECT_EQ(commands->size(), 1u);
 }
 
 TEST(InputScript, AnEmptyScriptHasNoCommands)

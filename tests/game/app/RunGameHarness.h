@@ -368,6 +368,11 @@ protected:
                           fs::copy_options::overwrite_existing);
         fs::copy(packages.parent_path() / "config", install / "config",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        // The JPEG 2000 codec module lies beside the game: this tree's own,
+        // which the build put beside the test programs.
+        const fs::path codec = fs::path(test_paths::output_dir) / "j2k-codec.so";
+        if (fs::exists(codec))
+            fs::copy_file(codec, install / codec.filename(), fs::copy_options::overwrite_existing);
     }
 
     // One run of the game from the install folder, as a player starts it.

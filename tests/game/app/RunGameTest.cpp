@@ -8,6 +8,7 @@
 
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/gui/StringPushButtonProp.h"
+#include "platform/files/FileFaults.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/window/VirtualKeys.h"
 
@@ -394,3 +395,49 @@ TEST_F(RunGameWithoutData, AStartWithNothingInstalledFailsWithoutAFrame)
     EXPECT_NE(run.message_boxes.front().text.find(u"data is missing"), std::u16string::npos);
     EXPECT_TRUE(find_files(user_home, "game.sav").empty());
 }
+
+namespace run_game_test {
+
+// The game installed with its xml archive unpacked beside the executable,
+// so that the level can be damaged in place.
+using RunGameWithALooseLevel = RunGameHarness;
+
+TEST_F(RunGameWithALooseLevel, ALevelThatCannotBeReadEndsTheStartAndTellsThePlayerOnce)
+{
+    install_game();
+    const fs::path staged = fs::path(test_paths::packages_dir).parent_path() / "data" / "stage" / "xml";
+    ASSERT_TRUE(fs::is_regular_file(staged / "xml" / "levels" / "main.xml")) << staged;
+    fs::remove(install / "packages" / "xml.pak");
+    fs::copy(staged, install, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path level = install / "xml" / "levels" / "main.xml";
+    const std::string whole = read_text(level);
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"missing", [&] { fs::remove(level); }},
+        {"empty", [&] { std::ofstream(level, std::ios::trunc).flush(); }},
+        {"cut in an element", [&] { std::ofstream(level, std::ios::trunc) << whole.substr(0, whole.size() / 2) << "<a b="; }},
+        {"cut after a tag", [&] { std::ofstream(level, std::ios::trunc) << whole.substr(0, whole.find("<params")); }},
+        {"not xml", [&] { std::ofstream(level, std::ios::trunc) << "\x89PNG\r\n\x1a\n not a level"; }},
+        {"a pipe", [&] { fs::remove(level); ASSERT_TRUE(platform::MakeNamedPipe(level.string())); }},
+        {"a folder", [&] { fs::remove(level); fs::create_directories(level / "inside"); }},
+        {"a link to /dev/zero", [&] { fs::remove(level); fs::create_symlink("/dev/zero", level); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        RunSettings settings;
+        settings.frame_limit = 5;
+        const RunResult run = this->run(settings);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.frames.empty());
+        ASSERT_EQ(run.message_boxes.size(), 1u) << "the player is told once";
+        EXPECT_NE(run.message_boxes.front().text.find(u"xml/levels/main.xml"), std::u16string::npos);
+        fs::remove_all(level);
+        std::ofstream(level, std::ios::binary) << whole;
+    }
+}
+
+} // namespace run_game_test

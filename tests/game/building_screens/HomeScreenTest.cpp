@@ -27,7 +27,13 @@
 #include "vanto/properties/Property.h"
 #include "vanto/properties/PropertyManager.h"
 
+#include "game_framework/gui/TextButtonSpot.h"
+
+#include "quobel/gui/Buttons.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <map>
 #include <memory>
@@ -101,6 +107,8 @@ struct Home : SceneFixture {
         level("super_market/alchim/" + name, "magic_units", std::to_string(magic));
         held[name] = count;
     }
+    // More of the home's layout: the repair panel's nodes.
+    std::string repair_layout;
     // The room's parts of the repair panel: a wall of three variants of one
     // colour layer each, a window of two variants of two layers and a floor
     // of one variant.
@@ -130,7 +138,7 @@ struct Home : SceneFixture {
         const std::string movers = R"(<common><arrive_controllers><common start_speed="4000" delta_speed="0"/>
                 <exit_button start_speed="4000" delta_speed="0"/></arrive_controllers></common>)";
         layout_xml(movers + R"(<gui><game_screens><home relax_time_units="20" relax_value="20">)" + buttons +
-                   "</home></game_screens></gui>");
+                   repair_layout + "</home></game_screens></gui>");
         scene->add_object(furnitures);
         scene->add_object(market);
         scene->add_object(home_object);
@@ -366,7 +374,7 @@ struct HomeUpgradePanel : Home {
     }
     void buy(const std::string& item)
     {
-        home->upgrade().buy(item);
+        home->upgrade().on_item_clicked(item);
         home->upgrade().on_update(0.01f);
     }
     const std::vector<std::string>& items() const { return home->upgrade().button_items(); }
@@ -384,7 +392,7 @@ TEST_F(HomeUpgradePanel, ALevelOfThreeRollsOverAtItsThirdBuyWithMoneyEqualToTheP
     EXPECT_EQ(info(), u"2 of 3");
     EXPECT_EQ(actions, (std::vector<std::string>{"sound home_upgrade", "sound home_upgrade"}));
     actions.clear();
-    home->upgrade().buy("roof");
+    home->upgrade().on_item_clicked("roof");
     EXPECT_FLOAT_EQ(hero->money(), 0.0f) << "money equal to the price is enough";
     EXPECT_EQ(actions, (std::vector<std::string>{"home_upgrade", "sound home_upgrade_complete"})) << "no money_spent";
     EXPECT_EQ(items().size(), 3u) << "the buttons are rebuilt on the next update, not in the click";
@@ -647,6 +655,30 @@ TEST_F(Home, RepairStatesFromTheGroupsToEditingAndBack)
     EXPECT_FALSE(home->repair().customizer().visible());
 }
 
+TEST_F(Home, TheRepairPanelsValueButtonsShowTheTextsTheirLayoutNames)
+{
+    std::string nodes;
+    for (const char* node : {"back", "colorize_apply", "colorize_cancel", "edit_color", "set_color_default"})
+        nodes += std::string("<") + node + R"(><text text_key="root/test/@)" + node + "\"/></" + node + ">";
+    repair_layout = "<repair_screen><groups>" + nodes + "</groups></repair_screen>";
+    for (const char* node : {"back", "colorize_apply", "colorize_cancel", "edit_color", "set_color_default"})
+        text(std::string("root/test/@") + node, u"layout " + std::u16string(node, node + std::strlen(node)));
+    text("root/color_customizer/@set_as_default", u"As before");
+    open();
+    auto& g = groups();
+    const auto shown = [](vanto::quobel_game::gui::ButtonWithSpots& button) -> std::u16string {
+        for (const auto& entry : button.spots())
+            if (auto* spot = dynamic_cast<vanto::quobel_game::gui::TextButtonSpot*>(entry.spot.get()))
+                return spot->markup(vanto::quobel::BasicButton::normal).text();
+        return u"<none>";
+    };
+    EXPECT_EQ(shown(g.back_button()), u"layout back");
+    EXPECT_EQ(shown(g.apply_button()), u"layout colorize_apply");
+    EXPECT_EQ(shown(g.cancel_button()), u"layout colorize_cancel");
+    EXPECT_EQ(shown(g.edit_color_button()), u"layout edit_color");
+    EXPECT_EQ(shown(g.set_default_button()), u"As before") << "this one's text is the skin's";
+}
+
 TEST_F(Home, AChannelChangeRecoloursTheRoomAtTheNextUpdateAndCancelRestoresTheVariantsDefaults)
 {
     open();
@@ -710,6 +742,38 @@ struct ShortData : subject_test::FakeSubjectData {
         return colors;
     }
 };
+
+// Subject data whose variants lack the first and third colour slots, and
+// that keeps the slot every "Set as default" writes.
+struct OddSlotData : subject_test::FakeSubjectData {
+    PartColors default_colors(const std::string& part, std::uint32_t variant, std::uint32_t preset) const override
+    {
+        return preset == 1 || preset == 3 ? FakeSubjectData::default_colors(part, variant, preset) : PartColors{};
+    }
+    void set_default_colors(const std::string&, std::uint32_t, std::uint32_t preset, const PartColors&) override
+    {
+        written.push_back(preset);
+    }
+    std::vector<std::uint32_t> written;
+};
+
+TEST_F(Home, SetAsDefaultWritesTheSlotTheOfferedListStandsFor)
+{
+    auto data = std::make_shared<OddSlotData>();
+    provider.provider->data = data;
+    open();
+    auto& g = groups();
+    g.on_group_clicked("okno");
+    g.on_part_clicked("okno_1");
+    ColorCustomizerControl& customizer = home->repair().customizer();
+    ASSERT_EQ(customizer.color_sets().size(), 2u);
+    for (const auto& [offered, slot] : {std::pair{0u, 1u}, std::pair{1u, 3u}}) {
+        customizer.select_set(offered);
+        g.on_set_default_clicked();
+        ASSERT_FALSE(data->written.empty());
+        EXPECT_EQ(data->written.back(), slot) << "offered list " << offered;
+    }
+}
 
 TEST_F(Home, TwoSlotsAndColourListsOfOtherLengthsStayInBounds)
 {

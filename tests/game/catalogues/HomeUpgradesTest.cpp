@@ -128,7 +128,7 @@ TEST_F(HomeUpgrades, TheDefaultPartSetsAreChosenOnceAGame)
     ASSERT_TRUE(home->defaults_applied());
     EXPECT_EQ(subjects.provider->created,
               (std::vector<std::string>{"data/game/levels/main/character/home|home|home",
-                                        "data/game/levels/main/character/home|kitchen|home"}));
+                                        "data/game/levels/main/character/home|home|kitchen"}));
     EXPECT_EQ(home->home_image.get_part_set("back"), 0);
     EXPECT_EQ(home->home_image.get_part_set("stena"), 0);
     EXPECT_EQ(home->home_image.get_part_set("stol"), 2) << "the last set";

@@ -403,7 +403,9 @@ TEST_F(DuelRoad, TheItemListLaysOutInItsColumnsAndHidesForGoodWhenEmpty)
         const char* cols;
         std::vector<vanto::math::Point2<int>> positions;
     };
-    for (const Case& c : {Case{"2", {{5, 7}, {50, 7}, {5, 42}}}, Case{"0", {{5, 7}, {5, 42}, {5, 77}}}}) {
+    // A negative count is taken unsigned: so many columns that all stand in one row.
+    for (const Case& c : {Case{"2", {{5, 7}, {50, 7}, {5, 42}}}, Case{"0", {{5, 7}, {5, 42}, {5, 77}}},
+                          Case{"-1", {{5, 7}, {50, 7}, {95, 7}}}}) {
         SCOPED_TRACE(c.cols);
         managers.find(common_property_manager_id)->remove_node(items);
         node(items, {{"cols", c.cols}, {"button_offset", "5; 5"}, {"first_position", "5; 7"}},

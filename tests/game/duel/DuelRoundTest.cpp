@@ -70,9 +70,9 @@ struct FakeHost : DuelRoundHost {
     float hero_magic_units() const override { return hero_magic; }
     void set_hero_morale(float v) override { hero_morale = v; }
     void set_hero_magic_units(float v) override { hero_magic = v; }
-    std::int64_t hero_money() const override { return money; }
-    void set_hero_money(std::int64_t v) override { money = v; }
-    void add_total_earned(std::int64_t v) override { earned += v; }
+    float hero_money() const override { return money; }
+    void set_hero_money(float v) override { money = v; }
+    void add_total_earned(float v) override { earned += v; }
 
     std::string opponent = "B";
     std::vector<DuelOpponentRecord> records = {{"A", 10, 50, 40, 0, {}},
@@ -87,7 +87,7 @@ struct FakeHost : DuelRoundHost {
     std::size_t cycle_to = 1;
     float discipline = 0, max_discipline = 100, max_magic = 100, max_morale = 100;
     float hero_magic = 0, hero_morale = 0;
-    std::int64_t money = 0, earned = 0;
+    float money = 0, earned = 0;
     int rounds_begun = 0, animations = 0;
     DuelRoundEffects hero_effects, opponent_effects;
     bool hero_skipped = false, finished = false, won = false, finished_animated = false;
@@ -265,12 +265,12 @@ TEST_F(DuelRoundTest, TheCheatWinsAtOnceAndTheClosedResultPaysThePrize)
     EXPECT_FALSE(host.state.in_progress);
     EXPECT_EQ(host.regular, 1) << "past the last regular, cycle_to";
 
-    host.money = 40;
+    host.money = 100.25f;
     host.hero_morale = 3;
     host.special = 0;
     pay_duel_prize(host);
-    EXPECT_EQ(host.money, 191) << "150.5 rounds to 151";
-    EXPECT_EQ(host.earned, 151);
+    EXPECT_EQ(host.money, 250.75f) << "the prize of 150.5 paid whole, the money not cut to a whole number";
+    EXPECT_EQ(host.earned, 150.5f);
     EXPECT_EQ(host.hero_morale, 100.0f);
     EXPECT_EQ(host.special, -1);
 }

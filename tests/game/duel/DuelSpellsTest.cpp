@@ -136,6 +136,8 @@ TEST_F(DuelSpellsTest, DurationsLengthenByCharmOnceAndCountDown)
         {"0 acts in its one round", "0", 50, 100, {0}},
         {"1 at charm 99", "1", 99, 100, {1}},
         {"a maximum of 0", "2", 50, 0, {2, 1}},
+        {"10 at charm 70 in float: 17", "10", 70, 100, {17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+        {"a charm far below 0 leaves none", "3", -500, 100, {0}},
     };
     for (const Case& c : cases) {
         DuelParticipant owner = caster(0, 100, c.charm, c.max_charm);
@@ -277,6 +279,16 @@ TEST_F(DuelSpellsTest, EachKindSavesItsBodyByteForByte)
         vanto::io::OMemoryStream again(false);
         read->write(again);
         EXPECT_EQ(again.take(), c.body) << c.kind;
+
+        // The three version words are not tested: a later build's block
+        // reads the same fields.
+        auto later = create_duel_spell("none", c.kind, "x");
+        vanto::io::IMemoryStream newer(Bytes().u32(3).u32(2).u32(1).data + bytes.substr(12), false);
+        later->read(newer);
+        EXPECT_TRUE(newer.good()) << c.kind;
+        vanto::io::OMemoryStream rewritten(false);
+        later->write(rewritten);
+        EXPECT_EQ(rewritten.take(), c.body) << c.kind;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "game/town/InterfaceControl.h"
 #include "game_framework/render/Animation3DRenderable.h"
 #include "game_framework/screens/MessageBoxControl.h"
+#include "game_framework/screens/SpotsPanel.h"
 
 #include "framework/display/MemoryImage.h"
 
@@ -139,6 +140,15 @@ TEST_F(GlobalSpell, BookSlidesDownFromAboveAndBackUpOnAPick)
     EXPECT_EQ(screen->hint()->x, 100 + (300 - 50) / 2) << "centred in the spell window";
     EXPECT_EQ(screen->hint()->y, 100 + (200 - 30) / 2);
     EXPECT_TRUE(screen->mover().is_hiding(UseSpellScreenControl::book_name));
+}
+
+TEST_F(GlobalSpell, TheTitleTakesTheCommonTitleStyle)
+{
+    auto screen = make();
+    ASSERT_EQ(screen->title().spots().size(), 1u);
+    const auto* title = dynamic_cast<const vanto::quobel_game::gui::SpotsPanelTextSpot*>(screen->title().spots().front().get());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->style(), "root/common/text_styles/title");
 }
 
 TEST_F(GlobalSpell, CostWithAndWithoutTheHint)

@@ -3,7 +3,10 @@
 
 #include "framework/display/MemoryImage.h"
 #include "quobel/QuobelPropertyManager.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
 #include "vanto/properties/PropertyManager.h"
+#include "vanto/properties/PropertyTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,53 @@ TEST(SpellRecognition, WayPointsBecomeAStrokeClosedOnlyWhenTheLastLinksToTheFirs
 
     EXPECT_EQ(points_min_corner(way({{5, 30}, {-2, 40}, {7, 9}}, false)), (Point2<int>{-2, 9}));
     EXPECT_EQ(points_min_corner({}), (Point2<int>{0, 0}));
+}
+
+TEST(SpellRecognition, DesignPointsAreReadAsTheWayPointHolderReadsThem)
+{
+    vanto::properties::PropertyManager level;
+    const std::string at = "root/scenes/main/spells/duel/box/points";
+    const auto set = [&](const std::string& node, const std::string& key, const std::string& value) {
+        vanto::properties::Properties* n = level.find(node);
+        if (n == nullptr)
+            n = level.create_node(node);
+        if (vanto::properties::Property* p = n->find(key))
+            p->set_value(value);
+        else
+            property_test::add(n, key, value);
+    };
+    const auto point = [&](int n, const char* position, const char* links) {
+        const std::string node = at + "/point_" + std::to_string(n);
+        set(node, "position", position);
+        set(node, "dimensions", "0; 0");
+        if (*links != '\0')
+            set(node, "linked_points", links);
+    };
+    // A square whose closing link is listed on its last point only.
+    set(at, "count", "4");
+    point(1, "0; 0", "point_2");
+    point(2, "90; 0", "point_3");
+    point(3, "90; 90", "point_4");
+    point(4, "0; 90", "point_1");
+    StrokePoints stroke;
+    make_position_list(spell_way_points(level, at), stroke);
+    EXPECT_EQ(stroke, (StrokePoints{{0, 0}, {90, 0}, {90, 90}, {0, 90}, {0, 0}})) << "closed";
+
+    // Ten points in byte-wise name order, each at its rectangle's centre;
+    // what lies past the count, or is named otherwise, is no point.
+    set(at, "count", "10");
+    for (int n = 5; n <= 11; ++n)
+        point(n, "200; 0", "");
+    set(at + "/point_1", "dimensions", "20; 10");
+    set(at + "/extra", "position", "1; 1");
+    const std::vector<SpellWayPoint> points = spell_way_points(level, at);
+    std::vector<std::string> names;
+    for (const SpellWayPoint& p : points)
+        names.push_back(p.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"point_1", "point_10", "point_2", "point_3", "point_4", "point_5",
+                                               "point_6", "point_7", "point_8", "point_9"}));
+    EXPECT_EQ(points.front().position, (Point2<int>{10, 5}));
+    EXPECT_EQ(points.front().links, (std::vector<std::string>{"point_2", "point_4"}));
 }
 
 TEST(SpellRecognition, RecognisesAShapeDrawnElsewhereAndLargerButNotAScribble)

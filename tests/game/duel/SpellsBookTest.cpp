@@ -198,6 +198,7 @@ TEST_F(SpellsBook, DesignModeMakesAMissingMaskFromTheWayPointsAndSavesIt)
     catalogue->listed = {"fire_ball", "lonely"};
     const std::string points = "root/scenes/main/spells/duel/fire_ball/points";
     auto* level = managers.find("main");
+    property_test::add(level->create_node(points), "count", "3");
     const char* nodes[][3] = {{"point_1", "0; 0", "point_2"},
                               {"point_2", "60; 100", "point_1; point_3"},
                               {"point_3", "120; 0", "point_2"}};
@@ -207,6 +208,7 @@ TEST_F(SpellsBook, DesignModeMakesAMissingMaskFromTheWayPointsAndSavesIt)
         property_test::add(node, "linked_points", n[2]);
     }
     // One point only: no drawing, so no mask and no file.
+    property_test::add(level->create_node("root/scenes/main/spells/duel/lonely/points"), "count", "1");
     property_test::add(level->create_node("root/scenes/main/spells/duel/lonely/points/point_1"), "position", "5; 5");
 
     const auto outside = make();

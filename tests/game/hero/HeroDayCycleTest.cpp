@@ -22,6 +22,7 @@
 #include "game_framework/logic/Actions.h"
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/screens/MessageBoxControl.h"
+#include "vanto/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,47 @@ TEST_F(DayCycle, AHomeWithoutBuildingStillAdvancesTheDayOnce)
     EXPECT_EQ(hero->night_report, report);
 }
 
+TEST_F(DayCycle, AnEarlySleepsLeftoverTimeOutlivesASaveBeforeTheNight)
+{
+    // The sleep button leaves the day's time over and closes the home; the
+    // day ends once the home's screen is gone.  A save in between must keep
+    // the leftover, which the night turns into rest.
+    scene->set_visited_building("dom");
+    hero->unspent_time_units = 45;
+    hero->params.time_units = 0;
+    hero->on_update(0.0f);
+    ASSERT_FALSE(hero->night_report) << "no night while a building screen is open";
+    vanto::io::OMemoryStream out(false);
+    hero->write(out);
+    const std::string block = out.take();
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool rested;
+    };
+    // The block as it stands, and cut to the fields of version 6 (without
+    // the leftover time and the newspaper prompt's flag).
+    std::string older = block.substr(0, block.size() - 5);
+    older.replace(0, 4, std::string("\6\0\0\0", 4));
+    const Case cases[] = {{"version 7", block, true}, {"version 6", older, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto loaded = std::make_shared<HeroSceneObject>();
+        vanto::io::IMemoryStream in(c.bytes, false, 0);
+        loaded->read(in);
+        ASSERT_TRUE(in.good());
+        scene->remove_object(hero.get());
+        hero = loaded;
+        scene->add_object(hero);
+        scene->set_visited_building("");
+        hero->on_update(0.0f);
+        ASSERT_TRUE(hero->night_report);
+        EXPECT_EQ(hero->night_values.rest_morale > 0.0f, c.rested);
+        scene->set_visited_building("dom");
+    }
+}
+
 TEST_F(DayCycle, TheSpeedBonusIsCappedAndEndsWithTheDay)
 {
     hero->walker.set_speed(150);
@@ -271,12 +313,18 @@ TEST_F(DayCycle, APaidMorningBringsTheNewspaperUntilItIsPutDown)
 {
     discounts->discounts_enabled = true;
     discounts->subscribed_until = 5;
+    set_common("root/gui/game_screens/news_paper/news_screen", "position", "300; 40");
+    set_common("root/gui/game_screens/news_paper/news_screen", "dimensions", "400; 300");
     end_day();
     close_report(*hero->night_report);
     hero->on_update(0.0f);
     ASSERT_TRUE(hero->news_screen);
     EXPECT_FALSE(hero->night_report);
     EXPECT_EQ(count_of("waked_up"), 0);
+    EXPECT_EQ(hero->news_screen->position(), (vanto::math::Point2<int>{300, -300})) << "above its layout place";
+    for (int i = 0; i < 100; ++i)
+        hero->on_update(0.1f);
+    EXPECT_EQ(hero->news_screen->position(), (vanto::math::Point2<int>{300, 40})) << "slid down to it";
     hero->news_screen->close();
     for (int i = 0; i < 200 && hero->news_screen; ++i)
         hero->on_update(0.1f);

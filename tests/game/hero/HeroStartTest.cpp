@@ -10,8 +10,10 @@
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/TaskClasses.h"
 #include "game/tasks/TasksSceneObject.h"
+#include "game/ways/SubjectWays.h"
 
 #include "quobel/PropertyManagers.h"
+#include "quobel/QuobelTestSupport.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/PropertyManager.h"
@@ -175,3 +177,38 @@ TEST_F(HeroStart, ANewGameBeginsTheLevelsStartTaskSet)
     hero->on_update(0.0f);
     EXPECT_TRUE(tasks->current_task_set().empty());
 }
+
+TEST_F(HeroStart, NamesTheLevelDoesNotKnowAreLoggedOnceEach)
+{
+    ASSERT_TRUE(task_classes_linked());
+    set(params, "start_task_set", "set_1");
+    set("root/scenes/level/tasks/set_1/tasks", "tasks", "get_job; fly_to_the_moon");
+    set("root/scenes/level/tasks/set_1/on_complete/activate_task_set", "name", "nowhere_set");
+    const auto count = [](const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    // The level's roads hold one way point, point_1; the hero starts at none.
+    const std::string points = "root/scenes/level/subject_points";
+    set(points, "count", "1");
+    set(points + "/point_1", "position", "10; 20");
+    set(params, "hero_point", "nowhere");
+    quobel_test::LogCapture log;
+    auto scene = std::make_shared<Scene>("level");
+    auto hero = std::make_shared<HeroSceneObject>();
+    auto tasks = std::make_shared<TasksSceneObject>();
+    scene->add_object(tasks);
+    scene->add_object(hero);
+    hero->walker.set_points(std::make_shared<SubjectPointsHolder>(points, "level"));
+    ASSERT_FALSE(hero->walker.lacks_point("point_1"));
+    hero->initialise("level", false);
+    EXPECT_EQ(count(log.text(), "\"nowhere\""), 1u) << log.text();
+    ASSERT_EQ(tasks->tasks().size(), 1u); // the known task only
+    EXPECT_EQ(count(log.text(), "\"fly_to_the_moon\""), 1u) << log.text();
+    EXPECT_EQ(count(log.text(), "no task set"), 0u) << log.text();
+    tasks->activate_task_set("nowhere_set");
+    EXPECT_EQ(count(log.text(), "no task set \"nowhere_set\""), 1u) << log.text();
+}
+

@@ -324,8 +324,8 @@ TEST_F(Hud, PreviewsOfUnknownNamesAndClearsWithoutASetChangeNothing)
         control.set_stat_spend_preview(name, 5);
         control.clear_stat_spend_preview(name);
         control.clear_stat_preview(name);
-        EXPECT_EQ(control.spend_effect_position(name), Point2<int>(0, 0)) << name;
-        EXPECT_EQ(control.get_effect_position(name), Point2<int>(0, 0)) << name;
+        EXPECT_EQ(control.stat_bar_end_point(name), Point2<int>(0, 0)) << name;
+        EXPECT_EQ(control.stat_icon_point(name), Point2<int>(0, 0)) << name;
     }
     for (const std::string& stat : InterfaceControl::stat_names()) {
         EXPECT_FALSE(control.stat_bar(stat)->preview_on) << stat;
@@ -348,8 +348,8 @@ TEST_F(Hud, EffectPointsAreTheBarsEndAndIconOnTheScreen)
     StatValueControl& time = *control.stat_bar("time_units");
     time.set_position({30, 40});
     draw(time);
-    EXPECT_EQ(control.spend_effect_position("time_units"), Point2<int>(30 + 100, 40 + 20));
-    EXPECT_EQ(control.get_effect_position("time_units"), Point2<int>(30 + 600, 40 + 10));
+    EXPECT_EQ(control.stat_bar_end_point("time_units"), Point2<int>(30 + 100, 40 + 20));
+    EXPECT_EQ(control.stat_icon_point("time_units"), Point2<int>(30 + 600, 40 + 10));
 }
 
 // ---- the buttons ----------------------------------------------------------------

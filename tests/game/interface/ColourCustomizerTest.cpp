@@ -107,6 +107,8 @@ TEST_F(Customizer, TheHueStripRunsSixRunsOfFortyThreeColumnsCutAtItsWidth)
         {0, rgb(255, 0, 0)},    {21, rgb(255, 128, 0)}, {42, rgb(255, 255, 0)}, {43, rgb(255, 255, 0)},
         {86, rgb(0, 255, 0)},   {129, rgb(0, 255, 255)}, {172, rgb(0, 0, 255)}, {215, rgb(255, 0, 255)},
         {254, rgb(255, 0, 18)}, // three columns short of red
+        // 35 / 42 in float times 255.0 in double, plus 0.5: 212.99999..., so 212.
+        {35, rgb(255, 212, 0)}, {78, rgb(43, 255, 0)},
     };
     for (const auto& column : columns) {
         EXPECT_EQ(pixel(*strip, column.x, 0), column.color) << "column " << column.x;

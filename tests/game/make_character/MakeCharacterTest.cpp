@@ -14,7 +14,12 @@
 #include "game/subject/FakeSubjectData.h"
 #include "game/subject/SubjectImage.h"
 #include "game_framework/gui/SpotTestSupport.h"
+#include "game_framework/resources/GameResources.h"
 #include "game_framework/screens/MessageBoxControl.h"
+#include "game_framework/screens/SpotsPanel.h"
+#include "game_framework/resources/FakeResourceLoaders.h"
+#include "platform/ScratchFolder.h"
+#include "platform/files/Folders.h"
 #include "quobel/gui/CheckSlide.h"
 #include "quobel/gui/EditBox.h"
 #include "quobel/gui/Events.h"
@@ -41,6 +46,21 @@ public:
     {
         return preset >= 2 ? PartColors{} : FakeSubjectData::default_colors(part, variant, preset);
     }
+};
+
+// Subject data whose variants lack the first and third colour slots, and
+// that keeps the slot every "Set as default" writes.
+class OddSlotData : public subject_test::FakeSubjectData {
+public:
+    PartColors default_colors(const std::string& part, std::uint32_t variant, std::uint32_t preset) const override
+    {
+        return preset == 1 || preset == 3 ? FakeSubjectData::default_colors(part, variant, preset) : PartColors{};
+    }
+    void set_default_colors(const std::string&, std::uint32_t, std::uint32_t preset, const PartColors&) override
+    {
+        written.push_back(preset);
+    }
+    std::vector<std::uint32_t> written;
 };
 
 struct MakeCharacter : spot_test::SpotFixture {
@@ -180,6 +200,37 @@ TEST_F(MakeCharacter, ThePromptComesWhenTheModeAndTheTutorialHistoryDisagree)
         EXPECT_EQ(w.tutorial_enabled(), c.tutorial);
         EXPECT_EQ(w.player_name(), u"Ann");
     }
+}
+
+TEST_F(MakeCharacter, TheTutorialPromptTakesItsPictureFromTheGameResources)
+{
+    platform_test::ScratchFolder scratch;
+    const std::string before = platform::CurrentDirectory();
+    ASSERT_TRUE(platform::SetCurrentDirectory(scratch.path()));
+    ASSERT_TRUE(platform_test::WriteFileBytes(scratch / "data/gui/message_box/panel.png", ""));
+    auto resources = std::make_shared<vanto::quobel_game::GameResources>(
+        "data", "data_en", "fonts", "gui", "sounds", std::make_shared<resources_test::FakeLoaders>());
+    resources->load();
+    resources->load_all();
+    const std::string box = "root/gui/message_box/confirm_hardcore_no_tutorial/back_panel";
+    set_layout(box, "spots", "image");
+    set_layout(box + "/image", "image", "message_box/panel");
+    {
+        Wizard w(resources, u"Ann", "", false);
+        w.next();
+        run(w, 1.0f);
+        w.difficulty_panel()->choose_mode(1);
+        run(w, 1.0f);
+        ASSERT_NE(w.confirm_box(), nullptr);
+        const vanto::quobel_game::gui::SpotsPanelImageSpot* panel = nullptr;
+        for (const auto& spot : w.confirm_box()->panel().spots())
+            if (const auto* image = dynamic_cast<const vanto::quobel_game::gui::SpotsPanelImageSpot*>(spot.get()))
+                panel = image;
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(resources->get_image("message_box/panel"), nullptr);
+        EXPECT_EQ(panel->image(), resources->get_image("message_box/panel"));
+    }
+    platform::SetCurrentDirectory(before);
 }
 
 TEST_F(MakeCharacter, TheBackdropFadesInOverASecondAndOutWithinAFifth)
@@ -430,6 +481,23 @@ TEST_F(MakeCharacter, OnlyTheColourSlotsThereAreAreOffered)
     wizard->colorize_complete();
     run(*wizard, 1.0f);
     EXPECT_EQ(wizard->state(), State::choosing);
+}
+
+TEST_F(MakeCharacter, SetAsDefaultWritesTheSlotTheOfferedListStandsFor)
+{
+    auto data = std::make_shared<OddSlotData>();
+    subjects.provider->data = data;
+    subjects.provider->data->add_part("head", {1});
+    subjects.provider->data->add_part("body", {2});
+    auto wizard = make(u"", "boy_set");
+    wizard->colorize();
+    ASSERT_EQ(wizard->customizer().color_sets().size(), 2u);
+    for (const auto& [offered, slot] : {std::pair{0u, 1u}, std::pair{1u, 3u}}) {
+        wizard->customizer().select_set(offered);
+        wizard->set_color_default();
+        ASSERT_FALSE(data->written.empty());
+        EXPECT_EQ(data->written.back(), slot) << "offered list " << offered;
+    }
 }
 
 TEST_F(MakeCharacter, AnEventNoControlHandledEndsAtTheWizard)

@@ -832,7 +832,7 @@ TEST_F(InGame, TheTaskWinnersMovedRecordSlidesInTheHallOfFameUntilItsBackButton)
     ASSERT_NE(game, nullptr);
     Scene* scene = game->current_scene ? game->current_scene.get() : game->pending_scene.get();
     ASSERT_NE(scene, nullptr);
-    hero_of_attached_game()->high_score_place = 4;
+    hero_of_attached_game()->last_high_score_place = 4;
     PlacedWinner winner(scene, 2);
     winner.open_high_scores();
     auto* hall = dynamic_cast<HighScoresScreenControl*>(winner.high_score_table().control.get());

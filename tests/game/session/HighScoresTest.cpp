@@ -267,4 +267,40 @@ TEST_F(HighScoresTest, PortraitsFollowTheirRows)
     EXPECT_FALSE(table.changed());
 }
 
+TEST_F(HighScoresTest, TheTableAndItsPortraitsAreNeverWrittenThroughALink)
+{
+    platform_test::ScratchFolder outside_folder;
+    const std::string outside = outside_folder / "outside.txt";
+    ASSERT_TRUE(platform_test::WriteFileBytes(outside, "not a table"));
+    namespace fs = std::filesystem;
+    fs::create_directories(fs::path(highscores_folder()));
+    // Links at the temporary names and at the portraits' own names.
+    for (const std::string& name : {highscores_file_path() + ".tmp", head_picture_path(0), head_picture_path(0) + ".tmp",
+                                    head_picture_path(1), head_picture_path(1) + ".tmp"})
+        fs::create_symlink(fs::path(outside), fs::path(name));
+    {
+        HighScoresTable table;
+        load_bytes(table, Bytes().header().i32(2).record(u"Ann", 10, 500, 0).record(u"Bo", 12, 400, 0).data);
+        table.records[0].portrait = picture(0xFF102030);
+        table.records[1].portrait = picture(0xFF405060);
+        ASSERT_EQ(table.insert(row(u"Cy", 1, 600)), 0);
+        ASSERT_TRUE(table.save());
+    }
+    EXPECT_EQ(read_file(outside), "not a table");
+    for (const std::string& name : {highscores_file_path(), head_picture_path(1)}) {
+        EXPECT_FALSE(fs::is_symlink(fs::path(name))) << name;
+        EXPECT_TRUE(fs::is_regular_file(fs::path(name))) << name;
+    }
+    // Cy has no portrait: the link of its place goes, nothing is written.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(head_picture_path(0)))));
+    for (const std::string& name : {highscores_file_path(), head_picture_path(1)})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(name + ".tmp")))) << name;
+    HighScoresTable table;
+    table.load(nullptr);
+    ASSERT_EQ(table.records.size(), 2u);
+    EXPECT_EQ(table.records[0].name, u"Cy");
+    ASSERT_TRUE(table.records[1].portrait);
+    EXPECT_EQ(table.records[1].portrait->GetWidth(), 3);
+}
+
 } // namespace

@@ -124,6 +124,19 @@ TEST_F(ClothingShop, NamesWithoutAUsableSetAreNotTriedOn)
         EXPECT_TRUE(selection().empty());
         EXPECT_FALSE(shop->buy_button().visible());
     }
+
+    // Such a name takes off what its sub-group had on.
+    for (const char* name : {"shirt_0", "shirt_9"}) {
+        SCOPED_TRACE(name);
+        shop->try_on("shirt_2");
+        update();
+        ASSERT_EQ(selection(), (std::vector<std::string>{"shirt_2"}));
+        shop->try_on(name);
+        update();
+        EXPECT_EQ(hero->image->choices(), before);
+        EXPECT_TRUE(selection().empty());
+        EXPECT_FALSE(shop->buy_button().visible());
+    }
 }
 
 TEST_F(ClothingShop, TheFirstTryOnSlidesEverythingInAndLaterOnesMoveNothing)

@@ -64,7 +64,7 @@ struct FurnitureShop : ShopFixture {
         data.add_part("alchim", {1, 1});
         data.add_part("bare", {0});
         ASSERT_TRUE(home->home_image.create("home", "home", "home", nullptr));
-        ASSERT_TRUE(home->kitchen_image.create("home", "kitchen", "home", nullptr));
+        ASSERT_TRUE(home->kitchen_image.create("kitchen", "home", "home", nullptr));
         level("furnitures", "groups", building);
         level("furnitures", "morale_bonus", std::to_string(bonus));
         level("furnitures/" + building, "furnitures", list);
@@ -302,7 +302,7 @@ TEST_F(FurnitureShop, ASofaBoughtOverAnotherTakesItOutOfTheOwnedOnesWithOrWithou
         EXPECT_TRUE(owns(row.bought));
         EXPECT_EQ(owns(row.owned), row.owned_stays);
         EXPECT_FALSE(room().preview());
-        EXPECT_TRUE(room().changed_parts().empty());
+        EXPECT_TRUE(room().saved_parts().empty());
     }
 }
 

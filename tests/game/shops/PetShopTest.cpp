@@ -179,6 +179,20 @@ TEST_F(PetShop, MoneyIsCheckedBeforeOwnershipAndEqualMoneyPays)
     EXPECT_TRUE(shop->sub_groups_panel().drawer->visible());
 }
 
+TEST_F(PetShop, ANegativePriceRaisesTheMoneyAndTheEarnedTotal)
+{
+    pet("ptic_2", "birds", -12.0f);
+    open();
+    hero->set_money(100.0f);
+    const float earned = hero->money_earned();
+    shop->on_pet_button("ptic_2");
+    shop->buy();
+    EXPECT_TRUE(owns("ptic_2"));
+    EXPECT_FLOAT_EQ(hero->money(), 112.0f);
+    EXPECT_FLOAT_EQ(hero->money_earned(), earned + 12.0f);
+    EXPECT_EQ(actions.front(), "money_spent zooshop -12");
+}
+
 TEST_F(PetShop, TheReplacedPetLeavesTheOwnedOnesWithOrWithoutTheUnderscore)
 {
     const struct {

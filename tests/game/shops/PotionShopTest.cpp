@@ -44,14 +44,14 @@ struct PotionShop : ShopFixture {
 
     // "alchim" sells "tonic" (10, no furniture) and "elixir" (20, needing
     // the "lab" furnitures "flask", "burner" and "still").
-    void open(float money = 1000.0f)
+    void open(float money = 1000.0f, const char* tonic_price = "10", const char* elixir_price = "20")
     {
         level("super_market", "groups", "alchim");
         level("super_market/alchim", "items", "tonic; elixir");
-        level("super_market/alchim/tonic", "price", "10");
+        level("super_market/alchim/tonic", "price", tonic_price);
         level("super_market/alchim/tonic", "morale", "2.5");
         level("super_market/alchim/tonic", "magic_units", "-0.5");
-        level("super_market/alchim/elixir", "price", "20");
+        level("super_market/alchim/elixir", "price", elixir_price);
         level("super_market/alchim/elixir", "requiered_furniture_group", "lab");
         level("super_market/alchim/elixir", "furnitures", "burner; flask; still");
         level("furnitures", "groups", "lab");
@@ -123,16 +123,31 @@ TEST_F(PotionShop, MoneyIsCheckedBeforeTheFurniture)
     EXPECT_EQ(host.line(), u"");
 }
 
-TEST_F(PotionShop, ThePriceShownIsThePricePaidAfterTheOfferChanges)
+TEST_F(PotionShop, APurchasePaysThePriceOfItsMomentWhileTheButtonKeepsItsOwn)
 {
     open();
-    const float shown = panel("tonic").shown_price(7);
-    EXPECT_FLOAT_EQ(shown, 70.0f);
+    EXPECT_EQ(panel("tonic").shown_price(7), 70);
     offer("alchim", 0.5f);
     scene->set_day(3);
     panel("tonic").buy(7);
-    EXPECT_EQ(actions.front(), "money_spent alchim 70");
-    EXPECT_FLOAT_EQ(hero->money(), 930.0f);
+    EXPECT_EQ(actions.front(), "money_spent alchim 35");
+    EXPECT_FLOAT_EQ(hero->money(), 965.0f);
+    EXPECT_EQ(panel("tonic").shown_price(7), 70) << "not refreshed";
+}
+
+TEST_F(PotionShop, AButtonShowsNoPriceBelowZeroAndANegativePriceRaisesTheMoney)
+{
+    open(100.0f, "3", "-2");
+    EXPECT_EQ(panel("tonic").shown_price(7), 21);
+    EXPECT_EQ(panel("elixir").shown_price(1), 0) << "below 0 shows 0";
+    EXPECT_EQ(panel("elixir").shown_price(7), 0);
+    for (const char* f : {"burner", "flask", "still"})
+        furnitures->own("lab", f);
+    const float earned = hero->money_earned();
+    panel("elixir").buy(7);
+    EXPECT_FLOAT_EQ(hero->money(), 114.0f) << "the price itself, not the shown one";
+    EXPECT_FLOAT_EQ(hero->money_earned(), earned + 14.0f);
+    EXPECT_EQ(held("elixir"), 7u);
 }
 
 TEST_F(PotionShop, TheTooltipWaitsASecondAfterAClickAndGoesWhenThePointerLeaves)

@@ -112,7 +112,7 @@ TEST_F(SubjectImageTest, PreviewWritesAndRestoresTheLookFromBeforeIt)
     image.set_preview(true);
     image.set_part_set("shirt", 1);
     image.set_part_set("shirt", 2);
-    EXPECT_EQ(image.changed_parts(), std::vector<std::string>{"shirt"});
+    EXPECT_EQ(image.saved_parts(), std::vector<std::string>{"shirt"});
     EXPECT_EQ(image.saved_part_set("shirt"), 0);
 
     vanto::io::OMemoryStream out(false);
@@ -125,9 +125,9 @@ TEST_F(SubjectImageTest, PreviewWritesAndRestoresTheLookFromBeforeIt)
     EXPECT_EQ(version, 0u);
     EXPECT_EQ(written, before);
 
-    image.restore_parts();
+    image.apply_parts();
     EXPECT_FALSE(image.preview());
-    EXPECT_TRUE(image.changed_parts().empty());
+    EXPECT_TRUE(image.saved_parts().empty());
     EXPECT_EQ(image.choices(), before);
 }
 

@@ -36,6 +36,8 @@
 #include "vanto/io/MemoryStream.h"
 #include "vanto/io/SharedRefs.h"
 
+#include "vanto/properties/PropertyValueSelecter.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -615,6 +617,23 @@ TEST_F(Spending, TwoPaymentsAtOneBuildingClearItAndTheIconFollows)
     t->deactivate();
     EXPECT_TRUE(icon->is_dead());
     EXPECT_FALSE(t->icon());
+}
+
+TEST_F(Spending, TheBuildingPickerIsOfferedAtEveryActivation)
+{
+    auto t = start("taverna");
+    ASSERT_TRUE(t->holder());
+    const std::string node = t->holder()->name();
+    vanto::properties::make_property_value_selecters();
+    t->deactivate();
+    t->activate();
+    EXPECT_NE(vanto::properties::property_value_selecters()->find(node, "buildings"), nullptr)
+        << "the keys were read before the registry was made";
+    vanto::properties::make_property_value_selecters();
+    t->deactivate();
+    t->activate();
+    EXPECT_NE(vanto::properties::property_value_selecters()->find(node, "buildings"), nullptr);
+    vanto::properties::clear_property_value_selecters();
 }
 
 TEST_F(Spending, ANewAmountResetsEveryBuildingAndAnEmptyListCompletesAtTheFirstPayment)

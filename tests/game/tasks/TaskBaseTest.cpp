@@ -122,12 +122,34 @@ TEST(TaskBlock, SharedBlockIsThreeZeroVersionsTwoStringsAndAByte)
     EXPECT_EQ(back.task_id, "eat_food_1");
     EXPECT_TRUE(back.complete);
 
-    // A kind version the game does not know leaves the task as it was.
+    // Neither version word is tested: a later build's block reads the same.
     EatFoodTaskSceneObject newer;
-    vanto::io::IMemoryStream future(u32_bytes(1) + expected.substr(4), false, 0);
+    vanto::io::IMemoryStream future(u32_bytes(5) + u32_bytes(2) + expected.substr(8), false, 0);
     newer.read(future);
-    EXPECT_FALSE(future.good());
-    EXPECT_TRUE(newer.task_id.empty());
+    EXPECT_TRUE(future.good());
+    EXPECT_EQ(newer.task_id, "eat_food_1");
+    EXPECT_TRUE(newer.complete);
+}
+
+TEST(TaskBlock, KindsWithTheirOwnBlocksReadAKindVersionOfALaterBuild)
+{
+    for (const char* id : {"apply_spell", "duel_win", "watch_performance", "relax", "spend_money", "remove_clouds",
+                           "heal_river", "map_character"}) {
+        SCOPED_TRACE(id);
+        const std::shared_ptr<BaseTaskSceneObject> task = create_task("set_1", id);
+        ASSERT_NE(task, nullptr);
+        task->complete = true;
+        vanto::io::OMemoryStream out(false);
+        task->write(out);
+        const std::string bytes = out.take();
+        const std::shared_ptr<BaseTaskSceneObject> back = create_task("set_1", id);
+        vanto::io::IMemoryStream in(u32_bytes(9) + bytes.substr(4), false, 0);
+        back->read(in);
+        EXPECT_TRUE(in.good());
+        EXPECT_EQ(in.bytes_left(), 0);
+        EXPECT_EQ(back->task_id, id);
+        EXPECT_TRUE(back->complete);
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "game/app/GameEvents.h"
 #include "game/app/Options.h"
 #include "game/catalogues/OpponentsSceneObject.h"
+#include "game/duel/DuelOpponentsSceneObject.h"
+#include "game/duel/DuelScreen.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
@@ -54,6 +56,15 @@ public:
 
 protected:
     bool winner_screen_done() const override { return winner_closed; }
+};
+
+// A duel whose screen needs no duel window.
+class PlainDuels : public DuelOpponentsSceneObject {
+protected:
+    std::shared_ptr<DuelScreenControl2> make_duel_screen(Scene& scene) override
+    {
+        return std::make_shared<DuelScreenControl2>(scene, DuelScreenParts{});
+    }
 };
 
 struct TaskSet : way_points_fixture::Level {
@@ -163,6 +174,34 @@ TEST_F(TaskSet, ActivationReadsTheSetsTasksAndDayLimits)
     tasks->activate_task_set("");
     EXPECT_TRUE(tasks->tasks().empty());
     EXPECT_EQ(tasks->task_set_history().size(), 2u);
+}
+
+TEST_F(TaskSet, TheSetWaitsForAnOpenDuelScreen)
+{
+    map.add(vanto::quobel::common_property_manager_id, "");
+    map.add(vanto::quobel::lang_property_manager_id, "");
+    set("root/scenes/main/duel_opponents", "opponents", "mira");
+    set("root/scenes/main/duel_opponents/casual/regular/mira", "win_prize", "10");
+    auto duels = std::make_shared<PlainDuels>();
+    scene->add_object(duels);
+    start();
+    game->running = true;
+    tasks->activate_task_set("set_1");
+    tasks->on_update(0.0f);
+    duels->on_update(0.0f);
+    duels->start_duel();
+    ASSERT_TRUE(duels->duel_screen());
+
+    complete_all();
+    tasks->winner_closed = false;
+    tasks->on_update(0.0f);
+    EXPECT_FALSE(tasks->winner_screen_shown()) << "a duel is being fought";
+    EXPECT_FALSE(tasks->rewarded());
+    EXPECT_EQ(count("save_game"), 0);
+
+    scene->remove_object(duels.get());
+    tasks->on_update(0.0f);
+    EXPECT_TRUE(tasks->winner_screen_shown());
 }
 
 TEST_F(TaskSet, HardcoreLimitsHaveTheirOwnKeys)

@@ -3,11 +3,15 @@
 // told first with "ok", then "yes" pays it and raises the completion.
 
 #include "game/app/GameEvents.h"
+#include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
+#include "game/scene/SceneResources.h"
 #include "game/session/Game.h"
 #include "game/subject/ByteFixtures.h"
 #include "game/support/OlderBlocks.h"
+#include "game/town/InterfaceControl.h"
 #include "game/town/MapCharacterSceneObject.h"
 #include "game/ways/WayPointsFixture.h"
 #include "game_framework/logic/ActionDispatcher.h"
@@ -157,6 +161,45 @@ TEST_F(Beggar, AShownCharacterOccupiesItsWayPoint)
     beggar->set_visible(false);
     EXPECT_EQ(scene->blocked_points().count("point_2"), 0u);
     EXPECT_FALSE(beggar->visible());
+}
+
+TEST_F(Beggar, AClickedWalkShowsTheTimeAndMoraleItSpends)
+{
+    // The hero stands at point_5, a walk of 100 from point_4 beside him.
+    point(5, 150, 100, "point_4");
+    count("5");
+    map.add(vanto::quobel::lang_property_manager_id, "");
+    auto resources = std::make_shared<SceneResourcesObject>();
+    auto hud = std::make_shared<InterfaceSceneObject>();
+    scene->add_object(resources);
+    scene->add_object(hud);
+    hud->on_update(0.0f);
+    ASSERT_NE(hud->control(), nullptr);
+    hero->walker.set_target("point_5", true);
+    hero->params.time_units = 50.0f;
+    hero->params.morale = 10.0f;
+    hud->set_stat_preview(time_units_stat, 3.0f);
+    hud->set_stat_preview(morale_stat, 4.0f);
+    beggar->set_money_goal(30);
+
+    send_hero("beggar", false);
+    EXPECT_EQ(beggar->destination, "point_4");
+    const float cost = 100.0f / hero->walker.speed() * hero->time_units_k;
+    EXPECT_EQ(hud->control()->stat_spend_previews(),
+              (std::map<std::string, float>{
+                  {morale_stat, std::min(10.0f + hero->vehicle_fun(cost), hero->max_morale())},
+                  {time_units_stat, 50.0f - cost}}));
+    EXPECT_TRUE(hud->control()->stat_previews().empty()) << "the earlier previews are cleared";
+}
+
+TEST_F(Beggar, ACourseGoalPutsTheCourseOnOffer)
+{
+    auto courses = std::make_shared<SkillCoursesSceneObject>();
+    scene->add_object(courses);
+    ASSERT_FALSE(courses->is_enabled("school", "reading"));
+    beggar->set_skill_course_goal("school", "reading");
+    EXPECT_TRUE(courses->is_enabled("school", "reading"));
+    EXPECT_EQ(beggar->course_name, "reading");
 }
 
 TEST_F(Beggar, TheGoalKindsAreTakenInOrder)

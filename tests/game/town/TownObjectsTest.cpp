@@ -443,7 +443,7 @@ TEST(InterfaceControl, MenuButtonAsksForTheGameMenu)
     EXPECT_EQ(asked, 0);
     control.menu_and_buttons().button("/menu")->click_callback()();
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(control.spend_effect_position("gold"), Point2<int>(0, 0));
+    EXPECT_EQ(control.stat_bar_end_point("gold"), Point2<int>(0, 0));
 
     control.money().add_pending(5.0f, 1.0f);
     control.update(0.6f);

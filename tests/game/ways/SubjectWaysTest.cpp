@@ -162,6 +162,22 @@ TEST_F(Level, CentresComeFromPositionAndTheDimensionsOfThatMoment)
     EXPECT_EQ(text(at, "position"), "-25; -7");
 }
 
+TEST_F(Level, PointsHandedOutBeforeARebuildNoLongerFollowTheNode)
+{
+    count("2");
+    point(1, 10, 10);
+    point(2, 50, 10);
+    const auto h = holder();
+    const SubjectPointPtr before = h->point("point_1");
+    count("3");
+    const SubjectPointPtr after = h->point("point_1");
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before) << "a rebuild makes new points";
+    set(kNode + "/point_1", "position", "30; 40");
+    EXPECT_EQ(after->position, Point2<int>(30, 40));
+    EXPECT_EQ(before->position, Point2<int>(10, 10)) << "the old point keeps its last place";
+}
+
 TEST_F(Level, DesignEditsAddAPointAndLinkAndUnlinkInTheTexts)
 {
     count("3");
@@ -261,6 +277,22 @@ TEST_F(Level, AShorterRouteThroughALaterNeighbourIsFound)
     const auto h = holder();
     EXPECT_EQ(route(*h, "point_1", "point_4"), (std::vector<std::string>{"point_1", "point_4"}));
     EXPECT_EQ(route(*h, "point_1", "point_4", {}), reference_route(*h, "point_1", "point_4", {}));
+}
+
+TEST_F(Level, TwoLinkedPointsAtOneSpotLeaveTheRouteOpen)
+{
+    // point_2 is linked only to point_3 and stands on it; the step between
+    // them has length 0 both ways.
+    count("4");
+    point(1, 0, 0, "point_3");
+    point(2, 40, 0, "point_3");
+    point(3, 40, 0, "point_4");
+    point(4, 80, 0);
+    const auto h = holder();
+    EXPECT_EQ(route(*h, "point_1", "point_4"), (std::vector<std::string>{"point_1", "point_3", "point_4"}));
+    EXPECT_EQ(route(*h, "point_4", "point_1"), (std::vector<std::string>{"point_4", "point_3", "point_1"}));
+    EXPECT_EQ(route(*h, "point_1", "point_2"), (std::vector<std::string>{"point_1", "point_3", "point_2"}));
+    EXPECT_EQ(route(*h, "point_1", "point_4", {"point_2"}), (std::vector<std::string>{"point_1", "point_3", "point_4"}));
 }
 
 TEST_F(Level, SeededRandomGraphsGiveTheShortestChainAvoidingTheBlocked)

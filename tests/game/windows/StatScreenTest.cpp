@@ -89,7 +89,7 @@ TEST_F(StatScreen, TheSheetCountsFromOneAndPlacesAnUnrankedHeroAt21)
         {5, 1e20f, 0, 0, "6|1|2147483647|0|0:00:00"},
     };
     for (const auto& row : rows) {
-        hero->high_score_place = row.place;
+        hero->last_high_score_place = row.place;
         hero->params.money_earned = row.earned;
         game->score = row.score;
         scene->set_day(row.day);
@@ -116,6 +116,20 @@ TEST_F(StatScreen, SkillValuesRoundHalvesAwayFromZero)
     ASSERT_NE(screen.stats(), nullptr);
     EXPECT_EQ(values(*screen.stats(), "charm").substr(0, 2), "3/");
     EXPECT_EQ(values(*screen.stats(), "health").substr(0, 2), "2/");
+}
+
+TEST_F(StatScreen, TheSkillPanelMadeAnewAfterAChangeOfClothingIsTheFirstChildAgain)
+{
+    StatScreenControl screen(scene.get());
+    ASSERT_NE(screen.stats(), nullptr);
+    ASSERT_FALSE(screen.impl()->GetChildren().empty());
+    EXPECT_EQ(screen.impl()->GetChildren().front(), screen.stats()->impl());
+    const std::size_t children = screen.impl()->GetChildren().size();
+    const StatsControl* before = screen.stats().get();
+    screen.on_clothing_changed();
+    ASSERT_NE(screen.stats().get(), before);
+    EXPECT_EQ(screen.impl()->GetChildren().front(), screen.stats()->impl());
+    EXPECT_EQ(screen.impl()->GetChildren().size(), children);
 }
 
 TEST_F(StatScreen, TheSkillTooltipFollowsTheCursorAndChangesWithThePanel)

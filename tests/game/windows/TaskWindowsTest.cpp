@@ -243,7 +243,7 @@ private:
 TEST_F(TaskWindows, AClickSkipsTheIntroAndTheNextRunsTheHighScoreStep)
 {
     PlacedWinner winner(scene.get(), 3);
-    hero->high_score_place = 3;
+    hero->last_high_score_place = 3;
     winner.on_update(1.0f);
     click(winner, 1, 1);
     EXPECT_FLOAT_EQ(winner.animation().get_time(), 6.0f);
@@ -265,7 +265,7 @@ TEST_F(TaskWindows, WithoutClicksTheStepRunsAtEightSeconds)
     EXPECT_FALSE(winner.high_scores_opened());
     winner.on_update(0.11f);
     EXPECT_TRUE(winner.high_scores_opened());
-    EXPECT_EQ(hero->high_score_place, 4) << "a first place only records";
+    EXPECT_EQ(hero->last_high_score_place, 4) << "a first place only records";
     for (int i = 0; i < 50; ++i)
         winner.on_update(0.1f);
     EXPECT_FALSE(winner.closing()) << "it waits for a click";
@@ -288,17 +288,17 @@ TEST_F(TaskWindows, AMovedRecordSlidesTheTableInAndClosingWaitsForItsWayOut)
         bool table;
     } rows[] = {{-1, 2, false}, {2, 2, false}, {2, -1, false}, {4, 2, true}};
     for (const Row& row : rows) {
-        hero->high_score_place = row.before;
+        hero->last_high_score_place = row.before;
         PlacedWinner winner(scene.get(), row.now);
         winner.open_high_scores();
-        EXPECT_EQ(hero->high_score_place, row.now);
+        EXPECT_EQ(hero->last_high_score_place, row.now);
         EXPECT_EQ(winner.high_score_table().control != nullptr, row.table) << row.before << " to " << row.now;
     }
     EXPECT_EQ(from, 4);
     EXPECT_EQ(to, 2);
 
     table->set_position({100, 50});
-    hero->high_score_place = 4;
+    hero->last_high_score_place = 4;
     PlacedWinner winner(scene.get(), 2);
     winner.on_update(6.0f);
     click(winner, 1, 1);

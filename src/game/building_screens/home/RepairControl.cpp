@@ -123,19 +123,19 @@ HomeScreenControl::RepairControl::GroupsControl::GroupsControl(RepairControl& re
         add_child(button.get());
         group_buttons_.push_back(std::move(button));
     }
-    build_value_button(back_button_, "/back", skin_text("root/common/@back"));
+    build_value_button(back_button_, "/back");
     back_button_.set_on_click([this] { on_groups_back_clicked(); });
     add_child(&back_button_);
     back_button_.hide();
-    build_value_button(apply_button_, "/colorize_apply", skin_text("root/color_customizer/@apply"));
+    build_value_button(apply_button_, "/colorize_apply");
     apply_button_.set_on_click([this] { on_apply_clicked(); });
     add_child(&apply_button_);
     apply_button_.hide();
-    build_value_button(cancel_button_, "/colorize_cancel", skin_text("root/color_customizer/@cancel"));
+    build_value_button(cancel_button_, "/colorize_cancel");
     cancel_button_.set_on_click([this] { on_cancel_clicked(); });
     add_child(&cancel_button_);
     cancel_button_.hide();
-    build_value_button(edit_color_button_, "/edit_color", skin_text("root/color_customizer/@edit"));
+    build_value_button(edit_color_button_, "/edit_color");
     edit_color_button_.set_on_click([this] { on_edit_color_clicked(); });
     repair_.customizer().add_child(&edit_color_button_);
     edit_color_button_.hide();
@@ -157,7 +157,7 @@ HomeScreenControl::RepairControl::GroupsControl::~GroupsControl()
 
 void HomeScreenControl::RepairControl::GroupsControl::build_value_button(gui::ButtonWithSpots& button,
                                                                          const std::string& node,
-                                                                         const std::u16string& text)
+                                                                         const std::optional<std::u16string>& text)
 {
     HomeScreenControl& home = repair_.home();
     if (!has_common_layout() || home.scene() == nullptr)
@@ -170,7 +170,10 @@ void HomeScreenControl::RepairControl::GroupsControl::build_value_button(gui::Bu
         const math::Point2<int> extent = button.extent();
         holder->set_dimensions({std::max(extent.x, 0), std::max(extent.y, 0)});
     }
-    button.add_spot(gui::make_text_button_spot_with_text(text, path + "/text", manager, home.font_loader()), 0);
+    // Without a text of its own the spot shows the one its layout names.
+    button.add_spot(text ? gui::make_text_button_spot_with_text(*text, path + "/text", manager, home.font_loader())
+                         : gui::make_text_button_spot(path + "/text", manager, home.font_loader()),
+                    0);
 }
 
 SubjectImage* HomeScreenControl::RepairControl::GroupsControl::room() const { return repair_.home().room_image(); }
@@ -246,6 +249,7 @@ void HomeScreenControl::RepairControl::GroupsControl::on_part_clicked(const std:
     ColorCustomizerControl& customizer = repair_.customizer();
     customizer.clear_colors();
     // Only the slots the variant has are offered.
+    offered_slots_.clear();
     bool first = true;
     for (std::uint32_t slot = 0; slot < preset_slots; ++slot) {
         const PartColors defaults = picture->get_default_colors(part, static_cast<std::uint32_t>(variant), slot);
@@ -255,6 +259,7 @@ void HomeScreenControl::RepairControl::GroupsControl::on_part_clicked(const std:
         for (const PartColor& color : defaults)
             entries.push_back({"", color});
         customizer.set_colors(entries, first);
+        offered_slots_.push_back(slot);
         first = false;
     }
     ColorEntries current;
@@ -323,13 +328,16 @@ void HomeScreenControl::RepairControl::GroupsControl::on_set_default_clicked()
 {
     SubjectImage* picture = room();
     ColorCustomizerControl& customizer = repair_.customizer();
-    if (picture == nullptr || current_part_.empty() || current_set_ < 0 || customizer.current_set() < 0)
+    // The customizer's set is an index in the offered list, not the slot.
+    const int offered = customizer.current_set();
+    if (picture == nullptr || current_part_.empty() || current_set_ < 0 || offered < 0 ||
+        static_cast<std::size_t>(offered) >= offered_slots_.size())
         return;
     PartColors colors;
     for (const ColorEntry& entry : customizer.colors)
         colors.push_back(entry.color);
     picture->set_default_colors(current_part_, static_cast<std::uint32_t>(current_set_),
-                                static_cast<std::uint32_t>(customizer.current_set()), colors);
+                                offered_slots_[static_cast<std::size_t>(offered)], colors);
     on_part_clicked(current_part_ + "_" + std::to_string(current_set_ + 1));
 }
 

@@ -11,6 +11,7 @@
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/screens/SpotsPanel.h"
 
+#include <optional>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,7 +80,10 @@ public:
 
 private:
     SubjectImage* room() const;
-    void build_value_button(gui::ButtonWithSpots& button, const std::string& node, const std::u16string& text);
+    // The text spot shows the given text, or without one the text its
+    // layout names.
+    void build_value_button(gui::ButtonWithSpots& button, const std::string& node,
+                            const std::optional<std::u16string>& text = std::nullopt);
     void drop_part_buttons();
     // Back to the list the editing began from: the group list for a group
     // of one part, else the part list.
@@ -96,6 +100,8 @@ private:
     std::string current_part_;
     int current_set_ = -1;
     int previous_set_ = -1;
+    // The colour slot of each list the customizer offers, in its order.
+    std::vector<std::uint32_t> offered_slots_;
     PartColors part_colors_;
     gui::ButtonWithSpots apply_button_;
     gui::ButtonWithSpots cancel_button_;

@@ -127,7 +127,7 @@ void HomeScreenControl::UpgradeControl::rebuild_buttons()
                                                                   skin + "/price", manager_, fonts),
                              0);
         }
-        button->set_on_click([this, name] { buy(name); });
+        button->set_on_click([this, name] { on_item_clicked(name); });
         add_child(button.get());
         buttons_.push_back(std::move(button));
         button_items_.push_back(name);
@@ -142,7 +142,7 @@ void HomeScreenControl::UpgradeControl::rebuild_buttons()
         info_.add_spot(gui::make_text_spot_with_text(info_text_, path_ + "/info/text", manager_, fonts));
 }
 
-void HomeScreenControl::UpgradeControl::buy(const std::string& item)
+void HomeScreenControl::UpgradeControl::on_item_clicked(const std::string& item)
 {
     host_.show_message({});
     Scene* scene = host_.scene();

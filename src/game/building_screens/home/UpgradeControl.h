@@ -38,7 +38,7 @@ public:
     ~UpgradeControl() override;
 
     void rebuild_buttons();
-    void buy(const std::string& item);
+    void on_item_clicked(const std::string& item);
     void set_background(const std::string& image);
 
     bool rebuild_pending() const { return rebuild_pending_; }

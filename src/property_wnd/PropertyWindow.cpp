@@ -1,0 +1,783 @@
+#include "property_wnd/PropertyWindow.h"
+
+#include "framework/app/KivoAppBase.h"
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/QuobelVisualHoldersManager.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
+#include "vanto/properties/PropertyManager.h"
+#include "vanto/properties/PropertyValueSelecter.h"
+#include "vanto/properties/PropertyView.h"
+#include "vanto/util/CodePages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <set>
+
+namespace vanto::prop_wnd {
+
+using properties::Properties;
+using properties::Property;
+using Kind = PropertyWindow::Row::Kind;
+
+namespace {
+
+constexpr int kEnter = 13;
+constexpr int kEscape = 27;
+constexpr int kBackspace = 8;
+constexpr int kMaxSelectedRows = 4;
+constexpr int kMaxChoiceRows = 12;
+
+std::u16string wide(const std::string& text)
+{
+    std::u16string out;
+    if (!text.empty())
+        multibyte_to_wide(text.c_str(), static_cast<std::int32_t>(text.size()), out);
+    return out;
+}
+
+std::string narrow(const std::u16string& text)
+{
+    std::string out;
+    if (!text.empty())
+        wide_to_multibyte(text.c_str(), static_cast<std::int32_t>(text.size()), out);
+    return out;
+}
+
+// Every node of every registered property manager.
+std::set<Properties*> live_nodes()
+{
+    std::set<Properties*> nodes;
+    if (quobel::PropertyManagers* all = quobel::property_managers())
+        for (const auto& [id, manager] : all->managers())
+            if (manager)
+                for (const auto& [name, node] : manager->nodes())
+                    nodes.insert(node.get());
+    return nodes;
+}
+
+// Which file a node comes from, for its line in the panel.
+std::string manager_label(const Properties* node)
+{
+    if (quobel::PropertyManagers* all = quobel::property_managers())
+        for (const auto& [id, manager] : all->managers())
+            if (manager && manager.get() == node->manager()) {
+                if (id == quobel::common_property_manager_id)
+                    return "layout";
+                if (id == quobel::lang_property_manager_id)
+                    return "language";
+                return id;
+            }
+    return {};
+}
+
+bool contains_text(const std::string& text, const std::string& part)
+{
+    if (part.empty())
+        return true;
+    const auto it = std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+    return it != text.end();
+}
+
+std::vector<int> numbers_in(const std::string& text)
+{
+    std::vector<int> numbers;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (std::isdigit(static_cast<unsigned char>(text[i])) ||
+            (text[i] == '-' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))) {
+            std::size_t end = i + 1;
+            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+                ++end;
+            numbers.push_back(std::atoi(text.substr(i, end - i).c_str()));
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return numbers;
+}
+
+} // namespace
+
+// The panel widget: draws the window's rows and passes its input on.  It
+// sits above every other widget and takes the keyboard while a value is
+// being edited; the program gives the game no input that lands on it.
+class PropertyWindow::Panel : public Kivo::Widget {
+public:
+    explicit Panel(PropertyWindow& window) : window_(&window)
+    {
+        mZOrder = window_z_order;
+        mWantsFocus = true;
+    }
+    void release() { window_ = nullptr; }
+
+    void Update() override
+    {
+        if (window_)
+            window_->tick();
+    }
+    void Draw(Kivo::Graphics* g) override
+    {
+        if (window_ && g)
+            window_->draw(g, mWidth, mHeight);
+    }
+    void OnMouseDown(int x, int y, int button, int) override
+    {
+        if (window_ && button == 0)
+            window_->press(x, y);
+    }
+    void OnMouseWheel(int delta) override
+    {
+        if (window_)
+            window_->wheel(delta);
+    }
+    void KeyDown(int key) override
+    {
+        if (window_)
+            window_->key_down(key);
+    }
+    void KeyChar(char16_t c) override
+    {
+        if (window_)
+            window_->key_char(c);
+    }
+
+private:
+    PropertyWindow* window_;
+};
+
+PropertyWindow::PropertyWindow() = default;
+
+PropertyWindow::~PropertyWindow()
+{
+    stop_pick();
+    if (panel_) {
+        panel_->release();
+        if (panel_->mParent)
+            panel_->mParent->RemoveWidget(panel_);
+        delete panel_;
+    }
+}
+
+Kivo::Widget* PropertyWindow::panel() const { return panel_; }
+
+void PropertyWindow::set_callback(PropertyWndCallback* callback)
+{
+    if (!callback) {
+        stop_pick();
+        stop_editing();
+    }
+    callback_ = callback;
+}
+
+void PropertyWindow::show_nodes(const NodeList& nodes, int, int)
+{
+    // A right click on a holder: the window comes up with it.
+    select(nodes);
+    if (!visible_)
+        show();
+}
+
+const NodeList* PropertyWindow::selected_nodes()
+{
+    drop_stale();
+    return &selection_;
+}
+
+void PropertyWindow::select(const NodeList& nodes)
+{
+    stop_editing();
+    selection_ = nodes;
+    current_ = selection_.empty() ? nullptr : selection_.front();
+    first_property_ = 0;
+    remove_asked_ = false;
+    changed();
+}
+
+void PropertyWindow::add_to_selection(const NodeList& nodes)
+{
+    for (Properties* node : nodes)
+        if (std::find(selection_.begin(), selection_.end(), node) == selection_.end())
+            selection_.push_back(node);
+    if (!current_ && !selection_.empty())
+        current_ = selection_.front();
+    changed();
+}
+
+void PropertyWindow::clear_selection()
+{
+    stop_editing();
+    selection_.clear();
+    current_ = nullptr;
+    remove_asked_ = false;
+    changed();
+}
+
+void PropertyWindow::show()
+{
+    visible_ = true;
+    Kivo::KivoAppBase* app = Kivo::gApp;
+    if (!app || !app->widgetManager)
+        return;
+    if (!panel_)
+        panel_ = new Panel(*this);
+    place_panel();
+    if (!panel_->mParent)
+        app->widgetManager->AddWidget(panel_);
+    changed();
+}
+
+void PropertyWindow::hide()
+{
+    visible_ = false;
+    stop_pick();
+    stop_editing();
+    if (panel_ && panel_->mParent) {
+        Kivo::WidgetContainer* parent = panel_->mParent;
+        parent->RemoveWidget(panel_);
+        parent->MarkDirty();
+    }
+}
+
+void PropertyWindow::property_changed(Property*) { changed(); }
+
+void PropertyWindow::node_added(Properties*) { changed(); }
+
+void PropertyWindow::holder_added(properties::PropertyHolder*) {}
+
+void PropertyWindow::holder_removed(properties::PropertyHolder*) {}
+
+void PropertyWindow::notify(int) {}
+
+// --- What a person does -------------------------------------------------------
+
+void PropertyWindow::choose_node(Properties* node)
+{
+    if (!node)
+        return;
+    if (std::find(selection_.begin(), selection_.end(), node) != selection_.end()) {
+        stop_editing();
+        current_ = node;
+        first_property_ = 0;
+        remove_asked_ = false;
+        changed();
+        return;
+    }
+    select(NodeList{node});
+}
+
+void PropertyWindow::begin_edit(const std::string& property_name)
+{
+    drop_stale();
+    if (!current_)
+        return;
+    Property* property = current_->find(property_name);
+    if (!property)
+        return;
+    stop_pick();
+    copying_ = false;
+    editing_ = property_name;
+    edit_text_ = wide(property->value());
+    remove_asked_ = false;
+    status_.clear();
+    changed();
+}
+
+void PropertyWindow::type_text(const std::u16string& text)
+{
+    if (editing_.empty() && !copying_) {
+        if (browsing_) {
+            filter_ += text;
+            first_listed_ = 0;
+            changed();
+        }
+        return;
+    }
+    edit_text_ += text;
+    changed();
+}
+
+void PropertyWindow::erase_back()
+{
+    std::u16string& text = (editing_.empty() && !copying_) ? filter_ : edit_text_;
+    if (!text.empty())
+        text.pop_back();
+    changed();
+}
+
+Property* PropertyWindow::edited_property() const
+{
+    return current_ && !editing_.empty() ? current_->find(editing_) : nullptr;
+}
+
+void PropertyWindow::apply()
+{
+    drop_stale();
+    if (copying_ && current_ && callback_) {
+        const std::string destination = narrow(edit_text_);
+        const std::string source = current_->name();
+        copying_ = false;
+        edit_text_.clear();
+        if (!destination.empty() && destination != source) {
+            callback_->copy_nodes(source, destination);
+            status_ = "Copied to " + destination;
+        }
+        changed();
+        return;
+    }
+    Property* property = edited_property();
+    if (property && callback_)
+        callback_->set_property_value(property, narrow(edit_text_));
+    stop_editing();
+    changed();
+}
+
+void PropertyWindow::cancel()
+{
+    stop_pick();
+    stop_editing();
+    remove_asked_ = false;
+    changed();
+}
+
+void PropertyWindow::choose_item(int index)
+{
+    Property* property = edited_property();
+    if (!property || !callback_)
+        return;
+    auto* list = dynamic_cast<properties::StringListPropertyValueSelecter*>(
+        callback_->value_selecter(current_->name(), editing_));
+    if (!list || index < 0 || static_cast<std::size_t>(index) >= list->count())
+        return;
+    callback_->set_property_value(property, list->item(static_cast<std::size_t>(index)));
+    stop_editing();
+    changed();
+}
+
+void PropertyWindow::start_pick()
+{
+    Property* property = edited_property();
+    if (!property || !callback_)
+        return;
+    auto* picker =
+        dynamic_cast<properties::CustomPropertyValueSelecter*>(callback_->value_selecter(current_->name(), editing_));
+    if (!picker)
+        return;
+    stop_pick();
+    picker_ = picker;
+    picked_node_ = current_;
+    picked_property_ = editing_;
+    status_ = "Pick on the screen; Escape cancels";
+    picker_->start(property->value());
+    changed();
+}
+
+void PropertyWindow::stop_pick()
+{
+    if (!picker_)
+        return;
+    properties::CustomPropertyValueSelecter* picker = picker_;
+    picker_ = nullptr;
+    picker->stop();
+    status_.clear();
+}
+
+void PropertyWindow::tick()
+{
+    if (!picker_ || !picker_->poll())
+        return;
+    properties::CustomPropertyValueSelecter* picker = picker_;
+    const bool has_result = picker->has_result();
+    const std::string result = has_result ? picker->result() : std::string();
+    picker_ = nullptr;
+    picker->stop();
+    status_.clear();
+    drop_stale();
+    if (has_result && callback_ && picked_node_ == current_ && current_)
+        if (Property* property = current_->find(picked_property_))
+            callback_->set_property_value(property, result);
+    stop_editing();
+    changed();
+}
+
+void PropertyWindow::begin_copy()
+{
+    drop_stale();
+    if (!current_)
+        return;
+    stop_pick();
+    editing_.clear();
+    copying_ = true;
+    edit_text_ = wide(current_->name());
+    changed();
+}
+
+void PropertyWindow::remove_current()
+{
+    drop_stale();
+    if (!current_ || !callback_)
+        return;
+    if (!remove_asked_) {
+        remove_asked_ = true;
+        changed();
+        return;
+    }
+    remove_asked_ = false;
+    const std::string name = current_->name();
+    stop_editing();
+    // The node goes with its name in every file: forget it first.
+    std::erase_if(selection_, [&name](Properties* node) { return node->name() == name; });
+    current_ = selection_.empty() ? nullptr : selection_.front();
+    callback_->remove_nodes(name);
+    status_ = "Removed " + name;
+    changed();
+}
+
+void PropertyWindow::save()
+{
+    if (!callback_)
+        return;
+    callback_->save_all();
+    status_ = "Saved";
+    changed();
+}
+
+void PropertyWindow::toggle_browse()
+{
+    browsing_ = !browsing_;
+    first_listed_ = 0;
+    if (browsing_)
+        filter_.clear();
+    changed();
+}
+
+void PropertyWindow::stop_editing()
+{
+    editing_.clear();
+    copying_ = false;
+    edit_text_.clear();
+    release_focus();
+}
+
+// The keyboard goes back to the layout editor (or to the game) once
+// nothing is typed here.
+void PropertyWindow::release_focus()
+{
+    Kivo::KivoAppBase* app = Kivo::gApp;
+    if (!panel_ || !app || !app->widgetManager || app->widgetManager->mFocusWidget != panel_)
+        return;
+    if (browsing_)
+        return;
+    Kivo::Widget* overlay = nullptr;
+    if (quobel::QuobelVisualHoldersManager::editing())
+        overlay = quobel::QuobelVisualHoldersManager::instance()->overlay();
+    app->widgetManager->SetFocus(overlay);
+}
+
+void PropertyWindow::drop_stale()
+{
+    if (selection_.empty() && !current_ && !picked_node_)
+        return;
+    const std::set<Properties*> live = live_nodes();
+    std::erase_if(selection_, [&live](Properties* node) { return live.count(node) == 0; });
+    if (current_ && live.count(current_) == 0) {
+        current_ = selection_.empty() ? nullptr : selection_.front();
+        stop_editing();
+    }
+    if (picked_node_ && live.count(picked_node_) == 0)
+        picked_node_ = nullptr;
+}
+
+std::vector<Properties*> PropertyWindow::listed_nodes()
+{
+    std::vector<Properties*> nodes;
+    if (!callback_)
+        return nodes;
+    const std::set<Properties*> live = live_nodes();
+    const std::string filter = narrow(filter_);
+    const int count = callback_->node_count();
+    for (int i = 0; i < count; ++i) {
+        Properties* node = callback_->node_at(i);
+        if (node && live.count(node) != 0 && contains_text(node->name(), filter))
+            nodes.push_back(node);
+    }
+    return nodes;
+}
+
+// --- Layout and input ---------------------------------------------------------
+
+std::vector<PropertyWindow::Row> PropertyWindow::layout()
+{
+    drop_stale();
+    std::vector<Row> rows;
+    int y = 0;
+    const auto add = [&rows, &y](Kind kind, std::string text) -> Row& {
+        Row row;
+        row.kind = kind;
+        row.text = std::move(text);
+        row.y = y;
+        row.height = row_height;
+        y += row_height;
+        rows.push_back(std::move(row));
+        return rows.back();
+    };
+    add(Kind::Title, "Properties (F9 closes; click here: other side)");
+    add(Kind::Save, "[Save all]");
+    add(Kind::Browse, browsing_ ? "[Hide the node list]" : "[List all nodes]");
+
+    if (browsing_) {
+        add(Kind::Filter, "Filter: " + narrow(filter_) + "_");
+        const std::vector<Properties*> nodes = listed_nodes();
+        first_listed_ = std::clamp(first_listed_, 0, std::max(0, static_cast<int>(nodes.size()) - 1));
+        const int shown = std::min<int>(12, static_cast<int>(nodes.size()) - first_listed_);
+        for (int i = 0; i < shown; ++i) {
+            Properties* node = nodes[static_cast<std::size_t>(first_listed_ + i)];
+            Row& row = add(Kind::Node, node->name());
+            row.node = node;
+            row.current = node == current_;
+        }
+        if (nodes.empty())
+            add(Kind::Text, "(no node matches)");
+        else
+            add(Kind::Text, std::to_string(first_listed_ + 1) + "-" + std::to_string(first_listed_ + shown) + " of " +
+                                std::to_string(nodes.size()) + " (wheel scrolls)");
+    }
+
+    if (selection_.empty()) {
+        add(Kind::Text, "Nothing selected: right-click a frame");
+        add(Kind::Text, "while editing (Ctrl+H), or list the nodes.");
+    } else {
+        for (std::size_t i = 0; i < selection_.size() && i < static_cast<std::size_t>(kMaxSelectedRows); ++i) {
+            Properties* node = selection_[i];
+            std::string label = node->name();
+            const std::string from = manager_label(node);
+            if (!from.empty())
+                label += "  (" + from + ")";
+            Row& row = add(Kind::Selected, label);
+            row.node = node;
+            row.current = node == current_;
+        }
+        if (selection_.size() > static_cast<std::size_t>(kMaxSelectedRows))
+            add(Kind::Text, "and " + std::to_string(selection_.size() - kMaxSelectedRows) + " more");
+    }
+
+    if (current_) {
+        const std::vector<Property*>& values = current_->values();
+        first_property_ = std::clamp(first_property_, 0, std::max(0, static_cast<int>(values.size()) - 1));
+        for (std::size_t i = static_cast<std::size_t>(first_property_); i < values.size(); ++i) {
+            Property* property = values[i];
+            Row& row = add(Kind::Property, property->name() + " = " + property->value());
+            row.property = property;
+            row.current = property->name() == editing_;
+            if (property->name() != editing_)
+                continue;
+            std::string type;
+            if (callback_)
+                if (properties::PropertyView* view = callback_->property_view(current_->name(), editing_))
+                    type = view->type();
+            Row& edit = add(Kind::Edit, narrow(edit_text_));
+            edit.current = true;
+            // A colour shows beside its text.
+            if (type == "color")
+                edit.index = 0;
+            properties::PropertyValueSelecter* selecter =
+                callback_ ? callback_->value_selecter(current_->name(), editing_) : nullptr;
+            if (auto* list = dynamic_cast<properties::StringListPropertyValueSelecter*>(selecter)) {
+                const std::size_t count = list->count();
+                for (std::size_t k = 0; k < count && k < static_cast<std::size_t>(kMaxChoiceRows); ++k) {
+                    Row& choice = add(Kind::Choice, "  " + list->item(k));
+                    choice.index = static_cast<int>(k);
+                }
+                if (count > static_cast<std::size_t>(kMaxChoiceRows))
+                    add(Kind::Text, "  (" + std::to_string(count - kMaxChoiceRows) + " more: type the value)");
+            } else if (dynamic_cast<properties::CustomPropertyValueSelecter*>(selecter)) {
+                add(Kind::Pick, picker_ ? "  [Picking on the screen...]" : "  [Pick on the screen]");
+            }
+            add(Kind::Apply, "  [Apply (Enter)]");
+            add(Kind::Cancel, "  [Cancel (Escape)]");
+            if (!type.empty())
+                add(Kind::Text, "  kind: " + type);
+        }
+        add(Kind::Copy, copying_ ? "Copy to: " + narrow(edit_text_) + "_" : "[Copy the node...]");
+        add(Kind::Remove, remove_asked_ ? "[Click again to remove " + current_->name() + "]" : "[Remove the node]");
+    }
+    if (!status_.empty())
+        add(Kind::Text, status_);
+    rows_ = rows;
+    return rows;
+}
+
+const PropertyWindow::Row* PropertyWindow::row_at(int y) const
+{
+    for (const Row& row : rows_)
+        if (y >= row.y && y < row.y + row.height)
+            return &row;
+    return nullptr;
+}
+
+void PropertyWindow::press(int, int y)
+{
+    if (rows_.empty())
+        layout();
+    const Row* hit = row_at(y);
+    if (!hit)
+        return;
+    const Row row = *hit;
+    switch (row.kind) {
+    case Kind::Title:
+        on_left_ = !on_left_;
+        place_panel();
+        break;
+    case Kind::Save: save(); break;
+    case Kind::Browse: toggle_browse(); break;
+    case Kind::Selected:
+    case Kind::Node: choose_node(row.node); break;
+    case Kind::Property:
+        if (row.property)
+            begin_edit(row.property->name());
+        break;
+    case Kind::Choice: choose_item(row.index); break;
+    case Kind::Pick: start_pick(); break;
+    case Kind::Apply: apply(); break;
+    case Kind::Cancel: cancel(); break;
+    case Kind::Copy:
+        if (!copying_)
+            begin_copy();
+        break;
+    case Kind::Remove: remove_current(); break;
+    default: break;
+    }
+    // The keyboard stays only while something is typed here.
+    if (editing_.empty() && !copying_)
+        release_focus();
+    layout();
+}
+
+void PropertyWindow::key_down(int key)
+{
+    if (key == kEnter) {
+        apply();
+    } else if (key == kEscape) {
+        cancel();
+    } else if (key == kBackspace) {
+        erase_back();
+    } else {
+        return;
+    }
+    layout();
+}
+
+void PropertyWindow::key_char(char16_t c)
+{
+    if (c < 32 || c == 127)
+        return;
+    type_text(std::u16string(1, c));
+    layout();
+}
+
+void PropertyWindow::wheel(int delta)
+{
+    const int step = delta > 0 ? -3 : 3;
+    if (browsing_)
+        first_listed_ = std::max(0, first_listed_ + step);
+    else
+        first_property_ = std::max(0, first_property_ + step);
+    layout();
+    changed();
+}
+
+void PropertyWindow::place_panel()
+{
+    Kivo::KivoAppBase* app = Kivo::gApp;
+    if (!panel_ || !app)
+        return;
+    const int width = std::min(panel_width, app->width);
+    panel_->Resize(on_left_ ? 0 : app->width - width, 0, width, app->height);
+}
+
+void PropertyWindow::changed()
+{
+    if (panel_ && panel_->mParent)
+        panel_->MarkDirty();
+}
+
+void PropertyWindow::draw(Kivo::Graphics* g, int width, int height)
+{
+    Kivo::KivoAppBase* app = Kivo::gApp;
+    if (!font_ && app)
+        font_.reset(app->CreateSysFont("Tahoma", 9, 0, false, false, false));
+    const std::vector<Row> rows = layout();
+    g->PushState();
+    g->SetColor(Kivo::Color(24, 28, 40, 255));
+    g->FillRect(0, 0, width, height);
+    g->SetColor(Kivo::Color(120, 140, 200));
+    g->DrawRect(0, 0, width - 1, height - 1);
+    if (font_)
+        g->SetFont(font_.get());
+    const int ascent = font_ ? font_->GetAscent() : 12;
+    for (const Row& row : rows) {
+        Kivo::Color text(225, 225, 225);
+        switch (row.kind) {
+        case Kind::Title:
+            g->SetColor(Kivo::Color(60, 70, 120));
+            g->FillRect(1, row.y + 1, width - 2, row.height - 1);
+            text = Kivo::Color(255, 255, 255);
+            break;
+        case Kind::Save:
+        case Kind::Browse:
+        case Kind::Apply:
+        case Kind::Cancel:
+        case Kind::Pick:
+        case Kind::Copy:
+        case Kind::Remove: text = Kivo::Color(150, 200, 255); break;
+        case Kind::Choice: text = Kivo::Color(200, 240, 170); break;
+        case Kind::Edit:
+            g->SetColor(Kivo::Color(250, 250, 250));
+            g->FillRect(6, row.y + 1, width - 12, row.height - 2);
+            text = Kivo::Color(0, 0, 0);
+            break;
+        case Kind::Text: text = Kivo::Color(170, 170, 170); break;
+        default: break;
+        }
+        if (row.current && row.kind != Kind::Edit) {
+            g->SetColor(Kivo::Color(70, 90, 60));
+            g->FillRect(1, row.y + 1, width - 2, row.height - 1);
+        }
+        const int x = row.kind == Kind::Edit ? 10 : 6;
+        std::string shown = row.text;
+        if (row.kind == Kind::Edit && row.current)
+            shown += "_";
+        if (font_) {
+            std::u16string line = wide(shown);
+            const int room = width - x - (row.index == 0 && row.kind == Kind::Edit ? 48 : 6);
+            if (font_->StringWidth(line) > room) {
+                // A node's name tells most at its end; other lines at their start.
+                const bool name = row.kind == Kind::Node || row.kind == Kind::Selected || row.kind == Kind::Edit;
+                const std::u16string dots = u"...";
+                while (line.size() > 1 && font_->StringWidth(dots + line) > room)
+                    line.erase(name ? line.begin() : line.end() - 1);
+                line = name ? dots + line : line + dots;
+            }
+            g->SetColor(text);
+            g->DrawString(line, x, row.y + ascent + 2);
+        }
+        if (row.kind == Kind::Edit && row.index == 0) {
+            const std::vector<int> c = numbers_in(row.text);
+            if (c.size() >= 3) {
+                g->SetColor(Kivo::Color(c[0], c[1], c[2], 255));
+                g->FillRect(width - 40, row.y + 2, 30, row.height - 4);
+            }
+        }
+    }
+    g->PopState();
+}
+
+} // namespace vanto::prop_wnd

@@ -1,0 +1,252 @@
+// The sample game's layout as the game reads it, checked whole: every text
+// fits its box in its font, no two controls of a screen lie over each
+// other unless the layout means it, every picture, animation and sound is
+// found and every text reads against the picture under it.
+
+#include "LayoutCheck.h"
+#include "LoadedGameResources.h"
+#include "game/samples/PackedSampleScreens.h"
+
+#include "framework/display/MemoryImage.h"
+#include "framework/display/SharedImageRef.h"
+#include "framework/graphics/Font.h"
+#include "game/app/GamePaths.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/gui/Skin.h"
+#include "quobel/gui/TextSpotProp.h"
+#include "vanto/properties/PropertyManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// The longest value each placeholder of the sample's texts takes in the
+// sample: its names (of jobs, buildings, goods, skills, opponents), its
+// prices and wages (at most three digits), its percentages and counts.
+const std::map<std::u16string, std::u16string> sample_longest = {
+    {u"%value%", u"100"},
+    {u"%count%", u"99"},
+    {u"%morale%", u"100"},
+    {u"%percent%", u"100"},
+    {u"%wage%", u"120"},
+    {u"%min_wage%", u"120"},
+    {u"%money%", u"9999"},
+    {u"%total_money%", u"9999"},
+    {u"%price%", u"400"},
+    {u"%prize%", u"200"},
+    {u"%win_prize%", u"200"},
+    {u"%score%", u"9999"},
+    {u"%max_value%", u"100"},
+    {u"%current_value%", u"100"},
+    {u"%cur_value%", u"100"},
+    {u"%mana%", u"100"},
+    {u"%magic%", u"100"},
+    {u"%magic_units%", u"100"},
+    {u"%magic_relax%", u"100"},
+    {u"%duration%", u"7"},
+    {u"%duration_left%", u"7"},
+    {u"%day%", u"28"},
+    {u"%place%", u"4"},
+    {u"%highscore_place%", u"10"},
+    {u"%time_left%", u"30"},
+    {u"%version%", u"1.0.0"},
+    {u"%name%", u"Unonimous"},
+    {u"%character_name%", u"Unonimous"},
+    {u"%opponent_name%", u"Old Merrin"},
+    {u"%job_name%", u"Courier"},
+    {u"%building_name%", u"Ministry of Magic"},
+    {u"%job_building%", u"Ministry of Magic"},
+    {u"%skill_name%", u"Intellect"},
+    {u"%skill%", u"Intellect"},
+};
+
+// The controls of the sample's layout that lie over each other on purpose.
+const std::vector<layout_check::OnPurpose> sample_on_purpose = {
+    {"root/gui/message_box/*/buttons", "ok", "yes", "a box shows OK alone or Yes and No"},
+    {"root/gui/message_box/*/buttons", "ok", "no", "a box shows OK alone or Yes and No"},
+    {"root/gui/make_character", "select_difficult_level", "select_faculty",
+     "the last panel drops in over the first two, which the wizard leaves"},
+    {"root/gui/make_character", "select_difficult_level", "character",
+     "the last panel drops in over the first two, which the wizard leaves"},
+    {"root/gui/interface/menu_and_buttons", "stat_mini_window", "tasks_mini_window",
+     "a HUD button's small window shows only while the pointer rests on that button"},
+    {"root/gui/interface/menu_and_buttons", "stat_mini_window", "task_progress_mini_window",
+     "a HUD button's small window shows only while the pointer rests on that button"},
+    {"root/gui/interface/menu_and_buttons", "tasks_mini_window", "task_progress_mini_window",
+     "a HUD button's small window shows only while the pointer rests on that button"},
+    {"root/gui/game_screens/main", "back", "exit", "Leave on the first page, Back on the work panel"},
+    {"root/gui/game_screens/main", "work", "work_info",
+     "the work panel comes in as the Work and list buttons slide away"},
+    {"root/gui/game_screens/main", "shop", "work_info",
+     "the work panel comes in as the Work and list buttons slide away"},
+    {"root/gui/change_clothing", "pantaloons_left", "skirt_left", "the boy wears trousers, the girl a skirt"},
+    {"root/gui/change_clothing", "pantaloons_right", "skirt_right", "the boy wears trousers, the girl a skirt"},
+    {"root/gui/game_screens/clothing/groups/buttons", "pantaloons", "skirt",
+     "the boy wears trousers, the girl a skirt"},
+    {"root/gui/game_screens/clothing", "color_customizer", "remove_clothing",
+     "Take off and Colours give way to the customizer while it is open"},
+    {"root/gui/game_screens/clothing", "color_customizer", "edit_clothing",
+     "Take off and Colours give way to the customizer while it is open"},
+    {"root/gui/game_screens/clothing/selected_clothings/buttons", "button_3", "button_4",
+     "the trousers' entry or the skirt's, by the hero's gender"},
+    {"root/gui/game_screens/furnitures", "sub_groups", "furnitures",
+     "the sub-groups give way to the goods of the one picked"},
+    {"root/gui/game_screens/furnitures", "customizer", "furnitures",
+     "the colour customizer takes the list's place while colours are edited"},
+    {"root/gui/game_screens/furnitures", "customizer", "sub_groups",
+     "the colour customizer takes the list's place while colours are edited"},
+    {"root/gui/game_screens/furnitures", "buy", "save_png_part", "the picture export is design mode's alone"},
+    {"root/gui/game_screens/pets", "sub_groups", "pets", "the sub-groups give way to the pets of the one picked"},
+    {"root/gui/game_screens/pets", "colorize_button", "cancel_colorize_button",
+     "Colours while the customizer is closed, its cancel while it is open"},
+    {"root/gui/game_screens/home/repair_screen/groups/part_buttons", "stena_1", "okno_1",
+     "the parts of the chosen group alone show"},
+    {"root/gui/game_screens/home/repair_screen/groups/part_buttons", "stena_1", "pol_1",
+     "the parts of the chosen group alone show"},
+    {"root/gui/game_screens/home/repair_screen/groups/part_buttons", "okno_1", "pol_1",
+     "the parts of the chosen group alone show"},
+    {"root/gui/game_screens/home/repair_screen/groups/part_buttons", "stena_2", "okno_2",
+     "the parts of the chosen group alone show"},
+    {"root/gui/game_screens/home/repair_screen/groups", "back", "set_color_default",
+     "Back while a group is chosen, the default colour while a part is recoloured"},
+    {"root/gui/game_screens/vehicles", "vehicles", "panel", "the vehicles' window is the ground of the list"},
+    {"root/gui/game_screens/vehicles", "vehicles", "stat", "the vehicles' window is the ground of the statistics"},
+    {"root/gui/game_screens/vehicles", "vehicles", "buy", "the vehicles' window is the ground of Buy"},
+};
+
+struct LayoutCheckContent : sample_fixture::PackedSampleScreens {
+    std::shared_ptr<vanto::quobel_game::GameResources> game;
+    vanto::quobel::UniversalFontLoader skin_fonts;
+    layout_check::Sources sources;
+    // The skin's images handed out, held while the test runs.
+    std::vector<Kivo::SharedImageRef> kept;
+
+    void SetUp() override
+    {
+        PackedSampleScreens::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        game = game_content_test::loaded_game_resources();
+        // The common resources, which the message boxes name by id.
+        vanto::quobel::Skin::instance()->load_resources("Common");
+        sources.layout = managers.find(vanto::quobel::common_property_manager_id);
+        sources.looks = managers.find(vanto::quobel::lang_property_manager_id);
+        ASSERT_NE(sources.layout, nullptr);
+        ASSERT_NE(sources.looks, nullptr);
+        sources.text = [](const std::string& key) -> std::optional<std::u16string> {
+            std::u16string text = vanto::quobel::Skin::instance()->text(key);
+            if (text == std::u16string(key.begin(), key.end()))
+                return std::nullopt;
+            return text;
+        };
+        sources.font = [this](const std::string& name) -> Kivo::Font* {
+            if (auto font = game->get_font(name))
+                return font.get();
+            return skin_fonts.load(name);
+        };
+        sources.picture = [this](const std::string& name) {
+            if (game->get_animation(name) != nullptr || paks->FileExists(name))
+                return true;
+            for (const std::string& folder : folders())
+                if (paks->HasEntryIgnoringExtension(folder + name))
+                    return true;
+            return picture(name) != nullptr;
+        };
+        sources.sound = [this](const std::string& name) {
+            for (const std::string& folder : folders())
+                if (paks->HasEntryIgnoringExtension(folder + name))
+                    return true;
+            return false;
+        };
+        sources.ground = [this](const std::string& name,
+                                const layout_check::Rect& box) -> std::optional<double> {
+            const std::shared_ptr<Kivo::MemoryImage> image = picture(name);
+            if (!image)
+                return std::nullopt;
+            double sum = 0;
+            int count = 0;
+            const int width = image->GetWidth(), height = image->GetHeight();
+            const std::uint32_t* bits = image->GetBits();
+            for (int y = std::max(0, box.y); y < std::min(height, box.y + box.height); ++y)
+                for (int x = std::max(0, box.x); x < std::min(width, box.x + box.width); ++x) {
+                    const std::uint32_t pixel = bits[y * width + x];
+                    const double a = static_cast<double>(pixel >> 24) / 255.0;
+                    sum += layout_check::luminance(((pixel >> 16) & 0xFF) * a, ((pixel >> 8) & 0xFF) * a,
+                                                   (pixel & 0xFF) * a);
+                    ++count;
+                }
+            if (count == 0)
+                return std::nullopt;
+            return sum / count;
+        };
+        sources.longest = sample_longest;
+        sources.on_purpose = sample_on_purpose;
+        // Each child of these is a screen or window of its own.
+        sources.screen_folders = {"root/gui", "root/gui/game_screens", "root/screens"};
+        sources.styles = {"root/gui/button_styles/menu"};
+        // The sample game screen's Close button takes the common font.
+        sources.code_fonts = {{"root/screens/sample/close/text", "FONT_DEJAVU12"}};
+    }
+    void TearDown() override
+    {
+        kept.clear();
+        game.reset();
+        PackedSampleScreens::TearDown();
+    }
+
+    // Where the layout's names lead: the working folder, the data folder
+    // (the language's first), and the sample level's folder, which holds
+    // the pictures the town's screens name "gui/...".
+    static std::vector<std::string> folders()
+    {
+        const std::string lang = "data_" + std::string(sample_content::kLanguage) + "/";
+        const std::string level = vanto::quobel_game::vor_lane::level_data_path("main") + "/";
+        return {"", lang, "data/", lang + level.substr(5), level};
+    }
+
+    // A picture by the game's names for it: of the game's interface
+    // resources, or a file under the data folders, the language's first.
+    std::shared_ptr<Kivo::MemoryImage> picture(const std::string& name)
+    {
+        for (const std::string& each : {name, name.rfind("gui/", 0) == 0 ? name.substr(4) : name})
+            if (auto image = std::dynamic_pointer_cast<Kivo::MemoryImage>(game->get_image(each)))
+                return image;
+        vanto::quobel::Skin* skin = vanto::quobel::Skin::instance();
+        Kivo::SharedImageRef found = skin->find_image(name);
+        if (Kivo::MemoryImage* image = found.GetImage()) {
+            kept.push_back(found);
+            return std::shared_ptr<Kivo::MemoryImage>(image, [](Kivo::MemoryImage*) {});
+        }
+        for (const std::string& folder : folders())
+            if (auto image = skin->get_image(folder + name))
+                return image;
+        return nullptr;
+    }
+
+    static std::string listed(const std::vector<layout_check::Fault>& faults)
+    {
+        std::string text;
+        for (const layout_check::Fault& fault : faults)
+            text += "\n  " + layout_check::describe(fault);
+        return text;
+    }
+};
+
+} // namespace
+
+// One test over one load of the content: the four checks each list their
+// faults.
+TEST_F(LayoutCheckContent, TextsFitControlsLieApartResourcesAreFoundAndTextsRead)
+{
+    const auto too_wide = layout_check::texts_that_do_not_fit(sources);
+    EXPECT_TRUE(too_wide.empty()) << "texts that do not fit:" << listed(too_wide);
+    const auto over = layout_check::controls_over_each_other(sources);
+    EXPECT_TRUE(over.empty()) << "controls over each other:" << listed(over);
+    const auto missing = layout_check::resources_not_found(sources);
+    EXPECT_TRUE(missing.empty()) << "resources not found:" << listed(missing);
+    const auto faint = layout_check::texts_too_faint(sources);
+    EXPECT_TRUE(faint.empty()) << "texts too faint:" << listed(faint);
+}

@@ -1,0 +1,274 @@
+#include "property_wnd/PropertyWindow.h"
+
+#include "quobel/PropertyWnd.h"
+#include "QuobelTestSupport.h"
+#include "support/TestPaths.h"
+#include "vanto/properties/PropertyHolder.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
+#include "vanto/properties/PropertyManager.h"
+#include "vanto/properties/PropertyValueSelecter.h"
+#include "vanto/properties/PropertyView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace vanto::prop_wnd {
+namespace {
+
+using properties::Properties;
+using Kind = PropertyWindow::Row::Kind;
+
+constexpr const char* common = quobel::common_property_manager_id;
+
+// The window over two published managers and the program's callback, as
+// the program hands it to the module.
+class PropertyWindowTest : public ::testing::Test {
+protected:
+    PropertyWindowTest()
+    {
+        stores.set(common, "screen/a", "position", "10 20");
+        stores.set(common, "screen/a", "color", "255 0 0 255");
+        stores.set(common, "screen/b", "position", "1 2");
+        stores.set(quobel::lang_property_manager_id, "screen/a", "text", "Hello");
+        callback.rebuild();
+        window.set_callback(&callback);
+    }
+    ~PropertyWindowTest() override
+    {
+        window.set_callback(nullptr);
+        properties::clear_property_value_selecters();
+        properties::clear_property_view_holder();
+    }
+
+    Properties* node(const char* manager, const char* name) { return stores.map.find(manager)->find(name); }
+
+    // Presses the first row of the kind (and text, when given) as a person
+    // clicks it in the panel.
+    void press(Kind kind, const std::string& text = {})
+    {
+        const std::vector<PropertyWindow::Row> rows = window.layout();
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const PropertyWindow::Row& row) {
+            return row.kind == kind && (text.empty() || row.text.find(text) != std::string::npos);
+        });
+        ASSERT_NE(it, rows.end()) << "no row " << static_cast<int>(kind) << " " << text;
+        window.press(10, it->y + 1);
+    }
+    std::vector<std::string> texts(Kind kind)
+    {
+        std::vector<std::string> out;
+        for (const PropertyWindow::Row& row : window.layout())
+            if (row.kind == kind)
+                out.push_back(row.text);
+        return out;
+    }
+    void type(const std::u16string& text)
+    {
+        for (char16_t c : text)
+            window.key_char(c);
+    }
+
+    quobel_test::PublishedStores stores;
+    quobel::PropertyWndCallback callback;
+    PropertyWindow window;
+};
+
+TEST_F(PropertyWindowTest, SelectionIsWhatTheLayoutEditorReadsBack)
+{
+    Properties* a = node(common, "screen/a");
+    Properties* b = node(common, "screen/b");
+    window.select({a});
+    window.add_to_selection({b, a});
+    EXPECT_EQ(*window.selected_nodes(), (NodeList{a, b}));
+    EXPECT_EQ(window.current(), a);
+    EXPECT_EQ(texts(Kind::Property), (std::vector<std::string>{"position = 10 20", "color = 255 0 0 255"}));
+
+    press(Kind::Selected, "screen/b");
+    EXPECT_EQ(window.current(), b);
+    EXPECT_EQ(*window.selected_nodes(), (NodeList{a, b}));
+
+    window.clear_selection();
+    EXPECT_TRUE(window.selected_nodes()->empty());
+    EXPECT_EQ(window.current(), nullptr);
+}
+
+TEST_F(PropertyWindowTest, ANodeOfAClosedFileLeavesTheSelection)
+{
+    stores.map.add("level", "");
+    stores.set("level", "scenes/town/objects/bank", "position", "5 5");
+    Properties* bank = node("level", "scenes/town/objects/bank");
+    Properties* a = node(common, "screen/a");
+    window.select({bank, a});
+    stores.map.remove("level");
+    // Nothing of the closed file is read again.
+    EXPECT_EQ(*window.selected_nodes(), (NodeList{a}));
+    EXPECT_EQ(window.current(), a);
+    EXPECT_FALSE(window.layout().empty());
+}
+
+TEST_F(PropertyWindowTest, AValueTypedAndAppliedReachesThePropertyAndMarksTheFile)
+{
+    window.select({node(common, "screen/a")});
+    press(Kind::Property, "position");
+    EXPECT_EQ(window.editing(), "position");
+    EXPECT_EQ(window.edit_text(), u"10 20");
+    for (int i = 0; i < 2; ++i)
+        window.key_down(8);
+    type(u"45");
+    window.key_down(13);
+    EXPECT_EQ(stores.value(common, "screen/a", "position"), "10 45");
+    EXPECT_TRUE(stores.map.find(common)->modified());
+    EXPECT_TRUE(window.editing().empty());
+
+    // Escape leaves the value as it was.
+    press(Kind::Property, "position");
+    type(u"99");
+    window.key_down(27);
+    EXPECT_EQ(stores.value(common, "screen/a", "position"), "10 45");
+}
+
+TEST_F(PropertyWindowTest, TheProgramsPickListAndViewComeWithTheEditedProperty)
+{
+    properties::make_property_value_selecters();
+    properties::make_property_view_holder();
+    properties::property_value_selecters()->add(
+        "screen/a", "color",
+        std::make_shared<properties::StringsContainerPropertyValueSelecter>(
+            std::vector<std::string>{"0 0 255 255", "0 255 0 255"}, false, false, false));
+    properties::property_view_holder()->add("screen/a", "color", properties::make_property_view("color"));
+    window.select({node(common, "screen/a")});
+
+    press(Kind::Property, "color");
+    EXPECT_EQ(texts(Kind::Choice), (std::vector<std::string>{"  0 0 255 255", "  0 255 0 255"}));
+    EXPECT_EQ(texts(Kind::Text).back(), "  kind: color");
+    press(Kind::Choice, "0 255 0");
+    EXPECT_EQ(stores.value(common, "screen/a", "color"), "0 255 0 255");
+    EXPECT_TRUE(texts(Kind::Choice).empty());
+
+    // A property without a list has none.
+    press(Kind::Property, "position");
+    EXPECT_TRUE(texts(Kind::Choice).empty());
+    EXPECT_TRUE(texts(Kind::Pick).empty());
+}
+
+class FakePicker : public properties::CustomPropertyValueSelecter {
+public:
+    void start(const std::string& value) override { calls.push_back("start " + value); }
+    void stop() override { calls.push_back("stop"); }
+    bool has_result() const override { return !result_text.empty(); }
+    std::string result() const override { return result_text; }
+    bool poll() override { return done; }
+
+    std::vector<std::string> calls;
+    std::string result_text;
+    bool done = false;
+};
+
+TEST_F(PropertyWindowTest, APickOnTheScreenRunsUntilThePickerIsDone)
+{
+    properties::make_property_value_selecters();
+    auto picker = std::make_shared<FakePicker>();
+    properties::property_value_selecters()->add("screen/b", "position", picker);
+    window.select({node(common, "screen/b")});
+    press(Kind::Property, "position");
+    press(Kind::Pick);
+    EXPECT_TRUE(window.picking());
+    window.tick();
+    EXPECT_EQ(picker->calls, (std::vector<std::string>{"start 1 2"}));
+    EXPECT_EQ(stores.value(common, "screen/b", "position"), "1 2");
+
+    picker->result_text = "300 400";
+    picker->done = true;
+    window.tick();
+    EXPECT_FALSE(window.picking());
+    EXPECT_EQ(picker->calls, (std::vector<std::string>{"start 1 2", "stop"}));
+    EXPECT_EQ(stores.value(common, "screen/b", "position"), "300 400");
+
+    // A pick given up on with Escape changes nothing and stops the picker.
+    picker->calls.clear();
+    picker->done = false;
+    press(Kind::Property, "position");
+    press(Kind::Pick);
+    window.key_down(27);
+    EXPECT_FALSE(window.picking());
+    EXPECT_EQ(picker->calls, (std::vector<std::string>{"start 300 400", "stop"}));
+    EXPECT_EQ(stores.value(common, "screen/b", "position"), "300 400");
+}
+
+TEST_F(PropertyWindowTest, CopiesTheNodeOntoAnotherAndRemovesItOnlyOnTheSecondPress)
+{
+    window.select({node(common, "screen/a")});
+    // Onto a node of the layout: its values and the language's go there.
+    press(Kind::Copy);
+    EXPECT_TRUE(window.copying());
+    window.key_down(8);
+    type(u"b");
+    window.key_down(13);
+    EXPECT_FALSE(window.copying());
+    EXPECT_EQ(stores.value(common, "screen/b", "position"), "10 20");
+    EXPECT_EQ(stores.value(common, "screen/b", "color"), "255 0 0 255");
+    EXPECT_EQ(stores.value(quobel::lang_property_manager_id, "screen/b", "text"), "Hello");
+
+    press(Kind::Remove);
+    EXPECT_NE(node(common, "screen/a"), nullptr);
+    press(Kind::Remove, "again");
+    EXPECT_EQ(node(common, "screen/a"), nullptr);
+    EXPECT_EQ(node(quobel::lang_property_manager_id, "screen/a"), nullptr);
+    EXPECT_TRUE(window.selected_nodes()->empty());
+}
+
+TEST_F(PropertyWindowTest, TheNodeListFiltersByWhatIsTypedAndSelectsAClickedNode)
+{
+    press(Kind::Browse);
+    type(u"SCREEN/B");
+    EXPECT_EQ(texts(Kind::Node), (std::vector<std::string>{"screen/b"}));
+    type(u"x");
+    EXPECT_EQ(texts(Kind::Node), (std::vector<std::string>{}));
+    for (int i = 0; i < 9; ++i)
+        window.key_down(8);
+    EXPECT_TRUE(window.filter().empty());
+    type(u"/a");
+    // Both files' nodes of that name are listed.
+    EXPECT_EQ(texts(Kind::Node), (std::vector<std::string>{"screen/a", "screen/a"}));
+    press(Kind::Node, "screen/a");
+    EXPECT_EQ(window.current()->name(), "screen/a");
+    EXPECT_EQ(window.selected_nodes()->size(), 1u);
+}
+
+TEST(PropertyWindowSave, SaveAllWritesTheEditedFile)
+{
+    const std::filesystem::path folder = std::filesystem::path(test_paths::output_dir) / "property_window_save";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "properties.xml").string();
+    std::ofstream(path) << "<properties/>";
+    quobel::PropertyManagers map;
+    quobel::PropertyManagers::set_instance(&map);
+    map.add(common, path)->create_node("screen/b");
+    map.find(common)->save_if_modified();
+    const auto before = std::filesystem::file_size(path);
+
+    quobel::PropertyWndCallback callback;
+    callback.rebuild();
+    PropertyWindow window;
+    window.set_callback(&callback);
+    window.select({map.find(common)->find("screen/b")});
+    properties::PropertyHolder holder(*map.find(common), "screen/b");
+    holder.text("position", "1 2");
+    window.layout();
+    window.begin_edit("position");
+    window.type_text(u"7");
+    window.apply();
+    window.save();
+    EXPECT_EQ(window.status(), "Saved");
+    EXPECT_GT(std::filesystem::file_size(path), before);
+    EXPECT_FALSE(map.find(common)->modified());
+    window.set_callback(nullptr);
+    quobel::PropertyManagers::set_instance(nullptr);
+}
+
+} // namespace
+} // namespace vanto::prop_wnd

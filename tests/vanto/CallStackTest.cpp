@@ -1,0 +1,160 @@
+// The record of a process that dies of a fatal signal: its minidump and its
+// call stack with the parameters of every frame.
+
+#include "vanto/CallStack.h"
+
+#include "MinidumpReader.h"
+#include "platform/ScratchFolder.h"
+#include "platform/files/Folders.h"
+#include "platform/system/FatalSignal.h"
+#include "platform/system/Minidump.h"
+#include "vanto/math/Vector3.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform_test::ReadFileBytes;
+using platform_test::ScratchFolder;
+
+namespace {
+
+int g_number = 41;
+
+// The frame the test looks for, its parameters in memory as the compiler
+// keeps them without optimisation.
+[[gnu::noinline]] void crash_with_parameters(int count, const char* name, const std::string& title,
+                                             vanto::math::Vector3<float> position, int* missing, int* number,
+                                             bool flag)
+{
+    (void)count, (void)name, (void)title, (void)position, (void)missing, (void)number, (void)flag;
+    platform::CrashByNullWrite();
+}
+
+// Runs a child that crashes in crash_with_parameters with its dump and log
+// in `dir`; the child's end status.
+int crash_child(const ScratchFolder& dir)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        platform::SetMinidumpPath(dir / "crash.dmp", dir / "crash.prev.dmp");
+        platform::SetFatalReportFile(nullptr);
+        platform::SetFatalReportFallback((dir / "crash.log").c_str(), "");
+        vanto::start_call_stack_walker();
+        const std::string title = "the title";
+        crash_with_parameters(7, "seven", title, {1.5f, 2.0f, -3.0f}, nullptr, &g_number, true);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+} // namespace
+
+TEST(CallStack, ACrashedChildLeavesADumpAndTypedParametersInItsLog)
+{
+    ScratchFolder dir;
+    const int status = crash_child(dir);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+    const std::string log = ReadFileBytes(dir / "crash.log");
+    EXPECT_EQ(log.rfind("\nCallStack:\n\n", 0), 0u) << log;
+    const std::size_t at = log.find("crash_with_parameters(");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string frame = log.substr(at, log.find('\n', at) - at);
+    for (const char* part : {"(int count = 7, ", "char* name = \"seven\", ", "string* title = 0x",
+                             "(\"the title\"), ", "Vector3F position = {1.5, 2, -3}, ",
+                             "int* missing = 0x00000000(<bad ptr>), ", "(41), ", "bool flag = true);"})
+        EXPECT_NE(frame.find(part), std::string::npos) << part << " in " << frame;
+    // The frames below it go on to the test's own.
+    EXPECT_NE(log.find("crash_child("), std::string::npos) << log;
+
+    const std::string bytes = ReadFileBytes(dir / "crash.dmp");
+    const std::optional<vanto_test::Minidump> dump = vanto_test::read_minidump(bytes);
+    ASSERT_TRUE(dump) << bytes.size();
+    EXPECT_EQ(dump->platformId, 0x8201u);
+    EXPECT_EQ(dump->exceptionCode, static_cast<std::uint32_t>(SIGSEGV));
+    EXPECT_EQ(dump->exceptionAddress, 0u) << "the write through a null pointer";
+    ASSERT_EQ(dump->threads.size(), 1u);
+    const vanto_test::DumpThread& thread = dump->threads[0];
+    EXPECT_EQ(thread.id, dump->exceptionThread);
+    EXPECT_LE(thread.stackStart, thread.stackPointer);
+    EXPECT_GT(thread.stackStart + thread.stackSize, thread.stackPointer + 256);
+    const vanto_test::DumpModule* faulting = dump->module_at(thread.instructionPointer);
+    ASSERT_NE(faulting, nullptr);
+    const std::string exe = platform::ExecutablePath();
+    bool has_exe = false;
+    for (const vanto_test::DumpModule& m : dump->modules)
+        has_exe |= m.name == exe;
+    EXPECT_TRUE(has_exe) << "the test program among the modules";
+    ASSERT_EQ(dump->memory.size(), 1u);
+    EXPECT_EQ(dump->memory[0].first, thread.stackStart);
+    EXPECT_EQ(dump->memory[0].second.size(), thread.stackSize);
+
+    // A second crash keeps the first dump under the ".prev" name.
+    ASSERT_TRUE(WIFSIGNALED(crash_child(dir)));
+    EXPECT_EQ(ReadFileBytes(dir / "crash.prev.dmp"), bytes);
+    EXPECT_TRUE(vanto_test::read_minidump(ReadFileBytes(dir / "crash.dmp")));
+}
+
+TEST(CallStack, ParameterTextsFollowTheirTypes)
+{
+    int value = -12;
+    int* to_value = &value;
+    const char* text = "abc";
+    const vanto::TypeNameTable& names = vanto::call_stack_type_names();
+    auto parameter = [](const char* name, int tag, int basic, int depth, const void* at, std::size_t size = 4) {
+        platform::WalkedParameter p;
+        p.name = name;
+        p.tag = tag;
+        p.basicType = basic;
+        p.pointerDepth = depth;
+        p.byteSize = size;
+        p.hasAddress = at != nullptr;
+        p.address = reinterpret_cast<std::uintptr_t>(at);
+        return p;
+    };
+    struct Case {
+        platform::WalkedParameter parameter;
+        std::string expected;
+    };
+    const std::string pointer = vanto::TypeAndValue(parameter("p", 16, 6, 1, &to_value), names).values().at(0);
+    const Case cases[] = {
+        {parameter("n", 16, 6, 0, &value), "int n = -12"},
+        {parameter("p", 16, 6, 1, &to_value), "int* p = " + pointer + "(-12)"},
+        {parameter("pp", 16, 6, 2, nullptr), "int** pp"},
+        {parameter("s", 16, 2, 1, &text), "char* s = \"abc\""},
+        {parameter("bad", 16, 6, 0, reinterpret_cast<const void*>(8)), "int bad = <bad ptr>"},
+        {parameter("odd", 16, 29, 0, &value), "bit odd"},
+        {parameter("thing", 0, 0, 0, &value), " thing"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vanto::TypeAndValue(c.parameter, names).text(), c.expected);
+    EXPECT_NE(pointer.find("0x"), std::string::npos);
+
+    platform::WalkedFrame unnamed;
+    unnamed.pc = 0x1234567890abcdefull;
+    EXPECT_EQ(vanto::call_stack_frame_text(unnamed), "0x90ABCDEF();");
+    EXPECT_STREQ(vanto::basic_type_name(31), "HRESULT");
+    EXPECT_STREQ(vanto::basic_type_name(4), "unknown_type");
+}
+
+TEST(CallStack, TheDumpIsNamedAfterTheExecutable)
+{
+    const std::string exe = platform::ExecutablePath();
+    std::string base = exe.substr(exe.find_last_of('/') + 1);
+    base = base.substr(0, base.find_last_of('.'));
+    EXPECT_EQ(vanto::minidump_file_name(), base + ".dmp");
+    EXPECT_EQ(vanto::minidump_filter_install_count(), 1) << "made once with the static objects";
+    EXPECT_TRUE(vanto::install_minidump_filter());
+    EXPECT_EQ(vanto::minidump_filter_install_count(), 2);
+    std::string dump, prev;
+    platform::MinidumpPathsBesideExecutable("tidewell.dmp", dump, prev);
+    EXPECT_EQ(dump, platform::ExecutableFolder() + "tidewell.dmp");
+    EXPECT_EQ(prev, platform::ExecutableFolder() + "tidewell.prev.dmp");
+}
