@@ -15,9 +15,10 @@
 namespace vanto::quobel {
 
 // The farthest a position or a drawn size may reach from the origin: far
-// beyond any screen, and far enough inside the int range that sums of
-// positions, sizes and translations cannot overflow.
-inline constexpr int content_pixel_limit = 1 << 20;
+// beyond any screen, the range in which a float holds every whole pixel,
+// and far enough inside the int range that sums of positions, sizes and
+// translations cannot overflow.
+inline constexpr int content_pixel_limit = 1 << 24;
 // The largest side of a picture that content makes the game allocate.
 inline constexpr int content_picture_limit = 4096;
 // The largest scale factor a layout may give a drawn picture.

@@ -25,9 +25,9 @@ hero_pngs=$(find "$exported/hero/$set_name" -name '*_1.png' | wc -l)
 for png in "$exported"/hero/"$set_name"/*.png; do
   [ "$(head -c 4 "$png" | tail -c 3)" = "PNG" ] || fail "$png is not a PNG file"
 done
-# The home's two pictures share their set's folder: the room's sofas and
-# the kitchen's alchemy table.
-for part in divan_1 alchim_1; do
-  [ -f "$exported/furniture/home/$part.png" ] || fail "the furniture export has no $part.png"
+# The home's pictures go to their sets' folders: the room's sofas to the
+# home's, the kitchen's alchemy table to the kitchen's.
+for part in home/divan_1 kitchen/alchim_1; do
+  [ -f "$exported/furniture/$part.png" ] || fail "the furniture export has no $part.png"
 done
 echo "exported: $(find "$exported" -type f | wc -l) files below $exported"

@@ -113,7 +113,7 @@ TEST(DrawImage, ReachesTheDestinationWithRoundedClippedArguments)
          {}},
         {"a scale and a position of 1e30 stretch to the drawing's farthest pixel",
          [](auto* i, auto* g) { draw_image_scaled_colored(i, g, -1e30f, 20, Kivo::Color::White, 1e30f, 0); },
-         {"StretchBlt src (-1048576,23,1048576,1048576) (0,0,20,10) clip(0,0,100,80) FFFFFFFF m0"}},
+         {"StretchBlt src (-16777216,23,16777216,16777216) (0,0,20,10) clip(0,0,100,80) FFFFFFFF m0"}},
         {"no image draws nothing", [](auto*, auto* g) { draw_image(nullptr, g, 10, 20); }, {}},
         {"no graphics draws nothing", [](auto* i, auto*) { draw_image_scaled_alpha(i, nullptr, 1, 2, 1, 2, 0); }, {}},
     };

@@ -400,17 +400,43 @@ namespace run_game_test {
 
 // The game installed with its xml archive unpacked beside the executable,
 // so that the level can be damaged in place.
-using RunGameWithALooseLevel = RunGameHarness;
+struct RunGameWithALooseLevel : RunGameHarness {
+    void SetUp() override
+    {
+        RunGameHarness::SetUp();
+        install_game();
+        const fs::path staged = fs::path(test_paths::packages_dir).parent_path() / "data" / "stage" / "xml";
+        ASSERT_TRUE(fs::is_regular_file(staged / "xml" / "levels" / "main.xml")) << staged;
+        fs::remove(install / "packages" / "xml.pak");
+        fs::copy(staged, install, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        level = install / "xml" / "levels" / "main.xml";
+        whole = read_text(level);
+    }
+    fs::path level;
+    std::string whole; // the level as the sample has it
+};
+
+TEST_F(RunGameWithALooseLevel, AHeroHeadFactorPastAnyPictureIsBoundedAndTheTownRuns)
+{
+    const std::string sample = "hero_head_k=\"0.5\"";
+    ASSERT_NE(whole.find(sample), std::string::npos);
+    // 1000 asked for a picture of 28 GB; 1e30 and the like go through the
+    // same bound (see the content numbers' own test).
+    for (const char* factor : {"1000"}) {
+        SCOPED_TRACE(factor);
+        std::string changed = whole;
+        changed.replace(changed.find(sample), sample.size(), std::string("hero_head_k=\"") + factor + "\"");
+        std::ofstream(level, std::ios::binary | std::ios::trunc) << changed;
+        fs::remove_all(user_home);
+        fs::create_directories(user_home);
+        const RunResult run = this->run({});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.any(&FrameView::running)) << "the town was not reached";
+    }
+}
 
 TEST_F(RunGameWithALooseLevel, ALevelThatCannotBeReadEndsTheStartAndTellsThePlayerOnce)
 {
-    install_game();
-    const fs::path staged = fs::path(test_paths::packages_dir).parent_path() / "data" / "stage" / "xml";
-    ASSERT_TRUE(fs::is_regular_file(staged / "xml" / "levels" / "main.xml")) << staged;
-    fs::remove(install / "packages" / "xml.pak");
-    fs::copy(staged, install, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const fs::path level = install / "xml" / "levels" / "main.xml";
-    const std::string whole = read_text(level);
     struct Case {
         const char* name;
         std::function<void()> damage;
