@@ -8,7 +8,10 @@
 // inside the game.  "vs_blits" is the frame over the direct blits, each the
 // best of 30 rounds of 20 (the goal: within 1.5), "step_share" the frame as a share of the framework's
 // 10 ms step (the goal: under a tenth), "rebuild_step_share" a rebuild of
-// the shelf as a share of the step (the goal: under one).
+// the shelf as a share of the step (the goal: under one).  "ShelfGrowth",
+// run last, lays 750 goods more into the group: the frame with 801 goods
+// over the frame with 51 ("frame_growth", the goal: within 1.2) and a
+// rebuild of the 801 ("rebuild_801_step_share", the goal: under one).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,10 +44,13 @@ namespace {
 using frame_bench::Blit;
 using frame_bench::kStepSeconds;
 constexpr int kExtraGoods = 50;
+// Laid in after them for the growth of the shelf.
+constexpr int kMoreGoods = 750;
 // Where the building screen puts its content.
 constexpr int kContentX = 112, kContentY = 84;
 
 struct Fixture {
+  vl::Scene* scene = nullptr;
   std::unique_ptr<vl::GoodsButtonsControl> market;
   std::unique_ptr<Kivo::MemoryImage> screen;
   std::vector<Blit> blits;
@@ -90,19 +96,56 @@ void BM_ShelfRebuild(benchmark::State& state) {
   state.counters["rebuild_step_share"] = rebuild / kStepSeconds;
 }
 
+void AddGoods(vl::Scene& scene, int first, int last);
+
+// The best of 30 rounds of 20 frames.
+double BestFrame() {
+  double best = 0;
+  for (int i = 0; i < 30; ++i) {
+    const double s = frame_bench::SecondsOf(20, MarketFrame);
+    best = best == 0 ? s : std::min(best, s);
+  }
+  return best;
+}
+
+void BM_ShelfGrowth(benchmark::State& state) {
+  vl::Scene& scene = *fixture.scene;
+  double small = 0, large = 0, rebuild = 0;
+  for (auto _ : state) {
+    small = BestFrame();
+    const std::size_t before = fixture.market->shelf().size();
+    AddGoods(scene, kExtraGoods + 1, kExtraGoods + kMoreGoods);
+    fixture.market->set_rebuild_flag();
+    Update();
+    if (fixture.market->shelf().size() != before + kMoreGoods) state.SkipWithError("the goods did not reach the shelf");
+    large = BestFrame();
+    rebuild = frame_bench::SecondsOf(3, ShelfRebuild);
+  }
+  state.counters["frame_51_ms"] = 1000 * small;
+  state.counters["frame_801_ms"] = 1000 * large;
+  state.counters["frame_growth"] = small > 0 ? large / small : 0;
+  state.counters["rebuild_801_ms"] = 1000 * rebuild;
+  state.counters["rebuild_801_step_share"] = rebuild / kStepSeconds;
+  state.counters["shelf"] = static_cast<double>(fixture.market->shelf().size());
+}
+
 BENCHMARK(BM_MarketFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirectBlits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarketVersusBlits)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_ShelfRebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Changes the shelf for good: last.
+BENCHMARK(BM_ShelfGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// 50 more goods in the market's group, each of its own price.
-void AddGoods(vl::Scene& scene) {
+// Goods numbered first to last more in the market's group, each of its own
+// price.
+void AddGoods(vl::Scene& scene, int first, int last) {
   vanto::properties::PropertyManager* level = vanto::quobel::PropertyManagers::instance()->find("main");
   const std::string group = "root/scenes/main/goods/market";
-  vanto::properties::Properties* node = level->create_node(group);
+  vanto::properties::Properties* node = level->find(group);
+  if (node == nullptr) node = level->create_node(group);
   vanto::properties::Property* list = node->find("goods");
   std::string names = list ? list->value() : std::string();
-  for (int i = 1; i <= kExtraGoods; ++i) {
+  for (int i = first; i <= last; ++i) {
     const std::string name = "bench_goods_" + std::to_string(i);
     level->create_node(group + "/" + name)
         ->add_property(std::make_shared<vanto::properties::Property>("price", std::to_string(10 + i)));
@@ -173,7 +216,8 @@ int main(int argc, char** argv) {
   return town_bench::run_in_town(argc, argv, "vorlane-market-bench-", [&](const vl::GameRunView&, vl::Game& game) {
     if (game.current_scene == nullptr || !game.current_scene->goods()) return false;
     vl::Scene& scene = *game.current_scene;
-    AddGoods(scene);
+    fixture.scene = &scene;
+    AddGoods(scene, 1, kExtraGoods);
     fixture.market = std::make_unique<vl::GoodsButtonsControl>(&scene, "market");
     Update();
     for (const char* name : {"fire_amulet", "lucky_coin", "iron_ring"}) fixture.market->cart().add(name);

@@ -1,14 +1,21 @@
 // Writing and reading back 100,000 small objects linked by shared pointers,
 // in MB/s of stream bytes, with the ratio against memcpy of the same bytes
-// measured in the same run.
+// measured in the same run; and the cost per object of 1,000,000 objects
+// against 1,000 (the goal: within 1.3 for writing and for reading).
 #include "vanto/Factory.h"
+#include "vanto/file/AbstractFile.h"
+#include "vanto/io/FileBuf.h"
+#include "vanto/io/FileStream.h"
 #include "vanto/io/MemoryStream.h"
 #include "vanto/io/SharedRefs.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -30,10 +37,10 @@ vanto::Factory<Small> small_factory;
 
 constexpr std::uint32_t kObjects = 100000;
 
-std::vector<std::shared_ptr<Small>> make_objects()
+std::vector<std::shared_ptr<Small>> make_objects(std::uint32_t count = kObjects)
 {
-    std::vector<std::shared_ptr<Small>> objects(kObjects);
-    for (std::uint32_t i = 0; i < kObjects; ++i) {
+    std::vector<std::shared_ptr<Small>> objects(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
         objects[i] = std::make_shared<Small>();
         objects[i]->value = i;
         objects[i]->weight = static_cast<float>(i) * 0.5f;
@@ -46,7 +53,7 @@ std::vector<std::shared_ptr<Small>> make_objects()
 std::string write_all(const std::vector<std::shared_ptr<Small>>& objects)
 {
     vanto::io::OMemoryStream os;
-    os << kObjects;
+    os << static_cast<std::uint32_t>(objects.size());
     for (const auto& o : objects)
         os << o;
     return os.take();
@@ -122,3 +129,126 @@ static void BM_ReadSharedObjects(benchmark::State& state)
     report(state, bytes, total / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ReadSharedObjects)->Unit(benchmark::kMillisecond);
+
+namespace bench_objects {
+
+// Seconds per object of writing and of reading `count` objects, the best of
+// enough rounds to pass about 0.2 s each.
+struct PerObject {
+    double write = 0;
+    double read = 0;
+};
+
+PerObject per_object(std::uint32_t count)
+{
+    const auto objects = make_objects(count);
+    const int rounds = std::max(3, static_cast<int>(2000000 / count));
+    PerObject best{1e9, 1e9};
+    std::string bytes;
+    for (int r = 0; r < rounds; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        bytes = write_all(objects);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best.write = std::min(best.write, s / count);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<std::shared_ptr<Small>> back;
+        const auto start = std::chrono::steady_clock::now();
+        read_all(bytes, back);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best.read = std::min(best.read, s / count);
+        benchmark::DoNotOptimize(back.data());
+    }
+    return best;
+}
+
+} // namespace bench_objects
+
+// 1,000 objects against 1,000,000, measured in one run: "write_growth" and
+// "read_growth" are the cost per object of the large stream over the small.
+static void BM_PerObjectGrowth(benchmark::State& state)
+{
+    using namespace bench_objects;
+    PerObject small, large;
+    for (auto _ : state) {
+        small = per_object(1000);
+        large = per_object(1000000);
+    }
+    state.counters["write_ns_1k"] = small.write * 1e9;
+    state.counters["write_ns_1m"] = large.write * 1e9;
+    state.counters["read_ns_1k"] = small.read * 1e9;
+    state.counters["read_ns_1m"] = large.read * 1e9;
+    state.counters["write_growth"] = large.write / small.write;
+    state.counters["read_growth"] = large.read / small.read;
+}
+BENCHMARK(BM_PerObjectGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+namespace bench_objects {
+
+// The bytes of a file through the file buffer the streams read with.
+bool read_file_bytes(const std::string& path, std::string& bytes)
+{
+    vanto::io::FileBuf buffer;
+    if (!buffer.open(path.c_str(), vanto::FileMode::in | vanto::FileMode::binary))
+        return false;
+    bytes.clear();
+    char chunk[vanto::buffer_unit];
+    for (std::streamsize got; (got = buffer.sgetn(chunk, sizeof chunk)) > 0;)
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    return buffer.close() != nullptr;
+}
+
+} // namespace bench_objects
+
+// A large save: 1,000,000 objects written to a file, then loaded from it
+// through a file stream, beside reading the file's bytes (the goal: the
+// load within 2x of the read); medians of five, in turn.
+static void BM_LargeSaveLoad(benchmark::State& state)
+{
+    using namespace bench_objects;
+    const auto objects = make_objects(1000000);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("vorlane_large_save_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".sav")).string();
+    {
+        vanto::io::OFStream out(path, vanto::FileMode::out | vanto::FileMode::binary | vanto::FileMode::trunc);
+        out << static_cast<std::uint32_t>(objects.size());
+        for (const auto& o : objects)
+            out << o;
+        out.close();
+    }
+    std::vector<double> loads, reads;
+    std::size_t size = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 5; ++i) {
+            auto start = std::chrono::steady_clock::now();
+            {
+                vanto::io::IFStream in(path, vanto::FileMode::in | vanto::FileMode::binary);
+                std::uint32_t count = 0;
+                in >> count;
+                std::vector<std::shared_ptr<Small>> back(count);
+                for (auto& o : back)
+                    in >> o;
+                if (count != objects.size() || back.back()->link != back[(count - 1) / 2])
+                    state.SkipWithError("the large save did not load");
+                benchmark::DoNotOptimize(back.data());
+            }
+            loads.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            std::string bytes;
+            start = std::chrono::steady_clock::now();
+            if (!read_file_bytes(path, bytes))
+                state.SkipWithError("the large save's bytes did not read");
+            reads.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            size = bytes.size();
+        }
+    }
+    std::filesystem::remove(path);
+    std::sort(loads.begin(), loads.end());
+    std::sort(reads.begin(), reads.end());
+    const double load = loads[loads.size() / 2], read = reads[reads.size() / 2];
+    state.counters["load_ms"] = load * 1e3;
+    state.counters["bytes_read_ms"] = read * 1e3;
+    state.counters["load_vs_read"] = load / read;
+    state.counters["file_bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_LargeSaveLoad)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -9,8 +9,9 @@
 // the saved game loaded, many times; in turn with them, the same bytes of
 // both files are written and read again through the same atomic replace (a
 // new temporary file, the old game linked aside, both renamed into place)
-// in the same run (goal: within 2x of each; medians).
-// It prints its four figures; its status is non-zero when the run failed.
+// in the same run (goal: within 2x of each; medians); and the game loaded
+// again and again with no save between (warm), beside its bytes read.
+// It prints its five figures; its status is non-zero when the run failed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -102,7 +103,7 @@ bool replace_pair(const vl::SavedGameFiles& files, const std::string& game_bytes
 struct Figures {
     std::vector<double> updates;
     std::vector<double> draws;
-    double save = 0, save_bytes = 0, load = 0, load_bytes = 0;
+    double save = 0, save_bytes = 0, load = 0, load_bytes = 0, warm_load = 0, warm_bytes = 0;
     std::size_t game_size = 0, info_size = 0;
     bool measured = false;
     std::string error;
@@ -150,6 +151,28 @@ void measure_save_and_load(const std::shared_ptr<vanto::quobel_game::logic::Base
             return;
         }
     }
+    // Warm: the game loaded again and again with no save between, in turn
+    // with its bytes read, so neither follows the save's syncs.
+    std::vector<double> warm, warm_bytes;
+    for (int i = 0; i < kRepeats; ++i) {
+        double start = now_seconds();
+        const auto loaded = vl::load_game(files);
+        warm.push_back(now_seconds() - start);
+        if (!loaded) {
+            figures.error = "the saved game could not be loaded again";
+            return;
+        }
+        std::string back;
+        start = now_seconds();
+        const bool read = read_bytes(files.game, back);
+        warm_bytes.push_back(now_seconds() - start);
+        if (!read) {
+            figures.error = "the game's bytes did not read back";
+            return;
+        }
+    }
+    figures.warm_load = median(warm);
+    figures.warm_bytes = median(warm_bytes);
     figures.save = median(save);
     figures.load = median(load);
     figures.save_bytes = median(save_bytes);
@@ -235,5 +258,7 @@ int main(int argc, char** argv)
                 figures.save * 1e3, figures.save / figures.save_bytes, figures.save_bytes * 1e3, kRepeats);
     std::printf("load game         %8.3f ms  = %5.2fx the same bytes read     (%.3f ms)  (goal <= 2x; medians of %d)\n",
                 figures.load * 1e3, figures.load / figures.load_bytes, figures.load_bytes * 1e3, kRepeats);
+    std::printf("load game, warm   %8.3f ms  = %5.2fx the same bytes read     (%.3f ms)  (loads in a row; medians of %d)\n",
+                figures.warm_load * 1e3, figures.warm_load / figures.warm_bytes, figures.warm_bytes * 1e3, kRepeats);
     return 0;
 }

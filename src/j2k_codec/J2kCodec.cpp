@@ -19,8 +19,8 @@
 //                                         buffer of `size` bytes; options
 //                                         "bpp=4" (the only pixel size) and
 //                                         "rl=<n>" (decode at level n)
-//   J2K_getLastError()                    the code of the calling thread's
-//                                         last failure, 0 when none
+//   J2K_getLastError()                    the code of the last failure, 0
+//                                         after a success
 //   J2K_getErrorStr(code)                 its text
 //
 // A module has no decorated names here: the reader's "_J2K_Name@N" resolves
@@ -29,6 +29,7 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +68,9 @@ const char* const kErrorTexts[] = {
     "out of memory",
 };
 
-thread_local int lastError = kNoError;
+// One for the process (a module that is unloaded keeps no thread-local
+// storage behind in the threads that called it).
+std::atomic<int> lastError{kNoError};
 
 // Larger pictures are refused before any pixel memory is taken.
 constexpr std::uint32_t kMaxSide = 16384;
@@ -351,7 +354,7 @@ __attribute__((visibility("default"))) int J2K_GetInfo(void* handle, int* width,
     auto* picture = static_cast<Picture*>(handle);
     if (!picture || !width || !height || !components) {
         lastError = kBadArgument;
-        return lastError;
+        return kBadArgument;
     }
     *width = int(picture->width);
     *height = int(picture->height);
@@ -365,7 +368,7 @@ __attribute__((visibility("default"))) int J2K_GetResolutionDimensions(void* han
     auto* picture = static_cast<Picture*>(handle);
     if (!picture || !width || !height || level < 0 || level > 32) {
         lastError = kBadArgument;
-        return lastError;
+        return kBadArgument;
     }
     std::uint64_t scale = std::uint64_t(1) << level;
     *width = int((picture->width + scale - 1) / scale);
@@ -380,7 +383,7 @@ __attribute__((visibility("default"))) int J2K_Decode(void* handle, unsigned cha
     unsigned reduce = 0;
     if (!picture || !buffer || !*buffer || !size || !pitch) {
         lastError = kBadArgument;
-        return lastError;
+        return kBadArgument;
     }
     if (!ParseOptions(options, reduce)) {
         lastError = kBadOptions;

@@ -46,6 +46,12 @@ public:
     // Screen position of the client area's top-left corner.
     virtual Point ClientOrigin() const = 0;
     virtual bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) = 0;
+    // Only the rows top to bottom (exclusive) changed since the last frame.
+    virtual bool PresentRows(const std::uint32_t* pixels, int width, int height, int pitchBytes, int top, int bottom)
+    {
+        (void)top, (void)bottom;
+        return Present(pixels, width, height, pitchBytes);
+    }
 };
 
 class BackendDriver

@@ -472,7 +472,9 @@ bool App::UpdateApp()
 // it has the keyboard.  The game below does not get it too.
 bool App::over_property_window(const platform::Event& event)
 {
-    if (!PropertyWnd::visible() || !widgetManager)
+    // The panel may have come up without F9 (a right click in the layout
+    // editor): it is known by its place in the widgets, not by the flag.
+    if (!widgetManager)
         return false;
     const std::uint32_t m = event.message;
     if (m >= 0x100 && m <= 0x108) {

@@ -35,6 +35,10 @@ profiles=Tarvik/Vorlane/tansyworks/profiles
 game=$dir/game
 mkdir -p "$game/packages"
 ln "$exe" "$game/vorlane" 2>/dev/null || cp "$exe" "$game/vorlane"
+# The JPEG 2000 codec module lies beside the game (a logo card needs it).
+if [ -f "$exe_dir/j2k-codec.so" ]; then
+  ln "$exe_dir/j2k-codec.so" "$game/" 2>/dev/null || cp "$exe_dir/j2k-codec.so" "$game/"
+fi
 for pak in "$exe_dir"/packages/*.pak; do
   ln "$pak" "$game/packages/" 2>/dev/null || cp "$pak" "$game/packages/"
 done

@@ -156,7 +156,9 @@ bool DDInterface::Redraw(const Rect* dirty) {
   if (is3D) return false;  // 3D without a device: nothing to present
 
   platform::Rect dest, src;
-  unsigned flags = platform::BltWait;
+  // A frame that holds what the primary shows already is not copied again,
+  // and the window gets only the rows that changed.
+  unsigned flags = platform::BltWait | platform::BltOnlyChanged;
   if (dirty == nullptr || aspectHackActive) {
     dest = ToPlatform(presentationRect);
     src = platform::Rect{0, 0, width, height};
@@ -201,7 +203,7 @@ bool DDInterface::Redraw(const Rect* dirty) {
     return !SetErrorText(r, "Redraw Windowed");
   }
   if (appState->systemPopup || !appState->pageFlipping) {
-    r = primarySurface->Blt(nullptr, *drawSurface, nullptr, platform::BltWait);
+    r = primarySurface->Blt(nullptr, *drawSurface, nullptr, platform::BltWait | platform::BltOnlyChanged);
     return !SetErrorText(r, "Redraw FullScreen Blt");
   }
   if (!videoOnlyDraw) backSurface->Blt(&dest, *drawSurface, &src, flags);
@@ -218,6 +220,9 @@ bool DDInterface::Redraw() {
   // still reads its last frame from the primary need not copy it first.
   const platform::FrameWriteScope frame(primarySurface);
   if (!Redraw(nullptr)) return false;
+  // A frame the primary held already is still a frame shown: the window is
+  // told, and copies none of its rows.
+  if (primarySurface && !primarySurface->IsDirty()) primarySurface->MarkDirtyRows(0, 0);
   PresentToWindow();
   return true;
 }

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/IntConvert.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 
@@ -337,6 +338,26 @@ void WidgetContainer::UpdateAllF(WidgetFlagsState& state, float fraction) {
 
 void WidgetContainer::Draw(Graphics*) {}
 
+namespace {
+
+// The child clips its drawing to its rectangle, which lies wholly outside
+// what g may draw on: neither it nor anything below it draws a pixel.
+bool ClippedToNothing(const Graphics& g, const WidgetContainer& child, const WidgetFlagsState& state) {
+  if (!child.mClip || g.scaleX != 1.0f || g.scaleY != 1.0f) return false;
+  const uint32_t flags = child.mWidgetFlagsMod.Apply(state.isAboveModal ? state.flags : state.belowModalFlags);
+  if ((flags & WIDGETFLAGS_CLIP) == 0) return false;
+  // Where the child's DrawAll would clip to, as the translated copy of g
+  // computes it.
+  const float tx = g.transX + static_cast<float>(child.mX);
+  const float ty = g.transY + static_cast<float>(child.mY);
+  const Rect own(TruncToInt(static_cast<double>(tx)), TruncToInt(static_cast<double>(ty)), child.mWidth,
+                 child.mHeight);
+  const Rect shown = g.clipRect.Intersection(own);
+  return shown.width <= 0 || shown.height <= 0;
+}
+
+}  // namespace
+
 void WidgetContainer::DrawAll(WidgetFlagsState& state, Graphics* g) {
   WidgetManager* manager = mWidgetManager;
   if (manager != nullptr && manager->mMinDeferredOverlayPriority < mPriority)
@@ -362,6 +383,13 @@ void WidgetContainer::DrawAll(WidgetFlagsState& state, Graphics* g) {
     for (Widget* child : mWidgets) {
       if (!child->mVisible) continue;
       if (manager != nullptr && child == manager->mBaseModalWidget) state.isAboveModal = true;
+      if (ClippedToNothing(*g, *child, state)) {
+        // Off the visible part (a list's plate scrolled away): nothing of
+        // it would reach the screen.
+        child->PassWithoutDrawing(state);
+        child->mDirty = false;
+        continue;
+      }
       Graphics childG(*g);
       childG.Translate(child->mX, child->mY);
       child->DrawAll(state, &childG);
@@ -371,6 +399,19 @@ void WidgetContainer::DrawAll(WidgetFlagsState& state, Graphics* g) {
 
   state.flags = savedFlags;
   state.belowModalFlags = savedBelowModal;
+}
+
+void WidgetContainer::PassWithoutDrawing(WidgetFlagsState& state) {
+  WidgetManager* manager = mWidgetManager;
+  if (manager != nullptr && manager->mMinDeferredOverlayPriority < mPriority)
+    manager->DrawOverlays(mPriority);
+  ++state.reached;
+  for (Widget* child : mWidgets) {
+    if (!child->mVisible) continue;
+    if (manager != nullptr && child == manager->mBaseModalWidget) state.isAboveModal = true;
+    child->PassWithoutDrawing(state);
+    child->mDirty = false;
+  }
 }
 
 bool WidgetContainer::DrawsOpaque(Rect&) { return false; }

@@ -99,6 +99,12 @@ class WidgetContainer {
 
   const WidgetList& GetChildren() const { return mWidgets; }
 
+  // What DrawAll does for this widget and the visible ones below it apart
+  // from drawing: the overlays due before it, the modal mark, the count of
+  // widgets reached and the children's dirty flags.  Used for a widget whose
+  // drawing is clipped to nothing, which would draw no pixel.
+  void PassWithoutDrawing(WidgetFlagsState& state);
+
   WidgetList mWidgets;
   WidgetManager* mWidgetManager = nullptr;
   WidgetContainer* mParent = nullptr;

@@ -3,6 +3,7 @@
 #include "game/app/GamePaths.h"
 #include "game/app/Options.h"
 #include "game/duel/DuelControlsSupport.h"
+#include "game/design/DesignSubjectWaysControl.h"
 #include "game/duel/DuelSpells.h"
 #include "game/interface/Helpers.h"
 #include "game/interface/PanelTooltip.h"
@@ -11,6 +12,7 @@
 #include "game/scene/SceneResources.h"
 #include "game_framework/resources/GameResources.h"
 #include "game/screens/GameScreen.h"
+#include "game/ways/SubjectWays.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"
@@ -116,6 +118,8 @@ SpellsBookControl::SpellsBookControl(std::shared_ptr<Kivo::Image> brush, std::st
 SpellsBookControl::~SpellsBookControl()
 {
     drop_tooltip();
+    if (recording_editor_)
+        recording_editor_->detach();
     scroll_bar_.set_callback(nullptr);
     for (SpellEntry& entry : entries)
         if (entry.button)
@@ -236,6 +240,55 @@ void SpellsBookControl::close()
 {
     drop_tooltip();
     closed = true;
+    finish_recording();
+}
+
+// Design mode: the way points of the entry's spell, edited on the book.
+void SpellsBookControl::start_recording(SpellEntry& entry)
+{
+    finish_recording();
+    recording_points_ =
+        std::make_shared<SubjectPointsHolder>(spell_points_path(owner_.name(), group_, entry.spell_id), owner_.name());
+    recording_editor_ = std::make_shared<DesignSubjectWaysControl>(recording_points_);
+    const math::Point2<int> corner = points_min_corner(*recording_points_);
+    recording_editor_->set_offset({-corner.x, -corner.y});
+    recording_editor_->set_position({0, 0});
+    recording_editor_->set_dimensions(dimensions());
+    add_child(recording_editor_.get());
+    recording_spell_ = entry.spell_id;
+}
+
+void SpellsBookControl::finish_recording()
+{
+    if (!recording_editor_)
+        return;
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [this](const SpellEntry& e) { return e.spell_id == recording_spell_; });
+    if (entry != entries.end()) {
+        if (std::shared_ptr<Kivo::Image> mask = design_mask(entry->spell_id)) {
+            const bool picture_was_mask = entry->picture == entry->mask;
+            entry->mask = mask;
+            if (picture_was_mask)
+                entry->picture = mask;
+        }
+    }
+    recording_editor_->detach();
+    recording_editor_.reset();
+    recording_points_.reset();
+    recording_spell_.clear();
+}
+
+math::Point2<int> points_min_corner(const SubjectPointsHolder& points)
+{
+    const std::vector<SubjectPointPtr> all = points.all_points();
+    if (all.empty())
+        return {0, 0};
+    math::Point2<int> corner = all.front()->position;
+    for (const SubjectPointPtr& point : all) {
+        corner.x = std::min(corner.x, point->position.x);
+        corner.y = std::min(corner.y, point->position.y);
+    }
+    return corner;
 }
 
 void SpellsBookControl::drop_tooltip()
@@ -285,6 +338,11 @@ quobel::AcceptResult SpellsBookControl::accepts(const quobel::events::Event&)
 
 quobel::HandleResult SpellsBookControl::handle(const quobel::events::Event& event)
 {
+    if (recording_editor_ && event.handler() == recording_editor_.get())
+        if (const auto* key = dynamic_cast<const quobel::KeyPressEvent*>(&event); key && key->key() == 27) {
+            finish_recording();
+            return true;
+        }
     if (const quobel::Control* by = event.handler()) {
         const bool by_entry = std::any_of(entries.begin(), entries.end(),
                                           [by](const SpellEntry& e) { return e.button.get() == by; });
@@ -315,6 +373,15 @@ quobel::HandleResult SpellsBookControl::handle(const quobel::events::Event& even
             return true;
         close();
         return false;
+    }
+    // Design mode: a context press on an entry records its spell's points.
+    if (const auto* context = dynamic_cast<const quobel::ContextPressEvent*>(&event);
+        context && design_mode_value.value() && inside(context->position())) {
+        for (SpellEntry& entry : entries)
+            if (entry.button->inside(context->position())) {
+                start_recording(entry);
+                return true;
+            }
     }
     return false;
 }

@@ -35,7 +35,9 @@ class ButtonWithSpots;
 
 namespace vanto::quobel_game::vor_lane {
 
+class DesignSubjectWaysControl;
 class Scene;
+class SubjectPointsHolder;
 
 // What the book asks the spells catalogue.
 class SpellsBookCatalogue {
@@ -95,6 +97,11 @@ public:
 
     void select_spell(const std::string& spell);
     void close();
+    // Design mode: the recorded points become the entry's mask (saved beside
+    // the level), and the editor goes.
+    void finish_recording();
+    bool recording() const { return recording_editor_ != nullptr; }
+    DesignSubjectWaysControl* recording_editor() const { return recording_editor_.get(); }
 
     const std::string& group() const { return group_; }
     // The hovered entry's spell, and its tooltip; empty when none.
@@ -120,6 +127,7 @@ private:
     void build_entries();
     std::shared_ptr<gui::ButtonWithSpots> make_entry_button(const SpellEntry& entry);
     std::shared_ptr<Kivo::Image> design_mask(const std::string& spell);
+    void start_recording(SpellEntry& entry);
     void drop_tooltip();
     void show_tooltip(const std::string& spell);
 
@@ -136,9 +144,16 @@ private:
     quobel::ScrollBarControl scroll_bar_;
     std::unique_ptr<quobel::PropertyControlHolder> scroll_holder_;
     std::shared_ptr<gui::ButtonWithSpots> close_button_;
+    // Design mode: the spell whose way points are being recorded.
+    std::shared_ptr<SubjectPointsHolder> recording_points_;
+    std::shared_ptr<DesignSubjectWaysControl> recording_editor_;
+    std::string recording_spell_;
     std::shared_ptr<quobel::Tooltip> tooltip_;
     std::optional<std::string> hovered_;
     gui::SpotsPanel title_;
 };
+
+// The smallest x and the smallest y over the points; (0, 0) without any.
+math::Point2<int> points_min_corner(const SubjectPointsHolder& points);
 
 } // namespace vanto::quobel_game::vor_lane

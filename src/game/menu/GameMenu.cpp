@@ -46,8 +46,10 @@ GameMenuScreenControl::GameMenuScreenControl(const std::shared_ptr<GameResources
     : holder_(this, game_menu_layout_root, quobel::common_property_manager_id)
 {
     background_ = resources ? resources->get_image("game_menu/background") : nullptr;
+    // In design mode the picture's size goes into the layout, which the
+    // menu follows.
     if (background_ && design_mode_value.value())
-        set_dimensions({background_->GetWidth(), background_->GetHeight()});
+        holder_.set_dimensions({background_->GetWidth(), background_->GetHeight()});
     const std::string& path = game_menu_layout_root;
     continue_ = make_menu_button(*this, path + "/continue", menu_button_style_path(), u"Continue", resources);
     options_ = make_menu_button(*this, path + "/options", menu_button_style_path(), u"Options", resources);

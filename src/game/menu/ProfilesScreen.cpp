@@ -68,8 +68,10 @@ ProfilesScreenControl::ProfilesControl::ProfilesControl(gui::GameScreenSystem& s
 {
     row_step_ = holder_.get_int("button_y_offset", 50);
     background_ = resources_ ? resources_->get_image("profiles/profiles") : nullptr;
+    // In design mode the picture's size goes into the layout, which the
+    // list follows.
     if (background_ && design_mode_value.value())
-        set_dimensions({background_->GetWidth(), background_->GetHeight()});
+        holder_.set_dimensions({background_->GetWidth(), background_->GetHeight()});
 
     GameSession& session = game_session(system);
     logic::UserManager& users = session.user_manager();
@@ -337,6 +339,10 @@ std::shared_ptr<gui::ButtonWithSpots> ProfilesScreenControl::make_button(const s
                                                            quobel::common_property_manager_id,
                                                            gui::make_font_loader(resources_), true),
                      0);
+    if (design_mode_value.value()) {
+        const math::Point2<int> extent = button->extent();
+        holder->set_dimensions({std::max(extent.x, 1), std::max(extent.y, 1)});
+    }
     button->set_on_click([this, action] { (this->*action)(); });
     add_child(button.get());
     return button;

@@ -2,6 +2,7 @@
 
 #include "game/app/GameEvents.h"
 #include "game/app/GamePaths.h"
+#include "game/app/Options.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/ControlMovers.h"
@@ -19,6 +20,9 @@
 #include "quobel/ControlPropertyHolder.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -45,6 +49,14 @@ NewsPaperScreenControl::NewsPaperScreenControl(Scene* scene)
     }
     build_button(*read_news_button_, path_ + "/read_news", "root/buttons/@read_news");
     build_button(*subscribe_button_, path_ + "/subscribe_news", "root/buttons/@subscribe_news");
+    // In design mode each button's layout takes the size of its face.
+    if (design_mode_value.value())
+        for (const auto& [button, holder] : {std::pair{read_news_button_.get(), read_holder_.get()},
+                                             std::pair{subscribe_button_.get(), subscribe_holder_.get()}})
+            if (holder) {
+                const math::Point2<int> extent = button->extent();
+                holder->set_dimensions({std::max(extent.x, 1), std::max(extent.y, 1)});
+            }
     read_news_button_->set_on_click([this] { on_read_news(); });
     subscribe_button_->set_on_click([this] { on_subscribe(); });
     add_child(read_news_button_.get());

@@ -1,5 +1,6 @@
 #include "game/town/InterfaceControl.h"
 
+#include "framework/display/Image.h"
 #include "framework/app/KivoAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "game/app/GameEvents.h"
@@ -71,6 +72,12 @@ std::unique_ptr<quobel::PropertyControlHolder> cover_layout(quobel::Control& con
 }
 
 } // namespace
+
+void MenuAndButtonsControl::write_background_size()
+{
+    if (background_ && layout_)
+        layout_->set_dimensions({background_->GetWidth(), background_->GetHeight()});
+}
 
 const std::vector<std::string>& MenuAndButtonsControl::button_names()
 {
@@ -476,6 +483,9 @@ InterfaceControl::InterfaceControl(logic::ActionDispatcher& dispatcher, const st
 {
     add_child(menu_.get());
     menu_->set_background(hud_image(scene, "gui/interface/menu_and_buttons_back"));
+    // In design mode the bar's size is its picture's, written into its layout.
+    if (design_mode_value.value())
+        menu_->write_background_size();
     screens_mover_ = std::make_unique<MoveControlsController>("root/common/arrive_controllers/interface_screens",
                                                               quobel::common_property_manager_id);
     menu_->add_mini_windows(*this, scene);

@@ -98,6 +98,8 @@ public:
     // The picture behind the row, drawn at its top-left corner; none when
     // empty.
     void set_background(std::shared_ptr<Kivo::Image> image) { background_ = std::move(image); }
+    // The picture's size into the bar's "dimensions" (design mode).
+    void write_background_size();
     const std::shared_ptr<Kivo::Image>& background() const { return background_; }
     void on_draw(Kivo::Graphics& g) override;
 

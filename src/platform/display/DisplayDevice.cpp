@@ -4,6 +4,7 @@
 #include "platform/display/SurfaceWatch.h"
 #include "platform/window/Window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -199,6 +200,10 @@ bool DisplayDevice::PresentPrimary(Window& window, bool force)
         return false;
     if (!primary_->TakeDirty() && !force)
         return true;
+    // The rows written since the last present; a forced present shows all.
+    std::pair<int, int> rows = primary_->TakeDirtyRows();
+    if (force)
+        rows = {0, primary_->Height()};
     if (!window.IsOpen())
         return false;
     const Size client = window.ClientSize();
@@ -218,7 +223,12 @@ bool DisplayDevice::PresentPrimary(Window& window, bool force)
         if (detail::BackendDriver* driver = detail::CurrentDriver(); driver && window.IsOpen() &&
             driver->PresentSurface(window.Id(), primary_, first, client.width, client.height, primary_->Pitch()))
             return true;
-        return window.Present(first, client.width, client.height, primary_->Pitch());
+        // Only the client's rows that were written need showing again.
+        const int top = std::clamp(rows.first - origin.y, 0, client.height);
+        const int bottom = std::clamp(rows.second - origin.y, 0, client.height);
+        if (top >= bottom)
+            return true;
+        return window.PresentRows(first, client.width, client.height, primary_->Pitch(), top, bottom);
     }
     // Otherwise the part of the primary under the client area is converted
     // into a frame kept from one present to the next; outside the primary

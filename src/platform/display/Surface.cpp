@@ -153,6 +153,31 @@ DisplayResult Surface::Unlock()
     return DisplayResult::Ok;
 }
 
+void Surface::MarkDirtyRows(int top, int bottom)
+{
+    top = std::max(top, 0);
+    bottom = std::min(bottom, height_);
+    if (top < bottom) {
+        const std::lock_guard<std::mutex> guard(dirtyRowsLock_);
+        if (dirtyTop_ >= dirtyBottom_) {
+            dirtyTop_ = top;
+            dirtyBottom_ = bottom;
+        } else {
+            dirtyTop_ = std::min(dirtyTop_, top);
+            dirtyBottom_ = std::max(dirtyBottom_, bottom);
+        }
+    }
+    dirty_.store(true);
+}
+
+std::pair<int, int> Surface::TakeDirtyRows()
+{
+    const std::lock_guard<std::mutex> guard(dirtyRowsLock_);
+    const std::pair<int, int> band{dirtyTop_, dirtyBottom_};
+    dirtyTop_ = dirtyBottom_ = 0;
+    return band;
+}
+
 bool Surface::Contains(const Rect& r) const
 {
     return r.left >= 0 && r.top >= 0 && r.right <= width_ && r.bottom <= height_ && r.left < r.right &&
@@ -206,8 +231,30 @@ DisplayResult Surface::Blt(const Rect* destRect, Surface& src, const Rect* srcRe
         from = &tmp;
     }
 
-    detail::BeforeSurfaceWrite(*this);
     const int dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
+    if ((flags & BltOnlyChanged) != 0 && !keyed && dw == sw && dh == sh && &src != this) {
+        // Only the rows that differ are written; the destination stays
+        // clean when it held the source's rows already.
+        const std::size_t rowBytes = static_cast<std::size_t>(dw) * static_cast<std::size_t>(bytes);
+        int first = -1, last = -1;
+        for (int y = 0; y < dh; ++y) {
+            const std::uint8_t* srow = src.Row(s.top + y) + static_cast<std::ptrdiff_t>(s.left) * bytes;
+            std::uint8_t* drow = Row(d.top + y) + static_cast<std::ptrdiff_t>(d.left) * bytes;
+            if (std::memcmp(drow, srow, rowBytes) == 0)
+                continue;
+            if (first < 0)
+                detail::BeforeSurfaceWrite(*this);
+            std::memcpy(drow, srow, rowBytes);
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+        if (first >= 0)
+            MarkDirtyRows(d.top + first, d.top + last + 1);
+        return DisplayResult::Ok;
+    }
+
+    detail::BeforeSurfaceWrite(*this);
     for (int y = 0; y < dh; ++y) {
         const int sy = s.top + static_cast<int>(static_cast<long long>(y) * sh / dh);
         const std::uint8_t* srow = from->Row(sy);
@@ -225,7 +272,7 @@ DisplayResult Surface::Blt(const Rect* destRect, Surface& src, const Rect* srcRe
             WritePixel(drow + static_cast<std::ptrdiff_t>(d.left + x) * bytes, bytes, v);
         }
     }
-    MarkDirty();
+    MarkDirtyRows(d.top, d.bottom);
     return DisplayResult::Ok;
 }
 

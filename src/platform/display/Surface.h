@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -38,6 +40,10 @@ enum SurfaceBltFlags : unsigned {
     BltWait = 1,
     BltKeySource = 2,       // skip source pixels equal to its colour key
     BltArithStretchY = 4,   // accepted; stretching is always nearest
+    // A copy of equal sizes between two surfaces writes only the rows that
+    // differ from what the destination holds: one that holds them already
+    // is left as it is, not marked written.
+    BltOnlyChanged = 8,
 };
 
 enum class SurfaceKind { Primary, BackBuffer, OffScreen, OffScreenVideo };
@@ -99,7 +105,13 @@ public:
     // Set by every write; the presenter clears it.
     bool TakeDirty() { return dirty_.exchange(false); }
     bool IsDirty() const { return dirty_.load(); }
-    void MarkDirty() { dirty_.store(true); }
+    void MarkDirty() { MarkDirtyRows(0, height_); }
+    // The rows top to bottom (exclusive) were written.
+    void MarkDirtyRows(int top, int bottom);
+    // The band of rows written since the last call (top, bottom exclusive;
+    // empty when top >= bottom), which is then forgotten. A presenter takes
+    // it after TakeDirty.
+    std::pair<int, int> TakeDirtyRows();
 
     // Converts the whole surface to X8R8G8B8 rows (pitch width * 4).
     void ToXrgb(std::vector<std::uint32_t>& out) const;
@@ -126,6 +138,9 @@ private:
     bool clipped_ = false;
     std::optional<std::uint32_t> colorKey_;
     std::atomic<bool> dirty_{false};
+    std::mutex dirtyRowsLock_;  // the cursor thread writes the primary too
+    int dirtyTop_ = 0;
+    int dirtyBottom_ = 0;
     std::shared_ptr<DisplayFaults> faults_;
 };
 

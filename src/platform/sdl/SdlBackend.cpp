@@ -72,7 +72,12 @@ public:
     void Restore() override { SDL_RestoreWindow(window_); }
     void Raise() override;
     Point ClientOrigin() const override;
-    bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override;
+    bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override
+    {
+        return PresentRows(pixels, width, height, pitchBytes, 0, height);
+    }
+    bool PresentRows(const std::uint32_t* pixels, int width, int height, int pitchBytes, int top,
+                     int bottom) override;
 
     void Translate(const SDL_WindowEvent& event);
     SDL_Window* Handle() const { return window_; }
@@ -80,7 +85,9 @@ public:
 private:
     void SetLogicalSize();
     // Without a renderer: the frame goes into the window's own surface.
-    bool PresentOnSurface(const std::uint32_t* pixels, int width, int height, int pitchBytes);
+    bool PresentOnSurface(const std::uint32_t* pixels, int width, int height, int pitchBytes, int top, int bottom);
+    // Shows the last frame again (the window was uncovered).
+    void ShowAgain();
 
 public:
     Uint32 SdlId() const { return sdlId_; }
@@ -287,7 +294,8 @@ void SdlWindow::SetLogicalSize()
         SDL_RenderSetLogicalSize(renderer_, client_.width, client_.height);
 }
 
-bool SdlWindow::PresentOnSurface(const std::uint32_t* pixels, int width, int height, int pitchBytes)
+bool SdlWindow::PresentOnSurface(const std::uint32_t* pixels, int width, int height, int pitchBytes, int top,
+                                 int bottom)
 {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface)
@@ -297,14 +305,17 @@ bool SdlWindow::PresentOnSurface(const std::uint32_t* pixels, int width, int hei
         return false;
     if (surface->w == width && surface->h == height &&
         (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)) {
-        // The frame's rows straight into the window.
+        // The frame's changed rows straight into the window, and only they
+        // are sent on.
         const auto* from = reinterpret_cast<const std::uint8_t*>(pixels);
         auto* to = static_cast<std::uint8_t*>(surface->pixels);
-        for (int y = 0; y < height; ++y)
+        for (int y = top; y < bottom; ++y)
             std::memcpy(to + static_cast<std::ptrdiff_t>(y) * surface->pitch,
                         from + static_cast<std::ptrdiff_t>(y) * pitchBytes, static_cast<std::size_t>(width) * 4);
         if (SDL_MUSTLOCK(surface))
             SDL_UnlockSurface(surface);
+        const SDL_Rect band{0, top, width, bottom - top};
+        return SDL_UpdateWindowSurfaceRects(window_, &band, 1) == 0;
     } else {
         if (SDL_MUSTLOCK(surface))
             SDL_UnlockSurface(surface);
@@ -326,10 +337,10 @@ bool SdlWindow::PresentOnSurface(const std::uint32_t* pixels, int width, int hei
     return SDL_UpdateWindowSurface(window_) == 0;
 }
 
-bool SdlWindow::Present(const std::uint32_t* pixels, int width, int height, int pitchBytes)
+bool SdlWindow::PresentRows(const std::uint32_t* pixels, int width, int height, int pitchBytes, int top, int bottom)
 {
     if (!renderer_)
-        return PresentOnSurface(pixels, width, height, pitchBytes);
+        return PresentOnSurface(pixels, width, height, pitchBytes, top, bottom);
     if (!texture_ || textureSize_ != Size{width, height}) {
         if (texture_)
             SDL_DestroyTexture(texture_);
@@ -337,20 +348,42 @@ bool SdlWindow::Present(const std::uint32_t* pixels, int width, int height, int 
         textureSize_ = Size{width, height};
         if (!texture_)
             return false;
+        // A new texture holds nothing yet.
+        top = 0;
+        bottom = height;
     }
-    if (SDL_UpdateTexture(texture_, nullptr, pixels, pitchBytes) != 0)
+    // The changed rows straight into the streaming texture.
+    const SDL_Rect band{0, top, width, bottom - top};
+    if (SDL_UpdateTexture(texture_, &band, reinterpret_cast<const std::uint8_t*>(pixels) +
+                                               static_cast<std::ptrdiff_t>(top) * pitchBytes,
+                          pitchBytes) != 0)
         return false;
+    ShowAgain();
+    return true;
+}
+
+void SdlWindow::ShowAgain()
+{
+    if (!renderer_) {
+        if (SDL_GetWindowSurface(window_))
+            SDL_UpdateWindowSurface(window_);
+        return;
+    }
+    if (!texture_)
+        return;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
-    return true;
 }
 
 void SdlWindow::Translate(const SDL_WindowEvent& event)
 {
     switch (event.event) {
     case SDL_WINDOWEVENT_EXPOSED:
+        // A frame that did not change is not presented again: the window
+        // shows what it holds itself.
+        ShowAgain();
         Post(msg::Paint, 0, 0);
         break;
     case SDL_WINDOWEVENT_MOVED:

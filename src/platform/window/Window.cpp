@@ -3,6 +3,8 @@
 #include "platform/BackendDriver.h"
 #include "platform/window/InputTranslator.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -153,6 +155,17 @@ bool Window::Present(const std::uint32_t* pixels, int width, int height, int pit
     if (!impl_ || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 4)
         return false;
     return impl_->Present(pixels, width, height, pitchBytes);
+}
+
+bool Window::PresentRows(const std::uint32_t* pixels, int width, int height, int pitchBytes, int top, int bottom)
+{
+    if (!impl_ || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 4)
+        return false;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, height);
+    if (top >= bottom)
+        return true;
+    return impl_->PresentRows(pixels, width, height, pitchBytes, top, bottom);
 }
 
 void Window::SetTimer(std::uint32_t id, std::uint32_t periodMs)

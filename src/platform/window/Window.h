@@ -91,6 +91,9 @@ public:
     // Shows a frame of X8R8G8B8 pixels (the top byte is ignored), scaled
     // to the client area; pitch in bytes.
     bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes);
+    // The same frame, of which only the rows top to bottom (exclusive)
+    // differ from the frame shown last.
+    bool PresentRows(const std::uint32_t* pixels, int width, int height, int pitchBytes, int top, int bottom);
 
     // A timer: msg::Timer with wParam = id about every periodMs while the
     // window is open.  Setting an existing id changes its period.  Timer

@@ -52,9 +52,9 @@ bool BasicRegistry::write_ref(OStream& stream, const void* object, const std::st
     } else if (untracked) {
         word = 1;
     } else {
-        auto it = objects_written_.find(object);
-        known = it != objects_written_.end();
-        word = known ? it->second : next_word_;
+        const std::uint32_t* found = objects_written_.find(object);
+        known = found != nullptr;
+        word = known ? *found : next_word_;
         if (!known && word < 2) {  // the identity words ran out
             stream.setstate(Stream::fail_bit);
             return false;
@@ -68,7 +68,7 @@ bool BasicRegistry::write_ref(OStream& stream, const void* object, const std::st
     if (!write_factory(stream, name))
         return false;
     if (!untracked) {
-        objects_written_.emplace(object, word);
+        objects_written_.at(object) = word;
         ++next_word_;
     }
     return true;

@@ -5,6 +5,8 @@
 // Registry2 is the encoding of every stream with a header, Registry1 that of
 // legacy streams without one.
 
+#include "vanto/io/BoostRegistry.h"
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -95,7 +97,10 @@ protected:
     std::vector<Bound> references_read_;
     std::unordered_map<std::uint32_t, Bound> far_references_read_;
     std::vector<AbstractFactory*> factories_by_id_;
-    std::unordered_map<const void*, std::uint32_t> objects_written_;
+    // The reference word of each object written, by address: an
+    // open-addressed table, which stays as quick per object at a million
+    // objects as at a thousand.
+    stream::AddressTable<std::uint32_t> objects_written_;
     std::unordered_map<std::string, std::uint32_t, Fnv1Hash> names_written_;
     std::uint32_t next_word_ = 2;
 };

@@ -38,9 +38,11 @@ void PropertyManager::add_node(const std::shared_ptr<Properties>& node)
     const std::shared_ptr<Properties> keep = node;
     if (node->manager_)
         node->manager_->remove_node(node->name());
+    // A node of that name already here leaves as a removed one does: its
+    // holders and links let go of it before it goes.
+    if (const auto found = nodes_.find(node->name()); found != nodes_.end() && found->second != node)
+        remove_node(node->name());
     auto& slot = nodes_[node->name()];
-    if (slot && slot != node)
-        slot->manager_ = nullptr;
     slot = node;
     node->manager_ = this;
     modified_ = true;
@@ -60,9 +62,14 @@ Properties* PropertyManager::add_loaded_node(const std::string& name)
 {
     auto node = std::make_shared<Properties>(name);
     node->manager_ = this;
+    if (nodes_.count(name) != 0) {
+        // The node read again replaces the one held, which lets go of its
+        // holders and links; reading changes nothing to be saved.
+        const bool modified = modified_;
+        remove_node(name);
+        modified_ = modified;
+    }
     auto& slot = nodes_[name];
-    if (slot)
-        slot->manager_ = nullptr;
     slot = node;
     return node.get();
 }

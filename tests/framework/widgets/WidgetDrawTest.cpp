@@ -36,6 +36,15 @@ class PaintWidget : public Widget {
   Log* mLog;
 };
 
+class CoverWidget : public PaintWidget {
+ public:
+  using PaintWidget::PaintWidget;
+  bool DrawsOpaque(Rect& area) override {
+    area = Rect(0, 0, mWidth, mHeight);
+    return true;
+  }
+};
+
 class DrawTest : public ::testing::Test {
  protected:
   DrawTest() { manager.mImage = &screen; }
@@ -91,6 +100,46 @@ TEST_F(DrawTest, ChildrenAreTranslatedAndClippedToTheirParent) {
   manager.DrawDirtyWidgets();
   EXPECT_EQ(log[1], "fill 70,65,20,20 2/0/0/255");
   parent->RemoveWidget(child.get());
+}
+
+// A list's rows scrolled out of its clipping parent draw nothing, whatever
+// they hold; a row that does not clip still draws what of it lies in view;
+// and the rows passed by still count, so a later whole-screen cover leaves
+// out exactly the widgets before it.
+TEST_F(DrawTest, ChildrenClippedAwayDrawNothingAndStayCounted) {
+  PaintWidget* list = Add(0, 0, 100, 100, 1);
+  auto shown = std::make_unique<PaintWidget>(0, 90, 100, 20, Color(2, 0, 0), &log);
+  auto away = std::make_unique<PaintWidget>(0, 150, 100, 20, Color(3, 0, 0), &log);
+  auto inner = std::make_unique<PaintWidget>(0, 0, 10, 10, Color(4, 0, 0), &log);
+  auto loose = std::make_unique<PaintWidget>(0, 200, 10, 10, Color(5, 0, 0), &log);
+  auto reaching = std::make_unique<PaintWidget>(0, -150, 10, 10, Color(6, 0, 0), &log);
+  list->AddWidget(shown.get());
+  list->AddWidget(away.get());
+  away->AddWidget(inner.get());
+  list->AddWidget(loose.get());
+  loose->mClip = false;
+  loose->AddWidget(reaching.get());
+  manager.MarkAllDirty();
+  manager.DrawDirtyWidgets();
+  // The row that does not clip draws itself (clipped to nothing) and its
+  // child; the clipping row scrolled away draws nothing at all.
+  EXPECT_EQ(log, (Log{"fill 0,0,100,100 1/0/0/255", "fill 0,90,100,10 2/0/0/255", "fill 0,0,0,0 5/0/0/255",
+                      "fill 0,50,10,10 6/0/0/255"}));
+  EXPECT_FALSE(away->mDirty);
+  EXPECT_FALSE(inner->mDirty);
+
+  // The same tree under a whole-screen cover: nothing before the cover.
+  log.clear();
+  auto cover = std::make_unique<CoverWidget>(0, 0, 800, 600, Color(7, 0, 0), &log);
+  manager.AddWidget(cover.get());
+  Add(10, 10, 5, 5, 8);
+  manager.MarkAllDirty();
+  manager.DrawDirtyWidgets();
+  EXPECT_EQ(log, (Log{"fill 0,0,800,600 7/0/0/255", "fill 10,10,5,5 8/0/0/255"}));
+  manager.RemoveWidget(cover.get());
+  loose->RemoveWidget(reaching.get());
+  away->RemoveWidget(inner.get());
+  list->RemoveAllWidgets(false, false);
 }
 
 TEST_F(DrawTest, MouseDestinationOffsetsTheScreen) {
@@ -190,15 +239,6 @@ TEST_F(DrawTest, CenteredLines) {
 }
 
 // A widget that says its drawing covers its whole rectangle opaquely.
-class CoverWidget : public PaintWidget {
- public:
-  using PaintWidget::PaintWidget;
-  bool DrawsOpaque(Rect& area) override {
-    area = Rect(0, 0, mWidth, mHeight);
-    return true;
-  }
-};
-
 // The widgets drawn before the last one that covers the whole screen
 // opaquely are left out, its own parent among them; a cover that leaves any pixel of the screen open
 // (a pixel short, clipped by its parent, hidden, not drawn, off by the

@@ -94,6 +94,21 @@ TEST_F(GoodsCatalogue, ReadsItsItemsFromTheLevel)
     EXPECT_EQ(goods->find_goods("shop", "hat"), nullptr);
 }
 
+// The level's node of a group made anew (as a tool laying more goods in
+// does): the catalogue, bound to the old node, deactivates without
+// touching it, and activated again reads the new node.
+TEST_F(GoodsCatalogue, DeactivatesAfterItsGroupNodeWasMadeAnew)
+{
+    vanto::properties::PropertyManager& town = *managers.find("town");
+    vanto::properties::Properties* shop = town.create_node("root/scenes/town/goods/shop");
+    property_test::add(shop, "goods", "hat");
+    goods->deactivate();
+    goods->activate();
+    EXPECT_EQ(goods->item_count("shop"), 1u);
+    EXPECT_NE(goods->find_goods("shop", "hat"), nullptr);
+    EXPECT_EQ(goods->find_goods("shop", "amulet"), nullptr);
+}
+
 TEST_F(GoodsCatalogue, TakingAnItemAwayGivesBackExactlyWhatBuyingItChanged)
 {
     const struct {

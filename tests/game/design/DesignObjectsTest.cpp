@@ -136,6 +136,25 @@ TEST_F(DesignObjects, EditsOfPositionLevelAndVisibilityReachTheObjectAtOnce)
     EXPECT_FALSE(hall->renderable()->base().is_visible());
 }
 
+TEST_F(DesignObjects, AnEditedScriptListReachesTheObjectAtOnce)
+{
+    ASSERT_EQ(tavern->click_actions().size(), 1u);
+    EXPECT_TRUE(bank->click_actions().empty());
+    set("bank/on_click_actions", "actions", "move_hero_to_building");
+    ASSERT_EQ(bank->click_actions().size(), 1u);
+    EXPECT_EQ(bank->click_actions()[0].name(), "move_hero_to_building");
+    set("ratusha/on_over_actions", "actions", "visit_building");
+    EXPECT_EQ(hall->over_actions().size(), 1u);
+    set("bank/on_click_actions", "actions", "");
+    EXPECT_TRUE(bank->click_actions().empty());
+
+    // After deactivation no edit reaches the object any more.
+    session.detach_game();
+    set("bank/on_click_actions", "actions", "move_hero_to_building");
+    EXPECT_TRUE(bank->click_actions().empty());
+    session.attach_game(game, true);
+}
+
 TEST_F(DesignObjects, TheDefaultRectangleTakesThePicturesSizeAndAGivenOneStays)
 {
     EXPECT_EQ(text("ratusha", "dimensions"), "80; 60");

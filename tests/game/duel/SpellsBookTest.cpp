@@ -8,13 +8,21 @@
 #include "game_framework/gui/ButtonWithSpots.h"
 
 #include "framework/display/Image.h"
+#include "framework/display/MemoryImage.h"
 #include "game/app/Options.h"
 #include "platform/files/FileSystem.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/gui/Tooltip.h"
 #include "vanto/properties/PropertyTestSupport.h"
+#include "game/design/DesignSubjectWaysControl.h"
+#include "game/ways/SubjectWays.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -181,6 +189,58 @@ TEST_F(SpellsBook, AClickOutsideClosesTheBookAndAnEntrysClickSelectsItsSpell)
     EXPECT_FALSE(book->shown_tooltip());
     book->entries[2].button->click_callback()();
     EXPECT_EQ(selected.back(), "duel/spell_2");
+}
+
+TEST_F(SpellsBook, DesignModeRecordsAnEntrysPointsOnTheBookUntilEscape)
+{
+    catalogue->listed = {"wind"};
+    const std::string points = "root/scenes/main/spells/duel/wind/points";
+    auto* level = managers.find("main");
+    property_test::add(level->create_node(points), "count", "2");
+    const char* nodes[][3] = {{"point_1", "30; 40", "point_2"}, {"point_2", "10; 90", "point_1"}};
+    for (const auto& n : nodes) {
+        auto* node = level->create_node(points + "/" + n[0]);
+        property_test::add(node, "position", n[1]);
+        property_test::add(node, "linked_points", n[2]);
+    }
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", true);
+    design_mode_value.sync();
+    const auto book = make();
+    const auto stroke = book->entries[0].mask;
+    ASSERT_TRUE(stroke) << "two linked points draw a line";
+
+    EXPECT_TRUE(send<vanto::quobel::ContextPressEvent>(*book, {30, 15}));
+    ASSERT_TRUE(book->recording());
+    // The editor lies on the book with the points' corner at its origin.
+    const vanto::math::Point2<int> corner = points_min_corner(*book->recording_editor()->points());
+    EXPECT_EQ(book->recording_editor()->offset(), (vanto::math::Point2<int>{-corner.x, -corner.y}));
+    EXPECT_EQ(book->recording_editor()->parent(), book.get());
+
+    // An edit of the points, then Escape in the editor: the new mask.
+    level->find(points + "/point_2")->find_own("position")->set_value("200; 90");
+    vanto::quobel::KeyPressEvent escape(input, 27, false);
+    escape.set_handler(book->recording_editor());
+    EXPECT_TRUE(book->handle(escape).value());
+    EXPECT_FALSE(book->recording());
+    ASSERT_TRUE(book->entries[0].mask);
+    EXPECT_NE(book->entries[0].mask, stroke);
+    // The steep line became a flat one: the masks' pixels differ.
+    auto* before = dynamic_cast<Kivo::MemoryImage*>(stroke.get());
+    auto* after = dynamic_cast<Kivo::MemoryImage*>(book->entries[0].mask.get());
+    ASSERT_TRUE(before && after);
+    ASSERT_EQ(before->GetWidth() * before->GetHeight(), after->GetWidth() * after->GetHeight());
+    const std::size_t count = static_cast<std::size_t>(before->GetWidth() * before->GetHeight());
+    EXPECT_FALSE(std::equal(before->GetBits(), before->GetBits() + count, after->GetBits()));
+    EXPECT_EQ(book->entries[0].picture, book->entries[0].mask);
+
+    // A close ends a recording too.
+    EXPECT_TRUE(send<vanto::quobel::ContextPressEvent>(*book, {30, 15}));
+    book->close();
+    EXPECT_FALSE(book->recording());
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", false);
+    design_mode_value.sync();
+    EXPECT_TRUE(platform::FileExists("data/game/levels/main/spells/duel/wind_mask.png"));
+    std::filesystem::remove("data/game/levels/main/spells/duel/wind_mask.png");
 }
 
 TEST(SpellsBookMasks, DesignModeSavesMasksOnlyUnderTheLevelFolder)

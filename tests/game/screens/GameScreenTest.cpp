@@ -161,6 +161,24 @@ TEST_F(MainThreadLoad, DetachingTheSceneMidLoadStopsItAndStillRevealsTheScreen)
     EXPECT_TRUE(interface_shown());
 }
 
+TEST_F(MainThreadLoad, InDesignModeTheWindowTitleNamesTheAttachedScene)
+{
+    using vanto::quobel::ConfigStore;
+    app->windowTitle = u"Vorlane";
+    for (const bool design : {true, false}) {
+        ConfigStore::application().set_config_bool("debug/@design_mode", design);
+        design_mode_value.sync();
+        app->mainWindow.SetTitle(u"Vorlane");
+        group(1, 0);
+        attach_scene();
+        EXPECT_EQ(app->mainWindow.Title(), design ? u"Vorlane - main" : u"Vorlane") << design;
+        app->mainWindow.SetTitle(u"changed");
+        detach_scene();
+        EXPECT_EQ(app->mainWindow.Title(), design ? u"Vorlane" : u"changed") << design;
+        frame();
+    }
+}
+
 TEST_F(MainThreadLoad, AnIntroAndALoadRevealTheSceneOnceWhicheverEndsLast)
 {
     struct Case {

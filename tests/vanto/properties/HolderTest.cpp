@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace vanto::properties;
 using vanto::math::Point2;
 
@@ -69,6 +71,25 @@ TEST(PropertyHolder, UnboundHolderGivesDefaultsAndRegistersNothing)
     EXPECT_EQ(target, 3);
     EXPECT_EQ(h.text("t", "d"), "d");
     EXPECT_EQ(h.properties(), nullptr);
+}
+
+// A node made anew under the name of one a holder is bound to replaces it
+// as a removal would: the holder lets go of the old node (and is destroyed
+// safely later), and the new node starts without its values.
+TEST(PropertyHolder, NodeMadeAnewUnderItsNameUnbindsTheHolder)
+{
+    PropertyManager m;
+    int target = 0;
+    auto h = std::make_unique<PropertyHolder>(m, "ctl");
+    h->get_int("n", 4, make_value_updater(target));
+    Properties* fresh = m.create_node("ctl");
+    EXPECT_EQ(h->properties(), nullptr);
+    EXPECT_EQ(m.find("ctl"), fresh);
+    EXPECT_EQ(fresh->find_own("n"), nullptr);
+    fresh->add_property(std::make_shared<Property>("n", "9"));
+    EXPECT_EQ(target, 4);
+    h.reset();
+    EXPECT_EQ(m.find("ctl"), fresh);
 }
 
 TEST(PropertyHolder, DestroyedHolderLeavesNoUpdaters)
