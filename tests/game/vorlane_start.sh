@@ -125,6 +125,9 @@ tutorial off
 +1 click root/gui/make_character/next
 +1 wait difficulty 10
 +1 click root/gui/make_character/select_difficult_level/casual
+# The story intro: a click in its first second ends it.
++1 wait intro 30
++1 click 512 384
 +1 wait town 60
 +1 click-object colledge
 +1 wait herowalks 10

@@ -198,19 +198,40 @@ bool Flowers(const std::string& folder)
     return c.WritePng(folder + "/final_frame_flowers.png");
 }
 
-// The credits: a heading band and lines of names as light strokes.
+// The credits: each part's heading in gold and its names under it, in the
+// block capitals of the menu's plates.
 bool CreditsImage(const std::string& folder)
 {
     constexpr int kW = 420, kH = 900;
     Canvas c(kW, kH, 0x00000000u);
-    for (int block = 0; block < 5; ++block) {
-        const double top = 40 + block * 170.0;
-        c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 110, top, 310, top + 26, 8); }, Rgb{1.0, 0.84, 0.45});
-        for (int line = 0; line < 3; ++line) {
-            const double y0 = top + 50 + line * 30.0, half = 70 + ((block + line) % 3) * 30.0;
-            c.Fill([&](double x, double y) { return StrokeDistance(x, y, 210 - half, y0, 210 + half, y0, 5); },
-                   Rgb{1.0, 0.97, 0.90}, 0.85);
-        }
+    const struct {
+        const char* heading;
+        const char* names[3];
+    } parts[] = {
+        {"VORLANE", {"A TOWN BY THE RIVER", "", ""}},
+        {"DESIGN", {"THE TOWN HALL", "THE COLLEGE", ""}},
+        {"PICTURES", {"THE ATELIER", "THE PAINTER", ""}},
+        {"MUSIC", {"THE STADIUM BAND", "THE TAVERNA FIDDLER", ""}},
+        {"THANKS", {"LENA", "OLEG AND DANA", "AND YOU"}},
+    };
+    const auto blit = [&c](const std::string& text, int top, double cell, const Rgb& colour) {
+        Canvas line(kW, static_cast<int>(7 * cell) + 4, 0x00000000u);
+        DrawBlockLabel(line, text, cell, colour);
+        for (int y = 0; y < line.Height() && top + y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (line.At(x, y) >> 24)
+                    c.At(x, top + y) = line.At(x, y);
+    };
+    int top = 40;
+    for (const auto& part : parts) {
+        blit(part.heading, top, 4.0, Rgb{1.0, 0.84, 0.45});
+        top += 50;
+        for (const char* name : part.names)
+            if (*name) {
+                blit(name, top, 2.5, Rgb{1.0, 0.97, 0.90});
+                top += 30;
+            }
+        top += 40;
     }
     return c.WritePng(folder + "/credits_image.png");
 }

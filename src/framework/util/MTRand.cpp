@@ -9,6 +9,7 @@ namespace {
 struct Global {
     std::mutex lock;
     MTRand generator;
+    std::uint32_t seed = 4357;
 };
 
 Global& global()
@@ -24,6 +25,14 @@ void SeedRandom(std::uint32_t seed)
     Global& g = global();
     std::lock_guard<std::mutex> lock(g.lock);
     g.generator.Seed(seed);
+    g.seed = seed;
+}
+
+std::uint32_t RandomSeed()
+{
+    Global& g = global();
+    std::lock_guard<std::mutex> lock(g.lock);
+    return g.seed;
 }
 
 int Rand()

@@ -33,5 +33,9 @@ inline void SRand(std::uint32_t seed)
 }
 // The next value of the process-wide generator, 0 .. 32767; any thread.
 int Rand();
+// The seed the process-wide generator was last given (4357 at start); it
+// draws nothing, so a generator of its own seeded with it leaves the
+// process-wide sequence as it was.
+std::uint32_t RandomSeed();
 
 } // namespace Kivo

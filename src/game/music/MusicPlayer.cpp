@@ -99,7 +99,7 @@ void MusicPlayer::tick()
 void MusicPlayer::shuffle(int avoid_a, int avoid_b)
 {
     if (!shuffle_seeded_) {
-        shuffle_random_.Seed(static_cast<std::uint32_t>(Kivo::Rand()) + 1u);
+        shuffle_random_.Seed(Kivo::RandomSeed());
         shuffle_seeded_ = true;
     }
     playlist_.clear();

@@ -46,10 +46,11 @@ private:
     GameSession* session_;
     int state_ = 0;
     std::vector<int> playlist_;
-    // The shuffles draw from the player's own generator, seeded with one
-    // value of the process-wide one at the first shuffle: however often a
-    // shuffle draws again, and whichever tune played before, the game's
-    // other random draws (the day's offers, the rivals) stay the same.
+    // The shuffles draw from the player's own generator, seeded at the
+    // first shuffle with the process-wide generator's seed (which draws
+    // nothing from it): however often a shuffle draws again, and whichever
+    // tune played before, the game's other random draws (the day's offers,
+    // the rivals) stay the same.
     Kivo::MTRand shuffle_random_;
     bool shuffle_seeded_ = false;
     bool started_ = false;
