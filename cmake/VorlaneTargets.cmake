@@ -179,6 +179,11 @@ function(vorlane_module target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${ARG_OUTPUT_NAME} SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY ${ARG_DIR} CXX_VISIBILITY_PRESET hidden)
+  if(VORLANE_FUZZ)
+    # A module can be unloaded while a fuzz target runs, and the fuzzer would
+    # go on clearing coverage counters in its unmapped pages: modules carry none.
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   get_target_property(options ${target} LINK_OPTIONS)
   if(options)
     list(REMOVE_ITEM options -no-pie)
