@@ -8,6 +8,7 @@ set -euo pipefail
 exe_dir=$(cd "$(dirname "$1")" && pwd)
 exe=$exe_dir/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/png_points.sh"
 command -v python3 >/dev/null || { echo "python3 is needed to read the picture"; exit 77; }
 [ -f "$exe_dir/j2k-codec.so" ] || { echo "no j2k-codec.so beside $exe"; exit 1; }
 dir=$(mktemp -d)
@@ -21,19 +22,7 @@ if ! out=$(cd "$exe_dir" && timeout 300 "$exe" --headless --step-clock 100 --inp
 fi
 [ -s "$dir/logo.png" ] || { echo "no frame of the third logo card"; echo "$out"; exit 1; }
 # Each point: where, which channel bounds (R G B, each "min-max") and what.
-fails=0
-while read -r point r g b what; do
-  colour=$(python3 "$here/png_pixels.py" "$dir/logo.png" "$point" | cut -d' ' -f2)
-  value=(0x${colour:0:2} 0x${colour:2:2} 0x${colour:4:2})
-  i=0
-  for range in "$r" "$g" "$b"; do
-    v=$((value[i])); lo=${range%-*}; hi=${range#*-}
-    if [ "$v" -lt "$lo" ] || [ "$v" -gt "$hi" ]; then
-      echo "$what at $point is #$colour"; fails=1; break
-    fi
-    i=$((i + 1))
-  done
-done <<'POINTS'
+check_points "$dir/logo.png" <<'POINTS' || exit 1
 392,384 240-250 235-245 219-229 the first mark
 512,384 240-250 235-245 219-229 the middle mark
 632,384 240-250 235-245 219-229 the third mark
@@ -42,4 +31,3 @@ done <<'POINTS'
 700,470 46-56 84-94 186-196 the plate's bottom right
 100,100 0-20 0-20 0-25 the dark around the plate
 POINTS
-[ "$fails" -eq 0 ] || exit 1

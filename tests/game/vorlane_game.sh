@@ -12,6 +12,7 @@ set -euo pipefail
 exe=$1
 mode=$2
 here=$(dirname "$0")
+source "$here/png_points.sh"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 inputs=$here/input
@@ -34,19 +35,7 @@ screenshot)
   command -v python3 >/dev/null || { echo "python3 is needed to read the picture"; exit 77; }
   run --frames 40 --screenshot "$dir/game.png"
   # Each point: where, which channel bounds (R G B, each "min-max") and what.
-  fails=0
-  while read -r point r g b what; do
-    colour=$(python3 "$here/png_pixels.py" "$dir/game.png" "$point" | cut -d' ' -f2)
-    value=(0x${colour:0:2} 0x${colour:2:2} 0x${colour:4:2})
-    i=0
-    for range in "$r" "$g" "$b"; do
-      v=$((value[i])); lo=${range%-*}; hi=${range#*-}
-      if [ "$v" -lt "$lo" ] || [ "$v" -gt "$hi" ]; then
-        echo "$what at $point is #$colour"; fails=1; break
-      fi
-      i=$((i + 1))
-    done
-  done <<'POINTS'
+  check_points "$dir/game.png" <<'POINTS' || exit 1
 104,660 240-255 200-255 60-170 the badge's gold middle
 60,620 0-140 100-180 0-110 the hill left of the badge
 200,500 240-255 230-255 200-240 the balloon's paper
@@ -55,7 +44,6 @@ screenshot)
 904,703 60-130 110-180 180-240 the Close button
 200,300 120-230 150-230 160-250 the sky
 POINTS
-  [ "$fails" -eq 0 ] || exit 1
   ;;
 quit)
   run --frames 300 --input "$inputs/dialog_close_no_yes.txt"

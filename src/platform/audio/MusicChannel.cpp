@@ -112,12 +112,7 @@ bool MusicChannel::SetPosition(std::uint64_t bytes)
         std::uint64_t frame = 0;
         if (!decoder_->SeekOrder(int(bytes & 0xFFFFu), int(bytes >> 16 & 0x7FFFu), frame))
             return false;
-        window_.clear();
-        windowStart_ = frame;
-        decodedTo_ = frame;
-        ended_ = false;
-        frame_ = frame;
-        fraction_ = 0;
+        RestartAtLocked(frame);
         return true;
     }
     std::uint64_t frame = bytes / (std::uint64_t(channels_) * 2);
@@ -151,13 +146,18 @@ bool MusicChannel::SeekLocked(std::uint64_t frame)
 {
     if (!decoder_->Seek(frame))
         return false;
+    RestartAtLocked(frame);
+    return true;
+}
+
+void MusicChannel::RestartAtLocked(std::uint64_t frame)
+{
     window_.clear();
     windowStart_ = frame;
     decodedTo_ = frame;
     ended_ = false;
     frame_ = frame;
     fraction_ = 0;
-    return true;
 }
 
 bool MusicChannel::Fill(std::uint64_t frame)

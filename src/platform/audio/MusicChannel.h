@@ -69,6 +69,8 @@ private:
     MusicChannel(std::shared_ptr<AudioMixer> mixer, std::unique_ptr<MusicDecoder> decoder,
                  std::shared_ptr<const std::vector<std::uint8_t>> data);
     bool SeekLocked(std::uint64_t frame);
+    // Drops the decoded window and plays on from the decoder's frame.
+    void RestartAtLocked(std::uint64_t frame);
     // Makes frames [frame, frame + 2) available in the window when the
     // stream has them; false at the end.
     bool Fill(std::uint64_t frame);

@@ -13,7 +13,7 @@
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/BaseGameSession.h"
 
-#include "LoadedGameResources.h"
+#include "LoadedTownLevel.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/resources/ResourcesLoader.h"
 
@@ -43,41 +43,7 @@ struct AllSpells : SpellsBookCatalogue {
     std::optional<float> use_units(const std::string&, const std::string&) const override { return 5.0f; }
 };
 
-struct DuelControlsContent : sample_fixture::PackedSampleScreens {
-    vanto::quobel_game::logic::BaseGameSession session;
-    std::shared_ptr<vanto::quobel_game::logic::BaseGame> game;
-    std::shared_ptr<Scene> scene;
-    std::shared_ptr<SceneResourcesObject> level;
-
-    void SetUp() override
-    {
-        PackedSampleScreens::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // The game's fonts reach the controls through the session.
-        session.set_resources(game_content_test::loaded_game_resources());
-        game = std::make_shared<vanto::quobel_game::logic::BaseGame>();
-        scene = std::make_shared<Scene>("main");
-        level = std::make_shared<SceneResourcesObject>();
-        scene->add_object(level);
-        game->add_object(scene);
-        session.attach_game(game, true);
-        level->ensure_loader();
-        ASSERT_TRUE(level->loader());
-        while (level->loader()->load_next()) {
-        }
-    }
-    void TearDown() override
-    {
-        if (game)
-            session.detach_game();
-        session.set_resources(nullptr);
-        scene.reset();
-        game.reset();
-        level.reset();
-        PackedSampleScreens::TearDown();
-    }
-};
+struct DuelControlsContent : game_content_test::LoadedTownLevel {};
 
 } // namespace
 

@@ -12,7 +12,7 @@
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/resources/ResourcesLoader.h"
 
-#include "LoadedGameResources.h"
+#include "LoadedTownLevel.h"
 
 #include "framework/display/Image.h"
 #include "quobel/PropertyManagers.h"
@@ -30,43 +30,7 @@ using namespace vanto::quobel_game::vor_lane;
 
 namespace {
 
-struct SampleScreensPictures : sample_fixture::PackedSampleScreens {
-    vanto::quobel_game::logic::BaseGameSession session;
-    std::shared_ptr<vanto::quobel_game::GameResources> resources;
-    std::shared_ptr<vanto::quobel_game::logic::BaseGame> game;
-    std::shared_ptr<Scene> scene;
-    std::shared_ptr<SceneResourcesObject> level;
-
-    void SetUp() override
-    {
-        PackedSampleScreens::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        resources = game_content_test::loaded_game_resources();
-        session.set_resources(resources);
-        game = std::make_shared<vanto::quobel_game::logic::BaseGame>();
-        scene = std::make_shared<Scene>("main");
-        level = std::make_shared<SceneResourcesObject>();
-        scene->add_object(level);
-        game->add_object(scene);
-        session.attach_game(game, true);
-        level->ensure_loader();
-        ASSERT_TRUE(level->loader());
-        while (level->loader()->load_next()) {
-        }
-    }
-    void TearDown() override
-    {
-        if (game)
-            session.detach_game();
-        session.set_resources(nullptr);
-        scene.reset();
-        game.reset();
-        level.reset();
-        resources.reset();
-        PackedSampleScreens::TearDown();
-    }
-};
+struct SampleScreensPictures : game_content_test::LoadedTownLevel {};
 
 } // namespace
 

@@ -11,7 +11,7 @@
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/screens/GameResourceLoaders.h"
 
-#include "LoadedGameResources.h"
+#include "LoadedTownLevel.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/support/Snapshot.h"
@@ -27,42 +27,11 @@ using namespace vanto::quobel_game::vor_lane;
 
 namespace {
 
-struct TrophyRoomContent : sample_fixture::PackedSampleScreens {
-    vanto::quobel_game::logic::BaseGameSession session;
-    std::shared_ptr<vanto::quobel_game::GameResources> resources;
-    std::shared_ptr<vanto::quobel_game::logic::BaseGame> game;
-    std::shared_ptr<Scene> scene;
-    std::shared_ptr<SceneResourcesObject> level;
-
-    void SetUp() override
-    {
-        PackedSampleScreens::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        resources = game_content_test::loaded_game_resources();
-        session.set_resources(resources);
-        game = std::make_shared<vanto::quobel_game::logic::BaseGame>();
-        scene = std::make_shared<Scene>("main");
-        level = std::make_shared<SceneResourcesObject>();
-        scene->add_object(level);
-        game->add_object(scene);
-        session.attach_game(game, true);
-        level->ensure_loader();
-        ASSERT_TRUE(level->loader());
-        while (level->loader()->load_next()) {
-        }
-    }
+struct TrophyRoomContent : game_content_test::LoadedTownLevel {
     void TearDown() override
     {
-        if (game)
-            session.detach_game();
-        session.set_resources(nullptr);
-        scene.reset();
-        game.reset();
-        level.reset();
-        resources.reset();
+        LoadedTownLevel::TearDown();
         TrophyRoomScreenControl::clear_texts();
-        PackedSampleScreens::TearDown();
     }
 };
 
