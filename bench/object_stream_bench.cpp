@@ -2,6 +2,7 @@
 // in MB/s of stream bytes, with the ratio against memcpy of the same bytes
 // measured in the same run; and the cost per object of 1,000,000 objects
 // against 1,000 (the goal: within 1.3 for writing and for reading).
+#include "FileBytes.h"
 #include "vanto/Factory.h"
 #include "vanto/file/AbstractFile.h"
 #include "vanto/io/FileBuf.h"
@@ -184,23 +185,6 @@ static void BM_PerObjectGrowth(benchmark::State& state)
 }
 BENCHMARK(BM_PerObjectGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-namespace bench_objects {
-
-// The bytes of a file through the file buffer the streams read with.
-bool read_file_bytes(const std::string& path, std::string& bytes)
-{
-    vanto::io::FileBuf buffer;
-    if (!buffer.open(path.c_str(), vanto::FileMode::in | vanto::FileMode::binary))
-        return false;
-    bytes.clear();
-    char chunk[vanto::buffer_unit];
-    for (std::streamsize got; (got = buffer.sgetn(chunk, sizeof chunk)) > 0;)
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    return buffer.close() != nullptr;
-}
-
-} // namespace bench_objects
-
 // A large save: 1,000,000 objects written to a file, then loaded from it
 // through a file stream, beside reading the file's bytes (the goal: the
 // load within 2x of the read); medians of five, in turn.
@@ -236,7 +220,7 @@ static void BM_LargeSaveLoad(benchmark::State& state)
             loads.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             std::string bytes;
             start = std::chrono::steady_clock::now();
-            if (!read_file_bytes(path, bytes))
+            if (!bench_files::read_file_bytes(path, bytes))
                 state.SkipWithError("the large save's bytes did not read");
             reads.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             size = bytes.size();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
 #include "TownBenchRun.h"
 #include "game/app/CommandLine.h"
 #include "game/app/ScriptExpectations.h"
@@ -57,19 +58,6 @@ double percentile(std::vector<double> values, double share)
 }
 
 double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
-
-// The bytes of a file, read through the file buffer the streams read with.
-bool read_bytes(const std::string& path, std::string& bytes)
-{
-    vanto::io::FileBuf buffer;
-    if (!buffer.open(path.c_str(), vanto::FileMode::in | vanto::FileMode::binary))
-        return false;
-    bytes.clear();
-    char chunk[vanto::buffer_unit];
-    for (std::streamsize got; (got = buffer.sgetn(chunk, sizeof chunk)) > 0;)
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    return buffer.close() != nullptr;
-}
 
 // A new file name + ".tmp" holding the bytes, as a save writes it.
 bool write_temporary(const std::string& file, const std::string& bytes)
@@ -116,7 +104,7 @@ void measure_save_and_load(const std::shared_ptr<vanto::quobel_game::logic::Base
 {
     const vl::SaveResult first = vl::save_game(game, files);
     std::string game_bytes, info_bytes;
-    if (!first.saved() || !read_bytes(files.game, game_bytes) || !read_bytes(files.info, info_bytes)) {
+    if (!first.saved() || !bench_files::read_file_bytes(files.game, game_bytes) || !bench_files::read_file_bytes(files.info, info_bytes)) {
         figures.error = "the game could not be saved and read: " + first.reason;
         return;
     }
@@ -144,7 +132,7 @@ void measure_save_and_load(const std::shared_ptr<vanto::quobel_game::logic::Base
         save_bytes.push_back(now_seconds() - start);
         std::string back;
         start = now_seconds();
-        const bool read = read_bytes(files.game, back);
+        const bool read = bench_files::read_file_bytes(files.game, back);
         load_bytes.push_back(now_seconds() - start);
         if (!read || back != game_bytes) {
             figures.error = "the game's bytes did not read back";
@@ -164,7 +152,7 @@ void measure_save_and_load(const std::shared_ptr<vanto::quobel_game::logic::Base
         }
         std::string back;
         start = now_seconds();
-        const bool read = read_bytes(files.game, back);
+        const bool read = bench_files::read_file_bytes(files.game, back);
         warm_bytes.push_back(now_seconds() - start);
         if (!read) {
             figures.error = "the game's bytes did not read back";

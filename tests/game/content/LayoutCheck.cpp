@@ -237,6 +237,14 @@ std::vector<Drawn> bound_texts(const Sources& s, std::vector<Fault>* faults)
 
 std::string describe(const Fault& fault) { return fault.screen + ": " + fault.node + ": " + fault.what; }
 
+std::string listed(const std::vector<Fault>& faults)
+{
+    std::string text;
+    for (const Fault& fault : faults)
+        text += "\n  " + describe(fault);
+    return text;
+}
+
 double luminance(double red, double green, double blue)
 {
     const auto linear = [](double c) {

@@ -38,6 +38,8 @@ struct Fault {
 };
 
 std::string describe(const Fault& fault);
+// Every fault described, one to an indented line, for a failure message.
+std::string listed(const std::vector<Fault>& faults);
 
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;

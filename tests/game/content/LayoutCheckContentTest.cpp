@@ -259,14 +259,6 @@ struct LayoutCheckContent : sample_fixture::PackedSampleScreens {
                 return image;
         return nullptr;
     }
-
-    static std::string listed(const std::vector<layout_check::Fault>& faults)
-    {
-        std::string text;
-        for (const layout_check::Fault& fault : faults)
-            text += "\n  " + layout_check::describe(fault);
-        return text;
-    }
 };
 
 } // namespace
@@ -276,11 +268,11 @@ struct LayoutCheckContent : sample_fixture::PackedSampleScreens {
 TEST_F(LayoutCheckContent, TextsFitControlsLieApartResourcesAreFoundAndTextsRead)
 {
     const auto too_wide = layout_check::texts_that_do_not_fit(sources);
-    EXPECT_TRUE(too_wide.empty()) << "texts that do not fit:" << listed(too_wide);
+    EXPECT_TRUE(too_wide.empty()) << "texts that do not fit:" << layout_check::listed(too_wide);
     const auto over = layout_check::controls_over_each_other(sources);
-    EXPECT_TRUE(over.empty()) << "controls over each other:" << listed(over);
+    EXPECT_TRUE(over.empty()) << "controls over each other:" << layout_check::listed(over);
     const auto missing = layout_check::resources_not_found(sources);
-    EXPECT_TRUE(missing.empty()) << "resources not found:" << listed(missing);
+    EXPECT_TRUE(missing.empty()) << "resources not found:" << layout_check::listed(missing);
     const auto faint = layout_check::texts_too_faint(sources);
-    EXPECT_TRUE(faint.empty()) << "texts too faint:" << listed(faint);
+    EXPECT_TRUE(faint.empty()) << "texts too faint:" << layout_check::listed(faint);
 }

@@ -107,14 +107,6 @@ struct LayoutCheck : ::testing::Test {
         };
         sources.longest = {{u"%wage%", u"120"}};
     }
-
-    static std::string listed(const std::vector<layout_check::Fault>& faults)
-    {
-        std::string text;
-        for (const layout_check::Fault& fault : faults)
-            text += "\n  " + layout_check::describe(fault);
-        return text;
-    }
 };
 
 } // namespace
@@ -124,7 +116,7 @@ TEST_F(LayoutCheck, TheWindowAsLaidOutPassesEveryCheck)
     for (const auto& faults :
          {layout_check::texts_that_do_not_fit(sources), layout_check::controls_over_each_other(sources),
           layout_check::resources_not_found(sources), layout_check::texts_too_faint(sources)})
-        EXPECT_TRUE(faults.empty()) << listed(faults);
+        EXPECT_TRUE(faults.empty()) << layout_check::listed(faults);
 }
 
 TEST_F(LayoutCheck, ATextOneWordTooLongForItsBoxIsNamedWithItsWidths)
@@ -146,7 +138,7 @@ TEST_F(LayoutCheck, ATextOneWordTooLongForItsBoxIsNamedWithItsWidths)
         const std::u16string before = texts[c.key];
         texts[c.key] = c.text;
         const auto faults = layout_check::texts_that_do_not_fit(sources);
-        ASSERT_EQ(faults.size(), 1u) << listed(faults);
+        ASSERT_EQ(faults.size(), 1u) << layout_check::listed(faults);
         EXPECT_EQ(faults[0].screen, "root/gui/window");
         EXPECT_EQ(faults[0].node, c.node);
         EXPECT_NE(faults[0].what.find(c.numbers), std::string::npos) << faults[0].what;
@@ -164,7 +156,7 @@ TEST_F(LayoutCheck, ATextTheCodePutsIntoAPlateCountsAtThePlatesWidth)
     sources.code_texts = {{"root/gui/window/plate/in_progress", "root/texts/@in_progress", 260},
                           {"root/gui/window/gone", "root/texts/@ok", 0}};
     const auto faults = layout_check::texts_that_do_not_fit(sources);
-    ASSERT_EQ(faults.size(), 2u) << listed(faults);
+    ASSERT_EQ(faults.size(), 2u) << layout_check::listed(faults);
     EXPECT_EQ(faults[0].what, "no layout node for the text root/texts/@ok");
     EXPECT_NE(faults[1].what.find("from x 176 to 272"), std::string::npos) << faults[1].what;
 }
@@ -177,7 +169,7 @@ TEST_F(LayoutCheck, WrappedLinesBelowTheirHoldersBoxAreNamed)
         many += u"Twenty-four characters. ";
     texts["root/texts/@info"] = many;
     const auto faults = layout_check::texts_that_do_not_fit(sources);
-    ASSERT_EQ(faults.size(), 1u) << listed(faults);
+    ASSERT_EQ(faults.size(), 1u) << layout_check::listed(faults);
     EXPECT_NE(faults[0].what.find("19 lines from y 60 to 364"), std::string::npos) << faults[0].what;
 }
 
@@ -200,7 +192,7 @@ TEST_F(LayoutCheck, AControlMovedOverAnotherIsNamedUnlessTheLayoutMeansIt)
     // Cancel 40 px to the left: 20 px over Ok.
     set(layout, "root/gui/window/cancel", "position", "160; 220");
     auto faults = layout_check::controls_over_each_other(sources);
-    ASSERT_EQ(faults.size(), 1u) << listed(faults);
+    ASSERT_EQ(faults.size(), 1u) << layout_check::listed(faults);
     EXPECT_EQ(faults[0].node, "root/gui/window");
     EXPECT_EQ(faults[0].what, "cancel (160, 220 160 x 48) and ok (20, 220 160 x 48) overlap by 20 x 48");
 
@@ -219,7 +211,7 @@ TEST_F(LayoutCheck, ATitleGivenItsBackgroundsColourIsNamedWithTheContrast)
 {
     set(looks, "root/gui/window/title", "color", "20; 30; 80");
     const auto faults = layout_check::texts_too_faint(sources);
-    ASSERT_EQ(faults.size(), 1u) << listed(faults);
+    ASSERT_EQ(faults.size(), 1u) << layout_check::listed(faults);
     EXPECT_EQ(faults[0].node, "root/gui/window/title");
     EXPECT_NE(faults[0].what.find("contrast 1.00:1, a title needs 3.00:1"), std::string::npos) << faults[0].what;
 
@@ -230,7 +222,7 @@ TEST_F(LayoutCheck, ATitleGivenItsBackgroundsColourIsNamedWithTheContrast)
     set(looks, "root/gui/window/info", "color", "240; 240; 240");
     set(looks, "root/gui/window/title", "color", "240; 240; 240");
     const auto body = layout_check::texts_too_faint(sources);
-    ASSERT_EQ(body.size(), 1u) << listed(body);
+    ASSERT_EQ(body.size(), 1u) << layout_check::listed(body);
     EXPECT_EQ(body[0].node, "root/gui/window/info");
 }
 
@@ -240,7 +232,7 @@ TEST_F(LayoutCheck, APictureOrSoundThatIsNotFoundIsNamed)
     set(looks, "root/gui/window/cancel", "sound", "click_%state%");
     set(looks, "root/gui/window/ok", "sound", "clack_%state%");
     const auto faults = layout_check::resources_not_found(sources);
-    ASSERT_EQ(faults.size(), 5u) << listed(faults);
+    ASSERT_EQ(faults.size(), 5u) << layout_check::listed(faults);
     EXPECT_EQ(faults[0].what, "active_image \"button_active\" is not found");
     EXPECT_EQ(faults[1].what, "sound \"clack_activated\" is not found");
 }
