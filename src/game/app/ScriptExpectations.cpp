@@ -1144,23 +1144,31 @@ bool no_high_scores(const View& v)
     return tasks->final_screen() == nullptr || tasks->final_screen()->high_scores() == nullptr;
 }
 
-// The way point is centred at "NAME@X,Y", as the walkers read it and as
-// the level's property tree holds it.
-bool point_centred_at(const View& v, std::string_view text)
+// Reads "NAME@X,Y" into its name and point; false when it is not that.
+bool read_named_point(std::string_view text, std::string& name, int& x, int& y)
 {
     const std::size_t at = text.find('@');
     const std::size_t comma = text.find(',', at);
-    if (v.scene == nullptr || v.scene->subject_points() == nullptr || at == std::string_view::npos ||
-        comma == std::string_view::npos)
+    if (at == std::string_view::npos || comma == std::string_view::npos)
         return false;
-    int x = 0;
-    int y = 0;
     const char* end = text.data() + text.size();
     if (std::from_chars(text.data() + at + 1, text.data() + comma, x).ptr != text.data() + comma ||
         std::from_chars(text.data() + comma + 1, end, y).ptr != end)
         return false;
+    name = std::string(text.substr(0, at));
+    return true;
+}
+
+// The way point is centred at "NAME@X,Y", as the walkers read it and as
+// the level's property tree holds it.
+bool point_centred_at(const View& v, std::string_view text)
+{
+    std::string name;
+    int x = 0;
+    int y = 0;
+    if (v.scene == nullptr || v.scene->subject_points() == nullptr || !read_named_point(text, name, x, y))
+        return false;
     const SubjectPointsHolder& points = *v.scene->subject_points();
-    const std::string name(text.substr(0, at));
     const SubjectPointPtr point = points.point(name);
     if (point == nullptr || point->position != math::Point2<int>{x, y})
         return false;
@@ -1182,17 +1190,12 @@ bool property_node_selected(const View&, std::string_view name)
 // The map object (a building) stands at the point: "NAME@X,Y".
 bool object_stands_at(const View& v, std::string_view text)
 {
-    const std::size_t at = text.find('@');
-    const std::size_t comma = text.find(',', at);
-    if (v.scene == nullptr || at == std::string_view::npos || comma == std::string_view::npos)
-        return false;
+    std::string name;
     int x = 0;
     int y = 0;
-    const char* end = text.data() + text.size();
-    if (std::from_chars(text.data() + at + 1, text.data() + comma, x).ptr != text.data() + comma ||
-        std::from_chars(text.data() + comma + 1, end, y).ptr != end)
+    if (v.scene == nullptr || !read_named_point(text, name, x, y))
         return false;
-    const BuildingSceneObject* building = v.scene->find_building(std::string(text.substr(0, at)));
+    const BuildingSceneObject* building = v.scene->find_building(name);
     return building != nullptr && building->position() == math::Point2<int>{x, y};
 }
 
