@@ -6,6 +6,7 @@
 #include "game/app/SurveyScreen.h"
 #include "game/app/HeroImageSet.h"
 #include "game/app/TownScreenMakers.h"
+#include "game/app/RegisteredScreens.h"
 #include "game/subject/SubjectCreater.h"
 #include "game/app/RunSupport.h"
 #include "game/app/ScriptExpectations.h"
@@ -614,6 +615,7 @@ int run_game(const RunOptions& options)
             install_subject_creater();
             install_hero_image_set_builder();
             install_town_screen_makers();
+            register_screen_makers();
 
             survey = std::make_unique<ExitSurveyRun>(screens, platform_url_opener());
             app.set_exit_survey(survey->hooks());

@@ -6,7 +6,7 @@
 // scripts set and test, the queue of delayed script actions, the day counter,
 // the generated characters and the blocked way points.
 
-#include "game/interface/NotEatAlarm.h"
+#include "game/scene/NotEatAlarm.h"
 #include "game/scene/CharacterTable.h"
 #include "game/town/TownScene.h"
 #include "game_framework/NamedProperties.h"

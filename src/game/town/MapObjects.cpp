@@ -9,7 +9,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/interface/MainBuildingScreenControl.h"
-#include "game/interface/BuildingScreens.h"
+#include "game/scene/BuildingScreens.h"
 #include "game/scene/Helpers.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/ActionScripts.h"

@@ -5,7 +5,7 @@
 
 #include "game/catalogues/Catalogues.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/BuildingScreens.h"
+#include "game/scene/BuildingScreens.h"
 #include "game/scene/DialogBridge.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
