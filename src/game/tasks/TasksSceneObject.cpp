@@ -648,7 +648,7 @@ void TasksSceneObject::on_update(float dt)
 
     // Scripts run only in a running game.
     Scene* s = in_session() ? town() : nullptr;
-    if (trophy_room_ && ceremony() != nullptr && ceremony()->done()) {
+    if (const TrophyCeremony* room = ceremony(); room != nullptr && room->done()) {
         trophy_room_.reset();
         if (final_screen_) {
             final_screen_->set_enabled(true);
