@@ -1,9 +1,13 @@
-// The sample town's map as its level lays it out: the hero standing at a
+// The sample town as its level lays it out: the hero standing at a
 // building's door is drawn over the icon the building puts on that way
 // point (the icon lies one level deeper than its building, the hero at his
-// way point's level), so he never vanishes under it.
+// way point's level), so he never vanishes under it; and the bands of the
+// level's dialogs, which take the clicks on them, leave the buttons of a
+// building's screen free.
 
 #include "game/samples/PackedSampleScreens.h"
+
+#include "quobel/PropertyManagers.h"
 
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
@@ -11,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,7 +30,62 @@ int level_of(const vanto::properties::Properties& node)
     return level ? std::stoi(level->value()) : 0;
 }
 
+struct ScreenBox {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// A node's "position" and "dimensions"; none when it lacks either.
+bool box_of(const vanto::properties::Properties& node, ScreenBox& box)
+{
+    const vanto::properties::Property* at = node.find("position");
+    const vanto::properties::Property* size = node.find("dimensions");
+    return at && size && std::sscanf(at->value().c_str(), "%d; %d", &box.x, &box.y) == 2 &&
+           std::sscanf(size->value().c_str(), "%d; %d", &box.w, &box.h) == 2;
+}
+
+bool overlap(const ScreenBox& a, const ScreenBox& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 } // namespace
+
+TEST_F(TownMapContent, TheDialogsBandsLeaveTheBuildingScreensButtonsFree)
+{
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(town, nullptr);
+    ASSERT_NE(common, nullptr);
+    // The building screen fills the window from (0, 0): its buttons' places
+    // are the window's.  Go to sleep shows only once the day's time is
+    // spent, when the tutorial shows no dialog over a screen.
+    std::vector<std::pair<std::string, ScreenBox>> buttons;
+    for (const char* name : {"exit", "back", "do_work", "work", "shop"}) {
+        const vanto::properties::Properties* node = common->find(std::string("root/gui/game_screens/main/") + name);
+        ScreenBox box;
+        ASSERT_TRUE(node && box_of(*node, box)) << name;
+        buttons.emplace_back(name, box);
+    }
+    const std::string dialogs = "root/scenes/main/dialogs/";
+    int bands = 0;
+    for (const auto& [path, node] : town->nodes()) {
+        const auto leaf = path.rfind('/');
+        if (path.rfind(dialogs, 0) != 0 || path.compare(leaf, std::string::npos, "/color") != 0)
+            continue;
+        // The fountain's story is told on the map alone.
+        if (path.rfind(dialogs + "fountain/", 0) == 0)
+            continue;
+        ScreenBox band;
+        if (!box_of(*node, band))
+            continue;
+        ++bands;
+        for (const auto& [name, box] : buttons)
+            EXPECT_FALSE(overlap(band, box)) << path << " (" << band.x << ", " << band.y << ", " << band.w << " x "
+                                             << band.h << ") lies over the screen's " << name << " button";
+    }
+    EXPECT_GT(bands, 0) << "no dialog band of the level was read";
+}
 
 TEST_F(TownMapContent, EveryDoorsWayPointLiesOverTheIconOfItsBuildings)
 {
