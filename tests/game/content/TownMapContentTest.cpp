@@ -3,7 +3,8 @@
 // point (the icon lies one level deeper than its building, the hero at his
 // way point's level), so he never vanishes under it; and the bands of the
 // level's dialogs, which take the clicks on them, leave the buttons of a
-// building's screen free.
+// building's screen free; and the race window has a place for the head of
+// the hero and of every rival, inside the window.
 
 #include "game/samples/PackedSampleScreens.h"
 
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -110,4 +112,33 @@ TEST_F(TownMapContent, EveryDoorsWayPointLiesOverTheIconOfItsBuildings)
             << point->value() << " (level " << level_of(*door) << ")";
     }
     EXPECT_GT(doors, 0) << "no building of the level was read";
+}
+
+TEST_F(TownMapContent, TheRaceWindowPlacesEveryHeadInsideIt)
+{
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(town, nullptr);
+    ASSERT_NE(common, nullptr);
+    const vanto::properties::Properties* rivals = town->find("root/scenes/main/opponents");
+    ASSERT_TRUE(rivals && rivals->find("opponents"));
+    const std::string names = rivals->find("opponents")->value();
+    const int places = 2 + static_cast<int>(std::count(names.begin(), names.end(), ';'));
+    const vanto::properties::Properties* window =
+        common->find("root/gui/interface/menu_and_buttons/task_progress_mini_window");
+    ScreenBox box;
+    ASSERT_TRUE(window && box_of(*window, box));
+    // A head is drawn with the middle of its top edge at its place: the
+    // sample's heads are at most 44 wide and 40 high.
+    for (int place = 1; place <= places; ++place) {
+        const std::string key = std::to_string(place) + "_place";
+        const vanto::properties::Property* at = window->find(key);
+        ASSERT_NE(at, nullptr) << key << ": that head is drawn at the window's corner";
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(at->value().c_str(), "%d; %d", &x, &y), 2) << key;
+        EXPECT_TRUE(x - 22 >= 0 && x + 22 <= box.w && y >= 0 && y + 40 <= box.h)
+            << key << " (" << x << ", " << y << ") puts its head outside the " << box.w << " x " << box.h
+            << " window";
+    }
 }
