@@ -11,7 +11,7 @@
 #include "game/music/MusicPlayer.h"
 #include "game/scene/ActionScripts.h"
 #include "game/scene/Scene.h"
-#include "game/screens/GameScreen.h"
+#include "game/base/ActionRecords.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game/session/ScreenMakers.h"
