@@ -1,11 +1,11 @@
-#include "game/shops/TrophyRoomScreenControl.h"
+#include "game/building_screens/home/TrophyRoomScreenControl.h"
 
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
 #include "game/base/ControlMovers.h"
 #include "game/interface/PanelTooltip.h"
 #include "game/scene/SceneResources.h"
-#include "game/shops/ShopSupport.h"
+#include "game/interface/ShopSupport.h"
 #include "game_framework/LanguageId.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/ResourceLoaders.h"

@@ -4,11 +4,11 @@
 // the room from home; trophies without an animation or with a name that
 // cannot name a file.
 
-#include "game/shops/TrophyRoomScreenControl.h"
+#include "game/building_screens/home/TrophyRoomScreenControl.h"
 
 #include "game/base/ControlMovers.h"
 #include "game/shops/ShopFixture.h"
-#include "game/shops/ShopSupport.h"
+#include "game/interface/ShopSupport.h"
 #include "game_framework/screens/GameResourceLoaders.h"
 
 #include "framework/display/MemoryImage.h"
