@@ -15,6 +15,7 @@
 #include "game/app/VorlaneApp.h"
 #include "game/app/VorlaneScreenSystem.h"
 #include "game/app/WindowIcon.h"
+#include "game/design/ValueSelecters.h"
 #include "game/hero/FacultyParams.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/interface/MainBuildingScreenControl.h"
@@ -595,7 +596,9 @@ int run_game(const RunOptions& options)
             // Outside design mode the property files are never written back;
             // in it the town's objects offer their pick lists to the property
             // window, and the holders tell it what kind of value each
-            // property holds.
+            // property holds.  The design tools' pickers are the lists'
+            // makers.
+            install_design_pickers();
             if (!design_mode) {
                 if (quobel::PropertyManagers* managers = quobel::PropertyManagers::instance())
                     managers->disable_saving();

@@ -2,7 +2,7 @@
 
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/duel/DuelSpells.h"
 #include "game/scene/Scene.h"
 #include "game/session/ScreenMakers.h"

@@ -4,7 +4,7 @@
 #include "framework/display/DDInterface.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/duel/DuelIds.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Helpers.h"
@@ -73,7 +73,7 @@ void DuelOpponentsSceneObject::OpponentDataProp::bind(const std::string& name,
                  properties::make_property_value_updater<const std::string&>(
                      [target](const std::string& text) { target->strategy = split_list(text); }));
     if (design_selecters_on())
-        register_selecter(holder->name(), "strategy", make_spells_by_group_selecter("duel"));
+        register_selecter(holder->name(), "strategy", make_picker("spells_by_group", PickerArgs::of_group("duel")));
 }
 
 DuelOpponentsSceneObject::DuelOpponentsSceneObject() = default;

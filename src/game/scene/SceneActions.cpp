@@ -4,10 +4,10 @@
 
 #include "game/scene/SceneActions.h"
 
+#include "game/base/DesignPickers.h"
 #include "game/base/GamePaths.h"
 #include "game/scene/Helpers.h"
 #include "game/catalogues/Catalogues.h"
-#include "game/design/DesignSubjectWaysControl.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/DialogBridge.h"
 #include "game/scene/InterfaceSceneObject.h"
@@ -69,8 +69,9 @@ void Scene::on_action(const logic::BaseAction& action)
             design_ways_control_.reset();
             return;
         }
-        design_ways_control_ = std::make_shared<DesignSubjectWaysControl>(subject_points_);
-        dispatcher().dispatch(logic::AttachControlAction(design_ways_control_.get(), 2, 0));
+        design_ways_control_ = make_ways_editor(subject_points_);
+        if (design_ways_control_)
+            dispatcher().dispatch(logic::AttachControlAction(design_ways_control_.get(), 2, 0));
     } else if (action.id == new_day_id) {
         ++day_;
     } else if (action.id == money_spent_id) {

@@ -3,7 +3,7 @@
 #include "game/base/GameEvents.h"
 #include "game/base/Options.h"
 #include "game/catalogues/Catalogues.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/base/ControlMovers.h"
@@ -417,7 +417,7 @@ void TasksSceneObject::activate_task_set(const std::string& name)
                               properties::make_property_value_updater<const std::string&>(
                                   [this](const std::string& list) { read_task_list(list); }));
             if (design_selecters_on())
-                register_selecter(set_holder_->name(), "tasks", make_task_kinds_selecter());
+                register_selecter(set_holder_->name(), "tasks", make_picker("task_kinds"));
         }
 
         float start = 0.0f;
