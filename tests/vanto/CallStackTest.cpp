@@ -127,6 +127,15 @@ TEST(CallStack, ParameterTextsFollowTheirTypes)
         p.address = reinterpret_cast<std::uintptr_t>(at);
         return p;
     };
+    // A value held in a register: its bytes, no address.
+    auto held = [&](const char* name, int tag, int basic, int depth, std::uint64_t value, std::size_t size = 4) {
+        platform::WalkedParameter p = parameter(name, tag, basic, depth, nullptr, size);
+        if (tag == 11)
+            p.typeName = "vanto::math::Vector3<float>";
+        p.hasValue = true;
+        p.value = value;
+        return p;
+    };
     struct Case {
         platform::WalkedParameter parameter;
         std::string expected;
@@ -140,6 +149,14 @@ TEST(CallStack, ParameterTextsFollowTheirTypes)
         {parameter("bad", 16, 6, 0, reinterpret_cast<const void*>(8)), "int bad = <bad ptr>"},
         {parameter("odd", 16, 29, 0, &value), "bit odd"},
         {parameter("thing", 0, 0, 0, &value), " thing"},
+        {held("n", 16, 6, 0, 0xFFFFFFF4u), "int n = -12"},
+        {held("big", 16, 14, 0, 1ull << 40, 8), "ULONG big = 1099511627776"},
+        {held("on", 16, 10, 0, 1, 1), "bool on = true"},
+        {held("p", 16, 6, 1, reinterpret_cast<std::uintptr_t>(&value)), "int* p = " + pointer + "(-12)"},
+        {held("s", 16, 2, 1, reinterpret_cast<std::uintptr_t>(text)), "char* s = \"abc\""},
+        {held("none", 16, 6, 1, 0), "int* none = 0x00000000(<bad ptr>)"},
+        // A whole object never fits a register's word: no value.
+        {held("v", 11, 0, 0, 0, 12), "Vector3F v"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(vanto::TypeAndValue(c.parameter, names).text(), c.expected);
