@@ -642,6 +642,12 @@ std::vector<WalkedFrame> WalkCallStack(const void* contextPointer, int maxFrames
 
 bool StartCallStackWalker(CallStackPrinter printer)
 {
+#if !defined(__x86_64__)
+    // The walk reads x86-64 register contexts only; elsewhere the handler
+    // writes the frames' names itself.
+    (void)printer;
+    return false;
+#endif
     if (!printer)
         return false;
     const pid_t self = ::getpid();
