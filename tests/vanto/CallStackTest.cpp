@@ -35,8 +35,8 @@ int g_number = 41;
 }
 
 // Runs a child that crashes in crash_with_parameters with its dump and log
-// in `dir`; the child's end status.
-int crash_child(const ScratchFolder& dir)
+// in `dir`; the child's end status, and its process id in `pid`.
+int crash_child(const ScratchFolder& dir, pid_t* pid = nullptr)
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -52,6 +52,8 @@ int crash_child(const ScratchFolder& dir)
     }
     int status = 0;
     waitpid(child, &status, 0);
+    if (pid)
+        *pid = child;
     return status;
 }
 
@@ -60,7 +62,8 @@ int crash_child(const ScratchFolder& dir)
 TEST(CallStack, ACrashedChildLeavesADumpAndTypedParametersInItsLog)
 {
     ScratchFolder dir;
-    const int status = crash_child(dir);
+    pid_t pid = 0;
+    const int status = crash_child(dir, &pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 
@@ -80,6 +83,7 @@ TEST(CallStack, ACrashedChildLeavesADumpAndTypedParametersInItsLog)
     const std::optional<vanto_test::Minidump> dump = vanto_test::read_minidump(bytes);
     ASSERT_TRUE(dump) << bytes.size();
     EXPECT_EQ(dump->platformId, 0x8201u);
+    EXPECT_EQ(dump->processId, static_cast<std::uint32_t>(pid));
     EXPECT_EQ(dump->exceptionCode, static_cast<std::uint32_t>(SIGSEGV));
     EXPECT_EQ(dump->exceptionAddress, 0u) << "the write through a null pointer";
     // The failing thread first, then the others (the walking thread).
