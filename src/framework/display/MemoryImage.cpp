@@ -246,7 +246,8 @@ void MemoryImage::CommitBits() {
     hasTrans = false;
     hasAlpha = false;
     const std::size_t n = PixelCount();
-    for (std::size_t i = 0; i < n; ++i) {
+    // Once both kinds are seen the rest of the pixels change nothing.
+    for (std::size_t i = 0; i < n && !(hasTrans && hasAlpha); ++i) {
       const uint32_t a = bits[i] >> 24;
       if (a == 0) hasTrans = true;
       else if (a != 255) hasAlpha = true;

@@ -53,6 +53,13 @@ struct DamagedFiles : RunGameHarness {
         return seen;
     }
 
+    // A first start into the town and its close, played by the first test
+    // that asks and copied for the next ones.
+    RunResult first_start()
+    {
+        return kept_start("first start", [this] { return run(RunSettings{}); });
+    }
+
     // A start that closes the window as soon as the main menu is built.
     RunResult run_to_menu(MenuSeen& seen_menu)
     {
@@ -108,7 +115,7 @@ TEST_F(DamagedFiles, AContentArchiveThatCannotBeReadEndsTheStartWithOneMessage)
 
 TEST_F(DamagedFiles, ContinueOnASaveThatCannotBeReadTellsThePlayerInABoxKeepsTheFileAndANewGameStarts)
 {
-    const RunResult first = run(RunSettings{});
+    const RunResult first = first_start();
     ASSERT_EQ(first.status, 0);
     ASSERT_TRUE(fs::is_regular_file(first.saved.game));
     const std::string damaged = "vanto::io::Stream" + std::string(40, '\x7f');
@@ -156,7 +163,7 @@ TEST_F(DamagedFiles, ContinueOnASaveThatCannotBeReadTellsThePlayerInABoxKeepsThe
 
 TEST_F(DamagedFiles, ADamagedPlayerListAndRecordOfTheLastPlayerStillFindTheProfileAndItsSave)
 {
-    const RunResult first = run(RunSettings{});
+    const RunResult first = first_start();
     ASSERT_EQ(first.status, 0);
     ASSERT_TRUE(fs::is_regular_file(first.saved.game));
     const fs::path profiles = fs::path(first.saved.game).parent_path().parent_path();
@@ -180,7 +187,7 @@ TEST_F(DamagedFiles, ADamagedPlayerListAndRecordOfTheLastPlayerStillFindTheProfi
 
 TEST_F(DamagedFiles, PipesWhereTheProfileAndTheSaveGoNeitherHoldTheStartNorAreOfferedAsASave)
 {
-    const RunResult first = run(RunSettings{});
+    const RunResult first = first_start();
     ASSERT_EQ(first.status, 0);
     const fs::path user_folder = fs::path(first.saved.game).parent_path();
     for (const char* name : {"user.dat", "game.sav", "last_game_info.sav"}) {

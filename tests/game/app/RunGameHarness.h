@@ -434,6 +434,52 @@ protected:
         return result;
     }
 
+    // The result of `play`, a start that leaves the user folders for the
+    // test's next start, played once for each `key` in the program: the
+    // first test that asks plays it, and when it went well the next ones
+    // get a copy of the user folders it left, with the result's paths moved
+    // to their own folders.
+    RunResult kept_start(const std::string& key, const std::function<RunResult()>& play)
+    {
+        struct Kept {
+            platform_test::ScratchFolder folders;
+            std::string root;
+            RunResult result;
+        };
+        static std::map<std::string, Kept> kept;
+        const std::string here = root.string();
+        auto found = kept.find(key);
+        if (found == kept.end()) {
+            RunResult result = play();
+            if (result.status != 0 || HasFailure())
+                return result;
+            Kept& made = kept[key];
+            made.root = here;
+            made.result = result;
+            const fs::path folder = made.folders.path();
+            fs::copy(user_home, folder / "share", fs::copy_options::recursive);
+            fs::copy(config_home, folder / "config", fs::copy_options::recursive);
+            return result;
+        }
+        const Kept& made = found->second;
+        const fs::path folder = made.folders.path();
+        const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+        fs::copy(folder / "share", user_home, options);
+        fs::copy(folder / "config", config_home, options);
+        const auto moved = [&](const std::string& path) {
+            if (path.rfind(made.root, 0) != 0) {
+                ADD_FAILURE() << path << " lies outside the first start's folder " << made.root;
+                return path;
+            }
+            return here + path.substr(made.root.size());
+        };
+        RunResult result = made.result;
+        result.user_folder = moved(result.user_folder.string());
+        result.saved.game = moved(result.saved.game);
+        result.saved.info = moved(result.saved.info);
+        return result;
+    }
+
 private:
     // A load on a worker takes the time it takes whatever the frames do:
     // the clock keeps the game's own step then (a script's waits and the

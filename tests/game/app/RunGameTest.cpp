@@ -139,10 +139,15 @@ TEST_F(RunGame, TheThreeLogosPlayInOrderWithoutPollingTheLoadThenTheMenuIsReveal
     EXPECT_TRUE(run.any(&FrameView::running));
 }
 
-TEST_F(RunGame, TheFirstStartMakesUser0LoadsTheTownOnTheWorkerAndTheCloseSavesIt)
+// A first start makes User_0, loads the town on the worker and saves it at
+// the close; the next start offers Continue, which brings back the saved
+// town. Everything both starts write goes to the user's folder: nothing is
+// written under the install folder.
+TEST_F(RunGame, TheFirstStartSavesTheTownTheNextContinuesItAndNothingIsWrittenUnderTheInstallFolder)
 {
-    const RunResult run = this->run({});
-    EXPECT_EQ(run.status, 0);
+    const auto shipped = folder_snapshot(install);
+    const RunResult run = first_start_with_a_changed_town();
+    ASSERT_EQ(run.status, 0);
     ASSERT_FALSE(run.frames.empty());
 
     // Without logos the menu's load shows from the first frame, and the
@@ -186,16 +191,17 @@ TEST_F(RunGame, TheFirstStartMakesUser0LoadsTheTownOnTheWorkerAndTheCloseSavesIt
     }
     EXPECT_EQ(fs::path(run.saved.game).filename(), "game.sav");
     EXPECT_EQ(fs::path(run.saved.info).filename(), "last_game_info.sav");
-}
 
-TEST_F(RunGame, TheNextStartOffersContinueWhichBringsBackTheSavedTown)
-{
-    const RunResult first = first_start_with_a_changed_town();
-    ASSERT_EQ(first.status, 0);
-    ASSERT_TRUE(first.town_at_close);
-    EXPECT_TRUE(first.town_at_close->marks.count("harness_visited"));
+    const auto after_first = folder_snapshot(install);
+    for (const auto& [name, file] : after_first) {
+        ASSERT_TRUE(shipped.count(name)) << "made under the install folder: " << name;
+        EXPECT_EQ(shipped.at(name), file) << "changed under the install folder: " << name;
+    }
+    EXPECT_EQ(after_first.size(), shipped.size());
+
+    EXPECT_TRUE(run.town_at_close->marks.count("harness_visited"));
     // Placed where the level's layout puts them, not all at the corner.
-    const std::vector<std::string>& placed = first.town_at_close->placements;
+    const std::vector<std::string>& placed = run.town_at_close->placements;
     for (const char* expected : {"taverna@480,142/300", "dom@180,480/610", "fountain@460,400/500", "tree@800,440/568"})
         EXPECT_NE(std::find(placed.begin(), placed.end(), expected), placed.end()) << expected;
 
@@ -206,7 +212,10 @@ TEST_F(RunGame, TheNextStartOffersContinueWhichBringsBackTheSavedTown)
     EXPECT_EQ(next.result.user, u"User_0");
     EXPECT_TRUE(next.result.any(&FrameView::scene_loading)) << "the continued town loaded nothing";
     ASSERT_TRUE(next.continued) << "the continued town never ran";
-    EXPECT_EQ(*next.continued, *first.town_at_close);
+    EXPECT_EQ(*next.continued, *run.town_at_close);
+    EXPECT_EQ(folder_snapshot(install), shipped) << "the next start wrote under the install folder";
+    EXPECT_FALSE(find_files(user_home, "game.sav").empty());
+    EXPECT_FALSE(find_files(user_home, "config_user.cfg.xml").empty());
 }
 
 TEST_F(RunGame, TheUserConfigurationKeepsAFullScreenToggleForTheNextStart)
@@ -319,28 +328,6 @@ TEST_F(RunGame, AClickOnTheFountainShowsItsDialogOverTheTown)
         EXPECT_GT(channel(text, 16), 200) << std::hex << text;
         EXPECT_GT(channel(text, 16), channel(text, 0)) << std::hex << text;
     }
-}
-
-// Everything a run writes goes to the user's folder: neither the first
-// start nor a continued one writes anything under the install folder.
-TEST_F(RunGame, NothingIsWrittenUnderTheInstallFolder)
-{
-    const auto shipped = folder_snapshot(install);
-    const RunResult first = first_start_with_a_changed_town();
-    ASSERT_EQ(first.status, 0);
-    const auto after_first = folder_snapshot(install);
-    for (const auto& [name, file] : after_first) {
-        ASSERT_TRUE(shipped.count(name)) << "made under the install folder: " << name;
-        EXPECT_EQ(shipped.at(name), file) << "changed under the install folder: " << name;
-    }
-    EXPECT_EQ(after_first.size(), shipped.size());
-
-    const NextStart next = next_start_with_continue();
-    ASSERT_EQ(next.result.status, 0);
-    ASSERT_TRUE(next.continued);
-    EXPECT_EQ(folder_snapshot(install), shipped) << "the next start wrote under the install folder";
-    EXPECT_FALSE(find_files(user_home, "game.sav").empty());
-    EXPECT_FALSE(find_files(user_home, "config_user.cfg.xml").empty());
 }
 
 // A start that finds the game already running tells that copy and ends;

@@ -61,9 +61,12 @@ struct DuelRun : RunGameHarness {
                         spells.set_learn_progress("duel", spell->name, spell->learn_units);
             }
         };
-        const RunResult first = run(settings);
+        const RunResult first = kept_start(learn_duel_spells ? "mid duel, spells learned" : "mid duel", [&] {
+            RunResult result = run(settings);
+            EXPECT_TRUE(set) << "the town never ran with its opponents";
+            return result;
+        });
         ASSERT_EQ(first.status, 0);
-        ASSERT_TRUE(set) << "the town never ran with its opponents";
     }
 };
 
