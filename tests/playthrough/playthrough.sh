@@ -11,7 +11,8 @@
 # Two runs that present different frames name the first differing update,
 # and each is started again to it and leaves that frame as a PNG.
 # savecheck's text of the saved files after each run equals the expected
-# text beside the scripts (run1.expected, run2.expected).  The runs' logs
+# text beside the scripts (run1.expected, run2.expected), and so does its
+# text when it is run elsewhere and given the saves' folder.  The runs' logs
 # name no text key, image, animation or sound that fell back and no failed
 # save, and nothing but the log is written beside the executable.
 # Usage: EXE SAVECHECK
@@ -76,6 +77,15 @@ check() {
   if ! diff -u "$here/$2" "$dir/check.txt"; then
     echo "the saved files differ from $2"; exit 1
   fi
+  # The same saves named as a folder, from anywhere and without the
+  # environment: the data folder, and the game's user folder in it.
+  local saves
+  for saves in "$1/data" "$1/data/Tarvik/Vorlane/tansyworks/"; do
+    if ! (cd / && env -u XDG_DATA_HOME "$savecheck" "$saves") >"$dir/check_folder.txt" 2>&1 ||
+       ! diff -u "$dir/check.txt" "$dir/check_folder.txt"; then
+      echo "savecheck $saves from / differs:"; cat "$dir/check_folder.txt"; exit 1
+    fi
+  done
 }
 # frame_of NAME UPDATE: NAME's start again on its folder as it was (a
 # recording into a demo of its own), its frame of UPDATE left as a PNG in

@@ -72,12 +72,11 @@ bool LockedStadium(const std::string& path)
 }
 
 // A soft white cloud, 128 x 72.
-bool Cloud(const std::string& path)
+bool Cloud(const std::string& path, const Rgb& colour)
 {
     Canvas c(128, 72, 0x00000000u);
-    const Rgb white{0.97, 0.97, 1.0};
     for (const auto& [cx, cy, r] : {std::tuple{40.0, 42.0, 26.0}, {70.0, 30.0, 28.0}, {94.0, 44.0, 22.0}})
-        c.Fill([cx = cx, cy = cy, r = r](double x, double y) { return CircleDistance(x, y, cx, cy, r); }, white, 0.9);
+        c.Fill([cx = cx, cy = cy, r = r](double x, double y) { return CircleDistance(x, y, cx, cy, r); }, colour, 0.9);
     return c.WritePng(path);
 }
 
@@ -103,7 +102,8 @@ bool WriteTownBuildingPictures(const std::string& folder)
         if (!Icon(icons + "/" + icon.name + ".png", icon.colour))
             return false;
     return UpgradedHome(folder + "/home_upgrades/dom_2.png") && TavernaInput(folder + "/inputs/taverna_input.png") &&
-           LockedStadium(locked + "/stadion_locked.png") && Cloud(locked + "/cloud.png");
+           LockedStadium(locked + "/stadion_locked.png") && Cloud(locked + "/cloud.png", Rgb{0.97, 0.97, 1.0}) &&
+           Cloud(locked + "/cloud_black.png", Rgb{0.20, 0.20, 0.26});
 }
 
 } // namespace samplegen

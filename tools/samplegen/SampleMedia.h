@@ -149,7 +149,8 @@ bool WriteDuelPictures(const std::string& level_folder);
 // upgrade (home_upgrades/dom_2.png), the taverna's input area
 // (inputs/taverna_input.png), an icon per open building (building_icons/),
 // and under locked_buildings/ the textures of the locked stadium and of the
-// clouds, whose animations tools/a3d/town.txt makes.
+// white clouds and the black storm clouds, whose animations
+// tools/a3d/town.txt makes.
 bool WriteTownBuildingPictures(const std::string& folder);
 // The town level's map characters: beggar.png (40 x 64).
 bool WriteMapCharacterPictures(const std::string& folder);
@@ -272,7 +273,7 @@ bool WriteFurniturePictures(const std::string& level);
 
 // The trophy room under the level's gui/windows/trophies: trophyroom.png,
 // the textures of the animations under dumb_speaking_anim/ and
-// trophies_anim/ (set_1 to set_3 and their "_active" forms), the medals
+// trophies_anim/ (set_1 to set_8 and their "_active" forms), the medals
 // medals/medal_1.png to medal_3.png, check.png, card_frame.png and the exit
 // button's exit_<look>.png.
 bool WriteTrophyRoomPictures(const std::string& level);

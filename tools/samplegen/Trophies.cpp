@@ -1,6 +1,6 @@
 // The trophy room: the room with its shelves, the textures of its a3d
 // animations (the speaking figure, the dust, the painting's frame, the
-// trophies of the three task sets and their glowing forms), the medals,
+// trophies of the eight task sets and their glowing forms), the medals,
 // the check mark, the card's frame and the exit button; and the short
 // voices of its two spoken lines.
 
@@ -217,6 +217,11 @@ bool WriteTrophyRoomPictures(const std::string& level)
            Trophy(trophies, "set_1", 0, gold, false) && Trophy(trophies, "set_1_active", 0, gold, true) &&
            Trophy(trophies, "set_2", 1, silver, false) && Trophy(trophies, "set_2_active", 1, silver, true) &&
            Trophy(trophies, "set_3", 2, bronze, false) && Trophy(trophies, "set_3_active", 2, bronze, true) &&
+           Trophy(trophies, "set_4", 1, gold, false) && Trophy(trophies, "set_4_active", 1, gold, true) &&
+           Trophy(trophies, "set_5", 2, silver, false) && Trophy(trophies, "set_5_active", 2, silver, true) &&
+           Trophy(trophies, "set_6", 0, bronze, false) && Trophy(trophies, "set_6_active", 0, bronze, true) &&
+           Trophy(trophies, "set_7", 2, gold, false) && Trophy(trophies, "set_7_active", 2, gold, true) &&
+           Trophy(trophies, "set_8", 0, silver, false) && Trophy(trophies, "set_8_active", 0, silver, true) &&
            Medal(room + "/medals/medal_1.png", gold, 1) && Medal(room + "/medals/medal_2.png", silver, 2) &&
            Medal(room + "/medals/medal_3.png", bronze, 3) && Check(room + "/check.png") &&
            CardFrame(room + "/card_frame.png") && ExitButton(room);
@@ -238,7 +243,7 @@ bool WriteTrophyRoomVoices(const std::string& folder)
             return false;
         pitch += 8;
     }
-    for (const char* set : {"set_1", "set_2", "set_3"}) {
+    for (const char* set : {"set_1", "set_2", "set_3", "set_4", "set_5", "set_6", "set_7", "set_8"}) {
         if (!Voice(folder + "/tasks/" + set + ".wav", pitch, 10))
             return false;
         pitch += 10;

@@ -1,9 +1,12 @@
-// savecheck [GAME FOLDER]: prints, as plain text, what the game has saved
-// under the user folder of its environment (XDG_DATA_HOME as the game reads
-// it; the game's installation, by default the folder above this tool's,
-// names the folder through its packed identity): the
+// savecheck [FOLDER]: prints, as plain text, what the game has saved: the
 // user list and each user's flags, each user's "game.sav" and
 // "last_game_info.sav", and the high-score table with its head pictures.
+// The saves are those of the user folder of the environment (XDG_DATA_HOME
+// as the game reads it, named through the packed identity of the game's
+// installation, by default the folder above this tool's).  FOLDER is
+// either another installation (it holds packages/xml.pak) or the saves to
+// read: a data folder that holds the game's user folder (as XDG_DATA_HOME
+// does), or the game's user folder itself (it holds "profiles").
 // Every file is read through the game's own readers, so the text shows what
 // a start of the game would find.  Exit status 1 when a file is there but
 // cannot be read.
@@ -227,14 +230,36 @@ void print_high_scores()
 int main(int argc, char** argv)
 {
     if (argc > 2) {
-        std::fprintf(stderr, "usage: savecheck [game folder] (reads the user folder of XDG_DATA_HOME)\n");
+        std::fprintf(stderr, "usage: savecheck [game folder | saves folder] (by default the saves of XDG_DATA_HOME)\n");
         return 2;
     }
-    const std::string game_folder = argc == 2 ? std::string(argv[1]) + "/" : platform::ExecutableFolder() + "../";
+    std::string folder = argc == 2 ? std::string(argv[1]) : std::string();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const bool installation = !folder.empty() && platform::FileExists(folder + "/packages/xml.pak");
+    const std::string game_folder = installation ? folder + "/" : platform::ExecutableFolder() + "../";
     Kivo::PakInterface paks;
     if (!paks.LoadPakFile(game_folder + "packages/xml.pak")) {
         std::fprintf(stderr, "savecheck: no packages/xml.pak in %s\n", game_folder.c_str());
         return 2;
+    }
+    if (!folder.empty() && !installation) {
+        // The saves of another data folder, or of the game's user folder
+        // below one (the data folder is what lies above the postfix).
+        const std::string postfix = user_path_postfix(company_name);
+        const std::string tail = "/" + postfix;
+        if (platform::IsFolder(folder + tail + "/profiles")) {
+            platform::SetUserDataFolder(folder);
+        } else if (platform::IsFolder(folder + "/profiles") && folder.size() > tail.size() &&
+                   folder.compare(folder.size() - tail.size(), tail.size(), tail) == 0) {
+            platform::SetUserDataFolder(folder.substr(0, folder.size() - tail.size()));
+        } else {
+            std::fprintf(stderr,
+                         "savecheck: %s is no game folder (no packages/xml.pak), no data folder with saves "
+                         "(no %s/profiles) and no user folder of the game (no profiles, or not ending in %s)\n",
+                         folder.c_str(), postfix.c_str(), postfix.c_str());
+            return 2;
+        }
     }
     if (!saved_game_classes_linked())
         return 1;

@@ -528,6 +528,11 @@ bool TasksSceneObject::map_quiet() const
         return false;
     if (s != nullptr && s->hero() && s->hero()->night_report)
         return false;
+    // The morning paper (or its question) is read before a set that the
+    // night finished celebrates, so the winner and the next list never
+    // open over it.
+    if (s != nullptr && s->hero() && s->hero()->news_shown())
+        return false;
     if (s != nullptr && s->duel_opponents() && s->duel_opponents()->duel_screen_open())
         return false;
     return !tasks_screen_ && !tasks_screen_due_;

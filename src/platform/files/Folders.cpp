@@ -119,8 +119,25 @@ std::string ExecutableBaseName()
     return name.empty() ? std::string("_vanto") : name;
 }
 
+namespace {
+std::string& ChosenUserDataFolder()
+{
+    static std::string folder;
+    return folder;
+}
+} // namespace
+
+void SetUserDataFolder(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    ChosenUserDataFolder() = std::move(folder);
+}
+
 std::string UserDataFolder()
 {
+    if (!ChosenUserDataFolder().empty())
+        return ChosenUserDataFolder();
     return XdgFolder("XDG_DATA_HOME", ".local/share");
 }
 

@@ -25,9 +25,12 @@ void SetInstallFolder(std::string folder);
 // the executable's path is unknown.
 std::string ExecutableBaseName();
 
-// The per-user data folder: $XDG_DATA_HOME, else ~/.local/share.  No trailing
-// separator.
+// The per-user data folder: the one set by SetUserDataFolder, else
+// $XDG_DATA_HOME, else ~/.local/share.  No trailing separator.
 std::string UserDataFolder();
+// A tool that reads another folder's saves chooses it here, before the
+// folders are first used; empty goes back to the environment's.
+void SetUserDataFolder(std::string folder);
 
 // The per-user configuration folder: $XDG_CONFIG_HOME, else ~/.config.  No
 // trailing separator.

@@ -1,6 +1,7 @@
 // The trophy room in the packed town level: its room, painting, dust and
-// the three task sets' trophies on their shelves, each highlighted under
-// the cursor with its card, drawn and written as trophy_room.png.
+// the task sets' trophies on their shelves, each highlighted under the
+// cursor with its card, drawn and written as trophy_room.png; a trophy for
+// every set of the chain stands in a place of its own.
 
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
@@ -101,4 +102,32 @@ TEST_F(TrophyRoomContent, ThreeTrophiesStandOnTheShelvesAndTheHoveredOneShowsIts
     const vanto::math::Point2<int> corner = room.trophy_tooltip()->resting_corner();
     EXPECT_NE(pixel(frame, corner.x + 4, corner.y + 4), pixel(plain, corner.x + 4, corner.y + 4))
         << "the card stands over the room";
+}
+
+TEST_F(TrophyRoomContent, EverySetOfTheChainHasATrophyInAPlaceOfItsOwn)
+{
+    Trophies list;
+    for (int set = 1; set <= 8; ++set)
+        list.trophies.push_back(trophy("set_" + std::to_string(set), 0, {}));
+    auto hero = std::make_shared<Kivo::MemoryImage>();
+    hero->Create(60, 120);
+    hero->Clear();
+    TrophyRoomScreenControl room(hero, "boy_set", list, make_scene_animations(*scene),
+                                 make_scene_image_loader(*scene), vanto::quobel_game::gui::make_font_loader(resources));
+    ASSERT_EQ(room.shelf().size(), list.trophies.size());
+    room.on_update(0.02f);
+    std::vector<std::pair<std::string, vanto::math::FloatRect>> boxes;
+    for (const auto& entry : room.shelf()) {
+        ASSERT_NE(entry.player, nullptr) << entry.name << " has no trophy of its own";
+        const vanto::math::FloatRect box = entry.player->out_box();
+        EXPECT_GT(box.max.x - box.min.x, 0.0f) << entry.name;
+        EXPECT_GE(box.min.x, 0.0f) << entry.name;
+        EXPECT_LE(box.max.x, 1024.0f) << entry.name;
+        EXPECT_LE(box.max.y, 768.0f) << entry.name;
+        for (const auto& [other, placed] : boxes)
+            EXPECT_TRUE(box.max.x <= placed.min.x || placed.max.x <= box.min.x || box.max.y <= placed.min.y ||
+                        placed.max.y <= box.min.y)
+                << entry.name << " stands over " << other;
+        boxes.emplace_back(entry.name, box);
+    }
 }

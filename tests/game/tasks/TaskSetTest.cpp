@@ -23,6 +23,7 @@
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
 #include "game_framework/logic/BaseGameSession.h"
+#include "game_framework/screens/MessageBoxControl.h"
 #include "quobel/ConfigStore.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
@@ -200,6 +201,24 @@ TEST_F(TaskSet, TheSetWaitsForAnOpenDuelScreen)
     EXPECT_EQ(count("save_game"), 0);
 
     scene->remove_object(duels.get());
+    tasks->on_update(0.0f);
+    EXPECT_TRUE(tasks->winner_screen_shown());
+}
+
+TEST_F(TaskSet, TheSetWaitsWhileTheMorningPaperAsksForASubscription)
+{
+    start();
+    game->running = true;
+    tasks->activate_task_set("set_1");
+    tasks->on_update(0.0f);
+    complete_all();
+    tasks->winner_closed = false;
+    hero->news_prompt = std::make_shared<vanto::quobel_game::gui::MessageBoxControl>();
+    tasks->on_update(0.0f);
+    EXPECT_FALSE(tasks->winner_screen_shown()) << "the paper's question is up";
+    EXPECT_FALSE(tasks->rewarded());
+
+    hero->news_prompt.reset();
     tasks->on_update(0.0f);
     EXPECT_TRUE(tasks->winner_screen_shown());
 }

@@ -1,0 +1,135 @@
+// The town level's chain of task sets, followed from the start set through
+// each set's "activate_task_set": it ends in the free-play set, meets every
+// kind of task the game knows, keeps the quickest rival racing for a week
+// of game days, and every task it makes tells the player what to do in
+// words (no text key, no placeholder left in its line).
+
+#include "game/base/GamePaths.h"
+#include "game/design/ValueSelecters.h"
+#include "game/tasks/BaseTaskSceneObject.h"
+
+#include "LoadedTownLevel.h"
+#include "quobel/QuobelPropertyHolder.h"
+#include "vanto/properties/PropertyValueSelecter.h"
+#include "vanto/properties/ValueText.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace vanto::quobel_game::vor_lane;
+
+namespace {
+
+// The town level with its level file read, as the game reads it when the
+// town loads.
+struct TaskChainContent : game_content_test::LoadedTownLevel {
+    void SetUp() override
+    {
+        LoadedTownLevel::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        load_level_properties("main");
+    }
+    void TearDown() override
+    {
+        unload_level_properties("main");
+        LoadedTownLevel::TearDown();
+    }
+};
+
+const std::string sets_path = "root/scenes/main/tasks/";
+
+struct ChainSet {
+    std::string name;
+    std::vector<std::string> tasks;
+    float quickest_rival_days = 0.0f;
+};
+
+// The sets in the order the game plays them; a set named twice ends the walk.
+std::vector<ChainSet> chain()
+{
+    std::vector<ChainSet> sets;
+    std::set<std::string> seen;
+    vanto::quobel::QuobelPropertyHolder params("root/scenes/main/params", "main");
+    std::string name = params.text("start_task_set", "");
+    while (!name.empty() && seen.insert(name).second) {
+        vanto::quobel::QuobelPropertyHolder tasks(sets_path + name + "/tasks", "main");
+        ChainSet set{name, vanto::properties::split_list(tasks.text("tasks", "")),
+                     tasks.get_float("opponent_days_1", 1.0f)};
+        sets.push_back(set);
+        vanto::quobel::QuobelPropertyHolder on_complete(sets_path + name + "/on_complete", "main");
+        name.clear();
+        for (const std::string& action : vanto::properties::split_list(on_complete.text("actions", "")))
+            if (action.rfind("activate_task_set", 0) == 0)
+                name = vanto::quobel::QuobelPropertyHolder(sets_path + set.name + "/on_complete/" + action, "main")
+                           .text("name", "");
+    }
+    return sets;
+}
+
+std::vector<std::string> every_task_kind()
+{
+    std::vector<std::string> kinds;
+    auto list = std::dynamic_pointer_cast<vanto::properties::StringListPropertyValueSelecter>(
+        make_task_kinds_selecter());
+    if (list)
+        for (std::size_t i = 0; i < list->count(); ++i)
+            kinds.push_back(list->item(i));
+    return kinds;
+}
+
+} // namespace
+
+TEST_F(TaskChainContent, TheChainMeetsEveryKindOfTaskOverAWeekAndEndsInFreePlay)
+{
+    const std::vector<ChainSet> sets = chain();
+    ASSERT_GE(sets.size(), 2u);
+    EXPECT_EQ(sets.back().tasks, std::vector<std::string>{"have_fun"}) << "the last set is the town's free play";
+
+    std::map<std::string, std::string> first_set_of_kind;
+    float rival_days = 0.0f;
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const ChainSet& set = sets[i];
+        EXPECT_FALSE(set.tasks.empty()) << set.name;
+        // The task list shows six lines above its exit button.
+        EXPECT_LE(set.tasks.size(), 6u) << set.name;
+        // The rivals never finish the free play.
+        if (i + 1 < sets.size())
+            rival_days += set.quickest_rival_days;
+        for (const std::string& id : set.tasks) {
+            EXPECT_NE(create_task(set.name, id), nullptr) << set.name << " names " << id;
+            first_set_of_kind.emplace(task_kind(id), set.name);
+        }
+    }
+    const std::vector<std::string> kinds = every_task_kind();
+    ASSERT_FALSE(kinds.empty());
+    for (const std::string& kind : kinds) {
+        EXPECT_NE(create_task("any", kind), nullptr) << kind;
+        EXPECT_TRUE(first_set_of_kind.count(kind) != 0) << "no set of the chain asks for " << kind;
+    }
+    EXPECT_GE(rival_days, 7.0f) << "the quickest rival races through the chain in under a week";
+}
+
+TEST_F(TaskChainContent, EveryTaskOfTheChainTellsThePlayerWhatToDo)
+{
+    for (const ChainSet& set : chain()) {
+        for (const std::string& id : set.tasks) {
+            std::shared_ptr<BaseTaskSceneObject> task = create_task(set.name, id);
+            ASSERT_NE(task, nullptr) << set.name << " names " << id;
+            scene->add_object(task);
+            const std::u16string line = task->description();
+            std::string shown;
+            for (const char16_t c : line)
+                shown += c < 128 ? static_cast<char>(c) : '?';
+            EXPECT_FALSE(line.empty()) << set.name << "/" << id;
+            EXPECT_EQ(line.find(u'%'), std::u16string::npos) << set.name << "/" << id << ": " << shown;
+            EXPECT_EQ(line.find(u"root/"), std::u16string::npos) << set.name << "/" << id << ": " << shown;
+            scene->remove_object(task.get());
+        }
+    }
+}

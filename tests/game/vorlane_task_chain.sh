@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The level's whole chain of task sets in the real executable on the step
+# clock (tests/game/input/task_chain.txt): a new game without the tutorial,
+# each set's task list opened from the HUD and kept as a snapshot
+# (task_chain_<set>.png beside the executable, for a person to look at),
+# the set then finished with the developers' key F11, until the last set
+# leaves the town to its fun on the final screen.  The developers' keys are
+# on in this run's own installation only (its settings beside a linked
+# executable); its user folders are its own.  Usage: EXE
+set -euo pipefail
+exe_dir=$(cd "$(dirname "$1")" && pwd)
+exe=$exe_dir/$(basename "$1")
+inputs=$(cd "$(dirname "$0")" && pwd)/input
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+game=$dir/game
+mkdir -p "$game/packages" "$game/input"
+cp "$inputs/task_chain.txt" "$game/input/"
+ln "$exe" "$game/vorlane" 2>/dev/null || cp "$exe" "$game/vorlane"
+if [ -f "$exe_dir/j2k-codec.so" ]; then
+  ln "$exe_dir/j2k-codec.so" "$game/" 2>/dev/null || cp "$exe_dir/j2k-codec.so" "$game/"
+fi
+for pak in "$exe_dir"/packages/*.pak; do
+  ln "$pak" "$game/packages/" 2>/dev/null || cp "$pak" "$game/packages/"
+done
+cp -r "$exe_dir/config" "$game/config"
+sed -i 's/cheat_enabled="false"/cheat_enabled="true"/' "$game"/config/*.cfg.xml
+grep -q 'cheat_enabled="true"' "$game/config/config.cfg.xml" || { echo "no developers' keys to turn on"; exit 1; }
+export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
+if ! out=$(cd "$game" && timeout 590 ./vorlane --headless --no-logos --step-clock "${VORLANE_TEST_STEP_CLOCK:-50}" \
+  --input "$game/input/task_chain.txt" 2>&1); then
+  echo "vorlane task_chain.txt failed:"; echo "$out"
+  cp "$game"/*.png "$game"/input/*.png "$exe_dir"/ 2>/dev/null || true
+  exit 1
+fi
+cp "$game"/*.png "$exe_dir"/ 2>/dev/null || true
