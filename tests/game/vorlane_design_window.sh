@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # vorlane in design mode with the property window module beside it, on the
-# step clock, reading its layouts from loose files as a designer sets it up:
-# the window selects the ministry's map object, an edit of its position
-# moves it at once, and the save rewrites the level's property file with
-# that change and nothing else (against a run that saves without the edit);
-# a fresh start shows the moved building.  With "absent" after the program,
-# the start goes on without the module, with nothing shown
-# (tests/game/input/design_window_*.txt).
+# step clock, reading its layouts from loose files as a designer sets it up
+# (tests/game/input/design_window_*.txt): the window selects the ministry's
+# map object and moves it, selects the ministry screen's exit button and
+# moves it, the screen itself (by the layout editor's right click) and
+# gives its fader a red colour, and the button's text spot and aligns it
+# left; each edit shows in the next frame.  A first save writes the files
+# with two of the moves, keeping the files it replaces as ".bak"; the
+# second save must change only the lines of the later edits.  A fresh
+# start shows the moved building, the moved button and the red fader.
+# With "absent" after the program, the start goes on without the module,
+# with nothing shown; with "spell", a spell's shape is recorded in the
+# spells book (tests/game/input/design_spell_record.txt).
 set -euo pipefail
 exe=$1
-source "$(dirname "$0")/design_mode_run.sh"
-src=$(cd "$(dirname "$0")/../.." && pwd)/data
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/design_mode_run.sh"
+source "$here/png_points.sh"
+src=$(cd "$here/../.." && pwd)/data
 bin=$(cd "$(dirname "$exe")" && pwd)
 
 # The layouts as loose files: the archives of the layouts stay out.
@@ -22,29 +29,51 @@ loose() {
   done
   cp -r "$src/xml" "$src/xml_en" "$src/language_id.xml" "$to/.."
 }
-level=xml/levels/main.xml
 
 if [ "${2:-}" = absent ]; then
   design_mode_run "$exe" design_window_absent.txt
   exit 0
 fi
+# With "spell": a spell's shape recorded in the spells book is saved as the
+# spell's mask beside the level's data.
+if [ "${2:-}" = spell ]; then
+  KEEP_RUN=1 design_mode_run "$exe" design_spell_record.txt
+  trap 'rm -rf "$dir"' EXIT
+  mask=$dir/data/game/levels/main/spells/global/home_mask.png
+  if [ ! -f "$mask" ] || [ "$(head -c 4 "$mask" | od -An -c | tr -d ' ')" != '211PNG' ]; then
+    echo "the recorded spell's mask was not saved as $mask:"; ls -R "$dir/data" 2>&1 | head -20; exit 1
+  fi
+  exit 0
+fi
 
-saved=$(mktemp -d)
-trap 'rm -rf "$saved"' EXIT
-KEEP_RUN=1 DESIGN_PACKAGES=loose design_mode_run "$exe" design_window_save.txt window
-cp "$dir/$level" "$saved/unchanged.xml"
-rm -rf "$dir"
 KEEP_RUN=1 DESIGN_PACKAGES=loose design_mode_run "$exe" design_window_edit.txt window
 edited=$dir
-changes=$(diff "$saved/unchanged.xml" "$edited/$level" | grep '^[<>]' || true)
-if [ "$(grep -c . <<<"$changes")" != 2 ] || ! grep -q '^> .*position="400; 300"' <<<"$changes"; then
-  echo "the save wrote more or less than the moved position:"; echo "$changes"; exit 1
-fi
-# The next start, by a new player, reads the saved file.
-fresh_home=$saved/home
+trap 'rm -rf "$edited"' EXIT
+# The lines the second save changed, each file against the one it replaced.
+changed() {
+  diff "$edited/$1.bak" "$edited/$1" | grep '^[<>]' || true
+}
+expect_changes() {
+  local file=$1 changes; shift
+  changes=$(changed "$file")
+  if [ "$(grep -c . <<<"$changes")" != $((2 * $#)) ]; then
+    echo "the second save changed other lines of $file than the edited ones:"; echo "$changes"; exit 1
+  fi
+  for line in "$@"; do
+    grep '^>' <<<"$changes" | grep -qF "$line" || { echo "$file: no new line $line:"; echo "$changes"; exit 1; }
+  done
+}
+expect_changes xml/levels/main.xml 'position="400; 300"'
+expect_changes xml/properties.xml 'fader_color="200; 0; 0; 150"' 'position="100; 614"' 'h_align="left"'
+# The red fader over the town, right of the screen's window.
+check_points "$edited/design_window_colour.png" <<<"960,740 140-255 0-120 0-120 the town behind the red fader"
+
+# The next start, by a new player, reads the saved files.
+fresh_home=$edited/fresh_home
 mkdir -p "$fresh_home"
 export XDG_CONFIG_HOME="$fresh_home/config" XDG_DATA_HOME="$fresh_home/data" XDG_RUNTIME_DIR="$fresh_home"
 if ! out=$(cd "$edited" && timeout 300 ./vorlane --headless --no-logos --step-clock 10 --input "$edited/input/design_window_fresh.txt" 2>&1); then
-  echo "vorlane design_window_fresh.txt failed:"; echo "$out"; rm -rf "$edited"; exit 1
+  echo "vorlane design_window_fresh.txt failed:"; echo "$out"; exit 1
 fi
-rm -rf "$edited"
+check_points "$edited/design_window_fresh.png" <<<"960,740 140-255 0-120 0-120 the town behind the red fader"
+cp "$edited"/*.png "$bin"/ 2>/dev/null || true
