@@ -790,13 +790,20 @@ void PropertyWindow::draw(Kivo::Graphics* g, int width, int height)
             std::u16string line = wide(shown);
             const int room = width - x - (row.index == 0 && row.kind == Kind::Edit ? 48 : 6);
             if (font_->StringWidth(line) > room) {
-                // A node's name tells most at its end; other lines at their start.
+                // A node's name tells most at its end; other lines at their
+                // start.  The label before a name stays whole.
                 const bool name = row.kind == Kind::Node || row.kind == Kind::Selected || row.kind == Kind::Edit ||
                                   row.kind == Kind::Hovered;
+                std::u16string label;
+                if (row.kind == Kind::Hovered)
+                    if (const std::size_t colon = line.find(u": "); colon != std::u16string::npos) {
+                        label = line.substr(0, colon + 2);
+                        line.erase(0, colon + 2);
+                    }
                 const std::u16string dots = u"...";
-                while (line.size() > 1 && font_->StringWidth(dots + line) > room)
+                while (line.size() > 1 && font_->StringWidth(label + dots + line) > room)
                     line.erase(name ? line.begin() : line.end() - 1);
-                line = name ? dots + line : line + dots;
+                line = name ? label + dots + line : line + dots;
             }
             g->SetColor(text);
             g->DrawString(line, x, row.y + ascent + 2);
