@@ -8,7 +8,9 @@
 # left; each edit shows in the next frame.  A first save writes the files
 # with two of the moves, keeping the files it replaces as ".bak"; the
 # second save must change only the lines of the later edits.  A fresh
-# start shows the moved building, the moved button and the red fader.
+# start shows the moved building, the moved button and the red fader.  The
+# saves also hold the sizes design mode writes back: the HUD's button bar
+# takes its picture's, a button the extent of its spots.
 # With "absent" after the program, the start goes on without the module,
 # with nothing shown; with "spell", a spell's shape is recorded in the
 # spells book (tests/game/input/design_spell_record.txt).
@@ -28,8 +30,34 @@ loose() {
     case $(basename "$pak") in xml.pak|xml_en.pak) ;; *) ln -s "$pak" "$to/" ;; esac
   done
   cp -r "$src/xml" "$src/xml_en" "$src/language_id.xml" "$to/.."
+  # A HUD button whose layout size is not its picture's: design mode
+  # writes the size of its spots back.
+  sed -i 's|<stat position="828; 6" dimensions="56; 48">|<stat position="828; 6" dimensions="10; 10">|' "$to/../xml/properties.xml"
+  grep -q '<stat position="828; 6" dimensions="10; 10">' "$to/../xml/properties.xml"
 }
-
+# The saved "dimensions" of a node of the common layout.
+saved_size() {
+  python3 - "$1" "$2" <<'PY'
+import re
+import sys
+# The layout files have attribute names that start with digits: not XML
+# that a strict reader takes, so the tags are walked by hand.
+text = open(sys.argv[1], encoding="cp1251").read()
+text = re.sub(r"<!--.*?-->|<\?.*?\?>", "", text, flags=re.S)
+path, found = [], "<none>"
+for closing, name, attributes, empty in re.findall(r"<(/?)(\w+)([^>]*?)(/?)>", text, flags=re.S):
+    if closing:
+        path.pop()
+        continue
+    path.append(name)
+    if "/".join(path) == sys.argv[2]:
+        size = re.search(r'\bdimensions="([^"]*)"', attributes)
+        found = size.group(1) if size else "<none>"
+    if empty:
+        path.pop()
+print(found)
+PY
+}
 if [ "${2:-}" = absent ]; then
   design_mode_run "$exe" design_window_absent.txt
   exit 0
@@ -65,6 +93,12 @@ expect_changes() {
 }
 expect_changes xml/levels/main.xml 'position="400; 300"'
 expect_changes xml/properties.xml 'fader_color="200; 0; 0; 150"' 'position="100; 614"' 'h_align="left"'
+# The button bar took its picture's size, and the button its spots' size.
+for node_size in "root/gui/interface/menu_and_buttons 1024; 64" "root/gui/interface/menu_and_buttons/stat 56; 48"; do
+  node=${node_size%% *}
+  size=$(saved_size "$edited/xml/properties.xml" "$node")
+  [ "$size" = "${node_size#* }" ] || { echo "$node was saved with the size $size, not ${node_size#* }"; exit 1; }
+done
 # The red fader over the town, right of the screen's window.
 check_points "$edited/design_window_colour.png" <<<"960,740 140-255 0-120 0-120 the town behind the red fader"
 
