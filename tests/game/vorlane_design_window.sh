@@ -10,7 +10,8 @@
 # second save must change only the lines of the later edits.  A fresh
 # start shows the moved building, the moved button and the red fader.  The
 # saves also hold the sizes design mode writes back: the HUD's button bar
-# takes its picture's, a button the extent of its spots.
+# takes its picture's, a button the extent of its spots, the main menu's
+# version label its text's.
 # With "absent" after the program, the start goes on without the module,
 # with nothing shown; with "spell", a spell's shape is recorded in the
 # spells book (tests/game/input/design_spell_record.txt).
@@ -34,6 +35,9 @@ loose() {
   # writes the size of its spots back.
   sed -i 's|<stat position="828; 6" dimensions="56; 48">|<stat position="828; 6" dimensions="10; 10">|' "$to/../xml/properties.xml"
   grep -q '<stat position="828; 6" dimensions="10; 10">' "$to/../xml/properties.xml"
+  # And the main menu's version label, which takes its text's size.
+  sed -i 's|<version position="880; 740" dimensions="120; 16"|<version position="880; 740" dimensions="1; 1"|' "$to/../xml_en/properties_en.xml"
+  grep -q '<version position="880; 740" dimensions="1; 1"' "$to/../xml_en/properties_en.xml"
 }
 # The saved "dimensions" of a node of the common layout.
 saved_size() {
@@ -99,6 +103,10 @@ for node_size in "root/gui/interface/menu_and_buttons 1024; 64" "root/gui/interf
   size=$(saved_size "$edited/xml/properties.xml" "$node")
   [ "$size" = "${node_size#* }" ] || { echo "$node was saved with the size $size, not ${node_size#* }"; exit 1; }
 done
+version=$(saved_size "$edited/xml_en/properties_en.xml" root/gui/main_menu/version)
+if ! [[ $version =~ ^([0-9]+)\;\ ([0-9]+)$ ]] || [ "${BASH_REMATCH[1]}" -lt 20 ] || [ "${BASH_REMATCH[2]}" -lt 8 ]; then
+  echo "the version label's layout was saved with the size $version, not its text's"; exit 1
+fi
 # The red fader over the town, right of the screen's window.
 check_points "$edited/design_window_colour.png" <<<"960,740 140-255 0-120 0-120 the town behind the red fader"
 
