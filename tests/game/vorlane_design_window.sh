@@ -7,8 +7,9 @@
 # gives its fader a red colour, and the button's text spot and aligns it
 # left; each edit shows in the next frame.  A first save writes the files
 # with two of the moves, keeping the files it replaces as ".bak"; the
-# second save must change only the lines of the later edits.  A fresh
-# start shows the moved building, the moved button and the red fader.  The
+# second save must change only the lines of the later edits.  With
+# "fresh" after the program, a fresh start in the folder the edit run left
+# shows the moved building, the moved button and the red fader.  The
 # saves also hold the sizes design mode writes back: the HUD's button bar
 # takes its picture's, a button the extent of its spots, the main menu's
 # version label its text's.
@@ -78,8 +79,31 @@ if [ "${2:-}" = spell ]; then
   exit 0
 fi
 
+# The edit run's folder, which the fresh start ("fresh") reads afterwards.
+saved=$bin/design_window.saved
+# With "fresh": the next start, by a new player, reads the saved files.
+if [ "${2:-}" = fresh ]; then
+  [ -d "$saved" ] || { echo "no saved run in $saved: vorlane.design_window runs first"; exit 1; }
+  trap 'rm -rf "$saved"' EXIT
+  fresh_home=$saved/fresh_home
+  rm -rf "$fresh_home"
+  mkdir -p "$fresh_home"
+  export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$fresh_home/config" XDG_DATA_HOME="$fresh_home/data" XDG_RUNTIME_DIR="$fresh_home"
+  if ! out=$(cd "$saved" && timeout 300 ./vorlane --headless --no-logos --step-clock 10 --input "$saved/input/design_window_fresh.txt" 2>&1); then
+    echo "vorlane design_window_fresh.txt failed:"; echo "$out"; exit 1
+  fi
+  if grep -q "ERROR: AddressSanitizer\|runtime error:" <<<"$out"; then
+    echo "$out"; exit 1
+  fi
+  check_points "$saved/design_window_fresh.png" <<<"960,740 140-255 0-120 0-120 the town behind the red fader"
+  cp "$saved"/design_window_fresh.png "$bin"/
+  exit 0
+fi
+
+rm -rf "$saved"
 KEEP_RUN=1 DESIGN_PACKAGES=loose design_mode_run "$exe" design_window_edit.txt window
 edited=$dir
+# Kept for the fresh start only when every check below holds.
 trap 'rm -rf "$edited"' EXIT
 # The lines the second save changed, each file against the one it replaced.
 changed() {
@@ -110,12 +134,5 @@ fi
 # The red fader over the town, right of the screen's window.
 check_points "$edited/design_window_colour.png" <<<"960,740 140-255 0-120 0-120 the town behind the red fader"
 
-# The next start, by a new player, reads the saved files.
-fresh_home=$edited/fresh_home
-mkdir -p "$fresh_home"
-export XDG_CONFIG_HOME="$fresh_home/config" XDG_DATA_HOME="$fresh_home/data" XDG_RUNTIME_DIR="$fresh_home"
-if ! out=$(cd "$edited" && timeout 300 ./vorlane --headless --no-logos --step-clock 10 --input "$edited/input/design_window_fresh.txt" 2>&1); then
-  echo "vorlane design_window_fresh.txt failed:"; echo "$out"; exit 1
-fi
-check_points "$edited/design_window_fresh.png" <<<"960,740 140-255 0-120 0-120 the town behind the red fader"
-cp "$edited"/*.png "$bin"/ 2>/dev/null || true
+trap - EXIT
+mv "$edited" "$saved"
