@@ -4,12 +4,10 @@
 #include "game/base/Options.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
-#include "game/design/MapPickers.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/BuildingContentControls.h"
-#include "game/interface/MainBuildingScreenControl.h"
-#include "game/interface/BuildingScreens.h"
+#include "game/scene/BuildingScreenHost.h"
+#include "game/scene/BuildingScreens.h"
 #include "game/scene/Helpers.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/ActionScripts.h"
@@ -219,8 +217,8 @@ void BuildingSceneObject::activate()
         h.text("screen_name", "",
                make_property_value_updater<const std::string&>([this](const std::string& v) { screen_name_ = v; }));
         if (design_selecters_on()) {
-            register_selecter(h.name(), "screen_name", make_building_screen_selecter());
-            register_selecter(h.name(), "subject_point", make_subject_point_picker());
+            register_selecter(h.name(), "screen_name", make_picker("building_screens"));
+            register_selecter(h.name(), "subject_point", make_picker("subject_point"));
         }
         h.text("screen_group", "",
                make_property_value_updater<const std::string&>([this](const std::string& v) { screen_group_ = v; }));
@@ -535,7 +533,7 @@ void BuildingSceneObject::visit()
         dispatch(make_building_screen_opening_action(screen_name_, screen_group_, open_screen_));
         dispatch(logic::AttachControlAction(open_screen_.get(), 0, 3));
         scene->set_visited_building(name());
-        if (auto main = std::dynamic_pointer_cast<MainBuildingScreenControl>(open_screen_)) {
+        if (auto main = std::dynamic_pointer_cast<BaseMainBuildingScreenControl>(open_screen_)) {
             opening_screen_ = std::move(main);
             open_screen_.reset();
         } else {
@@ -561,7 +559,7 @@ void BuildingSceneObject::close_screen()
     opening_screen_.reset();
     if (!open_screen_)
         return;
-    if (auto main = std::dynamic_pointer_cast<MainBuildingScreenControl>(open_screen_)) {
+    if (auto main = std::dynamic_pointer_cast<BaseMainBuildingScreenControl>(open_screen_)) {
         closing_screen_ = main;
         dispatch(make_building_screen_closing_action(screen_name_, screen_group_));
         open_screen_.reset();
