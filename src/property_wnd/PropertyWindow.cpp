@@ -7,6 +7,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelVisualHoldersManager.h"
+#include "quobel/RectanglePropertyHolder.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
 #include "vanto/properties/PropertyManager.h"
@@ -121,8 +122,14 @@ public:
 
     void Update() override
     {
-        if (window_)
-            window_->tick();
+        if (!window_)
+            return;
+        window_->tick();
+        // The lines change with what lies under the pointer as well.
+        const std::vector<Row> rows = window_->layout();
+        const int tall = rows.empty() ? mHeight : rows.back().y + rows.back().height + 4;
+        if (tall != mHeight)
+            window_->place_panel();
     }
     void Draw(Kivo::Graphics* g) override
     {
@@ -540,7 +547,11 @@ std::vector<PropertyWindow::Row> PropertyWindow::layout()
         const int shown = std::min<int>(12, static_cast<int>(nodes.size()) - first_listed_);
         for (int i = 0; i < shown; ++i) {
             Properties* node = nodes[static_cast<std::size_t>(first_listed_ + i)];
-            Row& row = add(Kind::Node, node->name());
+            // A node of the same name may stand in the layout and the language.
+            std::string label = node->name();
+            if (const std::string from = manager_label(node); !from.empty())
+                label += "  (" + from + ")";
+            Row& row = add(Kind::Node, label);
             row.node = node;
             row.current = node == current_;
         }
@@ -551,9 +562,15 @@ std::vector<PropertyWindow::Row> PropertyWindow::layout()
                                 std::to_string(nodes.size()) + " (wheel scrolls)");
     }
 
+    // While the layout editor is on, what a right click would pick.
+    if (quobel::QuobelVisualHoldersManager::editing())
+        if (quobel::RectanglePropertyHolderBase* under = quobel::QuobelVisualHoldersManager::instance()->hovered())
+            add(Kind::Hovered, "Under the pointer: " + under->name());
+
     if (selection_.empty()) {
-        add(Kind::Text, "Nothing selected: right-click a frame");
-        add(Kind::Text, "while editing (Ctrl+H), or list the nodes.");
+        add(Kind::Text, "Nothing selected: right-click a frame while");
+        add(Kind::Text, "editing (Ctrl+H; the wheel picks among frames");
+        add(Kind::Text, "that overlap), or list the nodes.");
     } else {
         for (std::size_t i = 0; i < selection_.size() && i < static_cast<std::size_t>(kMaxSelectedRows); ++i) {
             Properties* node = selection_[i];
@@ -659,6 +676,7 @@ void PropertyWindow::press(int, int y)
     if (editing_.empty() && !copying_)
         release_focus();
     layout();
+    place_panel();
 }
 
 void PropertyWindow::key_down(int key)
@@ -673,6 +691,7 @@ void PropertyWindow::key_down(int key)
         return;
     }
     layout();
+    place_panel();
 }
 
 void PropertyWindow::key_char(char16_t c)
@@ -681,6 +700,7 @@ void PropertyWindow::key_char(char16_t c)
         return;
     type_text(std::u16string(1, c));
     layout();
+    place_panel();
 }
 
 void PropertyWindow::wheel(int delta)
@@ -691,6 +711,7 @@ void PropertyWindow::wheel(int delta)
     else
         first_property_ = std::max(0, first_property_ + step);
     layout();
+    place_panel();
     changed();
 }
 
@@ -700,13 +721,22 @@ void PropertyWindow::place_panel()
     if (!panel_ || !app)
         return;
     const int width = std::min(panel_width, app->width);
-    panel_->Resize(on_left_ ? 0 : app->width - width, 0, width, app->height);
+    // As tall as its lines, so that the game below stays in reach.
+    int height = app->height;
+    if (!rows_.empty())
+        height = std::min(app->height, rows_.back().y + rows_.back().height + 4);
+    panel_->Resize(on_left_ ? 0 : app->width - width, 0, width, height);
 }
 
 void PropertyWindow::changed()
 {
-    if (panel_ && panel_->mParent)
-        panel_->MarkDirty();
+    if (!panel_ || !panel_->mParent)
+        return;
+    layout();
+    place_panel();
+    panel_->MarkDirty();
+    if (panel_->mParent)
+        panel_->mParent->MarkDirty();
 }
 
 void PropertyWindow::draw(Kivo::Graphics* g, int width, int height)
@@ -745,6 +775,7 @@ void PropertyWindow::draw(Kivo::Graphics* g, int width, int height)
             text = Kivo::Color(0, 0, 0);
             break;
         case Kind::Text: text = Kivo::Color(170, 170, 170); break;
+        case Kind::Hovered: text = Kivo::Color(255, 170, 150); break;
         default: break;
         }
         if (row.current && row.kind != Kind::Edit) {
@@ -759,12 +790,20 @@ void PropertyWindow::draw(Kivo::Graphics* g, int width, int height)
             std::u16string line = wide(shown);
             const int room = width - x - (row.index == 0 && row.kind == Kind::Edit ? 48 : 6);
             if (font_->StringWidth(line) > room) {
-                // A node's name tells most at its end; other lines at their start.
-                const bool name = row.kind == Kind::Node || row.kind == Kind::Selected || row.kind == Kind::Edit;
+                // A node's name tells most at its end; other lines at their
+                // start.  The label before a name stays whole.
+                const bool name = row.kind == Kind::Node || row.kind == Kind::Selected || row.kind == Kind::Edit ||
+                                  row.kind == Kind::Hovered;
+                std::u16string label;
+                if (row.kind == Kind::Hovered)
+                    if (const std::size_t colon = line.find(u": "); colon != std::u16string::npos) {
+                        label = line.substr(0, colon + 2);
+                        line.erase(0, colon + 2);
+                    }
                 const std::u16string dots = u"...";
-                while (line.size() > 1 && font_->StringWidth(dots + line) > room)
+                while (line.size() > 1 && font_->StringWidth(label + dots + line) > room)
                     line.erase(name ? line.begin() : line.end() - 1);
-                line = name ? dots + line : line + dots;
+                line = name ? label + dots + line : line + dots;
             }
             g->SetColor(text);
             g->DrawString(line, x, row.y + ascent + 2);

@@ -48,6 +48,7 @@ public:
             Remove,
             Filter,
             Node,
+            Hovered,
             Text,
         };
         Kind kind = Kind::Text;
@@ -119,6 +120,8 @@ public:
     const std::string& status() const { return status_; }
     Kivo::Widget* panel() const;
 
+    // Places the panel at its edge, as tall as the lines of the last layout.
+    void place_panel();
     // Draws the panel at its place (used by the panel widget).
     void draw(Kivo::Graphics* g, int width, int height);
 
@@ -132,7 +135,6 @@ private:
     void stop_pick();
     void stop_editing();
     void release_focus();
-    void place_panel();
     void changed();
 
     PropertyWndCallback* callback_ = nullptr;

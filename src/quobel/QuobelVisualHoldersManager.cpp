@@ -553,5 +553,6 @@ const std::vector<QuobelVisualHoldersManager::ListenerPtr>* QuobelVisualHoldersM
 const std::vector<Move>& QuobelVisualHoldersManager::undo_moves() const { return impl_->undo; }
 const std::vector<Move>& QuobelVisualHoldersManager::redo_moves() const { return impl_->redo; }
 Kivo::Widget* QuobelVisualHoldersManager::overlay() const { return impl_->overlay; }
+Holder* QuobelVisualHoldersManager::hovered() const { return impl_->hovered; }
 
 } // namespace vanto::quobel

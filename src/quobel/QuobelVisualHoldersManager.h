@@ -90,6 +90,9 @@ public:
     const std::vector<Move>& redo_moves() const;
     // The overlay widget while it exists (it is made by start_editing).
     Kivo::Widget* overlay() const;
+    // The holder a right click would pick now (framed under the pointer), or
+    // null.
+    Holder* hovered() const;
 
 private:
     std::unique_ptr<Impl> impl_;

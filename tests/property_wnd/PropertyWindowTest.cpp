@@ -224,17 +224,19 @@ TEST_F(PropertyWindowTest, TheNodeListFiltersByWhatIsTypedAndSelectsAClickedNode
 {
     press(Kind::Browse);
     type(u"SCREEN/B");
-    EXPECT_EQ(texts(Kind::Node), (std::vector<std::string>{"screen/b"}));
+    EXPECT_EQ(texts(Kind::Node), (std::vector<std::string>{"screen/b  (layout)"}));
     type(u"x");
     EXPECT_EQ(texts(Kind::Node), (std::vector<std::string>{}));
     for (int i = 0; i < 9; ++i)
         window.key_down(8);
     EXPECT_TRUE(window.filter().empty());
     type(u"/a");
-    // Both files' nodes of that name are listed.
-    EXPECT_EQ(texts(Kind::Node), (std::vector<std::string>{"screen/a", "screen/a"}));
-    press(Kind::Node, "screen/a");
-    EXPECT_EQ(window.current()->name(), "screen/a");
+    // Both files' nodes of that name are listed, each with its file.
+    std::vector<std::string> listed = texts(Kind::Node);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"screen/a  (language)", "screen/a  (layout)"}));
+    press(Kind::Node, "screen/a  (language)");
+    EXPECT_EQ(window.current(), node(quobel::lang_property_manager_id, "screen/a"));
     EXPECT_EQ(window.selected_nodes()->size(), 1u);
 }
 

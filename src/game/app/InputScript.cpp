@@ -161,13 +161,13 @@ std::optional<std::vector<InputCommand>> parse_input_script(std::string_view tex
                 return fail(verb + " takes the two numbers X Y");
             c.kind = verb == "move" ? Kind::Move : verb == "press" ? Kind::Press : verb == "drag" ? Kind::Drag
                                                                                                   : Kind::Release;
-        } else if (verb == "click" && words.size() == 3) {
-            c.kind = Kind::ClickNode;
+        } else if ((verb == "click" || verb == "right-click") && words.size() == 3) {
+            c.kind = verb == "click" ? Kind::ClickNode : Kind::RightClickNode;
             c.text = words[2];
-        } else if (verb == "click") {
+        } else if (verb == "click" || verb == "right-click") {
             if (!read_point(words, c))
-                return fail("click takes the two numbers X Y or a layout node");
-            c.kind = Kind::Click;
+                return fail(verb + " takes the two numbers X Y or a layout node");
+            c.kind = verb == "click" ? Kind::Click : Kind::RightClick;
         } else if (verb == "click-shown") {
             if (words.size() != 3)
                 return fail("click-shown takes one layout node");
@@ -327,7 +327,9 @@ bool InputScriptRunner::run(const InputCommand& c, long frame)
         const platform::Point target{point->x, point->y};
         platform::PlayMouseMove(target);
         if (click)
-            platform::PlayClick(platform::MouseButton::Left, target);
+            platform::PlayClick(c.kind == Kind::RightClickNode ? platform::MouseButton::Right
+                                                               : platform::MouseButton::Left,
+                                target);
         return true;
     };
     switch (c.kind) {
@@ -335,8 +337,9 @@ bool InputScriptRunner::run(const InputCommand& c, long frame)
         platform::PlayMouseMove(at);
         break;
     case Kind::Click:
+    case Kind::RightClick:
         platform::PlayMouseMove(at);
-        platform::PlayClick(platform::MouseButton::Left, at);
+        platform::PlayClick(c.kind == Kind::Click ? platform::MouseButton::Left : platform::MouseButton::Right, at);
         break;
     case Kind::Press:
         platform::PlayMouseMove(at);
@@ -365,6 +368,7 @@ bool InputScriptRunner::run(const InputCommand& c, long frame)
         platform::PlayKey(c.key, false);
         break;
     case Kind::ClickNode:
+    case Kind::RightClickNode:
     case Kind::ClickObject:
     case Kind::ClickItem:
         return aim(true);

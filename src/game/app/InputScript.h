@@ -7,6 +7,7 @@
 //
 //   AT move X Y         the pointer moves to (X, Y) in the window
 //   AT click X Y        the pointer moves there and the left button clicks
+//   AT right-click X Y  the pointer moves there and the right button clicks
 //   AT press X Y        the pointer moves there and the left button goes down
 //   AT drag X Y         the pointer moves there with the button held
 //   AT release X Y      the pointer moves there and the left button comes up
@@ -19,6 +20,7 @@
 //   AT up K             the held key is released
 //   AT click NODE       a click on the centre of the visible control bound
 //                       to the layout node (its full name)
+//   AT right-click NODE a right click there
 //   AT click-shown NODE the same, when that control is shown; nothing
 //                       otherwise (for a box that only some days bring)
 //   AT hover NODE       the pointer moves to that centre
@@ -61,6 +63,7 @@ struct InputCommand {
     enum class Kind {
         Move,
         Click,
+        RightClick,
         Press,
         Drag,
         Release,
@@ -70,6 +73,7 @@ struct InputCommand {
         KeyDown,
         KeyUp,
         ClickNode,
+        RightClickNode,
         ClickShownNode,
         HoverNode,
         ClickObject,

@@ -12,6 +12,10 @@
 #include "game/menu/CreditsScreen.h"
 #include "vanto/util/CodePages.h"
 #include "quobel/PropertyWnd.h"
+#include "quobel/QuobelVisualHoldersManager.h"
+#include "quobel/RectanglePropertyHolder.h"
+#include "game/duel_screens/GlobalSpellScreen.h"
+#include "game/duel_screens/SpellsBook.h"
 #include "vanto/properties/Properties.h"
 #include "game/menu/FinalScreen.h"
 #include "game/menu/GameMenu.h"
@@ -1204,6 +1208,30 @@ bool object_stands_at(const View& v, std::string_view text)
     return building != nullptr && building->position() == math::Point2<int>{x, y};
 }
 
+// A shown control bound to the layout node has its top-left corner at the
+// point on the screen: "NODE@X,Y".
+bool holder_stands_at(const View&, std::string_view text)
+{
+    std::string name;
+    int x = 0;
+    int y = 0;
+    quobel::QuobelVisualHoldersManager* holders = quobel::QuobelVisualHoldersManager::instance();
+    if (holders == nullptr || !read_named_point(text, name, x, y))
+        return false;
+    for (quobel::RectanglePropertyHolderBase* holder : holders->holders())
+        if (holder->name() == name && holder->editable() && holder->origin() == math::Point2<int>{x, y})
+            return true;
+    return false;
+}
+
+// The spells book of the open casting screen records a spell's points.
+bool spell_recording(const View& v)
+{
+    const SpellsSceneObject* spells = v.scene ? v.scene->spells().get() : nullptr;
+    const auto* screen = spells ? dynamic_cast<const UseSpellScreenControl*>(spells->use_spell_control().get()) : nullptr;
+    return screen != nullptr && screen->book() != nullptr && screen->book()->recording();
+}
+
 // The hero stands at the way point, on its centre as it is now.
 bool hero_stands_on_point(const View& v, std::string_view name)
 {
@@ -1528,6 +1556,9 @@ const Expectation<View> table[] = {
     {"nopropertywindow", "the property window is shown", [](const View&) { return !quobel::PropertyWnd::visible(); }},
     {"selected", "the property window has not selected the node", nullptr, property_node_selected},
     {"objectat", "the map object does not stand at", nullptr, object_stands_at},
+    {"holderat", "no shown control of the layout node stands at", nullptr, holder_stands_at},
+    {"spellrecording", "the spells book records no spell", spell_recording},
+    {"nospellrecording", "the spells book records a spell", [](const View& v) { return !spell_recording(v); }},
 };
 
 } // namespace

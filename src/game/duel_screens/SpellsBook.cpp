@@ -260,6 +260,7 @@ void SpellsBookControl::start_recording(SpellEntry& entry)
     recording_editor_->set_dimensions(dimensions());
     add_child(recording_editor_.get());
     recording_spell_ = entry.spell_id;
+    drop_tooltip();
 }
 
 void SpellsBookControl::finish_recording()
@@ -354,6 +355,11 @@ quobel::HandleResult SpellsBookControl::handle(const quobel::events::Event& even
             return false;
     }
     if (const auto* move = dynamic_cast<const quobel::PositionEvent*>(&event)) {
+        // No tooltip hides the points being recorded.
+        if (recording_editor_) {
+            drop_tooltip();
+            return false;
+        }
         const math::Point2<int> at = move->position();
         const SpellEntry* found = nullptr;
         for (auto it = entries.rbegin(); it != entries.rend(); ++it) {

@@ -97,6 +97,9 @@ TEST(InputScript, ReadsEveryCommand)
     } cases[] = {
         {"3 move 512 -4   # trailing comment", Kind::Move, 3, false, 512, -4, 0, 0, 30, ""},
         {"3 click 900 700", Kind::Click, 3, false, 900, 700, 0, 0, 30, ""},
+        {"3 right-click 12 34", Kind::RightClick, 3, false, 12, 34, 0, 0, 30, ""},
+        {"+1 right-click root/gui/book/spell", Kind::RightClickNode, 1, true, 0, 0, 0, 0, 30,
+         "root/gui/book/spell"},
         {"+2 press 10 20", Kind::Press, 2, true, 10, 20, 0, 0, 30, ""},
         {"+0 drag 15 25", Kind::Drag, 0, true, 15, 25, 0, 0, 30, ""},
         {"+1 release 30 40", Kind::Release, 1, true, 30, 40, 0, 0, 30, ""},
@@ -220,6 +223,8 @@ TEST(InputScript, RefusesTheFirstBadLine)
         {"1 release x 2", "line 1: release takes the two numbers X Y"},
         {"1 click 1 2 3", "line 1: click takes the two numbers X Y or a layout node"},
         {"1 click", "line 1: click takes the two numbers X Y or a layout node"},
+        {"1 right-click", "line 1: right-click takes the two numbers X Y or a layout node"},
+        {"1 right-click 1 2 3", "line 1: right-click takes the two numbers X Y or a layout node"},
         {"1 move 1 y", "line 1: move takes the two numbers X Y"},
         {"1 move 1 9999999", "line 1: move takes the two numbers X Y"},
         {"1 hover", "line 1: hover takes one layout node"},
@@ -394,7 +399,7 @@ TEST(InputScript, AnUnknownOrHiddenNodeEndsTheRun)
         std::string check(const std::string&) override { return {}; }
         long long game_ms() const override { return 0; }
     } bare;
-    for (const char* line : {"1 click root/a", "1 click-object fountain"}) {
+    for (const char* line : {"1 click root/a", "1 right-click root/a", "1 click-object fountain"}) {
         auto one = parse(line, error);
         ASSERT_TRUE(one) << error;
         vl::InputScriptRunner bare_runner(*one, bare);

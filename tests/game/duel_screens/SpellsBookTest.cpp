@@ -209,8 +209,14 @@ TEST_F(SpellsBook, DesignModeRecordsAnEntrysPointsOnTheBookUntilEscape)
     const auto stroke = book->entries[0].mask;
     ASSERT_TRUE(stroke) << "two linked points draw a line";
 
+    move(*book, {30, 15});
+    ASSERT_TRUE(book->shown_tooltip());
     EXPECT_TRUE(send<vanto::quobel::ContextPressEvent>(*book, {30, 15}));
     ASSERT_TRUE(book->recording());
+    // No tooltip covers the points while they are recorded.
+    EXPECT_FALSE(book->shown_tooltip());
+    move(*book, {31, 16});
+    EXPECT_FALSE(book->shown_tooltip());
     // The editor lies on the book with the points' corner at its origin.
     const vanto::math::Point2<int> corner = points_min_corner(*book->recording_editor()->points());
     EXPECT_EQ(book->recording_editor()->offset(), (vanto::math::Point2<int>{-corner.x, -corner.y}));

@@ -16,6 +16,8 @@
 
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
+#include "game/base/Options.h"
+#include "quobel/ConfigStore.h"
 #include "quobel/gui/Events.h"
 #include "game_framework/screens/MessageBoxControl.h"
 
@@ -375,6 +377,32 @@ TEST_F(Hud, ScreenButtonsQueueCloseAndOpenForTheNextUpdate)
         EXPECT_TRUE(it->action.get_string("name", text));
         EXPECT_EQ(text, c.screen);
     }
+}
+
+// In design mode the button bar's layout takes its picture's size, so that
+// the layout editor frames the bar as it is drawn; out of it the layout
+// stays as it was written.
+TEST_F(Hud, InDesignModeTheButtonBarsLayoutTakesItsPicturesSize)
+{
+    const std::string node = "root/gui/interface/menu_and_buttons";
+    scene->images["gui/interface/menu_and_buttons_back"] = spot_test::solid(300, 60, green);
+    const auto written = [&] {
+        vanto::properties::Properties* n = managers.find(common)->find(node);
+        vanto::properties::Property* p = n ? n->find_own("dimensions") : nullptr;
+        return p ? p->value() : std::string("<none>");
+    };
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "design mode" : "playing");
+        vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", design);
+        design_mode_value.sync();
+        setting(common, node, "dimensions", "10; 10");
+        InterfaceControl& control = built_hud();
+        EXPECT_EQ(written(), design ? "300; 60" : "10; 10");
+        EXPECT_EQ(control.menu_and_buttons().dimensions(),
+                  design ? (vanto::math::Dimensions2<int>{300, 60}) : (vanto::math::Dimensions2<int>{10, 10}));
+    }
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", false);
+    design_mode_value.sync();
 }
 
 TEST_F(Hud, SpellsButtonAndMagicBarNeedALearnedGlobalSpell)

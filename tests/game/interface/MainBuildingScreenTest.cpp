@@ -394,6 +394,37 @@ TEST_F(MainScreen, TitleAnimationAndTheDiscountSign)
     EXPECT_EQ(main->discount_sign(), nullptr);
 }
 
+// Design mode: an edit of the title's place or of the fader's colour shows
+// in the next frame, without the screen being made again.
+TEST_F(MainScreen, TheTitleAndTheFaderFollowLaterEdits)
+{
+    picture("gui/icons/job/ratusha_normal", 30, 30, 0xFF00C000u);
+    set_layout(kMain + "/title", "position", "300; 10");
+    set_layout(kMain + "/title/back", "position", "0; 0");
+    set_layout(kMain, "fader_color", "0; 0; 0; 255");
+    open(false);
+    ASSERT_GT(steps_until([&] { return main->is_shown() && main->fader_alpha() >= 1.0f; }), 0);
+    const auto frame_at = [&](int x, int y) {
+        Kivo::MemoryImage frame;
+        frame.Create(1024, 768);
+        std::fill_n(frame.GetBits(), 1024 * 768, 0xFFFFFFFFu);
+        frame.SetImageMode(false, false);
+        {
+            Kivo::Graphics g(&frame);
+            main->on_draw(g);
+        }
+        return frame.GetBits()[y * 1024 + x];
+    };
+    EXPECT_EQ(frame_at(315, 25), 0xFF00C000u);
+    EXPECT_EQ(frame_at(5, 760), 0xFF000000u) << "the opaque black fader";
+
+    set_layout(kMain + "/title", "position", "600; 100");
+    set_layout(kMain, "fader_color", "200; 0; 0; 255");
+    EXPECT_EQ(frame_at(615, 115), 0xFF00C000u) << "the icon at the title's new place";
+    EXPECT_NE(frame_at(315, 25), 0xFF00C000u) << "and no longer at the old one";
+    EXPECT_EQ(frame_at(5, 760), 0xFFC80000u) << "the fader in its new colour";
+}
+
 // --- The shift -----------------------------------------------------------------------
 
 TEST_F(MainScreen, AShiftSpendsTimeAndMoraleAndPays)

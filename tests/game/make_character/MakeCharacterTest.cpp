@@ -24,10 +24,13 @@
 #include "quobel/gui/EditBox.h"
 #include "quobel/gui/Events.h"
 #include "quobel/gui/Skin.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/util/MTRand.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -378,6 +381,41 @@ TEST_F(MakeCharacter, TheNameIsCutToTwelveUnitsWithoutSplittingAPairAndAnEmptyBo
 
     wizard->next();
     EXPECT_EQ(wizard->player_name(), u"Unonimous");
+}
+
+// Design mode: the name box follows a later edit of its length and of its
+// background colour.
+TEST_F(MakeCharacter, TheNameBoxFollowsLaterEditsOfItsLengthAndColour)
+{
+    set_layout("root/gui/enter_name/edit", "max_chars", "12");
+    set_layout("root/gui/enter_name/edit", "background_color", "0; 0; 255; 255");
+    auto wizard = make();
+    qb::EditBox& box = wizard->character_panel().name_box();
+    const auto background = [&box] {
+        Kivo::MemoryImage frame;
+        frame.Create(100, 20);
+        std::fill_n(frame.GetBits(), 100 * 20, 0xFF000000u);
+        frame.SetImageMode(false, false);
+        {
+            Kivo::Graphics g(&frame);
+            box.Draw(&g);
+        }
+        return frame.GetBits()[10 * 100 + 95];
+    };
+    const auto type = [&box](const std::u16string& text) {
+        for (const char16_t c : text)
+            box.KeyChar(c);
+    };
+    EXPECT_EQ(background(), 0xFF0000FFu);
+    type(u"Abcdef");
+    EXPECT_EQ(box.text(), u"Abcdef");
+
+    set_layout("root/gui/enter_name/edit", "max_chars", "3");
+    set_layout("root/gui/enter_name/edit", "background_color", "0; 255; 0; 255");
+    box.set_text(u"");
+    type(u"Abcdef");
+    EXPECT_EQ(box.text(), u"Abc") << "the new length holds";
+    EXPECT_EQ(background(), 0xFF00FF00u) << "drawn in the new colour";
 }
 
 TEST_F(MakeCharacter, APressIntoTheBoxAfterTheDefaultWasFilledInEmptiesItButKeepsAGivenOrTypedName)

@@ -41,6 +41,8 @@
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Events.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
 
 #include "game_framework/screens/ScreensTestSupport.h"
 #include "game/session/SessionTestSupport.h"
@@ -443,6 +445,25 @@ TEST_F(Menus, ANewGameWithoutAMainSceneAttachesNothingAndTheButtonsStay)
     EXPECT_EQ(sys().top_screen(), menu.get());
 }
 
+// Design mode: a button's back follows a later edit of its offset, and the
+// version label a later edit of its place.
+TEST_F(Menus, TheButtonBacksAndTheVersionFollowLaterEditsOfTheirPlaces)
+{
+    open_menu();
+    const auto edit = [&](const char* manager, const std::string& node, const char* key, const char* value) {
+        vanto::properties::Properties* n = managers.find(manager)->find(node);
+        vanto::properties::Property* p = n ? n->find_own(key) : nullptr;
+        ASSERT_NE(p, nullptr) << node << " reads " << key << " through the layout";
+        p->set_value(value);
+    };
+    ASSERT_NE(menu->button_backs(), nullptr);
+    edit(vanto::quobel::common_property_manager_id, main_menu_layout_root + "/start", "back_offset", "-7; 12");
+    EXPECT_EQ(menu->button_backs()->offset(0), (vanto::math::Vector2<int>{-7, 12}));
+    ASSERT_NE(menu->version_label(), nullptr);
+    edit(vanto::quobel::lang_property_manager_id, main_menu_layout_root + "/version", "position", "40; 700");
+    EXPECT_EQ(menu->version_label()->position(), (vanto::math::Point2<int>{40, 700}));
+}
+
 TEST_F(Menus, ExitTakesTheMenuOffAndLetsTheApplicationClose)
 {
     const std::shared_ptr<logic::User> ann = make_profile(users(), u"Ann", true);
@@ -503,6 +524,19 @@ TEST_F(SavedGame, CancelSlidesTheWindowOutAndTheButtonsComeBack)
     ASSERT_TRUE(frames_until([&] { return menu->new_or_continue() == nullptr; }));
     EXPECT_TRUE(menu->buttons_shown());
     EXPECT_EQ(session().game(), nullptr);
+}
+
+// Design mode: the window follows a later edit of its size.
+TEST_F(SavedGame, TheWindowFollowsAnEditOfItsSize)
+{
+    start();
+    vanto::properties::Properties* node =
+        managers.find(vanto::quobel::common_property_manager_id)->find(new_or_continue_game_layout_root);
+    ASSERT_NE(node, nullptr);
+    vanto::properties::Property* size = node->find_own("dimensions");
+    ASSERT_NE(size, nullptr) << "the window reads its size through the layout";
+    size->set_value("300; 200");
+    EXPECT_EQ(menu->new_or_continue()->dimensions(), (vanto::math::Dimensions2<int>{300, 200}));
 }
 
 TEST_F(SavedGame, NewThenNoChangesNothingAndTheButtonsComeBackOnceBothWindowsAreOut)

@@ -3,6 +3,7 @@
 // told first with "ok", then "yes" pays it and raises the completion.
 
 #include "game/base/GameEvents.h"
+#include "game/base/Options.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/InterfaceSceneObject.h"
@@ -18,6 +19,7 @@
 #include "game_framework/logic/Actions.h"
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/screens/MessageBoxControl.h"
+#include "quobel/ConfigStore.h"
 #include "vanto/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +163,38 @@ TEST_F(Beggar, AShownCharacterOccupiesItsWayPoint)
     beggar->set_visible(false);
     EXPECT_EQ(scene->blocked_points().count("point_2"), 0u);
     EXPECT_FALSE(beggar->visible());
+}
+
+// In design mode the character's way point, the offset of its thought and
+// the actions after its first talk follow later edits of the level; out of
+// it they stay as they were read.
+TEST_F(Beggar, InDesignModeItsPointOffsetAndActionsFollowLaterEdits)
+{
+    const std::string node = "root/scenes/main/objects/beggar";
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "design mode" : "playing");
+        vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", design);
+        design_mode_value.sync();
+        set(node, "subject_point", "point_2");
+        set(node, "goal_think_offset", "5; -40");
+        set(node + "/after_introduce_actions", "actions", "set_mark");
+        // Made again, so that it reads its values as it starts.
+        session.detach_game();
+        session.attach_game(game, true);
+        ASSERT_EQ(beggar->subject_point, "point_2");
+        ASSERT_EQ(beggar->after_introduce_actions.size(), 1u);
+
+        set(node, "subject_point", "point_3");
+        set(node, "goal_think_offset", "7; 8");
+        set(node + "/after_introduce_actions/add_money", "name", "add_money");
+        set(node + "/after_introduce_actions", "actions", "set_mark; add_money");
+        EXPECT_EQ(beggar->subject_point, design ? "point_3" : "point_2");
+        EXPECT_EQ(beggar->goal_think_offset, design ? (vanto::math::Point2<int>{7, 8})
+                                                    : (vanto::math::Point2<int>{5, -40}));
+        EXPECT_EQ(beggar->after_introduce_actions.size(), design ? 2u : 1u);
+    }
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", false);
+    design_mode_value.sync();
 }
 
 TEST_F(Beggar, AClickedWalkShowsTheTimeAndMoraleItSpends)
