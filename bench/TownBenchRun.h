@@ -13,12 +13,12 @@
 #include <functional>
 #include <string>
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/app/WizardPlay.h"
 #include "game/app/RunGame.h"
 #include "game/app/VorlaneApp.h"
 #include "game/app/VorlaneScreenSystem.h"
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 #include "game/make_character/MakeCharacterScreenControl.h"
 #include "game/menu/MainMenuScreen.h"
 #include "game/session/Game.h"

@@ -20,7 +20,7 @@
 #include "game/catalogues/Catalogues.h"
 #include "game/scene/Scene.h"
 #include "game/tasks/BaseTaskSceneObject.h"
-#include "game/town/BuildingTooltip.h"
+#include "game/interface/BuildingTooltip.h"
 
 namespace vl = vanto::quobel_game::vor_lane;
 

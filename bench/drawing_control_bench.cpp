@@ -5,7 +5,7 @@
 // ratio (goal: at most 1.5) and the move's share of the 10 ms step (goal:
 // under 0.05).
 #include "framework/display/MemoryImage.h"
-#include "game/duel/DrawSpellControl.h"
+#include "game/duel_screens/DrawSpellControl.h"
 #include "game/scene/Scene.h"
 #include "quobel/gui/Events.h"
 

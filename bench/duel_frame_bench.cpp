@@ -12,7 +12,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/raster/TriangleRasteriser.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
-#include "game/duel/DuelScreen.h"
+#include "game/duel_screens/DuelScreen.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"

@@ -21,7 +21,7 @@
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/subject/SubjectImage.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 
 namespace vl = vanto::quobel_game::vor_lane;

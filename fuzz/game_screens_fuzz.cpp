@@ -52,7 +52,7 @@
 #include "game/app/HeroImageSet.h"
 #include "game_framework/gui/ResourceLoaders.h"
 #include "game/interface/ColourCustomizer.h"
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 #include "game/hero/FacultyParams.h"
 #include "game/make_character/MakeCharacterScreenControl.h"
 #include "game/session/CharacterImageSet.h"

@@ -4,7 +4,7 @@
 // default rows.
 #include "FuzzScratch.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/session/HighScores.h"
 #include "quobel/AppPaths.h"
 #include "vanto/util/Paths.h"

@@ -9,8 +9,8 @@
 // cannot be read.
 #include "framework/imagelib/ImageLib.h"
 #include "framework/pak/PakInterface.h"
-#include "game/app/AppIdentity.h"
-#include "game/app/GamePaths.h"
+#include "game/base/AppIdentity.h"
+#include "game/base/GamePaths.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"

@@ -3,7 +3,7 @@
 // "<out folder>/<spell>_mask.png", from the spell's way
 // points with the game's own stroke and normalisation, so masks and the
 // player's drawings share their geometry.
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/duel/SpellRecognition.h"
 #include "game/ways/SubjectWays.h"
 #include "framework/display/MemoryImage.h"

@@ -1,8 +1,8 @@
 #include "game/app/RunGame.h"
 
-#include "game/app/AppIdentity.h"
-#include "game/app/GamePaths.h"
-#include "game/app/Options.h"
+#include "game/base/AppIdentity.h"
+#include "game/base/GamePaths.h"
+#include "game/base/Options.h"
 #include "game/app/SurveyScreen.h"
 #include "game/app/HeroImageSet.h"
 #include "game/app/TownScreenMakers.h"

@@ -1,6 +1,6 @@
 #include "game/app/ScreenMode.h"
 
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "quobel/ConfigStore.h"
 
 namespace vanto::quobel_game::vor_lane {

@@ -2,7 +2,7 @@
 
 #include "framework/app/KivoAppBase.h"
 #include "framework/graphics/Graphics.h"
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "game_framework/screens/GameScreenSystem.h"
 #include "quobel/gui/Control.h"
 #include "quobel/gui/Events.h"

@@ -1,7 +1,7 @@
 #include "game/building_screens/SpellButtonsControl.h"
 
-#include "game/app/GameEvents.h"
-#include "game/app/GamePaths.h"
+#include "game/base/GameEvents.h"
+#include "game/base/GamePaths.h"
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/PanelTooltip.h"

@@ -8,7 +8,7 @@
 // The tooltip tells what the spell does, the magic it needs and its
 // requirements.
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/building_screens/LearningListControl.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "game/catalogues/Catalogues.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/scene/ConditionScripts.h"
 #include "game/scene/Scene.h"
 #include "game_framework/logic/Actions.h"

@@ -1,10 +1,10 @@
 #include "game/catalogues/DiscountsSceneObject.h"
 
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "game/design/MapPickers.h"
 #include "game/design/ValueSelecters.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "game/town/MapObjects.h"

@@ -1,8 +1,8 @@
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 
-#include "game/app/GameEvents.h"
-#include "game/app/GamePaths.h"
-#include "game/interface/Helpers.h"
+#include "game/base/GameEvents.h"
+#include "game/base/GamePaths.h"
+#include "game/scene/Helpers.h"
 #include "game/scene/SceneResources.h"
 
 #include "game_framework/logic/ActionDispatcher.h"

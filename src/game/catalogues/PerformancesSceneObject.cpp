@@ -1,7 +1,7 @@
 #include "game/catalogues/PerformancesSceneObject.h"
 
 #include "framework/util/MTRand.h"
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/design/ValueSelecters.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseGame.h"

@@ -1,7 +1,7 @@
 #include "game/catalogues/PetsSceneObject.h"
 
-#include "game/app/GamePaths.h"
-#include "game/interface/Helpers.h"
+#include "game/base/GamePaths.h"
+#include "game/scene/Helpers.h"
 #include "game/scene/SceneResources.h"
 #include "game_framework/logic/BaseScene.h"
 #include "vanto/io/InputStream.h"

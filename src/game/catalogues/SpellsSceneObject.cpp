@@ -1,10 +1,10 @@
 #include "game/catalogues/SpellsSceneObject.h"
 
-#include "game/app/GamePaths.h"
-#include "game/app/Options.h"
+#include "game/base/GamePaths.h"
+#include "game/base/Options.h"
 #include "game/design/ValueSelecters.h"
 #include "game/duel/DuelSpells.h"
-#include "game/duel/GlobalSpellScreen.h"
+#include "game/duel_screens/GlobalSpellScreen.h"
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "quobel/ControlPropertyHolder.h"

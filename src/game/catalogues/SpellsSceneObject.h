@@ -8,7 +8,7 @@
 // "close_screen".
 
 #include "game/catalogues/Catalogues.h"
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 
 #include <cstdint>
 #include <map>

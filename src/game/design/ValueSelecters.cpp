@@ -12,7 +12,7 @@
 #include "game/catalogues/VehiclesSceneObject.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/town/MapCharacterSceneObject.h"
 #include "quobel/PropertyManagers.h"

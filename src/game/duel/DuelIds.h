@@ -4,8 +4,8 @@
 // group of duel spells, the controls of their layouts, the cursor and the
 // answers of their dialogs, and their layout paths.
 
-#include "game/app/GameEvents.h"
-#include "game/app/GamePaths.h"
+#include "game/base/GameEvents.h"
+#include "game/base/GamePaths.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "game/duel/DuelRound.h"
 
-#include "game/app/GameEvents.h"
-#include "game/app/GamePaths.h"
+#include "game/base/GameEvents.h"
+#include "game/base/GamePaths.h"
 #include "game/duel/DuelIds.h"
 #include "game/scene/SceneObject.h"
 #include "game_framework/NamedProperties.h"

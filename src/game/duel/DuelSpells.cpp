@@ -1,6 +1,6 @@
 #include "game/duel/DuelSpells.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/duel/DuelParticipant.h"
 #include "game/scene/SceneObject.h"
 #include "game/tasks/SavedParts.h"

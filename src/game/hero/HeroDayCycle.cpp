@@ -1,15 +1,15 @@
 // The hero's day: the frame step's hunger check, the screens he slides in,
 // the morning after the night report, his events and the day end.
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/PetsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/hero/RelaxGains.h"
-#include "game/interface/ControlMovers.h"
-#include "game/interface/Helpers.h"
-#include "game/interface/TownBox.h"
+#include "game/base/ControlMovers.h"
+#include "game/scene/Helpers.h"
+#include "game/scene/TownBox.h"
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
 #include "game/shops/NewsPaperPage.h"

@@ -1,6 +1,6 @@
 #include "game/hud/HeroCornerControl.h"
 
-#include "game/duel/DuelControlsSupport.h"
+#include "game/scene/SceneSupport.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/hud/HudSupport.h"
 #include "game/minigames/MiniGameSupport.h"

@@ -1,6 +1,6 @@
 #include "game/hud/LoadingProgressRenderable.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/hud/HudSupport.h"
 
 #include "framework/graphics/Graphics.h"

@@ -2,8 +2,8 @@
 
 #include "game/hero/HeroSceneObject.h"
 #include "game/hud/HudSupport.h"
-#include "game/duel/DuelControlsSupport.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/SceneSupport.h"
+#include "game/scene/Helpers.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/Scene.h"
 #include "game/subject/SubjectImage.h"

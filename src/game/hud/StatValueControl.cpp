@@ -1,6 +1,6 @@
 #include "game/hud/StatValueControl.h"
 
-#include "game/duel/DuelControlsSupport.h"
+#include "game/scene/SceneSupport.h"
 #include "game/hud/HudSupport.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/Scene.h"
@@ -8,7 +8,7 @@
 
 #include "framework/display/MemoryImage.h"
 #include "framework/fonts/SysFont.h"
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "framework/graphics/Graphics.h"
 #include "game_framework/Identifiers.h"
 #include "game_framework/dialogs/DialogManager.h"

@@ -1,7 +1,7 @@
 #include "game/interface/ButtonsBuildingScreenControl.h"
 
 #include "framework/graphics/IntConvert.h"
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 

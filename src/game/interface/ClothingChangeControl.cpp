@@ -2,10 +2,10 @@
 
 #include "framework/display/Image.h"
 #include "framework/graphics/Graphics.h"
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"

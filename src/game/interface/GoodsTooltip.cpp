@@ -1,10 +1,10 @@
 #include "game/interface/GoodsTooltip.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/catalogues/GoodsSceneObject.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/catalogues/SpellsSceneObject.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/interface/PanelTooltip.h"
 #include "game/interface/RequirementTexts.h"
 #include "game/scene/Scene.h"

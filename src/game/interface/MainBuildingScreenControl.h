@@ -11,7 +11,7 @@
 
 #include "framework/graphics/Color.h"
 #include "game/interface/ButtonsBuildingScreenControl.h"
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/animation/AnimationRender.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game_framework/screens/GameResourceLoaders.h"
 #include "game_framework/screens/SpotsPanel.h"

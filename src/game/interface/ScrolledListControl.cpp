@@ -1,10 +1,10 @@
 #include "game/interface/ScrolledListControl.h"
 
 #include "framework/display/Image.h"
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "framework/graphics/IntConvert.h"
-#include "game/app/GamePaths.h"
-#include "game/interface/Helpers.h"
+#include "game/base/GamePaths.h"
+#include "game/scene/Helpers.h"
 #include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"

@@ -1,6 +1,6 @@
 #include "game/interface/SpellTooltip.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/duel/DuelSpells.h"
 #include "game/interface/RequirementTexts.h"

@@ -1,10 +1,10 @@
 #include "game/interface/WorkStatControl.h"
 
-#include "game/app/GamePaths.h"
-#include "game/app/Options.h"
+#include "game/base/GamePaths.h"
+#include "game/base/Options.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/interface/ImageProgressSpots.h"
 #include "game/interface/RequirementTexts.h"
 #include "game/scene/Scene.h"

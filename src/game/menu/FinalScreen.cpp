@@ -2,9 +2,9 @@
 
 #include "game/catalogues/OpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/ControlMovers.h"
-#include "game/interface/Helpers.h"
-#include "game/interface/MenuIds.h"
+#include "game/base/ControlMovers.h"
+#include "game/scene/Helpers.h"
+#include "game/base/MenuIds.h"
 #include "game/menu/HighScoresScreen.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"

@@ -1,9 +1,9 @@
 #include "game/menu/GameMenu.h"
 
-#include "game/app/GamePaths.h"
-#include "game/app/Options.h"
+#include "game/base/GamePaths.h"
+#include "game/base/Options.h"
 #include "game/hud/LoadingProgressRenderable.h"
-#include "game/interface/MenuIds.h"
+#include "game/base/MenuIds.h"
 #include "game/menu/MenuButtons.h"
 #include "game/menu/IntroScreen.h"
 #include "game/menu/OptionsScreen.h"

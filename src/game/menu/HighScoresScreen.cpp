@@ -1,8 +1,8 @@
 #include "game/menu/HighScoresScreen.h"
 
-#include "game/app/GamePaths.h"
-#include "game/app/Options.h"
-#include "game/interface/Helpers.h"
+#include "game/base/GamePaths.h"
+#include "game/base/Options.h"
+#include "game/scene/Helpers.h"
 #include "game/session/GameSession.h"
 #include "game/session/HighScores.h"
 #include "game_framework/gui/ImageButtonSpot.h"

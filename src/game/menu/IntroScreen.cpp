@@ -1,6 +1,6 @@
 #include "game/menu/IntroScreen.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game_framework/screens/LayoutSize.h"
 #include "game_framework/screens/MainThreadLoads.h"
 #include "quobel/PropertyManagers.h"

@@ -17,7 +17,7 @@
 // the default profile User_0 and a new game.  No profile is ever deleted
 // on the way.
 
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 #include "game_framework/render/BaseRenderable.h"
 #include "game_framework/screens/BaseMainMenuScreen.h"
 #include "game_framework/screens/SpotsPanel.h"

@@ -1,7 +1,7 @@
 #include "game/menu/NewOrContinueGameScreen.h"
 
-#include "game/app/GamePaths.h"
-#include "game/interface/MenuIds.h"
+#include "game/base/GamePaths.h"
+#include "game/base/MenuIds.h"
 #include "game/menu/MenuButtons.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/resources/GameResources.h"

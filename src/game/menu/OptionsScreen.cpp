@@ -1,8 +1,8 @@
 #include "game/menu/OptionsScreen.h"
 
-#include "game/app/GamePaths.h"
-#include "game/app/Options.h"
-#include "game/interface/MenuIds.h"
+#include "game/base/GamePaths.h"
+#include "game/base/Options.h"
+#include "game/base/MenuIds.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"
 #include "game_framework/logic/BaseGameSession.h"

@@ -1,9 +1,9 @@
 #include "game/menu/ProfilesScreen.h"
 
-#include "game/app/GamePaths.h"
-#include "game/app/Options.h"
-#include "game/interface/Helpers.h"
-#include "game/interface/MenuIds.h"
+#include "game/base/GamePaths.h"
+#include "game/base/Options.h"
+#include "game/scene/Helpers.h"
+#include "game/base/MenuIds.h"
 #include "game/session/GameSession.h"
 #include "game/subject/SubjectImage.h"
 #include "game_framework/gui/ButtonWithSpots.h"

@@ -14,7 +14,7 @@
 // The background slides in from the left, the list and the three buttons
 // from the right, and all go back the same way once a choice is made.
 
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/ControlPropertyHolder.h"
 #include "quobel/QuobelPropertyHolder.h"

@@ -1,6 +1,6 @@
 #include "game/menu/UserChoice.h"
 
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "game/app/StartUser.h"
 #include "game/session/GameSession.h"
 #include "game_framework/logic/User.h"

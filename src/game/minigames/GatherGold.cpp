@@ -3,7 +3,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/util/MTRand.h"
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/minigames/FloatingValue.h"
 #include "game/minigames/MiniGameSupport.h"

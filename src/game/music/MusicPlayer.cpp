@@ -1,6 +1,6 @@
 #include "game/music/MusicPlayer.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 
 #include "framework/util/MTRand.h"
 #include "quobel/Sound.h"

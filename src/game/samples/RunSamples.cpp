@@ -2,8 +2,8 @@
 
 #include "framework/app/KivoAppBase.h"
 #include "framework/pak/PakInterface.h"
-#include "game/app/AppIdentity.h"
-#include "game/app/GamePaths.h"
+#include "game/base/AppIdentity.h"
+#include "game/base/GamePaths.h"
 #include "game/app/RunGame.h"
 #include "game/app/StartUser.h"
 #include "game/samples/VorlaneLayerApp.h"

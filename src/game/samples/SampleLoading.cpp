@@ -1,6 +1,6 @@
 #include "game/samples/SampleLoading.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game_framework/render/ArcController.h"
 #include "game_framework/render/ImageRenderable.h"
 #include "game_framework/render/ImageUtils.h"

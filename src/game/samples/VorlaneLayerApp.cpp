@@ -1,4 +1,4 @@
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "game/samples/VorlaneLayerApp.h"
 
 #include "game/samples/SampleGame.h"

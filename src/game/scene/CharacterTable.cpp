@@ -1,7 +1,7 @@
 #include "game/scene/CharacterTable.h"
 
 #include "framework/util/MTRand.h"
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/logic/BaseScene.h"

@@ -1,9 +1,9 @@
 #include "game/scene/InterfaceSceneObject.h"
 
-#include "game/app/GameEvents.h"
-#include "game/app/GamePaths.h"
+#include "game/base/GameEvents.h"
+#include "game/base/GamePaths.h"
 #include "game/scene/Scene.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 #include "game/town/TownFactories.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"

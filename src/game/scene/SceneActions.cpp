@@ -4,8 +4,8 @@
 
 #include "game/scene/SceneActions.h"
 
-#include "game/app/GamePaths.h"
-#include "game/interface/Helpers.h"
+#include "game/base/GamePaths.h"
+#include "game/scene/Helpers.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/design/DesignSubjectWaysControl.h"
 #include "game/hero/HeroSceneObject.h"
@@ -13,7 +13,7 @@
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 #include "game/town/TownRenderables.h"
 #include "game/ways/SubjectWays.h"
 #include "game_framework/dialogs/DialogManager.h"

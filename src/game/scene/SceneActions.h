@@ -5,8 +5,8 @@
 // them in its action handler.  The stat effects carry the interface
 // helpers' StatParamEffectAction.
 
-#include "game/app/GameEvents.h"
-#include "game/interface/Helpers.h"
+#include "game/base/GameEvents.h"
+#include "game/scene/Helpers.h"
 #include "game_framework/logic/BaseAction.h"
 #include "vanto/math/Point2.h"
 

@@ -1,6 +1,6 @@
 #include "game/scene/SceneAssembly.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"

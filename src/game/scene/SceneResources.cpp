@@ -1,6 +1,6 @@
 #include "game/scene/SceneResources.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game_framework/logic/BaseScene.h"
 #include "game_framework/resources/ResourcesLoader.h"
 #include "game_framework/resources/ResourcesWalker.h"

@@ -2,8 +2,8 @@
 
 #include "framework/display/DDInterface.h"
 #include "framework/display/MemoryImage.h"
-#include "game/app/GameEvents.h"
-#include "game/app/Options.h"
+#include "game/base/GameEvents.h"
+#include "game/base/Options.h"
 #include "game/samples/SampleLoading.h"
 #include "game/minigames/Teleport.h"
 #include "game/scene/Scene.h"

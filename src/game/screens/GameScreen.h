@@ -17,8 +17,8 @@
 // When the worker thread cannot start, the group loads on the main thread,
 // one entry per frame, with the same progress.
 
-#include "game/interface/ControlMovers.h"
-#include "game/interface/MenuIds.h"
+#include "game/base/ControlMovers.h"
+#include "game/base/MenuIds.h"
 #include "game/session/SavedGames.h"
 #include "game_framework/logic/Actions.h"
 #include "game_framework/screens/BaseIntro.h"

@@ -1,8 +1,8 @@
 #include "game/session/Game.h"
 
-#include "game/app/GameEvents.h"
-#include "game/app/GamePaths.h"
-#include "game/app/Options.h"
+#include "game/base/GameEvents.h"
+#include "game/base/GamePaths.h"
+#include "game/base/Options.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"

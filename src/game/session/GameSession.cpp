@@ -1,7 +1,7 @@
 #include "game/session/GameSession.h"
 
-#include "game/app/GameEvents.h"
-#include "game/app/GamePaths.h"
+#include "game/base/GameEvents.h"
+#include "game/base/GamePaths.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/User.h"

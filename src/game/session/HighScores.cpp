@@ -3,7 +3,7 @@
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/imagelib/ImageLib.h"
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/scene/CharacterTable.h"
 #include "game/scene/SceneObject.h"
 #include "game/session/GameSession.h"

@@ -1,6 +1,6 @@
 #include "game/session/SavedGames.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/scene/Scene.h"

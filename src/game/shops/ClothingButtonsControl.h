@@ -12,7 +12,7 @@
 // variant set N - 1 of that part of the hero's picture.
 
 #include "game/interface/BuildingContentControls.h"
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 #include "game/subject/PartColor.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "quobel/gui/Control.h"

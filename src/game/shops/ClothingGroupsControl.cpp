@@ -1,7 +1,7 @@
 #include "game/shops/ClothingGroupsControl.h"
 
-#include "game/app/GamePaths.h"
-#include "game/app/Options.h"
+#include "game/base/GamePaths.h"
+#include "game/base/Options.h"
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/shops/ClothingShopCartControl.h"

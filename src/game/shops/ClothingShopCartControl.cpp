@@ -1,9 +1,9 @@
 #include "game/shops/ClothingShopCartControl.h"
 
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/interface/ButtonGrid.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "game/shops/ClothingTooltip.h"

@@ -1,8 +1,8 @@
 #include "game/shops/ClothingTooltip.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/catalogues/ClothingsSceneObject.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/interface/PanelTooltip.h"
 #include "game/interface/RequirementTexts.h"
 #include "game/scene/Scene.h"

@@ -8,7 +8,7 @@
 // the item's tooltip and previews on the HUD the time units and morale it
 // would leave.
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/interface/ButtonsBuildingScreenControl.h"
 #include "game/town/MapCharacterSceneObject.h"
 #include "game_framework/screens/SpotsPanel.h"

@@ -4,10 +4,10 @@
 
 #include "game/shops/FurnitureButtonsControl.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/interface/ButtonGrid.h"
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 #include "game/scene/Scene.h"
 #include "game/shops/ShopSupport.h"
 #include "game_framework/gui/ImageButtonSpot.h"

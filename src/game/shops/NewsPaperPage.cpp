@@ -1,9 +1,9 @@
 #include "game/shops/NewsPaperPage.h"
 
-#include "game/app/GamePaths.h"
-#include "game/app/Options.h"
+#include "game/base/GamePaths.h"
+#include "game/base/Options.h"
 #include "game/catalogues/DiscountsSceneObject.h"
-#include "game/duel/DuelControlsSupport.h"
+#include "game/scene/SceneSupport.h"
 #include "game/hud/HudSupport.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/Scene.h"

@@ -3,7 +3,7 @@
 
 #include "game/shops/PetButtonsControl.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/catalogues/PetsSceneObject.h"
 #include "game/interface/ButtonGrid.h"
 #include "game/scene/Scene.h"

@@ -1,6 +1,6 @@
 #include "game/shops/SelectedClothingsControl.h"
 
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/interface/RequirementTexts.h"
 #include "game/scene/Scene.h"

@@ -1,7 +1,7 @@
 #include "game/shops/ShopScreenParts.h"
 
-#include "game/app/GamePaths.h"
-#include "game/interface/Helpers.h"
+#include "game/base/GamePaths.h"
+#include "game/scene/Helpers.h"
 #include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"

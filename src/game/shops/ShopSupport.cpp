@@ -1,6 +1,6 @@
 #include "game/shops/ShopSupport.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/interface/RequirementTexts.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"

@@ -1,8 +1,8 @@
 #include "game/shops/SuperMarketButtonsControl.h"
 
-#include "game/app/GameEvents.h"
-#include "game/app/GamePaths.h"
-#include "game/app/Options.h"
+#include "game/base/GameEvents.h"
+#include "game/base/GamePaths.h"
+#include "game/base/Options.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/SuperMarketSceneObject.h"
 #include "game/hero/HeroSceneObject.h"

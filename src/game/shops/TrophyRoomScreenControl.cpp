@@ -1,8 +1,8 @@
 #include "game/shops/TrophyRoomScreenControl.h"
 
-#include "game/app/GamePaths.h"
-#include "game/app/Options.h"
-#include "game/interface/ControlMovers.h"
+#include "game/base/GamePaths.h"
+#include "game/base/Options.h"
+#include "game/base/ControlMovers.h"
 #include "game/interface/PanelTooltip.h"
 #include "game/scene/SceneResources.h"
 #include "game/shops/ShopSupport.h"

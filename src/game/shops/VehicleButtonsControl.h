@@ -6,7 +6,7 @@
 // from the right while the selected vehicle is not the hero's.  Buying sets
 // the hero's vehicle, and so his travel speed, and closes the building.
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/interface/ButtonsBuildingScreenControl.h"
 #include "quobel/gui/Control.h"
 #include "quobel/gui/StaticControls.h"

@@ -1,6 +1,6 @@
 #include "game/subject/SubjectCreater.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game_framework/NamedProperties.h"
 #include "game_framework/gui/ResourceLoaders.h"
 #include "vanto/log/Channels.h"

@@ -1,6 +1,6 @@
 #include "game/tasks/ApplySpellTask.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/design/ValueSelecters.h"
 #include "game/tasks/EventTaskHelpers.h"
 #include "game/tasks/SavedParts.h"

@@ -1,6 +1,6 @@
 #include "game/tasks/CharacterMoneyRelaxTasks.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/design/ValueSelecters.h"

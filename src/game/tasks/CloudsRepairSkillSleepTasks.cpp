@@ -1,11 +1,11 @@
 #include "game/tasks/CloudsRepairSkillSleepTasks.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/design/MapPickers.h"
 #include "game/design/ValueSelecters.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/interface/RequirementTexts.h"
 #include "game/scene/Scene.h"
 #include "game/tasks/RiverHomeJobTasks.h"

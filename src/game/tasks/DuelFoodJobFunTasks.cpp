@@ -1,6 +1,6 @@
 #include "game/tasks/DuelFoodJobFunTasks.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/design/ValueSelecters.h"

@@ -1,6 +1,6 @@
 #include "game/tasks/LearningTasks.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/design/ValueSelecters.h"

@@ -7,7 +7,7 @@
 #include "game/catalogues/Catalogues.h"
 #include "game/catalogues/VehiclesSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/subject/SubjectImage.h"
 #include "game/tasks/BaseTaskSceneObject.h"

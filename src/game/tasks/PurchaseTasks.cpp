@@ -1,6 +1,6 @@
 #include "game/tasks/PurchaseTasks.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/GoodsSceneObject.h"

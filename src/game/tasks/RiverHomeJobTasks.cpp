@@ -1,11 +1,11 @@
 #include "game/tasks/RiverHomeJobTasks.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/design/ValueSelecters.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "game/tasks/SavedParts.h"

@@ -1,6 +1,6 @@
 #include "game/tasks/VisitWatchTasks.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/catalogues/PerformancesSceneObject.h"
 #include "game/design/MapPickers.h"
 #include "game/design/ValueSelecters.h"

@@ -1,7 +1,7 @@
 #include "game/town/RenderableSceneObject.h"
 
-#include "game/app/GameEvents.h"
-#include "game/app/Options.h"
+#include "game/base/GameEvents.h"
+#include "game/base/Options.h"
 #include "game/town/SceneObjectPart.h"
 #include "game/town/TownFactories.h"
 #include "game/town/TownScene.h"

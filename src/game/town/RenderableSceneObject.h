@@ -5,7 +5,7 @@
 // touch, with a cursor and scripts run on enter, leave and click
 // (MaterialSceneObject).
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/town/SceneObjectRenderable.h"
 #include "game_framework/logic/BaseAction.h"
 #include "game_framework/NamedProperties.h"

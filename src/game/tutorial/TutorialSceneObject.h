@@ -10,7 +10,7 @@
 // While it runs the HUD's mini-window buttons stay hidden; they come back
 // after the first night, or at once in a game without the tutorial.
 
-#include "game/interface/DuelHintFlags.h"
+#include "game/base/DuelHintFlags.h"
 #include "game/scene/SceneObject.h"
 #include "game_framework/logic/BaseAction.h"
 #include "vanto/math/Point2.h"

@@ -1,6 +1,6 @@
 #include "game/windows/SleepScreenControl.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"

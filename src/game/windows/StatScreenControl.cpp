@@ -1,10 +1,10 @@
 #include "game/windows/StatScreenControl.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/ClothingChangeControl.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
 #include "game/session/Game.h"

@@ -1,7 +1,7 @@
 #include "game/windows/StatsControl.h"
 
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/interface/ImageProgressSpots.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"

@@ -1,9 +1,9 @@
 #include "game/windows/TaskProgressScreenControl.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/catalogues/OpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/subject/SubjectImage.h"
 #include "game/windows/WindowSupport.h"

@@ -1,7 +1,7 @@
 #include "game/windows/TaskWindowControl.h"
 
-#include "game/app/GamePaths.h"
-#include "game/interface/Helpers.h"
+#include "game/base/GamePaths.h"
+#include "game/scene/Helpers.h"
 #include "game/windows/WindowSupport.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"

@@ -1,9 +1,9 @@
 #include "game/windows/TaskWinnerScreenControl.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/ControlMovers.h"
-#include "game/interface/Helpers.h"
+#include "game/base/ControlMovers.h"
+#include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
 #include "game/session/GameSession.h"

@@ -1,7 +1,7 @@
 #include "game/windows/TasksScreenControl.h"
 
-#include "game/app/GamePaths.h"
-#include "game/interface/Helpers.h"
+#include "game/base/GamePaths.h"
+#include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/CharacterMoneyRelaxTasks.h"

@@ -7,8 +7,8 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/SceneResources.h"
-#include "game/town/BuildingTooltip.h"
-#include "game/town/InterfaceControl.h"
+#include "game/interface/BuildingTooltip.h"
+#include "game/hud/InterfaceControl.h"
 #include "game/town/MapObjects.h"
 #include "platform/headless/HeadlessControl.h"
 

@@ -1,8 +1,8 @@
 // The registered settings and identifiers: what a configuration without
 // them leaves in force, and one identifier per action name.
 
-#include "game/app/GameEvents.h"
-#include "game/app/Options.h"
+#include "game/base/GameEvents.h"
+#include "game/base/Options.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "game/app/HeroImageSet.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/session/CharacterImageSet.h"
 #include "game/subject/SubjectImage.h"
 

@@ -11,12 +11,12 @@
 // been running for a few frames (or by the test's own hook), or, as a
 // guard, by the run's own frame limit.
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "support/TestPaths.h"
 #include "game/app/RunGame.h"
 #include "game/app/VorlaneApp.h"
 #include "game/app/VorlaneScreenSystem.h"
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 #include "game/make_character/MakeCharacterScreenControl.h"
 #include "game/menu/MainMenuScreen.h"
 #include "game_framework/screens/MessageBoxControl.h"

@@ -2,7 +2,7 @@
 
 #include "game/app/ScreenMode.h"
 
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "quobel/ConfigStore.h"
 
 #include <gtest/gtest.h>

@@ -18,7 +18,7 @@
 #include "game/support/SceneFixture.h"
 #include "game/tasks/CharacterMoneyRelaxTasks.h"
 #include "game/tasks/TasksSceneObject.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "quobel/gui/Events.h"
 #include "quobel/gui/StaticControls.h"

@@ -5,7 +5,7 @@
 
 #include "game/building_screens/JobButtonsControl.h"
 
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "game/support/SceneFixture.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/ImageButtonSpot.h"

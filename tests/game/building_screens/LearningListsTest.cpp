@@ -10,7 +10,7 @@
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/interface/SpellTooltip.h"
 #include "game/scene/InterfaceSceneObject.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 #include "game/support/SceneFixture.h"
 #include "game/tutorial/TutorialSceneObject.h"
 #include "game_framework/gui/ButtonWithSpots.h"

@@ -4,7 +4,7 @@
 #include "game/catalogues/CatalogueFixture.h"
 
 #include "framework/util/MTRand.h"
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/subject/ByteFixtures.h"
 #include "vanto/io/MemoryStream.h"
 

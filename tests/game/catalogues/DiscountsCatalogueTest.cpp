@@ -3,7 +3,7 @@
 // prices at the offer's place and the saved block of both versions.
 
 #include "game/catalogues/CatalogueFixture.h"
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/subject/ByteFixtures.h"
 #include "game/town/MapObjects.h"

@@ -4,7 +4,7 @@
 
 #include "game/catalogues/CatalogueFixture.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/subject/ByteFixtures.h"
 #include "game_framework/Identifiers.h"
 #include "game_framework/logic/Actions.h"

@@ -3,7 +3,7 @@
 // the new hero chooses, the "clothes" link, and tinted layers that take the
 // presets of the subjects file.
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/app/HeroImageSet.h"
 #include "game/session/SavedGames.h"
 #include "game/subject/SubjectCreater.h"

@@ -2,11 +2,11 @@
 // wand's star, each duel spell's picture beside its mask, and the spells
 // book's back, plates and icons, laid out by the common layout.
 
-#include "game/app/GamePaths.h"
-#include "game/duel/DrawSpellControl.h"
-#include "game/duel/ShieldsPanel.h"
-#include "game/duel/SpellHint.h"
-#include "game/duel/SpellsBook.h"
+#include "game/base/GamePaths.h"
+#include "game/duel_screens/DrawSpellControl.h"
+#include "game/duel_screens/ShieldsPanel.h"
+#include "game/duel_screens/SpellHint.h"
+#include "game/duel_screens/SpellsBook.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
 #include "game/samples/PackedSampleScreens.h"

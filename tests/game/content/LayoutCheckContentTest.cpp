@@ -10,7 +10,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/display/SharedImageRef.h"
 #include "framework/graphics/Font.h"
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Skin.h"
 #include "quobel/gui/TextSpotProp.h"

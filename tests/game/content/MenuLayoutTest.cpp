@@ -6,19 +6,19 @@
 // asking for the game menu on a click on its picture.
 
 #include "game/make_character/MakeCharacterScreenControl.h"
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 #include "game/menu/GameMenu.h"
 #include "quobel/gui/A3dButton.h"
 #include "framework/display/Image.h"
 #include "game/menu/MenuButtons.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 
 #include "game/samples/PackedSampleScreens.h"
 
 #include "LoadedGameResources.h"
 #include "framework/content/SampleContent.h"
-#include "game/app/GameEvents.h"
-#include "game/app/GamePaths.h"
+#include "game/base/GameEvents.h"
+#include "game/base/GamePaths.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/gui/TextButtonSpot.h"
 #include "game_framework/logic/ActionDispatcher.h"

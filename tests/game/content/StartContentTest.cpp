@@ -4,7 +4,7 @@
 // sample content.
 
 #include "support/TestPaths.h"
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 
 #include "game/samples/PackedSampleScreens.h"
 

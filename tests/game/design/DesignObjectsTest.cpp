@@ -6,7 +6,7 @@
 #include "game/scene/Scene.h"
 #include "game/support/PictureTown.h"
 #include "game/scene/SceneResources.h"
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "game/town/MapObjects.h"
 #include "game/town/RenderableSceneObject.h"
 #include "game/town/SceneObjectRenderable.h"

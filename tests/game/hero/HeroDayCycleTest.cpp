@@ -2,18 +2,18 @@
 // his gains and penalties and gives the next day's time units, the morning
 // brings the newspaper or its prompt, and his events change his state.
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/PetsSceneObject.h"
 #include "game/catalogues/VehiclesSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/ControlMovers.h"
-#include "game/interface/Helpers.h"
+#include "game/base/ControlMovers.h"
+#include "game/scene/Helpers.h"
 #include "game/shops/NewsPaperPage.h"
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
-#include "game/interface/TownBox.h"
+#include "game/scene/TownBox.h"
 #include "game/windows/SleepScreenControl.h"
 #include "quobel/gui/Events.h"
 #include "game/town/MapObjects.h"

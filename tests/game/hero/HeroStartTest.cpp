@@ -3,7 +3,7 @@
 // only in design mode; a loaded hero reads nothing.  A new game begins
 // the level's start task set.
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/hero/FacultyParams.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"

@@ -8,7 +8,7 @@
 #include "game/hud/LoadingProgressRenderable.h"
 #include "game/hud/StatValueControl.h"
 #include "game/catalogues/SpellsSceneObject.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 #include "game/town/TownRenderables.h"
 
 #include "../minigames/MiniGameFixture.h"

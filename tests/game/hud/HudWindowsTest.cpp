@@ -2,7 +2,7 @@
 // stat, tasks and race buttons slides in, one at a time; the newspaper
 // button's page and box; the hero's name.
 
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/hud/MiniWindows.h"
 #include "game/shops/NewsPaperPage.h"

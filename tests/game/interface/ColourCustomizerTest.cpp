@@ -5,7 +5,7 @@
 #include "game/interface/ColourCustomizer.h"
 
 #include "framework/display/MemoryImage.h"
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "game/interface/InterfaceTestSupport.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"

@@ -2,7 +2,7 @@
 // one is given, the supplied image, and the tooltip's text and
 // colour from the tooltip layout.
 
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 
 #include "game/scene/Scene.h"
 #include "game_framework/screens/MessageBoxControl.h"

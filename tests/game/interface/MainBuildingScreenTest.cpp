@@ -11,7 +11,7 @@
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/session/Game.h"
 #include "game/shops/ShopFixture.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/logic/Actions.h"
 #include "game_framework/render/ImageRenderable.h"

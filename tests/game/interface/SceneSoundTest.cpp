@@ -1,7 +1,7 @@
 // Scene sounds: the scene's own resource group first, the level's sound
 // file when the scene has no resources object.
 
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 
 #include "game/scene/SceneSoundFixture.h"
 

@@ -9,7 +9,7 @@
 
 #include "game/hero/FacultyParams.h"
 #include "game/interface/ColourCustomizer.h"
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 #include "game/session/CharacterImageSet.h"
 #include "game/subject/FakeSubjectData.h"
 #include "game/subject/SubjectImage.h"

@@ -9,8 +9,8 @@
 #include "game/menu/HighScoresScreen.h"
 
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/ControlMovers.h"
-#include "game/interface/MenuIds.h"
+#include "game/base/ControlMovers.h"
+#include "game/base/MenuIds.h"
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"

@@ -5,7 +5,7 @@
 // pause menu's choices on a real game screen.
 
 #include "game/app/TownScreenMakers.h"
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 #include "game/make_character/MakeCharacterScreenControl.h"
 #include "game/menu/GameMenu.h"
 #include "game/menu/HighScoresScreen.h"
@@ -14,7 +14,7 @@
 #include "game/menu/NewOrContinueGameScreen.h"
 #include "game/menu/ProfilesScreen.h"
 #include "game/menu/UserChoice.h"
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "game/app/StartUser.h"
 #include "game/session/SavedGames.h"
 #include "game/windows/TaskWinnerScreenControl.h"
@@ -24,13 +24,13 @@
 #include "quobel/gui/A3dButton.h"
 #include "game/samples/SampleLoading.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game/scene/InterfaceSceneObject.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/User.h"

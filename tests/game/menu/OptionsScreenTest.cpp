@@ -6,7 +6,7 @@
 
 #include "game/menu/OptionsScreen.h"
 
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "game_framework/screens/ScreensTestSupport.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/gui/Events.h"

@@ -4,7 +4,7 @@
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"

@@ -5,7 +5,7 @@
 
 #include "game/scene/SceneAssembly.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/duel/DuelSpells.h"
 #include "game/scene/Scene.h"

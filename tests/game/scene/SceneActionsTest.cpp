@@ -11,7 +11,7 @@
 #include "game/scene/Scene.h"
 #include "game/design/DesignSubjectWaysControl.h"
 #include "game/scene/SceneResources.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 #include "game/town/TownRenderables.h"
 #include "game/ways/SubjectWays.h"
 #include "game_framework/dialogs/DialogManager.h"

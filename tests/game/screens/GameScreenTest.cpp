@@ -5,7 +5,7 @@
 
 #include "GameScreenTestSupport.h"
 
-#include "game/app/Options.h"
+#include "game/base/Options.h"
 #include "game/samples/SampleLoading.h"
 #include "game/minigames/Teleport.h"
 #include "game/scene/SceneResources.h"

@@ -5,8 +5,8 @@
 // whose intro, menu, options, scene group and worker thread the test
 // supplies.  Every action the screen sends is written into a trace.
 
-#include "game/app/GameEvents.h"
-#include "game/app/GamePaths.h"
+#include "game/base/GameEvents.h"
+#include "game/base/GamePaths.h"
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"

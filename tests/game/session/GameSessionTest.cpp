@@ -3,7 +3,7 @@
 
 #include "SessionTestSupport.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/session/GameSession.h"
 #include "game_framework/logic/User.h"
 #include "platform/ScratchFolder.h"

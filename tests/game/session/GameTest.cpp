@@ -2,7 +2,7 @@
 
 #include "SessionTestSupport.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/session/CharacterImageSet.h"
 #include "game/session/SavedGames.h"
 #include "game/subject/SubjectImage.h"

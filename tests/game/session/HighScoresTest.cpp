@@ -3,7 +3,7 @@
 #include "SessionTestSupport.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/util/MTRand.h"
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "platform/files/FileFaults.h"
 #include "platform/files/FileSystem.h"
 #include "platform/ScratchFolder.h"

@@ -5,7 +5,7 @@
 // scratch user-data folder, and a scene factory that gives every scene a
 // hero and a resources object.
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"

@@ -4,7 +4,7 @@
 
 #include "game/shops/CharacterModificationsButtonsControl.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/interface/ColourCustomizer.h"
 #include "game/shops/ShopFixture.h"
 #include "game/subject/FakeSubjectData.h"

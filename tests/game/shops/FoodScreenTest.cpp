@@ -12,7 +12,7 @@
 #include "game/shops/ShopFixture.h"
 #include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/tasks/TasksSceneObject.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "quobel/gui/Tooltip.h"
 

@@ -8,7 +8,7 @@
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/interface/ColourCustomizer.h"
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 #include "game/shops/ShopFixture.h"
 #include "game/subject/FakeSubjectData.h"
 #include "game/subject/SubjectImage.h"

@@ -12,7 +12,7 @@
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/SceneResources.h"
 #include "game/shops/ShopFixture.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/logic/Actions.h"
 #include "quobel/gui/Tooltip.h"

@@ -6,7 +6,7 @@
 
 #include "game/shops/TrophyRoomScreenControl.h"
 
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 #include "game/shops/ShopFixture.h"
 #include "game/shops/ShopSupport.h"
 #include "game_framework/screens/GameResourceLoaders.h"

@@ -7,7 +7,7 @@
 #include "game/shops/VehicleButtonsControl.h"
 
 #include "game/catalogues/VehiclesSceneObject.h"
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 #include "game/shops/ShopFixture.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "quobel/gui/Skin.h"

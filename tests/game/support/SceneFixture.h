@@ -11,14 +11,14 @@
 // played are recorded by name.  A test host installs a building screen's
 // four callbacks and records what they were asked.
 
-#include "game/app/GameEvents.h"
-#include "game/app/Options.h"
+#include "game/base/GameEvents.h"
+#include "game/base/Options.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/GoodsSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/interface/ButtonsBuildingScreenControl.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/minigames/MiniGameFixture.h"
 #include "game/support/RecordingSounds.h"
 #include "game/scene/SceneActions.h"

@@ -4,8 +4,8 @@
 // on the map, the spending per building with its icon, and their saved
 // blocks.
 
-#include "game/app/GameEvents.h"
-#include "game/app/GamePaths.h"
+#include "game/base/GameEvents.h"
+#include "game/base/GamePaths.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"

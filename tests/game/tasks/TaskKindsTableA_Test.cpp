@@ -4,7 +4,7 @@
 // filters and counts, what the hero owns or has learned already, the saved
 // counters).
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/GoodsSceneObject.h"

@@ -5,7 +5,7 @@
 #include "game/tasks/CharacterMoneyRelaxTasks.h"
 #include "game/tasks/DuelFoodJobFunTasks.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"

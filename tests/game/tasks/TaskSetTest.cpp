@@ -3,11 +3,11 @@
 // opponents, the cheat, and the saved block of every version.
 
 #include "game/tasks/TasksSceneObject.h"
-#include "game/app/GameEvents.h"
-#include "game/app/Options.h"
+#include "game/base/GameEvents.h"
+#include "game/base/Options.h"
 #include "game/catalogues/OpponentsSceneObject.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
-#include "game/duel/DuelScreen.h"
+#include "game/duel_screens/DuelScreen.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"

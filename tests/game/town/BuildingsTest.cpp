@@ -5,14 +5,14 @@
 
 #include "game/minigames/MiniGameFixture.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/interface/MainBuildingScreenControl.h"
 #include "game/interface/BuildingScreens.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/tasks/TasksSceneObject.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 #include "game/town/MapObjects.h"
 
 #include "framework/display/MemoryImage.h"

@@ -2,7 +2,7 @@
 // occupies while shown, the walk to its side and the talk there - the goal
 // told first with "ok", then "yes" pays it and raises the completion.
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/InterfaceSceneObject.h"
@@ -11,7 +11,7 @@
 #include "game/session/Game.h"
 #include "game/subject/ByteFixtures.h"
 #include "game/support/OlderBlocks.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 #include "game/town/MapCharacterSceneObject.h"
 #include "game/ways/WayPointsFixture.h"
 #include "game_framework/logic/ActionDispatcher.h"

@@ -3,7 +3,7 @@
 // saved fields, posted renderables and the interface's menu button.
 
 #include "game/catalogues/Catalogues.h"
-#include "game/town/InterfaceControl.h"
+#include "game/hud/InterfaceControl.h"
 #include "game/town/MapObjects.h"
 #include "game/town/RenderableSceneObject.h"
 #include "game/town/TownFactories.h"

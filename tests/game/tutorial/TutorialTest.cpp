@@ -6,11 +6,11 @@
 
 #include "game/minigames/MiniGameFixture.h"
 
-#include "game/app/GameEvents.h"
+#include "game/base/GameEvents.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/interface/MainBuildingScreenControl.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/scene/SceneActions.h"
 #include "game/session/Game.h"
 #include "game/tasks/BaseTaskSceneObject.h"

@@ -3,7 +3,7 @@
 
 #include "WindowFixture.h"
 
-#include "game/app/GamePaths.h"
+#include "game/base/GamePaths.h"
 #include "game/windows/AdviceList.h"
 #include "game/windows/SleepScreenControl.h"
 #include "framework/util/MTRand.h"

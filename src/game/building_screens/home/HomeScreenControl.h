@@ -10,7 +10,7 @@
 // behind everything.
 
 #include "game/interface/BuildingContentControls.h"
-#include "game/interface/ControlMovers.h"
+#include "game/base/ControlMovers.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
 #include "game/building_screens/home/KitchenControl.h"
 
-#include "game/app/GameEvents.h"
-#include "game/app/Options.h"
+#include "game/base/GameEvents.h"
+#include "game/base/Options.h"
 #include "game/catalogues/SuperMarketSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/Helpers.h"
+#include "game/scene/Helpers.h"
 #include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"
