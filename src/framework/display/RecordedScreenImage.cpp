@@ -103,7 +103,7 @@ Rect VerticesBox(const TriVertex* v, int count, float tx, float ty) {
 // Reads the arguments back in the order they were put.
 class ArgReader {
  public:
-  explicit ArgReader(const uint8_t* at) : at_(at) {}
+  explicit ArgReader(const uint8_t* at) : start_(at), at_(at) {}
   template <typename T>
   T Get() {
     T value;
@@ -111,14 +111,17 @@ class ArgReader {
     at_ += sizeof(T);
     return value;
   }
+  // The elements of an array whose count was just read.
   template <typename T>
   const T* Array(int count) {
+    at_ = start_ + ((static_cast<std::size_t>(at_ - start_) + 7) & ~std::size_t{7});
     const auto* p = reinterpret_cast<const T*>(at_);
     at_ += sizeof(T) * static_cast<std::size_t>(std::max(count, 0));
     return p;
   }
 
  private:
+  const uint8_t* start_;
   const uint8_t* at_;
 };
 
@@ -170,12 +173,16 @@ void RecordedScreenImage::Record(Op op, Image* src, const Rect& bounds, bool cli
   r.op = op;
   r.clippable = clippable;
   r.src = src;
+  // Each operation's arguments, and each array in them, start on an
+  // 8-byte boundary, so that they are read in place.
+  current_.args.resize((current_.args.size() + 7) & ~std::size_t{7}, 0);
   r.argsAt = static_cast<uint32_t>(current_.args.size());
   auto put = [this](const auto& value) {
     using V = std::decay_t<decltype(value)>;
     if constexpr (requires { value.data; value.count; }) {
       const int count = std::max(value.count, 0);
       PutBytes(&count, sizeof count);
+      current_.args.resize((current_.args.size() + 7) & ~std::size_t{7}, 0);
       PutBytes(value.data, sizeof(*value.data) * static_cast<std::size_t>(count));
     } else {
       static_assert(std::is_trivially_copyable_v<V>);
@@ -484,7 +491,8 @@ void RecordedScreenImage::DrawOp(const Frame& frame, const Recorded& op, const R
     case Op::BltMatrix: {
       const float x = in.Get<float>(), y = in.Get<float>();
       Matrix3 matrix(false);
-      std::memcpy(matrix.m, in.Array<float>(9), sizeof matrix.m);
+      const int cells = in.Get<int>();
+      std::memcpy(matrix.m, in.Array<float>(cells), sizeof matrix.m);
       const Rect c = clipped(in.Get<Rect>());
       const Color color = in.Get<Color>();
       const int mode = in.Get<int>();
