@@ -27,10 +27,12 @@ bool Write(const Canvas& c, const std::string& folder, const std::string& name)
 }
 
 // The body's three colourable layers, the parlour's slots: the skin's
-// mask, 40 x 86 from (12, 34) (arms and legs), the brows' mask, 18 x 4
-// from (23, 13), and the eyes' mask, 16 x 6 from (24, 17), over the
-// face's eyes.
-bool Body(const std::string& folder)
+// mask, 40 x 86 from (12, 34) (arms and legs); the hair's, the cap of
+// every head's hair (`hair_w` wide from (`hair_x`, 0), drawn over the
+// head's own hair) with the brows under it at (23, 13); and the eyes'
+// mask, 16 x 6 from (24, 17), over the face's eyes.  The parlour's hair
+// colour thus reaches the hair and the brows together.
+bool Body(const std::string& folder, int hair_w, int hair_x)
 {
     Canvas c(40, 86, 0x00000000u);
     c.Fill([](double x, double y) { return StrokeDistance(x, y, 5, 10, 3, 44, 3.5); }, white);
@@ -38,13 +40,17 @@ bool Body(const std::string& folder)
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 8, 4, 32, 46, 4); }, white);
     c.Fill([](double x, double y) { return StrokeDistance(x, y, 14, 44, 14, 80, 4.5); }, white);
     c.Fill([](double x, double y) { return StrokeDistance(x, y, 26, 44, 26, 80, 4.5); }, white);
-    Canvas brows(18, 4, 0x00000000u);
-    brows.Fill([](double x, double y) { return StrokeDistance(x, y, 1.5, 2.5, 6.5, 1.5, 0.9); }, white);
-    brows.Fill([](double x, double y) { return StrokeDistance(x, y, 11.5, 1.5, 16.5, 2.5, 0.9); }, white);
+    Canvas hair(hair_w, 17, 0x00000000u);
+    const double mid = hair_w / 2.0;
+    hair.Fill([mid](double x, double y) { return std::max(CircleDistance(x, y, mid, 16, mid - 2), y - 12); },
+              [mid](double x, double) { return Mix(white, shade, std::abs(x - mid) / mid); });
+    const double bx = 23 - hair_x;
+    hair.Fill([bx](double x, double y) { return StrokeDistance(x, y, bx + 1.5, 15.5, bx + 6.5, 14.5, 0.9); }, white);
+    hair.Fill([bx](double x, double y) { return StrokeDistance(x, y, bx + 11.5, 14.5, bx + 16.5, 15.5, 0.9); }, white);
     Canvas eyes(16, 6, 0x00000000u);
     eyes.Fill([](double x, double y) { return CircleDistance(x, y, 3, 3, 2.2); }, white);
     eyes.Fill([](double x, double y) { return CircleDistance(x, y, 13, 3, 2.2); }, white);
-    return Write(c, folder, "fill_white") && Write(brows, folder, "fill_white_2") && Write(eyes, folder, "fill_white_3");
+    return Write(c, folder, "fill_white") && Write(hair, folder, "fill_white_2") && Write(eyes, folder, "fill_white_3");
 }
 
 // 36 x 10 from (14, 110).
@@ -153,8 +159,8 @@ bool WriteCharacterPictures(const std::string& folder)
 {
     const std::string boy = folder + "/boy_set", girl = folder + "/girl_set";
     const Rgb brown{0.36, 0.22, 0.12}, red{0.62, 0.16, 0.18};
-    if (!(Body(boy + "/body/1") && Shoe(boy + "/shoe/1", brown) && Pantaloons(boy + "/pantaloons/1") &&
-          Shirt(boy + "/shirt/1") && Body(girl + "/body/1") && Shoe(girl + "/shoe/1", red) &&
+    if (!(Body(boy + "/body/1", 36, 14) && Shoe(boy + "/shoe/1", brown) && Pantaloons(boy + "/pantaloons/1") &&
+          Shirt(boy + "/shirt/1") && Body(girl + "/body/1", 44, 10) && Shoe(girl + "/shoe/1", red) &&
           Shoe(girl + "/shoe/2", brown) && Skirt(girl + "/skirt/1") && Shirt(girl + "/shirt/1")))
         return false;
     // Three heads a set, the wizard's choice.

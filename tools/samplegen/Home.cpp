@@ -1,5 +1,6 @@
 // The home's screen: the icons of its six buttons (and their disabled
-// looks), the kitchen's information plate, potion box and potion bottles,
+// looks), the kitchen's information plate, potion box and potion bottles
+// with their names,
 // the repair panel's back, its group, part and small buttons and the icons
 // of the room's parts; the room's repairable parts as layers of the home's
 // picture (character/home): three walls ("stena"), two windows ("okno") and
@@ -86,15 +87,34 @@ bool ButtonIcons(const std::string& folder)
     return true;
 }
 
-// A potion bottle on a plate, 120 x 100, and its lit look.
-bool Potion(const std::string& folder, const std::string& name, const Rgb& liquid)
+// A potion bottle on a plate, 120 x 100, with the potion's name in block
+// letters under it (the plate's count line stands below, from y = 78), and
+// its lit look.
+bool Potion(const std::string& folder, const std::string& name, const std::string& label, const Rgb& liquid)
 {
+    Canvas letters(120, 18, 0x00000000u);
+    DrawBlockLabel(letters, label, 2.0, ink);
     for (const auto& [suffix, light] : {std::pair<const char*, double>{"", 0.0}, {"_active", 0.25}}) {
         Canvas c(120, 100, 0x00000000u);
         Plate(c, Mix(Rgb{0.86, 0.78, 0.62}, white, light), 10);
-        c.Fill([](double x, double y) { return CircleDistance(x, y, 60, 46, 22); }, Mix(liquid, white, light));
-        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 53, 10, 67, 28, 2); }, Rgb{0.75, 0.85, 0.90});
-        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 51, 6, 69, 12, 2); }, Rgb{0.45, 0.30, 0.16});
+        c.Fill([](double x, double y) { return CircleDistance(x, y, 60, 36, 17); }, Mix(liquid, white, light));
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 54, 8, 66, 22, 2); }, Rgb{0.75, 0.85, 0.90});
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 52, 4, 68, 10, 2); }, Rgb{0.45, 0.30, 0.16});
+        // The name's letters over the plate, blended by their cover.
+        for (int y = 0; y < letters.Height(); ++y)
+            for (int x = 0; x < letters.Width(); ++x) {
+                const std::uint32_t over = letters.At(x, y);
+                const double a = (over >> 24) / 255.0;
+                if (a <= 0)
+                    continue;
+                std::uint32_t& under = c.At(x, 55 + y);
+                std::uint32_t mixed = 0xFF000000u;
+                for (int shift : {16, 8, 0}) {
+                    const double v = ((over >> shift) & 0xFF) * a + ((under >> shift) & 0xFF) * (1 - a);
+                    mixed |= static_cast<std::uint32_t>(v + 0.5) << shift;
+                }
+                under = mixed;
+            }
         if (!Write(c, folder, "potion_" + name + suffix))
             return false;
     }
@@ -178,8 +198,9 @@ bool WriteHomeScreenPictures(const std::string& level)
     Plate(back, Rgb{0.93, 0.86, 0.70}, 12);
     bool ok = Write(info, home, "kitchen_info") && Write(box, home, "potion_box") &&
               Write(back, windows, "home_repair_back") &&
-              Potion(home, "health_potion", Rgb{0.85, 0.20, 0.20}) && Potion(home, "mana_elixir", Rgb{0.25, 0.40, 0.95}) &&
-              Potion(home, "mana_potion", Rgb{0.45, 0.30, 0.85}) &&
+              Potion(home, "health_potion", "HEALTH", Rgb{0.85, 0.20, 0.20}) &&
+              Potion(home, "mana_elixir", "ELIXIR", Rgb{0.25, 0.40, 0.95}) &&
+              Potion(home, "mana_potion", "MANA", Rgb{0.45, 0.30, 0.85}) &&
               Looks(home + "/group_button", 260, 52, Rgb{0.46, 0.30, 0.16}) &&
               Looks(home + "/part_button", 126, 80, Rgb{0.56, 0.40, 0.22}) &&
               Looks(home + "/small_button", 126, 52, Rgb{0.46, 0.30, 0.16});

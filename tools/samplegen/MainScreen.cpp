@@ -246,13 +246,16 @@ bool WriteMainScreenPictures(const std::string& level)
         if (!platform::MakeFolders(f))
             return false;
     // The frame: a border 14 wide round the panel, with a tab on its top
-    // edge for the title, above the list screens that fill the panel.
+    // edge for the title, above the list screens that fill the panel, and
+    // at the tab's left end a round boss of wood that holds the building's
+    // 64 px icon (centred at (328, 90), down to the panel's top margin).
     Canvas frame(1024, 768, 0x00000000u);
     const Rgb wood{0.42, 0.26, 0.14};
     frame.Fill([](double x, double y) {
-        const double outer = std::min(RoundRectDistance(x, y, 112, 84, 912, 684, 14),
-                                      RoundRectDistance(x, y, 284, 58, 570, 98, 10));
-        const double inner = RoundRectDistance(x, y, 126, 98, 898, 670, 8);
+        const double boss = CircleDistance(x, y, 328, 90, 33);
+        const double outer = std::min({RoundRectDistance(x, y, 112, 84, 912, 684, 14),
+                                       RoundRectDistance(x, y, 284, 58, 570, 98, 10), boss});
+        const double inner = std::max(RoundRectDistance(x, y, 126, 98, 898, 670, 8), -boss);
         return std::max(outer, -inner);
     }, wood);
     frame.Fill([](double x, double y) { return RoundRectDistance(x, y, 290, 63, 564, 93, 6); }, Rgb{0.93, 0.86, 0.70},

@@ -17,6 +17,7 @@
 #include "game/hero/FacultyParams.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/interface/MainBuildingScreenControl.h"
+#include "game/app/GameScreenWithMenus.h"
 #include "game/menu/GameMenu.h"
 #include "game/menu/MainMenuScreen.h"
 #include "game/scene/MapInput.h"

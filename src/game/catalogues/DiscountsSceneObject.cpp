@@ -6,7 +6,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
-#include "game/screens/GameScreen.h"
+#include "game/base/ActionRecords.h"
 #include "game/town/MapObjects.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/screens/MessageBoxControl.h"

@@ -6,7 +6,7 @@
 #include "game/duel/DuelSpells.h"
 #include "game/duel_screens/GlobalSpellScreen.h"
 #include "game/scene/Scene.h"
-#include "game/screens/GameScreen.h"
+#include "game/base/ActionRecords.h"
 #include "quobel/ControlPropertyHolder.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Control.h"

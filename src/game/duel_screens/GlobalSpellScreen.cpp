@@ -15,7 +15,7 @@
 #include "game/minigames/Teleport.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
-#include "game/screens/GameScreen.h"
+#include "game/base/ActionRecords.h"
 #include "game/tasks/CloudsRepairSkillSleepTasks.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/hud/InterfaceControl.h"

@@ -11,7 +11,7 @@
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
 #include "game_framework/resources/GameResources.h"
-#include "game/screens/GameScreen.h"
+#include "game/base/ActionRecords.h"
 #include "game/ways/SubjectWays.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/ImageButtonSpot.h"

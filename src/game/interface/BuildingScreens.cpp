@@ -12,7 +12,7 @@
 #include "game/shops/ClothingButtonsControl.h"
 #include "game/shops/FurnitureButtonsControl.h"
 #include "game/shops/PetButtonsControl.h"
-#include "game/shops/DuelEntryScreen.h"
+#include "game/duel_screens/DuelEntryScreen.h"
 #include "game/shops/FoodButtonsControl.h"
 #include "game/shops/NewsPaperScreenControl.h"
 #include "game/shops/PerformanceButtonsControl.h"

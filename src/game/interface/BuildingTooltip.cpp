@@ -10,7 +10,7 @@
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
-#include "game/screens/GameScreen.h"
+#include "game/base/ActionRecords.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game_framework/logic/BaseGame.h"

@@ -7,6 +7,7 @@
 // which the screen asks things of its host, and the price rule every shop
 // shares.
 
+#include "game/scene/BuildingScreenHost.h"
 #include "game/scene/SceneActions.h"
 #include "quobel/gui/Control.h"
 #include "vanto/math/Point2.h"
@@ -66,16 +67,6 @@ public:
     void close_building() const;
     void show_go_sleep_button() const;
     void show_exit_button(bool show) const;
-};
-
-// The base of a building's main screen, the host of the screens above: the
-// game shell starts its leaving and asks whether it has moved out or in.
-class BaseMainBuildingScreenControl : public quobel::Control {
-public:
-    virtual void start_leaving() {}
-    virtual bool is_leaving() const { return false; }
-    virtual bool is_hidden() const { return false; }
-    virtual bool is_shown() const { return true; }
 };
 
 // The four host values a screen reads from its layout node,

@@ -75,14 +75,14 @@ public:
     // The tutorial asks, before the first update, to come in at the work
     // panel or at the list screen instead of the work and shop buttons.
     bool open_at_work_panel() const { return open_at_work_panel_; }
-    void set_open_at_work_panel(bool open) { open_at_work_panel_ = open; }
+    void set_open_at_work_panel(bool open) override { open_at_work_panel_ = open; }
     bool open_at_buttons() const { return open_at_buttons_; }
-    void set_open_at_buttons(bool open) { open_at_buttons_ = open; }
+    void set_open_at_buttons(bool open) override { open_at_buttons_ = open; }
 
     // --- What the screen shows ----------------------------------------------
     Scene* scene() const { return scene_; }
     const std::shared_ptr<ButtonsBuildingScreenControl>& content() const { return list_screen_; }
-    bool flag() const { return works_here_; }
+    bool flag() const override { return works_here_; }
     bool works_here() const { return works_here_; }
     const std::u16string& shop_button_text() const { return shop_caption_; }
     math::Vector2<float> screen_offset() const { return {offset_x_, offset_y_}; }

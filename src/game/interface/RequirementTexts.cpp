@@ -150,31 +150,6 @@ RequirementText job_line(Node& node, const RequirementFacts& facts)
 
 } // namespace
 
-void set_text_param(TextParams& params, const char16_t* key, const char16_t* text)
-{
-    params[key] = text;
-}
-
-void set_text_param_wstring(TextParams& params, const std::u16string& key, const std::u16string& text)
-{
-    params[key] = text;
-}
-
-void set_text_param_float(const std::u16string& key, TextParams& params, float value)
-{
-    std::ostringstream stream;
-    stream.imbue(std::locale::classic());
-    stream << value;
-    params[key] = widen(stream.str());
-}
-
-void set_from_list(std::set<std::string>& out, const std::string& list)
-{
-    out.clear();
-    for (std::string& item : split_list(list))
-        out.insert(std::move(item));
-}
-
 float SceneRequirementFacts::skill_value(const std::string& skill) const
 {
     return scene_.hero() ? scene_.hero()->skills.value(skill) : 0.0f;

@@ -1,10 +1,11 @@
 #pragma once
 
-// The text parameters every screen fills its localized texts with, and the
-// requirement lines of the job, skill-course and spell screens: one
+// The requirement lines of the job, skill-course and spell screens: one
 // localized line per condition of a conditions list that the player can work
 // towards (a skill value, owned goods or furniture, learned courses, a
 // mastered job), each saying whether it is met already.
+
+#include "game/base/TextParams.h"
 
 #include <map>
 #include <set>
@@ -14,19 +15,6 @@
 namespace vanto::quobel_game::vor_lane {
 
 class Scene;
-
-// Placeholder with its percent signs ("%skill_name%") to the text that
-// replaces it (Skin::format_text).
-using TextParams = std::map<std::u16string, std::u16string>;
-
-// Inserts or replaces the entry.
-void set_text_param(TextParams& params, const char16_t* key, const char16_t* text);
-void set_text_param_wstring(TextParams& params, const std::u16string& key, const std::u16string& text);
-// The float as a stream prints it by default: six significant digits and no
-// trailing zeros (2.5 gives "2.5", 3 gives "3").
-void set_text_param_float(const std::u16string& key, TextParams& params, float value);
-// Clears the set and inserts every item of the ";" list.
-void set_from_list(std::set<std::string>& out, const std::string& list);
 
 struct RequirementText {
     enum Kind : int { enough_skill = 0, item_exist = 1, furniture_exist = 2, skill_course_learned = 3, job_expert = 4 };

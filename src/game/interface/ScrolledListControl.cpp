@@ -7,7 +7,7 @@
 #include "game/scene/Helpers.h"
 #include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
-#include "game/screens/GameScreen.h"
+#include "game/base/ActionRecords.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseGame.h"

@@ -92,24 +92,4 @@ void GameMenuScreenControl::on_draw(Kivo::Graphics& graphics)
     caption_.draw(graphics);
 }
 
-std::shared_ptr<gui::BaseIntro> GameScreenWithMenus::create_intro(IntroControl& control)
-{
-    return std::make_shared<VorlaneIntro>(control);
-}
-
-std::shared_ptr<GameMenuControl> GameScreenWithMenus::create_game_menu()
-{
-    return std::make_shared<GameMenuScreenControl>(game_screen_system().session()->resources());
-}
-
-std::shared_ptr<OptionsControl> GameScreenWithMenus::create_options()
-{
-    return make_options_screen(game_screen_system());
-}
-
-std::shared_ptr<BaseProgressRenderable> GameScreenWithMenus::create_loading_progress_renderable()
-{
-    return vor_lane::create_loading_progress_renderable();
-}
-
 } // namespace vanto::quobel_game::vor_lane

@@ -7,7 +7,7 @@
 // choice out.  It takes every input event while it is open: a press outside
 // it counts as Continue, a press inside it off the buttons does nothing.
 
-#include "game/screens/GameScreen.h"
+#include "game/interface/GameMenuControls.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/ControlPropertyHolder.h"
 
@@ -53,20 +53,6 @@ private:
     std::unique_ptr<gui::StringPushButtonProp> save_and_exit_;
     gui::SpotsPanel title_;
     gui::SpotsPanel caption_;
-};
-
-// The game screen with the in-game menu and the options screen.
-class GameScreenWithMenus : public GameScreen {
-public:
-    using GameScreen::GameScreen;
-
-protected:
-    // The story intro of a new game.
-    std::shared_ptr<gui::BaseIntro> create_intro(IntroControl& control) override;
-    std::shared_ptr<GameMenuControl> create_game_menu() override;
-    std::shared_ptr<OptionsControl> create_options() override;
-    // The loading animation instead of the plain bar.
-    std::shared_ptr<BaseProgressRenderable> create_loading_progress_renderable() override;
 };
 
 } // namespace vanto::quobel_game::vor_lane

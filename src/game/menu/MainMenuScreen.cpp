@@ -4,7 +4,7 @@
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
-#include "game/app/StartUser.h"
+#include "game/session/StartUser.h"
 #include "game/app/VorlaneApp.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/hud/LoadingProgressRenderable.h"

@@ -9,7 +9,7 @@
 // its stored option.  The panel never removes itself: it closes, and its
 // owner slides it away and drops it.
 
-#include "game/screens/GameScreen.h"
+#include "game/interface/GameMenuControls.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "quobel/gui/CheckSlide.h"
 #include "vanto/math/Dimensions2.h"

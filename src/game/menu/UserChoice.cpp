@@ -1,7 +1,7 @@
 #include "game/menu/UserChoice.h"
 
 #include "game/base/Options.h"
-#include "game/app/StartUser.h"
+#include "game/session/StartUser.h"
 #include "game/session/GameSession.h"
 #include "game_framework/logic/User.h"
 

@@ -5,7 +5,7 @@
 #include "game/base/AppIdentity.h"
 #include "game/base/GamePaths.h"
 #include "game/app/RunGame.h"
-#include "game/app/StartUser.h"
+#include "game/session/StartUser.h"
 #include "game/samples/VorlaneLayerApp.h"
 #include "game_framework/LanguageId.h"
 #include "game_framework/logic/BaseGameSession.h"

@@ -3,6 +3,7 @@
 // What the scene's controls share: an image loader over the scene's own
 // pictures, the skin's texts and the scene's action dispatch.
 
+#include "game/base/SkinText.h"
 #include "game_framework/gui/ResourceLoaders.h"
 
 #include <memory>
@@ -23,9 +24,6 @@ class Scene;
 // Loads the scene's pictures by resource name (Scene::scene_image); the
 // scene must outlive the loader.
 std::shared_ptr<BaseImageLoader> scene_picture_loader(const Scene& scene);
-
-// A text of the skin; the key itself when there is no skin.
-std::u16string skin_text_or_key(const std::string& key);
 
 } // namespace vanto::quobel_game::vor_lane
 

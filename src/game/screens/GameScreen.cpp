@@ -4,7 +4,7 @@
 #include "framework/display/MemoryImage.h"
 #include "game/base/GameEvents.h"
 #include "game/base/Options.h"
-#include "game/samples/SampleLoading.h"
+#include "game/hud/LoadingBarRenderable.h"
 #include "game/minigames/Teleport.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
@@ -527,46 +527,6 @@ void GameScreen::on_calculate()
                 music->music_player().set_state(MusicPlayer::in_game);
         }
     }
-}
-
-logic::AddRenderableAction make_add_renderable_action(std::shared_ptr<BaseRenderable> renderable, int layer,
-                                                       int level)
-{
-    return logic::AddRenderableAction(std::move(renderable), layer, level);
-}
-
-quobel::AcceptResult GameMenuControl::accepts(const quobel::events::Event& event)
-{
-    return quobel::AcceptResult(dynamic_cast<const quobel::SelectPressEvent*>(&event) != nullptr);
-}
-
-quobel::HandleResult GameMenuControl::handle(const quobel::events::Event& event)
-{
-    const auto* press = dynamic_cast<const quobel::SelectPressEvent*>(&event);
-    if (press == nullptr || closed() || inside(press->position()))
-        return quobel::HandleResult();
-    close(continue_game);
-    return quobel::HandleResult(true);
-}
-
-logic::AttachControlAction make_attach_control_action(quobel::Control* control, int layer, int level)
-{
-    return logic::AttachControlAction(control, layer, level);
-}
-
-std::string narrow(const std::u16string& text)
-{
-    std::string out;
-    return narrow(text, out, vanto::code_page_ansi) < 0 ? std::string() : out;
-}
-
-int narrow(const std::u16string& text, std::string& out, int code_page)
-{
-    if (text.empty()) {
-        out.clear();
-        return 0;
-    }
-    return vanto::wide_to_multibyte(text.data(), static_cast<std::int32_t>(text.size()), out, code_page);
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -17,7 +17,9 @@
 // When the worker thread cannot start, the group loads on the main thread,
 // one entry per frame, with the same progress.
 
+#include "game/base/ActionRecords.h"
 #include "game/base/ControlMovers.h"
+#include "game/interface/GameMenuControls.h"
 #include "game/base/MenuIds.h"
 #include "game/session/SavedGames.h"
 #include "game_framework/logic/Actions.h"
@@ -54,52 +56,6 @@ namespace vanto::quobel_game::vor_lane {
 class Game;
 class GameSession;
 
-// "hide_city" (hide) and "cheat_tasks_complete" (the Control key was down).
-struct BoolAction : logic::BaseAction {
-    BoolAction(vanto::NameId id_, bool value_) : BaseAction(id_), value(value_) {}
-    bool value;
-};
-
-// "show_control_layer" and "freeze_control_layer": control layer 0 (layer
-// 0's control), 1 (the middle control) or 2 (layer 1's control).
-struct ControlLayerAction : logic::BaseAction {
-    ControlLayerAction(vanto::NameId id_, int index_, bool value_) : BaseAction(id_), index(index_), value(value_) {}
-    int index;
-    bool value;
-};
-
-// The in-game menu: closed once the player chose.  A select press outside
-// the menu counts as Continue.
-class GameMenuControl : public quobel::Control {
-public:
-    enum Choice { no_choice = 0, continue_game = 1, open_options = 2, save_and_exit = 3 };
-
-    bool closed() const { return closed_; }
-    int choice() const { return choice_; }
-    void close(int choice)
-    {
-        choice_ = choice;
-        closed_ = true;
-    }
-
-    // Every select press, wherever it lands.
-    quobel::AcceptResult accepts(const quobel::events::Event& event) override;
-    quobel::HandleResult handle(const quobel::events::Event& event) override;
-
-private:
-    bool closed_ = false;
-    int choice_ = no_choice;
-};
-
-// The options panel: closed once the player is done.
-class OptionsControl : public quobel::Control {
-public:
-    bool closed() const { return closed_; }
-    void close() { closed_ = true; }
-
-private:
-    bool closed_ = false;
-};
 
 class GameScreen : public gui::BaseGameScreen {
 public:
@@ -245,17 +201,5 @@ private:
     std::shared_ptr<logic::PacketActionRegistrator> registrator_;
     std::unique_ptr<MoveControlsController> arrive_;
 };
-
-// The records of "add_renderable" (the renderable counted) and
-// "attach_control" (the control not owned).
-logic::AddRenderableAction make_add_renderable_action(std::shared_ptr<BaseRenderable> renderable, int layer,
-                                                       int level);
-logic::AttachControlAction make_attach_control_action(quobel::Control* control, int layer, int level);
-
-// Wide text in the ANSI code page; empty when it cannot be converted.
-std::string narrow(const std::u16string& text);
-// Into `out` in the code page: the bytes written, or -1 (and `out` left
-// as it was) when the conversion fails.  An empty text gives 0 bytes.
-int narrow(const std::u16string& text, std::string& out, int code_page);
 
 } // namespace vanto::quobel_game::vor_lane

@@ -12,7 +12,7 @@
 #include "game/shops/ClothingGroupsControl.h"
 #include "game/shops/ClothingShopCartControl.h"
 #include "game/shops/SelectedClothingsControl.h"
-#include "game/shops/ShopSupport.h"
+#include "game/interface/ShopSupport.h"
 #include "game/subject/SubjectImage.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"

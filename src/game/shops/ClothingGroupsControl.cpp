@@ -5,7 +5,7 @@
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/shops/ClothingShopCartControl.h"
-#include "game/shops/ShopSupport.h"
+#include "game/interface/ShopSupport.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 
 #include "framework/display/Image.h"

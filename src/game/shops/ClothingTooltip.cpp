@@ -7,7 +7,7 @@
 #include "game/interface/RequirementTexts.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
-#include "game/shops/ShopSupport.h"
+#include "game/interface/ShopSupport.h"
 #include "game_framework/screens/GameResourceLoaders.h"
 #include "game_framework/screens/SpotsPanel.h"
 

@@ -14,7 +14,7 @@
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"
 #include "game/scene/SceneObject.h"
-#include "game/shops/ShopScreenParts.h"
+#include "game/interface/ShopScreenParts.h"
 #include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game_framework/gui/ButtonWithSpots.h"

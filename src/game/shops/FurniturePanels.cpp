@@ -9,7 +9,7 @@
 #include "game/interface/ButtonGrid.h"
 #include "game/base/ControlMovers.h"
 #include "game/scene/Scene.h"
-#include "game/shops/ShopSupport.h"
+#include "game/interface/ShopSupport.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"
 

@@ -10,7 +10,7 @@
 #include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
-#include "game/screens/GameScreen.h"
+#include "game/base/ActionRecords.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"

@@ -11,7 +11,7 @@
 #include "game/scene/SceneActions.h"
 #include "game/scene/SceneObject.h"
 #include "game/shops/NewsPaperPage.h"
-#include "game/shops/ShopScreenParts.h"
+#include "game/interface/ShopScreenParts.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"

@@ -15,7 +15,7 @@
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"
 #include "game/scene/SceneObject.h"
-#include "game/shops/ShopScreenParts.h"
+#include "game/interface/ShopScreenParts.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"

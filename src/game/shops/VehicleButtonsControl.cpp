@@ -12,7 +12,7 @@
 #include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"
-#include "game/shops/ShopScreenParts.h"
+#include "game/interface/ShopScreenParts.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"

@@ -6,7 +6,7 @@
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Helpers.h"
-#include "game/interface/RequirementTexts.h"
+#include "game/base/TextParams.h"
 #include "game/scene/Scene.h"
 #include "game/tasks/RiverHomeJobTasks.h"
 #include "game/tasks/SavedParts.h"

@@ -4,7 +4,7 @@
 // read from the task's node into its field, and later edits of the property
 // follow into the field; a task bound to no node keeps the defaults.
 
-#include "game/interface/RequirementTexts.h"
+#include "game/base/TextParams.h"
 #include "game/scene/Scene.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseGame.h"

@@ -7,7 +7,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
-#include "game/screens/GameScreen.h"
+#include "game/base/ActionRecords.h"
 #include "game/tasks/SavedParts.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/town/RenderableSceneObject.h"

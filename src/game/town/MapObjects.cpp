@@ -7,8 +7,7 @@
 #include "game/design/MapPickers.h"
 #include "game/design/ValueSelecters.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/BuildingContentControls.h"
-#include "game/interface/MainBuildingScreenControl.h"
+#include "game/scene/BuildingScreenHost.h"
 #include "game/interface/BuildingScreens.h"
 #include "game/scene/Helpers.h"
 #include "game/scene/InterfaceSceneObject.h"
@@ -535,7 +534,7 @@ void BuildingSceneObject::visit()
         dispatch(make_building_screen_opening_action(screen_name_, screen_group_, open_screen_));
         dispatch(logic::AttachControlAction(open_screen_.get(), 0, 3));
         scene->set_visited_building(name());
-        if (auto main = std::dynamic_pointer_cast<MainBuildingScreenControl>(open_screen_)) {
+        if (auto main = std::dynamic_pointer_cast<BaseMainBuildingScreenControl>(open_screen_)) {
             opening_screen_ = std::move(main);
             open_screen_.reset();
         } else {
@@ -561,7 +560,7 @@ void BuildingSceneObject::close_screen()
     opening_screen_.reset();
     if (!open_screen_)
         return;
-    if (auto main = std::dynamic_pointer_cast<MainBuildingScreenControl>(open_screen_)) {
+    if (auto main = std::dynamic_pointer_cast<BaseMainBuildingScreenControl>(open_screen_)) {
         closing_screen_ = main;
         dispatch(make_building_screen_closing_action(screen_name_, screen_group_));
         open_screen_.reset();

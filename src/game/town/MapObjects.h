@@ -41,7 +41,7 @@ class MessageBoxControl;
 namespace vanto::quobel_game::vor_lane {
 
 class Scene;
-class MainBuildingScreenControl;
+class BaseMainBuildingScreenControl;
 
 // A walk of the hero to the way point is about to start: the HUD's time and
 // morale previews make way for the spend previews of that walk (what time
@@ -126,8 +126,8 @@ public:
     // The building's screen while it is open, and the main building screen
     // while it comes in and while it leaves.
     const std::shared_ptr<quobel::Control>& open_screen() const { return open_screen_; }
-    const std::shared_ptr<MainBuildingScreenControl>& opening_screen() const { return opening_screen_; }
-    const std::shared_ptr<MainBuildingScreenControl>& closing_screen() const { return closing_screen_; }
+    const std::shared_ptr<BaseMainBuildingScreenControl>& opening_screen() const { return opening_screen_; }
+    const std::shared_ptr<BaseMainBuildingScreenControl>& closing_screen() const { return closing_screen_; }
     // The message box of the visit bonus while it is shown.
     const std::shared_ptr<gui::MessageBoxControl>& message_box() const { return message_box_; }
     void set_message_box(std::shared_ptr<gui::MessageBoxControl> box) { message_box_ = std::move(box); }
@@ -177,8 +177,8 @@ private:
     int blink_count_ = 0;
     std::shared_ptr<quobel::Control> open_screen_;
     std::shared_ptr<gui::MessageBoxControl> message_box_;
-    std::shared_ptr<MainBuildingScreenControl> opening_screen_;
-    std::shared_ptr<MainBuildingScreenControl> closing_screen_;
+    std::shared_ptr<BaseMainBuildingScreenControl> opening_screen_;
+    std::shared_ptr<BaseMainBuildingScreenControl> closing_screen_;
     std::vector<NamedProperties> arrive_actions_;
     std::shared_ptr<quobel::QuobelPropertyHolder> holder_;
     std::shared_ptr<quobel::QuobelPropertyHolder> arrive_holder_;

@@ -4,8 +4,7 @@
 #include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/BuildingContentControls.h"
-#include "game/interface/MainBuildingScreenControl.h"
+#include "game/scene/BuildingScreenHost.h"
 #include "game/scene/Helpers.h"
 #include "game/scene/ActionScripts.h"
 #include "game/scene/InterfaceSceneObject.h"
@@ -481,7 +480,7 @@ void TutorialSceneObject::on_action(const logic::BaseAction& action)
     const vanto::NameId& id = action.id;
     if (id == building_screen_opening_id) {
         const auto& event = static_cast<const BuildingScreenAction&>(action);
-        auto* screen = dynamic_cast<MainBuildingScreenControl*>(event.screen.get());
+        auto* screen = dynamic_cast<BaseMainBuildingScreenControl*>(event.screen.get());
         const bool works = screen != nullptr && screen->flag() && hero != nullptr && s->jobs() != nullptr &&
                            s->jobs()->find_job(hero->params.job) != nullptr;
         if (!works)

@@ -5,7 +5,7 @@
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
 #include "game/windows/AdviceList.h"
-#include "game/windows/WindowSupport.h"
+#include "game/interface/WindowSupport.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "quobel/PropertyManagers.h"

@@ -9,7 +9,7 @@
 #include "game/scene/SceneObject.h"
 #include "game/session/Game.h"
 #include "game/windows/StatsControl.h"
-#include "game/windows/WindowSupport.h"
+#include "game/interface/WindowSupport.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"
 #include "game_framework/render/TimeParts.h"

@@ -5,7 +5,7 @@
 #include "game/interface/ImageProgressSpots.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
-#include "game/windows/WindowSupport.h"
+#include "game/interface/WindowSupport.h"
 #include "quobel/ControlPropertyHolder.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/gui/Events.h"

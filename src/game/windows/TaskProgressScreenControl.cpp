@@ -6,7 +6,7 @@
 #include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/subject/SubjectImage.h"
-#include "game/windows/WindowSupport.h"
+#include "game/interface/WindowSupport.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"
 #include "game_framework/resources/GameResources.h"

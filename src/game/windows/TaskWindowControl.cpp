@@ -2,7 +2,7 @@
 
 #include "game/base/GamePaths.h"
 #include "game/scene/Helpers.h"
-#include "game/windows/WindowSupport.h"
+#include "game/interface/WindowSupport.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"
 #include "quobel/ControlPropertyHolder.h"

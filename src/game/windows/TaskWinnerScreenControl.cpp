@@ -9,7 +9,7 @@
 #include "game/session/GameSession.h"
 #include "game/subject/SubjectImage.h"
 #include "game/tasks/TasksSceneObject.h"
-#include "game/windows/WindowSupport.h"
+#include "game/interface/WindowSupport.h"
 #include "game_framework/logic/BaseGame.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/animation/AnimationRender.h"

@@ -7,7 +7,7 @@
 #include "game/tasks/CharacterMoneyRelaxTasks.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/town/MapObjects.h"
-#include "game/windows/WindowSupport.h"
+#include "game/interface/WindowSupport.h"
 #include "game_framework/NamedProperties.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"

@@ -13,7 +13,7 @@
 #include "game/catalogues/SuperMarketSceneObject.h"
 #include "game/interface/ColourCustomizer.h"
 #include "game/scene/InterfaceSceneObject.h"
-#include "game/shops/TrophyRoomScreenControl.h"
+#include "game/building_screens/home/TrophyRoomScreenControl.h"
 #include "game/subject/FakeSubjectData.h"
 #include "game/support/SceneFixture.h"
 #include "game/tasks/CharacterMoneyRelaxTasks.h"

@@ -74,12 +74,17 @@ TEST_F(CharacterContent, TheBoyAndTheGirlBuildTheirFiguresWithTintedLayers)
         EXPECT_EQ(figure->GetHeight(), 120);
 
         // The head tints two masks, the face's skin first and then the hair;
-        // the top of the hair is white in its mask: it shows the preset.
+        // the body's second mask, the parlour's hair colour, is the cap of
+        // the hair over them (with the brows): the top of the hair is white
+        // in that mask and shows the body's second preset.
         PartColors head;
         ASSERT_TRUE(image.get_part_colors("head", head));
         ASSERT_EQ(head.size(), 2u);
-        EXPECT_NE(head[1], preset_part_color);
-        const Kivo::Color expected = color_to_rgb(head[1], true, true);
+        PartColors body;
+        ASSERT_TRUE(image.get_part_colors("body", body));
+        ASSERT_EQ(body.size(), 3u) << "skin, hair and eyes";
+        EXPECT_NE(body[1], preset_part_color);
+        const Kivo::Color expected = color_to_rgb(body[1], true, true);
         const Kivo::Color drawn = pixel_at(*figure, 32, 4);
         EXPECT_NEAR(drawn.red, expected.red, 4);
         EXPECT_NEAR(drawn.green, expected.green, 4);

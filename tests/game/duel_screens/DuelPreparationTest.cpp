@@ -19,7 +19,7 @@
 #include "game/scene/Scene.h"
 #include "game/support/PictureTown.h"
 #include "game/session/Game.h"
-#include "game/shops/DuelEntryScreen.h"
+#include "game/duel_screens/DuelEntryScreen.h"
 #include "game/subject/FakeSubjectData.h"
 #include "game/subject/SubjectImage.h"
 #include "game/tasks/BaseTaskSceneObject.h"

@@ -1,4 +1,4 @@
-// Text parameters and the requirement lines of conditions lists: which
+// The requirement lines of conditions lists: which
 // conditions give a line, its localized text and fields, met or not; and the
 // two companion checks of shops and job lists.
 
@@ -77,30 +77,6 @@ struct Requirements : interface_test::LevelFixture {
 };
 
 } // namespace
-
-TEST(TextParams, SettersInsertOrReplace)
-{
-    TextParams params;
-    set_text_param(params, u"%a%", u"one");
-    set_text_param(params, u"%a%", u"two");
-    set_text_param_wstring(params, u"%b%", u"three");
-    EXPECT_EQ(params, (TextParams{{u"%a%", u"two"}, {u"%b%", u"three"}}));
-
-    const std::pair<float, const char16_t*> floats[] = {
-        {2.5f, u"2.5"}, {3.0f, u"3"}, {0.0f, u"0"}, {-0.25f, u"-0.25"}, {123.456f, u"123.456"},
-        {1234567.0f, u"1.23457e+06"}, {0.1f, u"0.1"},
-    };
-    for (const auto& [value, text] : floats) {
-        set_text_param_float(u"%v%", params, value);
-        EXPECT_EQ(params[u"%v%"], text) << value;
-    }
-
-    std::set<std::string> items{"old"};
-    set_from_list(items, " apple ;pear;; apple;");
-    EXPECT_EQ(items, (std::set<std::string>{"apple", "pear", ""})) << "adjacent separators give an empty item";
-    set_from_list(items, "");
-    EXPECT_TRUE(items.empty());
-}
 
 TEST_F(Requirements, SkillLinesFromTheHerosSkills)
 {

@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shops/TrophyRoomScreenControl.h"
+#include "game/building_screens/home/TrophyRoomScreenControl.h"
 
 using namespace vanto::quobel_game::vor_lane;
 using namespace byte_fixtures;

@@ -1,4 +1,4 @@
-#include "game/windows/WindowSupport.h"
+#include "game/interface/WindowSupport.h"
 
 #include "game/base/Options.h"
 #include "game/scene/Helpers.h"

@@ -1,4 +1,4 @@
-#include "game/app/StartUser.h"
+#include "game/session/StartUser.h"
 
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/logic/User.h"

@@ -1,11 +1,11 @@
-#include "game/shops/TrophyRoomScreenControl.h"
+#include "game/building_screens/home/TrophyRoomScreenControl.h"
 
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
 #include "game/base/ControlMovers.h"
 #include "game/interface/PanelTooltip.h"
 #include "game/scene/SceneResources.h"
-#include "game/shops/ShopSupport.h"
+#include "game/interface/ShopSupport.h"
 #include "game_framework/LanguageId.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/ResourceLoaders.h"
@@ -376,6 +376,14 @@ void TrophyRoomScreenControl::start_line(bool first)
                                                   font_loader_));
     int sound = voice.empty() ? -1 : voices_.load(voice);
     int play = sound == -1 ? 0 : voices_.play(sound);
+    // A silent sound system takes the play but never plays it: the line
+    // then keeps its own times, as a missing voice does, instead of ending
+    // in the next update.
+    if (play != 0 && !voices_.playing(play)) {
+        if (voices_.stop)
+            voices_.stop(play);
+        play = 0;
+    }
     if (play == 0 && sound != -1) {
         voices_.release(sound);
         sound = -1;

@@ -1,4 +1,4 @@
-#include "game/shops/ShopSupport.h"
+#include "game/interface/ShopSupport.h"
 
 #include "game/base/GamePaths.h"
 #include "game/interface/RequirementTexts.h"

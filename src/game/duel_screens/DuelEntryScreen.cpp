@@ -1,4 +1,4 @@
-#include "game/shops/DuelEntryScreen.h"
+#include "game/duel_screens/DuelEntryScreen.h"
 
 #include "framework/display/Image.h"
 #include "framework/graphics/Graphics.h"

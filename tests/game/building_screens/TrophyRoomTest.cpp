@@ -4,11 +4,11 @@
 // the room from home; trophies without an animation or with a name that
 // cannot name a file.
 
-#include "game/shops/TrophyRoomScreenControl.h"
+#include "game/building_screens/home/TrophyRoomScreenControl.h"
 
 #include "game/base/ControlMovers.h"
 #include "game/shops/ShopFixture.h"
-#include "game/shops/ShopSupport.h"
+#include "game/interface/ShopSupport.h"
 #include "game_framework/screens/GameResourceLoaders.h"
 
 #include "framework/display/MemoryImage.h"
@@ -30,8 +30,10 @@ using namespace shop_test;
 namespace gui = vanto::quobel_game::gui;
 using Room = vanto::quobel_game::vor_lane::TrophyRoomScreenControl;
 
-// A sound whose plays run until the test ends them.
+// A sound whose plays run until the test ends them; a silent one takes
+// every play and plays nothing, as a sound system without a device does.
 struct FakeVoices {
+    bool silent = false;
     std::vector<std::string> loaded;
     std::map<int, bool> playing;
     std::vector<int> stopped;
@@ -48,7 +50,7 @@ struct FakeVoices {
                 },
                 [this](int id) {
                     (void)id;
-                    playing[next_play] = true;
+                    playing[next_play] = !silent;
                     return next_play++;
                 },
                 [this](int play) { return playing[play]; },
@@ -267,6 +269,35 @@ TEST_F(TrophyRoom, AMissingVoiceKeepsTheLinesOwnTimesAndAPlaceWithoutPhrasesSays
     EXPECT_TRUE(room->first_text_shown()) << "the line keeps its configured end";
     run_to(10.05f);
     EXPECT_FALSE(room->first_text_shown());
+}
+
+// Without a sound device the voices load and their plays are taken, but
+// they never play: both lines stay for their own times.
+TEST_F(TrophyRoom, VoicesASilentSoundSystemNeverPlaysKeepTheLinesOwnTimes)
+{
+    sound.silent = true;
+    sound.ids["data_en/voices/trophy_room/places/place_1/phrase_1"] = 7;
+    sound.ids["data_en/voices/trophy_room/places/place_1/phrase_2"] = 7;
+    sound.ids["data_en/voices/trophy_room/tasks/set_1"] = 8;
+    open(true);
+    run_to(3.05f);
+    room->on_update(0.1f);
+    EXPECT_TRUE(room->first_text_shown());
+    EXPECT_EQ(room->first_voice_play(), 0) << "a play that never plays counts as failed";
+    EXPECT_EQ(sound.released, (std::vector<int>{7}));
+    run_to(9.9f);
+    EXPECT_TRUE(room->first_text_shown()) << "the first line stays until its end mark";
+    run_to(11.05f);
+    room->on_update(0.1f);
+    EXPECT_FALSE(room->first_text_shown());
+    EXPECT_TRUE(room->second_text_shown());
+    run_to(29.9f);
+    EXPECT_TRUE(room->second_text_shown()) << "the second line stays until its end mark";
+    EXPECT_FALSE(exit_arriving());
+    run_to(30.05f);
+    room->on_update(0.1f);
+    EXPECT_FALSE(room->second_text_shown());
+    EXPECT_TRUE(exit_arriving());
 }
 
 TEST_F(TrophyRoom, TheExitFadesTheSnapshotAndIsDoneASecondLater)

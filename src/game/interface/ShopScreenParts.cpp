@@ -1,11 +1,11 @@
-#include "game/shops/ShopScreenParts.h"
+#include "game/interface/ShopScreenParts.h"
 
 #include "game/base/GamePaths.h"
 #include "game/scene/Helpers.h"
 #include "game/interface/SkinLookups.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneObject.h"
-#include "game/screens/GameScreen.h"
+#include "game/base/ActionRecords.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/BaseGameSession.h"

@@ -1,0 +1,144 @@
+// The sample town as its level lays it out: the hero standing at a
+// building's door is drawn over the icon the building puts on that way
+// point (the icon lies one level deeper than its building, the hero at his
+// way point's level), so he never vanishes under it; and the bands of the
+// level's dialogs, which take the clicks on them, leave the buttons of a
+// building's screen free; and the race window has a place for the head of
+// the hero and of every rival, inside the window.
+
+#include "game/samples/PackedSampleScreens.h"
+
+#include "quobel/PropertyManagers.h"
+
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
+#include "vanto/properties/PropertyManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct TownMapContent : sample_fixture::PackedSampleScreens {};
+
+int level_of(const vanto::properties::Properties& node)
+{
+    const vanto::properties::Property* level = node.find("deep_level");
+    return level ? std::stoi(level->value()) : 0;
+}
+
+struct ScreenBox {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// A node's "position" and "dimensions"; none when it lacks either.
+bool box_of(const vanto::properties::Properties& node, ScreenBox& box)
+{
+    const vanto::properties::Property* at = node.find("position");
+    const vanto::properties::Property* size = node.find("dimensions");
+    return at && size && std::sscanf(at->value().c_str(), "%d; %d", &box.x, &box.y) == 2 &&
+           std::sscanf(size->value().c_str(), "%d; %d", &box.w, &box.h) == 2;
+}
+
+bool overlap(const ScreenBox& a, const ScreenBox& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+} // namespace
+
+TEST_F(TownMapContent, TheDialogsBandsLeaveTheBuildingScreensButtonsFree)
+{
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(town, nullptr);
+    ASSERT_NE(common, nullptr);
+    // The building screen fills the window from (0, 0): its buttons' places
+    // are the window's.  Go to sleep shows only once the day's time is
+    // spent, when the tutorial shows no dialog over a screen.
+    std::vector<std::pair<std::string, ScreenBox>> buttons;
+    for (const char* name : {"exit", "back", "do_work", "work", "shop"}) {
+        const vanto::properties::Properties* node = common->find(std::string("root/gui/game_screens/main/") + name);
+        ScreenBox box;
+        ASSERT_TRUE(node && box_of(*node, box)) << name;
+        buttons.emplace_back(name, box);
+    }
+    const std::string dialogs = "root/scenes/main/dialogs/";
+    int bands = 0;
+    for (const auto& [path, node] : town->nodes()) {
+        const auto leaf = path.rfind('/');
+        if (path.rfind(dialogs, 0) != 0 || path.compare(leaf, std::string::npos, "/color") != 0)
+            continue;
+        // The fountain's story is told on the map alone.
+        if (path.rfind(dialogs + "fountain/", 0) == 0)
+            continue;
+        ScreenBox band;
+        if (!box_of(*node, band))
+            continue;
+        ++bands;
+        for (const auto& [name, box] : buttons)
+            EXPECT_FALSE(overlap(band, box)) << path << " (" << band.x << ", " << band.y << ", " << band.w << " x "
+                                             << band.h << ") lies over the screen's " << name << " button";
+    }
+    EXPECT_GT(bands, 0) << "no dialog band of the level was read";
+}
+
+TEST_F(TownMapContent, EveryDoorsWayPointLiesOverTheIconOfItsBuildings)
+{
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    ASSERT_NE(town, nullptr);
+    const std::string objects = "root/scenes/main/objects/";
+    const std::string points = "root/scenes/main/subject_points/";
+    int doors = 0;
+    for (const auto& [path, node] : town->nodes()) {
+        if (path.rfind(objects, 0) != 0 || path.find('/', objects.size()) != std::string::npos)
+            continue;
+        const vanto::properties::Property* screen = node->find("screen_name");
+        const vanto::properties::Property* point = node->find("subject_point");
+        if (screen == nullptr || point == nullptr)
+            continue;
+        const vanto::properties::Properties* door = town->find(points + point->value());
+        ASSERT_NE(door, nullptr) << path << ": its way point " << point->value() << " is missing";
+        ++doors;
+        EXPECT_GT(level_of(*door), level_of(*node) + 1)
+            << path << " at level " << level_of(*node) << " puts its icon over the hero standing at "
+            << point->value() << " (level " << level_of(*door) << ")";
+    }
+    EXPECT_GT(doors, 0) << "no building of the level was read";
+}
+
+TEST_F(TownMapContent, TheRaceWindowPlacesEveryHeadInsideIt)
+{
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(town, nullptr);
+    ASSERT_NE(common, nullptr);
+    const vanto::properties::Properties* rivals = town->find("root/scenes/main/opponents");
+    ASSERT_TRUE(rivals && rivals->find("opponents"));
+    const std::string names = rivals->find("opponents")->value();
+    const int places = 2 + static_cast<int>(std::count(names.begin(), names.end(), ';'));
+    const vanto::properties::Properties* window =
+        common->find("root/gui/interface/menu_and_buttons/task_progress_mini_window");
+    ScreenBox box;
+    ASSERT_TRUE(window && box_of(*window, box));
+    // A head is drawn with the middle of its top edge at its place: the
+    // sample's heads are at most 44 wide and 40 high.
+    for (int place = 1; place <= places; ++place) {
+        const std::string key = std::to_string(place) + "_place";
+        const vanto::properties::Property* at = window->find(key);
+        ASSERT_NE(at, nullptr) << key << ": that head is drawn at the window's corner";
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(at->value().c_str(), "%d; %d", &x, &y), 2) << key;
+        EXPECT_TRUE(x - 22 >= 0 && x + 22 <= box.w && y >= 0 && y + 40 <= box.h)
+            << key << " (" << x << ", " << y << ") puts its head outside the " << box.w << " x " << box.h
+            << " window";
+    }
+}
