@@ -23,7 +23,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
 #include "game/building_screens/JobButtonsControl.h"
-#include "game/interface/BuildingScreens.h"
+#include "game/scene/BuildingScreens.h"
 #include "game/interface/MainBuildingScreenControl.h"
 #include "game/interface/OperationImpossibleTextControl.h"
 #include "game/scene/Scene.h"

@@ -1,13 +1,15 @@
 #pragma once
 
 // The headless backend, a language skin read from a small document of the
-// driver's own and the application, made once for the screen fuzzers. The
-// scratch folder holds the skin and each input the driver writes.
+// driver's own and the application, made once for the screen fuzzers, with
+// the screens the start registers. The scratch folder holds the skin and
+// each input the driver writes.
 
 #include "FuzzScratch.h"
 
 #include "framework/app/KivoAppBase.h"
 #include "framework/util/MTRand.h"
+#include "game/app/RegisteredScreens.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/BaseGameSession.h"
 #include "platform/Backend.h"
@@ -44,6 +46,7 @@ struct FuzzHeadlessApp {
         quobel::Skin::create_instance(nullptr);
         quobel::Skin::create_common_instance(nullptr);
         app = std::make_unique<Kivo::KivoAppBase>();
+        vanto::quobel_game::vor_lane::register_screen_makers();
         ready = true;
     }
 };

@@ -68,7 +68,7 @@
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/SuperMarketSceneObject.h"
-#include "game/interface/BuildingScreens.h"
+#include "game/scene/BuildingScreens.h"
 #include "game/catalogues/OpponentsSceneObject.h"
 #include "game/interface/MainBuildingScreenControl.h"
 #include "game/scene/Scene.h"

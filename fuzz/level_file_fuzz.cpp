@@ -260,6 +260,7 @@ struct DesignMode {
     {
         switch_to(true);
         props::make_property_value_selecters();
+        install_design_pickers();
         set_design_scene_source([scene] { return scene; });
     }
     ~DesignMode()
@@ -414,7 +415,7 @@ void edit_nodes(Scene& scene, props::PropertyManager& level,
 void edit_ways(Scene& scene, vanto::quobel_game::logic::ActionDispatcher& dispatcher, Kivo::Graphics& g)
 {
     dispatcher.dispatch(vanto::quobel_game::logic::BaseAction(toggle_design_subject_way_id));
-    const std::shared_ptr<DesignSubjectWaysControl> editor = scene.design_ways_control();
+    const auto editor = std::dynamic_pointer_cast<DesignSubjectWaysControl>(scene.design_ways_control());
     if (!editor)
         return;
     q::Input input;

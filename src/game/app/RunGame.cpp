@@ -6,6 +6,7 @@
 #include "game/app/SurveyScreen.h"
 #include "game/app/HeroImageSet.h"
 #include "game/app/TownScreenMakers.h"
+#include "game/app/RegisteredScreens.h"
 #include "game/subject/SubjectCreater.h"
 #include "game/app/RunSupport.h"
 #include "game/app/ScriptExpectations.h"
@@ -14,6 +15,7 @@
 #include "game/app/VorlaneApp.h"
 #include "game/app/VorlaneScreenSystem.h"
 #include "game/app/WindowIcon.h"
+#include "game/design/ValueSelecters.h"
 #include "game/hero/FacultyParams.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/interface/MainBuildingScreenControl.h"
@@ -594,7 +596,9 @@ int run_game(const RunOptions& options)
             // Outside design mode the property files are never written back;
             // in it the town's objects offer their pick lists to the property
             // window, and the holders tell it what kind of value each
-            // property holds.
+            // property holds.  The design tools' pickers are the lists'
+            // makers.
+            install_design_pickers();
             if (!design_mode) {
                 if (quobel::PropertyManagers* managers = quobel::PropertyManagers::instance())
                     managers->disable_saving();
@@ -615,6 +619,7 @@ int run_game(const RunOptions& options)
             install_subject_creater();
             install_hero_image_set_builder();
             install_town_screen_makers();
+            register_screen_makers();
 
             survey = std::make_unique<ExitSurveyRun>(screens, platform_url_opener());
             app.set_exit_survey(survey->hooks());

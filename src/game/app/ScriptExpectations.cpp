@@ -976,12 +976,17 @@ bool night_report_attached(const View& v)
     return hero != nullptr && hero->night_report && hero->night_report->parent() != nullptr;
 }
 
+// The night report as the maker made it; null when none is attached.
+const SleepScreenControl* night_report_of(const View& v)
+{
+    return night_report_attached(v) ? dynamic_cast<const SleepScreenControl*>(v.scene->hero()->night_report.get())
+                                    : nullptr;
+}
+
 bool night_box_lines(const View& v)
 {
-    if (!night_report_attached(v))
-        return false;
-    const SleepScreenControl& report = *v.scene->hero()->night_report;
-    return report.info_box() != nullptr && !report.tooltip_areas().empty();
+    const SleepScreenControl* report = night_report_of(v);
+    return report != nullptr && report->info_box() != nullptr && !report->tooltip_areas().empty();
 }
 
 bool stats_attached(const View& v)
@@ -1347,7 +1352,7 @@ const Expectation<View> table[] = {
     {"race", "the task race is not attached", race_attached},
     {"winner", "the winner screen is not attached", winner_attached},
     {"nightbox", "the night report's box is not open",
-     [](const View& v) { return night_report_attached(v) && v.scene->hero()->night_report->info_box() != nullptr; }},
+     [](const View& v) { return night_report_of(v) != nullptr && night_report_of(v)->info_box() != nullptr; }},
     {"nightlines", "the night report's box lists no line", night_box_lines},
     {"nonightreport", "the night report is still shown",
      [](const View& v) { return v.scene && v.scene->hero() && !v.scene->hero()->night_report; }},

@@ -9,7 +9,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Helpers.h"
 #include "game/interface/ImageProgressSpots.h"
-#include "game/interface/NotEatAlarm.h"
+#include "game/scene/NotEatAlarm.h"
 #include "game/interface/SkinLookups.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"

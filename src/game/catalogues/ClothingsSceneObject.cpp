@@ -1,6 +1,6 @@
 #include "game/catalogues/ClothingsSceneObject.h"
 
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "vanto/io/InputStream.h"
@@ -203,7 +203,7 @@ void ClothingsSceneObject::bind_record(const std::shared_ptr<ClothingDataProp>& 
     };
     h.text("skills", "", follow("skills", &ClothingDataProp::skills));
     if (design_selecters_on())
-        register_selecter(h.name(), "skills", make_skills_selecter(false, true));
+        register_selecter(h.name(), "skills", make_picker("skills", PickerArgs::flags(false, true)));
     h.text("defence", "", follow("defence", &ClothingDataProp::defence));
 }
 

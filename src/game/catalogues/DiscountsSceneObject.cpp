@@ -1,8 +1,7 @@
 #include "game/catalogues/DiscountsSceneObject.h"
 
 #include "game/base/Options.h"
-#include "game/design/MapPickers.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
@@ -153,11 +152,11 @@ void DiscountsSceneObject::on_offers_changed(const std::string& list)
             quobel::QuobelPropertyHolder& h = *r->holder;
             r->place = h.text("place", r->place, make_value_updater(r->place));
             if (design_selecters_on())
-                register_selecter(h.name(), "place", make_building_picker());
+                register_selecter(h.name(), "place", make_picker("building"));
             r->discount = h.get_float("discount", r->discount, make_value_updater(r->discount));
             r->free_food = h.text("free_food", r->free_food, make_value_updater(r->free_food));
             if (design_selecters_on())
-                register_selecter(h.name(), "free_food", make_food_selecter(h.name(), "place", h.manager_id()));
+                register_selecter(h.name(), "free_food", make_picker("food", {h.name(), "place", h.manager_id()}));
             r->visit_morale_bonus =
                 h.get_float("visit_morale_bonus", r->visit_morale_bonus, make_value_updater(r->visit_morale_bonus));
             r->time_units_bonus =

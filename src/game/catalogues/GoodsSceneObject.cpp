@@ -1,6 +1,6 @@
 #include "game/catalogues/GoodsSceneObject.h"
 
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game_framework/logic/Actions.h"
@@ -167,7 +167,7 @@ void GoodsSceneObject::bind_record(const std::shared_ptr<GoodsDataProp>& r)
         if (!sub)
             return;
         if (design_selecters_on())
-            register_selecter(sub->name(), "skills", make_skills_selecter(true, false));
+            register_selecter(sub->name(), "skills", make_picker("skills", PickerArgs::flags(true, false)));
         sub->text("skills", "",
                   make_property_value_updater<const std::string&>([this, weak, path, bindings, improved,
                                                                    values](const std::string& list) {

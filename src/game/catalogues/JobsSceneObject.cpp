@@ -1,7 +1,6 @@
 #include "game/catalogues/JobsSceneObject.h"
 
-#include "game/design/MapPickers.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 
@@ -66,7 +65,7 @@ void JobsSceneObject::on_jobs_changed(const std::string& list)
             job->morale = h.get_float("morale", job->morale, make_value_updater(job->morale));
             job->building = h.text("building", job->building, make_value_updater(job->building));
             if (design_selecters_on())
-                register_selecter(h.name(), "building", make_building_picker());
+                register_selecter(h.name(), "building", make_picker("building"));
         }
         items_[name] = job;
     }

@@ -1,7 +1,7 @@
 #include "game/catalogues/OpponentsSceneObject.h"
 
 #include "framework/util/MTRand.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/hero/FacultyParams.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"

@@ -2,7 +2,7 @@
 
 #include "framework/util/MTRand.h"
 #include "game/base/GameEvents.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/BaseScene.h"
@@ -107,11 +107,11 @@ void PerformancesSceneObject::bind_record(const std::shared_ptr<PerformanceDataP
     r->skill_name = h.text("skill_name", r->skill_name, make_value_updater(r->skill_name));
     count("skill_value", r->skill_value);
     if (design_selecters_on())
-        register_selecter(h.name(), "skill_name", make_skills_selecter(false, false));
+        register_selecter(h.name(), "skill_name", make_picker("skills", PickerArgs::flags(false, false)));
     if (design_selecters_on())
-        register_selecter(h.name(), "spell_group", make_spell_groups_selecter());
+        register_selecter(h.name(), "spell_group", make_picker("spell_groups"));
     if (design_selecters_on())
-        register_selecter(h.name(), "spell_name", make_spell_selecter(h.name(), "spell_group", h.manager_id()));
+        register_selecter(h.name(), "spell_name", make_picker("spell", {h.name(), "spell_group", h.manager_id()}));
 }
 
 std::uint32_t PerformancesSceneObject::view_count(const std::string& group, const std::string& name) const

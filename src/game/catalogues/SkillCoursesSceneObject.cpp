@@ -1,6 +1,6 @@
 #include "game/catalogues/SkillCoursesSceneObject.h"
 
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 
@@ -42,14 +42,14 @@ void SkillCoursesSceneObject::bind_record(const std::shared_ptr<SkillCourseDataP
     r->used_skill = h.text("used_skill", r->used_skill, make_value_updater(r->used_skill));
     r->enabled = h.get_bool("enabled", r->enabled, make_value_updater(r->enabled));
     if (design_selecters_on())
-        register_selecter(h.name(), "used_skill", make_skills_selecter(false, false));
+        register_selecter(h.name(), "used_skill", make_picker("skills", PickerArgs::flags(false, false)));
 
     const std::string node = h.name() + "/improved_skills";
     r->improved_skills_holder = make_holder(node);
     if (!r->improved_skills_holder)
         return;
     if (design_selecters_on())
-        register_selecter(node, "skills", make_skills_selecter(true, false));
+        register_selecter(node, "skills", make_picker("skills", PickerArgs::flags(true, false)));
     const std::weak_ptr<SkillCourseDataProp> weak = r;
     r->improved_skills_holder->text(
         "skills", "", make_property_value_updater<const std::string&>([this, weak, node](const std::string& list) {

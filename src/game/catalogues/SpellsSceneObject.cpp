@@ -2,10 +2,10 @@
 
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/duel/DuelSpells.h"
-#include "game/duel_screens/GlobalSpellScreen.h"
 #include "game/scene/Scene.h"
+#include "game/session/ScreenMakers.h"
 #include "game/base/ActionRecords.h"
 #include "quobel/ControlPropertyHolder.h"
 #include "quobel/PropertyManagers.h"
@@ -146,7 +146,9 @@ void SpellsSceneObject::open_use_spell_screen()
     auto* town = dynamic_cast<Scene*>(scene());
     if (town == nullptr)
         return;
-    use_spell_control_ = std::make_shared<UseSpellScreenControl>(*town, global_spell_group);
+    use_spell_control_ = make_screen(use_spell_screen, town);
+    if (!use_spell_control_)
+        return;
     dispatcher().dispatch(make_attach_control_action(use_spell_control_.get(), 2, 0));
     const math::Point2<int> shown = use_spell_control_->position();
     const math::Point2<int> hidden(shown.x, -use_spell_control_->dimensions().height);

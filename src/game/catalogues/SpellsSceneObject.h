@@ -44,6 +44,8 @@ public:
     using SpellDataProp = vor_lane::SpellDataProp;
     // The name the screen's slide goes by.
     static constexpr const char* screen_control_name = "use_spell_screen_control";
+    // The spell casting screen's maker.
+    static constexpr const char* use_spell_screen = "use_spell";
 
     SpellsSceneObject();
     // A copy keeps the progress; its screen is closed.

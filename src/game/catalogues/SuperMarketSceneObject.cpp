@@ -1,7 +1,7 @@
 #include "game/catalogues/SuperMarketSceneObject.h"
 
 #include "game/catalogues/FurnituresSceneObject.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 
@@ -41,7 +41,8 @@ void SuperMarketSceneObject::bind_record(const std::shared_ptr<ItemDataProp>& r)
            }));
     if (design_selecters_on())
         register_selecter(h.name(), "furnitures",
-                          make_furniture_selecter(h.name(), "requiered_furniture_group", h.manager_id(), true, false));
+                          make_picker("furniture",
+                                      {h.name(), "requiered_furniture_group", h.manager_id(), true, false}));
 }
 
 void SuperMarketSceneObject::on_required_furnitures_changed(const std::string& list,

@@ -7,6 +7,7 @@
 // the holder's property tree at once, so the walkers use the changed graph
 // from their next route on.
 
+#include "game/base/DesignPickers.h"
 #include "quobel/gui/Control.h"
 #include "vanto/math/Point2.h"
 
@@ -22,23 +23,21 @@ namespace vanto::quobel_game::vor_lane {
 class SubjectPoint;
 class SubjectPointsHolder;
 
-class DesignSubjectWaysControl : public quobel::Control {
+class DesignSubjectWaysControl : public WaysEditorControl {
 public:
     // The holder is held weakly: the scene drops it when it deactivates;
     // then only the veil and the help text are drawn and edits are ignored.
     explicit DesignSubjectWaysControl(std::weak_ptr<SubjectPointsHolder> points);
     ~DesignSubjectWaysControl() override;
 
-    std::shared_ptr<SubjectPointsHolder> points() const { return points_.lock(); }
+    std::shared_ptr<SubjectPointsHolder> points() const override { return points_.lock(); }
 
     quobel::AcceptResult accepts(const quobel::events::Event& event) override;
     quobel::HandleResult handle(const quobel::events::Event& event) override;
     void on_draw(Kivo::Graphics& g) override;
 
-    // Added to every centre when drawing and taken from the cursor when
-    // testing.
-    void set_offset(const math::Point2<int>& offset) { offset_ = offset; }
-    const math::Point2<int>& offset() const { return offset_; }
+    void set_offset(const math::Point2<int>& offset) override { offset_ = offset; }
+    const math::Point2<int>& offset() const override { return offset_; }
 
     const std::string& selected() const { return selected_; }
     const std::string& hovered() const { return hovered_; }

@@ -10,6 +10,8 @@
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/catalogues/VehiclesSceneObject.h"
+#include "game/design/DesignSubjectWaysControl.h"
+#include "game/design/MapPickers.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Helpers.h"
@@ -394,39 +396,74 @@ SelecterRef make_task_kinds_selecter()
         false, true, true);
 }
 
-SelecterRef make_food_items_selecter(const std::string& node_path, const std::string& group_property,
-                                     const std::string& manager_id, bool first_flag, bool second_flag)
+void install_design_pickers()
 {
-    (void)first_flag;
-    (void)second_flag;
-    return make_food_selecter(node_path, group_property, manager_id);
-}
-
-SelecterRef make_spell_items_selecter(const std::string& node_path, const std::string& group_property,
-                                      const std::string& manager_id, bool first_flag, bool second_flag)
-{
-    (void)first_flag;
-    (void)second_flag;
-    return make_spell_selecter(node_path, group_property, manager_id);
-}
-
-void register_group_selecters(const quobel::QuobelPropertyHolder* holder, const std::string& group_property,
-                              const std::string& item_property, SelecterRef (*groups)(), ItemsSelecterMaker items,
-                              bool first_flag, bool second_flag)
-{
-    if (holder == nullptr || vanto::properties::property_value_selecters() == nullptr)
-        return;
-    register_selecter(holder->name(), group_property, groups());
-    register_selecter(holder->name(), item_property,
-                      items(holder->name(), group_property, holder->manager_id(), first_flag, second_flag));
-}
-
-bool design_selecters_on() { return vanto::properties::property_value_selecters() != nullptr; }
-
-void register_selecter(const std::string& holder_name, const std::string& property, SelecterRef selecter)
-{
-    if (vanto::properties::PropertyValueSelecters* selecters = vanto::properties::property_value_selecters())
-        selecters->add(holder_name, property, std::move(selecter));
+    struct Kind {
+        const char* name;
+        PickerMaker maker;
+    };
+    static const Kind kinds[] = {
+        {"clothing_groups", [](const PickerArgs&) { return make_clothing_groups_selecter(); }},
+        {"food_groups", [](const PickerArgs&) { return make_food_groups_selecter(); }},
+        {"furniture_groups", [](const PickerArgs&) { return make_furniture_groups_selecter(); }},
+        {"goods_groups", [](const PickerArgs&) { return make_goods_groups_selecter(); }},
+        {"performance_groups", [](const PickerArgs&) { return make_performance_groups_selecter(); }},
+        {"pet_groups", [](const PickerArgs&) { return make_pet_groups_selecter(); }},
+        {"skill_course_groups", [](const PickerArgs&) { return make_skill_course_groups_selecter(); }},
+        {"spell_groups", [](const PickerArgs&) { return make_spell_groups_selecter(); }},
+        {"vehicle_groups", [](const PickerArgs&) { return make_vehicle_groups_selecter(); }},
+        {"clothing",
+         [](const PickerArgs& a) {
+             return make_clothing_selecter(a.node_path, a.group_property, a.manager_id, a.first_flag, a.second_flag);
+         }},
+        {"furniture",
+         [](const PickerArgs& a) {
+             return make_furniture_selecter(a.node_path, a.group_property, a.manager_id, a.first_flag, a.second_flag);
+         }},
+        {"goods",
+         [](const PickerArgs& a) {
+             return make_goods_selecter(a.node_path, a.group_property, a.manager_id, a.first_flag, a.second_flag);
+         }},
+        {"performance",
+         [](const PickerArgs& a) {
+             return make_performance_selecter(a.node_path, a.group_property, a.manager_id, a.first_flag,
+                                              a.second_flag);
+         }},
+        {"pet",
+         [](const PickerArgs& a) {
+             return make_pet_selecter(a.node_path, a.group_property, a.manager_id, a.first_flag, a.second_flag);
+         }},
+        {"skill_course",
+         [](const PickerArgs& a) {
+             return make_skill_course_selecter(a.node_path, a.group_property, a.manager_id, a.first_flag,
+                                               a.second_flag);
+         }},
+        {"vehicle",
+         [](const PickerArgs& a) {
+             return make_vehicle_selecter(a.node_path, a.group_property, a.manager_id, a.first_flag, a.second_flag);
+         }},
+        // The food and spell lists keep no options.
+        {"food", [](const PickerArgs& a) { return make_food_selecter(a.node_path, a.group_property, a.manager_id); }},
+        {"spell",
+         [](const PickerArgs& a) { return make_spell_selecter(a.node_path, a.group_property, a.manager_id); }},
+        {"spells_by_group", [](const PickerArgs& a) { return make_spells_by_group_selecter(a.group); }},
+        {"skills", [](const PickerArgs& a) { return make_skills_selecter(a.first_flag, a.second_flag); }},
+        {"jobs", [](const PickerArgs&) { return make_jobs_selecter(); }},
+        {"map_characters", [](const PickerArgs&) { return make_map_characters_selecter(); }},
+        {"duel_opponents", [](const PickerArgs&) { return make_duel_opponents_selecter(); }},
+        {"special_duel_opponents", [](const PickerArgs&) { return make_special_duel_opponents_selecter(); }},
+        {"condition_kinds", [](const PickerArgs&) { return make_condition_kinds_selecter(); }},
+        {"screen_names", [](const PickerArgs&) { return make_screen_names_selecter(); }},
+        {"building_screens", [](const PickerArgs&) { return make_building_screen_selecter(); }},
+        {"task_kinds", [](const PickerArgs&) { return make_task_kinds_selecter(); }},
+        {"building", [](const PickerArgs&) -> SelecterRef { return make_building_picker(); }},
+        {"subject_point", [](const PickerArgs&) -> SelecterRef { return make_subject_point_picker(); }},
+    };
+    for (const Kind& kind : kinds)
+        register_picker_maker(kind.name, kind.maker);
+    register_ways_editor_maker([](std::weak_ptr<SubjectPointsHolder> points) -> std::shared_ptr<WaysEditorControl> {
+        return std::make_shared<DesignSubjectWaysControl>(std::move(points));
+    });
 }
 
 } // namespace vanto::quobel_game::vor_lane

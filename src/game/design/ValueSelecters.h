@@ -8,6 +8,7 @@
 // The catalogue lists hold no pointer into the game: each refresh asks the
 // running scene anew, so a scene that ends under them does no harm.
 
+#include "game/base/DesignPickers.h"
 #include "vanto/properties/PropertyValueSelecter.h"
 
 #include <cstddef>
@@ -17,15 +18,9 @@
 #include <utility>
 #include <vector>
 
-namespace vanto::quobel {
-class QuobelPropertyHolder;
-}
-
 namespace vanto::quobel_game::vor_lane {
 
 class Scene;
-
-using SelecterRef = std::shared_ptr<vanto::properties::PropertyValueSelecter>;
 
 // How the design tools find the running scene: current_scene() unless a
 // source is set (empty restores it).
@@ -225,23 +220,8 @@ SelecterRef make_task_kinds_selecter();
 // The screens a script can open: "tasks; use_spell; stat; task_progress".
 const std::vector<std::string>& screen_names();
 
-using ItemsSelecterMaker = SelecterRef (*)(const std::string& node_path, const std::string& group_property,
-                                           const std::string& manager_id, bool first_flag, bool second_flag);
-SelecterRef make_food_items_selecter(const std::string& node_path, const std::string& group_property,
-                                     const std::string& manager_id, bool first_flag, bool second_flag);
-SelecterRef make_spell_items_selecter(const std::string& node_path, const std::string& group_property,
-                                      const std::string& manager_id, bool first_flag, bool second_flag);
-
-// The registry exists: design mode.
-bool design_selecters_on();
-
-// Stores the selecter under the holder's node and the property; a later one
-// under the same names replaces it.  Nothing outside design mode.
-void register_selecter(const std::string& holder_name, const std::string& property, SelecterRef selecter);
-// A group key and the item key after it, the items read from the holder's
-// node; nothing without the holder or outside design mode.
-void register_group_selecters(const quobel::QuobelPropertyHolder* holder, const std::string& group_property,
-                              const std::string& item_property, SelecterRef (*groups)(), ItemsSelecterMaker items,
-                              bool first_flag = false, bool second_flag = false);
+// Registers every list above, and the map pickers and the way-point editor,
+// under their kinds in the table of design-mode pickers.
+void install_design_pickers();
 
 } // namespace vanto::quobel_game::vor_lane

@@ -4,9 +4,8 @@
 #include "framework/display/DDInterface.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/duel/DuelIds.h"
-#include "game/duel_screens/DuelScreen.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Helpers.h"
 #include "game/music/MusicPlayer.h"
@@ -14,6 +13,7 @@
 #include "game/scene/SceneResources.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
+#include "game/session/ScreenMakers.h"
 #include "game/tasks/SavedParts.h"
 #include "game/tutorial/TutorialSceneObject.h"
 #include "game_framework/NamedProperties.h"
@@ -21,6 +21,7 @@
 #include "game_framework/logic/Actions.h"
 #include "game_framework/logic/BaseScene.h"
 #include "quobel/PropertyManagers.h"
+#include "quobel/gui/Control.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
@@ -72,7 +73,7 @@ void DuelOpponentsSceneObject::OpponentDataProp::bind(const std::string& name,
                  properties::make_property_value_updater<const std::string&>(
                      [target](const std::string& text) { target->strategy = split_list(text); }));
     if (design_selecters_on())
-        register_selecter(holder->name(), "strategy", make_spells_by_group_selecter("duel"));
+        register_selecter(holder->name(), "strategy", make_picker("spells_by_group", PickerArgs::of_group("duel")));
 }
 
 DuelOpponentsSceneObject::DuelOpponentsSceneObject() = default;
@@ -204,7 +205,7 @@ void DuelOpponentsSceneObject::on_update(float dt)
         }
     }
     SceneObject::on_update(dt);
-    if (duel_screen_ && duel_screen_->closed())
+    if (duel_screen_ && screen_closed(duel_screen_.get()))
         close_duel_screen();
     const Scene* owner = town();
     preload_.poll(scene_loader(), preload_list_file(), owner != nullptr && owner->visited_building() == "stadion",
@@ -230,9 +231,9 @@ std::shared_ptr<ResourcesLoader> DuelOpponentsSceneObject::scene_loader() const
     return resources ? resources->loader() : nullptr;
 }
 
-std::shared_ptr<DuelScreenControl2> DuelOpponentsSceneObject::make_duel_screen(Scene& scene)
+std::shared_ptr<quobel::Control> DuelOpponentsSceneObject::make_duel_screen(Scene& scene)
 {
-    return std::make_shared<DuelScreenControl2>(scene, make_duel_screen_parts(scene));
+    return make_screen(duel_screen_maker, &scene);
 }
 
 namespace {
@@ -261,7 +262,8 @@ void DuelOpponentsSceneObject::start_duel()
         return;
     // The first game's hints of the duel screen, each shown once.
     if (const std::shared_ptr<TutorialSceneObject>& tutorial = owner->tutorial())
-        duel_screen_->set_hint_flags(&tutorial->duel_hints);
+        if (auto* window = dynamic_cast<DuelWindow*>(duel_screen_.get()))
+            window->set_hint_flags(&tutorial->duel_hints);
     if (owner->game() != nullptr && owner->game()->session() != nullptr) {
         logic::ActionDispatcher& dispatcher = owner->dispatcher();
         dispatcher.dispatch(logic::AttachControlAction(duel_screen_.get(), 2, 0));

@@ -18,12 +18,14 @@
 #include <vector>
 
 namespace vanto::quobel {
+class Control;
 class QuobelPropertyHolder;
 }
 
 namespace vanto::quobel_game::vor_lane {
 
 class DuelScreenControl2;
+
 class HeroSceneObject;
 class Scene;
 
@@ -76,7 +78,16 @@ public:
     // (logged) without a record of the current opponent, or while a screen
     // is open.
     void start_duel();
-    const std::shared_ptr<DuelScreenControl2>& duel_screen() const { return duel_screen_; }
+    // The open duel screen as its own class, DuelScreenControl2, where that
+    // class is known (or as any other it is, empty when it is not).
+    template <class Screen = DuelScreenControl2>
+    std::shared_ptr<Screen> duel_screen() const
+    {
+        return std::dynamic_pointer_cast<Screen>(duel_screen_);
+    }
+    bool duel_screen_open() const { return duel_screen_ != nullptr; }
+    // The maker of the duel screen (a DuelWindow).
+    static constexpr const char* duel_screen_maker = "duel_screen";
     DuelWindowPreload& preload() { return preload_; }
 
     DuelState duel;
@@ -93,7 +104,7 @@ public:
 
 protected:
     // The screen for the scene; the game's own with the duel's controls.
-    virtual std::shared_ptr<DuelScreenControl2> make_duel_screen(Scene& scene);
+    virtual std::shared_ptr<quobel::Control> make_duel_screen(Scene& scene);
 
 private:
     bool game_running() const;
@@ -116,7 +127,7 @@ private:
     std::map<std::string, std::shared_ptr<OpponentDataProp>> special_opponents_;
     std::vector<std::string> special_names_;
     std::shared_ptr<quobel::QuobelPropertyHolder> holder_;
-    std::shared_ptr<DuelScreenControl2> duel_screen_;
+    std::shared_ptr<quobel::Control> duel_screen_;
     DuelWindowPreload preload_;
 };
 

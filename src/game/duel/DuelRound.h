@@ -7,6 +7,7 @@
 // back to the hero and the duel is won, lost or goes on.
 
 #include "game/duel/DuelParticipant.h"
+#include "game/session/ScreenMakers.h"
 
 #include <cstdint>
 #include <map>
@@ -17,6 +18,15 @@
 namespace vanto::quobel_game::vor_lane {
 
 // An opponent of the stadium as its record in the level tells it.
+struct DuelHintFlags;
+
+// What the duel's rules ask of the duel screen they open: its close, and
+// the first game's hints it shows once each (null: none).
+class DuelWindow : public ClosingScreen {
+public:
+    virtual void set_hint_flags(DuelHintFlags* flags) = 0;
+};
+
 struct DuelOpponentRecord {
     std::string name;
     float win_prize = 0.0f;

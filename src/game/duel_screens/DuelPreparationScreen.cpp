@@ -349,11 +349,11 @@ void PrepareDuelScreenControl::begin_duel()
     DuelOpponentsSceneObject* duel = owner ? owner->duel_opponents().get() : nullptr;
     if (duel == nullptr)
         return;
-    const bool screen_before = duel->duel_screen() != nullptr;
+    const bool screen_before = duel->duel_screen_open();
     duel->start_duel();
     // Only a duel that has just begun takes the chosen items; a refused
     // start leaves the hero's side as it was.
-    if (!screen_before && duel->duel_screen() && duel->duel.in_progress) {
+    if (!screen_before && duel->duel_screen_open() && duel->duel.in_progress) {
         if (choice_1_)
             duel->duel.hero.add_item(choice_1_->group, choice_1_->name);
         if (choice_2_)

@@ -133,7 +133,7 @@ DuelScreenParts make_duel_screen_parts(Scene& scene);
 
 inline const std::string duel_screen_layout_name{"duel_2"};
 
-class DuelScreenControl2 : public quobel::Control, public DuelRoundHost {
+class DuelScreenControl2 : public quobel::Control, public DuelRoundHost, public DuelWindow {
 public:
     struct ItemData : gui::SpotsPanel {
         std::string group;
@@ -162,9 +162,9 @@ public:
     ItemData* item_at(const math::Point2<int>& point);
 
     // The tutorial's duel hints; none while the flags are missing or all set.
-    void set_hint_flags(DuelHintFlags* flags) { hints_ = flags && !flags->all_shown() ? flags : nullptr; }
+    void set_hint_flags(DuelHintFlags* flags) override { hints_ = flags && !flags->all_shown() ? flags : nullptr; }
 
-    bool closed() const { return closed_; }
+    bool closed() const override { return closed_; }
     bool finished() const { return finished_; }
     bool won() const { return won_; }
     bool lost() const { return lost_; }

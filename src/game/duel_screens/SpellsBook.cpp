@@ -1,9 +1,9 @@
 #include "game/duel_screens/SpellsBook.h"
 
+#include "game/base/DesignPickers.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
 #include "game/scene/SceneSupport.h"
-#include "game/design/DesignSubjectWaysControl.h"
 #include "game/duel/DuelSpells.h"
 #include "game/scene/Helpers.h"
 #include "game/interface/PanelTooltip.h"
@@ -249,7 +249,11 @@ void SpellsBookControl::start_recording(SpellEntry& entry)
     finish_recording();
     recording_points_ =
         std::make_shared<SubjectPointsHolder>(spell_points_path(owner_.name(), group_, entry.spell_id), owner_.name());
-    recording_editor_ = std::make_shared<DesignSubjectWaysControl>(recording_points_);
+    recording_editor_ = make_ways_editor(recording_points_);
+    if (!recording_editor_) {
+        recording_points_.reset();
+        return;
+    }
     const math::Point2<int> corner = points_min_corner(*recording_points_);
     recording_editor_->set_offset({-corner.x, -corner.y});
     recording_editor_->set_position({0, 0});

@@ -35,9 +35,9 @@ class ButtonWithSpots;
 
 namespace vanto::quobel_game::vor_lane {
 
-class DesignSubjectWaysControl;
 class Scene;
 class SubjectPointsHolder;
+class WaysEditorControl;
 
 // What the book asks the spells catalogue.
 class SpellsBookCatalogue {
@@ -101,7 +101,7 @@ public:
     // the level), and the editor goes.
     void finish_recording();
     bool recording() const { return recording_editor_ != nullptr; }
-    DesignSubjectWaysControl* recording_editor() const { return recording_editor_.get(); }
+    WaysEditorControl* recording_editor() const { return recording_editor_.get(); }
 
     const std::string& group() const { return group_; }
     // The hovered entry's spell, and its tooltip; empty when none.
@@ -146,7 +146,7 @@ private:
     std::shared_ptr<gui::ButtonWithSpots> close_button_;
     // Design mode: the spell whose way points are being recorded.
     std::shared_ptr<SubjectPointsHolder> recording_points_;
-    std::shared_ptr<DesignSubjectWaysControl> recording_editor_;
+    std::shared_ptr<WaysEditorControl> recording_editor_;
     std::string recording_spell_;
     std::shared_ptr<quobel::Tooltip> tooltip_;
     std::optional<std::string> hovered_;

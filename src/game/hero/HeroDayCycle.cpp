@@ -12,11 +12,9 @@
 #include "game/scene/TownBox.h"
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
-#include "game/shops/NewsPaperPage.h"
+#include "game/session/ScreenMakers.h"
 #include "game/town/MapObjects.h"
 #include "game/town/SubjectRenderable.h"
-#include "game/windows/SleepScreenControl.h"
-#include "game/windows/StatScreenControl.h"
 #include "framework/app/KivoAppBase.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
@@ -138,7 +136,7 @@ void HeroSceneObject::check_hunger(float dt)
 
 void HeroSceneObject::morning()
 {
-    if (!night_report || !night_report->finished())
+    if (!night_report || !screen_closed(night_report.get()))
         return;
     news_prompt.reset();
     news_screen.reset();
@@ -147,11 +145,13 @@ void HeroSceneObject::morning()
     const std::shared_ptr<DiscountsSceneObject> discounts = map ? map->discounts() : nullptr;
     if (discounts && discounts->discounts_enabled) {
         if (discounts->is_subscribed()) {
-            news_screen = std::make_shared<NewsControl>(map);
-            post_attach(*this, news_screen.get());
-            if (screen_mover)
-                slide_in(*screen_mover, news_screen_name, *news_screen);
-            play_scene_sound("morning_news", *map);
+            news_screen = make_screen(news_page_screen, map);
+            if (news_screen) {
+                post_attach(*this, news_screen.get());
+                if (screen_mover)
+                    slide_in(*screen_mover, news_screen_name, *news_screen);
+                play_scene_sound("morning_news", *map);
+            }
         } else if (news_notice_pending) {
             quobel::Skin* skin = quobel::Skin::instance();
             news_prompt = std::make_shared<gui::MessageBoxControl>();
@@ -183,7 +183,7 @@ void HeroSceneObject::answer_news_prompt()
 
 void HeroSceneObject::close_news()
 {
-    if (!news_screen || !news_screen->closed())
+    if (!news_screen || !screen_closed(news_screen.get()))
         return;
     if (!screen_mover || screen_mover->is_hidden(news_screen_name)) {
         news_screen.reset();
@@ -287,10 +287,9 @@ void HeroSceneObject::end_day()
     close.set_float("action_delay", -1.0f);
     map->run_actions({close});
 
-    night_report = std::make_shared<SleepScreenControl>(
-        map, night_values.rest_morale, night_values.rest_magic, night_values.pets_morale,
-        night_values.furniture_magic, night_values.not_eat_morale, night_values.not_eat_time_penalty,
-        night_values.morale_time_penalty);
+    night_report = make_screen(night_report_screen, map, night_values);
+    if (!night_report)
+        return;
     centre(*night_report);
     post_attach(*this, night_report.get());
 }
@@ -300,7 +299,9 @@ void HeroSceneObject::open_stat_screen()
     Scene* map = town();
     if (map == nullptr)
         return;
-    stat_screen = std::make_shared<StatScreenControl>(map);
+    stat_screen = make_screen(stat_screen_maker, map);
+    if (!stat_screen)
+        return;
     post_attach(*this, stat_screen.get());
     if (screen_mover)
         slide_in(*screen_mover, stat_screen_name, *stat_screen);

@@ -8,8 +8,7 @@
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/catalogues/VehiclesSceneObject.h"
-#include "game/design/MapPickers.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/hero/FacultyParams.h"
 #include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
@@ -236,13 +235,14 @@ void HeroSceneObject::initialise(const std::string& scene_name, bool design_mode
     const std::string group = node.text("vehicle_group", "");
     const std::string vehicle = node.text("vehicle", "");
     if (design_selecters_on()) {
-        register_selecter(node.name(), "hero_point", make_subject_point_picker());
-        register_selecter(node.name(), "hero_home", make_building_picker());
+        register_selecter(node.name(), "hero_point", make_picker("subject_point"));
+        register_selecter(node.name(), "hero_home", make_picker("building"));
     }
     if (design_selecters_on())
-        register_selecter(node.name(), "vehicle_group", make_vehicle_groups_selecter());
+        register_selecter(node.name(), "vehicle_group", make_picker("vehicle_groups"));
     if (design_selecters_on())
-        register_selecter(node.name(), "vehicle", make_vehicle_selecter(node.name(), "vehicle_group", scene_name, false, false));
+        register_selecter(node.name(), "vehicle",
+                          make_picker("vehicle", {node.name(), "vehicle_group", scene_name, false, false}));
     std::string start_task_set = node.text("start_task_set", "");
     const auto design_value = [&](const std::string& key, const std::string& fallback) {
         const std::string text = node.text(key, fallback);

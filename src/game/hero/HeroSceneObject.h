@@ -31,9 +31,6 @@ namespace vanto::quobel_game::vor_lane {
 class SubjectImage;
 class Scene;
 class MoveControlsController;
-class SleepScreenControl;
-class StatScreenControl;
-class NewsControl;
 
 // What a day end hands to the night report, in the report's order.
 struct NightValues {
@@ -99,6 +96,11 @@ public:
     // The names under which the screens slide.
     static constexpr const char* stat_screen_name = "stat_screen";
     static constexpr const char* news_screen_name = "news_screen";
+    // The makers of the screens he opens: the night report (given the
+    // night's values), the stat screen and the newspaper page.
+    static constexpr const char* night_report_screen = "night_report";
+    static constexpr const char* stat_screen_maker = "stat_screen";
+    static constexpr const char* news_page_screen = "news_page";
 
     HeroSceneObject();
     // The walk listener points back at its own hero.
@@ -164,10 +166,10 @@ public:
     bool news_notice_pending = false;
     // The first update reads the hero node.
     bool needs_init = true;
-    std::shared_ptr<NewsControl> news_screen;
+    std::shared_ptr<quobel::Control> news_screen;
     std::shared_ptr<gui::MessageBoxControl> news_prompt;
-    std::shared_ptr<StatScreenControl> stat_screen;
-    std::shared_ptr<SleepScreenControl> night_report;
+    std::shared_ptr<quobel::Control> stat_screen;
+    std::shared_ptr<quobel::Control> night_report;
     // The values of the last day end.
     NightValues night_values;
     std::shared_ptr<WalkListener> walk_listener;

@@ -12,11 +12,12 @@
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/catalogues/DiscountsSceneObject.h"
-#include "game/shops/NewsPaperPage.h"
 #include "game/base/MenuIds.h"
 #include "game/interface/SkinLookups.h"
 #include "game/base/GamePaths.h"
 #include "game/scene/Scene.h"
+#include "game/session/ScreenMakers.h"
+#include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "game/scene/SceneObject.h"
 #include "game/tasks/BaseTaskSceneObject.h"
@@ -600,6 +601,16 @@ math::Point2<int> InterfaceControl::stat_icon_point(const std::string& stat) con
     return {bar->icon_position().x + bar->position().x + at.x, bar->icon_position().y + bar->position().y + at.y};
 }
 
+void InterfaceControl::set_button_shown(const char* suffix, bool shown)
+{
+    if (quobel::BasicButton* button = menu_and_buttons().button(suffix))
+        button->set_visible(shown);
+}
+
+void InterfaceControl::set_current_task_shown(bool shown) { current_task().set_shown(shown); }
+
+void InterfaceControl::add_pending_money(float amount, float seconds) { money().add_pending(amount, seconds); }
+
 std::map<std::string, float> InterfaceControl::stat_previews() const
 {
     std::map<std::string, float> previews;
@@ -660,7 +671,7 @@ void InterfaceControl::update(float dt)
         }
         news_box_.reset();
     }
-    if (newspaper_ && newspaper_->closed()) {
+    if (newspaper_ && screen_closed(newspaper_.get())) {
         if (screens_mover_->is_hidden(news_screen_name))
             newspaper_.reset();
         else if (!screens_mover_->is_hiding(news_screen_name))
@@ -769,8 +780,9 @@ void InterfaceControl::on_read_news_clicked()
         NamedProperties close("close_screen");
         close.set_float("action_delay", -1.0f);
         scene_->run_actions({close});
-        newspaper_ = std::make_shared<NewsControl>(scene_, game_screen_layout_path("news_paper") + "/news_screen",
-                                                   quobel::common_property_manager_id);
+        newspaper_ = make_screen(HeroSceneObject::news_page_screen, scene_);
+        if (!newspaper_)
+            return;
         dispatcher_.dispatch(logic::AttachControlAction(newspaper_.get(), 2, 0));
         const math::Point2<int> shown = newspaper_->position();
         const math::Point2<int> hidden{shown.x, -newspaper_->dimensions().height};

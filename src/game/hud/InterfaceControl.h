@@ -17,6 +17,7 @@
 #include "game/subject/SubjectImageControl.h"
 #include "game/base/ControlMovers.h"
 #include "game/hud/StatValueControl.h"
+#include "game/scene/InterfaceSceneObject.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/ControlPropertyHolder.h"
@@ -46,6 +47,7 @@ class MessageBoxControl;
 
 namespace vanto::quobel_game::vor_lane {
 
+class NewsControl;
 class Scene;
 
 class InterfaceControl;
@@ -127,7 +129,6 @@ private:
     bool subscribed_ = false;
 };
 
-class NewsControl;
 class SpellsSceneObject;
 
 // Some spell of the group "global" is learned.
@@ -219,7 +220,7 @@ private:
     std::unique_ptr<quobel::PropertyControlHolder> holder_;
 };
 
-class InterfaceControl : public quobel::Control {
+class InterfaceControl : public quobel::Control, public HudPanel {
 public:
     // With the game resources of the running application's session; the
     // hero, the tasks and the pictures come from the scene (none: the HUD
@@ -233,29 +234,32 @@ public:
     quobel::AcceptResult accepts(const quobel::events::Event& event) override;
     quobel::HandleResult handle(const quobel::events::Event& event) override;
 
-    void update(float dt);
+    void update(float dt) override;
 
     // The "show_mana_panel" switch: the magic bar may show.
     bool mana_panel() const { return mana_panel_; }
-    void set_mana_panel(bool shown) { mana_panel_ = shown; }
+    void set_mana_panel(bool shown) override { mana_panel_ = shown; }
     // The magic bar shows: allowed, and the spells button visible and enabled.
-    bool magic_bar_visible() const;
+    bool magic_bar_visible() const override;
     // "time_units", "magic_units" and "morale".
     static const std::vector<std::string>& stat_names();
 
     // Another name changes nothing in any of the four.
-    void set_stat_preview(const std::string& stat, float value);
+    void set_stat_preview(const std::string& stat, float value) override;
     // The bar's target becomes the value and the hero's value is written
     // into what it shows until the clear.
-    void set_stat_spend_preview(const std::string& stat, float value);
-    void clear_stat_preview(const std::string& stat);
+    void set_stat_spend_preview(const std::string& stat, float value) override;
+    void clear_stat_preview(const std::string& stat) override;
     // The bar jumps to its target when its spend mark is on.
-    void clear_stat_spend_preview(const std::string& stat);
+    void clear_stat_spend_preview(const std::string& stat) override;
     // The screen points of a stat's spending and gaining effects: where the
     // bar's fill ends, at its bottom edge, and the centre of its icon;
     // (0, 0) for other names.
-    math::Point2<int> stat_bar_end_point(const std::string& stat) const;
-    math::Point2<int> stat_icon_point(const std::string& stat) const;
+    math::Point2<int> stat_bar_end_point(const std::string& stat) const override;
+    math::Point2<int> stat_icon_point(const std::string& stat) const override;
+    void set_button_shown(const char* suffix, bool shown) override;
+    void set_current_task_shown(bool shown) override;
+    void add_pending_money(float amount, float seconds) override;
 
     // The previews on, by stat: the preview value, and the target of a
     // spend preview.
@@ -279,7 +283,13 @@ public:
     // newspaper office.  Nothing while the morning's paper or night report
     // is up.
     void on_read_news_clicked();
-    const std::shared_ptr<NewsControl>& newspaper() const { return newspaper_; }
+    // The newspaper page the button opened, as its own class, NewsControl,
+    // where that class is known.
+    template <class Page = NewsControl>
+    std::shared_ptr<Page> newspaper() const
+    {
+        return std::dynamic_pointer_cast<Page>(newspaper_);
+    }
     const std::shared_ptr<gui::MessageBoxControl>& news_message_box() const { return news_box_; }
     const MoveControlsController& screens_mover() const { return *screens_mover_; }
 
@@ -312,7 +322,7 @@ private:
     bool mana_panel_ = true;
     std::shared_ptr<gui::MessageBoxControl> spell_box_;
     std::shared_ptr<gui::MessageBoxControl> news_box_;
-    std::shared_ptr<NewsControl> newspaper_;
+    std::shared_ptr<quobel::Control> newspaper_;
     std::unique_ptr<MoveControlsController> screens_mover_;
 };
 

@@ -13,7 +13,7 @@
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Helpers.h"
-#include "game/interface/NotEatAlarm.h"
+#include "game/scene/NotEatAlarm.h"
 #include "game/interface/OperationImpossibleTextControl.h"
 #include "game/interface/ScrolledListControl.h"
 #include "game/interface/WorkStatControl.h"

@@ -8,6 +8,7 @@
 // fame is open open no second one.  Every event is its own.  The owner
 // removes it once `finished` is set.
 
+#include "game/session/ScreenMakers.h"
 #include "quobel/gui/Control.h"
 #include "game/menu/CreditsScreen.h"
 #include "vanto/math/Dimensions2.h"
@@ -28,7 +29,7 @@ std::shared_ptr<Kivo::Image> render_picture_texture(const math::Dimensions2<int>
                                                     const math::Vector2<int>& offset, Kivo::Image* picture,
                                                     float scale);
 
-class FinalScreenControl : public quobel::Control {
+class FinalScreenControl : public quobel::Control, public ClosingScreen {
 public:
     explicit FinalScreenControl(Scene& scene);
     ~FinalScreenControl() override;
@@ -43,6 +44,7 @@ public:
     float alpha = 1.0f;
     std::function<void()> on_closed;
     bool finished = false;
+    bool closed() const override { return finished; }
     bool leaving = false;
     float congratulation_start_time = 6.0f;
     float credits_start_time = 10.0f;

@@ -1,7 +1,6 @@
 #include "game/scene/ActionScripts.h"
 
-#include "game/design/MapPickers.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/scene/ConditionScripts.h"
 #include "game/scene/Scene.h"
 #include "game/scene/ScriptNode.h"
@@ -36,7 +35,7 @@ void read_bool(ScriptNode& node, NamedProperties& record, const std::string& nam
 void read_building_name(ScriptNode& node, NamedProperties& record)
 {
     if (design_mode())
-        add_script_picker(node.path(), "building_name", make_building_picker());
+        add_script_picker(node.path(), "building_name", make_picker("building"));
     read_text(node, record, "building_name");
 }
 
@@ -52,11 +51,11 @@ void read_parameters(const std::string& kind, ScriptNode& node, NamedProperties&
         read_building_name(node, record);
     } else if (kind == "open_screen") {
         if (design_mode())
-            add_script_picker(node.path(), "name", make_screen_names_selecter());
+            add_script_picker(node.path(), "name", make_picker("screen_names"));
         read_text(node, record, "name");
     } else if (kind == "close_screen") {
         if (design_mode())
-            add_script_picker(node.path(), "name", make_screen_names_selecter());
+            add_script_picker(node.path(), "name", make_picker("screen_names"));
     } else if (kind == "enable_building") {
         read_building_name(node, record);
         read_bool(node, record, "enable", true);
@@ -68,18 +67,19 @@ void read_parameters(const std::string& kind, ScriptNode& node, NamedProperties&
         read_bool(node, record, "enable", true);
     } else if (kind == "enable_goods") {
         if (design_mode()) {
-            add_script_picker(node.path(), "group_name", make_goods_groups_selecter());
+            add_script_picker(node.path(), "group_name", make_picker("goods_groups"));
             add_script_picker(node.path(), "item_name",
-                              make_goods_selecter(node.path(), "group_name", node.manager_id(), false, false));
+                              make_picker("goods", {node.path(), "group_name", node.manager_id(), false, false}));
         }
         read_text(node, record, "group_name");
         read_text(node, record, "item_name");
         read_bool(node, record, "enable", true);
     } else if (kind == "enable_skill_course") {
         if (design_mode()) {
-            add_script_picker(node.path(), "group_name", make_skill_course_groups_selecter());
+            add_script_picker(node.path(), "group_name", make_picker("skill_course_groups"));
             add_script_picker(node.path(), "name",
-                              make_skill_course_selecter(node.path(), "group_name", node.manager_id(), false, false));
+                              make_picker("skill_course",
+                                          {node.path(), "group_name", node.manager_id(), false, false}));
         }
         read_text(node, record, "group_name");
         read_text(node, record, "name");

@@ -1,7 +1,7 @@
 #include "game/scene/ConditionScripts.h"
 
 #include "game/catalogues/Catalogues.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/ScriptNode.h"
@@ -46,7 +46,7 @@ bool check_have_mark(ScriptNode& node, const Scene& scene)
 bool check_enough_skill(ScriptNode& node, const Scene& scene)
 {
     if (property_value_selecters())
-        add_script_picker(node.path(), "skill_name", make_skills_selecter(false, false));
+        add_script_picker(node.path(), "skill_name", make_picker("skills", PickerArgs::flags(false, false)));
     const std::string skill = node.text("skill_name", "");
     const float value = node.get_float("value", 0.0f);
     const float current = scene.hero() ? scene.hero()->skills.value(skill) : 0.0f;
@@ -54,12 +54,12 @@ bool check_enough_skill(ScriptNode& node, const Scene& scene)
 }
 
 bool check_owned(ScriptNode& node, const OwnedItemsCatalogue* catalogue, const std::string& list_name,
-                 SelecterRef (*groups_picker)(),
-                 SelecterRef (*items_picker)(const std::string&, const std::string&, const std::string&, bool, bool))
+                 std::string_view groups_kind, std::string_view items_kind)
 {
     if (property_value_selecters()) {
-        add_script_picker(node.path(), "group_name", groups_picker());
-        add_script_picker(node.path(), list_name, items_picker(node.path(), "group_name", node.manager_id(), false, true));
+        add_script_picker(node.path(), "group_name", make_picker(groups_kind));
+        add_script_picker(node.path(), list_name,
+                          make_picker(items_kind, {node.path(), "group_name", node.manager_id(), false, true}));
         add_param_picker(node.path());
     }
     const std::string group = node.text("group_name", "");
@@ -73,9 +73,9 @@ bool check_owned(ScriptNode& node, const OwnedItemsCatalogue* catalogue, const s
 bool check_courses(ScriptNode& node, const Scene& scene)
 {
     if (property_value_selecters()) {
-        add_script_picker(node.path(), "group_name", make_skill_course_groups_selecter());
+        add_script_picker(node.path(), "group_name", make_picker("skill_course_groups"));
         add_script_picker(node.path(), "skill_course_name",
-                          make_skill_course_selecter(node.path(), "group_name", node.manager_id(), false, true));
+                          make_picker("skill_course", {node.path(), "group_name", node.manager_id(), false, true}));
         add_param_picker(node.path());
     }
     const std::string group = node.text("group_name", "");
@@ -88,7 +88,7 @@ bool check_courses(ScriptNode& node, const Scene& scene)
 bool check_jobs(ScriptNode& node, const Scene& scene)
 {
     if (property_value_selecters()) {
-        add_script_picker(node.path(), "job_name", make_jobs_selecter());
+        add_script_picker(node.path(), "job_name", make_picker("jobs"));
         add_param_picker(node.path());
     }
     const std::vector<std::string> names = split_list(node.text("job_name", ""));
@@ -106,10 +106,9 @@ bool check_one(const std::string& kind, ScriptNode& node, const Scene& scene)
     if (kind == "enough_skill")
         return check_enough_skill(node, scene);
     if (kind == "item_exist")
-        return check_owned(node, scene.goods().get(), "item_name", make_goods_groups_selecter, make_goods_selecter);
+        return check_owned(node, scene.goods().get(), "item_name", "goods_groups", "goods");
     if (kind == "furniture_exist")
-        return check_owned(node, scene.furnitures().get(), "furniture_name", make_furniture_groups_selecter,
-                           make_furniture_selecter);
+        return check_owned(node, scene.furnitures().get(), "furniture_name", "furniture_groups", "furniture");
     if (kind == "skill_course_learned")
         return check_courses(node, scene);
     if (kind == "job_expert")
@@ -146,7 +145,7 @@ bool check_conditions(const NamedProperties& record, Scene& scene)
         return true;
 
     if (property_value_selecters())
-        add_script_picker(base, "conditions", make_condition_kinds_selecter());
+        add_script_picker(base, "conditions", make_picker("condition_kinds"));
 
     for (const std::string& name : split_list(text)) {
         ScriptNode node(base + "/" + name, manager_id);

@@ -3,13 +3,14 @@
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/scene/Scene.h"
-#include "game/hud/InterfaceControl.h"
+#include "game/session/ScreenMakers.h"
 #include "game/town/TownFactories.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
 #include "vanto/Factory.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
+#include "quobel/gui/Control.h"
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -25,12 +26,6 @@ InterfaceFactory interface_factory;
 
 // The mini-window buttons that the tutorial's switch shows and hides.
 const char* const stat_panel_buttons[] = {"/stat", "/tasks", "/task_progress"};
-
-void set_button_visible(InterfaceControl& control, const char* suffix, bool visible)
-{
-    if (quobel::BasicButton* button = control.menu_and_buttons().button(suffix))
-        button->set_visible(visible);
-}
 
 // Leaves `value` as it was when the byte is missing.
 void read_flag(vanto::io::IStream& stream, bool& value)
@@ -76,8 +71,8 @@ void InterfaceSceneObject::read(vanto::io::IStream& stream)
 void InterfaceSceneObject::on_update(float dt)
 {
     check_resources_loaded();
-    if (control_)
-        control_->update(dt);
+    if (HudPanel* hud = hud_panel())
+        hud->update(dt);
 }
 
 void InterfaceSceneObject::activate()
@@ -98,27 +93,31 @@ void InterfaceSceneObject::deactivate()
 
 void InterfaceSceneObject::on_resources_loaded()
 {
-    control_ = std::make_shared<InterfaceControl>(dispatcher(), interface_layout_path(), dynamic_cast<Scene*>(scene()));
+    control_ = make_screen(hud_maker, dynamic_cast<Scene*>(scene()), HudValues{&dispatcher(), interface_layout_path()});
+    if (!control_)
+        return;
     dispatcher().dispatch(logic::AttachControlAction(control_.get(), 1, 0));
     apply_stat_panels(stat_panels_visible_ && panels_allowed_);
     apply_news_button(discounts_enabled_ && panels_allowed_);
-    control_->set_mana_panel(show_mana_panel_);
+    if (HudPanel* hud = hud_panel())
+        hud->set_mana_panel(show_mana_panel_);
     control_->set_visible(shown_count_ >= 0);
 }
 
 void InterfaceSceneObject::apply_stat_panels(bool visible)
 {
-    if (!control_)
+    HudPanel* hud = hud_panel();
+    if (hud == nullptr)
         return;
     for (const char* suffix : stat_panel_buttons)
-        set_button_visible(*control_, suffix, visible);
-    control_->current_task().set_shown(visible);
+        hud->set_button_shown(suffix, visible);
+    hud->set_current_task_shown(visible);
 }
 
 void InterfaceSceneObject::apply_news_button(bool visible)
 {
-    if (control_)
-        set_button_visible(*control_, "/read_news", visible);
+    if (HudPanel* hud = hud_panel())
+        hud->set_button_shown("/read_news", visible);
 }
 
 void InterfaceSceneObject::set_stat_panels_visible(bool visible)
@@ -139,33 +138,39 @@ void InterfaceSceneObject::set_panels_allowed(bool allowed)
     }
 }
 
+HudPanel* InterfaceSceneObject::hud_panel() const
+{
+    return dynamic_cast<HudPanel*>(control_.get());
+}
+
 bool InterfaceSceneObject::mana_panel_visible() const
 {
-    return control_ && control_->magic_bar_visible();
+    const HudPanel* hud = hud_panel();
+    return hud != nullptr && hud->magic_bar_visible();
 }
 
 void InterfaceSceneObject::set_stat_preview(const std::string& stat, float value)
 {
-    if (control_)
-        control_->set_stat_preview(stat, value);
+    if (HudPanel* hud = hud_panel())
+        hud->set_stat_preview(stat, value);
 }
 
 void InterfaceSceneObject::set_stat_spend_preview(const std::string& stat, float value)
 {
-    if (control_)
-        control_->set_stat_spend_preview(stat, value);
+    if (HudPanel* hud = hud_panel())
+        hud->set_stat_spend_preview(stat, value);
 }
 
 void InterfaceSceneObject::clear_stat_preview(const std::string& stat)
 {
-    if (control_)
-        control_->clear_stat_preview(stat);
+    if (HudPanel* hud = hud_panel())
+        hud->clear_stat_preview(stat);
 }
 
 void InterfaceSceneObject::clear_stat_spend_preview(const std::string& stat)
 {
-    if (control_)
-        control_->clear_stat_spend_preview(stat);
+    if (HudPanel* hud = hud_panel())
+        hud->clear_stat_spend_preview(stat);
 }
 
 void InterfaceSceneObject::on_action(const logic::BaseAction& action)
@@ -187,8 +192,8 @@ void InterfaceSceneObject::on_action(const logic::BaseAction& action)
     } else if (kind == "show_mana_panel") {
         if (record.get_bool("show", value)) {
             show_mana_panel_ = value;
-            if (control_)
-                control_->set_mana_panel(value);
+            if (HudPanel* hud = hud_panel())
+                hud->set_mana_panel(value);
         }
     } else if (kind == "enable_discounts") {
         if (record.get_bool("enable", value)) {

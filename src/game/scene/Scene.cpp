@@ -2,7 +2,7 @@
 
 #include "game/catalogues/Catalogues.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
-#include "game/interface/BuildingScreens.h"
+#include "game/scene/BuildingScreens.h"
 #include "game/scene/ActionScripts.h"
 #include "game/scene/DialogBridge.h"
 #include "game/base/GameEvents.h"

@@ -6,7 +6,7 @@
 // scripts set and test, the queue of delayed script actions, the day counter,
 // the generated characters and the blocked way points.
 
-#include "game/interface/NotEatAlarm.h"
+#include "game/scene/NotEatAlarm.h"
 #include "game/scene/CharacterTable.h"
 #include "game/town/TownScene.h"
 #include "game_framework/NamedProperties.h"
@@ -64,7 +64,7 @@ class TutorialSceneObject;
 class PostedRenderables;
 class NotEatAlarmRenderable;
 class SubjectPointsHolder;
-class DesignSubjectWaysControl;
+class WaysEditorControl;
 class BuildingScreensFactory;
 
 // A script action waiting for its delay (seconds of game time left).
@@ -185,7 +185,7 @@ public:
     // While the scene is active.
     const std::shared_ptr<PostedRenderables>& posted_renderables() const { return posted_renderables_; }
     const std::shared_ptr<SubjectPointsHolder>& subject_points() const { return subject_points_; }
-    const std::shared_ptr<DesignSubjectWaysControl>& design_ways_control() const { return design_ways_control_; }
+    const std::shared_ptr<WaysEditorControl>& design_ways_control() const { return design_ways_control_; }
     const std::shared_ptr<BuildingScreensFactory>& building_screens_factory() const
     {
         return building_screens_factory_;
@@ -264,7 +264,7 @@ private:
     std::shared_ptr<PostedRenderables> posted_renderables_;
     std::weak_ptr<NotEatAlarmRenderable> not_eat_alarm_renderable_;
     float not_eat_alarm_time_units_ = 0.0f;
-    std::shared_ptr<DesignSubjectWaysControl> design_ways_control_;
+    std::shared_ptr<WaysEditorControl> design_ways_control_;
     std::map<std::string, std::shared_ptr<Kivo::Image>> talk_windows_;
     std::set<std::string> dialog_sounds_;
     bool game_running_ = true;

@@ -4,16 +4,15 @@
 
 #include "game/scene/SceneActions.h"
 
+#include "game/base/DesignPickers.h"
 #include "game/base/GamePaths.h"
 #include "game/scene/Helpers.h"
 #include "game/catalogues/Catalogues.h"
-#include "game/design/DesignSubjectWaysControl.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/DialogBridge.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
-#include "game/hud/InterfaceControl.h"
 #include "game/town/TownRenderables.h"
 #include "game/ways/SubjectWays.h"
 #include "game_framework/dialogs/DialogManager.h"
@@ -70,8 +69,9 @@ void Scene::on_action(const logic::BaseAction& action)
             design_ways_control_.reset();
             return;
         }
-        design_ways_control_ = std::make_shared<DesignSubjectWaysControl>(subject_points_);
-        dispatcher().dispatch(logic::AttachControlAction(design_ways_control_.get(), 2, 0));
+        design_ways_control_ = make_ways_editor(subject_points_);
+        if (design_ways_control_)
+            dispatcher().dispatch(logic::AttachControlAction(design_ways_control_.get(), 2, 0));
     } else if (action.id == new_day_id) {
         ++day_;
     } else if (action.id == money_spent_id) {
@@ -82,9 +82,8 @@ void Scene::on_action(const logic::BaseAction& action)
         if (!posted_renderables_)
             return;
         post_effect("gui/common/do_work", nullptr);
-        if (interface_ && interface_->control())
-            interface_->control()->money().add_pending(static_cast<const JobMakedAction&>(action).wage,
-                                                       job_income_hold_seconds);
+        if (HudPanel* hud = interface_ ? interface_->hud_panel() : nullptr)
+            hud->add_pending_money(static_cast<const JobMakedAction&>(action).wage, job_income_hold_seconds);
     } else if (action.id == spend_stat_param_effect_id) {
         post_stat_effect(action, true);
     } else if (action.id == get_stat_param_effect_id) {
@@ -129,9 +128,8 @@ void Scene::post_stat_effect(const logic::BaseAction& action, bool spend)
         return;
     const std::string& stat = static_cast<const StatParamEffectAction&>(action).stat;
     vanto::math::Point2<int> at{0, 0};
-    if (interface_ && interface_->control())
-        at = spend ? interface_->control()->stat_bar_end_point(stat)
-                   : interface_->control()->stat_icon_point(stat);
+    if (const HudPanel* hud = interface_ ? interface_->hud_panel() : nullptr)
+        at = spend ? hud->stat_bar_end_point(stat) : hud->stat_icon_point(stat);
     post_effect((spend ? "gui/common/spend_" : "gui/common/get_") + stat, &at);
 }
 

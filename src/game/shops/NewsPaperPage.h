@@ -8,6 +8,7 @@
 // or a press outside it, which still reaches what lies beneath), and its
 // host slides it away and drops it.
 
+#include "game/session/ScreenMakers.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/ControlPropertyHolder.h"
@@ -49,14 +50,14 @@ NewsOfferText news_offer_text(const DiscountData& offer);
 // page out.
 std::string news_page_layout_path();
 
-class NewsControl : public quobel::Control {
+class NewsControl : public quobel::Control, public ClosingScreen {
 public:
     explicit NewsControl(Scene* scene, const std::string& layout_path = news_page_layout_path(),
                          const std::string& manager_id = quobel::common_property_manager_id);
     ~NewsControl() override;
 
     // Set by the exit button or a press outside the page; never reset.
-    bool closed() const { return closed_; }
+    bool closed() const override { return closed_; }
     // As the exit button does.
     void close() { closed_ = true; }
 

@@ -7,7 +7,7 @@
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Helpers.h"
-#include "game/interface/NotEatAlarm.h"
+#include "game/scene/NotEatAlarm.h"
 #include "game/interface/PanelTooltip.h"
 #include "game/interface/ScrolledListControl.h"
 #include "game/interface/SkinLookups.h"

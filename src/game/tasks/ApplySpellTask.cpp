@@ -1,7 +1,7 @@
 #include "game/tasks/ApplySpellTask.h"
 
 #include "game/base/GameEvents.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/tasks/EventTaskHelpers.h"
 #include "game/tasks/SavedParts.h"
 
@@ -32,8 +32,7 @@ void ApplySpellTaskSceneObject::activate()
     BaseTaskSceneObject::activate();
     bind_text(property_holder, "spell_group", spell_group);
     bind_text(property_holder, "spell_name", spell_name);
-    register_group_selecters(property_holder.get(), "spell_group", "spell_name", make_spell_groups_selecter,
-                             make_spell_items_selecter);
+    register_group_selecters(property_holder.get(), "spell_group", "spell_name", "spell_groups", "spell");
     bind_count(property_holder, "count", 1, count);
     action_registrator = listen(*this, spell_applied_id, [this](const logic::BaseAction& a) { on_action(a); });
 }

@@ -3,7 +3,7 @@
 #include "game/base/GameEvents.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/tasks/KindKeys.h"
 #include "game/tasks/SavedParts.h"
@@ -95,13 +95,14 @@ void MapCharacterTaskSceneObject::activate()
     bind_text(h, "skill_course_group_name", skill_course_group_name);
     bind_text(h, "skill_course_name", skill_course_name);
     if (vanto::properties::property_value_selecters() != nullptr) {
-        add_picker(h, "character_name", make_map_characters_selecter());
-        add_picker(h, "item_group_name", make_goods_groups_selecter());
+        add_picker(h, "character_name", make_picker("map_characters"));
+        add_picker(h, "item_group_name", make_picker("goods_groups"));
         add_picker(h, "item_name",
-                   h ? make_goods_selecter(h->name(), "item_group_name", h->manager_id(), false, false) : nullptr);
-        add_picker(h, "skill_course_group_name", make_skill_course_groups_selecter());
+                   h ? make_picker("goods", {h->name(), "item_group_name", h->manager_id(), false, false}) : nullptr);
+        add_picker(h, "skill_course_group_name", make_picker("skill_course_groups"));
         add_picker(h, "skill_course_name",
-                   h ? make_skill_course_selecter(h->name(), "skill_course_group_name", h->manager_id(), false, false)
+                   h ? make_picker("skill_course",
+                                   {h->name(), "skill_course_group_name", h->manager_id(), false, false})
                      : nullptr);
     }
     action_registrator = make_registrator(*this);

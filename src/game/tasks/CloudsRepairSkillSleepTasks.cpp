@@ -1,8 +1,7 @@
 #include "game/tasks/CloudsRepairSkillSleepTasks.h"
 
 #include "game/base/GameEvents.h"
-#include "game/design/MapPickers.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Helpers.h"
@@ -105,7 +104,7 @@ void RemoveCloudsTaskSceneObject::activate()
     if (property_holder) {
         building_name = property_holder->text("building_name", "", properties::make_value_updater(building_name));
         if (design_selecters_on())
-            register_selecter(property_holder->name(), "building_name", make_building_picker());
+            register_selecter(property_holder->name(), "building_name", make_picker("building"));
     }
     action_registrator = subscribe(*this, {spell_applied_id, opponents_pre_term_complete_id, cheat_tasks_complete_id});
     if (BuildingSceneObject* closed = building())
@@ -211,7 +210,8 @@ void SkillValueTaskSceneObject::activate()
         return;
     skill_name = property_holder->text("skill_name", "", properties::make_value_updater(skill_name));
     if (design_selecters_on())
-        register_selecter(property_holder->name(), "skill_name", make_skills_selecter(false, false));
+        register_selecter(property_holder->name(), "skill_name",
+                          make_picker("skills", PickerArgs::flags(false, false)));
     value = property_holder->get_float("value", 0.0f, properties::make_value_updater(value));
 }
 
@@ -262,7 +262,7 @@ void SpecialDuelWinTaskSceneObject::activate()
     if (property_holder) {
         opponent_name = property_holder->text("opponent_name", "", properties::make_value_updater(opponent_name));
         if (properties::property_value_selecters() != nullptr)
-            register_selecter(property_holder->name(), "opponent_name", make_special_duel_opponents_selecter());
+            register_selecter(property_holder->name(), "opponent_name", make_picker("special_duel_opponents"));
     }
     action_registrator = subscribe(*this, {duel_win_id});
 }

@@ -3,7 +3,7 @@
 #include "game/base/GameEvents.h"
 #include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/tasks/KindKeys.h"
@@ -43,7 +43,7 @@ void DuelWinTaskSceneObject::activate()
     bind_uint(h, "need_win", need_win, 1);
     bind_bool(h, "during_one_day", during_one_day, false);
     if (vanto::properties::property_value_selecters() != nullptr)
-        add_picker(h, "opponent_name", make_duel_opponents_selecter());
+        add_picker(h, "opponent_name", make_picker("duel_opponents"));
     action_registrator = make_registrator(*this);
     if (action_registrator) {
         action_registrator->add_handler(duel_win_id, [this](const logic::BaseAction& a) { on_action(a); });
@@ -121,7 +121,7 @@ void EatFoodTaskSceneObject::activate()
     quobel::QuobelPropertyHolder* h = property_holder.get();
     bind_text(h, "food_group", food_group);
     bind_text(h, "food_name", food_name);
-    register_group_selecters(h, "food_group", "food_name", make_food_groups_selecter, make_food_items_selecter);
+    register_group_selecters(h, "food_group", "food_name", "food_groups", "food");
     action_registrator = make_registrator(*this);
     if (action_registrator)
         action_registrator->add_handler(food_eaten_id, [this](const logic::BaseAction& a) { on_action(a); });
@@ -156,7 +156,7 @@ void GetJobTaskSceneObject::activate()
     bind_text(h, "job_name", job_name);
     bind_float(h, "min_wage", min_wage, 0.0f);
     if (vanto::properties::property_value_selecters() != nullptr)
-        add_picker(h, "job_name", make_jobs_selecter());
+        add_picker(h, "job_name", make_picker("jobs"));
 }
 
 void GetJobTaskSceneObject::on_update(float dt)

@@ -3,7 +3,7 @@
 #include "game/base/GameEvents.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/catalogues/SpellsSceneObject.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/tasks/EventTaskHelpers.h"
 #include "game_framework/NamedProperties.h"
 
@@ -35,8 +35,8 @@ void LearnSkillCourseTaskSceneObject::activate()
     BaseTaskSceneObject::activate();
     bind_text(property_holder, "course_group", course_group);
     bind_text(property_holder, "course_name", course_name);
-    register_group_selecters(property_holder.get(), "course_group", "course_name", make_skill_course_groups_selecter,
-                             make_skill_course_selecter, true, false);
+    register_group_selecters(property_holder.get(), "course_group", "course_name", "skill_course_groups",
+                             "skill_course", true, false);
     action_registrator =
         listen(*this, skill_course_learned_id, [this](const logic::BaseAction& a) { on_action(a); });
     const Scene* town = town_of(*this);
@@ -84,8 +84,7 @@ void LearnSpellTaskSceneObject::activate()
     BaseTaskSceneObject::activate();
     bind_text(property_holder, "spell_group", spell_group);
     bind_text(property_holder, "spell_name", spell_name);
-    register_group_selecters(property_holder.get(), "spell_group", "spell_name", make_spell_groups_selecter,
-                             make_spell_items_selecter);
+    register_group_selecters(property_holder.get(), "spell_group", "spell_name", "spell_groups", "spell");
     action_registrator = listen(*this, spell_learned_id, [this](const logic::BaseAction& a) { on_action(a); });
     const Scene* town = town_of(*this);
     if (!complete && !spell_name.empty() && !spell_group.empty() && town && town->spells())

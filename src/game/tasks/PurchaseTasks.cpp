@@ -6,7 +6,7 @@
 #include "game/catalogues/GoodsSceneObject.h"
 #include "game/catalogues/PetsSceneObject.h"
 #include "game/catalogues/VehiclesSceneObject.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/tasks/EventTaskHelpers.h"
 
@@ -101,8 +101,7 @@ void BuyClothingTaskSceneObject::activate()
     bind_text(property_holder, "clothing_group", clothing_group);
     bind_text(property_holder, "clothing_sub_group", clothing_sub_group);
     bind_text(property_holder, "clothing_name", clothing_name);
-    register_group_selecters(property_holder.get(), "clothing_group", "clothing_name", make_clothing_groups_selecter,
-                             make_clothing_selecter);
+    register_group_selecters(property_holder.get(), "clothing_group", "clothing_name", "clothing_groups", "clothing");
     action_registrator = listen(*this, clothing_buyed_id, [this](const logic::BaseAction& a) { on_action(a); });
     const Scene* town = town_of(*this);
     if (!complete && !clothing_group.empty() && !clothing_name.empty() && town && town->clothings())
@@ -139,7 +138,7 @@ void BuyFurnitureTaskSceneObject::activate()
     bind_text(property_holder, "furniture_sub_group", furniture_sub_group);
     bind_text(property_holder, "furniture_name", furniture_name);
     register_group_selecters(property_holder.get(), "furniture_group", "furniture_name",
-                             make_furniture_groups_selecter, make_furniture_selecter);
+                             "furniture_groups", "furniture");
     action_registrator = listen(*this, furniture_buyed_id, [this](const logic::BaseAction& a) { on_action(a); });
     const Scene* town = town_of(*this);
     if (!complete && !furniture_group.empty() && !furniture_name.empty() && town && town->furnitures())
@@ -181,8 +180,7 @@ void BuyPetTaskSceneObject::activate()
     bind_text(property_holder, "pet_group", pet_group);
     bind_text(property_holder, "pet_sub_group", pet_sub_group);
     bind_text(property_holder, "pet_name", pet_name);
-    register_group_selecters(property_holder.get(), "pet_group", "pet_name", make_pet_groups_selecter,
-                             make_pet_selecter);
+    register_group_selecters(property_holder.get(), "pet_group", "pet_name", "pet_groups", "pet");
     action_registrator = listen(*this, pet_buyed_id, [this](const logic::BaseAction& a) { on_action(a); });
     const Scene* town = town_of(*this);
     if (!complete && !pet_group.empty() && !pet_name.empty() && town && town->pets())
@@ -216,8 +214,7 @@ void BuyGoodsTaskSceneObject::activate()
     BaseTaskSceneObject::activate();
     bind_text(property_holder, "goods_group", goods_group);
     bind_text(property_holder, "goods_name", goods_name);
-    register_group_selecters(property_holder.get(), "goods_group", "goods_name", make_goods_groups_selecter,
-                             make_goods_selecter);
+    register_group_selecters(property_holder.get(), "goods_group", "goods_name", "goods_groups", "goods");
     action_registrator = listen(*this, goods_buyed_id, [this](const logic::BaseAction& a) { on_action(a); });
     const Scene* town = town_of(*this);
     if (!complete && !goods_group.empty() && !goods_name.empty() && town && town->goods())
@@ -249,8 +246,7 @@ void BuyVehicleTaskSceneObject::activate()
     BaseTaskSceneObject::activate();
     bind_text(property_holder, "vehicle_group", vehicle_group);
     bind_text(property_holder, "vehicle_name", vehicle_name);
-    register_group_selecters(property_holder.get(), "vehicle_group", "vehicle_name", make_vehicle_groups_selecter,
-                             make_vehicle_selecter);
+    register_group_selecters(property_holder.get(), "vehicle_group", "vehicle_name", "vehicle_groups", "vehicle");
     action_registrator = listen(*this, vehicle_buyed_id, [this](const logic::BaseAction& a) { on_action(a); });
     const Scene* town = town_of(*this);
     if (!complete && !vehicle_group.empty() && !vehicle_name.empty() && town && town->hero())

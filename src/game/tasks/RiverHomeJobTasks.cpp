@@ -3,7 +3,7 @@
 #include "game/base/GameEvents.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/JobsSceneObject.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
@@ -282,7 +282,7 @@ void JobExpertTaskSceneObject::activate()
     if (property_holder) {
         job_name = property_holder->text("job_name", "", properties::make_value_updater(job_name));
         if (properties::property_value_selecters() != nullptr)
-            register_selecter(property_holder->name(), "job_name", make_jobs_selecter());
+            register_selecter(property_holder->name(), "job_name", make_picker("jobs"));
     }
 }
 

@@ -5,8 +5,7 @@
 #include "game/base/GameEvents.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/catalogues/DiscountsSceneObject.h"
-#include "game/design/MapPickers.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"
@@ -178,7 +177,7 @@ void SpendMoneyTaskSceneObject::activate()
     // The picker is offered again at every activation: the registry may
     // have been made again since the keys were read.
     if (property_holder && design_selecters_on())
-        register_selecter(property_holder->name(), "buildings", make_building_picker());
+        register_selecter(property_holder->name(), "buildings", make_picker("building"));
     action_registrator.reset();
     if (!in_session(*this))
         return;

@@ -3,31 +3,23 @@
 #include "game/base/GameEvents.h"
 #include "game/base/Options.h"
 #include "game/catalogues/Catalogues.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
-#include "game/duel_screens/DuelScreen.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/base/ControlMovers.h"
 #include "game/scene/Helpers.h"
-#include "game/menu/FinalScreen.h"
 #include "game/music/MusicPlayer.h"
 #include "game/scene/ActionScripts.h"
 #include "game/scene/Scene.h"
 #include "game/base/ActionRecords.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
+#include "game/session/ScreenMakers.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/DuelFoodJobFunTasks.h"
 #include "game/tasks/CurrentTasksIcon.h"
 #include "game/tasks/SavedParts.h"
-#include "game/interface/ShopSupport.h"
-#include "game/building_screens/home/TrophyRoomScreenControl.h"
 #include "game/subject/SubjectImage.h"
-#include "game/windows/TaskProgressScreenControl.h"
-#include "game/interface/WindowSupport.h"
-#include "game/windows/TaskWinnerScreenControl.h"
-#include "game/windows/TasksScreenControl.h"
-#include "game/interface/WindowSupport.h"
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
@@ -91,7 +83,12 @@ TasksSceneObject::~TasksSceneObject()
 
 bool TasksSceneObject::winner_screen_done() const
 {
-    return winner_screen_ != nullptr && winner_screen_->finished();
+    return winner_screen_ != nullptr && screen_closed(winner_screen_.get());
+}
+
+TrophyCeremony* TasksSceneObject::ceremony() const
+{
+    return dynamic_cast<TrophyCeremony*>(trophy_room_.get());
 }
 
 void TasksSceneObject::slide_in(const char* name, quobel::Control& screen)
@@ -420,7 +417,7 @@ void TasksSceneObject::activate_task_set(const std::string& name)
                               properties::make_property_value_updater<const std::string&>(
                                   [this](const std::string& list) { read_task_list(list); }));
             if (design_selecters_on())
-                register_selecter(set_holder_->name(), "tasks", make_task_kinds_selecter());
+                register_selecter(set_holder_->name(), "tasks", make_picker("task_kinds"));
         }
 
         float start = 0.0f;
@@ -507,11 +504,13 @@ void TasksSceneObject::on_action(const logic::BaseAction& action)
     } else if (record.name() == "open_screen") {
         record.get_string("name", name);
         if (name == "tasks") {
-            tasks_screen_ = std::make_shared<TasksScreenControl>(town());
-            slide_in(tasks_screen_name, *tasks_screen_);
+            tasks_screen_ = make_screen(tasks_screen_maker, town());
+            if (tasks_screen_)
+                slide_in(tasks_screen_name, *tasks_screen_);
         } else if (name == "task_progress") {
-            task_progress_screen_ = std::make_shared<TaskProgressScreenControl>(town());
-            slide_in(task_progress_screen_name, *task_progress_screen_);
+            task_progress_screen_ = make_screen(task_progress_screen_maker, town());
+            if (task_progress_screen_)
+                slide_in(task_progress_screen_name, *task_progress_screen_);
         }
     } else if (record.name() == "close_screen") {
         // The update lets the screens go once they have slid out.
@@ -529,7 +528,7 @@ bool TasksSceneObject::map_quiet() const
         return false;
     if (s != nullptr && s->hero() && s->hero()->night_report)
         return false;
-    if (s != nullptr && s->duel_opponents() && s->duel_opponents()->duel_screen())
+    if (s != nullptr && s->duel_opponents() && s->duel_opponents()->duel_screen_open())
         return false;
     return !tasks_screen_ && !tasks_screen_due_;
 }
@@ -565,8 +564,10 @@ Trophies::Trophy TasksSceneObject::make_trophy() const
 
 void TasksSceneObject::open_final_screen(Scene& scene)
 {
-    final_screen_ = make_final_screen(scene);
-    final_screen_->on_closed = [this] { post(logic::BaseAction(pop_modal_state_id)); };
+    final_screen_ = make_screen(final_screen_maker, &scene,
+                                std::function<void()>([this] { post(logic::BaseAction(pop_modal_state_id)); }));
+    if (!final_screen_)
+        return;
     post(logic::AttachControlAction(final_screen_.get(), 2, 0));
     post(logic::BaseAction(push_modal_state_id));
     // The last trophy's ceremony comes first: the credits' music waits for
@@ -595,18 +596,20 @@ void TasksSceneObject::end_set()
             picture = hero->image->create_image();
             character_set = hero->image->set_name();
         }
-        trophy_room_ = std::make_shared<TrophyRoomScreenControl>(picture, character_set, trophies_,
-                                                                 make_scene_animations(*s), make_scene_image_loader(*s),
-                                                                 make_game_font_loader(*s));
-        trophy_room_->disable();
-        post(logic::AttachControlAction(trophy_room_.get(), 2, 2));
-        winner_screen_ = std::make_shared<TaskWinnerScreenControl>(s);
-        post(logic::AttachControlAction(winner_screen_.get(), 2, 3));
-        trophy_room_->on_exit = [this] { post(logic::BaseAction(pop_modal_state_id)); };
+        trophy_room_ = make_screen(trophy_room_maker, s,
+                                   TrophyRoomValues{picture, character_set, &trophies_,
+                                                    [this] { post(logic::BaseAction(pop_modal_state_id)); }});
+        if (trophy_room_) {
+            trophy_room_->disable();
+            post(logic::AttachControlAction(trophy_room_.get(), 2, 2));
+        }
+        winner_screen_ = make_screen(winner_screen_maker, s);
+        if (winner_screen_)
+            post(logic::AttachControlAction(winner_screen_.get(), 2, 3));
     }
     post(logic::BaseAction(push_modal_state_id));
-    if (trophy_room_)
-        trophy_room_->set_new_trophy(make_trophy());
+    if (TrophyCeremony* room = ceremony())
+        room->set_new_trophy(make_trophy());
     if (rewarded_ || s == nullptr)
         return;
     rewarded_ = true;
@@ -635,7 +638,7 @@ void TasksSceneObject::on_update(float dt)
         screen_mover_->update(dt);
     release_hidden_screens();
 
-    if (final_screen_ && final_screen_->finished) {
+    if (final_screen_ && screen_closed(final_screen_.get())) {
         final_screen_->detach();
         final_screen_.reset();
         release_display_textures();
@@ -645,7 +648,7 @@ void TasksSceneObject::on_update(float dt)
 
     // Scripts run only in a running game.
     Scene* s = in_session() ? town() : nullptr;
-    if (trophy_room_ && trophy_room_->done()) {
+    if (const TrophyCeremony* room = ceremony(); room != nullptr && room->done()) {
         trophy_room_.reset();
         if (final_screen_) {
             final_screen_->set_enabled(true);
@@ -717,11 +720,11 @@ void TasksSceneObject::on_update(float dt)
             run_named_action("open_screen", {{"name", "tasks"}, {"just_started", "true"}});
         else
             tasks_screen_due_ = list_was_due;
-        if (final_set_ && s != nullptr && windows_laid_out())
+        if (final_set_ && s != nullptr)
             open_final_screen(*s);
         // The game's end: the room goes on to its closing line.
-        if (final_set_ && trophy_room_)
-            trophy_room_->set_end_of_game();
+        if (TrophyCeremony* room = ceremony(); final_set_ && room != nullptr)
+            room->set_end_of_game();
         post(logic::BaseAction(save_game_id));
     }
     cheat_pending_ = false;

@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+namespace Kivo {
+class Image;
+}
+
 namespace vanto::quobel {
 class Control;
 class QuobelPropertyHolder;
@@ -33,12 +37,12 @@ namespace vanto::quobel_game::vor_lane {
 class BaseTaskSceneObject;
 class CurrentTasksIconRenderable;
 class FinalScreenControl;
-class TrophyRoomScreenControl;
 class MoveControlsController;
 class Scene;
 class TaskProgressScreenControl;
 class TasksScreenControl;
 class TaskWinnerScreenControl;
+class TrophyRoomScreenControl;
 
 class TasksSceneObject : public SceneObject {
 public:
@@ -96,16 +100,54 @@ public:
     bool tasks_screen_shown() const { return tasks_screen_ != nullptr; }
     bool winner_screen_shown() const { return winner_screen_shown_; }
     bool task_progress_screen_shown() const { return task_progress_screen_ != nullptr; }
-    // The task list, the race and the winner screen while they exist.
-    const std::shared_ptr<TasksScreenControl>& tasks_screen() const { return tasks_screen_; }
-    const std::shared_ptr<TaskProgressScreenControl>& task_progress_screen() const { return task_progress_screen_; }
-    const std::shared_ptr<TaskWinnerScreenControl>& winner_screen() const { return winner_screen_; }
+    // The screens as the start's makers made them, each as its own class
+    // where that class is known (or as any other it is, empty when it is
+    // not).  The task list, the race and the winner screen while they exist.
+    template <class Screen = TasksScreenControl>
+    std::shared_ptr<Screen> tasks_screen() const
+    {
+        return std::dynamic_pointer_cast<Screen>(tasks_screen_);
+    }
+    template <class Screen = TaskProgressScreenControl>
+    std::shared_ptr<Screen> task_progress_screen() const
+    {
+        return std::dynamic_pointer_cast<Screen>(task_progress_screen_);
+    }
+    template <class Screen = TaskWinnerScreenControl>
+    std::shared_ptr<Screen> winner_screen() const
+    {
+        return std::dynamic_pointer_cast<Screen>(winner_screen_);
+    }
     // The end of the game's screen after the last set, while it is there.
-    const std::shared_ptr<FinalScreenControl>& final_screen() const { return final_screen_; }
+    template <class Screen = FinalScreenControl>
+    std::shared_ptr<Screen> final_screen() const
+    {
+        return std::dynamic_pointer_cast<Screen>(final_screen_);
+    }
     // The trophy room of the set that ended, until it is done.
-    const std::shared_ptr<TrophyRoomScreenControl>& trophy_room() const { return trophy_room_; }
+    template <class Screen = TrophyRoomScreenControl>
+    std::shared_ptr<Screen> trophy_room() const
+    {
+        return std::dynamic_pointer_cast<Screen>(trophy_room_);
+    }
     static constexpr const char* tasks_screen_name = "tasks_screen";
     static constexpr const char* task_progress_screen_name = "task_progress_screen";
+    // The makers of the screens the set opens: the task list and the race
+    // (for the scene), the winner screen, the trophy room (given a
+    // TrophyRoomValues, a TrophyCeremony) and the end of the game's screen
+    // (given the function its close runs; none where the windows cannot be
+    // laid out).
+    static constexpr const char* tasks_screen_maker = "tasks";
+    static constexpr const char* task_progress_screen_maker = "task_progress";
+    static constexpr const char* winner_screen_maker = "task_winner";
+    static constexpr const char* trophy_room_maker = "trophy_room";
+    static constexpr const char* final_screen_maker = "final_screen";
+    struct TrophyRoomValues {
+        std::shared_ptr<Kivo::Image> hero_picture;
+        std::string character_set;
+        const Trophies* trophies = nullptr;
+        std::function<void()> on_exit;
+    };
     // The task icons now on the map; empty until the resources load.
     const std::shared_ptr<CurrentTasksIconRenderable>& tasks_icon() const { return tasks_icon_; }
 
@@ -150,6 +192,8 @@ private:
     void release_hidden_screens();
     // The last set's end: the final screen over the town.
     void open_final_screen(Scene& scene);
+    // The trophy room's ceremony; null without a room.
+    TrophyCeremony* ceremony() const;
 
     std::vector<std::shared_ptr<BaseTaskSceneObject>> tasks_;
     std::vector<TaskSetRecord> task_set_history_;
@@ -158,11 +202,11 @@ private:
     std::vector<float> opponent_days_;
     bool tasks_screen_due_ = false;
     bool winner_screen_shown_ = false;
-    std::shared_ptr<TasksScreenControl> tasks_screen_;
-    std::shared_ptr<TaskProgressScreenControl> task_progress_screen_;
-    std::shared_ptr<TaskWinnerScreenControl> winner_screen_;
-    std::shared_ptr<FinalScreenControl> final_screen_;
-    std::shared_ptr<TrophyRoomScreenControl> trophy_room_;
+    std::shared_ptr<quobel::Control> tasks_screen_;
+    std::shared_ptr<quobel::Control> task_progress_screen_;
+    std::shared_ptr<quobel::Control> winner_screen_;
+    std::shared_ptr<quobel::Control> final_screen_;
+    std::shared_ptr<quobel::Control> trophy_room_;
     std::shared_ptr<MoveControlsController> screen_mover_;
     std::shared_ptr<quobel::QuobelPropertyHolder> set_holder_;
     std::vector<NamedProperties> on_complete_actions_;

@@ -28,6 +28,18 @@ struct Trophies {
     std::vector<Trophy> trophies;
 };
 
+// What the task set asks of the trophy room it opens at a set's end.
+class TrophyCeremony {
+public:
+    virtual ~TrophyCeremony() = default;
+    // The trophy just won: the room holds its ceremony.
+    virtual void set_new_trophy(const Trophies::Trophy& trophy) = 0;
+    // The game's end: the ceremony goes on to its closing line.
+    virtual void set_end_of_game() = 0;
+    // The room has been left.
+    virtual bool done() const = 0;
+};
+
 // The first trophy of that name; null when there is none.
 const Trophies::Trophy* find_trophy(const Trophies& list, const std::string& name);
 

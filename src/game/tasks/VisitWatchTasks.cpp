@@ -2,8 +2,7 @@
 
 #include "game/base/GameEvents.h"
 #include "game/catalogues/PerformancesSceneObject.h"
-#include "game/design/MapPickers.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/tasks/EventTaskHelpers.h"
 #include "game/tasks/SavedParts.h"
@@ -19,7 +18,7 @@ void VisitBuildingTaskSceneObject::activate()
     BaseTaskSceneObject::activate();
     bind_text(property_holder, "building_name", building_name);
     if (property_holder && design_selecters_on())
-        register_selecter(property_holder->name(), "building_name", make_building_picker());
+        register_selecter(property_holder->name(), "building_name", make_picker("building"));
 }
 
 void VisitBuildingTaskSceneObject::on_update(float dt)
@@ -75,7 +74,7 @@ void WatchPerformanceTaskSceneObject::activate()
     bind_text(property_holder, "performance_sub_group", performance_sub_group);
     bind_text(property_holder, "performance_name", performance_name);
     register_group_selecters(property_holder.get(), "performance_group", "performance_name",
-                             make_performance_groups_selecter, make_performance_selecter);
+                             "performance_groups", "performance");
     bind_count(property_holder, "count", 1, count);
     action_registrator = listen(*this, performance_viewed_id, [this](const logic::BaseAction& a) { on_action(a); });
 }

@@ -4,8 +4,7 @@
 #include "game/base/Options.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/catalogues/GoodsSceneObject.h"
-#include "game/design/MapPickers.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Helpers.h"
 #include "game/scene/TownBox.h"
@@ -209,7 +208,7 @@ void MapCharacterSceneObject::activate()
             parse_point2(*offset, goal_think_offset);
     }
     if (design_selecters_on())
-        register_selecter(node, "subject_point", make_subject_point_picker());
+        register_selecter(node, "subject_point", make_picker("subject_point"));
     if (in_session(*this)) {
         registrator_ = std::make_shared<logic::PacketActionRegistrator>(dispatcher());
         registrator_->add_handler(custom_action_id,

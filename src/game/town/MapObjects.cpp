@@ -4,11 +4,10 @@
 #include "game/base/Options.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
-#include "game/design/MapPickers.h"
-#include "game/design/ValueSelecters.h"
+#include "game/base/DesignPickers.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/BuildingScreenHost.h"
-#include "game/interface/BuildingScreens.h"
+#include "game/scene/BuildingScreens.h"
 #include "game/scene/Helpers.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/ActionScripts.h"
@@ -218,8 +217,8 @@ void BuildingSceneObject::activate()
         h.text("screen_name", "",
                make_property_value_updater<const std::string&>([this](const std::string& v) { screen_name_ = v; }));
         if (design_selecters_on()) {
-            register_selecter(h.name(), "screen_name", make_building_screen_selecter());
-            register_selecter(h.name(), "subject_point", make_subject_point_picker());
+            register_selecter(h.name(), "screen_name", make_picker("building_screens"));
+            register_selecter(h.name(), "subject_point", make_picker("subject_point"));
         }
         h.text("screen_group", "",
                make_property_value_updater<const std::string&>([this](const std::string& v) { screen_group_ = v; }));

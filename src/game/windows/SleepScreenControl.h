@@ -6,6 +6,7 @@
 // attached; a click during the animation skips to its end, a click on the
 // open box sets `finished`, which the hero polls before the morning.
 
+#include "game/session/ScreenMakers.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/gui/Control.h"
 #include "framework/graphics/Color.h"
@@ -31,7 +32,7 @@ namespace vanto::quobel_game::vor_lane {
 
 class Scene;
 
-class SleepScreenControl : public quobel::Control {
+class SleepScreenControl : public quobel::Control, public ClosingScreen {
 public:
     // Left, top, right and bottom; right and bottom lie outside.
     struct Area {
@@ -50,6 +51,7 @@ public:
     ~SleepScreenControl() override;
 
     bool finished() const { return finished_; }
+    bool closed() const override { return finished_; }
 
     quobel::AcceptResult accepts(const quobel::events::Event& event) override;
     // Handles everything; only select presses and cursor moves act.

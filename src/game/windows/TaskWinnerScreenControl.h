@@ -5,6 +5,7 @@
 // when the hero's place in the high-score table has changed, the table
 // sliding in, and a fade-out.  The task set polls `finished`.
 
+#include "game/session/ScreenMakers.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/gui/Control.h"
 #include "vanto/math/Dimensions2.h"
@@ -33,7 +34,7 @@ class Scene;
 // high-score table; -1 without one.
 int running_record_place(Scene& scene);
 
-class TaskWinnerScreenControl : public quobel::Control {
+class TaskWinnerScreenControl : public quobel::Control, public ClosingScreen {
 public:
     static constexpr int place_width = 208;
     static constexpr int place_height = 406;
@@ -55,6 +56,7 @@ public:
     ~TaskWinnerScreenControl() override;
 
     bool finished() const { return finished_; }
+    bool closed() const override { return finished_; }
 
     quobel::AcceptResult accepts(const quobel::events::Event& event) override;
     quobel::HandleResult handle(const quobel::events::Event& event) override;

@@ -1,11 +1,13 @@
 // The design-mode lists over the fixture town: catalogue groups, the items of
 // the group named in the same node (read anew at every refresh), the skills
 // with the hero's stats first, fixed lists taken at their making, and the
-// registry keeping the last selecter of a node and key.
+// registry keeping the last selecter of a node and key; the rules find each
+// list by its kind.
 
 #include "game/design/ValueSelecters.h"
 
 #include "game/catalogues/CatalogueFixture.h"
+#include "game/design/MapPickers.h"
 
 #include <gtest/gtest.h>
 
@@ -174,4 +176,51 @@ TEST_F(Selecters, ASecondRegistrationReplacesTheFirstAndNothingIsKeptOutsideDesi
     register_selecter(kTask, "group", second);
     EXPECT_EQ(vanto::properties::property_value_selecters()->find(kTask, "group"), second);
     EXPECT_EQ(first.use_count(), 1) << "the registry let the first one go";
+}
+
+TEST_F(Selecters, TheRulesFindEachListByItsKind)
+{
+    set(kTask, "food_group", "banket");
+    hero->skills.clear();
+    hero->skills.set_value("charm", 1.0f);
+    struct Case {
+        const char* kind;
+        PickerArgs args;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"food_groups", {}, {"taverna", "banket"}},
+        {"vehicle_groups", {}, {"garage"}},
+        {"furniture_groups", {}, {"lavka_chudes", "mebel", "empty"}},
+        {"performance_groups", {}, {"theatre"}},
+        {"goods_groups", {}, {}},
+        {"furniture", {kTask, "group", "main"}, {"lamp", "mirror", "owl"}},
+        {"food", {kTask, "food_group", "main", true, true}, {"cake"}},
+        {"skills", PickerArgs::flags(true, false), {"time_units", "magic_units", "morale", "charm"}},
+        {"jobs", {}, {"cook", "clerk"}},
+        {"screen_names", {}, {"tasks", "use_spell", "stat", "task_progress"}},
+        {"condition_kinds",
+         {},
+         {"enough_skill", "item_exist", "skill_course_learned", "job_expert", "have_mark", "random"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(listed(make_picker(c.kind, c.args)), c.expected) << c.kind;
+
+    // The options travel with the kind's flags; the food list keeps none.
+    const auto options = [](const SelecterRef& selecter) {
+        auto* list = dynamic_cast<StringListPropertyValueSelecter*>(selecter.get());
+        return list == nullptr ? std::string("<not a list>")
+                               : std::string{list->option1() ? '1' : '-', list->option2() ? '2' : '-'};
+    };
+    EXPECT_EQ(options(make_picker("skills", PickerArgs::flags(true, false))), "1-");
+    EXPECT_EQ(options(make_picker("furniture", {kTask, "group", "main", false, true})), "-2");
+    EXPECT_EQ(options(make_picker("food", {kTask, "food_group", "main", true, true})), "--");
+
+    for (const char* kind :
+         {"clothing_groups", "pet_groups", "skill_course_groups", "spell_groups", "clothing", "goods", "performance",
+          "pet", "skill_course", "vehicle", "spell", "spells_by_group", "map_characters", "duel_opponents",
+          "special_duel_opponents", "building_screens", "task_kinds", "building", "subject_point"})
+        EXPECT_NE(make_picker(kind), nullptr) << kind << " is not registered";
+    EXPECT_NE(dynamic_cast<SelectBuildingPropertyValueSelecter*>(make_picker("building").get()), nullptr);
+    EXPECT_NE(dynamic_cast<SelectSubjectPointPrortyValueSelecter*>(make_picker("subject_point").get()), nullptr);
 }

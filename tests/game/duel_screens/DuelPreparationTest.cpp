@@ -77,7 +77,7 @@ using scene_test::PictureTown;
 // catalogues.
 class TestOpponents : public DuelOpponentsSceneObject {
 protected:
-    std::shared_ptr<DuelScreenControl2> make_duel_screen(Scene& scene) override
+    std::shared_ptr<vanto::quobel::Control> make_duel_screen(Scene& scene) override
     {
         return std::make_shared<DuelScreenControl2>(
             scene, DuelScreenParts{std::make_shared<NoDrawing>(), std::make_shared<NoBook>(),

@@ -42,7 +42,7 @@ const std::string kScene = "root/scenes/main";
 
 // The player's clicks on the report: the first ends the animation, the
 // one after the box opened closes it.
-void close_report(SleepScreenControl& report)
+void close_report(vanto::quobel::Control& report)
 {
     const vanto::quobel::Input input;
     report.handle(vanto::quobel::SelectPressEvent(input));
@@ -325,7 +325,7 @@ TEST_F(DayCycle, APaidMorningBringsTheNewspaperUntilItIsPutDown)
     for (int i = 0; i < 100; ++i)
         hero->on_update(0.1f);
     EXPECT_EQ(hero->news_screen->position(), (vanto::math::Point2<int>{300, 40})) << "slid down to it";
-    hero->news_screen->close();
+    std::dynamic_pointer_cast<NewsControl>(hero->news_screen)->close();
     for (int i = 0; i < 200 && hero->news_screen; ++i)
         hero->on_update(0.1f);
     EXPECT_FALSE(hero->news_screen) << "slid out and let go";

@@ -5,11 +5,12 @@
 
 #include "game/catalogues/Catalogues.h"
 #include "game/hero/HeroSceneObject.h"
-#include "game/interface/BuildingScreens.h"
+#include "game/scene/BuildingScreens.h"
 #include "game/scene/DialogBridge.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/design/DesignSubjectWaysControl.h"
+#include "game/design/ValueSelecters.h"
 #include "game/scene/SceneResources.h"
 #include "game/hud/InterfaceControl.h"
 #include "game/town/TownRenderables.h"
@@ -170,6 +171,17 @@ TEST_F(SceneActions, DaysCountAndTheWayEditorToggles)
     post(toggle_design_subject_way_id);
     EXPECT_EQ(scene->design_ways_control(), nullptr);
     EXPECT_EQ(attached.size(), 1u);
+}
+
+TEST_F(SceneActions, WithoutTheDesignToolsTheWayEditorToggleAttachesNothing)
+{
+    register_ways_editor_maker(nullptr);
+    post(toggle_design_subject_way_id);
+    EXPECT_EQ(scene->design_ways_control(), nullptr);
+    EXPECT_TRUE(attached.empty());
+    post(toggle_design_subject_way_id);
+    EXPECT_EQ(scene->design_ways_control(), nullptr);
+    install_design_pickers();
 }
 
 TEST_F(SceneActions, EffectsArePostedToTheMapLayerAndDieWithTheirAnimation)

@@ -61,7 +61,7 @@ protected:
 // A duel whose screen needs no duel window.
 class PlainDuels : public DuelOpponentsSceneObject {
 protected:
-    std::shared_ptr<DuelScreenControl2> make_duel_screen(Scene& scene) override
+    std::shared_ptr<vanto::quobel::Control> make_duel_screen(Scene& scene) override
     {
         return std::make_shared<DuelScreenControl2>(scene, DuelScreenParts{});
     }

@@ -9,7 +9,7 @@
 #include "game/catalogues/Catalogues.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/interface/MainBuildingScreenControl.h"
-#include "game/interface/BuildingScreens.h"
+#include "game/scene/BuildingScreens.h"
 #include "game/scene/Helpers.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/hud/InterfaceControl.h"

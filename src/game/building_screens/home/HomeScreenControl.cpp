@@ -13,7 +13,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/hero/RelaxGains.h"
 #include "game/scene/Helpers.h"
-#include "game/interface/NotEatAlarm.h"
+#include "game/scene/NotEatAlarm.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneActions.h"

@@ -58,7 +58,7 @@ std::shared_ptr<Kivo::Image> create_tooltip_info(const Trophies::Trophy& trophy,
                                                  const std::shared_ptr<BaseFontLoader>& fonts,
                                                  const std::string& layout_path, const std::string& manager_id);
 
-class TrophyRoomScreenControl : public quobel::Control {
+class TrophyRoomScreenControl : public quobel::Control, public TrophyCeremony {
 public:
     // A card that grows out of the cursor point and fades in, then shrinks
     // and fades out when told to hide.
@@ -125,14 +125,14 @@ public:
     ~TrophyRoomScreenControl() override;
 
     // The trophy just won: the room holds its ceremony.
-    void set_new_trophy(const Trophies::Trophy& trophy);
+    void set_new_trophy(const Trophies::Trophy& trophy) override;
     // The game's end: the ceremony's clock jumps ahead to the closing line,
     // and a first line not yet begun is passed over.
-    void set_end_of_game();
+    void set_end_of_game() override;
     bool end_of_game() const { return end_of_game_; }
     void set_voices(Voices voices) { voices_ = std::move(voices); }
     std::function<void()> on_exit;
-    bool done() const { return done_; }
+    bool done() const override { return done_; }
     // The exit button's press.
     void exit();
 

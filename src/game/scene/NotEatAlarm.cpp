@@ -1,4 +1,4 @@
-#include "game/interface/NotEatAlarm.h"
+#include "game/scene/NotEatAlarm.h"
 
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"

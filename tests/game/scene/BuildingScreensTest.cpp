@@ -1,7 +1,7 @@
 // The building screens factory: the main building screen around the content
 // control of each kind, its shop button text, and nothing for other kinds.
 
-#include "game/interface/BuildingScreens.h"
+#include "game/scene/BuildingScreens.h"
 
 #include "game/building_screens/JobButtonsControl.h"
 #include "game/building_screens/SkillCoursesButtonsControl.h"

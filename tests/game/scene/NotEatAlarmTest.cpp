@@ -2,7 +2,7 @@
 // and whose time units would not cover the walk to the farther open eating
 // place after the coming activity; and the walking check before a trip.
 
-#include "game/interface/NotEatAlarm.h"
+#include "game/scene/NotEatAlarm.h"
 
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"

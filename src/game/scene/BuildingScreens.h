@@ -1,7 +1,8 @@
 #pragma once
 
 // The screens a building opens when the hero enters it: the main building
-// screen around the content control of the building's kind.
+// screen around the content control of the building's kind, made by the
+// "building_screen" maker that the start registers.
 
 #include <memory>
 #include <string>
@@ -20,6 +21,14 @@ public:
     // The screen's root control; empty for a kind the factory does not know.
     virtual std::shared_ptr<quobel::Control> create_screen(const std::string& kind, const std::string& building_name,
                                                            Scene& scene, bool flag) = 0;
+};
+
+// The maker's name and what it is given.
+constexpr const char* building_screen_maker = "building_screen";
+struct BuildingScreenValues {
+    std::string kind;
+    std::string building_name;
+    bool flag = false;
 };
 
 // The game's screens: "jobs", "skill_courses", "spells", "foods", "pets",
