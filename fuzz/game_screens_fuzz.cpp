@@ -38,6 +38,14 @@
 // read as layers of the set "home" with the preset colours of "subjects",
 // played through relax, buys, drinks, repairs applied and cancelled, the
 // trophy room and sleep.
+// An input plays the parts its node "root/fuzz_screens" names in "play",
+// separated by ";": "town_hall" (the first pair's script), "arrivals" (the
+// arrivals after it), "windows" (the night report and the other windows,
+// on the town the parts before played), "courses" (the college), "spells"
+// (the ministry), "home" and "wizard"; an input that names none plays one
+// part, chosen by its length.  So an execution builds a few screens, not
+// every one, and the runs move on through the inputs several times faster,
+// while every part is played in full by the inputs that name it.
 // Nothing may read out of bounds, overflow the layout's arithmetic, loop
 // without end or leak.
 #include "framework/app/KivoAppBase.h"
@@ -95,9 +103,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FuzzHeadlessApp.h"
@@ -106,6 +116,17 @@ namespace {
 
 using namespace vanto::quobel_game::vor_lane;
 namespace quobel = vanto::quobel;
+
+// The parts of the play, as the input names them.
+enum Part : unsigned {
+    town_hall = 1,
+    arrivals = 2,
+    windows = 4,
+    courses = 8,
+    spells = 16,
+    home = 32,
+    wizard = 64,
+};
 
 constexpr char skin[] =
     "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root><common "
@@ -153,12 +174,14 @@ struct Pair {
         list->on_update(dt);
     }
     // Updates until the screen stands (or leaves), bounded: speeds of 0,
-    // negative or not a number never get there.
+    // negative or not a number never get there.  Steps of a fifth of a
+    // second: the default arrival takes some fifty of them, the bound lets
+    // twenty seconds pass, and every fifteenth is drawn.
     void run_until(bool (MainBuildingScreenControl::*done)() const, Kivo::Graphics& g)
     {
-        for (int i = 0; i < 300 && !(main->*done)(); ++i) {
-            step(0.05f);
-            if (i % 50 == 0)
+        for (int i = 0; i < 100 && !(main->*done)(); ++i) {
+            step(0.2f);
+            if (i % 15 == 0)
                 main->on_draw(g);
         }
     }
@@ -180,16 +203,8 @@ Pair open_pair(Scene& scene, bool works_here, bool at_work_panel, bool at_button
     return pair;
 }
 
-void play(Scene& scene)
+void work_at_town_hall(Scene& scene, Kivo::Graphics& g)
 {
-    // The hero works the catalogue's first job, so that the work panel
-    // has one to show and shifts are worked.
-    HeroSceneObject& hero = *scene.hero();
-    if (const std::shared_ptr<JobsSceneObject>& jobs = scene.jobs())
-        if (!jobs->item_names().empty())
-            hero.params.job = jobs->item_names().front();
-    Kivo::Graphics g(&shared_screen());
-
     Pair pair = open_pair(scene, true, false, false);
     if (pair.main == nullptr)
         return;
@@ -252,6 +267,21 @@ void play(Scene& scene)
     main->start_leaving();
     pair.run_until(&MainBuildingScreenControl::is_hidden, g);
     list->on_close();
+}
+
+void play(Scene& scene, unsigned parts)
+{
+    // The hero works the catalogue's first job, so that the work panel
+    // has one to show and shifts are worked.
+    HeroSceneObject& hero = *scene.hero();
+    if (const std::shared_ptr<JobsSceneObject>& jobs = scene.jobs())
+        if (!jobs->item_names().empty())
+            hero.params.job = jobs->item_names().front();
+    Kivo::Graphics g(&shared_screen());
+    if (parts & Part::town_hall)
+        work_at_town_hall(scene, g);
+    if (!(parts & Part::arrivals))
+        return;
 
     // Arrivals with and without work here and at both of the tutorial's
     // places, each left by going to sleep.
@@ -660,6 +690,30 @@ void play_home(PictureScene& scene, HeroSceneObject& hero)
     main->start_leaving();
     home->on_close();
 }
+
+unsigned parts_to_play(std::size_t size)
+{
+    static const std::pair<const char*, Part> names[] = {
+        {"town_hall", town_hall}, {"arrivals", arrivals}, {"windows", windows}, {"courses", courses},
+        {"spells", spells},       {"home", home},         {"wizard", wizard}};
+    quobel::QuobelPropertyHolder values("root/fuzz_screens", "main");
+    const std::string list = values.text("play", "");
+    unsigned parts = 0;
+    for (std::size_t at = 0; at <= list.size();) {
+        std::size_t end = list.find(';', at);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string item = list.substr(at, end - at);
+        item.erase(0, item.find_first_not_of(' '));
+        item.erase(item.find_last_not_of(' ') + 1);
+        for (const auto& [name, part] : names)
+            if (item == name)
+                parts |= part;
+        at = end + 1;
+    }
+    return parts != 0 ? parts : 1u << (size % std::size(names));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -672,7 +726,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string& path = input.path;
     input.managers.add(subjects_property_manager_id, path);
-    {
+    const unsigned parts = parts_to_play(size);
+    if (parts & (Part::town_hall | Part::arrivals | Part::windows)) {
         auto scene = std::make_shared<PictureScene>();
         auto hero = std::make_shared<HeroSceneObject>();
         hero->needs_init = false;
@@ -690,10 +745,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const char* target : {"ratusha", "apply_spell", "spend_money", "remove_clouds", "nowhere"})
             tasks->add_task(std::make_shared<PlaceTask>(target, false));
         tasks->add_task(std::make_shared<PlaceTask>("taverna", true));
-        play(*scene);
-        play_windows(*scene, path);
+        play(*scene, parts);
+        if (parts & Part::windows)
+            play_windows(*scene, path);
     }
     for (const float maximum : {0.0f, -10.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        if (!(parts & (Part::courses | Part::spells)))
+            break;
         auto scene = std::make_shared<Scene>("main");
         auto hero = std::make_shared<HeroSceneObject>();
         hero->needs_init = false;
@@ -713,10 +771,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             hero->skills.set_max_value(skill, maximum);
             hero->skills.set_value(skill, 30.0f);
         }
-        learn(*scene, "skill_courses", "colledge");
-        learn(*scene, "spells", "ministerstvo");
+        if (parts & Part::courses)
+            learn(*scene, "skill_courses", "colledge");
+        if (parts & Part::spells)
+            learn(*scene, "spells", "ministerstvo");
     }
-    {
+    if (parts & Part::home) {
         set_subject_data_provider(std::make_shared<SubjectCreater>([path](const std::string&) {
             auto document = std::make_shared<quobel::xml::Document>();
             if (!document->load(path))
@@ -757,6 +817,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         hero->params.magic_units = 10.0f;
         play_home(*scene, *hero);
     }
-    play_wizard(path);
+    if (parts & Part::wizard)
+        play_wizard(path);
     return 0;
 }

@@ -207,11 +207,20 @@ TypeAndValue::TypeAndValue(const platform::WalkedParameter& parameter, const Typ
     }
     type_.symbol_name = parameter.name;
     description_ = variable_declaration_text(type_, true);
-    if (!parameter.hasAddress)
-        return;
-
-    std::uintptr_t at = parameter.address;
     int depth = parameter.tag != 0 ? parameter.pointerDepth : 0;
+    // A value held in a register is read from a copy of its bytes, as a
+    // value in memory is read where it lies: a pointer, or a basic type of
+    // at most eight bytes.
+    std::uint64_t held = 0;
+    std::uintptr_t at = parameter.address;
+    if (parameter.hasValue) {
+        if (depth == 0 && (parameter.tag != 16 || parameter.byteSize > sizeof held))
+            return;
+        held = parameter.value;
+        at = reinterpret_cast<std::uintptr_t>(&held);
+    } else if (!parameter.hasAddress) {
+        return;
+    }
     const bool is_char = parameter.tag == 16 && (parameter.basicType == 2 || parameter.basicType == 3);
     for (;;) {
         if (depth == 1 && is_char) {

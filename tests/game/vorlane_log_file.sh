@@ -5,7 +5,8 @@
 #   run's vorlane.log as it was, with no vorlane.prev.log made;
 #   a start that dies of a fatal signal before its first line opens the log
 #   itself: the earlier log moves to vorlane.prev.log and the new one holds
-#   the call stack; the crash leaves the minidump vorlane.dmp beside the
+#   the call stack, the frame that handles "-crash" with its parameters'
+#   types and values; the crash leaves the minidump vorlane.dmp beside the
 #   executable, and a second crash keeps the first one as vorlane.prev.dmp.
 set -euo pipefail
 exe_dir=$(cd "$(dirname "$1")" && pwd)
@@ -40,6 +41,10 @@ if [ "$(cat "$work/vorlane.prev.log")" != "the earlier run" ]; then
 fi
 if ! grep -q '^CallStack:' "$work/vorlane.log"; then
   echo "the crash's log has no call stack:"; cat "$work/vorlane.log"; exit 1
+fi
+# The frame that handles "-crash" shows its parameters with their values.
+if ! grep -q 'HandleCmdLineParam(.*string\* name = 0x[0-9a-f]*("-crash")' "$work/vorlane.log"; then
+  echo "the crash's call stack does not show the typed parameter name = \"-crash\":"; cat "$work/vorlane.log"; exit 1
 fi
 if [ "$(head -c 4 "$work/vorlane.dmp")" != "MDMP" ]; then
   echo "the crash left no minidump beside the executable"; exit 1

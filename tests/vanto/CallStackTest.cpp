@@ -35,8 +35,8 @@ int g_number = 41;
 }
 
 // Runs a child that crashes in crash_with_parameters with its dump and log
-// in `dir`; the child's end status.
-int crash_child(const ScratchFolder& dir)
+// in `dir`; the child's end status, and its process id in `pid`.
+int crash_child(const ScratchFolder& dir, pid_t* pid = nullptr)
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -52,6 +52,8 @@ int crash_child(const ScratchFolder& dir)
     }
     int status = 0;
     waitpid(child, &status, 0);
+    if (pid)
+        *pid = child;
     return status;
 }
 
@@ -60,7 +62,8 @@ int crash_child(const ScratchFolder& dir)
 TEST(CallStack, ACrashedChildLeavesADumpAndTypedParametersInItsLog)
 {
     ScratchFolder dir;
-    const int status = crash_child(dir);
+    pid_t pid = 0;
+    const int status = crash_child(dir, &pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 
@@ -80,6 +83,7 @@ TEST(CallStack, ACrashedChildLeavesADumpAndTypedParametersInItsLog)
     const std::optional<vanto_test::Minidump> dump = vanto_test::read_minidump(bytes);
     ASSERT_TRUE(dump) << bytes.size();
     EXPECT_EQ(dump->platformId, 0x8201u);
+    EXPECT_EQ(dump->processId, static_cast<std::uint32_t>(pid));
     EXPECT_EQ(dump->exceptionCode, static_cast<std::uint32_t>(SIGSEGV));
     EXPECT_EQ(dump->exceptionAddress, 0u) << "the write through a null pointer";
     // The failing thread first, then the others (the walking thread).
@@ -127,6 +131,15 @@ TEST(CallStack, ParameterTextsFollowTheirTypes)
         p.address = reinterpret_cast<std::uintptr_t>(at);
         return p;
     };
+    // A value held in a register: its bytes, no address.
+    auto held = [&](const char* name, int tag, int basic, int depth, std::uint64_t value, std::size_t size = 4) {
+        platform::WalkedParameter p = parameter(name, tag, basic, depth, nullptr, size);
+        if (tag == 11)
+            p.typeName = "vanto::math::Vector3<float>";
+        p.hasValue = true;
+        p.value = value;
+        return p;
+    };
     struct Case {
         platform::WalkedParameter parameter;
         std::string expected;
@@ -140,6 +153,14 @@ TEST(CallStack, ParameterTextsFollowTheirTypes)
         {parameter("bad", 16, 6, 0, reinterpret_cast<const void*>(8)), "int bad = <bad ptr>"},
         {parameter("odd", 16, 29, 0, &value), "bit odd"},
         {parameter("thing", 0, 0, 0, &value), " thing"},
+        {held("n", 16, 6, 0, 0xFFFFFFF4u), "int n = -12"},
+        {held("big", 16, 14, 0, 1ull << 40, 8), "ULONG big = 1099511627776"},
+        {held("on", 16, 10, 0, 1, 1), "bool on = true"},
+        {held("p", 16, 6, 1, reinterpret_cast<std::uintptr_t>(&value)), "int* p = " + pointer + "(-12)"},
+        {held("s", 16, 2, 1, reinterpret_cast<std::uintptr_t>(text)), "char* s = \"abc\""},
+        {held("none", 16, 6, 1, 0), "int* none = 0x00000000(<bad ptr>)"},
+        // A whole object never fits a register's word: no value.
+        {held("v", 11, 0, 0, 0, 12), "Vector3F v"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(vanto::TypeAndValue(c.parameter, names).text(), c.expected);

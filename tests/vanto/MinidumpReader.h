@@ -34,6 +34,8 @@ struct Minidump {
     std::uint32_t exceptionThread = 0;
     std::uint32_t exceptionCode = 0;
     std::uint64_t exceptionAddress = 0;
+    // 0 when the dump does not give it.
+    std::uint32_t processId = 0;
     std::vector<DumpModule> modules;
     std::vector<DumpThread> threads;
     std::vector<std::pair<std::uint64_t, std::vector<unsigned char>>> memory;
@@ -80,6 +82,9 @@ inline std::optional<Minidump> read_minidump(const std::string& bytes)
         if (type == 7) {  // system information
             dump.architecture = u16(at);
             dump.platformId = u32(at + 20);
+        } else if (type == 15) {  // miscellaneous: the process id when its flag is set
+            if (size >= 12 && (u32(at + 4) & 1) != 0)
+                dump.processId = u32(at + 8);
         } else if (type == 6) {  // exception
             dump.exceptionThread = u32(at);
             dump.exceptionCode = u32(at + 8);

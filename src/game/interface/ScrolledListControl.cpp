@@ -118,7 +118,8 @@ ScrolledListControl::~ScrolledListControl()
     release_boxes();
     scroll_bar_.set_callback(nullptr);
     for (const std::shared_ptr<ButtonData>& entry : buttons_)
-        entry->button->detach();
+        if (entry->button)
+            entry->button->detach();
     content_.detach();
     panel_.detach();
     scroll_bar_.detach();
@@ -149,7 +150,8 @@ void ScrolledListControl::recreate_buttons()
     pressed_button_.reset();
 
     for (const std::shared_ptr<ButtonData>& entry : buttons_)
-        entry->button->detach();
+        if (entry->button)
+            entry->button->detach();
     buttons_.clear();
     grid_ = std::make_unique<Grid>(Grid::read(path_, path_ + first_position_node_));
     add_buttons();
@@ -164,6 +166,8 @@ void ScrolledListControl::recreate_buttons()
         hide_tooltip();
     content_.set_dimensions(grid_->content_size());
     grid_.reset();
+    shown_for_.reset();
+    show_buttons_near_view();
     if (panel_.parent() != this)
         add_child(&panel_);
     if (scroll_bar_.parent() != this)
@@ -173,15 +177,27 @@ void ScrolledListControl::recreate_buttons()
 void ScrolledListControl::add_button(std::shared_ptr<ButtonData> button, const math::Dimensions2<int>& step)
 {
     const math::Dimensions2<int> size = button->button->dimensions();
-    button->button->set_position(grid_->place(step, size));
+    button->place = grid_->place(step, size);
+    button->size = size;
+    button->button->set_position(button->place);
     content_.add_child(button->button.get());
+    buttons_.push_back(std::move(button));
+}
+
+void ScrolledListControl::add_lazy_button(std::shared_ptr<ButtonData> button, const math::Dimensions2<int>& step,
+                                          const math::Dimensions2<int>& size,
+                                          std::function<std::shared_ptr<gui::ButtonWithSpots>()> make)
+{
+    button->place = grid_->place(step, size);
+    button->size = size;
+    button->make = std::move(make);
     buttons_.push_back(std::move(button));
 }
 
 std::shared_ptr<ScrolledListControl::ButtonData> ScrolledListControl::button_at(const math::Point2<int>& point) const
 {
     for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it)
-        if ((*it)->button->inside(point))
+        if ((*it)->button && (*it)->button->inside(point))
             return *it;
     return nullptr;
 }
@@ -291,7 +307,7 @@ quobel::HandleResult ScrolledListControl::handle(const quobel::events::Event& ev
     }
     if (const auto* moved = dynamic_cast<const quobel::PositionEvent*>(&event)) {
         if (pressed_button_) {
-            if (!pressed_button_->button->inside(moved->position()))
+            if (!pressed_button_->button || !pressed_button_->button->inside(moved->position()))
                 pressed_button_.reset();
             return false;
         }
@@ -325,6 +341,7 @@ void ScrolledListControl::on_update(float dt)
         recreate_buttons();
         on_buttons_rebuilt();
     }
+    show_buttons_near_view();
 }
 
 math::Point2<int> ScrolledListControl::scroll_position() { return content_.position(); }
@@ -333,7 +350,40 @@ math::Dimensions2<int> ScrolledListControl::content_dimensions() { return conten
 
 math::Dimensions2<int> ScrolledListControl::view_dimensions() { return panel_.dimensions(); }
 
-void ScrolledListControl::set_scroll_position(const math::Point2<int>& position) { content_.set_position(position); }
+void ScrolledListControl::set_scroll_position(const math::Point2<int>& position)
+{
+    content_.set_position(position);
+    show_buttons_near_view();
+}
+
+void ScrolledListControl::show_buttons_near_view()
+{
+    const math::Point2<int> at = content_.position();
+    const math::Dimensions2<int> view = panel_.dimensions();
+    if (shown_for_ && shown_for_->at == at && shown_for_->view == view && shown_for_->count == buttons_.size())
+        return;
+    shown_for_ = ShownFor{at, view, buttons_.size()};
+    // A panel without an area clips nothing away that could be measured.
+    const bool every = view.width <= 0 || view.height <= 0;
+    for (const std::shared_ptr<ButtonData>& entry : buttons_) {
+        const math::Point2<int> p = entry->button ? entry->button->position() : entry->place;
+        const math::Dimensions2<int> size = entry->button ? entry->button->dimensions() : entry->size;
+        const long long left = static_cast<long long>(p.x) + at.x;
+        const long long top = static_cast<long long>(p.y) + at.y;
+        const bool near = every || (left + size.width > -static_cast<long long>(view.width) &&
+                                    left < 2LL * view.width && top + size.height > -static_cast<long long>(view.height) &&
+                                    top < 2LL * view.height);
+        if (!entry->button) {
+            if (!near || !entry->make)
+                continue;
+            entry->button = entry->make();
+            entry->make = nullptr;
+            entry->button->set_position(entry->place);
+            content_.add_child(entry->button.get());
+        }
+        entry->button->set_visible(near);
+    }
+}
 
 bool ScrolledListControl::is_over_content(const math::Point2<int>& point) { return content_.inside(point); }
 

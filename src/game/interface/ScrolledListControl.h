@@ -18,7 +18,9 @@
 #include "vanto/math/Point2.h"
 #include "vanto/math/Vector2.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,13 @@ public:
         std::string name;
         // What the button offers may be had.
         bool available = true;
+        // None until a plate added by add_lazy_button comes near the view.
         std::shared_ptr<gui::ButtonWithSpots> button;
+        // The plate's place in the content and its size.
+        math::Point2<int> place{0, 0};
+        math::Dimensions2<int> size{0, 0};
+        // What makes a plate not made yet.
+        std::function<std::shared_ptr<gui::ButtonWithSpots>()> make;
     };
 
     // Places and sizes of the lists' layouts stay within this distance of
@@ -193,6 +201,12 @@ protected:
     // spot, puts it into the content and keeps it.  `button` already has
     // its name, availability and button.
     void add_button(std::shared_ptr<ButtonData> button, const math::Dimensions2<int>& step);
+    // The same for a plate of that size that `make` makes only once it comes
+    // near the view (see show_buttons_near_view): a long list builds the few
+    // plates it shows.  `button` has its name and availability.
+    void add_lazy_button(std::shared_ptr<ButtonData> button, const math::Dimensions2<int>& step,
+                         const math::Dimensions2<int>& size,
+                         std::function<std::shared_ptr<gui::ButtonWithSpots>()> make);
     // The grid of this layout, for add_button.
     Grid& grid() { return *grid_; }
     // In design mode the stored layout follows what is drawn: the scroll
@@ -202,6 +216,18 @@ protected:
 
 private:
     void release_boxes();
+    // Plates lying wholly farther from the panel than its own width or
+    // height are hidden, so a long list draws and hit-tests only the few near
+    // its view: nothing of them could reach the panel, even a spot drawn
+    // past its plate's edge.  A lazy plate coming near is made.  Done again
+    // whenever the content scrolls, the panel changes size or the list is
+    // rebuilt.
+    void show_buttons_near_view();
+    struct ShownFor {
+        math::Point2<int> at;
+        math::Dimensions2<int> view;
+        std::size_t count = 0;
+    };
 
     Scene& scene_;
     std::string path_;
@@ -219,6 +245,7 @@ private:
     std::shared_ptr<ButtonData> pressed_button_;
     std::shared_ptr<quobel::Tooltip> tooltip_;
     std::unique_ptr<Grid> grid_;
+    std::optional<ShownFor> shown_for_;
     std::shared_ptr<gui::MessageBoxControl> requirement_box_;
     std::string walk_target_;
     std::u16string requirement_text_;

@@ -32,6 +32,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_set>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -359,24 +361,35 @@ void GoodsButtonsControl::add_buttons()
                      [&](const GoodsDataProp* a, const GoodsDataProp* b) { return key(a) < key(b); });
 
     const std::string button_path = path_ + "/button";
+    // Each plate is made at once only for its size: every plate has the one
+    // back, so the first plate's size is every plate's, and the rest are made
+    // as they come near the view, with the price of now.
+    const auto make = [this, button_path](const std::string& name, std::uint64_t price) {
+        std::shared_ptr<gui::ButtonWithSpots> button = make_goods_button(scene(), button_path, group_name_, name, price);
+        button->set_on_click([this, name] { on_goods_click(name); });
+        return button;
+    };
+    std::optional<math::Dimensions2<int>> plate;
+    std::unordered_set<std::string> offered;
     for (const GoodsDataProp* record : records) {
         if (!record->enabled && !goods->is_enabled(group_name_, record->name))
             continue;
         if (goods->has_item(group_name_, record->name) || cart_->contains(record->name))
             continue;
         // A name listed twice in the group is offered once.
-        if (std::any_of(buttons().begin(), buttons().end(),
-                        [&](const std::shared_ptr<ButtonData>& e) { return e->name == record->name; }))
+        if (!offered.insert(record->name).second)
             continue;
         auto entry = std::make_shared<ButtonData>();
         entry->name = record->name;
-        entry->button = make_goods_button(scene(), button_path, group_name_, record->name,
-                                          static_cast<std::uint64_t>(price_of(record->name)));
-        const std::string name = record->name;
-        entry->button->set_on_click([this, name] { on_goods_click(name); });
-        // The back gives the button its size and the shelf its step.
-        const math::Dimensions2<int> size = entry->button->dimensions();
-        add_button(std::move(entry), size);
+        const auto price = static_cast<std::uint64_t>(price_of(record->name));
+        if (!plate) {
+            entry->button = make(record->name, price);
+            // The back gives the button its size and the shelf its step.
+            plate = entry->button->dimensions();
+            add_button(std::move(entry), *plate);
+            continue;
+        }
+        add_lazy_button(std::move(entry), *plate, *plate, [make, name = record->name, price] { return make(name, price); });
     }
 }
 

@@ -34,6 +34,9 @@ struct Walker {
     CallStackPrinter printer = nullptr;
     std::atomic<const void*> context{nullptr};
     std::atomic<detail::FatalTextSink> sink{nullptr};
+    // Set when the handler stopped waiting: the walk writes nothing more.
+    std::atomic<bool> cutOff{false};
+    std::atomic<detail::WalkerWait> wait{nullptr};
 };
 Walker g_walker;
 
@@ -202,19 +205,46 @@ void SetRegister(FrameRegisters& r, unsigned regno, std::uintptr_t value)
     r.known |= 1u << regno;
 }
 
-// The value's address from its location: a short address expression of
-// the frame base, registers, constants, additions and loads (what compilers
-// write for values kept in memory, also behind a sanitizer's frame).
-bool ParameterAddress(Dwarf_Die* parameter, Dwarf_Addr pc, bool haveBase, std::uintptr_t frameBase,
-                      const FrameRegisters& registers, WalkedParameter& out)
+// Where the value is, from its location at the frame's address: a short
+// expression of the frame base, registers, constants, additions and loads
+// giving its address (what compilers write for values kept in memory, also
+// behind a sanitizer's frame); or, for optimised code, the register that
+// holds the value, a value the expression computes, or the value's bytes
+// themselves.  Values the frame's registers do not give (a value on entry,
+// a register the callees may have changed) have no place.
+bool ParameterPlace(Dwarf_Attribute* attribute, Dwarf_Addr pc, bool haveBase, std::uintptr_t frameBase,
+                    const FrameRegisters& registers, WalkedParameter& out)
 {
-    Dwarf_Attribute attribute;
-    if (!dwarf_attr_integrate(parameter, DW_AT_location, &attribute))
-        return false;
     Dwarf_Op* ops = nullptr;
     std::size_t count = 0;
-    if (dwarf_getlocation_addr(&attribute, pc, &ops, &count, 1) < 1 || count == 0 || count > 16)
+    if (dwarf_getlocation_addr(attribute, pc, &ops, &count, 1) < 1 || count == 0 || count > 16)
         return false;
+    // The parameter's own size: a pointer or reference is one word.  Only
+    // values of at most a word are taken from registers.
+    const std::size_t size = out.pointerDepth > 0 ? sizeof(void*) : out.byteSize;
+    const bool word = size <= sizeof out.value;
+    // One piece that covers the whole value reads as no piece at all.
+    if (count >= 2 && ops[count - 1].atom == DW_OP_piece && ops[count - 1].number >= size)
+        --count;
+    const unsigned first = ops[0].atom;
+    if (count == 1 && word && ((first >= DW_OP_reg0 && first <= DW_OP_reg31) || first == DW_OP_regx)) {
+        const auto regno = static_cast<unsigned>(first == DW_OP_regx ? ops[0].number : first - DW_OP_reg0);
+        std::uintptr_t value = 0;
+        if (!RegisterValue(registers, regno, value))
+            return false;
+        out.value = value;
+        out.hasValue = true;
+        return true;
+    }
+    if (count == 1 && word && first == DW_OP_implicit_value) {
+        Dwarf_Block block;
+        if (dwarf_getlocation_implicit_value(attribute, &ops[0], &block) != 0 || block.length > sizeof out.value)
+            return false;
+        out.value = 0;
+        std::memcpy(&out.value, block.data, block.length);
+        out.hasValue = true;
+        return true;
+    }
     std::uintptr_t stack[16];
     std::size_t depth = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -229,6 +259,10 @@ bool ParameterAddress(Dwarf_Die* parameter, Dwarf_Addr pc, bool haveBase, std::u
             if (!RegisterValue(registers, atom - DW_OP_breg0, value))
                 return false;
             stack[depth++] = value + number;
+        } else if (atom == DW_OP_bregx) {
+            if (!RegisterValue(registers, static_cast<unsigned>(ops[i].number), value))
+                return false;
+            stack[depth++] = value + static_cast<std::uintptr_t>(static_cast<Dwarf_Sword>(ops[i].number2));
         } else if (atom >= DW_OP_lit0 && atom <= DW_OP_lit31) {
             stack[depth++] = atom - DW_OP_lit0;
         } else if (atom == DW_OP_constu || atom == DW_OP_consts || atom == DW_OP_const1u ||
@@ -245,8 +279,12 @@ bool ParameterAddress(Dwarf_Die* parameter, Dwarf_Addr pc, bool haveBase, std::u
             if (!ReadWord(stack[depth - 1], value))
                 return false;
             stack[depth - 1] = value;
+        } else if (atom == DW_OP_stack_value && word && i + 1 == count && depth >= 1) {
+            out.value = stack[depth - 1];
+            out.hasValue = true;
+            return true;
         } else {
-            return false;  // a register or computed value: no place in memory
+            return false;  // a value on entry, a piece, an operation not read here: no place
         }
         if (depth == 16)
             return false;
@@ -344,7 +382,15 @@ void DescribeFrame(Dwfl* dwfl, std::uintptr_t pc, bool returnAddress, const Fram
             const char* name = DieName(&child);
             parameter.name = name ? name : "";
             DescribeType(&child, parameter);
-            ParameterAddress(&child, lookup - bias, haveBase, base, registers, parameter);
+            // In a caller's frame the call itself is looked up; where the
+            // place is given only from the return address on (what some
+            // compilers write for values kept across the call), that one.
+            // Registers its callee may change are not known in such a
+            // frame, so a place valid only after the return gives nothing.
+            Dwarf_Attribute location;
+            if (dwarf_attr_integrate(&child, DW_AT_location, &location) &&
+                !ParameterPlace(&location, lookup - bias, haveBase, base, registers, parameter) && returnAddress)
+                ParameterPlace(&location, pc - bias, haveBase, base, registers, parameter);
             frame.parameters.push_back(std::move(parameter));
         } while (dwarf_siblingof(&child, &child) == 0);
     }
@@ -400,17 +446,21 @@ void* WalkerMain(void*)
             return nullptr;
         const void* context = g_walker.context.load();
         detail::FatalTextSink sink = g_walker.sink.load();
+        const auto emit = [sink](const char* text, std::size_t length) {
+            if (!g_walker.cutOff.load())
+                sink(text, length);
+        };
         if (context && sink) {
             const char* head = "\nCallStack:\n\n";
-            sink(head, std::strlen(head));
+            emit(head, std::strlen(head));
             std::string line;
             for (const WalkedFrame& frame : WalkCallStack(context, kMaxFrames)) {
                 line.clear();
                 g_walker.printer(frame, line);
                 line += '\n';
-                sink(line.data(), line.size());
+                emit(line.data(), line.size());
             }
-            sink("\n", 1);
+            emit("\n", 1);
         }
         WriteAll(g_walker.done[1], "x", 1);
     }
@@ -563,12 +613,20 @@ std::vector<WalkedFrame> WalkCallStack(const void* contextPointer, int maxFrames
 #else
     constexpr unsigned kCalleeSaved[] = {19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
 #endif
-    for (std::size_t i = 1; i < raw.size(); ++i)
+    // Any other register of a caller's frame holds what its callees left
+    // there, whatever the unwinding says of it: not known.
+    std::uint32_t keptByCallees = 1u << kStackPointerRegister;
+    for (unsigned regno : kCalleeSaved)
+        keptByCallees |= 1u << regno;
+    for (std::size_t i = 1; i < raw.size(); ++i) {
+        if (!raw[i].activation)
+            raw[i].registers.known &= keptByCallees;
         for (unsigned regno : kCalleeSaved) {
             std::uintptr_t value = 0;
             if (!(raw[i].registers.known & (1u << regno)) && RegisterValue(raw[i - 1].registers, regno, value))
                 SetRegister(raw[i].registers, regno, value);
         }
+    }
     // A frame's canonical frame address is its caller's stack pointer.
     for (std::size_t i = 0; i + 1 < raw.size(); ++i)
         raw[i].registers.haveCfa = RegisterValue(raw[i + 1].registers, kStackPointerRegister, raw[i].registers.cfa);
@@ -584,6 +642,12 @@ std::vector<WalkedFrame> WalkCallStack(const void* contextPointer, int maxFrames
 
 bool StartCallStackWalker(CallStackPrinter printer)
 {
+#if !defined(__x86_64__)
+    // The walk reads x86-64 register contexts only; elsewhere the handler
+    // writes the frames' names itself.
+    (void)printer;
+    return false;
+#endif
     if (!printer)
         return false;
     const pid_t self = ::getpid();
@@ -617,19 +681,34 @@ bool PrintCallStackThroughWalker(const void* context, FatalTextSink sink)
         return false;
     g_walker.context.store(context);
     g_walker.sink.store(sink);
+    g_walker.cutOff.store(false);
     const char byte = 'w';
     if (::write(g_walker.wake[1], &byte, 1) != 1)
         return false;
-    pollfd wait{g_walker.done[0], POLLIN, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&wait, 1, kTimeoutMs);
-    } while (ready < 0 && errno == EINTR);
+    const WalkerWait wait = g_walker.wait.load();
+    const int ready = wait ? wait(g_walker.done[0], kTimeoutMs) : WaitReadable(g_walker.done[0], kTimeoutMs);
     if (ready <= 0) {
+        // The walk is left behind: what it printed stays, nothing follows.
+        g_walker.cutOff.store(true);
         const char* line = "\nCallStack - log timeout error ( 5000 ms )\n";
         sink(line, std::strlen(line));
     }
     return true;
+}
+
+int WaitReadable(int descriptor, int timeoutMs)
+{
+    pollfd wait{descriptor, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&wait, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready;
+}
+
+void SetCallStackWalkerWait(WalkerWait wait)
+{
+    g_walker.wait.store(wait);
 }
 
 } // namespace detail

@@ -34,6 +34,12 @@ struct WalkedParameter {
     // place in memory at the frame's address.
     bool hasAddress = false;
     std::uintptr_t address = 0;
+    // The value itself where it has no place in memory but is held in a
+    // register of the frame (or computed from them): its bytes, little
+    // end first, at most eight.  False where the frame's registers do not
+    // give it (a register the frame's callees may have changed).
+    bool hasValue = false;
+    std::uint64_t value = 0;
 };
 
 struct WalkedFrame {
@@ -65,6 +71,14 @@ namespace detail {
 // timeout line itself when the walk takes longer than 5000 ms.
 using FatalTextSink = void (*)(const char* text, std::size_t length);
 bool PrintCallStackThroughWalker(const void* context, FatalTextSink sink);
+
+// How the handler waits for the walk: until the descriptor is readable or
+// `timeoutMs` have passed; above 0 when it is readable.  Tests give their
+// own to reach the timeout without waiting for it; null is the default,
+// WaitReadable.
+using WalkerWait = int (*)(int descriptor, int timeoutMs);
+int WaitReadable(int descriptor, int timeoutMs);
+void SetCallStackWalkerWait(WalkerWait wait);
 } // namespace detail
 
 } // namespace platform

@@ -316,7 +316,10 @@ bool FatalSyncAndRename(int descriptor, const char* hostFrom, const char* hostTo
 
 __attribute__((no_sanitize("address", "undefined"))) void CrashByNullWrite()
 {
-    int* volatile target = nullptr;
+    // The compiler is not told that the pointer is null: an optimiser that
+    // knows it may drop the write as undefined.
+    int* target = nullptr;
+    asm volatile("" : "+r"(target));
     *target = 1;
     // Where a write to page zero does not fault, fail all the same.
     raise(SIGSEGV);

@@ -38,7 +38,8 @@ constexpr std::uint32_t kModuleListStream = 4;
 constexpr std::uint32_t kMemoryListStream = 5;
 constexpr std::uint32_t kExceptionStream = 6;
 constexpr std::uint32_t kSystemInfoStream = 7;
-constexpr std::uint32_t kStreamCount = 5;
+constexpr std::uint32_t kMiscInfoStream = 15;
+constexpr std::uint32_t kStreamCount = 6;
 
 constexpr std::uint32_t kHeaderSize = 32;
 constexpr std::uint32_t kDirectoryEntrySize = 12;
@@ -48,6 +49,7 @@ constexpr std::uint32_t kContextAmd64Size = 1232;
 constexpr std::uint32_t kThreadSize = 48;
 constexpr std::uint32_t kModuleSize = 108;
 constexpr std::uint32_t kMemoryDescriptorSize = 16;
+constexpr std::uint32_t kMiscInfoSize = 24;
 
 constexpr std::size_t kMaxModules = 256;
 constexpr std::size_t kMaxBuildId = 32;
@@ -512,6 +514,18 @@ bool WriteMinidumpFromSignal(int signal, const void* infoPointer, const void* co
         at += kExceptionStreamSize;
     }
 
+    // The process's id (the other fields of the record are not given).
+    at = Align(at, 8);
+    const std::uint64_t miscRva = at;
+    {
+        Bytes m(kMiscInfoSize);
+        m.U32(0, kMiscInfoSize);
+        m.U32(4, 1);  // the process id is given
+        m.U32(8, static_cast<std::uint32_t>(::getpid()));
+        ok = ok && WriteBytes(fd, miscRva, m);
+        at += kMiscInfoSize;
+    }
+
     // The thread list: the failing thread first.
     at = Align(at, 8);
     const std::uint64_t threadsRva = at;
@@ -586,10 +600,11 @@ bool WriteMinidumpFromSignal(int signal, const void* infoPointer, const void* co
     {
         Bytes d(kStreamCount * kDirectoryEntrySize);
         const std::uint32_t types[kStreamCount] = {kThreadListStream, kModuleListStream, kMemoryListStream,
-                                                   kExceptionStream, kSystemInfoStream};
-        const std::uint64_t sizes[kStreamCount] = {threadsSize, modulesSize, memorySize, kExceptionStreamSize,
-                                                   kSystemInfoSize};
-        const std::uint64_t rvas[kStreamCount] = {threadsRva, modulesRva, memoryRva, exceptionRva, systemRva};
+                                                   kExceptionStream,  kSystemInfoStream, kMiscInfoStream};
+        const std::uint64_t sizes[kStreamCount] = {threadsSize,          modulesSize,     memorySize,
+                                                   kExceptionStreamSize, kSystemInfoSize, kMiscInfoSize};
+        const std::uint64_t rvas[kStreamCount] = {threadsRva,   modulesRva, memoryRva,
+                                                  exceptionRva, systemRva,  miscRva};
         for (std::uint32_t i = 0; i < kStreamCount; ++i) {
             d.U32(i * 12, types[i]);
             d.U32(i * 12 + 4, static_cast<std::uint32_t>(sizes[i]));

@@ -6,7 +6,8 @@
 // (the signal as its code, the signal's code as its flags, the faulting
 // address); the thread list, the failing thread first, each with its
 // register context and stack; the module list (every loaded image with its
-// base, size, name and build id); and the memory list of the stacks' bytes.
+// base, size, name and build id); the memory list of the stacks' bytes; and
+// the process's id.
 // The other threads give their registers through a real-time signal
 // (SIGRTMAX - 3) whose handler holds them while their stacks are written; a
 // thread that does not answer within 100 ms is left out.

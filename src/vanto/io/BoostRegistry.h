@@ -5,10 +5,12 @@
 // and the objects it gave up on.  Everything here lives as long as the
 // stream's tables.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace vanto {
@@ -24,39 +26,45 @@ namespace vanto::io::stream {
 
 // Values by address.  A value stays where it was put for the table's life (a
 // writing stream names a counter by the address of a value's field), in
-// blocks of a few dozen; an open-addressed index of their places finds them.
-// Nothing is ever removed.
+// blocks of a few dozen.  Nothing is ever removed.
+//
+// The index follows the memory it names: each 1 KiB page of addresses that
+// holds a key has a slab of 64 places, one per 16 bytes, and slabs are made
+// in the order their pages are first met.  Objects made one after another
+// lie side by side and a stream meets them in about that order, so the slabs
+// and the values are walked as the objects are, and a stream of a million
+// objects costs per object what one of a thousand does.  A second key in a
+// key's 16 bytes goes to a small map of its own.
 template <class V>
 class AddressTable {
 public:
     V* find(const void* key) const
     {
-        if (index_.empty())
+        const std::uint32_t* slot = slot_in_page(key, false);
+        if (slot == nullptr || *slot == 0)
             return nullptr;
-        const std::size_t mask = index_.size() - 1;
-        for (std::size_t at = slot_of(key);; at = (at + 1) & mask) {
-            const std::uint32_t place = index_[at];
-            if (place == 0)
-                return nullptr;
-            Item& item = item_at(place - 1);
-            if (item.key == key)
-                return &item.value;
-        }
+        Item& item = item_at(*slot - 1);
+        if (item.key == key)
+            return &item.value;
+        return find_crowded(key);
     }
     // The key's value, value-initialised when the key is new.
     V& at(const void* key)
     {
-        if (V* found = find(key))
+        std::uint32_t* slot = slot_in_page(key, true);
+        if (*slot == 0) {
+            const std::size_t place = add(key);
+            *slot = static_cast<std::uint32_t>(place + 1);
+            return item_at(place).value;
+        }
+        Item& item = item_at(*slot - 1);
+        if (item.key == key)
+            return item.value;
+        if (V* found = find_crowded(key))
             return *found;
-        if ((size_ + 1) * 2 > index_.size())
-            grow();
-        const std::size_t place = size_++;
-        if (place % block == 0)
-            blocks_.push_back(std::make_unique<Item[]>(block));
-        Item& item = item_at(place);
-        item.key = key;
-        enter(key, place);
-        return item.value;
+        const std::size_t place = add(key);
+        crowded_.emplace(key, static_cast<std::uint32_t>(place));
+        return item_at(place).value;
     }
     template <class F>
     void for_each(F&& f)
@@ -67,67 +75,156 @@ public:
     void clear()
     {
         blocks_.clear();
-        index_.clear();
         size_ = 0;
+        slab_chunks_.clear();
+        slabs_left_ = 0;
+        pages_.clear();
+        pages_used_ = 0;
+        recent_.fill(Page{});
+        crowded_.clear();
     }
 
 private:
     static constexpr std::size_t block = 32;
-    static constexpr std::size_t first_index = 64;
+    static constexpr int page_bits = 10;
+    static constexpr int granule_bits = 4;
+    static constexpr std::size_t slab = std::size_t{1} << (page_bits - granule_bits);
+    // Slabs are cut from chunks of this many, which stay where they are.
+    static constexpr std::size_t slabs_per_chunk = 64;
+    static constexpr std::size_t first_pages = 16;
+    // The pages met last, by their number's low bits: a stream goes through
+    // a few runs of objects side by side (the objects, their links, their
+    // counters).
+    static constexpr std::size_t recent_pages = 256;
+    static constexpr std::uint64_t no_page = ~std::uint64_t{0};
     struct Item {
         const void* key = nullptr;
         V value{};
     };
+    struct Page {
+        std::uint64_t number = no_page;  // no_page: a free place
+        std::uint32_t* slab = nullptr;   // a place + 1 for each 16 bytes; 0 is free
+    };
     Item& item_at(std::size_t place) const { return blocks_[place / block][place % block]; }
-    std::size_t slot_of(const void* key) const
+    std::size_t add(const void* key)
     {
-        // Fibonacci hashing: the high bits of the product, as many as the
-        // index has places.
-        const std::uint64_t word = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
-        return static_cast<std::size_t>((word * 0x9E3779B97F4A7C15ull) >> shift_);
+        const std::size_t place = size_++;
+        if (place % block == 0)
+            blocks_.push_back(std::make_unique<Item[]>(block));
+        item_at(place).key = key;
+        return place;
     }
-    void enter(const void* key, std::size_t place)
+    V* find_crowded(const void* key) const
     {
-        const std::size_t mask = index_.size() - 1;
-        std::size_t at = slot_of(key);
-        while (index_[at] != 0)
+        if (crowded_.empty())
+            return nullptr;
+        auto it = crowded_.find(key);
+        return it != crowded_.end() ? &item_at(it->second).value : nullptr;
+    }
+    // The place of the key's 16 bytes in its page's slab; null when the page
+    // has none and `make` is false.
+    std::uint32_t* slot_in_page(const void* key, bool make) const
+    {
+        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+        const std::uint64_t number = address >> page_bits;
+        const std::size_t granule = static_cast<std::size_t>(address >> granule_bits) & (slab - 1);
+        Page& near = recent_[number % recent_pages];
+        if (near.number != number) {
+            std::uint32_t* found = page_slab(number);
+            if (found == nullptr) {
+                if (!make)
+                    return nullptr;
+                found = make_page(number);
+            }
+            near = Page{number, found};
+        }
+        return near.slab + granule;
+    }
+    std::size_t page_home(std::uint64_t number) const
+    {
+        return static_cast<std::size_t>((number * 0x9E3779B97F4A7C15ull) >> page_shift_);
+    }
+    std::uint32_t* page_slab(std::uint64_t number) const
+    {
+        if (pages_.empty())
+            return nullptr;
+        const std::size_t mask = pages_.size() - 1;
+        for (std::size_t at = page_home(number);; at = (at + 1) & mask) {
+            const Page& page = pages_[at];
+            if (page.number == number)
+                return page.slab;
+            if (page.number == no_page)
+                return nullptr;
+        }
+    }
+    std::uint32_t* make_page(std::uint64_t number) const
+    {
+        if ((pages_used_ + 1) * 2 > pages_.size())
+            grow_pages();
+        if (slabs_left_ == 0) {
+            slab_chunks_.push_back(std::make_unique<std::uint32_t[]>(slab * slabs_per_chunk));
+            slabs_left_ = slabs_per_chunk;
+        }
+        std::uint32_t* made = slab_chunks_.back().get() + slab * (slabs_per_chunk - slabs_left_--);
+        ++pages_used_;
+        enter_page(Page{number, made});
+        return made;
+    }
+    void enter_page(const Page& page) const
+    {
+        const std::size_t mask = pages_.size() - 1;
+        std::size_t at = page_home(page.number);
+        while (pages_[at].number != no_page)
             at = (at + 1) & mask;
-        index_[at] = static_cast<std::uint32_t>(place + 1);
+        pages_[at] = page;
     }
-    void grow()
+    void grow_pages() const
     {
-        const std::size_t places = index_.empty() ? first_index : index_.size() * 2;
-        index_.assign(places, 0);
-        shift_ = 64;
-        for (std::size_t n = places; n > 1; n >>= 1)
-            --shift_;
-        for (std::size_t place = 0; place < size_; ++place)
-            enter(item_at(place).key, place);
+        std::vector<Page> old;
+        old.swap(pages_);
+        pages_.assign(old.empty() ? first_pages : old.size() * 2, Page{});
+        page_shift_ = 64;
+        for (std::size_t n = pages_.size(); n > 1; n >>= 1)
+            --page_shift_;
+        for (const Page& page : old)
+            if (page.number != no_page)
+                enter_page(page);
     }
 
     std::vector<std::unique_ptr<Item[]>> blocks_;
-    std::vector<std::uint32_t> index_;  // a place + 1; 0 is free
     std::size_t size_ = 0;
-    int shift_ = 64;
+    // The index: slabs by page, made on a first look-up that adds (the pages
+    // met last are kept at hand), and the keys that share 16 bytes with another.
+    mutable std::vector<std::unique_ptr<std::uint32_t[]>> slab_chunks_;
+    mutable std::size_t slabs_left_ = 0;
+    mutable std::vector<Page> pages_;
+    mutable std::size_t pages_used_ = 0;
+    mutable int page_shift_ = 64;
+    mutable std::array<Page, recent_pages> recent_{};
+    std::unordered_map<const void*, std::uint32_t> crowded_;
 };
 
 // Storage for the counters of shared pointers, which need no block of their
 // own (their objects are owned by std::shared_ptr): the 4 bytes a reading
-// stream fills, each at an address of its own for the tables' life.
+// stream fills, each at an address of its own for the tables' life, and each
+// in 16 bytes of its own, where an address table keeps one key at hand.
 class CounterSlots {
 public:
     std::int32_t* next()
     {
         if (used_ == block) {
-            blocks_.push_back(std::make_unique<std::int32_t[]>(block));
+            blocks_.push_back(std::make_unique<Slot[]>(block));
             used_ = 0;
         }
-        return &blocks_.back()[used_++];
+        return &blocks_.back()[used_++].count;
     }
 
 private:
+    struct alignas(16) Slot {
+        std::int32_t count = 0;
+    };
     static constexpr std::size_t block = 64;
-    std::vector<std::unique_ptr<std::int32_t[]>> blocks_;
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
     std::size_t used_ = block;
 };
 

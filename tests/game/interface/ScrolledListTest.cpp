@@ -230,3 +230,37 @@ TEST_F(ScrolledList, ABoxAnsweredYesWalksOnlyWithATarget)
 }
 
 } // namespace
+
+// A long list shows only the plates within the panel's own size of its
+// view: the others are hidden until a scroll brings them near, a rebuild
+// shows its new plates by the same rule, and a panel without an area hides
+// none.
+TEST_F(ScrolledList, PlatesFarFromThePanelAreHiddenUntilScrolledNear)
+{
+    std::vector<Item> items;
+    for (int i = 0; i < 30; ++i)
+        items.push_back({"p" + std::to_string(i), {100, 40}, {100, 40}});
+    const auto shown = [this] {
+        std::vector<int> out;
+        for (std::size_t i = 0; i < list->buttons().size(); ++i)
+            if (list->buttons()[i]->button->visible())
+                out.push_back(static_cast<int>(i));
+        return out;
+    };
+    layout_xml(R"(<gui><game_screens><plain position="0; 0" dimensions="1024; 768" cols="1">
+        <panel position="10; 10" dimensions="200; 100"/></plain></game_screens></gui>)");
+    open("", items);
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3, 4}));
+    list->set_scroll_position({0, -400});
+    EXPECT_EQ(shown(), (std::vector<int>{7, 8, 9, 10, 11, 12, 13, 14}));
+    list->recreate_buttons();
+    EXPECT_EQ(shown(), (std::vector<int>{7, 8, 9, 10, 11, 12, 13, 14})) << "new plates, the same scroll";
+    list->set_scroll_position({0, -1200});
+    EXPECT_EQ(shown(), (std::vector<int>{27, 28, 29}));
+    list.reset();
+    restart();
+
+    layout_xml(R"(<gui><game_screens><plain cols="1"><panel dimensions="0; 0"/></plain></game_screens></gui>)");
+    open("", items);
+    EXPECT_EQ(shown().size(), items.size());
+}

@@ -306,3 +306,31 @@ TEST_F(Market, DesignModeFitsTheShelfsScrollBarAndTheCartToTheirPictures)
 }
 
 } // namespace
+
+// A long shelf makes only the plates near its view: the others are made as
+// a scroll brings them near, at their place on the grid, and carts their
+// goods when clicked.
+TEST_F(Market, ALongShelfMakesItsFarPlatesWhenAScrollBringsThemNear)
+{
+    std::vector<std::pair<std::string, float>> items;
+    for (int i = 0; i < 150; ++i)
+        items.push_back({"g" + std::to_string(1000 + i), 1.0f + static_cast<float>(i)});
+    stock(items);
+    open();
+    ASSERT_EQ(market->shelf().size(), 150u);
+    const auto last = market->shelf().back();
+    EXPECT_EQ(last->name, "g1149");
+    EXPECT_EQ(last->button, nullptr) << "49 rows of 40 below a panel 600 high";
+    EXPECT_NE(market->shelf().front()->button, nullptr);
+
+    market->set_scroll_position({0, -1500});
+    ASSERT_NE(last->button, nullptr);
+    EXPECT_EQ(last->button->position(), (Point2<int>{200, 1960}));
+    EXPECT_TRUE(last->button->visible());
+    EXPECT_FALSE(market->shelf().front()->button->visible()) << "scrolled far above the panel";
+
+    last->button->click_callback()();
+    update();
+    EXPECT_TRUE(market->cart().contains("g1149"));
+    EXPECT_EQ(market->shelf().size(), 149u);
+}

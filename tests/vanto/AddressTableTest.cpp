@@ -1,0 +1,79 @@
+#include "vanto/io/BoostRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using vanto::io::stream::AddressTable;
+
+namespace {
+
+const void* address(std::uintptr_t at) { return reinterpret_cast<const void*>(at); }
+
+} // namespace
+
+// Keys packed closer than 16 bytes share a place of the index, keys far
+// apart each have a page of their own, and keys a page apart or a few pages
+// apart fall in between: every key finds its own value, a value stays where
+// it was put while the table grows, and an address never added finds none.
+TEST(AddressTable, EveryKeyFindsItsOwnValueHoweverCloseOrFarApart)
+{
+    const struct {
+        std::uintptr_t step;
+        std::uintptr_t first;
+    } cases[] = {{1, 0x10000}, {4, 0x10003}, {16, 0x20000}, {56, 0x30008}, {1024, 0x40000}, {4096 + 8, 0x50004},
+                 {std::uintptr_t{1} << 20, 0x1000000}, {std::uintptr_t{3} << 33, 0x7000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("step " + std::to_string(c.step));
+        AddressTable<std::uint32_t> table;
+        constexpr std::uint32_t count = 3000;
+        std::vector<std::uint32_t*> values;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const void* key = address(c.first + i * c.step);
+            ASSERT_EQ(table.find(key), nullptr);
+            std::uint32_t& value = table.at(key);
+            EXPECT_EQ(value, 0u);
+            value = i + 1;
+            values.push_back(&value);
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const void* key = address(c.first + i * c.step);
+            ASSERT_EQ(table.find(key), values[i]);
+            EXPECT_EQ(*values[i], i + 1);
+            EXPECT_EQ(&table.at(key), values[i]);
+        }
+        EXPECT_EQ(table.find(address(c.first - 1)), nullptr);
+        EXPECT_EQ(table.find(address(c.first + count * c.step)), nullptr);
+        if (c.step > 1)
+            EXPECT_EQ(table.find(address(c.first + c.step / 2)), nullptr);
+
+        std::uint32_t sum = 0;
+        table.for_each([&](std::uint32_t& value) { sum += value; });
+        EXPECT_EQ(sum, count * (count + 1) / 2);
+
+        table.clear();
+        EXPECT_EQ(table.find(address(c.first)), nullptr);
+        table.at(address(c.first + c.step)) = 7;
+        EXPECT_EQ(*table.find(address(c.first + c.step)), 7u);
+        EXPECT_EQ(table.find(address(c.first)), nullptr);
+    }
+}
+
+// Pages met in turn from far apart (more than the pages kept at hand, with
+// the same low bits) still find their slabs.
+TEST(AddressTable, PagesWithTheSameLowBitsKeepTheirOwnSlabs)
+{
+    AddressTable<int> table;
+    constexpr int pages = 1000;
+    const std::uintptr_t stride = std::uintptr_t{256} << 10;  // 256 pages of 1 KiB apart
+    for (int round = 0; round < 2; ++round)
+        for (int p = 0; p < pages; ++p)
+            for (int k = 0; k < 3; ++k) {
+                const void* key = address(0x100000 + p * stride + k * 16);
+                if (round == 0)
+                    table.at(key) = p * 3 + k + 1;
+                else
+                    ASSERT_EQ(*table.find(key), p * 3 + k + 1);
+            }
+}
