@@ -7,6 +7,7 @@
 
 #include "framework/display/AppImageServices.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/RecordedScreenImage.h"
 
 namespace Kivo {
 
@@ -58,6 +59,7 @@ DDImage::DDImage(DDInterface* owner) : MemoryImage(AppOf(owner)), display(owner)
 DDImage::DDImage() : DDImage(GlobalDisplay()) {}
 
 DDImage::~DDImage() {
+  BeforeImageGoes(this);
   surface.reset();
   if (display != nullptr) display->RemoveDDImage(this);
 }

@@ -2,6 +2,7 @@
 #include "framework/display/CursorDrawer.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/RecordedScreenImage.h"
 #include "framework/graphics/Graphics.h"
 #include "platform/display/SurfaceWatch.h"
 #include "platform/system/Clock.h"
@@ -33,7 +34,8 @@ void DDInterface::SetVideoOnlyDraw(bool videoOnly) {
     if (!backSurface && platform::Failed(CreateSurface(width, height, true, backSurface)))
       videoOnlyDraw = false;
     delete screenImage;
-    screenImage = new DDImage(this);
+    // Frames drawn into the back buffer draw only what changed.
+    screenImage = new RecordedScreenImage(this);
     screenImage->AttachSurface(videoOnlyDraw ? backSurface : drawSurface);
     screenImage->hardwareOnly = videoOnlyDraw;
     screenImage->videoMemory = videoOnlyDraw;
@@ -178,6 +180,10 @@ bool DDInterface::Redraw(const Rect* dirty) {
     if (!videoOnlyDraw) {
       drawnCursorX = cursorX.load();
       drawnCursorY = cursorY.load();
+      // The cursor drawn into the back buffer and its area put back leave
+      // the frame's pixels as they were.
+      auto* recorded = dynamic_cast<RecordedScreenImage*>(screenImage);
+      const bool untouched = recorded != nullptr && recorded->BackBufferUntouched();
       DrawCursor(drawSurface.get(), false);
       bool split = false;
       if (appState->waitForVSync) {
@@ -192,6 +198,7 @@ bool DDInterface::Redraw(const Rect* dirty) {
       if (cursorAreaSaved) {
         RestoreCursorArea(drawSurface.get(), false);
         cursorAreaSaved = true;
+        if (untouched) recorded->AcceptBackBufferWrites();
       }
     } else {
       if (appState->waitForVSync) device->WaitForVerticalBlank();

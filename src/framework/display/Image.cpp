@@ -1,11 +1,17 @@
 #include "framework/display/Image.h"
 
+#include <atomic>
+
 #include "framework/display/AppImageServices.h"
 #include "vanto/ScopeProfiler.h"
 
 namespace Kivo {
 
-Image::Image() = default;
+namespace {
+std::atomic<uint64_t> gImageSerials{0};
+}
+
+Image::Image() : serial(gImageSerials.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 Image::Image(const Image& other)
     : parent(other.parent),
@@ -15,7 +21,8 @@ Image::Image(const Image& other)
       rows(other.rows),
       columns(other.columns),
       animation(other.animation ? std::make_unique<ImageAnimation>(*other.animation) : nullptr),
-      currentGraphics(other.currentGraphics) {}
+      currentGraphics(other.currentGraphics),
+      serial(gImageSerials.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 Image::~Image() {
   if (parent != nullptr && holdsParentUse_) GetAppImageServices()->ReleaseLinkedImage(parent);

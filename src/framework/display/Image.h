@@ -58,6 +58,9 @@ class Image {
   int columns = 1;
   std::unique_ptr<ImageAnimation> animation;
   Graphics* currentGraphics = nullptr;
+  // Unique to this image over the process's life (never reused, unlike an
+  // address): what a recorded frame knows its pictures by.
+  const uint64_t serial;
 
   Image();
   // Copies parent pointer, path, size, cells, current Graphics and a copy of

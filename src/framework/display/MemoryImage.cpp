@@ -9,6 +9,7 @@
 
 #include "framework/display/AppImageServices.h"
 #include "framework/display/NativeDisplay.h"
+#include "framework/display/RecordedScreenImage.h"
 
 namespace Kivo {
 
@@ -110,6 +111,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
 }
 
 MemoryImage::~MemoryImage() {
+  BeforeImageGoes(this);
   app->RemoveMemoryImage(this);
   DropTexturePieces(this);
   FreeArray(bits);

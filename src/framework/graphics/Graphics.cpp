@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/display/Image.h"
+#include "framework/display/RecordedScreenImage.h"
 #include "framework/graphics/IntConvert.h"
 
 namespace Kivo {
@@ -41,7 +42,10 @@ void Graphics::PopState() {
   stateStack_.pop_back();
 }
 
-void Graphics::Announce() { destImage->SetCurrentGraphics(this); }
+void Graphics::Announce() {
+  BeforeImageChanges(destImage);
+  destImage->SetCurrentGraphics(this);
+}
 
 int Graphics::TX(int x) const { return TruncToInt(static_cast<double>(x) + static_cast<double>(transX)); }
 int Graphics::TY(int y) const { return TruncToInt(static_cast<double>(y) + static_cast<double>(transY)); }

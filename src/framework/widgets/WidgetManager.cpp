@@ -1,6 +1,7 @@
 #include "framework/widgets/WidgetManager.h"
 
 #include "framework/display/Image.h"
+#include "framework/display/RecordedScreenImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetAppServices.h"
@@ -447,6 +448,9 @@ bool WidgetManager::DrawDirtyWidgets() {
   mDeferredOverlayWidgets.clear();
   mMinDeferredOverlayPriority = INT_MAX;
 
+  // The frame is held against the last one and only what changed is drawn.
+  auto* recorded = dirtyCount > 0 ? dynamic_cast<RecordedScreenImage*>(mImage) : nullptr;
+  if (recorded != nullptr) recorded->BeginFrame();
   Graphics g(mImage);
   mCurG = &g;
   bool drewStuff = false;
@@ -471,6 +475,7 @@ bool WidgetManager::DrawDirtyWidgets() {
   }
   DrawOverlays(INT_MAX);
   mCurG = nullptr;
+  if (recorded != nullptr) recorded->EndFrame();
   return drewStuff;
 }
 

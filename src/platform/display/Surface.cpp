@@ -155,6 +155,7 @@ DisplayResult Surface::Unlock()
 
 void Surface::MarkDirtyRows(int top, int bottom)
 {
+    writes_.fetch_add(1, std::memory_order_relaxed);
     top = std::max(top, 0);
     bottom = std::min(bottom, height_);
     if (top < bottom) {

@@ -112,6 +112,9 @@ public:
     // empty when top >= bottom), which is then forgotten. A presenter takes
     // it after TakeDirty.
     std::pair<int, int> TakeDirtyRows();
+    // How many writes the surface has taken since it was made: a reader that
+    // kept the count knows whether the pixels may have changed since.
+    std::uint64_t WriteCount() const { return writes_.load(std::memory_order_relaxed); }
 
     // Converts the whole surface to X8R8G8B8 rows (pitch width * 4).
     void ToXrgb(std::vector<std::uint32_t>& out) const;
@@ -138,6 +141,7 @@ private:
     bool clipped_ = false;
     std::optional<std::uint32_t> colorKey_;
     std::atomic<bool> dirty_{false};
+    std::atomic<std::uint64_t> writes_{0};
     std::mutex dirtyRowsLock_;  // the cursor thread writes the primary too
     int dirtyTop_ = 0;
     int dirtyBottom_ = 0;

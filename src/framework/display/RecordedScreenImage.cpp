@@ -1,0 +1,726 @@
+#include "framework/display/RecordedScreenImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+#include "framework/graphics/Matrix3.h"
+#include "platform/display/Surface.h"
+
+namespace Kivo {
+
+enum class RecordedScreenImage::Op : uint8_t {
+  FillRect,
+  ClearRect,
+  DrawLine,
+  DrawLineAA,
+  FillCoverage,
+  Blt,
+  BltMirror,
+  BltF,
+  BltRotated,
+  StretchBlt,
+  StretchBltMirror,
+  BltMatrix,
+  Triangles,
+  TrianglesUT,
+};
+
+namespace {
+
+RecordedScreenImage* gRecording = nullptr;
+
+// A changed area wider than this share of the screen is drawn whole: the
+// clipped drawing would cost as much.
+constexpr long long kWholeShareNumerator = 1;
+constexpr long long kWholeShareDenominator = 2;
+// At most this many separate rectangles; more are drawn as their bounds.
+constexpr std::size_t kMaxRectangles = 16;
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+// The picture's identity and content version, its parents' included.
+uint64_t ContentKey(Image* image) {
+  static uint64_t unknown = 0;
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (Image* i = image; i != nullptr; i = i->parent) {
+    h = Mix(h, i->serial);
+    auto* m = dynamic_cast<MemoryImage*>(i);
+    if (m == nullptr) return Mix(h, ++unknown);  // nothing tells its changes: never the same
+    h = Mix(h, static_cast<uint64_t>(m->bitsChangedCount));
+    h = Mix(h, (m->hasTrans ? 1u : 0u) | (m->hasAlpha ? 2u : 0u));
+    if (auto* d = dynamic_cast<DDImage*>(i); d != nullptr && d->surface) {
+      h = Mix(h, reinterpret_cast<uintptr_t>(d->surface.get()));
+      h = Mix(h, d->surface->WriteCount());
+    }
+  }
+  return h;
+}
+
+bool Empty(const Rect& r) { return r.width <= 0 || r.height <= 0; }
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+Rect Bounding(const Rect& a, const Rect& b) {
+  const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+  const int right = std::max(a.x + a.width, b.x + b.width);
+  const int bottom = std::max(a.y + a.height, b.y + b.height);
+  return Rect(left, top, right - left, bottom - top);
+}
+
+int FloorToInt(double v) {
+  if (!(v > -1e9)) return -1000000000;
+  if (!(v < 1e9)) return 1000000000;
+  return static_cast<int>(std::floor(v));
+}
+
+// The box around points, widened by a margin for filtering and rounding.
+Rect BoxOf(double minX, double minY, double maxX, double maxY, int margin) {
+  const int left = FloorToInt(minX) - margin, top = FloorToInt(minY) - margin;
+  const int right = FloorToInt(maxX) + 1 + margin, bottom = FloorToInt(maxY) + 1 + margin;
+  return Rect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+Rect VerticesBox(const TriVertex* v, int count, float tx, float ty) {
+  if (count <= 0) return Rect();
+  double minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
+  for (int i = 1; i < count; ++i) {
+    minX = std::min(minX, static_cast<double>(v[i].x));
+    maxX = std::max(maxX, static_cast<double>(v[i].x));
+    minY = std::min(minY, static_cast<double>(v[i].y));
+    maxY = std::max(maxY, static_cast<double>(v[i].y));
+  }
+  return BoxOf(minX + tx, minY + ty, maxX + tx, maxY + ty, 2);
+}
+
+// Reads the arguments back in the order they were put.
+class ArgReader {
+ public:
+  explicit ArgReader(const uint8_t* at) : start_(at), at_(at) {}
+  template <typename T>
+  T Get() {
+    T value;
+    std::memcpy(&value, at_, sizeof(T));
+    at_ += sizeof(T);
+    return value;
+  }
+  // The elements of an array whose count was just read.
+  template <typename T>
+  const T* Array(int count) {
+    at_ = start_ + ((static_cast<std::size_t>(at_ - start_) + 7) & ~std::size_t{7});
+    const auto* p = reinterpret_cast<const T*>(at_);
+    at_ += sizeof(T) * static_cast<std::size_t>(std::max(count, 0));
+    return p;
+  }
+
+ private:
+  const uint8_t* start_;
+  const uint8_t* at_;
+};
+
+// Arrays are put as a count and their elements.
+template <typename T>
+struct ArrayArg {
+  const T* data;
+  int count;
+};
+
+}  // namespace
+
+RecordedScreenImage* RecordingScreen() { return gRecording; }
+
+RecordedScreenImage::RecordedScreenImage(DDInterface* owner) : DDImage(owner) {}
+
+RecordedScreenImage::~RecordedScreenImage() {
+  if (gRecording == this) gRecording = nullptr;
+}
+
+uint64_t RecordedScreenImage::BackBufferWrites() const { return surface ? surface->WriteCount() : 0; }
+
+bool RecordedScreenImage::BackBufferUntouched() const {
+  return previousValid_ && BackBufferWrites() == writesAfterFrame_;
+}
+
+void RecordedScreenImage::AcceptBackBufferWrites() {
+  if (previousValid_) writesAfterFrame_ = BackBufferWrites();
+}
+
+void RecordedScreenImage::BeginFrame() {
+  current_.Clear();
+  sources_.clear();
+  report_ = FrameReport{};
+  // A screen that holds its pixels as bits besides the surface, or none,
+  // is drawn at once.
+  recording_ = enabled_ && surface && bits == nullptr && !IsScreenIn3D() && lockCount == 0;
+  if (recording_) gRecording = this;
+}
+
+void RecordedScreenImage::PutBytes(const void* data, std::size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  current_.args.insert(current_.args.end(), p, p + size);
+}
+
+template <typename... T>
+void RecordedScreenImage::Record(Op op, Image* src, const Rect& bounds, bool clippable, const T&... values) {
+  Recorded r;
+  r.op = op;
+  r.clippable = clippable;
+  r.src = src;
+  // Each operation's arguments, and each array in them, start on an
+  // 8-byte boundary, so that they are read in place.
+  current_.args.resize((current_.args.size() + 7) & ~std::size_t{7}, 0);
+  r.argsAt = static_cast<uint32_t>(current_.args.size());
+  auto put = [this](const auto& value) {
+    using V = std::decay_t<decltype(value)>;
+    if constexpr (requires { value.data; value.count; }) {
+      const int count = std::max(value.count, 0);
+      PutBytes(&count, sizeof count);
+      current_.args.resize((current_.args.size() + 7) & ~std::size_t{7}, 0);
+      PutBytes(value.data, sizeof(*value.data) * static_cast<std::size_t>(count));
+    } else {
+      static_assert(std::is_trivially_copyable_v<V>);
+      PutBytes(&value, sizeof value);
+    }
+  };
+  (put(values), ...);
+  r.argsSize = static_cast<uint32_t>(current_.args.size()) - r.argsAt;
+  if (src != nullptr) {
+    r.srcKey = ContentKey(src);
+    for (Image* i = src; i != nullptr; i = i->parent) sources_.insert(i->serial);
+    // What a blit marks on its source is marked now.
+    Rect unused;
+    ResolveSource(src, unused);
+  }
+  r.bounds = bounds.Intersection(Rect(0, 0, width, height));
+  current_.ops.push_back(r);
+}
+
+void RecordedScreenImage::BeforeDrawInto(const Image* image) {
+  if (!recording_ || image == this) return;
+  for (const Image* i = image; i != nullptr; i = i->parent)
+    if (sources_.count(i->serial) != 0) {
+      Flush();
+      return;
+    }
+}
+
+void RecordedScreenImage::Flush() {
+  if (!recording_) return;
+  recording_ = false;
+  if (gRecording == this) gRecording = nullptr;
+  previousValid_ = false;
+  for (const Recorded& op : current_.ops) DrawOp(current_, op, nullptr);
+  report_.whole = true;
+  report_.operations = static_cast<int>(current_.ops.size());
+  current_.Clear();
+  sources_.clear();
+}
+
+bool RecordedScreenImage::SameOp(const Recorded& a, const Frame& fa, const Recorded& b, const Frame& fb) const {
+  return a.op == b.op && a.src == b.src && a.srcKey == b.srcKey && a.argsSize == b.argsSize &&
+         std::memcmp(fa.args.data() + a.argsAt, fb.args.data() + b.argsAt, a.argsSize) == 0;
+}
+
+bool RecordedScreenImage::SourcesUnchanged(const Frame& frame) const {
+  for (const Recorded& op : frame.ops)
+    if (op.src != nullptr && ContentKey(op.src) != op.srcKey) return false;
+  return true;
+}
+
+void RecordedScreenImage::DrawWhole(const Frame& frame) {
+  for (const Recorded& op : frame.ops) DrawOp(frame, op, nullptr);
+  report_.whole = true;
+  report_.pixels = static_cast<long long>(width) * height;
+}
+
+void RecordedScreenImage::EndFrame() {
+  if (gRecording == this) gRecording = nullptr;
+  if (!recording_) {
+    // Let through: what the back buffer holds is not what a list says.
+    previousValid_ = false;
+    return;
+  }
+  recording_ = false;
+  report_.operations = static_cast<int>(current_.ops.size());
+  // A picture drawn into after the frame read it, other than through the
+  // drawing calls: the frame cannot be drawn as it was written down, so
+  // this screen draws at once from now on.
+  if (!SourcesUnchanged(current_)) {
+    DrawWhole(current_);
+    enabled_ = false;
+    previousValid_ = false;
+    current_.Clear();
+    return;
+  }
+
+  // Only a frame that lays an opaque picture or fill over the whole screen
+  // sets every pixel whatever the back buffer held: without one, what a
+  // translucent drawing leaves depends on the last frame's pixels, and the
+  // frame is drawn whole as it would be at once.
+  bool settled = false;
+  for (const Recorded& op : current_.ops) settled = settled || op.coversScreen;
+  const bool comparable = settled && BackBufferUntouched() && previous_.ops.size() < (1u << 20);
+  std::vector<Rect> changed;
+  if (comparable) {
+    const std::vector<Recorded>& a = previous_.ops;
+    const std::vector<Recorded>& b = current_.ops;
+    // Lists of one length are held index by index: a pixel that no
+    // changed operation reaches, before or now, meets the same operations
+    // in the same order. Otherwise the same first and last operations are
+    // matched and all between them counts as changed.
+    std::size_t head = 0, tail = 0;
+    if (a.size() == b.size()) {
+      for (std::size_t i = 0; i < b.size(); ++i)
+        if (!SameOp(a[i], previous_, b[i], current_)) {
+          if (!Empty(a[i].bounds)) changed.push_back(a[i].bounds);
+          if (!Empty(b[i].bounds)) changed.push_back(b[i].bounds);
+        }
+    } else {
+      while (head < a.size() && head < b.size() && SameOp(a[head], previous_, b[head], current_)) ++head;
+      while (tail < a.size() - head && tail < b.size() - head &&
+             SameOp(a[a.size() - 1 - tail], previous_, b[b.size() - 1 - tail], current_))
+        ++tail;
+      for (std::size_t i = head; i < a.size() - tail; ++i)
+        if (!Empty(a[i].bounds)) changed.push_back(a[i].bounds);
+      for (std::size_t i = head; i < b.size() - tail; ++i)
+        if (!Empty(b[i].bounds)) changed.push_back(b[i].bounds);
+    }
+  }
+
+  // Overlapping rectangles become their bounds until none overlap, so no
+  // pixel is drawn twice.
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (std::size_t i = 0; i < changed.size() && !merged; ++i)
+      for (std::size_t j = i + 1; j < changed.size(); ++j)
+        if (Overlap(changed[i], changed[j])) {
+          changed[i] = Bounding(changed[i], changed[j]);
+          changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(j));
+          merged = true;
+          break;
+        }
+    if (!merged && changed.size() > kMaxRectangles) {
+      Rect all = changed[0];
+      for (const Rect& r : changed) all = Bounding(all, r);
+      changed.assign(1, all);
+    }
+  }
+  long long area = 0;
+  for (const Rect& r : changed) area += static_cast<long long>(r.width) * r.height;
+  bool whole = !comparable ||
+               area * kWholeShareDenominator > static_cast<long long>(width) * height * kWholeShareNumerator;
+  if (whole) {
+    DrawWhole(current_);
+  } else {
+    for (const Rect& r : changed)
+      for (const Recorded& op : current_.ops) {
+        if (!Overlap(op.bounds, r)) continue;
+        if (op.clippable)
+          DrawOp(current_, op, &r);
+        else
+          DrawKeepingOutside(current_, op, r);
+      }
+    report_.rectangles = static_cast<int>(changed.size());
+    report_.pixels = area;
+  }
+  std::swap(previous_, current_);
+  current_.Clear();
+  sources_.clear();
+  previousValid_ = true;
+  writesAfterFrame_ = BackBufferWrites();
+}
+
+// --- Drawing an operation, whole or clipped to a rectangle ------------------
+
+void RecordedScreenImage::DrawKeepingOutside(const Frame& frame, const Recorded& op, const Rect& keep) {
+  // The operation is drawn as it was written down, and the pixels it
+  // reached outside the rectangle are put back as they were.
+  const Rect b = op.bounds;
+  const int bytes = surface->Format().bitCount / 8;
+  platform::SurfaceLock lock;
+  if (bytes <= 0 || platform::Failed(surface->Lock(lock, platform::LockWait))) {
+    DrawOp(frame, op, &keep);
+    return;
+  }
+  const std::size_t rowBytes = static_cast<std::size_t>(b.width) * static_cast<std::size_t>(bytes);
+  saved_.resize(rowBytes * static_cast<std::size_t>(b.height));
+  auto row = [&](const platform::SurfaceLock& l, int y) {
+    return static_cast<uint8_t*>(l.pixels) + static_cast<std::ptrdiff_t>(y) * l.pitch +
+           static_cast<std::ptrdiff_t>(b.x) * bytes;
+  };
+  for (int y = 0; y < b.height; ++y) std::memcpy(saved_.data() + rowBytes * y, row(lock, b.y + y), rowBytes);
+  surface->Unlock();
+  DrawOp(frame, op, nullptr);
+  if (platform::Failed(surface->Lock(lock, platform::LockWait))) return;
+  const Rect inside = b.Intersection(keep);
+  for (int y = 0; y < b.height; ++y) {
+    uint8_t* to = row(lock, b.y + y);
+    const uint8_t* from = saved_.data() + rowBytes * y;
+    const int sy = b.y + y;
+    if (Empty(inside) || sy < inside.y || sy >= inside.y + inside.height) {
+      std::memcpy(to, from, rowBytes);
+      continue;
+    }
+    const std::size_t left = static_cast<std::size_t>(inside.x - b.x) * bytes;
+    const std::size_t right = static_cast<std::size_t>(inside.x + inside.width - b.x) * bytes;
+    std::memcpy(to, from, left);
+    std::memcpy(to + right, from + right, rowBytes - right);
+  }
+  surface->Unlock();
+}
+
+void RecordedScreenImage::DrawOp(const Frame& frame, const Recorded& op, const Rect* clip) {
+  ArgReader in(frame.args.data() + op.argsAt);
+  auto clipped = [clip](const Rect& r) { return clip ? r.Intersection(*clip) : r; };
+  switch (op.op) {
+    case Op::FillRect: {
+      const Rect r = clipped(in.Get<Rect>());
+      const Color color = in.Get<Color>();
+      const int mode = in.Get<int>();
+      if (clip && Empty(r)) return;
+      DDImage::FillRect(r, color, mode);
+      return;
+    }
+    case Op::ClearRect: {
+      const Rect r = clipped(in.Get<Rect>());
+      if (clip && Empty(r)) return;
+      DDImage::ClearRect(r);
+      return;
+    }
+    case Op::DrawLine:
+    case Op::DrawLineAA: {
+      const double x1 = in.Get<double>(), y1 = in.Get<double>(), x2 = in.Get<double>(), y2 = in.Get<double>();
+      const Color color = in.Get<Color>();
+      const int mode = in.Get<int>();
+      if (op.op == Op::DrawLine)
+        DDImage::DrawLine(x1, y1, x2, y2, color, mode);
+      else
+        DDImage::DrawLineAA(x1, y1, x2, y2, color, mode);
+      return;
+    }
+    case Op::FillCoverage: {
+      const int count = in.Get<int>();
+      const ScanSpan* spans = in.Array<ScanSpan>(count);
+      const Color color = in.Get<Color>();
+      const int mode = in.Get<int>();
+      const int coverageCount = in.Get<int>();
+      const uint8_t* coverage = in.Array<uint8_t>(coverageCount);
+      const int left = in.Get<int>(), top = in.Get<int>(), cw = in.Get<int>(), ch = in.Get<int>();
+      const uint8_t* cov = coverageCount > 0 ? coverage : nullptr;
+      if (!clip) {
+        DDImage::FillScanLinesWithCoverage(spans, count, color, mode, cov, left, top, cw, ch);
+        return;
+      }
+      std::vector<ScanSpan> kept;
+      for (int i = 0; i < count; ++i) {
+        const ScanSpan& s = spans[i];
+        if (s.y < clip->y || s.y >= clip->y + clip->height) continue;
+        const int x0 = std::max(s.x, clip->x), x1 = std::min(s.x + s.width, clip->x + clip->width);
+        if (x1 > x0) kept.push_back(ScanSpan{s.y, x0, x1 - x0});
+      }
+      if (!kept.empty())
+        DDImage::FillScanLinesWithCoverage(kept.data(), static_cast<int>(kept.size()), color, mode, cov, left,
+                                           top, cw, ch);
+      return;
+    }
+    case Op::Blt:
+    case Op::BltMirror: {
+      int x = in.Get<int>(), y = in.Get<int>();
+      Rect srcRect = in.Get<Rect>();
+      const Color color = in.Get<Color>();
+      const int mode = in.Get<int>();
+      if (op.op == Op::BltMirror) {
+        DDImage::BltMirror(op.src, x, y, srcRect, color, mode);
+        return;
+      }
+      if (clip) {
+        const Rect d = Rect(x, y, srcRect.width, srcRect.height).Intersection(*clip);
+        if (Empty(d)) return;
+        srcRect = Rect(srcRect.x + (d.x - x), srcRect.y + (d.y - y), d.width, d.height);
+        x = d.x;
+        y = d.y;
+      }
+      DDImage::Blt(op.src, x, y, srcRect, color, mode);
+      return;
+    }
+    case Op::BltF: {
+      const float x = in.Get<float>(), y = in.Get<float>();
+      const Rect srcRect = in.Get<Rect>();
+      const Rect c = clipped(in.Get<Rect>());
+      const Color color = in.Get<Color>();
+      const int mode = in.Get<int>();
+      if (clip && Empty(c)) return;
+      DDImage::BltF(op.src, x, y, srcRect, c, color, mode);
+      return;
+    }
+    case Op::BltRotated: {
+      const float x = in.Get<float>(), y = in.Get<float>();
+      const Rect srcRect = in.Get<Rect>();
+      const Rect c = clipped(in.Get<Rect>());
+      const Color color = in.Get<Color>();
+      const int mode = in.Get<int>();
+      const double angle = in.Get<double>();
+      const float cx = in.Get<float>(), cy = in.Get<float>();
+      if (clip && Empty(c)) return;
+      DDImage::BltRotated(op.src, x, y, srcRect, c, color, mode, angle, cx, cy);
+      return;
+    }
+    case Op::StretchBlt:
+    case Op::StretchBltMirror: {
+      const Rect destRect = in.Get<Rect>();
+      const Rect srcRect = in.Get<Rect>();
+      const Rect c = clipped(in.Get<Rect>());
+      const Color color = in.Get<Color>();
+      const int mode = in.Get<int>();
+      const bool fast = in.Get<bool>();
+      if (clip && Empty(c)) return;
+      if (op.op == Op::StretchBlt)
+        DDImage::StretchBlt(op.src, destRect, srcRect, c, color, mode, fast);
+      else
+        DDImage::StretchBltMirror(op.src, destRect, srcRect, c, color, mode, fast);
+      return;
+    }
+    case Op::BltMatrix: {
+      const float x = in.Get<float>(), y = in.Get<float>();
+      Matrix3 matrix(false);
+      const int cells = in.Get<int>();
+      std::memcpy(matrix.m, in.Array<float>(cells), sizeof matrix.m);
+      const Rect c = clipped(in.Get<Rect>());
+      const Color color = in.Get<Color>();
+      const int mode = in.Get<int>();
+      const Rect srcRect = in.Get<Rect>();
+      const bool linear = in.Get<bool>();
+      if (clip && Empty(c)) return;
+      DDImage::BltMatrix(op.src, x, y, matrix, c, color, mode, srcRect, linear);
+      return;
+    }
+    case Op::Triangles:
+    case Op::TrianglesUT: {
+      const int vertexCount = in.Get<int>();
+      const TriVertex* vertices = in.Array<TriVertex>(vertexCount);
+      const int triangles = in.Get<int>();
+      const Rect c = clipped(in.Get<Rect>());
+      const Color color = in.Get<Color>();
+      const int mode = in.Get<int>();
+      const float tx = in.Get<float>(), ty = in.Get<float>();
+      const bool linear = in.Get<bool>();
+      if (clip && Empty(c)) return;
+      if (op.op == Op::Triangles)
+        DDImage::DrawTrianglesTex(op.src, vertices, triangles, c, color, mode, tx, ty, linear);
+      else
+        DDImage::DrawTrianglesTexUT(op.src, vertices, vertexCount, triangles, c, color, mode, tx, ty, linear);
+      return;
+    }
+  }
+}
+
+// --- Written down while a frame records ---------------------------------------
+
+bool RecordedScreenImage::FillPolygon(const IntPoint* points, int count, const Rect* clip, const Color& color,
+                                      int drawMode, int offsetX, int offsetY) {
+  // Its answer decides how the caller goes on: drawn at once.
+  Flush();
+  return DDImage::FillPolygon(points, count, clip, color, drawMode, offsetX, offsetY);
+}
+
+void RecordedScreenImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
+  if (!recording_) return DDImage::FillRect(rect, color, drawMode);
+  Record(Op::FillRect, nullptr, rect, true, rect, color, drawMode);
+  current_.ops.back().coversScreen = color.alpha == 255 && drawMode == 0 && rect == Rect(0, 0, width, height);
+}
+
+void RecordedScreenImage::ClearRect(const Rect& rect) {
+  if (!recording_) return DDImage::ClearRect(rect);
+  Record(Op::ClearRect, nullptr, rect, true, rect);
+}
+
+void RecordedScreenImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+  if (!recording_) return DDImage::DrawLine(x1, y1, x2, y2, color, drawMode);
+  Record(Op::DrawLine, nullptr, BoxOf(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), 2),
+         false, x1, y1, x2, y2, color, drawMode);
+}
+
+void RecordedScreenImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color& color,
+                                     int drawMode) {
+  if (!recording_) return DDImage::DrawLineAA(x1, y1, x2, y2, color, drawMode);
+  Record(Op::DrawLineAA, nullptr,
+         BoxOf(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), 2), false, x1, y1, x2, y2,
+         color, drawMode);
+}
+
+void RecordedScreenImage::FillScanLinesWithCoverage(const ScanSpan* spans, int count, const Color& color,
+                                                    int drawMode, const uint8_t* coverage, int coverageLeft,
+                                                    int coverageTop, int coverageWidth, int coverageHeight) {
+  if (!recording_)
+    return DDImage::FillScanLinesWithCoverage(spans, count, color, drawMode, coverage, coverageLeft, coverageTop,
+                                              coverageWidth, coverageHeight);
+  if (spans == nullptr || count <= 0) return;
+  int minX = std::numeric_limits<int>::max(), minY = minX;
+  int maxX = std::numeric_limits<int>::min(), maxY = maxX;
+  for (int i = 0; i < count; ++i) {
+    if (spans[i].width <= 0) continue;
+    minX = std::min(minX, spans[i].x);
+    maxX = std::max(maxX, spans[i].x + spans[i].width);
+    minY = std::min(minY, spans[i].y);
+    maxY = std::max(maxY, spans[i].y + 1);
+  }
+  const Rect bounds = maxX > minX ? Rect(minX, minY, maxX - minX, maxY - minY) : Rect();
+  const int coverageCount =
+      coverage != nullptr && coverageWidth > 0 && coverageHeight > 0 ? coverageWidth * coverageHeight : 0;
+  Record(Op::FillCoverage, nullptr, bounds, true, ArrayArg<ScanSpan>{spans, count}, color, drawMode,
+         ArrayArg<uint8_t>{coverage, coverageCount}, coverageLeft, coverageTop, coverageWidth, coverageHeight);
+}
+
+void RecordedScreenImage::Blt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
+  if (!recording_ || src == this || src == nullptr) {
+    Flush();
+    return DDImage::Blt(src, x, y, srcRect, color, drawMode);
+  }
+  Record(Op::Blt, src, Rect(x, y, srcRect.width, srcRect.height), true, x, y, srcRect, color, drawMode);
+  Image* from = src;
+  while (from->parent != nullptr) from = from->parent;
+  const auto* m = dynamic_cast<const MemoryImage*>(from);
+  current_.ops.back().coversScreen = m != nullptr && !m->hasAlpha && !m->hasTrans && color == Color::White &&
+                                     drawMode == 0 &&
+                                     Rect(x, y, srcRect.width, srcRect.height) == Rect(0, 0, width, height);
+}
+
+void RecordedScreenImage::BltMirror(Image* src, int x, int y, const Rect& srcRect, const Color& color,
+                                    int drawMode) {
+  if (!recording_ || src == this || src == nullptr) {
+    Flush();
+    return DDImage::BltMirror(src, x, y, srcRect, color, drawMode);
+  }
+  Record(Op::BltMirror, src, Rect(x, y, srcRect.width, srcRect.height), false, x, y, srcRect, color, drawMode);
+}
+
+void RecordedScreenImage::BltF(Image* src, float x, float y, const Rect& srcRect, const Rect& clipRect,
+                               const Color& color, int drawMode) {
+  if (!recording_ || src == this || src == nullptr) {
+    Flush();
+    return DDImage::BltF(src, x, y, srcRect, clipRect, color, drawMode);
+  }
+  const Rect bounds = BoxOf(x, y, static_cast<double>(x) + srcRect.width, static_cast<double>(y) + srcRect.height, 2)
+                          .Intersection(clipRect);
+  Record(Op::BltF, src, bounds, false, x, y, srcRect, clipRect, color, drawMode);
+}
+
+void RecordedScreenImage::BltRotated(Image* src, float x, float y, const Rect& srcRect, const Rect& clipRect,
+                                     const Color& color, int drawMode, double angle, float centerX,
+                                     float centerY) {
+  if (!recording_ || src == this || src == nullptr) {
+    Flush();
+    return DDImage::BltRotated(src, x, y, srcRect, clipRect, color, drawMode, angle, centerX, centerY);
+  }
+  Record(Op::BltRotated, src, clipRect, false, x, y, srcRect, clipRect, color, drawMode, angle, centerX, centerY);
+}
+
+void RecordedScreenImage::StretchBlt(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
+                                     const Color& color, int drawMode, bool fastStretch) {
+  if (!recording_ || src == this || src == nullptr) {
+    Flush();
+    return DDImage::StretchBlt(src, destRect, srcRect, clipRect, color, drawMode, fastStretch);
+  }
+  const Rect bounds =
+      Rect(destRect.x - 1, destRect.y - 1, destRect.width + 2, destRect.height + 2).Intersection(clipRect);
+  Record(Op::StretchBlt, src, bounds, false, destRect, srcRect, clipRect, color, drawMode, fastStretch);
+}
+
+void RecordedScreenImage::StretchBltMirror(Image* src, const Rect& destRect, const Rect& srcRect,
+                                           const Rect& clipRect, const Color& color, int drawMode,
+                                           bool fastStretch) {
+  if (!recording_ || src == this || src == nullptr) {
+    Flush();
+    return DDImage::StretchBltMirror(src, destRect, srcRect, clipRect, color, drawMode, fastStretch);
+  }
+  const Rect bounds =
+      Rect(destRect.x - 1, destRect.y - 1, destRect.width + 2, destRect.height + 2).Intersection(clipRect);
+  Record(Op::StretchBltMirror, src, bounds, false, destRect, srcRect, clipRect, color, drawMode, fastStretch);
+}
+
+void RecordedScreenImage::BltMatrix(Image* src, float x, float y, const Matrix3& matrix, const Rect& clipRect,
+                                    const Color& color, int drawMode, const Rect& srcRect, bool linearFilter) {
+  if (!recording_ || src == this || src == nullptr) {
+    Flush();
+    return DDImage::BltMatrix(src, x, y, matrix, clipRect, color, drawMode, srcRect, linearFilter);
+  }
+  // The source rectangle's corners about its centre, through the matrix,
+  // at (x, y) less half a pixel, as the matrix blits place them.
+  const float hw = static_cast<float>(srcRect.width) / 2, hh = static_cast<float>(srcRect.height) / 2;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  for (int k = 0; k < 4; ++k) {
+    const FVector3 p = matrix.TransformVector(FVector3{(k & 1) ? hw : -hw, (k & 2) ? hh : -hh, 1.0f});
+    const double px = static_cast<double>(p.x) + x - 0.5, py = static_cast<double>(p.y) + y - 0.5;
+    minX = k == 0 ? px : std::min(minX, px);
+    maxX = k == 0 ? px : std::max(maxX, px);
+    minY = k == 0 ? py : std::min(minY, py);
+    maxY = k == 0 ? py : std::max(maxY, py);
+  }
+  Record(Op::BltMatrix, src, BoxOf(minX, minY, maxX, maxY, 2).Intersection(clipRect), false, x, y,
+         ArrayArg<float>{&matrix.m[0][0], 9}, clipRect, color, drawMode, srcRect, linearFilter);
+}
+
+void RecordedScreenImage::DrawTrianglesTex(Image* texture, const TriVertex* vertices, int triangleCount,
+                                           const Rect& clipRect, const Color& color, int drawMode, float transX,
+                                           float transY, bool linearFilter) {
+  if (!recording_ || texture == this || vertices == nullptr) {
+    Flush();
+    return DDImage::DrawTrianglesTex(texture, vertices, triangleCount, clipRect, color, drawMode, transX, transY,
+                                     linearFilter);
+  }
+  const int vertexCount = std::max(triangleCount, 0) * 3;
+  Record(Op::Triangles, texture, VerticesBox(vertices, vertexCount, transX, transY).Intersection(clipRect), false,
+         ArrayArg<TriVertex>{vertices, vertexCount}, triangleCount, clipRect, color, drawMode, transX, transY,
+         linearFilter);
+}
+
+void RecordedScreenImage::DrawTrianglesTexUT(Image* texture, const TriVertex* vertices, int vertexCount,
+                                             int triangleCount, const Rect& clipRect, const Color& color,
+                                             int drawMode, float transX, float transY, bool linearFilter) {
+  if (!recording_ || texture == this || vertices == nullptr) {
+    Flush();
+    return DDImage::DrawTrianglesTexUT(texture, vertices, vertexCount, triangleCount, clipRect, color, drawMode,
+                                       transX, transY, linearFilter);
+  }
+  Record(Op::TrianglesUT, texture, VerticesBox(vertices, vertexCount, transX, transY).Intersection(clipRect), false,
+         ArrayArg<TriVertex>{vertices, vertexCount}, triangleCount, clipRect, color, drawMode, transX, transY,
+         linearFilter);
+}
+
+// --- Reading or replacing the pixels lets the frame through ------------------
+
+void RecordedScreenImage::do_lock(Lock& lock, const Rect& rect, int mode) {
+  Flush();
+  DDImage::do_lock(lock, rect, mode);
+}
+
+Color RecordedScreenImage::do_get_pixel(int x, int y) {
+  Flush();
+  return DDImage::do_get_pixel(x, y);
+}
+
+uint32_t* RecordedScreenImage::GetBits() {
+  Flush();
+  return DDImage::GetBits();
+}
+
+void RecordedScreenImage::Create(int w, int h) {
+  Flush();
+  previousValid_ = false;
+  DDImage::Create(w, h);
+}
+
+bool RecordedScreenImage::LockSurface() {
+  Flush();
+  return DDImage::LockSurface();
+}
+
+}  // namespace Kivo

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "framework/display/DDImage.h"
+
+namespace Kivo {
+
+// The screen image of the 2D display, which can keep what a frame draws
+// instead of drawing it at once. Between BeginFrame and EndFrame every
+// drawing operation on the screen is written down with its arguments and
+// the content versions of the pictures it reads; EndFrame holds the list
+// against the previous frame's and draws only what differs: the
+// rectangles that the operations that changed cover, in the previous frame
+// and in this one, each with all of the frame's operations that reach it,
+// clipped to it. A frame whose operations are all the same draws nothing;
+// the back buffer holds the last frame's pixels already.
+//
+// An operation that a clip would change inside the rectangle too (a
+// stretched, turned or textured picture: their clips cut the geometry) is
+// drawn whole with its own clip, and the pixels it reached outside the
+// rectangle are put back. The frame is drawn whole (as if nothing had been
+// written down) whenever the back buffer was written since the last frame
+// by anything else, the frame lays no opaque picture or fill over the whole
+// screen (a translucent drawing over the last frame's pixels would then give
+// other pixels than over the pixels it drew over then), or the changed area
+// is most of the screen. Reading the screen (a lock, a
+// pixel, its bits) or drawing into a picture the frame already read first
+// draws what was written down and lets the rest of the frame through.
+class RecordedScreenImage : public DDImage {
+ public:
+  explicit RecordedScreenImage(DDInterface* owner);
+  ~RecordedScreenImage() override;
+
+  // The frame's drawing begins: operations are written down from here.
+  void BeginFrame();
+  // The frame's drawing ended: what changed is drawn into the back buffer.
+  void EndFrame();
+  bool Recording() const { return recording_; }
+  // Nothing but the frames drew into the back buffer since the last one.
+  bool BackBufferUntouched() const;
+  // Writes made since into the back buffer were taken back (the cursor
+  // was drawn and its area restored): the last frame's pixels stand.
+  void AcceptBackBufferWrites();
+
+  // Called before anything draws into `image` while a frame is written down.
+  void BeforeDrawInto(const Image* image);
+
+  // What the last EndFrame did, for tests and benchmarks.
+  struct FrameReport {
+    bool whole = false;           // every operation drawn, unclipped
+    int rectangles = 0;           // changed rectangles drawn
+    long long pixels = 0;         // their area
+    int operations = 0;           // operations written down
+  };
+  const FrameReport& LastFrame() const { return report_; }
+
+  // Drawing.
+  bool FillPolygon(const IntPoint* points, int count, const Rect* clip, const Color& color, int drawMode,
+                   int offsetX, int offsetY) override;
+  void FillRect(const Rect& rect, const Color& color, int drawMode) override;
+  void ClearRect(const Rect& rect) override;
+  void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
+  void DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
+  void FillScanLinesWithCoverage(const ScanSpan* spans, int count, const Color& color, int drawMode,
+                                 const uint8_t* coverage, int coverageLeft, int coverageTop,
+                                 int coverageWidth, int coverageHeight) override;
+  void Blt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
+  void BltMirror(Image* src, int x, int y, const Rect& srcRect, const Color& color,
+                 int drawMode) override;
+  void BltF(Image* src, float x, float y, const Rect& srcRect, const Rect& clipRect,
+            const Color& color, int drawMode) override;
+  void BltRotated(Image* src, float x, float y, const Rect& srcRect, const Rect& clipRect,
+                  const Color& color, int drawMode, double angle, float centerX,
+                  float centerY) override;
+  void StretchBlt(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
+                  const Color& color, int drawMode, bool fastStretch) override;
+  void StretchBltMirror(Image* src, const Rect& destRect, const Rect& srcRect,
+                        const Rect& clipRect, const Color& color, int drawMode,
+                        bool fastStretch) override;
+  void BltMatrix(Image* src, float x, float y, const Matrix3& matrix, const Rect& clipRect,
+                 const Color& color, int drawMode, const Rect& srcRect, bool linearFilter) override;
+  void DrawTrianglesTex(Image* texture, const TriVertex* vertices, int triangleCount,
+                        const Rect& clipRect, const Color& color, int drawMode, float transX,
+                        float transY, bool linearFilter) override;
+  void DrawTrianglesTexUT(Image* texture, const TriVertex* vertices, int vertexCount,
+                          int triangleCount, const Rect& clipRect, const Color& color,
+                          int drawMode, float transX, float transY, bool linearFilter) override;
+
+  // Reading or replacing the screen's pixels.
+  void do_lock(Lock& lock, const Rect& rect, int mode) override;
+  Color do_get_pixel(int x, int y) override;
+  uint32_t* GetBits() override;
+  void Create(int width, int height) override;
+  bool LockSurface() override;
+
+  enum class Op : uint8_t;
+  struct Recorded {
+    Op op;
+    bool clippable = true;  // drawing it clipped to a rectangle gives the same pixels there
+    bool coversScreen = false;  // it sets every pixel of the screen, whatever was there
+    Image* src = nullptr;
+    uint64_t srcKey = 0;     // the picture and its content version, parents included
+    Rect bounds;             // the screen pixels it may change
+    uint32_t argsAt = 0;     // its arguments in the frame's argument bytes
+    uint32_t argsSize = 0;
+  };
+
+ private:
+  struct Frame {
+    std::vector<Recorded> ops;
+    std::vector<uint8_t> args;
+    void Clear() {
+      ops.clear();
+      args.clear();
+    }
+  };
+
+  template <typename... T>
+  void Record(Op op, Image* src, const Rect& bounds, bool clippable, const T&... values);
+  void PutBytes(const void* data, std::size_t size);
+  // Draws what was written down of the frame and lets the rest through.
+  void Flush();
+  void DrawOp(const Frame& frame, const Recorded& op, const Rect* clip);
+  void DrawKeepingOutside(const Frame& frame, const Recorded& op, const Rect& keep);
+  bool SameOp(const Recorded& a, const Frame& fa, const Recorded& b, const Frame& fb) const;
+  bool SourcesUnchanged(const Frame& frame) const;
+  void DrawWhole(const Frame& frame);
+  uint64_t BackBufferWrites() const;
+
+  bool enabled_ = true;
+  bool recording_ = false;
+  bool previousValid_ = false;  // previous_ holds what the back buffer shows
+  uint64_t writesAfterFrame_ = 0;
+  Frame current_;
+  Frame previous_;
+  std::unordered_set<uint64_t> sources_;  // serials of the pictures the frame read
+  std::vector<uint8_t> saved_;            // pixels put back around an operation
+  FrameReport report_;
+};
+
+// The recording screen image, when one is writing a frame down.
+RecordedScreenImage* RecordingScreen();
+// Called before `image` is drawn into or destroyed: a frame that read it
+// draws what it wrote down first.
+inline void BeforeImageChanges(const Image* image) {
+  if (RecordedScreenImage* screen = RecordingScreen()) screen->BeforeDrawInto(image);
+}
+inline void BeforeImageGoes(const Image* image) { BeforeImageChanges(image); }
+
+}  // namespace Kivo

@@ -1,0 +1,175 @@
+// The screen image that writes a frame down and draws only what changed:
+// whatever it leaves out, the back buffer ends each frame with the pixels a
+// direct drawing of the same operations gives.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "framework/display/RecordedScreenImage.h"
+#include "framework/graphics/Matrix3.h"
+#include "framework/support/DisplayFixture.h"
+
+namespace Kivo::testing {
+namespace {
+
+constexpr int W = 160, H = 120;
+
+std::vector<uint32_t> Pattern(int w, int h, uint32_t seed, bool translucent) {
+  std::vector<uint32_t> px(static_cast<std::size_t>(w * h));
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    const uint32_t alpha = translucent ? static_cast<uint32_t>((i * 53 + seed) % 256) : 0xFF;
+    px[i] = alpha << 24 | static_cast<uint32_t>((i * 0x2F1B63u + seed) & 0xFFFFFF);
+  }
+  return px;
+}
+
+struct Screens : ::testing::Test {
+  TestDisplay t;
+  RecordedScreenImage* screen = nullptr;
+  std::unique_ptr<DDImage> direct;  // the same frames drawn at once
+  std::unique_ptr<MemoryImage> back, sprite, texture;
+  bool background = true;
+
+  void SetUp() override {
+    t.state.width = W;
+    t.state.height = H;
+    ASSERT_EQ(t.Init(true), 0);
+    screen = dynamic_cast<RecordedScreenImage*>(t.display.GetScreenImage());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->GetWidth(), W);
+    std::vector<uint32_t> black(static_cast<std::size_t>(W * H), 0xFF000000);
+    direct = std::make_unique<DDImage>(&t.display);
+    direct->SetBits(black.data(), W, H, true);
+    ASSERT_TRUE(direct->GenerateDDSurface());
+    back = Picture(W, H, 0x102030, false);
+    sprite = Picture(12, 9, 0x405060, true);
+    texture = Picture(16, 16, 0x708090, true);
+  }
+  std::unique_ptr<MemoryImage> Picture(int w, int h, uint32_t seed, bool translucent) {
+    auto image = std::make_unique<MemoryImage>(&t.app);
+    std::vector<uint32_t> px = Pattern(w, h, seed, translucent);
+    image->SetBits(px.data(), w, h, true);
+    return image;
+  }
+
+  // One frame of a small screen: a background, a translucent fill, a
+  // sprite at `x` under a coverage fill, and the pictures that cannot be
+  // drawn clipped to a part of themselves: a stretched, a shifted, a turned
+  // and a textured one, each with the clip of a widget.
+  void DrawFrame(Image& to, int x) {
+    const Rect all(0, 0, W, H);
+    if (background) to.Blt(back.get(), 0, 0, all, Color::White, 0);
+    to.StretchBlt(texture.get(), Rect(120, 80, 30, 30), Rect(0, 0, 16, 16), all, Color::White, 0, true);
+    to.FillRect(Rect(5, 5, 100, 60), Color(0, 0, 40, 120), 0);
+    to.Blt(sprite.get(), x, 20, Rect(0, 0, 12, 9), Color::White, 0);
+    to.BltF(sprite.get(), 30.5f, 40.25f, Rect(0, 0, 12, 9), Rect(0, 0, 120, 100), Color(255, 200, 100, 200), 0);
+    Matrix3 m;
+    m.RotateRad(0.4f);
+    to.BltMatrix(texture.get(), 50.0f, 28.0f, m, Rect(20, 10, 100, 60), Color::White, 0, Rect(0, 0, 16, 16), true);
+    const TriVertex tri[3] = {{20, 60, 0, 1, 0, 0, 0, 0, 0},
+                              {90, 66, 0, 1, 1, 0, 0, 0, 0},
+                              {40, 110, 0, 1, 0.5f, 1, 0, 0, 0xC0FFFFFF}};
+    to.DrawTrianglesTex(texture.get(), tri, 1, Rect(0, 0, W, H), Color::White, 0, 0.5f, 0.0f, false);
+    std::vector<ScanSpan> spans;
+    std::vector<uint8_t> coverage(30 * 10);
+    for (std::size_t i = 0; i < coverage.size(); ++i) coverage[i] = static_cast<uint8_t>(i * 7);
+    for (int row = 0; row < 10; ++row) spans.push_back(ScanSpan{25 + row, 10, 30});
+    to.FillScanLinesWithCoverage(spans.data(), static_cast<int>(spans.size()), Color(200, 255, 0, 255), 0,
+                                 coverage.data(), 10, 25, 30, 10);
+  }
+  void Frame(int x) {
+    screen->BeginFrame();
+    DrawFrame(*screen, x);
+    screen->EndFrame();
+    DrawFrame(*direct, x);
+  }
+  // Pixels where the recorded screen differs from the direct drawing.
+  int Differences() {
+    int n = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (screen->surface->PixelAt(x, y) != direct->surface->PixelAt(x, y)) ++n;
+    return n;
+  }
+};
+
+// A run of frames in which the sprite stands, moves a little, stands,
+// jumps, and moves under the turned picture (which a clip would draw
+// otherwise): each ends as the direct drawing does, a frame like the last
+// draws no pixel, and a move draws a small part of the screen.
+TEST_F(Screens, EachFrameEndsAsTheDirectDrawingAndOnlyWhatChangedIsDrawn) {
+  struct Step {
+    int x;
+    bool whole;
+    long long most;  // the most pixels drawn
+  } steps[] = {
+      {10, true, W * H},  // nothing to hold it against
+      {10, false, 0},     {13, false, W * H / 4}, {13, false, 0},
+      {14, false, W * H / 4}, {90, false, W * H / 2}, {90, false, 0},
+      {45, false, W * H / 2}, {45, false, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "sprite at " << s.x);
+    Frame(s.x);
+    EXPECT_EQ(Differences(), 0);
+    EXPECT_EQ(screen->LastFrame().whole, s.whole);
+    EXPECT_LE(screen->LastFrame().pixels, s.most);
+    EXPECT_EQ(screen->LastFrame().operations, 8);
+  }
+}
+
+// What a frame does not write down still shows: a picture whose pixels
+// changed, the back buffer drawn into between frames, a picture made and
+// freed within the frame, the screen read part way through a frame, and
+// translucent drawing over the last frame's pixels where no opaque
+// background lies under it.
+TEST_F(Screens, ChangesOutsideTheOperationsRedrawWhatTheyTouch) {
+  Frame(10);
+  Frame(10);
+  ASSERT_EQ(screen->LastFrame().pixels, 0);
+
+  std::vector<uint32_t> fresh = Pattern(12, 9, 0x0A0B0C, true);
+  sprite->SetBits(fresh.data(), 12, 9, true);
+  Frame(10);
+  EXPECT_EQ(Differences(), 0) << "the sprite's new pixels";
+  EXPECT_GT(screen->LastFrame().pixels, 0);
+
+  screen->FillRect(Rect(100, 80, 20, 20), Color(255, 0, 0, 255), 0);
+  Frame(10);
+  EXPECT_EQ(Differences(), 0) << "a fill between frames";
+  EXPECT_TRUE(screen->LastFrame().whole);
+
+  for (Image* to : {static_cast<Image*>(screen), static_cast<Image*>(direct.get())}) {
+    if (to == screen) screen->BeginFrame();
+    DrawFrame(*to, 10);
+    {
+      std::unique_ptr<MemoryImage> passing = Picture(8, 8, 0x334455, true);
+      to->Blt(passing.get(), 120, 90, Rect(0, 0, 8, 8), Color::White, 0);
+    }
+    if (to == screen) screen->EndFrame();
+  }
+  EXPECT_EQ(Differences(), 0) << "a picture freed before the frame ended";
+
+  screen->BeginFrame();
+  screen->FillRect(Rect(0, 0, 4, 4), Color(0, 255, 0, 255), 0);
+  const Color read = screen->get_pixel(1, 1);
+  DrawFrame(*screen, 10);
+  screen->EndFrame();
+  DrawFrame(*direct, 10);
+  EXPECT_EQ(read.green, 255);
+  EXPECT_EQ(read.red, 0);
+  EXPECT_EQ(Differences(), 0) << "the screen read part way through";
+
+  background = false;
+  for (int i = 0; i < 3; ++i) {
+    Frame(10);
+    EXPECT_EQ(Differences(), 0) << "frame " << i << " without a background";
+    EXPECT_TRUE(screen->LastFrame().whole);
+  }
+}
+
+}  // namespace
+}  // namespace Kivo::testing
