@@ -14,16 +14,10 @@ inputs=$(cd "$(dirname "$0")" && pwd)/input
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 game=$dir/game
-mkdir -p "$game/packages" "$game/input"
+source "$(cd "$(dirname "$0")" && pwd)/game_copy.sh"
+copy_game "$exe" "$game"
+mkdir -p "$game/input"
 cp "$inputs/task_chain.txt" "$game/input/"
-ln "$exe" "$game/vorlane" 2>/dev/null || cp "$exe" "$game/vorlane"
-if [ -f "$exe_dir/j2k-codec.so" ]; then
-  ln "$exe_dir/j2k-codec.so" "$game/" 2>/dev/null || cp "$exe_dir/j2k-codec.so" "$game/"
-fi
-for pak in "$exe_dir"/packages/*.pak; do
-  ln "$pak" "$game/packages/" 2>/dev/null || cp "$pak" "$game/packages/"
-done
-cp -r "$exe_dir/config" "$game/config"
 sed -i 's/cheat_enabled="false"/cheat_enabled="true"/' "$game"/config/*.cfg.xml
 grep -q 'cheat_enabled="true"' "$game/config/config.cfg.xml" || { echo "no developers' keys to turn on"; exit 1; }
 export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"

@@ -34,16 +34,8 @@ profiles=Tarvik/Vorlane/tansyworks/profiles
 # the log's settings are the run's own: the settings raise the channel of
 # content that falls back, and warnings and errors.
 game=$dir/game
-mkdir -p "$game/packages"
-ln "$exe" "$game/vorlane" 2>/dev/null || cp "$exe" "$game/vorlane"
-# The JPEG 2000 codec module lies beside the game (a logo card needs it).
-if [ -f "$exe_dir/j2k-codec.so" ]; then
-  ln "$exe_dir/j2k-codec.so" "$game/" 2>/dev/null || cp "$exe_dir/j2k-codec.so" "$game/"
-fi
-for pak in "$exe_dir"/packages/*.pak; do
-  ln "$pak" "$game/packages/" 2>/dev/null || cp "$pak" "$game/packages/"
-done
-cp -r "$exe_dir/config" "$game/config"
+source "$here/../game/game_copy.sh"
+copy_game "$exe" "$game"
 printf '[!] +* [*] e +* w +* [fallback] +*\n' >"$game/vorlane.log.ini"
 exe=$game/vorlane
 exe_dir=$game
