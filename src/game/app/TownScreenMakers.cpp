@@ -2,7 +2,6 @@
 
 #include "framework/app/KivoAppBase.h"
 #include "game/app/VorlaneApp.h"
-#include "game/base/ExitSurvey.h"
 #include "game/menu/HighScoresScreen.h"
 #include "game/scene/Scene.h"
 #include "game/session/GameSession.h"
@@ -30,7 +29,7 @@ void install_town_screen_makers()
                         return shown == nullptr || shown->back_pressed;
                     }};
         });
-    set_exit_survey_offer([] {
+    TasksSceneObject::set_exit_survey_offer([] {
         auto* app = dynamic_cast<VorlaneApp*>(Kivo::gApp);
         return app != nullptr && app->show_exit_survey();
     });

@@ -5,7 +5,7 @@
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
 #include "game/session/StartUser.h"
-#include "game/base/ExitSurvey.h"
+#include "game/app/VorlaneApp.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/hud/LoadingProgressRenderable.h"
 #include "game/scene/Helpers.h"
@@ -608,7 +608,8 @@ void MainMenuScreen::on_credits()
 void MainMenuScreen::on_exit()
 {
     game_screen_system().pop_screen();
-    offer_exit_survey();
+    if (auto* app = dynamic_cast<VorlaneApp*>(&game_screen_system().app()))
+        app->show_exit_survey();
 }
 
 void MainMenuScreen::new_game(const std::u16string& name, const std::string& look_set)

@@ -3,7 +3,6 @@
 // opponents, the cheat, and the saved block of every version.
 
 #include "game/tasks/TasksSceneObject.h"
-#include "game/base/ExitSurvey.h"
 #include "game/base/GameEvents.h"
 #include "game/base/Options.h"
 #include "game/catalogues/OpponentsSceneObject.h"
@@ -602,12 +601,12 @@ struct TaskSetEnd : TaskSet, ::testing::WithParamInterface<NextSetCase> {
     int offered = 0;
     TaskSetEnd()
     {
-        set_exit_survey_offer([this] {
+        TasksSceneObject::set_exit_survey_offer([this] {
             ++offered;
             return true;
         });
     }
-    ~TaskSetEnd() override { set_exit_survey_offer({}); }
+    ~TaskSetEnd() override { TasksSceneObject::set_exit_survey_offer({}); }
 };
 
 TEST_P(TaskSetEnd, TheNextSetDecidesTheRoomsEndAndTheSurvey)
