@@ -119,6 +119,13 @@ std::shared_ptr<quobel::Control> make_building_screen(Scene* scene, const std::a
     return screen;
 }
 
+// A screen made from the scene alone.
+template <class ScreenControl>
+ScreenMaker scene_screen()
+{
+    return [](Scene* scene, const std::any&) { return std::make_shared<ScreenControl>(scene); };
+}
+
 } // namespace
 
 void register_screen_makers()
@@ -138,18 +145,12 @@ void register_screen_makers()
                                                     v.furniture_magic, v.not_eat_morale, v.not_eat_time_penalty,
                                                     v.morale_time_penalty);
     });
-    register_screen_maker(HeroSceneObject::stat_screen_maker,
-                          [](Scene* scene, const std::any&) { return std::make_shared<StatScreenControl>(scene); });
-    register_screen_maker(HeroSceneObject::news_page_screen,
-                          [](Scene* scene, const std::any&) { return std::make_shared<NewsControl>(scene); });
+    register_screen_maker(HeroSceneObject::stat_screen_maker, scene_screen<StatScreenControl>());
+    register_screen_maker(HeroSceneObject::news_page_screen, scene_screen<NewsControl>());
 
-    register_screen_maker(TasksSceneObject::tasks_screen_maker,
-                          [](Scene* scene, const std::any&) { return std::make_shared<TasksScreenControl>(scene); });
-    register_screen_maker(TasksSceneObject::task_progress_screen_maker, [](Scene* scene, const std::any&) {
-        return std::make_shared<TaskProgressScreenControl>(scene);
-    });
-    register_screen_maker(TasksSceneObject::winner_screen_maker,
-                          [](Scene* scene, const std::any&) { return std::make_shared<TaskWinnerScreenControl>(scene); });
+    register_screen_maker(TasksSceneObject::tasks_screen_maker, scene_screen<TasksScreenControl>());
+    register_screen_maker(TasksSceneObject::task_progress_screen_maker, scene_screen<TaskProgressScreenControl>());
+    register_screen_maker(TasksSceneObject::winner_screen_maker, scene_screen<TaskWinnerScreenControl>());
     register_screen_maker(TasksSceneObject::trophy_room_maker,
                           [](Scene* scene, const std::any& values) -> std::shared_ptr<quobel::Control> {
                               const auto* room = std::any_cast<TasksSceneObject::TrophyRoomValues>(&values);
