@@ -8,6 +8,9 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/RectanglePropertyHolder.h"
+#include "quobel/ConfigStore.h"
+#include "quobel/gui/Skin.h"
+#include "quobel/gui/TextSpotProp.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
 #include "vanto/properties/PropertyManager.h"
@@ -472,6 +475,11 @@ void PropertyWindow::save()
     }
     if (status_.empty())
         status_ = "Nothing to save: no file was changed";
+    // Texts edited in place are kept in the language document, which the
+    // program writes when the game ends.
+    if (quobel::Skin* skin = quobel::Skin::instance(); skin && quobel::can_edit_text.value() &&
+                                                       !skin->language_document_path().empty())
+        status_ += "\nTexts, when the game ends: " + skin->language_document_path();
     changed();
 }
 
