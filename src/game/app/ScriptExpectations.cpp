@@ -14,6 +14,8 @@
 #include "quobel/PropertyWnd.h"
 #include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/RectanglePropertyHolder.h"
+#include "quobel/SpotPropertyHolder.h"
+#include "quobel/gui/TextSpot.h"
 #include "game/duel_screens/GlobalSpellScreen.h"
 #include "game/duel_screens/SpellsBook.h"
 #include "vanto/properties/Properties.h"
@@ -1224,6 +1226,27 @@ bool holder_stands_at(const View&, std::string_view text)
     return false;
 }
 
+// A shown text spot bound to the layout node shows the text: "NODE=TEXT"
+// (in-place editing's caret "_" included while it is shown).
+bool holder_shows_text(const View&, std::string_view text)
+{
+    const std::size_t equals = text.find('=');
+    quobel::QuobelVisualHoldersManager* holders = quobel::QuobelVisualHoldersManager::instance();
+    if (holders == nullptr || equals == std::string_view::npos)
+        return false;
+    const std::string_view name = text.substr(0, equals);
+    const std::string_view shown = text.substr(equals + 1);
+    for (quobel::RectanglePropertyHolderBase* holder : holders->holders()) {
+        const auto* spot_holder = dynamic_cast<const quobel::PropertySpotHolder*>(holder);
+        if (spot_holder == nullptr || holder->name() != name || !holder->editable())
+            continue;
+        if (const auto* spot = dynamic_cast<const quobel::TextSpot*>(spot_holder->spot()))
+            if (utf8_of(spot->text()) == shown)
+                return true;
+    }
+    return false;
+}
+
 // The spells book of the open casting screen records a spell's points.
 bool spell_recording(const View& v)
 {
@@ -1557,6 +1580,7 @@ const Expectation<View> table[] = {
     {"selected", "the property window has not selected the node", nullptr, property_node_selected},
     {"objectat", "the map object does not stand at", nullptr, object_stands_at},
     {"holderat", "no shown control of the layout node stands at", nullptr, holder_stands_at},
+    {"holdertext", "no shown text of the layout node reads", nullptr, holder_shows_text},
     {"spellrecording", "the spells book records no spell", spell_recording},
     {"nospellrecording", "the spells book records a spell", [](const View& v) { return !spell_recording(v); }},
 };
