@@ -71,7 +71,11 @@
 #include "game/windows/TaskWinnerScreenControl.h"
 #include "game/windows/TasksScreenControl.h"
 #include "game/town/MapObjects.h"
+#include "game_framework/dialogs/DialogControl.h"
 #include "game_framework/dialogs/DialogManager.h"
+#include "game_framework/dialogs/DialogPage.h"
+#include "game_framework/dialogs/DialogPageBaloonSpot.h"
+#include "game_framework/dialogs/DialogPageTextSpot.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/logic/BaseGameSession.h"
@@ -169,6 +173,36 @@ bool game_menu_open(const View& v)
 bool dialog_shown(const View& v)
 {
     return v.scene != nullptr && v.scene->dialog_manager().control() != nullptr;
+}
+
+// The town's dialog shows its page, its balloons drawn, and none of them
+// lies over a drawn pixel of the page's texts.
+bool dialog_texts_clear(const View& v)
+{
+    const gui::DialogControl* dialog = dialog_shown(v) ? v.scene->dialog_manager().control().get() : nullptr;
+    if (dialog == nullptr || dialog->page_index() < 0 ||
+        static_cast<std::size_t>(dialog->page_index()) >= dialog->pages().size())
+        return false;
+    const gui::DialogPage& page = **std::next(dialog->pages().begin(), dialog->page_index());
+    std::vector<gui::DialogPageTextSpot*> texts;
+    for (const auto& [name, spot] : page.spots())
+        if (auto* text = dynamic_cast<gui::DialogPageTextSpot*>(spot.get()))
+            texts.push_back(text);
+    for (const auto& [name, spot] : page.spots()) {
+        const auto* balloon = dynamic_cast<const gui::DialogPageBaloonSpot*>(spot.get());
+        if (balloon == nullptr)
+            continue;
+        const math::Point2<int> at = balloon->position();
+        const math::Dimensions2<int> size = balloon->picture_size();
+        if (size.width <= 0 || size.height <= 0)
+            return false; // not drawn yet
+        for (int y = at.y; y < at.y + size.height; ++y)
+            for (int x = at.x; x < at.x + size.width; ++x)
+                for (gui::DialogPageTextSpot* text : texts)
+                    if (text->inside({x, y}))
+                        return false;
+    }
+    return true;
 }
 
 // The hero on the town map: at a way point with nowhere to go, or on his way.
@@ -1393,6 +1427,7 @@ const Expectation<View> table[] = {
     {"nogamemenu", "the in-game menu is open", [](const View& v) { return !game_menu_open(v); }},
     {"dialog", "the town shows no dialog", dialog_shown},
     {"nodialog", "the town shows a dialog", [](const View& v) { return !dialog_shown(v); }},
+    {"dialogclear", "the town shows no dialog, or a balloon of its page covers its text", dialog_texts_clear},
     {"herowalks", "the hero is not on his way", hero_walks},
     {"herostands", "the hero does not stand at a way point", hero_stands},
     {"night", "no night report is shown",
