@@ -5,6 +5,7 @@
 // and the objects it gave up on.  Everything here lives as long as the
 // stream's tables.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,34 @@ class Object;
 }
 
 namespace vanto::io::stream {
+
+// Zeroed pieces of `piece` T each, cut from chunks that stay where they
+// are: the first chunk holds two pieces and each next one twice as many, up
+// to `most`, so that a table of a few keys stays small and one of a million
+// makes few chunks.
+template <class T, std::size_t piece, std::size_t most>
+class Pieces {
+public:
+    T* next()
+    {
+        if (left_ == 0) {
+            count_ = chunks_.empty() ? 2 : std::min(most, count_ * 2);
+            chunks_.push_back(std::make_unique<T[]>(piece * count_));
+            left_ = count_;
+        }
+        return chunks_.back().get() + piece * (count_ - left_--);
+    }
+    void clear()
+    {
+        chunks_.clear();
+        left_ = count_ = 0;
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    std::size_t left_ = 0;
+    std::size_t count_ = 0;
+};
 
 // Values by address.  A value stays where it was put for the table's life (a
 // writing stream names a counter by the address of a value's field), in
@@ -78,10 +107,8 @@ public:
     {
         blocks_.clear();
         size_ = 0;
-        slab_chunks_.clear();
-        slabs_left_ = 0;
-        directory_chunks_.clear();
-        directories_left_ = 0;
+        slabs_.clear();
+        directories_.clear();
         regions_.clear();
         regions_used_ = 0;
         last_region_ = no_page;
@@ -95,13 +122,10 @@ private:
     static constexpr int page_bits = 10;
     static constexpr int granule_bits = 4;
     static constexpr std::size_t slab = std::size_t{1} << (page_bits - granule_bits);
-    // Slabs are cut from chunks of this many, which stay where they are.
-    static constexpr std::size_t slabs_per_chunk = 64;
     // A region is 64 pages side by side (64 KiB of addresses) with a
-    // directory of their slabs; directories are cut from chunks too.
+    // directory of their slabs.
     static constexpr int region_bits = 6;
     static constexpr std::size_t region_size = std::size_t{1} << region_bits;
-    static constexpr std::size_t directories_per_chunk = 64;
     static constexpr std::size_t first_regions = 16;
     // The pages met last, by their number's low bits: a stream goes through
     // a few runs of objects side by side (the objects, their links, their
@@ -183,12 +207,7 @@ private:
             return nullptr;
         if ((regions_used_ + 1) * 2 > regions_.size())
             grow_regions();
-        if (directories_left_ == 0) {
-            directory_chunks_.push_back(std::make_unique<std::uint32_t*[]>(region_size * directories_per_chunk));
-            directories_left_ = directories_per_chunk;
-        }
-        std::uint32_t** made =
-            directory_chunks_.back().get() + region_size * (directories_per_chunk - directories_left_--);
+        std::uint32_t** made = directories_.next();
         ++regions_used_;
         enter_region(Region{region, made});
         last_region_ = region;
@@ -205,11 +224,7 @@ private:
         std::uint32_t*& page = region_pages(number >> region_bits, true)[number & (region_size - 1)];
         if (page != nullptr)
             return page;
-        if (slabs_left_ == 0) {
-            slab_chunks_.push_back(std::make_unique<std::uint32_t[]>(slab * slabs_per_chunk));
-            slabs_left_ = slabs_per_chunk;
-        }
-        page = slab_chunks_.back().get() + slab * (slabs_per_chunk - slabs_left_--);
+        page = slabs_.next();
         return page;
     }
     void enter_region(const Region& region) const
@@ -237,13 +252,11 @@ private:
     std::size_t size_ = 0;
     // The index: slabs by page, made on a first look-up that adds (the pages
     // met last are kept at hand), and the keys that share 16 bytes with another.
-    mutable std::vector<std::unique_ptr<std::uint32_t[]>> slab_chunks_;
-    mutable std::size_t slabs_left_ = 0;
+    mutable Pieces<std::uint32_t, slab, 64> slabs_;
     // Pages are found through their region's directory, one slab pointer
     // per page in address order, so that pages met one after another are
     // found side by side.
-    mutable std::vector<std::unique_ptr<std::uint32_t*[]>> directory_chunks_;
-    mutable std::size_t directories_left_ = 0;
+    mutable Pieces<std::uint32_t*, region_size, 64> directories_;
     mutable std::vector<Region> regions_;
     mutable std::size_t regions_used_ = 0;
     mutable int region_shift_ = 64;
