@@ -110,6 +110,22 @@ TEST(SharedReferences, ManyObjectsKeepTheirWordsWhileTheTablesGrow)
     }
 }
 
+// Once the tables are reset, an object written before is new to the stream:
+// its body and its counter are written again under the first words, exactly
+// as a fresh stream writes them.
+TEST(SharedReferences, ResetTablesWriteObjectsAndCountersAfresh)
+{
+    auto node = make_node("a");
+    const std::string once = written([&](OStream& os) { os << node << node; });
+    const std::string twice = written([&](OStream& os) {
+        os << node << node;
+        os.reset_tables();
+        os << node << node;
+    });
+    const std::string entries = once.substr(header().size());
+    EXPECT_EQ(twice, once + entries);
+}
+
 TEST(SharedReferences, WritingLeavesTheUseCountAndStoresZero)
 {
     PtrRefsHandle<RefNode> a(new RefNode);

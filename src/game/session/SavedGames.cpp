@@ -33,21 +33,30 @@ constexpr std::uint32_t opponent_min_bytes = 20;
 // A save up to this size is read by one fill.
 constexpr std::int64_t whole_read_limit = 256 * 1024;
 
+// A save up to this size is read into the loader's own buffer; a larger one
+// into one made for it.  (Making a buffer of some KiB right after a game was
+// let go costs the heap a sweep of all it freed.)
+constexpr std::int64_t loader_buffer_size = 32 * 1024;
+
 // Reads a file just opened by its descriptor (not owned), which stands at
 // its start and had `size` bytes when opened (-1: not known).  A small file
-// is read whole into `whole`, a buffer one byte longer than it, so the fill
-// that takes it all also finds its end.
+// is read whole into `near` (of `near_size` bytes) or `whole`, a buffer one
+// byte longer than it, so the fill that takes it all also finds its end.
 class OpenedFileBuf : public vanto::io::FileBuf {
 public:
-    OpenedFileBuf(int descriptor, std::int64_t size, std::unique_ptr<char[]>& whole)
+    OpenedFileBuf(int descriptor, std::int64_t size, char* near, std::size_t near_size, std::unique_ptr<char[]>& whole)
         : FileBuf(descriptor, vanto::FileMode::in | vanto::FileMode::binary)
     {
         know_position(0);
         if (size < 0 || size >= whole_read_limit)
             return;
         know_size(static_cast<std::int32_t>(size));
-        whole.reset(new char[static_cast<std::size_t>(size) + 1]);
-        setbuf(whole.get(), static_cast<std::streamsize>(size) + 1);
+        const auto room = static_cast<std::size_t>(size) + 1;
+        if (room > near_size) {
+            whole.reset(new char[room]);
+            near = whole.get();
+        }
+        setbuf(near, static_cast<std::streamsize>(room));
     }
 };
 
@@ -415,9 +424,11 @@ std::shared_ptr<logic::BaseGame> load_game(const SavedGameFiles& files, std::str
         platform::File file;
         if (file.Open(files.game, platform::OpenMode::ReadExisting)) {
             std::shared_ptr<logic::BaseGame> game;
-            std::unique_ptr<char[]> whole; // outlives the buffer reading into it
+            // Both outlive the buffer reading into them.
+            char near[loader_buffer_size];
+            std::unique_ptr<char[]> whole;
             try {
-                OpenedFileBuf buffer(file.Descriptor(), file.OpenedSize(), whole);
+                OpenedFileBuf buffer(file.Descriptor(), file.OpenedSize(), near, sizeof near, whole);
                 vanto::io::IStream in;
                 in.attach(&buffer);
                 in.read_header();

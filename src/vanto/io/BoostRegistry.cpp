@@ -10,10 +10,7 @@ BoostRegistry::~BoostRegistry()
 {
     // The shared owners first and the counter blocks last: releasing objects
     // may release counters, never the other way round.
-    entries_.for_each([](Entry& e) {
-        e.shared.reset();
-        e.keep.reset();
-    });
+    entries_.for_each([](Entry& e) { e.shared.reset(); });
     entries_.clear();
     for (PtrRefs* block : held_)
         block->weak_release();

@@ -5,6 +5,7 @@
 // and the objects it gave up on.  Everything here lives as long as the
 // stream's tables.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,15 +25,45 @@ class Object;
 
 namespace vanto::io::stream {
 
+// Zeroed pieces of `piece` T each, cut from chunks that stay where they
+// are: the first chunk holds two pieces and each next one twice as many, up
+// to `most`, so that a table of a few keys stays small and one of a million
+// makes few chunks.
+template <class T, std::size_t piece, std::size_t most>
+class Pieces {
+public:
+    T* next()
+    {
+        if (left_ == 0) {
+            count_ = chunks_.empty() ? 2 : std::min(most, count_ * 2);
+            chunks_.push_back(std::make_unique<T[]>(piece * count_));
+            left_ = count_;
+        }
+        return chunks_.back().get() + piece * (count_ - left_--);
+    }
+    void clear()
+    {
+        chunks_.clear();
+        left_ = count_ = 0;
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    std::size_t left_ = 0;
+    std::size_t count_ = 0;
+};
+
 // Values by address.  A value stays where it was put for the table's life (a
 // writing stream names a counter by the address of a value's field), in
 // blocks of a few dozen.  Nothing is ever removed.
 //
 // The index follows the memory it names: each 1 KiB page of addresses that
 // holds a key has a slab of 64 places, one per 16 bytes, and slabs are made
-// in the order their pages are first met.  Objects made one after another
-// lie side by side and a stream meets them in about that order, so the slabs
-// and the values are walked as the objects are, and a stream of a million
+// in the order their pages are first met; a page's slab is found in the
+// directory of its region, 64 pages side by side.  Objects made one after
+// another lie side by side and a stream meets them in about that order, so
+// the directories, the slabs and the values are walked as the objects are
+// (a table of pages by hash would be met at random), and a stream of a million
 // objects costs per object what one of a thousand does.  A second key in a
 // key's 16 bytes goes to a small map of its own.
 template <class V>
@@ -76,10 +107,12 @@ public:
     {
         blocks_.clear();
         size_ = 0;
-        slab_chunks_.clear();
-        slabs_left_ = 0;
-        pages_.clear();
-        pages_used_ = 0;
+        slabs_.clear();
+        directories_.clear();
+        regions_.clear();
+        regions_used_ = 0;
+        last_region_ = no_page;
+        last_pages_ = nullptr;
         recent_.fill(Page{});
         crowded_.clear();
     }
@@ -89,9 +122,11 @@ private:
     static constexpr int page_bits = 10;
     static constexpr int granule_bits = 4;
     static constexpr std::size_t slab = std::size_t{1} << (page_bits - granule_bits);
-    // Slabs are cut from chunks of this many, which stay where they are.
-    static constexpr std::size_t slabs_per_chunk = 64;
-    static constexpr std::size_t first_pages = 16;
+    // A region is 64 pages side by side (64 KiB of addresses) with a
+    // directory of their slabs.
+    static constexpr int region_bits = 6;
+    static constexpr std::size_t region_size = std::size_t{1} << region_bits;
+    static constexpr std::size_t first_regions = 16;
     // The pages met last, by their number's low bits: a stream goes through
     // a few runs of objects side by side (the objects, their links, their
     // counters).
@@ -104,6 +139,10 @@ private:
     struct Page {
         std::uint64_t number = no_page;  // no_page: a free place
         std::uint32_t* slab = nullptr;   // a place + 1 for each 16 bytes; 0 is free
+    };
+    struct Region {
+        std::uint64_t number = no_page;  // no_page: a free place
+        std::uint32_t** pages = nullptr; // the slab of each page, or null
     };
     Item& item_at(std::size_t place) const { return blocks_[place / block][place % block]; }
     std::size_t add(const void* key)
@@ -140,66 +179,89 @@ private:
         }
         return near.slab + granule;
     }
-    std::size_t page_home(std::uint64_t number) const
+    // A region's place in the table of regions.
+    std::size_t region_home(std::uint64_t region) const
     {
-        return static_cast<std::size_t>((number * 0x9E3779B97F4A7C15ull) >> page_shift_);
+        return static_cast<std::size_t>((region * 0x9E3779B97F4A7C15ull) >> region_shift_);
+    }
+    // The directory of the region's pages; null when it has none and `make`
+    // is false.
+    std::uint32_t** region_pages(std::uint64_t region, bool make) const
+    {
+        if (region == last_region_)
+            return last_pages_;
+        if (!regions_.empty()) {
+            const std::size_t mask = regions_.size() - 1;
+            for (std::size_t at = region_home(region);; at = (at + 1) & mask) {
+                const Region& r = regions_[at];
+                if (r.number == region) {
+                    last_region_ = region;
+                    last_pages_ = r.pages;
+                    return r.pages;
+                }
+                if (r.number == no_page)
+                    break;
+            }
+        }
+        if (!make)
+            return nullptr;
+        if ((regions_used_ + 1) * 2 > regions_.size())
+            grow_regions();
+        std::uint32_t** made = directories_.next();
+        ++regions_used_;
+        enter_region(Region{region, made});
+        last_region_ = region;
+        last_pages_ = made;
+        return made;
     }
     std::uint32_t* page_slab(std::uint64_t number) const
     {
-        if (pages_.empty())
-            return nullptr;
-        const std::size_t mask = pages_.size() - 1;
-        for (std::size_t at = page_home(number);; at = (at + 1) & mask) {
-            const Page& page = pages_[at];
-            if (page.number == number)
-                return page.slab;
-            if (page.number == no_page)
-                return nullptr;
-        }
+        std::uint32_t** pages = region_pages(number >> region_bits, false);
+        return pages != nullptr ? pages[number & (region_size - 1)] : nullptr;
     }
     std::uint32_t* make_page(std::uint64_t number) const
     {
-        if ((pages_used_ + 1) * 2 > pages_.size())
-            grow_pages();
-        if (slabs_left_ == 0) {
-            slab_chunks_.push_back(std::make_unique<std::uint32_t[]>(slab * slabs_per_chunk));
-            slabs_left_ = slabs_per_chunk;
-        }
-        std::uint32_t* made = slab_chunks_.back().get() + slab * (slabs_per_chunk - slabs_left_--);
-        ++pages_used_;
-        enter_page(Page{number, made});
-        return made;
+        std::uint32_t*& page = region_pages(number >> region_bits, true)[number & (region_size - 1)];
+        if (page != nullptr)
+            return page;
+        page = slabs_.next();
+        return page;
     }
-    void enter_page(const Page& page) const
+    void enter_region(const Region& region) const
     {
-        const std::size_t mask = pages_.size() - 1;
-        std::size_t at = page_home(page.number);
-        while (pages_[at].number != no_page)
+        const std::size_t mask = regions_.size() - 1;
+        std::size_t at = region_home(region.number);
+        while (regions_[at].number != no_page)
             at = (at + 1) & mask;
-        pages_[at] = page;
+        regions_[at] = region;
     }
-    void grow_pages() const
+    void grow_regions() const
     {
-        std::vector<Page> old;
-        old.swap(pages_);
-        pages_.assign(old.empty() ? first_pages : old.size() * 2, Page{});
-        page_shift_ = 64;
-        for (std::size_t n = pages_.size(); n > 1; n >>= 1)
-            --page_shift_;
-        for (const Page& page : old)
-            if (page.number != no_page)
-                enter_page(page);
+        std::vector<Region> old;
+        old.swap(regions_);
+        regions_.assign(old.empty() ? first_regions : old.size() * 2, Region{});
+        region_shift_ = 64;
+        for (std::size_t n = regions_.size(); n > 1; n >>= 1)
+            --region_shift_;
+        for (const Region& region : old)
+            if (region.number != no_page)
+                enter_region(region);
     }
 
     std::vector<std::unique_ptr<Item[]>> blocks_;
     std::size_t size_ = 0;
     // The index: slabs by page, made on a first look-up that adds (the pages
     // met last are kept at hand), and the keys that share 16 bytes with another.
-    mutable std::vector<std::unique_ptr<std::uint32_t[]>> slab_chunks_;
-    mutable std::size_t slabs_left_ = 0;
-    mutable std::vector<Page> pages_;
-    mutable std::size_t pages_used_ = 0;
-    mutable int page_shift_ = 64;
+    mutable Pieces<std::uint32_t, slab, 64> slabs_;
+    // Pages are found through their region's directory, one slab pointer
+    // per page in address order, so that pages met one after another are
+    // found side by side.
+    mutable Pieces<std::uint32_t*, region_size, 64> directories_;
+    mutable std::vector<Region> regions_;
+    mutable std::size_t regions_used_ = 0;
+    mutable int region_shift_ = 64;
+    mutable std::uint64_t last_region_ = no_page;
+    mutable std::uint32_t** last_pages_ = nullptr;
     mutable std::array<Page, recent_pages> recent_{};
     std::unordered_map<const void*, std::uint32_t> crowded_;
 };
@@ -235,15 +297,17 @@ public:
     BoostRegistry& operator=(const BoostRegistry&) = delete;
     ~BoostRegistry();
 
-    // One entry per object address.  Writing: `keep` holds the object for the
-    // stream's life and `stored_count` is the counter written for it.
+    // One entry per object address.  Writing: `shared` holds an object
+    // written as a shared pointer for the stream's life, so that its address
+    // names it alone, and `counter_word` is the reference word of the counter
+    // written for it (0 until it is written; the word lives here rather than
+    // in the registry's table by address, as nothing else names that counter).
     // Reading: `shared` owns an object read as a shared pointer, or `refs` is
     // the one counter of an object read as a shared reference.
     struct Entry {
         std::shared_ptr<Object> shared;
-        std::shared_ptr<const void> keep;
         PtrRefs* refs = nullptr;
-        std::int32_t stored_count = 0;
+        std::uint32_t counter_word = 0;
         bool raw = false;  // handed to a caller of read_object, who owns it
     };
 

@@ -228,14 +228,19 @@ void OStream::write_shared_pointer(const std::shared_ptr<const Object>& pointer,
 {
     const Object* object = pointer.get();
     write_object(object, type_name);
-    const void* counter = nullptr;
-    if (object != nullptr) {
-        stream::BoostRegistry::Entry& e = shared_objects().entry(object);
-        if (!e.keep)
-            e.keep = pointer;
-        counter = &e.stored_count;
+    if (object == nullptr) {
+        write_shared_value(nullptr, 4, kLongName);
+        return;
     }
-    write_shared_value(counter, 4, kLongName);
+    // The counter is a raw "long" reference holding 0, named by the entry.
+    stream::BoostRegistry::Entry& e = shared_objects().entry(object);
+    if (!e.shared)
+        e.shared = std::const_pointer_cast<Object>(pointer);
+    if (use_registry().write_kept_ref(*this, e.counter_word, kLongName)) {
+        write_u32(4);
+        if (good())
+            write_u32(0);
+    }
 }
 
 } // namespace vanto::io

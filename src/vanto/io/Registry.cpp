@@ -45,32 +45,46 @@ void BasicRegistry::clear_factories()
 
 bool BasicRegistry::write_ref(OStream& stream, const void* object, const std::string& name, bool untracked)
 {
-    std::uint32_t word = 0;
-    bool known = false;
     if (object == nullptr) {
-        untracked = false;
-    } else if (untracked) {
-        word = 1;
-    } else {
-        const std::uint32_t* found = objects_written_.find(object);
-        known = found != nullptr;
-        word = known ? *found : next_word_;
-        if (!known && word < 2) {  // the identity words ran out
-            stream.setstate(Stream::fail_bit);
-            return false;
-        }
+        stream.write_u32(0);
+        return false;
     }
-    stream.write_u32(word);
-    if (!stream.good())
-        return false;
-    if (!untracked && (object == nullptr || known))
-        return false;
-    if (!write_factory(stream, name))
-        return false;
-    if (!untracked) {
-        objects_written_.at(object) = word;
-        ++next_word_;
+    if (untracked) {
+        stream.write_u32(1);
+        return stream.good() && write_factory(stream, name);
     }
+    if (const std::uint32_t* found = objects_written_.find(object)) {
+        stream.write_u32(*found);
+        return false;
+    }
+    std::uint32_t word = 0;
+    if (!write_new_word(stream, word, name))
+        return false;
+    objects_written_.at(object) = word;
+    return true;
+}
+
+bool BasicRegistry::write_kept_ref(OStream& stream, std::uint32_t& word, const std::string& name)
+{
+    if (word != 0) {
+        stream.write_u32(word);
+        return false;
+    }
+    return write_new_word(stream, word, name);
+}
+
+bool BasicRegistry::write_new_word(OStream& stream, std::uint32_t& word, const std::string& name)
+{
+    const std::uint32_t next = next_word_;
+    if (next < first_word) {  // the identity words ran out
+        stream.setstate(Stream::fail_bit);
+        return false;
+    }
+    stream.write_u32(next);
+    if (!stream.good() || !write_factory(stream, name))
+        return false;
+    word = next;
+    ++next_word_;
     return true;
 }
 

@@ -42,6 +42,9 @@ public:
     virtual void clear_factories() = 0;
     // Writes the reference word; true when a factory reference and body must follow.
     virtual bool write_ref(OStream& stream, const void* object, const std::string& name, bool untracked) = 0;
+    // The same for an entry whose word the caller keeps in `word` (0 until
+    // the entry is first written, then its word).
+    virtual bool write_kept_ref(OStream& stream, std::uint32_t& word, const std::string& name) = 0;
     // Reads a reference word; true when a body follows.
     virtual bool read_ref(IStream& stream, RefResult& result, std::uint32_t& reference) = 0;
     virtual void bind(void* object, std::uint32_t reference, RefKind kind) = 0;
@@ -65,6 +68,7 @@ public:
     void clear() override;
     void clear_factories() override;
     bool write_ref(OStream& stream, const void* object, const std::string& name, bool untracked) override;
+    bool write_kept_ref(OStream& stream, std::uint32_t& word, const std::string& name) override;
     bool read_ref(IStream& stream, RefResult& result, std::uint32_t& reference) override;
     void bind(void* object, std::uint32_t reference, RefKind kind) override;
     void forget(std::uint32_t reference) override;
@@ -83,6 +87,9 @@ protected:
     AbstractFactory* read_name(IStream& stream, std::uint32_t length, bool warn);
     AbstractFactory* factory_by_id(IStream& stream, std::uint32_t id);
     void remember_name(const std::string& name);
+    // The next reference word, then the factory reference; `word` takes it
+    // once both are written.
+    bool write_new_word(OStream& stream, std::uint32_t& word, const std::string& name);
 
     struct Bound {
         void* object = nullptr;
