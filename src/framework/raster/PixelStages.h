@@ -221,6 +221,28 @@ inline void SampleBilinearSpanSse2(const RasterTexture& tex, uint32_t u, uint32_
 
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #define KIVO_RASTER_AVX2 1
+// A mask of the first count lanes of eight (count below 8).
+__attribute__((target("avx2"))) inline __m256i FirstLanes8(std::size_t count)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Eight words from p, or only the lanes of mask (the others read as 0) when
+// not whole; and the same for a store.
+__attribute__((target("avx2"))) inline __m256i LoadLanes8(const uint32_t* p, bool whole, __m256i mask)
+{
+    return whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+                 : _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask);
+}
+
+__attribute__((target("avx2"))) inline void StoreLanes8(uint32_t* p, bool whole, __m256i mask, __m256i x)
+{
+    if (whole)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x);
+    else
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, x);
+}
+
 // The same eight samples at a time, on processors that have AVX2: each
 // 128-bit half holds four samples and takes exactly the four-sample steps
 // above (every AVX2 operation used works on the halves apart).
@@ -240,8 +262,15 @@ __attribute__((target("avx2"))) inline void SampleBilinearSpanAvx2(const RasterT
     const __m256i laneU = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(du)), lanes);
     const __m256i laneV = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(dv)), lanes);
     const __m256i width = _mm256_set1_epi32(static_cast<int>(tex.width));
-    std::size_t n = 0;
-    for (; n + 8 <= count; n += 8) {
+    // The gathers take signed indices: with at most 2^31 texels every index
+    // read is one. Indices are compared unsigned, as signed values less 2^31.
+    const bool gatherable = tex.texelCount <= 0x80000000u;
+    const __m256i signBit = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    const __m256i count32 = _mm256_set1_epi32(static_cast<int>(tex.texelCount ^ 0x80000000u));
+    // The last few samples are taken in a whole octet too (the footprints of
+    // the lanes past the span are read as safely as any) and only theirs are
+    // stored.
+    for (std::size_t n = 0; n < count; n += 8) {
         const __m256i uv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u - 0x8000u)), laneU);
         const __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v - 0x8000u)), laneV);
         u += 8 * du;
@@ -260,6 +289,16 @@ __attribute__((target("avx2"))) inline void SampleBilinearSpanAvx2(const RasterT
             t[1] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
             t[2] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + tex.width));
             t[3] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + tex.width + 1));
+        } else if (gatherable) {
+            // Anywhere else each corner is gathered, a texel at or beyond
+            // the last reading as 0 as Texel has it.
+            const int* p = reinterpret_cast<const int*>(tex.bits);
+            const __m256i offsets[4] = {zero, one, width, _mm256_add_epi32(width, one)};
+            for (int c = 0; c < 4; ++c) {
+                const __m256i at = _mm256_add_epi32(index, offsets[c]);
+                const __m256i there = _mm256_cmpgt_epi32(count32, _mm256_xor_si256(at, signBit));
+                t[c] = _mm256_mask_i32gather_epi32(zero, p, at, there, 4);
+            }
         } else {
             alignas(32) uint32_t at[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
@@ -288,9 +327,11 @@ __attribute__((target("avx2"))) inline void SampleBilinearSpanAvx2(const RasterT
         const __m256i channels = _mm256_packus_epi16(_mm256_srli_epi16(sumLow, 8), _mm256_srli_epi16(sumHigh, 8));
         const __m256i result = _mm256_or_si256(_mm256_and_si256(channels, colour),
                                                _mm256_slli_epi32(_mm256_and_si256(alpha, byte), 24));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), result);
+        if (n + 8 <= count)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), result);
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out + n), FirstLanes8(count - n), result);
     }
-    SampleBilinearSpanSse2(tex, u, v, du, dv, out + n, count - n);
 }
 
 inline bool HasAvx2()
@@ -612,9 +653,12 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
             tintLane[2] = _mm256_set1_epi32(static_cast<int>(tint->g));
             tintLane[3] = _mm256_set1_epi32(static_cast<int>(tint->b));
         }
-        int64_t i = 0;
-        for (; i + 8 <= n; i += 8, p += 8) {
-            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + i));
+        // The last few pixels are taken in a whole octet too, its lanes past
+        // the span neither read nor written.
+        for (int64_t i = 0; i < n; i += 8, p += 8) {
+            const bool whole = i + 8 <= n;
+            const __m256i inSpan = whole ? _mm256_set1_epi32(-1) : FirstLanes8(static_cast<std::size_t>(n - i));
+            const __m256i s = LoadLanes8(samples + i, whole, inSpan);
             const __m256i sampleAlpha = TextureAlpha ? _mm256_srli_epi32(s, 24) : _mm256_set1_epi32(255);
             __m256i ch[4] = {sampleAlpha, _mm256_and_si256(_mm256_srli_epi32(s, 16), byte),
                              _mm256_and_si256(_mm256_srli_epi32(s, 8), byte), _mm256_and_si256(s, byte)};
@@ -642,32 +686,32 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
             const __m256i c =
                 _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(ch[1], 16), _mm256_slli_epi32(ch[2], 8)), ch[3]);
             const __m256i live =
-                TextureAlpha ? _mm256_cmpgt_epi32(sampleAlpha, _mm256_set1_epi32(8)) : _mm256_set1_epi32(-1);
+                TextureAlpha ? _mm256_and_si256(inSpan, _mm256_cmpgt_epi32(sampleAlpha, _mm256_set1_epi32(8))) : inSpan;
             const __m256i opaque = _mm256_and_si256(live, _mm256_cmpgt_epi32(a, _mm256_set1_epi32(239)));
             const int opaqueBits = _mm256_movemask_ps(_mm256_castsi256_ps(opaque));
             const int blendBits = _mm256_movemask_ps(_mm256_castsi256_ps(live)) & ~opaqueBits;
-            __m256i* out = reinterpret_cast<__m256i*>(p);
             if constexpr (D == Dest::Xrgb) {
                 // The blends in the lanes too, as in WriteQuads.
                 if (blendBits != 0) {
-                    const __m256i old = _mm256_loadu_si256(out);
+                    const __m256i old = LoadLanes8(p, whole, inSpan);
                     const __m256i source = kBilinear ? c : ScaleAll8(c, a);
                     const __m256i mixed = _mm256_or_si256(
                         _mm256_add_epi32(source, ScaleAll8(old, _mm256_sub_epi32(byte, a))), topByte);
                     const __m256i blend = _mm256_andnot_si256(opaque, live);
-                    _mm256_storeu_si256(
-                        out, _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(opaque, _mm256_or_si256(c, topByte)),
-                                                             _mm256_and_si256(blend, mixed)),
-                                             _mm256_andnot_si256(live, old)));
+                    StoreLanes8(p, whole, inSpan,
+                                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(opaque, _mm256_or_si256(c, topByte)),
+                                                                _mm256_and_si256(blend, mixed)),
+                                                _mm256_andnot_si256(live, old)));
                     continue;
                 }
             }
             if (opaqueBits == 0xFF) {
-                _mm256_storeu_si256(out, _mm256_or_si256(c, topByte));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(c, topByte));
             } else if (opaqueBits != 0) {
-                const __m256i old = _mm256_loadu_si256(out);
-                _mm256_storeu_si256(out, _mm256_or_si256(_mm256_and_si256(opaque, _mm256_or_si256(c, topByte)),
-                                                         _mm256_andnot_si256(opaque, old)));
+                const __m256i old = LoadLanes8(p, whole, inSpan);
+                StoreLanes8(p, whole, inSpan,
+                            _mm256_or_si256(_mm256_and_si256(opaque, _mm256_or_si256(c, topByte)),
+                                            _mm256_andnot_si256(opaque, old)));
             }
             if (blendBits != 0) {
                 alignas(32) uint32_t cs[8], as[8];
@@ -680,8 +724,8 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
         }
         for (int k = 0; k < kAttrCount; ++k)
             if (kMask & (1u << k))
-                at[k] += static_cast<uint32_t>(i) * static_cast<uint32_t>(step[k]);
-        return i;
+                at[k] += static_cast<uint32_t>(n) * static_cast<uint32_t>(step[k]);
+        return n;
     }
 #endif
 
