@@ -56,8 +56,7 @@ inline int HeldCeil(float v, int low, int high) {
 
 // Asks for the target's lines under a small triangle's rows before they are
 // drawn, so that their misses overlap instead of stalling one row at a time:
-// small draws land anywhere on a large target. Only the ends of each row's
-// column range are asked for; neighbouring lines follow them in.
+// small draws land anywhere on a large target.
 template <class Vertex>
 inline void PrefetchRows(const Vertex& a, const Vertex& b, const Vertex& c, const uint8_t* row, int pitch, int rows,
                          const DeviceClip& clip, int bytesPerPixel) {
@@ -70,7 +69,7 @@ inline void PrefetchRows(const Vertex& a, const Vertex& b, const Vertex& c, cons
   const intptr_t first = HeldInt(low, clip.left, clip.right - 1) * bytesPerPixel;
   const intptr_t last = HeldInt(high, clip.left, clip.right - 1) * bytesPerPixel;
   for (int y = 0; y < rows; ++y, row += pitch) {
-    PrefetchLine(row + first);
+    for (intptr_t at = first; at < last; at += kCacheLine) PrefetchLine(row + at);
     PrefetchLine(row + last);
   }
 }

@@ -8,6 +8,9 @@ namespace Kivo::raster {
 // Triangles of at most this many rows ask for their target's lines ahead.
 inline constexpr int kPrefetchRows = 64;
 
+// The bytes of a cache line, as far as asking ahead goes.
+inline constexpr int kCacheLine = 64;
+
 inline void PrefetchLine(const void* p)
 {
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
