@@ -342,9 +342,15 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
   float w = 0, h = 0, du = 0, dv = 0;
   int32_t dU = 0, dV = 0;
   bool stepsHeld = false;
+#if defined(__SSE2__)
+  __m128i tint = _mm_setzero_si128();
+#endif
   using T = DeviceDestTraits<D>;
 
   void Prepare(const float* gx) {
+#if defined(__SSE2__)
+    tint = TintLanes();
+#endif
     if constexpr (S != DeviceSampler::None) {
       const DeviceTexture& t = s->texture0;
       w = static_cast<float>(t.width);
@@ -489,7 +495,6 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
               // Four at a time where all four are transparent, or opaque
               // and drawn over as they are.
               const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
-              const __m128i tint = TintLanes();
               for (; x + 4 <= x1; x += 4) {
                 const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
                 if ((_mm_movemask_epi8(_mm_cmpeq_epi8(four, zero)) & 0x8888) == 0x8888) continue;

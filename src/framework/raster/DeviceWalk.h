@@ -47,7 +47,7 @@ inline int HeldInt(float v, int low, int high) {
 // HeldInt(std::ceil(v), low, high) without the rounding call: between the
 // bounds v fits an int, and its ceiling is its truncation, or one more when v
 // lies above that.
-inline int HeldCeil(float v, int low, int high) {
+[[gnu::always_inline]] inline int HeldCeil(float v, int low, int high) {
   if (!(v > static_cast<float>(low))) return low;
   if (v >= static_cast<float>(high)) return high;
   const int t = static_cast<int>(v);
