@@ -406,7 +406,7 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
 
 #if defined(__SSE2__)
   // The flat colour in the 16-bit lanes of two pixels (blue, green, red,
-  // alpha), as PutTexels takes it.
+  // alpha), as PutTexels tints by it.
   __m128i TintLanes() const {
     const Rgba& d = s->flat;
     return _mm_setr_epi16(static_cast<short>(d.b), static_cast<short>(d.g), static_cast<short>(d.r),
@@ -435,7 +435,7 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
   // PutTexel for the four pixels from x on. An opaque source under source
   // over weighs the target by 0 and itself by 255, which gives it as it is;
   // a transparent one leaves the target untouched, its top byte included.
-  [[gnu::always_inline]] void PutTexels(uint8_t* row, int x, __m128i texels, __m128i tint) const {
+  [[gnu::always_inline]] void PutTexels(uint8_t* row, int x, __m128i texels) const {
     static_assert(B == DeviceBlend::SrcAlphaInvSrcAlpha || B == DeviceBlend::SrcAlphaOne);
     const __m128i zero = _mm_setzero_si128();
     __m128i low = _mm_unpacklo_epi8(texels, zero), high = _mm_unpackhi_epi8(texels, zero);
@@ -504,7 +504,7 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
                     continue;
                   }
                 }
-                PutTexels(row, x, four, tint);
+                PutTexels(row, x, four);
               }
             }
 #endif
