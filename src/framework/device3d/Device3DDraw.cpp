@@ -236,7 +236,8 @@ Result Device::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t* data,
   const uint32_t sets = (fvf_ & kFvfTexCountMask) >> kFvfTexCountShift;
   const uint32_t diffuseAt = transformed ? 16 : 12;
   const uint32_t texAt = diffuseAt + ((fvf_ & kFvfDiffuse) ? 4 : 0) + ((fvf_ & kFvfSpecular) ? 4 : 0);
-  const Matrix4 wvp = Multiply(Multiply(world_, view_), projection_);
+  // Transformed vertices are already on the screen.
+  const Matrix4 wvp = transformed ? Matrix4{} : Multiply(Multiply(world_, view_), projection_);
   static thread_local std::vector<ClipVertex> verts;
   verts.resize(static_cast<size_t>(needed));
   bool flat = true;

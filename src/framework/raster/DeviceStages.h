@@ -259,6 +259,7 @@ template <DeviceBlend B> inline Rgba BlendPixel(const DevicePixelState& s, const
 
 // The whole pipeline for one pixel: diffuse, stage 0, stage 1, blend, write.
 template <DeviceSampler S, DeviceBlend B, DeviceDest D> struct DeviceStage {
+  static constexpr int kPixelBytes = D == DeviceDest::Rgb565 || D == DeviceDest::Rgb555 ? 2 : 4;
   const DevicePixelState* s;
 
   void operator()(uint8_t* row, int x, const float* at) const {
@@ -331,8 +332,38 @@ template <DeviceBlend B> [[gnu::always_inline]] inline uint32_t BlendPacked(uint
 // samples all lie inside the texture reads it without address modes.
 // Single pixels (perspective triangles) take the general stage.
 template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct DeviceSpanStage {
+  static constexpr int kPixelBytes = DeviceStage<S, B, D>::kPixelBytes;
+  // The attributes a span reads: the texture coordinates of stage 0.
+  static constexpr unsigned kSpanAttributes = S == DeviceSampler::None ? 0u : (1u << 4 | 1u << 5);
+  static constexpr float kLimit = 16384.0f;
   const DevicePixelState* s;
+  // The steps along a row, which every span of a triangle shares: set by
+  // Prepare before the first span.
+  float w = 0, h = 0, du = 0, dv = 0;
+  int32_t dU = 0, dV = 0;
+  bool stepsHeld = false;
+#if defined(__SSE2__)
+  __m128i tint = _mm_setzero_si128();
+#endif
   using T = DeviceDestTraits<D>;
+
+  void Prepare(const float* gx) {
+#if defined(__SSE2__)
+    tint = TintLanes();
+#endif
+    if constexpr (S != DeviceSampler::None) {
+      const DeviceTexture& t = s->texture0;
+      w = static_cast<float>(t.width);
+      h = static_cast<float>(t.height);
+      du = gx[4] * w;
+      dv = gx[5] * h;
+      stepsHeld = std::fabs(du) < kLimit && std::fabs(dv) < kLimit;
+      if (stepsHeld) {
+        dU = RoundToInt(du * 65536.0f);
+        dV = RoundToInt(dv * 65536.0f);
+      }
+    }
+  }
 
   void operator()(uint8_t* row, int x, const float* at) const { DeviceStage<S, B, D>{s}(row, x, at); }
 
@@ -373,25 +404,72 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
     Put(row, x, Source(texel));
   }
 
-  void Span(uint8_t* row, int x0, int x1, const float* v, const float* gx) const {
+#if defined(__SSE2__)
+  // The flat colour in the 16-bit lanes of two pixels (blue, green, red,
+  // alpha), as PutTexels tints by it.
+  __m128i TintLanes() const {
+    const Rgba& d = s->flat;
+    return _mm_setr_epi16(static_cast<short>(d.b), static_cast<short>(d.g), static_cast<short>(d.r),
+                          static_cast<short>(d.a), static_cast<short>(d.b), static_cast<short>(d.g),
+                          static_cast<short>(d.r), static_cast<short>(d.a));
+  }
+
+  // Mul255 in each 16-bit lane: both factors are channels, so every sum
+  // stays below 2^16.
+  [[gnu::always_inline]] static __m128i Mul255Lanes(__m128i x, __m128i y) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  }
+
+  // Source for two pixels in 16-bit lanes, then the blend over their
+  // target, exactly as Put gives it for a blending pair.
+  [[gnu::always_inline]] static __m128i BlendLanes(__m128i src, __m128i dst) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i weighted = Mul255Lanes(src, a);
+    if constexpr (B == DeviceBlend::SrcAlphaInvSrcAlpha)
+      return _mm_add_epi16(weighted, Mul255Lanes(dst, _mm_sub_epi16(_mm_set1_epi16(255), a)));
+    else
+      return _mm_add_epi16(weighted, dst);
+  }
+
+  // PutTexel for the four pixels from x on. An opaque source under source
+  // over weighs the target by 0 and itself by 255, which gives it as it is;
+  // a transparent one leaves the target untouched, its top byte included.
+  [[gnu::always_inline]] void PutTexels(uint8_t* row, int x, __m128i texels) const {
+    static_assert(B == DeviceBlend::SrcAlphaInvSrcAlpha || B == DeviceBlend::SrcAlphaOne);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i low = _mm_unpacklo_epi8(texels, zero), high = _mm_unpackhi_epi8(texels, zero);
+    if constexpr (Tint) {
+      low = Mul255Lanes(low, tint);
+      high = Mul255Lanes(high, tint);
+    }
+    __m128i* out = reinterpret_cast<__m128i*>(reinterpret_cast<uint32_t*>(row) + x);
+    const __m128i old = _mm_loadu_si128(out);
+    const __m128i topByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i dst = D == DeviceDest::Xrgb ? _mm_or_si128(old, topByte) : old;
+    __m128i mixed = _mm_packus_epi16(BlendLanes(low, _mm_unpacklo_epi8(dst, zero)),
+                                     BlendLanes(high, _mm_unpackhi_epi8(dst, zero)));
+    if constexpr (D == DeviceDest::Xrgb) mixed = _mm_or_si128(mixed, topByte);
+    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(_mm_packus_epi16(low, high), 24), zero);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, mixed)));
+  }
+#endif
+
+  [[gnu::always_inline]] void Span(uint8_t* row, int x0, int x1, const float* v, const float* gx) const {
     const int n = x1 - x0;
     if constexpr (S == DeviceSampler::None) {
       for (int x = x0; x < x1; ++x) Put(row, x, s->constant);
       return;
     } else {
       const DeviceTexture& t = s->texture0;
-      const float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
-      const float u0 = v[4] * w, du = gx[4] * w, v0 = v[5] * h, dv = gx[5] * h;
+      const float u0 = v[4] * w, v0 = v[5] * h;
       const float u1 = u0 + du * static_cast<float>(n - 1), v1 = v0 + dv * static_cast<float>(n - 1);
-      constexpr float kLimit = 16384.0f;
-      if (!(std::fabs(u0) < kLimit && std::fabs(u1) < kLimit && std::fabs(v0) < kLimit && std::fabs(v1) < kLimit &&
-            std::fabs(du) < kLimit && std::fabs(dv) < kLimit)) {
+      if (!(stepsHeld && std::fabs(u0) < kLimit && std::fabs(u1) < kLimit && std::fabs(v0) < kLimit &&
+            std::fabs(v1) < kLimit)) {
         Slow(row, x0, x1, v, gx);
         return;
       }
       int32_t U = RoundToInt(u0 * 65536.0f), V = RoundToInt(v0 * 65536.0f);
-      const int32_t dU = RoundToInt(du * 65536.0f);
-      const int32_t dV = RoundToInt(dv * 65536.0f);
       const int32_t lastU = U + dU * (n - 1), lastV = V + dV * (n - 1);
       const uint32_t* texels = t.texels;
       const int tw = t.width;
@@ -426,7 +504,7 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
                     continue;
                   }
                 }
-                for (int k = 0; k < 4; ++k) PutTexel(row, x + k, line[x + k]);
+                PutTexels(row, x, four);
               }
             }
 #endif

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "framework/raster/Prefetch.h"
+
 namespace Kivo::raster {
 
 // A vertex on the screen: position, reciprocal of w, and eight attributes:
@@ -40,6 +42,36 @@ inline int HeldInt(float v, int low, int high) {
   if (!(v > static_cast<float>(low))) return low;
   if (v >= static_cast<float>(high)) return high;
   return static_cast<int>(v);
+}
+
+// HeldInt(std::ceil(v), low, high) without the rounding call: between the
+// bounds v fits an int, and its ceiling is its truncation, or one more when v
+// lies above that.
+[[gnu::always_inline]] inline int HeldCeil(float v, int low, int high) {
+  if (!(v > static_cast<float>(low))) return low;
+  if (v >= static_cast<float>(high)) return high;
+  const int t = static_cast<int>(v);
+  return v > static_cast<float>(t) ? t + 1 : t;
+}
+
+// Asks for the target's lines under a small triangle's rows before they are
+// drawn, so that their misses overlap instead of stalling one row at a time:
+// small draws land anywhere on a large target.
+template <class Vertex>
+inline void PrefetchRows(const Vertex& a, const Vertex& b, const Vertex& c, const uint8_t* row, int pitch, int rows,
+                         const DeviceClip& clip, int bytesPerPixel) {
+  if (rows <= 0 || rows > kPrefetchRows) return;
+  float low = a.x, high = a.x;
+  for (const float x : {b.x, c.x}) {
+    low = x < low ? x : low;
+    high = x > high ? x : high;
+  }
+  const intptr_t first = HeldInt(low, clip.left, clip.right - 1) * bytesPerPixel;
+  const intptr_t last = HeldInt(high, clip.left, clip.right - 1) * bytesPerPixel;
+  for (int y = 0; y < rows; ++y, row += pitch) {
+    for (intptr_t at = first; at < last; at += kCacheLine) PrefetchLine(row + at);
+    PrefetchLine(row + last);
+  }
 }
 
 // Calls stage(row pointer, column, attributes) for every covered pixel.
@@ -80,8 +112,8 @@ void WalkDeviceTriangle(const DeviceVertex& a, const DeviceVertex& b, const Devi
   if (mid->y > bot->y) swap(mid, bot);
   if (top->y > mid->y) swap(top, mid);
 
-  const int firstRow = HeldInt(std::ceil(top->y), clip.top, clip.bottom);
-  const int endRow = HeldInt(std::ceil(bot->y), clip.top, clip.bottom);
+  const int firstRow = HeldCeil(top->y, clip.top, clip.bottom);
+  const int endRow = HeldCeil(bot->y, clip.top, clip.bottom);
   // Each edge's x at a row: its start plus the row's share of its length,
   // the share's divisor taken once per edge.
   struct Edge {
@@ -94,33 +126,40 @@ void WalkDeviceTriangle(const DeviceVertex& a, const DeviceVertex& b, const Devi
 
   const Edge longEdge = edge(top, bot), upperEdge = edge(top, mid), lowerEdge = edge(mid, bot);
   uint8_t* row = bits + static_cast<intptr_t>(firstRow) * pitch;
+  PrefetchRows(a, b, c, row, pitch, endRow - firstRow, clip, Stage::kPixelBytes);
+  // A stage may set up what all the triangle's spans share.
+  Stage prepared = stage;
+  if constexpr (requires { prepared.Prepare(gx); }) prepared.Prepare(gx);
   float at[kN];
+  float v[kN] = {};
   for (int y = firstRow; y < endRow; ++y, row += pitch) {
     const float fy = static_cast<float>(y);
     const float longX = longEdge.At(fy);
     const float shortX = fy < mid->y ? upperEdge.At(fy) : lowerEdge.At(fy);
     const float left = longX < shortX ? longX : shortX;
     const float right = longX < shortX ? shortX : longX;
-    const int x0 = HeldInt(std::ceil(left), clip.left, clip.right);
-    const int x1 = HeldInt(std::ceil(right), clip.left, clip.right);
+    const int x0 = HeldCeil(left, clip.left, clip.right);
+    const int x1 = HeldCeil(right, clip.left, clip.right);
     if (x0 >= x1) continue;
     const float ox = static_cast<float>(x0) - a.x, oy = fy - a.y;
-    float v[kN];
-    for (int k = 0; k < kN; ++k) v[k] = base[k] + ox * gx[k] + oy * gy[k];
-    // Stages that draw whole spans take the affine ones at once.
-    if constexpr (requires { stage.Span(row, x0, x1, v, gx); }) {
+    // Stages that draw whole spans take the affine ones at once, with the
+    // attributes they read.
+    if constexpr (requires { prepared.Span(row, x0, x1, v, gx); }) {
       if (!perspective) {
-        stage.Span(row, x0, x1, v, gx);
+        for (int k = 0; k < kN; ++k)
+          if (Stage::kSpanAttributes & (1u << k)) v[k] = base[k] + ox * gx[k] + oy * gy[k];
+        prepared.Span(row, x0, x1, v, gx);
         continue;
       }
     }
+    for (int k = 0; k < kN; ++k) v[k] = base[k] + ox * gx[k] + oy * gy[k];
     for (int x = x0; x < x1; ++x) {
       if (perspective) {
         const float w = v[kDeviceAttrs] != 0.0f ? 1.0f / v[kDeviceAttrs] : 0.0f;
         for (int k = 0; k < kDeviceAttrs; ++k) at[k] = v[k] * w;
-        stage(row, x, at);
+        prepared(row, x, at);
       } else {
-        stage(row, x, v);
+        prepared(row, x, v);
       }
       for (int k = 0; k < kN; ++k) v[k] += gx[k];
     }

@@ -221,12 +221,34 @@ inline void SampleBilinearSpanSse2(const RasterTexture& tex, uint32_t u, uint32_
 
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #define KIVO_RASTER_AVX2 1
-// The same eight samples at a time, on processors that have AVX2: each
-// 128-bit half holds four samples and takes exactly the four-sample steps
-// above (every AVX2 operation used works on the halves apart).
-__attribute__((target("avx2"))) inline void SampleBilinearSpanAvx2(const RasterTexture& tex, uint32_t u, uint32_t v,
-                                                                   uint32_t du, uint32_t dv, uint32_t* out,
-                                                                   std::size_t count)
+// A mask of the first count lanes of eight (count below 8).
+__attribute__((target("avx2"))) inline __m256i FirstLanes8(std::size_t count)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Eight words from p, or only the lanes of mask (the others read as 0) when
+// not whole; and the same for a store.
+__attribute__((target("avx2"))) inline __m256i LoadLanes8(const uint32_t* p, bool whole, __m256i mask)
+{
+    return whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+                 : _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask);
+}
+
+__attribute__((target("avx2"))) inline void StoreLanes8(uint32_t* p, bool whole, __m256i mask, __m256i x)
+{
+    if (whole)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x);
+    else
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, x);
+}
+
+// The eight filtered samples at the points uv, vv (already half a texel up
+// and left), exactly as SampleBilinear gives each. gatherable: the texture
+// has at most 2^31 texels, so that every index read fits the gathers'
+// signed indices.
+__attribute__((target("avx2"), always_inline)) inline __m256i BilinearOctet(const RasterTexture& tex, __m256i uv,
+                                                                          __m256i vv, bool gatherable)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i low16 = _mm256_set1_epi32(0xFFFE);
@@ -234,63 +256,99 @@ __attribute__((target("avx2"))) inline void SampleBilinearSpanAvx2(const RasterT
     const __m256i full = _mm256_set1_epi32(0x10000);
     const __m256i byte = _mm256_set1_epi32(0xFF);
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
-    // The eight sample points and their texel indices are taken in the
-    // lanes, with the same wrapping arithmetic as one at a time.
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i laneU = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(du)), lanes);
-    const __m256i laneV = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(dv)), lanes);
     const __m256i width = _mm256_set1_epi32(static_cast<int>(tex.width));
-    std::size_t n = 0;
-    for (; n + 8 <= count; n += 8) {
-        const __m256i uv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u - 0x8000u)), laneU);
-        const __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v - 0x8000u)), laneV);
+    const __m256i index =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uv, 16));
+    const uint32_t first = static_cast<uint32_t>(_mm256_cvtsi256_si32(index));
+    const __m256i run = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(first)), lanes);
+    __m256i t[4];
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(index, run)) == -1 && first + 7 < tex.interior && first + 7 > first) {
+        // Eight footprints side by side inside the texture: each corner
+        // is one run of eight texels.
+        const uint32_t* p = tex.bits + first;
+        t[0] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        t[1] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        t[2] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + tex.width));
+        t[3] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + tex.width + 1));
+    } else if (gatherable) {
+        // Anywhere else each corner is gathered, a texel at or beyond the
+        // last reading as 0 as Texel has it (indices compared unsigned, as
+        // signed values less 2^31).
+        const int* p = reinterpret_cast<const int*>(tex.bits);
+        const __m256i signBit = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+        const __m256i count = _mm256_set1_epi32(static_cast<int>(tex.texelCount ^ 0x80000000u));
+        const __m256i offsets[4] = {zero, one, width, _mm256_add_epi32(width, one)};
+        for (int c = 0; c < 4; ++c) {
+            const __m256i at = _mm256_add_epi32(index, offsets[c]);
+            const __m256i there = _mm256_cmpgt_epi32(count, _mm256_xor_si256(at, signBit));
+            t[c] = _mm256_mask_i32gather_epi32(zero, p, at, there, 4);
+        }
+    } else {
+        alignas(32) uint32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+        __m128i low[4], high[4];
+        GatherFootprints(tex, at, low);
+        GatherFootprints(tex, at + 4, high);
+        for (int c = 0; c < 4; ++c)
+            t[c] = _mm256_set_m128i(high[c], low[c]);
+    }
+    const __m256i fu = _mm256_add_epi32(_mm256_and_si256(uv, low16), one);
+    const __m256i fv = _mm256_add_epi32(_mm256_and_si256(vv, low16), one);
+    const __m256i gu = _mm256_sub_epi32(full, fu);
+    const __m256i gv = _mm256_sub_epi32(full, fv);
+    const __m256i w[4] = {_mm256_mulhi_epu16(gu, gv), _mm256_mulhi_epu16(fu, gv), _mm256_mulhi_epu16(gu, fv),
+                          _mm256_mulhi_epu16(fu, fv)};
+    __m256i alpha = zero, sumLow = zero, sumHigh = zero;
+    for (int c = 0; c < 4; ++c) {
+        const __m256i k = _mm256_mulhi_epu16(_mm256_srli_epi32(t[c], 24), w[c]);
+        alpha = _mm256_add_epi32(alpha, k);
+        const __m256i pair = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+        sumLow = _mm256_add_epi16(sumLow,
+                                  _mm256_mullo_epi16(_mm256_unpacklo_epi8(t[c], zero), _mm256_unpacklo_epi32(pair, pair)));
+        sumHigh = _mm256_add_epi16(
+            sumHigh, _mm256_mullo_epi16(_mm256_unpackhi_epi8(t[c], zero), _mm256_unpackhi_epi32(pair, pair)));
+    }
+    const __m256i channels = _mm256_packus_epi16(_mm256_srli_epi16(sumLow, 8), _mm256_srli_epi16(sumHigh, 8));
+    return _mm256_or_si256(_mm256_and_si256(channels, colour), _mm256_slli_epi32(_mm256_and_si256(alpha, byte), 24));
+}
+
+// The points of an octet of samples from (u, v) on by (du, dv), half a
+// texel up and left, with the same wrapping arithmetic as one at a time.
+struct OctetPoints {
+    uint32_t u, v, du, dv;
+    __attribute__((target("avx2"), always_inline)) void Next(__m256i& uv, __m256i& vv)
+    {
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        uv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u - 0x8000u)),
+                              _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(du)), lanes));
+        vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v - 0x8000u)),
+                              _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(dv)), lanes));
         u += 8 * du;
         v += 8 * dv;
-        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width),
-                                               _mm256_srai_epi32(uv, 16));
-        const uint32_t first = static_cast<uint32_t>(_mm256_cvtsi256_si32(index));
-        const __m256i run = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(first)), lanes);
-        __m256i t[4];
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(index, run)) == -1 && first + 7 < tex.interior &&
-            first + 7 > first) {
-            // Eight footprints side by side inside the texture: each corner
-            // is one run of eight texels.
-            const uint32_t* p = tex.bits + first;
-            t[0] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-            t[1] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-            t[2] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + tex.width));
-            t[3] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + tex.width + 1));
-        } else {
-            alignas(32) uint32_t at[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-            __m128i low[4], high[4];
-            GatherFootprints(tex, at, low);
-            GatherFootprints(tex, at + 4, high);
-            for (int c = 0; c < 4; ++c)
-                t[c] = _mm256_set_m128i(high[c], low[c]);
-        }
-        const __m256i fu = _mm256_add_epi32(_mm256_and_si256(uv, low16), one);
-        const __m256i fv = _mm256_add_epi32(_mm256_and_si256(vv, low16), one);
-        const __m256i gu = _mm256_sub_epi32(full, fu);
-        const __m256i gv = _mm256_sub_epi32(full, fv);
-        const __m256i w[4] = {_mm256_mulhi_epu16(gu, gv), _mm256_mulhi_epu16(fu, gv), _mm256_mulhi_epu16(gu, fv),
-                              _mm256_mulhi_epu16(fu, fv)};
-        __m256i alpha = zero, sumLow = zero, sumHigh = zero;
-        for (int c = 0; c < 4; ++c) {
-            const __m256i k = _mm256_mulhi_epu16(_mm256_srli_epi32(t[c], 24), w[c]);
-            alpha = _mm256_add_epi32(alpha, k);
-            const __m256i pair = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
-            sumLow = _mm256_add_epi16(sumLow, _mm256_mullo_epi16(_mm256_unpacklo_epi8(t[c], zero),
-                                                                 _mm256_unpacklo_epi32(pair, pair)));
-            sumHigh = _mm256_add_epi16(sumHigh, _mm256_mullo_epi16(_mm256_unpackhi_epi8(t[c], zero),
-                                                                   _mm256_unpackhi_epi32(pair, pair)));
-        }
-        const __m256i channels = _mm256_packus_epi16(_mm256_srli_epi16(sumLow, 8), _mm256_srli_epi16(sumHigh, 8));
-        const __m256i result = _mm256_or_si256(_mm256_and_si256(channels, colour),
-                                               _mm256_slli_epi32(_mm256_and_si256(alpha, byte), 24));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), result);
     }
-    SampleBilinearSpanSse2(tex, u, v, du, dv, out + n, count - n);
+};
+
+// The same eight samples at a time, on processors that have AVX2: each
+// 128-bit half holds four samples and takes exactly the four-sample steps
+// above (every AVX2 operation used works on the halves apart). The last few
+// samples are taken in a whole octet too (the footprints of the lanes past
+// the span are read as safely as any) and only theirs are stored.
+__attribute__((target("avx2"))) inline void SampleBilinearSpanAvx2(const RasterTexture& tex, uint32_t u, uint32_t v,
+                                                                   uint32_t du, uint32_t dv, uint32_t* out,
+                                                                   std::size_t count)
+{
+    const bool gatherable = tex.texelCount <= 0x80000000u;
+    OctetPoints points{u, v, du, dv};
+    for (std::size_t n = 0; n < count; n += 8) {
+        __m256i uv, vv;
+        points.Next(uv, vv);
+        const __m256i result = BilinearOctet(tex, uv, vv, gatherable);
+        if (n + 8 <= count)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), result);
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out + n), FirstLanes8(count - n), result);
+    }
 }
 
 inline bool HasAvx2()
@@ -445,6 +503,16 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
     void Span(Pixel* p, uint32_t* at, const int32_t* step, int64_t count) const
         requires(kBilinear || sizeof(Pixel) == 4)
     {
+#if defined(KIVO_RASTER_AVX2)
+        // Filtered samples on a 32-bit target are taken and written an
+        // octet at a time, with no run between.
+        if constexpr (kBilinear && sizeof(Pixel) == 4) {
+            if (HasAvx2()) {
+                WriteOctets<true>(p, at, step, nullptr, count);
+                return;
+            }
+        }
+#endif
         constexpr int64_t kRun = 64;
         uint32_t samples[kRun];
         while (count > 0) {
@@ -461,7 +529,7 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
             if constexpr (sizeof(Pixel) == 4) {
 #if defined(KIVO_RASTER_AVX2)
                 if (HasAvx2())
-                    i = WriteOctets(p, at, step, samples, n);
+                    i = WriteOctets<false>(p, at, step, samples, n);
 #endif
                 i += WriteQuads(p + i, at, step, samples + i, n - i);
             }
@@ -586,9 +654,15 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
     // WriteQuads eight pixels at a time on processors that have AVX2, with
     // the same lane arithmetic ((t * c) >> 24 of a tinted vertex colour fits
     // one 32-bit product).
+    // Sampling: the samples are taken here (filtered), not read from
+    // samples.
+    template <bool Sampling>
     __attribute__((target("avx2"))) int64_t WriteOctets(Pixel* p, uint32_t* at, const int32_t* step,
                                                         const uint32_t* samples, int64_t n) const
     {
+        [[maybe_unused]] const bool gatherable = texture->texelCount <= 0x80000000u;
+        [[maybe_unused]] OctetPoints points{at[4], at[5], static_cast<uint32_t>(step[4]),
+                                            static_cast<uint32_t>(step[5])};
         constexpr bool kVertex = M == Modulate::Vertex || M == Modulate::VertexTint;
         constexpr bool kTint = M == Modulate::Tint || M == Modulate::VertexTint;
         [[maybe_unused]] const __m256i zero = _mm256_setzero_si256();
@@ -612,9 +686,19 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
             tintLane[2] = _mm256_set1_epi32(static_cast<int>(tint->g));
             tintLane[3] = _mm256_set1_epi32(static_cast<int>(tint->b));
         }
-        int64_t i = 0;
-        for (; i + 8 <= n; i += 8, p += 8) {
-            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + i));
+        // The last few pixels are taken in a whole octet too, its lanes past
+        // the span neither read nor written.
+        for (int64_t i = 0; i < n; i += 8, p += 8) {
+            const bool whole = i + 8 <= n;
+            const __m256i inSpan = whole ? _mm256_set1_epi32(-1) : FirstLanes8(static_cast<std::size_t>(n - i));
+            __m256i s;
+            if constexpr (Sampling) {
+                __m256i uv, vv;
+                points.Next(uv, vv);
+                s = BilinearOctet(*texture, uv, vv, gatherable);
+            } else {
+                s = LoadLanes8(samples + i, whole, inSpan);
+            }
             const __m256i sampleAlpha = TextureAlpha ? _mm256_srli_epi32(s, 24) : _mm256_set1_epi32(255);
             __m256i ch[4] = {sampleAlpha, _mm256_and_si256(_mm256_srli_epi32(s, 16), byte),
                              _mm256_and_si256(_mm256_srli_epi32(s, 8), byte), _mm256_and_si256(s, byte)};
@@ -642,32 +726,32 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
             const __m256i c =
                 _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(ch[1], 16), _mm256_slli_epi32(ch[2], 8)), ch[3]);
             const __m256i live =
-                TextureAlpha ? _mm256_cmpgt_epi32(sampleAlpha, _mm256_set1_epi32(8)) : _mm256_set1_epi32(-1);
+                TextureAlpha ? _mm256_and_si256(inSpan, _mm256_cmpgt_epi32(sampleAlpha, _mm256_set1_epi32(8))) : inSpan;
             const __m256i opaque = _mm256_and_si256(live, _mm256_cmpgt_epi32(a, _mm256_set1_epi32(239)));
             const int opaqueBits = _mm256_movemask_ps(_mm256_castsi256_ps(opaque));
             const int blendBits = _mm256_movemask_ps(_mm256_castsi256_ps(live)) & ~opaqueBits;
-            __m256i* out = reinterpret_cast<__m256i*>(p);
             if constexpr (D == Dest::Xrgb) {
                 // The blends in the lanes too, as in WriteQuads.
                 if (blendBits != 0) {
-                    const __m256i old = _mm256_loadu_si256(out);
+                    const __m256i old = LoadLanes8(p, whole, inSpan);
                     const __m256i source = kBilinear ? c : ScaleAll8(c, a);
                     const __m256i mixed = _mm256_or_si256(
                         _mm256_add_epi32(source, ScaleAll8(old, _mm256_sub_epi32(byte, a))), topByte);
                     const __m256i blend = _mm256_andnot_si256(opaque, live);
-                    _mm256_storeu_si256(
-                        out, _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(opaque, _mm256_or_si256(c, topByte)),
-                                                             _mm256_and_si256(blend, mixed)),
-                                             _mm256_andnot_si256(live, old)));
+                    StoreLanes8(p, whole, inSpan,
+                                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(opaque, _mm256_or_si256(c, topByte)),
+                                                                _mm256_and_si256(blend, mixed)),
+                                                _mm256_andnot_si256(live, old)));
                     continue;
                 }
             }
             if (opaqueBits == 0xFF) {
-                _mm256_storeu_si256(out, _mm256_or_si256(c, topByte));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(c, topByte));
             } else if (opaqueBits != 0) {
-                const __m256i old = _mm256_loadu_si256(out);
-                _mm256_storeu_si256(out, _mm256_or_si256(_mm256_and_si256(opaque, _mm256_or_si256(c, topByte)),
-                                                         _mm256_andnot_si256(opaque, old)));
+                const __m256i old = LoadLanes8(p, whole, inSpan);
+                StoreLanes8(p, whole, inSpan,
+                            _mm256_or_si256(_mm256_and_si256(opaque, _mm256_or_si256(c, topByte)),
+                                            _mm256_andnot_si256(opaque, old)));
             }
             if (blendBits != 0) {
                 alignas(32) uint32_t cs[8], as[8];
@@ -680,8 +764,8 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
         }
         for (int k = 0; k < kAttrCount; ++k)
             if (kMask & (1u << k))
-                at[k] += static_cast<uint32_t>(i) * static_cast<uint32_t>(step[k]);
-        return i;
+                at[k] += static_cast<uint32_t>(n) * static_cast<uint32_t>(step[k]);
+        return n;
     }
 #endif
 

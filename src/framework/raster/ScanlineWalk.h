@@ -8,6 +8,7 @@
 // triangle's own box.
 #pragma once
 
+#include "framework/raster/Prefetch.h"
 #include "framework/raster/TriangleFiller.h"
 
 #include <cstddef>
@@ -128,6 +129,17 @@ void WalkTriangle(const FixedVertex* vertices, void* destBits, uint32_t destPitc
     constexpr int kPixelShift = sizeof(Pixel) == 2 ? 1 : 2;
     const ptrdiff_t rowPixels = static_cast<ptrdiff_t>(destPitch >> kPixelShift);
     Pixel* row = static_cast<Pixel*>(destBits) + static_cast<ptrdiff_t>(firstRow) * rowPixels;
+
+    // A small triangle asks for the lines under its rows' ends before it
+    // draws, so that their misses overlap instead of stalling one row at a
+    // time: small triangles land anywhere on a large target.
+    if (endRow - firstRow <= kPrefetchRows) {
+        const Pixel* r = row;
+        for (int32_t y = firstRow; y < endRow; ++y, r += rowPixels) {
+            PrefetchLine(r + (boxStart >> 16));
+            PrefetchLine(r + (Ceil16(maxX) >> 16));
+        }
+    }
 
     auto drawRows = [&](int64_t rows, int32_t& shortX, int32_t shortSlope) {
         for (int64_t i = 0; i < rows; ++i) {

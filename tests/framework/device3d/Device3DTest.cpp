@@ -187,7 +187,8 @@ TEST_F(Device3DTest, BlendPairsApplyToColourAndAlpha) {
 // One-to-one blended rows of opaque, transparent and half-covered texels:
 // each pixel takes its own texel, transparent texels leave the target as it
 // was (its alpha included) and half-covered ones mix, at any start column
-// and width, tinted or not, under source-over and additive blending. The
+// and width, tinted or not, under source-over and additive blending, on a
+// target that keeps alpha and on one that reads and writes it opaque. The
 // expected pixels are worked out channel by channel, alpha included, each
 // product rounded.
 TEST_F(Device3DTest, OneToOneBlendedRowsTakeEachTexelInPlace) {
@@ -203,30 +204,39 @@ TEST_F(Device3DTest, OneToOneBlendedRowsTakeEachTexelInPlace) {
   texels.back() = 0xFF102030u;
   auto mul = [](uint32_t x, uint32_t y) { return static_cast<uint32_t>(std::lround(x * y / 255.0)); };
   auto channel = [](uint32_t c, int shift) { return (c >> shift) & 0xFFu; };
-  auto expect = [&](uint32_t texel, uint32_t tint, bool additive) {
+  // An opaque target reads its pixels with alpha 255 and writes every
+  // pixel it draws opaque.
+  auto expect = [&](uint32_t texel, uint32_t tint, bool additive, bool opaqueTarget) {
     uint32_t src = 0;
     for (int shift = 0; shift < 32; shift += 8) src |= mul(channel(texel, shift), channel(tint, shift)) << shift;
     const uint32_t a = src >> 24;
+    const uint32_t ground = opaqueTarget ? kGround | 0xFF000000u : kGround;
+    if (a == 0) return ground;
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-      const uint32_t d = channel(kGround, shift);
+      const uint32_t d = channel(ground, shift);
       const uint32_t v = mul(channel(src, shift), a) + (additive ? d : mul(d, 255 - a));
       out |= std::min(v, 255u) << shift;
     }
-    return out;
+    return opaqueTarget ? out | 0xFF000000u : out;
   };
   // The oracle agrees with the hand-worked blend pairs.
-  ASSERT_EQ(expect(0x80C86432u, 0xFFFFFFFFu, false), 0x60826E91u);
-  ASSERT_EQ(expect(0x80C86432u, 0xFFFFFFFFu, true), 0x80A0AAFFu);
+  ASSERT_EQ(expect(0x80C86432u, 0xFFFFFFFFu, false, false), 0x60826E91u);
+  ASSERT_EQ(expect(0x80C86432u, 0xFFFFFFFFu, true, false), 0x80A0AAFFu);
   struct Case {
     bool additive;
     uint32_t tint;
     int x;
-  } cases[] = {{false, 0xFFFFFFFFu, 0}, {false, 0xFFFFFFFFu, 3}, {false, 0xFF808040u, 1}, {true, 0xFFFFFFFFu, 2},
-               {true, 0xC0FF8080u, 5}};
+    Format format;
+  } cases[] = {{false, 0xFFFFFFFFu, 0, Format::A8R8G8B8}, {false, 0xFFFFFFFFu, 3, Format::A8R8G8B8},
+               {false, 0xFF808040u, 1, Format::A8R8G8B8}, {true, 0xFFFFFFFFu, 2, Format::A8R8G8B8},
+               {true, 0xC0FF8080u, 5, Format::A8R8G8B8},  {false, 0xFFFFFFFFu, 1, Format::X8R8G8B8},
+               {false, 0xC0FF8080u, 2, Format::X8R8G8B8}, {true, 0xFF808040u, 3, Format::X8R8G8B8}};
   for (const Case& c : cases) {
     constexpr int kTarget = kWidth + 8;
-    Make(kTarget, kRows + 2, Format::A8R8G8B8);
+    const bool opaqueTarget = c.format == Format::X8R8G8B8;
+    const uint32_t ground = opaqueTarget ? kGround | 0xFF000000u : kGround;
+    Make(kTarget, kRows + 2, c.format);
     dev->Clear(kClearTarget, kGround, 1, 0);
     std::vector<uint32_t> rows;
     for (int r = 0; r < kRows; ++r) rows.insert(rows.end(), texels.begin(), texels.end());
@@ -240,12 +250,12 @@ TEST_F(Device3DTest, OneToOneBlendedRowsTakeEachTexelInPlace) {
     for (int x = 0; x < kTarget; ++x) {
       const int i = x - c.x;
       const uint32_t expected =
-          i >= 0 && i < kWidth ? expect(texels[static_cast<size_t>(i)], c.tint, c.additive) : kGround;
+          i >= 0 && i < kWidth ? expect(texels[static_cast<size_t>(i)], c.tint, c.additive, opaqueTarget) : ground;
       for (int y = 1; y <= kRows; ++y)
         EXPECT_EQ(At(x, y), expected) << "start " << c.x << " pixel " << x << "," << y << std::hex << " got "
                                       << At(x, y);
-      EXPECT_EQ(At(x, 0), kGround);
-      EXPECT_EQ(At(x, kRows + 1), kGround);
+      EXPECT_EQ(At(x, 0), ground);
+      EXPECT_EQ(At(x, kRows + 1), ground);
     }
   }
 }

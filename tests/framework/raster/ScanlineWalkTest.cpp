@@ -2,9 +2,12 @@
 // edges drawn once, row addressing by pitch, and slivers kept in their box.
 #include "RasterTestSupport.h"
 
+#include "framework/raster/DeviceWalk.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -225,6 +228,26 @@ TEST_F(ScanlineWalk, SliverSpansStayInsideTheVertexBox)
             }
         }
     }
+}
+
+// The 3D device's walk takes its rows and columns as ceilings held to the
+// clip box without the library's rounding call; each must be the library's
+// ceiling held the same way: below, on and above either bound, whole and
+// halved values of either sign, floats too large for an int, and NaN.
+TEST(DeviceWalk, HeldCeilingsAreTheLibrarysCeilingsHeld)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {-inf, -1e9f, -8388609.0f, -5.5f, -5.0f, -4.999f, -0.75f, -0.0f, 0.0f, 1e-30f, 0.25f,
+                            0.5f, 1.0f, 2.5f, 3.0f, 3.0001f, 3.99f, 4.0f, 6.5f, 7.0f, 1023.0f, 1023.5f, 1024.0f,
+                            1024.25f, 8388607.5f, 16777216.0f, 3e9f, inf, std::nanf("")};
+    const struct {
+        int low, high;
+    } boxes[] = {{0, 1024}, {-5, 7}, {3, 4}, {0, 0}};
+    for (const auto& box : boxes)
+        for (const float v : values)
+            EXPECT_EQ(Kivo::raster::HeldCeil(v, box.low, box.high),
+                      Kivo::raster::HeldInt(std::ceil(v), box.low, box.high))
+                << v << " in " << box.low << " .. " << box.high;
 }
 
 } // namespace
