@@ -45,6 +45,18 @@ TEST_F(SampleScreensPictures, EveryBuildingsScreenHasItsRoomBehindIt)
     }
 }
 
+TEST_F(SampleScreensPictures, EveryBuildingHasTheIconOfItsScreensTabTooltipAndTasks)
+{
+    for (const char* building : {"taverna", "ratusha", "dom", "colledge", "ministerstvo", "stadion", "market", "morf",
+                                 "atelie", "zooshop", "lavka_chudes", "theatre", "autosalon", "alchim", "gazeta"}) {
+        SCOPED_TRACE(building);
+        const auto icon = scene->scene_image(std::string("gui/icons/job/") + building + "_normal");
+        ASSERT_TRUE(icon) << "the tab's boss, the map tooltip and the task's line stand empty";
+        EXPECT_LE(icon->GetWidth(), 64) << "wider than the tab's boss";
+        EXPECT_LE(icon->GetHeight(), 64);
+    }
+}
+
 TEST_F(SampleScreensPictures, TheNewspapersPageHasItsLayoutAndPictures)
 {
     const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
