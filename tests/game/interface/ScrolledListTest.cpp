@@ -58,12 +58,16 @@ protected:
     {
         ++tooltips_made;
         gui::SpotsPanel panel;
-        return make_panel_tooltip(scene(), panel);
+        std::shared_ptr<vanto::quobel::Tooltip> tooltip = make_panel_tooltip(scene(), panel);
+        if (tooltip && tooltip_size.width > 0)
+            tooltip->set_dimensions(tooltip_size);
+        return tooltip;
     }
     Point2<int> tooltip_position(const vanto::quobel::Tooltip&) override { return tooltip_at; }
 
 public:
     Point2<int> tooltip_at{7, 9};
+    Dimensions2<int> tooltip_size{0, 0};
 
 private:
     std::string name_ = "plain";
@@ -194,19 +198,22 @@ TEST_F(ScrolledList, ATooltipAskedForNearTheWindowsEdgeStandsWholeInsideIt)
         {"past the bottom", {7, window.height - 3}, false, true},
         {"left of and above the window", {-50, -60}, false, false},
     };
+    layout_xml(R"(<gui><game_screens><plain position="0; 0" dimensions="1024; 768" cols="1">
+        <panel position="0; 0" dimensions="600; 600"/></plain></game_screens></gui>)");
+    open("", three(100, 40));
+    put_up(list);
+    list->tooltip_size = {240, 90};
+    int row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        layout_xml(R"(<gui><game_screens><plain position="0; 0" dimensions="1024; 768" cols="1">
-            <panel position="0; 0" dimensions="600; 600"/></plain></game_screens></gui>)");
-        open("", three(100, 40));
-        put_up(list);
         list->tooltip_at = c.asked;
-        move(50, 20);
+        // Another button each time, so that its tooltip is made anew.
+        row = 1 - row;
+        move(50, 20 + 40 * row);
         ASSERT_NE(list->shown_tooltip(), nullptr);
         const Point2<int> at = list->shown_tooltip()->position();
         const Dimensions2<int> size = list->shown_tooltip()->dimensions();
-        ASSERT_GT(size.width, 3);
-        ASSERT_GT(size.height, 3);
+        ASSERT_EQ(size, (Dimensions2<int>{240, 90}));
         EXPECT_GE(at.x, 0);
         EXPECT_GE(at.y, 0);
         EXPECT_LE(at.x + size.width, window.width);
@@ -215,8 +222,6 @@ TEST_F(ScrolledList, ATooltipAskedForNearTheWindowsEdgeStandsWholeInsideIt)
             EXPECT_EQ(at.x, c.asked.x);
         if (!c.moved_up && c.asked.y >= 0)
             EXPECT_EQ(at.y, c.asked.y);
-        list.reset();
-        restart();
     }
 }
 
