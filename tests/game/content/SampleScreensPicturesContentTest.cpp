@@ -52,8 +52,9 @@ TEST_F(SampleScreensPictures, EveryBuildingHasTheIconOfItsScreensTabTooltipAndTa
         SCOPED_TRACE(building);
         const auto icon = scene->scene_image(std::string("gui/icons/job/") + building + "_normal");
         ASSERT_TRUE(icon) << "the tab's boss, the map tooltip and the task's line stand empty";
-        EXPECT_LE(icon->GetWidth(), 64) << "wider than the tab's boss";
-        EXPECT_LE(icon->GetHeight(), 64);
+        // A task's line (540 x 48) shows it at (490, 4).
+        EXPECT_LE(icon->GetWidth(), 540 - 490) << "out of its task's line";
+        EXPECT_LE(icon->GetHeight(), 48 - 4) << "over the next task's line";
     }
 }
 
