@@ -8,6 +8,9 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/RectanglePropertyHolder.h"
+#include "quobel/ConfigStore.h"
+#include "quobel/gui/Skin.h"
+#include "quobel/gui/TextSpotProp.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
 #include "vanto/properties/PropertyManager.h"
@@ -452,8 +455,31 @@ void PropertyWindow::save()
 {
     if (!callback_)
         return;
+    // The files that wait to be written, so that the status names them.
+    std::vector<const properties::PropertyManager*> pending;
+    if (quobel::PropertyManagers* all = quobel::property_managers())
+        for (const auto& [id, manager] : all->managers())
+            if (manager && manager->modified() && !manager->path().empty())
+                pending.push_back(manager.get());
     callback_->save_all();
-    status_ = "Saved";
+    status_.clear();
+    for (const properties::PropertyManager* manager : pending) {
+        if (!status_.empty())
+            status_ += '\n';
+        if (manager->saving_disabled())
+            status_ += "Not saved (read-only): " + manager->path();
+        else if (manager->modified())
+            status_ += "Not saved: " + manager->path();
+        else
+            status_ += "Saved: " + manager->path();
+    }
+    if (status_.empty())
+        status_ = "Nothing to save: no file was changed";
+    // Texts edited in place are kept in the language document, which the
+    // program writes when the game ends.
+    if (quobel::Skin* skin = quobel::Skin::instance(); skin && quobel::can_edit_text.value() &&
+                                                       !skin->language_document_path().empty())
+        status_ += "\nTexts, when the game ends: " + skin->language_document_path();
     changed();
 }
 
@@ -626,8 +652,12 @@ std::vector<PropertyWindow::Row> PropertyWindow::layout()
         add(Kind::Copy, copying_ ? "Copy to: " + narrow(edit_text_) + "_" : "[Copy the node...]");
         add(Kind::Remove, remove_asked_ ? "[Click again to remove " + current_->name() + "]" : "[Remove the node]");
     }
-    if (!status_.empty())
-        add(Kind::Text, status_);
+    // One line per file a save named.
+    for (std::size_t start = 0; start < status_.size();) {
+        const std::size_t end = std::min(status_.find('\n', start), status_.size());
+        add(Kind::Status, status_.substr(start, end - start));
+        start = end + 1;
+    }
     rows_ = rows;
     return rows;
 }
@@ -775,6 +805,7 @@ void PropertyWindow::draw(Kivo::Graphics* g, int width, int height)
             text = Kivo::Color(0, 0, 0);
             break;
         case Kind::Text: text = Kivo::Color(170, 170, 170); break;
+        case Kind::Status: text = Kivo::Color(255, 230, 140); break;
         case Kind::Hovered: text = Kivo::Color(255, 170, 150); break;
         default: break;
         }
@@ -792,14 +823,15 @@ void PropertyWindow::draw(Kivo::Graphics* g, int width, int height)
             if (font_->StringWidth(line) > room) {
                 // A node's name tells most at its end; other lines at their
                 // start.  The label before a name stays whole.
-                const bool name = row.kind == Kind::Node || row.kind == Kind::Selected || row.kind == Kind::Edit ||
-                                  row.kind == Kind::Hovered;
+                // So does a file the status names after its label.
                 std::u16string label;
-                if (row.kind == Kind::Hovered)
+                if (row.kind == Kind::Hovered || row.kind == Kind::Status)
                     if (const std::size_t colon = line.find(u": "); colon != std::u16string::npos) {
                         label = line.substr(0, colon + 2);
                         line.erase(0, colon + 2);
                     }
+                const bool name = row.kind == Kind::Node || row.kind == Kind::Selected || row.kind == Kind::Edit ||
+                                  row.kind == Kind::Hovered || !label.empty();
                 const std::u16string dots = u"...";
                 while (line.size() > 1 && font_->StringWidth(label + dots + line) > room)
                     line.erase(name ? line.begin() : line.end() - 1);

@@ -49,6 +49,7 @@ public:
             Filter,
             Node,
             Hovered,
+            Status,
             Text,
         };
         Kind kind = Kind::Text;
@@ -95,6 +96,7 @@ public:
     void begin_copy();
     // The first press asks, the second removes the current node.
     void remove_current();
+    // Saves every changed file; the status names each one written, or not.
     void save();
     void toggle_browse();
     // Runs a pick on the map to its end; once per frame.

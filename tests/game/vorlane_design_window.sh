@@ -5,14 +5,16 @@
 # map object and moves it, selects the ministry screen's exit button and
 # moves it, the screen itself (by the layout editor's right click) and
 # gives its fader a red colour, and the button's text spot and aligns it
-# left; each edit shows in the next frame.  A first save writes the files
+# left; the options panel's title is edited in place; each edit shows in
+# the next frame.  A first save writes the files
 # with two of the moves, keeping the files it replaces as ".bak"; the
 # second save must change only the lines of the later edits.  With
 # "fresh" after the program, a fresh start in the folder the edit run left
-# shows the moved building, the moved button and the red fader.  The
-# saves also hold the sizes design mode writes back: the HUD's button bar
-# takes its picture's, a button the extent of its spots, the main menu's
-# version label its text's.
+# shows the moved building, the moved button, the red fader and the new
+# title.  The saves also hold the sizes design mode writes back: the HUD's
+# button bar and the pause menu take their pictures', a button the extent
+# of its spots, the main menu's version label its text's; the edited title
+# goes into the language document at the end.
 # With "absent" after the program, the start goes on without the module,
 # with nothing shown; with "spell", a spell's shape is recorded in the
 # spells book (tests/game/input/design_spell_record.txt).
@@ -36,6 +38,9 @@ loose() {
   # writes the size of its spots back.
   sed -i 's|<stat position="828; 6" dimensions="56; 48">|<stat position="828; 6" dimensions="10; 10">|' "$to/../xml/properties.xml"
   grep -q '<stat position="828; 6" dimensions="10; 10">' "$to/../xml/properties.xml"
+  # The pause menu, whose layout takes its picture's size.
+  sed -i 's|<game_menu position="332; 196" dimensions="360; 330">|<game_menu position="332; 196" dimensions="10; 10">|' "$to/../xml/properties.xml"
+  grep -q '<game_menu position="332; 196" dimensions="10; 10">' "$to/../xml/properties.xml"
   # And the main menu's version label, which takes its text's size.
   sed -i 's|<version position="880; 740" dimensions="120; 16"|<version position="880; 740" dimensions="1; 1"|' "$to/../xml_en/properties_en.xml"
   grep -q '<version position="880; 740" dimensions="1; 1"' "$to/../xml_en/properties_en.xml"
@@ -101,7 +106,8 @@ if [ "${2:-}" = fresh ]; then
 fi
 
 rm -rf "$saved"
-KEEP_RUN=1 DESIGN_PACKAGES=loose design_mode_run "$exe" design_window_edit.txt window
+# The designer edits texts in place too.
+KEEP_RUN=1 DESIGN_PACKAGES=loose DESIGN_MODE_DEBUG='can_edit_text="true"' design_mode_run "$exe" design_window_edit.txt window
 edited=$dir
 # Kept for the fresh start only when every check below holds.
 trap 'rm -rf "$edited"' EXIT
@@ -121,8 +127,10 @@ expect_changes() {
 }
 expect_changes xml/levels/main.xml 'position="400; 300"'
 expect_changes xml/properties.xml 'fader_color="200; 0; 0; 150"' 'position="100; 614"' 'h_align="left"'
-# The button bar took its picture's size, and the button its spots' size.
-for node_size in "root/gui/interface/menu_and_buttons 1024; 64" "root/gui/interface/menu_and_buttons/stat 56; 48"; do
+# The button bar and the pause menu took their pictures' sizes, and the
+# button its spots' size.
+for node_size in "root/gui/interface/menu_and_buttons 1024; 64" "root/gui/interface/menu_and_buttons/stat 56; 48" \
+  "root/gui/game_menu 360; 330"; do
   node=${node_size%% *}
   size=$(saved_size "$edited/xml/properties.xml" "$node")
   [ "$size" = "${node_size#* }" ] || { echo "$node was saved with the size $size, not ${node_size#* }"; exit 1; }
@@ -130,6 +138,32 @@ done
 version=$(saved_size "$edited/xml_en/properties_en.xml" root/gui/main_menu/version)
 if ! [[ $version =~ ^([0-9]+)\;\ ([0-9]+)$ ]] || [ "${BASH_REMATCH[1]}" -lt 20 ] || [ "${BASH_REMATCH[2]}" -lt 8 ]; then
   echo "the version label's layout was saved with the size $version, not its text's"; exit 1
+fi
+# The options panel's title edited in place went into the language
+# document when the game ended, and no other text changed (the document is
+# written anew, in its own layout).
+text_changes=$(python3 - "$src/xml_en/en.xml" "$edited/xml_en/en.xml" <<'PY'
+import sys
+import xml.etree.ElementTree as ET
+def texts(path):
+    found = {}
+    def walk(node, at):
+        for key, value in node.attrib.items():
+            found[at + "/@" + key] = value
+        seen = {}
+        for child in node:
+            seen[child.tag] = seen.get(child.tag, 0) + 1
+            walk(child, at + "/" + child.tag + "[" + str(seen[child.tag]) + "]")
+    walk(ET.parse(path).getroot(), "root")
+    return found
+before, after = texts(sys.argv[1]), texts(sys.argv[2])
+for key in sorted(set(before) | set(after)):
+    if before.get(key) != after.get(key):
+        print(key, repr(before.get(key)), "->", repr(after.get(key)))
+PY
+)
+if [ "$text_changes" != "root/screens[1]/options[1]/@title 'Options' -> 'Settings'" ]; then
+  echo "the language document does not hold only the title edited in place:"; echo "$text_changes" | head -20; exit 1
 fi
 # The red fader over the town, right of the screen's window.
 check_points "$edited/design_window_colour.png" <<<"960,740 140-255 0-120 0-120 the town behind the red fader"

@@ -240,17 +240,22 @@ TEST_F(PropertyWindowTest, TheNodeListFiltersByWhatIsTypedAndSelectsAClickedNode
     EXPECT_EQ(window.selected_nodes()->size(), 1u);
 }
 
-TEST(PropertyWindowSave, SaveAllWritesTheEditedFile)
+// The status names every file the save wrote and every one it could not.
+TEST(PropertyWindowSave, SaveAllWritesTheEditedFilesAndNamesThem)
 {
     const std::filesystem::path folder = std::filesystem::path(test_paths::output_dir) / "property_window_save";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "properties.xml").string();
+    // Below a plain file: no folder can be made there.
+    const std::string unwritable = (folder / "a_file" / "level.xml").string();
     std::ofstream(path) << "<properties/>";
+    std::ofstream(folder / "a_file") << "not a folder";
     quobel::PropertyManagers map;
     quobel::PropertyManagers::set_instance(&map);
     map.add(common, path)->create_node("screen/b");
     map.find(common)->save_if_modified();
+    map.add("level", unwritable)->create_node("scene/a");
     const auto before = std::filesystem::file_size(path);
 
     quobel::PropertyWndCallback callback;
@@ -265,9 +270,19 @@ TEST(PropertyWindowSave, SaveAllWritesTheEditedFile)
     window.type_text(u"7");
     window.apply();
     window.save();
-    EXPECT_EQ(window.status(), "Saved");
+    EXPECT_EQ(window.status(), "Saved: " + path + "\nNot saved: " + unwritable);
     EXPECT_GT(std::filesystem::file_size(path), before);
     EXPECT_FALSE(map.find(common)->modified());
+    std::vector<std::string> lines;
+    for (const PropertyWindow::Row& row : window.layout())
+        if (row.kind == Kind::Status)
+            lines.push_back(row.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Saved: " + path, "Not saved: " + unwritable}))
+        << "a line for each file";
+
+    map.remove("level");
+    window.save();
+    EXPECT_EQ(window.status(), "Nothing to save: no file was changed");
     window.set_callback(nullptr);
     quobel::PropertyManagers::set_instance(nullptr);
 }

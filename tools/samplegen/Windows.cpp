@@ -198,19 +198,24 @@ bool WriteWindowPictures(const std::string& level, const std::string& gui)
                   return std::min(StrokeDistance(x, y, 7, 14, 12, 20, 2), StrokeDistance(x, y, 12, 20, 21, 8, 2));
               }) &&
          Plate(tasks + "/button.png", 140, 40, brown, 1.0);
-    // Every building but the town hall, whose picture is its own: the
-    // task list's place, the map tooltip's and the building screen's tab.
-    const std::pair<const char*, Rgb> places[] = {
-        {"taverna", Rgb{0.84, 0.52, 0.22}},      {"colledge", blue},
-        {"dom", green},                          {"ministerstvo", Rgb{0.24, 0.56, 0.36}},
-        {"stadion", Rgb{0.80, 0.62, 0.16}},      {"market", Rgb{0.86, 0.52, 0.20}},
-        {"morf", Rgb{0.70, 0.50, 0.82}},         {"atelie", Rgb{0.30, 0.46, 0.80}},
-        {"zooshop", Rgb{0.36, 0.66, 0.40}},      {"lavka_chudes", Rgb{0.52, 0.34, 0.72}},
-        {"theatre", red},                        {"autosalon", Rgb{0.40, 0.48, 0.60}},
-        {"alchim", Rgb{0.26, 0.60, 0.62}},       {"gazeta", Rgb{0.56, 0.50, 0.42}},
-    };
-    for (const auto& [building, colour] : places)
-        ok = ok && PlaceIcon(jobs + "/" + building + "_normal.png", colour);
+    ok = ok && PlaceIcon(jobs + "/taverna_normal.png", Rgb{0.84, 0.52, 0.22}) &&
+         PlaceIcon(jobs + "/colledge_normal.png", blue) && PlaceIcon(jobs + "/dom_normal.png", green);
+    // The other buildings with a screen, each in about its roof's colour:
+    // the icon stands on the tab above the building's frame and beside the
+    // building's tasks in the task list.
+    const std::pair<const char*, Rgb> places[] = {{"ministerstvo", Rgb{0.36, 0.42, 0.74}},
+                                                  {"stadion", Rgb{0.56, 0.56, 0.60}},
+                                                  {"market", Rgb{0.86, 0.36, 0.30}},
+                                                  {"morf", Rgb{0.74, 0.56, 0.86}},
+                                                  {"atelie", Rgb{0.30, 0.48, 0.82}},
+                                                  {"zooshop", Rgb{0.26, 0.58, 0.36}},
+                                                  {"lavka_chudes", Rgb{0.46, 0.30, 0.72}},
+                                                  {"theatre", Rgb{0.78, 0.22, 0.22}},
+                                                  {"autosalon", Rgb{0.62, 0.40, 0.24}},
+                                                  {"alchim", Rgb{0.56, 0.36, 0.66}},
+                                                  {"gazeta", Rgb{0.58, 0.58, 0.52}}};
+    for (const auto& [place, colour] : places)
+        ok = ok && PlaceIcon(jobs + "/" + place + "_normal.png", colour);
 
     ok = ok && Window(progress + "/back.png", 760, 460, brown, paper) && Flag(progress + "/finish.png") &&
          Bar(progress + "/green_progress.png", 560, 28, green) && Ball(progress + "/green_ball.png", 44, green) &&

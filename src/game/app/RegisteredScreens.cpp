@@ -11,8 +11,11 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/hud/InterfaceControl.h"
 #include "game/interface/SkinLookups.h"
+#include "game/make_character/MakeCharacterScreenControl.h"
 #include "game/menu/FinalScreen.h"
 #include "game/interface/BuildingContentControls.h"
+#include "game/interface/BuildingTooltip.h"
+#include "game/interface/CharacterWizard.h"
 #include "game/interface/MainBuildingScreenControl.h"
 #include "game/scene/BuildingScreens.h"
 #include "game/scene/InterfaceSceneObject.h"
@@ -130,6 +133,8 @@ ScreenMaker scene_screen()
 
 void register_screen_makers()
 {
+    install_building_tooltip({show_building_tooltip, leave_building_tooltip});
+
     register_screen_maker(building_screen_maker, make_building_screen);
     register_screen_maker(SpellsSceneObject::use_spell_screen,
                           [](Scene* scene, const std::any&) -> std::shared_ptr<quobel::Control> {
@@ -186,6 +191,15 @@ void register_screen_makers()
                               if (scene == nullptr)
                                   return nullptr;
                               return std::make_shared<DuelScreenControl2>(*scene, make_duel_screen_parts(*scene));
+                          });
+
+    register_screen_maker(CharacterWizard::maker_name,
+                          [](Scene*, const std::any& values) -> std::shared_ptr<quobel::Control> {
+                              const auto* wizard = std::any_cast<CharacterWizardValues>(&values);
+                              if (wizard == nullptr)
+                                  return nullptr;
+                              return std::make_shared<MakeCharacterScreenControl>(
+                                  wizard->resources, wizard->default_name, wizard->look_set, wizard->tutorial_played);
                           });
 }
 

@@ -14,6 +14,8 @@
 #include "quobel/PropertyWnd.h"
 #include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/RectanglePropertyHolder.h"
+#include "quobel/SpotPropertyHolder.h"
+#include "quobel/gui/TextSpot.h"
 #include "game/duel_screens/GlobalSpellScreen.h"
 #include "game/duel_screens/SpellsBook.h"
 #include "vanto/properties/Properties.h"
@@ -69,7 +71,11 @@
 #include "game/windows/TaskWinnerScreenControl.h"
 #include "game/windows/TasksScreenControl.h"
 #include "game/town/MapObjects.h"
+#include "game_framework/dialogs/DialogControl.h"
 #include "game_framework/dialogs/DialogManager.h"
+#include "game_framework/dialogs/DialogPage.h"
+#include "game_framework/dialogs/DialogPageBaloonSpot.h"
+#include "game_framework/dialogs/DialogPageTextSpot.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/gui/StringPushButtonProp.h"
 #include "game_framework/logic/BaseGameSession.h"
@@ -167,6 +173,36 @@ bool game_menu_open(const View& v)
 bool dialog_shown(const View& v)
 {
     return v.scene != nullptr && v.scene->dialog_manager().control() != nullptr;
+}
+
+// The town's dialog shows its page, its balloons drawn, and none of them
+// lies over a drawn pixel of the page's texts.
+bool dialog_texts_clear(const View& v)
+{
+    const gui::DialogControl* dialog = dialog_shown(v) ? v.scene->dialog_manager().control().get() : nullptr;
+    if (dialog == nullptr || dialog->page_index() < 0 ||
+        static_cast<std::size_t>(dialog->page_index()) >= dialog->pages().size())
+        return false;
+    const gui::DialogPage& page = **std::next(dialog->pages().begin(), dialog->page_index());
+    std::vector<gui::DialogPageTextSpot*> texts;
+    for (const auto& [name, spot] : page.spots())
+        if (auto* text = dynamic_cast<gui::DialogPageTextSpot*>(spot.get()))
+            texts.push_back(text);
+    for (const auto& [name, spot] : page.spots()) {
+        const auto* balloon = dynamic_cast<const gui::DialogPageBaloonSpot*>(spot.get());
+        if (balloon == nullptr)
+            continue;
+        const math::Point2<int> at = balloon->position();
+        const math::Dimensions2<int> size = balloon->picture_size();
+        if (size.width <= 0 || size.height <= 0)
+            return false; // not drawn yet
+        for (int y = at.y; y < at.y + size.height; ++y)
+            for (int x = at.x; x < at.x + size.width; ++x)
+                for (gui::DialogPageTextSpot* text : texts)
+                    if (text->inside({x, y}))
+                        return false;
+    }
+    return true;
 }
 
 // The hero on the town map: at a way point with nowhere to go, or on his way.
@@ -1224,6 +1260,27 @@ bool holder_stands_at(const View&, std::string_view text)
     return false;
 }
 
+// A shown text spot bound to the layout node shows the text: "NODE=TEXT"
+// (in-place editing's caret "_" included while it is shown).
+bool holder_shows_text(const View&, std::string_view text)
+{
+    const std::size_t equals = text.find('=');
+    quobel::QuobelVisualHoldersManager* holders = quobel::QuobelVisualHoldersManager::instance();
+    if (holders == nullptr || equals == std::string_view::npos)
+        return false;
+    const std::string_view name = text.substr(0, equals);
+    const std::string_view shown = text.substr(equals + 1);
+    for (quobel::RectanglePropertyHolderBase* holder : holders->holders()) {
+        const auto* spot_holder = dynamic_cast<const quobel::PropertySpotHolder*>(holder);
+        if (spot_holder == nullptr || holder->name() != name || !holder->editable())
+            continue;
+        if (const auto* spot = dynamic_cast<const quobel::TextSpot*>(spot_holder->spot()))
+            if (utf8_of(spot->text()) == shown)
+                return true;
+    }
+    return false;
+}
+
 // The spells book of the open casting screen records a spell's points.
 bool spell_recording(const View& v)
 {
@@ -1370,6 +1427,7 @@ const Expectation<View> table[] = {
     {"nogamemenu", "the in-game menu is open", [](const View& v) { return !game_menu_open(v); }},
     {"dialog", "the town shows no dialog", dialog_shown},
     {"nodialog", "the town shows a dialog", [](const View& v) { return !dialog_shown(v); }},
+    {"dialogclear", "the town shows no dialog, or a balloon of its page covers its text", dialog_texts_clear},
     {"herowalks", "the hero is not on his way", hero_walks},
     {"herostands", "the hero does not stand at a way point", hero_stands},
     {"night", "no night report is shown",
@@ -1557,6 +1615,7 @@ const Expectation<View> table[] = {
     {"selected", "the property window has not selected the node", nullptr, property_node_selected},
     {"objectat", "the map object does not stand at", nullptr, object_stands_at},
     {"holderat", "no shown control of the layout node stands at", nullptr, holder_stands_at},
+    {"holdertext", "no shown text of the layout node reads", nullptr, holder_shows_text},
     {"spellrecording", "the spells book records no spell", spell_recording},
     {"nospellrecording", "the spells book records a spell", [](const View& v) { return !spell_recording(v); }},
 };

@@ -1,11 +1,8 @@
 #include "game/app/TownScreenMakers.h"
 
-#include "framework/app/KivoAppBase.h"
-#include "game/app/VorlaneApp.h"
 #include "game/menu/HighScoresScreen.h"
 #include "game/scene/Scene.h"
 #include "game/session/GameSession.h"
-#include "game/tasks/TasksSceneObject.h"
 #include "game/windows/TaskWinnerScreenControl.h"
 #include "game_framework/logic/BaseGame.h"
 
@@ -29,10 +26,6 @@ void install_town_screen_makers()
                         return shown == nullptr || shown->back_pressed;
                     }};
         });
-    TasksSceneObject::set_exit_survey_offer([] {
-        auto* app = dynamic_cast<VorlaneApp*>(Kivo::gApp);
-        return app != nullptr && app->show_exit_survey();
-    });
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -1,8 +1,7 @@
 #pragma once
 
-// The screens the town's windows open that live in the menus and the
-// application: the task winner's hall of fame and the exit survey at the
-// end of the sets.  Installed once at start-up.
+// The screen the town's windows open that lives in the menus: the task
+// winner's hall of fame.  Installed once at start-up.
 
 namespace vanto::quobel_game::vor_lane {
 

@@ -1,6 +1,7 @@
 #include "game/app/VorlaneApp.h"
 
 #include "game/app/VorlaneScreenSystem.h"
+#include "game/base/ExitSurveyOffer.h"
 #include "game/session/GameSession.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/User.h"
@@ -8,9 +9,17 @@
 
 namespace vanto::quobel_game::vor_lane {
 
-VorlaneApp::VorlaneApp() : url_opener_(platform_url_opener()) {}
+// The menu's exit and the end of the task sets offer the survey through the
+// game's one offer, which is this application's for as long as it lives.
+VorlaneApp::VorlaneApp() : url_opener_(platform_url_opener())
+{
+    set_exit_survey_offer([this] { return show_exit_survey(); });
+}
 
-VorlaneApp::~VorlaneApp() = default;
+VorlaneApp::~VorlaneApp()
+{
+    set_exit_survey_offer({});
+}
 
 VorlaneScreenSystem* VorlaneApp::vorlane_screen_system() const
 {

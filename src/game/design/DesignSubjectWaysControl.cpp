@@ -9,6 +9,7 @@
 #include "framework/fonts/SysFont.h"
 #include "framework/graphics/Graphics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -108,7 +109,10 @@ void DesignSubjectWaysControl::on_draw(Kivo::Graphics& g)
 
     quobel::TextSpot help;
     help.set_position({0, 30});
-    help.set_dimensions({1024, 768});
+    // Over the town the text has the screen's width; on a narrower control
+    // (the spells book) its lines break at the control's edge instead of
+    // being cut there.
+    help.set_dimensions({size.width > 0 ? std::min(size.width, 1024) : 1024, 768});
     help.set_font(font_.get());
     const bool missing = (mode_ == 1 || mode_ == 3) && selected_.empty();
     help.set_color(missing ? Kivo::Color(255, 0, 0) : Kivo::Color(0, 0, 0));

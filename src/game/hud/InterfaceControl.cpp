@@ -224,7 +224,8 @@ bool MenuAndButtonsControl::screens_open() const
 void MenuAndButtonsControl::hide_windows()
 {
     for (const char* name : {stat_window_name, tasks_window_name, task_progress_window_name})
-        mini_mover_->hide(name);
+        if (!mini_mover_->is_hidden(name) || mini_mover_->is_showing(name))
+            mini_mover_->hide(name);
 }
 
 void MenuAndButtonsControl::show_window(const char* name)
@@ -277,8 +278,14 @@ quobel::HandleResult MenuAndButtonsControl::handle(const quobel::events::Event& 
 
 void MenuAndButtonsControl::on_update(float dt)
 {
-    if (mini_mover_)
-        mini_mover_->update(dt);
+    if (!mini_mover_)
+        return;
+    // A screen that opens while the pointer rests on a button brings no
+    // move of the pointer: the window that button slid out goes in all the
+    // same, and none comes out beside the screen.
+    if (screens_open())
+        hide_windows();
+    mini_mover_->update(dt);
 }
 
 bool MenuAndButtonsControl::inside_buttons(const math::Point2<int>& point) const

@@ -5,13 +5,11 @@
 // there and a course or spell still being learned there; for a locked
 // building, why it cannot be entered.  It is composed once, when the
 // pointer enters the building, into one picture drawn over the map, and the
-// HUD previews what walking there would cost.
-//
-// The building drives it: on entering (no dialog shown) it calls
-// show_building_tooltip, on leaving leave_building_tooltip, and it keeps the
-// renderable, which it kills while something else has the player's
-// attention and hides and shows to blink it.
+// HUD previews what walking there would cost.  The start installs
+// show_building_tooltip and leave_building_tooltip as the town's building
+// tooltip.
 
+#include "game/town/BuildingTooltipHooks.h"
 #include "game/town/SceneObjectRenderable.h"
 #include "vanto/math/Dimensions2.h"
 #include "vanto/math/Point2.h"
@@ -30,22 +28,6 @@ class BaseTaskSceneObject;
 class Scene;
 class SkillCoursesSceneObject;
 class SpellsSceneObject;
-
-// What the tooltip reads of the building.
-struct TooltipBuilding {
-    std::string name;
-    bool enabled = true;
-    std::u16string disabled_reason;
-    // The way point at its door.
-    std::string subject_point;
-    // A click filter is set: a click may do nothing, so no walk is
-    // previewed.
-    bool click_filtered = false;
-    math::Point2<int> position{0, 0};
-    // The building's picture; null when it has none (hovered through its
-    // input area alone).
-    const SceneObjectRenderableInterface* renderable = nullptr;
-};
 
 // One spot of the tooltip's text panel: the suffix of its layout node, its
 // text (empty for a spot whose node holds its content) and its offset.

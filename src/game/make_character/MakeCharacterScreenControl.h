@@ -11,6 +11,7 @@
 // to play the tutorial first.  The menu polls is_finished and reads the
 // results.  Every slide runs on the wizard's one mover.
 
+#include "game/interface/CharacterWizard.h"
 #include "game/subject/PartColor.h"
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/screens/SpotsPanel.h"
@@ -51,7 +52,7 @@ class ColorCustomizerControl;
 class MoveControlsController;
 class SubjectImage;
 
-class MakeCharacterScreenControl : public quobel::Control {
+class MakeCharacterScreenControl : public CharacterWizard {
 public:
     // One button per faculty of the faculty table, one of them selected; a
     // tooltip describes the faculty under the cursor with its first
@@ -231,14 +232,14 @@ public:
     void set_color_default();
 
     // Finished, faded out, and neither the difficulty panel nor the box left.
-    bool is_finished() const;
-    const std::u16string& player_name() const { return player_name_; }
-    const std::string& look_set_name() const;
-    const std::shared_ptr<SubjectImage>& look_image() const;
-    const std::string& faculty_name() const;
+    bool is_finished() const override;
+    const std::u16string& player_name() const override { return player_name_; }
+    const std::string& look_set_name() const override;
+    const std::shared_ptr<SubjectImage>& look_image() const override;
+    const std::string& faculty_name() const override;
     // 0 casual, 1 hardcore.
-    int game_mode() const { return game_mode_; }
-    bool tutorial_enabled() const { return tutorial_enabled_; }
+    int game_mode() const override { return game_mode_; }
+    bool tutorial_enabled() const override { return tutorial_enabled_; }
     bool tutorial_played() const { return tutorial_played_; }
     State state() const;
 

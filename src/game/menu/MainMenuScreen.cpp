@@ -1,13 +1,14 @@
 #include "game/menu/MainMenuScreen.h"
 
 #include "game/base/AppIdentity.h"
+#include "game/base/ExitSurveyOffer.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
 #include "game/session/StartUser.h"
-#include "game/app/VorlaneApp.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/hud/LoadingProgressRenderable.h"
+#include "game/interface/CharacterWizard.h"
 #include "game/scene/Helpers.h"
 #include "game/base/MenuIds.h"
 #include "game/menu/NewOrContinueGameScreen.h"
@@ -19,7 +20,7 @@
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
-#include "game/make_character/MakeCharacterScreenControl.h"
+#include "game/session/ScreenMakers.h"
 #include "game/subject/SubjectImage.h"
 #include "game/tutorial/TutorialSceneObject.h"
 #include "game_framework/logic/ActionDispatcher.h"
@@ -608,8 +609,7 @@ void MainMenuScreen::on_credits()
 void MainMenuScreen::on_exit()
 {
     game_screen_system().pop_screen();
-    if (auto* app = dynamic_cast<VorlaneApp*>(&game_screen_system().app()))
-        app->show_exit_survey();
+    offer_exit_survey();
 }
 
 void MainMenuScreen::new_game(const std::u16string& name, const std::string& look_set)
@@ -619,7 +619,10 @@ void MainMenuScreen::new_game(const std::u16string& name, const std::string& loo
         return;
     const std::shared_ptr<logic::User> user = session().user();
     const bool tutorial_played = user != nullptr && user->has_flag(tutorial_played_flag());
-    wizard_ = std::make_shared<MakeCharacterScreenControl>(resources(), name, look_set, tutorial_played);
+    wizard_ = std::dynamic_pointer_cast<CharacterWizard>(make_screen(
+        CharacterWizard::maker_name, nullptr, CharacterWizardValues{resources(), name, look_set, tutorial_played}));
+    if (!wizard_)
+        return;
     wizard_->set_dimensions(menu_control().dimensions());
     menu_control().add_child(wizard_.get());
     session().attach_game(game, false);

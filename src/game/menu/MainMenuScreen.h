@@ -63,6 +63,7 @@ class Game;
 class GameSession;
 class HighScoresScreenControl;
 class HighScoresTable;
+class CharacterWizard;
 class MakeCharacterScreenControl;
 class NewOrContinueGameScreen;
 class OptionsControl;
@@ -212,7 +213,13 @@ public:
     const std::shared_ptr<MenuShowingControl>& showing_control() const { return showing_; }
     const std::shared_ptr<NewOrContinueGameScreen>& new_or_continue() const { return new_or_continue_; }
     const std::shared_ptr<ProfilesScreenControl>& profiles() const { return profiles_; }
-    const std::shared_ptr<MakeCharacterScreenControl>& wizard() const { return wizard_; }
+    // The wizard while it is open, as the class its maker made where that
+    // class is known (empty when it is not).
+    template <class Wizard = MakeCharacterScreenControl>
+    std::shared_ptr<Wizard> wizard() const
+    {
+        return std::dynamic_pointer_cast<Wizard>(wizard_);
+    }
     // The girl's and the boy's pictures, made once the menu is shown.
     const SubjectImage& girl_hero() const { return girl_hero_; }
     const SubjectImage& boy_hero() const { return boy_hero_; }
@@ -281,7 +288,7 @@ private:
     bool returned_from_game_ = false;
     std::shared_ptr<NewOrContinueGameScreen> new_or_continue_;
     std::shared_ptr<ProfilesScreenControl> profiles_;
-    std::shared_ptr<MakeCharacterScreenControl> wizard_;
+    std::shared_ptr<CharacterWizard> wizard_;
     // Never drawn: they keep the heroes' pictures loaded.
     SubjectImage girl_hero_;
     SubjectImage boy_hero_;

@@ -335,14 +335,16 @@ std::shared_ptr<gui::ButtonWithSpots> ProfilesScreenControl::make_button(const s
                                                             quobel::common_property_manager_id,
                                                             gui::make_image_loader(resources_), false),
                      0);
-    button->add_spot(std::make_shared<gui::TextButtonSpot>(skin_text(text_key), path + "/text",
-                                                           quobel::common_property_manager_id,
-                                                           gui::make_font_loader(resources_), true),
-                     0);
+    // In design mode the layout takes the size of the button's back alone,
+    // before its caption is added.
     if (design_mode_value.value()) {
         const math::Point2<int> extent = button->extent();
         holder->set_dimensions({std::max(extent.x, 1), std::max(extent.y, 1)});
     }
+    button->add_spot(std::make_shared<gui::TextButtonSpot>(skin_text(text_key), path + "/text",
+                                                           quobel::common_property_manager_id,
+                                                           gui::make_font_loader(resources_), true),
+                     0);
     button->set_on_click([this, action] { (this->*action)(); });
     add_child(button.get());
     return button;

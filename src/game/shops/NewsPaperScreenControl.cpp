@@ -47,16 +47,9 @@ NewsPaperScreenControl::NewsPaperScreenControl(Scene* scene)
         subscribe_holder_ = std::make_unique<quobel::PropertyControlHolder>(subscribe_button_.get(),
                                                                             path_ + "/subscribe_news", manager);
     }
-    build_button(*read_news_button_, path_ + "/read_news", "root/buttons/@read_news");
-    build_button(*subscribe_button_, path_ + "/subscribe_news", "root/buttons/@subscribe_news");
-    // In design mode each button's layout takes the size of its face.
-    if (design_mode_value.value())
-        for (const auto& [button, holder] : {std::pair{read_news_button_.get(), read_holder_.get()},
-                                             std::pair{subscribe_button_.get(), subscribe_holder_.get()}})
-            if (holder) {
-                const math::Point2<int> extent = button->extent();
-                holder->set_dimensions({std::max(extent.x, 1), std::max(extent.y, 1)});
-            }
+    build_button(*read_news_button_, read_holder_.get(), path_ + "/read_news", "root/buttons/@read_news");
+    build_button(*subscribe_button_, subscribe_holder_.get(), path_ + "/subscribe_news",
+                 "root/buttons/@subscribe_news");
     read_news_button_->set_on_click([this] { on_read_news(); });
     subscribe_button_->set_on_click([this] { on_subscribe(); });
     add_child(read_news_button_.get());
@@ -86,13 +79,19 @@ const std::string& NewsPaperScreenControl::building_name() const
     return kiosk;
 }
 
-void NewsPaperScreenControl::build_button(gui::ButtonWithSpots& button, const std::string& node,
-                                          const std::string& text_key)
+void NewsPaperScreenControl::build_button(gui::ButtonWithSpots& button, quobel::PropertyControlHolder* holder,
+                                          const std::string& node, const std::string& text_key)
 {
     if (!has_common_layout())
         return;
     const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene_);
     button.add_spot(gui::make_image_button_spot(node + "/back", manager, images), 0);
+    // In design mode the button's layout takes the size of its face alone,
+    // before the caption and the icon are added.
+    if (design_mode_value.value() && holder) {
+        const math::Point2<int> extent = button.extent();
+        holder->set_dimensions({std::max(extent.x, 1), std::max(extent.y, 1)});
+    }
     button.add_spot(gui::make_text_button_spot_with_text(skin_text(text_key), node + "/text", manager,
                                                          shop_parts::font_loader(scene_)),
                     0);

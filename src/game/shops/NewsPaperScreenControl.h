@@ -54,7 +54,8 @@ public:
     void on_update(float dt) override;
 
 private:
-    void build_button(gui::ButtonWithSpots& button, const std::string& node, const std::string& text_key);
+    void build_button(gui::ButtonWithSpots& button, quobel::PropertyControlHolder* holder, const std::string& node,
+                      const std::string& text_key);
     void show_box(const std::string& buttons, const std::u16string& text);
     void slide_page_to(const math::Point2<int>& target);
 

@@ -1,5 +1,6 @@
 #include "game/tasks/TasksSceneObject.h"
 
+#include "game/base/ExitSurveyOffer.h"
 #include "game/base/GameEvents.h"
 #include "game/base/Options.h"
 #include "game/catalogues/Catalogues.h"
@@ -51,12 +52,6 @@ constexpr std::size_t limited_places = 4;
 void write_flag(io::OStream& stream, bool flag)
 {
     stream << flag;
-}
-
-TasksSceneObject::ExitSurveyOffer& exit_survey_offer()
-{
-    static TasksSceneObject::ExitSurveyOffer offer;
-    return offer;
 }
 
 void release_display_textures()
@@ -583,11 +578,6 @@ void TasksSceneObject::open_final_screen(Scene& scene)
         session->music_player().set_state(MusicPlayer::credits);
 }
 
-void TasksSceneObject::set_exit_survey_offer(ExitSurveyOffer offer)
-{
-    exit_survey_offer() = std::move(offer);
-}
-
 void TasksSceneObject::end_set()
 {
     Scene* s = town();
@@ -663,8 +653,8 @@ void TasksSceneObject::on_update(float dt)
             release_display_textures();
         }
         // The chain of sets has run out: the player is asked about the game.
-        if (tasks_.empty() && exit_survey_offer())
-            exit_survey_offer()();
+        if (tasks_.empty())
+            offer_exit_survey();
     }
     if (on_start_pending_ && !tasks_screen_ && s != nullptr && s->dialog_manager().control() == nullptr &&
         !(s->hero() && s->hero()->news_shown())) {

@@ -160,12 +160,6 @@ public:
 
     void on_action(const logic::BaseAction& action);
 
-    // Offers the exit survey once the game's chain of sets has run out (the
-    // trophy room is done and no task is left); true when it was shown.
-    // Installed at start-up; without it nothing is offered.
-    using ExitSurveyOffer = std::function<bool()>;
-    static void set_exit_survey_offer(ExitSurveyOffer offer);
-
 protected:
     // The winner screen of the set that just ended has finished.
     virtual bool winner_screen_done() const;

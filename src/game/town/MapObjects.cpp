@@ -14,7 +14,7 @@
 #include "game/scene/MapInput.h"
 #include "game/scene/Scene.h"
 #include "game/tasks/TasksSceneObject.h"
-#include "game/interface/BuildingTooltip.h"
+#include "game/town/BuildingTooltipHooks.h"
 #include "game/ways/SubjectWays.h"
 
 #include "framework/display/Image.h"
@@ -402,7 +402,8 @@ void BuildingSceneObject::on_over()
     shown.click_filtered = static_cast<bool>(click_filter_);
     shown.position = position();
     shown.renderable = renderable().get();
-    tooltip_ = show_building_tooltip(*town, shown, tooltip_);
+    if (const auto show = building_tooltip().show)
+        tooltip_ = show(*town, shown, tooltip_);
 }
 
 void BuildingSceneObject::on_leave()
@@ -412,8 +413,9 @@ void BuildingSceneObject::on_leave()
     // It plays on to the end of its cycle, then rests on its first frame.
     if (auto* a3d = dynamic_cast<A3dBuildingRenderable*>(renderable().get()); a3d != nullptr && a3d->animating)
         a3d->stop_at_end = true;
-    if (Scene* town = town_scene()) {
-        leave_building_tooltip(*town, tooltip_);
+    Scene* town = town_scene();
+    if (const auto leave = building_tooltip().leave; town != nullptr && leave != nullptr) {
+        leave(*town, tooltip_);
     } else {
         if (tooltip_)
             tooltip_->kill();

@@ -5,6 +5,7 @@
 #include "game/app/VorlaneApp.h"
 
 #include "game/app/VorlaneScreenSystem.h"
+#include "game/base/ExitSurveyOffer.h"
 #include "game/base/Options.h"
 #include "game/app/SurveyScreen.h"
 #include "game/menu/MainMenuScreen.h"
@@ -85,7 +86,7 @@ struct GameApplication : ::testing::Test {
     void TearDown() override
     {
         platform::ClearFileFaults();
-        if (VorlaneScreenSystem* screens = app->vorlane_screen_system()) {
+        if (VorlaneScreenSystem* screens = app ? app->vorlane_screen_system() : nullptr) {
             screens->session()->detach_game();
             screens->session()->set_user(nullptr);
         }
@@ -200,6 +201,19 @@ TEST_F(GameApplication, TheMenusExitOffersTheSurvey)
     ASSERT_TRUE(menu.exit_button() && menu.exit_button()->click_callback());
     EXPECT_TRUE(trace.empty());
     menu.exit_button()->click_callback()();
+    EXPECT_EQ(trace, std::vector<std::string>{"survey"});
+}
+
+// The offer that the task sets' end makes reaches the living application
+// only: once it is gone nothing is offered (and nothing reaches a freed
+// application).
+TEST_F(GameApplication, TheGamesSurveyOfferIsTheApplicationsWhileItLives)
+{
+    survey_on();
+    EXPECT_TRUE(offer_exit_survey());
+    EXPECT_EQ(trace, std::vector<std::string>{"survey"});
+    app.reset();
+    EXPECT_FALSE(offer_exit_survey());
     EXPECT_EQ(trace, std::vector<std::string>{"survey"});
 }
 

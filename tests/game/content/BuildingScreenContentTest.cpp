@@ -1,6 +1,7 @@
 // The building screen's frame in the packed sample content: its title, the
 // building's icon and name, is drawn before the list screen the frame holds,
-// so it must stand where no list screen inside the frame covers it.
+// so it must stand where no list screen inside the frame covers it; the
+// kiosk's day page must stand whole where the HUD brings it too.
 
 #include "game/samples/PackedSampleScreens.h"
 
@@ -70,4 +71,29 @@ TEST_F(BuildingScreenContent, TheTitleStandsClearOfEveryListScreenInTheFrame)
         EXPECT_FALSE(icon.overlaps(list)) << "the icon is under the list screen";
         EXPECT_FALSE(name.overlaps(list)) << "the name is under the list screen";
     }
+}
+
+TEST_F(BuildingScreenContent, TheKiosksPageStandsWholeWhereTheHudAndTheMorningBringIt)
+{
+    // The same page node serves the kiosk, where it is a child of the
+    // kiosk's screen, and the HUD's button and the morning, which place it
+    // on the window.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::string kiosk_path = "root/gui/game_screens/news_paper";
+    Box kiosk, page;
+    ASSERT_TRUE(pair_of(common->find(kiosk_path), "position", kiosk.x, kiosk.y));
+    ASSERT_TRUE(pair_of(common->find(kiosk_path), "dimensions", kiosk.width, kiosk.height));
+    ASSERT_TRUE(pair_of(common->find(kiosk_path + "/news_screen"), "position", page.x, page.y));
+    ASSERT_TRUE(pair_of(common->find(kiosk_path + "/news_screen"), "dimensions", page.width, page.height));
+    EXPECT_TRUE(page.x >= 0 && page.y >= 0 && page.x + page.width <= kiosk.width &&
+                page.y + page.height <= kiosk.height)
+        << "the page is cut by the kiosk's screen of " << kiosk.width << " x " << kiosk.height;
+    EXPECT_EQ(kiosk.x + page.x, page.x) << "the kiosk's page stands elsewhere than the HUD's";
+    EXPECT_EQ(kiosk.y + page.y, page.y) << "the kiosk's page stands elsewhere than the HUD's";
+    // The page's Back lies inside it.
+    Box back;
+    ASSERT_TRUE(pair_of(common->find(kiosk_path + "/news_screen/exit"), "position", back.x, back.y));
+    ASSERT_TRUE(pair_of(common->find(kiosk_path + "/news_screen/exit"), "dimensions", back.width, back.height));
+    EXPECT_LE(back.y + back.height, page.height);
 }

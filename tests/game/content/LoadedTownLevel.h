@@ -4,6 +4,7 @@
 // resources loaded whole and handed to a session whose game holds the scene
 // "main" with the level's resources object.
 
+#include "game/base/GamePaths.h"
 #include "game/samples/PackedSampleScreens.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
@@ -54,6 +55,23 @@ struct LoadedTownLevel : sample_fixture::PackedSampleScreens {
         level.reset();
         resources.reset();
         PackedSampleScreens::TearDown();
+    }
+};
+
+// The same with the level file read, as the game reads it when the town
+// loads.
+struct LoadedTownLevelFile : LoadedTownLevel {
+    void SetUp() override
+    {
+        LoadedTownLevel::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        vanto::quobel_game::vor_lane::load_level_properties("main");
+    }
+    void TearDown() override
+    {
+        vanto::quobel_game::vor_lane::unload_level_properties("main");
+        LoadedTownLevel::TearDown();
     }
 };
 

@@ -3,11 +3,15 @@
 // their windows, each inside the screen, apart from its neighbours, on its
 // picture and with the language's label; the town HUD's six buttons inside
 // the screen and apart, each with its pictures or its text, the menu button
-// asking for the game menu on a click on its picture.
+// asking for the game menu on a click on its picture; the picture sizes
+// the pause menu and the new-or-continue window write into their layouts.
 
 #include "game/make_character/MakeCharacterScreenControl.h"
 #include "game/base/ControlMovers.h"
 #include "game/menu/GameMenu.h"
+#include "game/menu/NewOrContinueGameScreen.h"
+#include "game/base/MenuIds.h"
+#include "game/base/Options.h"
 #include "quobel/gui/A3dButton.h"
 #include "framework/display/Image.h"
 #include "game/menu/MenuButtons.h"
@@ -24,10 +28,13 @@
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseAction.h"
 #include "game_framework/resources/GameResources.h"
+#include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/gui/Events.h"
 #include "quobel/gui/Skin.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
 
 #include <gtest/gtest.h>
 
@@ -248,4 +255,66 @@ TEST_F(MenuLayout, TheHudsSixButtonsLieApartOnTheirPicturesAndTheMenuButtonAsksF
     menu.handle(away_press);
     menu.handle(away_release);
     EXPECT_EQ(asked, 1);
+}
+
+namespace {
+
+// The layout's "dimensions" of a node of the common layout, set or read.
+vanto::properties::Property* layout_size(vanto::quobel::PropertyManagers& managers, const std::string& node)
+{
+    vanto::properties::Properties* found = managers.find(vanto::quobel::common_property_manager_id)->find(node);
+    return found ? found->find_own("dimensions") : nullptr;
+}
+
+} // namespace
+
+// In design mode the pause menu's layout takes its picture's size; while
+// playing the layout keeps what it says.
+TEST_F(MenuLayout, DesignModeWritesThePauseMenusPictureSizeIntoItsLayout)
+{
+    vanto::properties::Property* size = layout_size(managers, "root/gui/game_menu");
+    ASSERT_NE(size, nullptr);
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "design mode" : "playing");
+        vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", design);
+        vor_lane::design_mode_value.sync();
+        size->set_value("10; 10");
+        vor_lane::GameMenuScreenControl menu(game);
+        ASSERT_NE(menu.background(), nullptr);
+        const Dimensions2<int> picture{menu.background()->GetWidth(), menu.background()->GetHeight()};
+        const Dimensions2<int> expected = design ? picture : Dimensions2<int>{10, 10};
+        EXPECT_EQ(size->value(), std::to_string(expected.width) + "; " + std::to_string(expected.height));
+        EXPECT_EQ(menu.dimensions(), expected);
+    }
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", false);
+    vor_lane::design_mode_value.sync();
+}
+
+// The new-or-continue window's background gives the layout its size, at
+// the start and at a later edit; a name without a picture keeps the size.
+TEST_F(MenuLayout, TheNewOrContinueWindowsBackgroundWritesItsSizeIntoTheLayout)
+{
+    const std::string node = vor_lane::new_or_continue_game_layout_root;
+    vanto::properties::Property* size = layout_size(managers, node);
+    ASSERT_NE(size, nullptr);
+    size->set_value("10; 10");
+    vor_lane::NewOrContinueGameScreen window(game);
+    ASSERT_NE(window.background(), nullptr) << "the sample layout names a picture";
+    const Dimensions2<int> picture{window.background()->GetWidth(), window.background()->GetHeight()};
+    const std::string picture_text = std::to_string(picture.width) + "; " + std::to_string(picture.height);
+    EXPECT_EQ(size->value(), picture_text);
+    EXPECT_EQ(window.dimensions(), picture);
+
+    vanto::properties::Property* background =
+        managers.find(vanto::quobel::common_property_manager_id)->find(node)->find_own("background");
+    ASSERT_NE(background, nullptr);
+    size->set_value("30; 20");
+    background->set_value("no/such_picture");
+    EXPECT_EQ(window.background(), nullptr);
+    EXPECT_EQ(size->value(), "30; 20") << "no picture, no size";
+    EXPECT_EQ(window.dimensions(), (Dimensions2<int>{30, 20}));
+    background->set_value("game_menu/background");
+    ASSERT_NE(window.background(), nullptr);
+    EXPECT_EQ(size->value(), std::to_string(window.background()->GetWidth()) + "; " +
+                                 std::to_string(window.background()->GetHeight()));
 }

@@ -34,7 +34,7 @@ struct SampleScreensPictures : game_content_test::LoadedTownLevel {};
 
 } // namespace
 
-TEST_F(SampleScreensPictures, EveryBuildingsScreenHasItsRoomBehindIt)
+TEST_F(SampleScreensPictures, EveryBuildingsScreenHasItsRoomBehindItAndItsIconOnTheTab)
 {
     // The buildings of the town whose screens open in the frame.
     for (const char* building : {"taverna", "ratusha", "dom", "colledge", "ministerstvo", "stadion", "market", "morf",
@@ -42,6 +42,9 @@ TEST_F(SampleScreensPictures, EveryBuildingsScreenHasItsRoomBehindIt)
         SCOPED_TRACE(building);
         EXPECT_TRUE(scene->scene_animation(std::string("gui/windows/building_screen_anims/") + building))
             << "the frame shows the town map";
+        // The same icon marks the building's tasks in the task list.
+        EXPECT_TRUE(scene->scene_image(std::string("gui/icons/job/") + building + "_normal"))
+            << "the tab above the frame shows an empty ring";
     }
 }
 

@@ -28,20 +28,7 @@ namespace {
 
 // The town level with its level file read, as the game reads it when the
 // town loads.
-struct TaskChainContent : game_content_test::LoadedTownLevel {
-    void SetUp() override
-    {
-        LoadedTownLevel::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        load_level_properties("main");
-    }
-    void TearDown() override
-    {
-        unload_level_properties("main");
-        LoadedTownLevel::TearDown();
-    }
-};
+using TaskChainContent = game_content_test::LoadedTownLevelFile;
 
 const std::string sets_path = "root/scenes/main/tasks/";
 

@@ -1,11 +1,16 @@
 // The way-point editor over a fixture level: drags past the dead zone, the
 // held number keys linking, creating and inserting, the arrows, the help
-// text, every event swallowed, and a holder that went away.
+// text (whole on an editor narrower than the screen), every event
+// swallowed, and a holder that went away.
 
 #include "game/design/DesignSubjectWaysControl.h"
 
 #include "game/ways/WayPointsFixture.h"
 #include "quobel/gui/Events.h"
+
+#include "framework/display/MemoryImage.h"
+#include "framework/fonts/FontHost.h"
+#include "framework/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -184,4 +189,46 @@ TEST_F(Editor, CreatingAtThePointCapIsRefused)
     press(900, 700);
     EXPECT_EQ(points->size(), static_cast<std::size_t>(SubjectPointsHolder::max_points));
     EXPECT_EQ(text(kNode, "count"), std::to_string(SubjectPointsHolder::max_points));
+}
+
+// On an editor narrower than the screen (the spells book's) the help text
+// breaks at the editor's edge: nothing of it lies beyond, and it draws as
+// much as on the screen-wide editor.
+TEST_F(Editor, OnANarrowEditorTheHelpTextBreaksAtItsEdgeAndStaysWhole)
+{
+    Kivo::FontHost host;
+    Kivo::SetFontHost(&host);
+    struct Drawn {
+        int dark = 0;
+        int dark_right_of_300 = 0;
+    };
+    const auto draw = [this](int width) {
+        editor = std::make_unique<DesignSubjectWaysControl>(points);
+        editor->set_dimensions({width, 400});
+        // The points' squares below the text.
+        editor->set_offset({0, 300});
+        Kivo::MemoryImage image;
+        image.Create(1024, 400);
+        image.Clear();
+        Kivo::Graphics g(&image);
+        editor->on_draw(g);
+        Drawn drawn;
+        const std::uint32_t* bits = image.GetBits();
+        for (int y = 30; y < 380; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                const std::uint32_t argb = bits[y * 1024 + x];
+                if ((argb >> 24) >= 128 && ((argb >> 16) & 0xFF) < 128) {
+                    ++drawn.dark;
+                    drawn.dark_right_of_300 += x >= 300 ? 1 : 0;
+                }
+            }
+        return drawn;
+    };
+    const Drawn wide = draw(1024);
+    const Drawn narrow = draw(300);
+    editor.reset();
+    Kivo::SetFontHost(nullptr);
+    ASSERT_GT(wide.dark_right_of_300, 0) << "the first line is longer than 300 pixels";
+    EXPECT_EQ(narrow.dark_right_of_300, 0);
+    EXPECT_NEAR(narrow.dark, wide.dark, wide.dark / 20) << "the words past the edge come on the next line";
 }

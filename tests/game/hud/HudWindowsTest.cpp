@@ -3,6 +3,7 @@
 // button's page and box; the hero's name.
 
 #include "game/hud/InterfaceControl.h"
+#include "game/hero/HeroSceneObject.h"
 #include "game/catalogues/DiscountsSceneObject.h"
 #include "game/hud/MiniWindows.h"
 #include "game/shops/NewsPaperPage.h"
@@ -101,6 +102,45 @@ TEST_F(HudWindows, FromTheStatButtonToTheTasksButtonTheStatWindowLeavesFirst)
     hover(row, nullptr);
     step(control, 2.0f);
     EXPECT_TRUE(mover.is_hidden(MenuAndButtonsControl::tasks_window_name)) << "off the buttons all hide";
+}
+
+TEST_F(HudWindows, AScreenOpenedUnderTheRestingPointerTakesTheWindowsIn)
+{
+    // The pointer stays on the button while the screen opens, so no move
+    // tells the row that a screen now stands over the town.
+    InterfaceControl& control = built_hud();
+    MenuAndButtonsControl& row = control.menu_and_buttons();
+    const MoveControlsController& mover = *row.mini_window_mover();
+    struct Case {
+        const char* name;
+        std::shared_ptr<vanto::quobel::Control> HeroSceneObject::*screen;
+    };
+    for (const Case& c : {Case{"the statistics", &HeroSceneObject::stat_screen},
+                          Case{"the newspaper", &HeroSceneObject::news_screen}}) {
+        SCOPED_TRACE(c.name);
+        hover(row, row.button("/tasks"));
+        step(control, 2.0f);
+        ASSERT_TRUE(mover.is_shown(MenuAndButtonsControl::tasks_window_name));
+        (*hero).*c.screen = std::make_shared<vanto::quobel::Control>();
+        step(control, 2.0f);
+        EXPECT_TRUE(mover.is_hidden(MenuAndButtonsControl::tasks_window_name)) << "the window that was out";
+
+        // A window still waiting for the one before it to leave stays in.
+        ((*hero).*c.screen).reset();
+        hover(row, row.button("/stat"));
+        step(control, 2.0f);
+        hover(row, row.button("/task_progress"));
+        control.menu_and_buttons().on_update(0.01f);
+        ASSERT_TRUE(mover.is_showing(MenuAndButtonsControl::task_progress_window_name));
+        (*hero).*c.screen = std::make_shared<vanto::quobel::Control>();
+        step(control, 2.0f);
+        EXPECT_TRUE(mover.is_hidden(MenuAndButtonsControl::stat_window_name));
+        EXPECT_TRUE(mover.is_hidden(MenuAndButtonsControl::task_progress_window_name)) << "the window that waited";
+        EXPECT_FALSE(mover.is_showing(MenuAndButtonsControl::task_progress_window_name));
+        ((*hero).*c.screen).reset();
+        hover(row, nullptr);
+        step(control, 2.0f);
+    }
 }
 
 TEST_F(HudWindows, TheNewspaperButtonShowsThePageWhileSubscribedElseTheBox)

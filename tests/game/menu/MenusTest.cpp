@@ -43,6 +43,7 @@
 #include "quobel/gui/Events.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
+#include "vanto/properties/PropertyManager.h"
 
 #include "game_framework/screens/ScreensTestSupport.h"
 #include "game/session/SessionTestSupport.h"
@@ -623,6 +624,54 @@ struct Profiles : Menus {
     ProfilesScreenControl::ProfilesControl& list() { return menu->profiles()->list(); }
     void advance(float seconds) { list().advance(seconds); }
 };
+
+// In design mode each of the three buttons' layouts takes the extent of
+// the button's back, which its caption, standing out of it, does not widen.
+TEST_F(Menus, DesignModeStoresTheProfileButtonsBackExtentAsTheirLayoutSize)
+{
+    const std::shared_ptr<logic::User> ann = make_profile(users(), u"Ann", true);
+    save_game_of(session(), *ann, u"Mira");
+    vanto::properties::PropertyManager& common = *managers.find(vanto::quobel::common_property_manager_id);
+    const auto set = [&common](const std::string& node, const char* key, const char* value) {
+        vanto::properties::Properties* n = common.find(node);
+        if (!n)
+            n = common.create_node(node);
+        if (vanto::properties::Property* p = n->find_own(key))
+            p->set_value(value);
+        else
+            n->add_property(std::make_shared<vanto::properties::Property>(key, value));
+    };
+    const char* const buttons[] = {"/select", "/delete", "/new"};
+    for (const char* name : buttons) {
+        const std::string node = std::string("root/gui/profiles") + name;
+        set(node, "dimensions", "10; 10");
+        for (const char* key : {"normal_position", "active_position", "selected_position", "disabled_position"}) {
+            set(node + "/back", key, "120; 30");
+            set(node + "/text", key, "300; 40");
+        }
+    }
+    struct DesignMode {
+        explicit DesignMode(bool on)
+        {
+            vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", on);
+            design_mode_value.sync();
+        }
+        ~DesignMode()
+        {
+            vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", false);
+            design_mode_value.sync();
+        }
+    } const design(true);
+    open_menu();
+    click(menu->logoff_button());
+    ASSERT_NE(menu->profiles(), nullptr);
+    for (const char* name : buttons) {
+        SCOPED_TRACE(name);
+        vanto::properties::Property* size = common.find(std::string("root/gui/profiles") + name)->find_own("dimensions");
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(size->value(), "120; 30");
+    }
+}
 
 TEST_F(Profiles, RowsAreSortedByNameWithTheLastUsersSelected)
 {

@@ -126,4 +126,35 @@ TEST_F(NewsKiosk, DisabledDiscountsHideTheSubscribeButton)
     EXPECT_TRUE(screen->read_news_button().visible());
 }
 
+// In design mode each button's layout takes the size of its face alone:
+// neither its caption nor an icon standing out of the face widens it.
+TEST_F(NewsKiosk, DesignModeStoresEachButtonsFaceSizeAsItsLayoutSize)
+{
+    const char* const common = vanto::quobel::common_property_manager_id;
+    const std::string path = "root/gui/game_screens/news_paper";
+    picture("kiosk/face", 200, 50);
+    picture("kiosk/icon", 40, 40);
+    const std::string button = R"( position="280; 150" dimensions="10; 10">
+        <back normal_image="kiosk/face" active_image="kiosk/face" selected_image="kiosk/face" disabled_image="kiosk/face"/>
+        <text normal_position="190; 60" active_position="190; 60" selected_position="190; 60" disabled_position="190; 60"/>
+        <icon normal_image="kiosk/icon" active_image="kiosk/icon" selected_image="kiosk/icon" disabled_image="kiosk/icon"
+              normal_position="180; 30" active_position="180; 30" selected_position="180; 30" disabled_position="180; 30"/>)";
+    layout_xml(R"(<gui><game_screens><news_paper position="0; 0" dimensions="800; 480"><read_news)" + button +
+               "</read_news><subscribe_news" + button + "</subscribe_news></news_paper></game_screens></gui>");
+    start();
+    discounts->discounts_enabled = true;
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "design mode" : "playing");
+        const DesignModeScope mode(design);
+        for (const char* name : {"/read_news", "/subscribe_news"})
+            set_layout(path + name, "dimensions", "10; 10");
+        screen = std::make_shared<NewsPaperScreenControl>(scene.get());
+        for (const char* name : {"/read_news", "/subscribe_news"})
+            EXPECT_EQ(value(common, path + name, "dimensions"), design ? "200; 50" : "10; 10") << name;
+        EXPECT_EQ(screen->read_news_button().dimensions(),
+                  design ? (vanto::math::Dimensions2<int>{200, 50}) : (vanto::math::Dimensions2<int>{10, 10}));
+        screen.reset();
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // opponents, the cheat, and the saved block of every version.
 
 #include "game/tasks/TasksSceneObject.h"
+#include "game/base/ExitSurveyOffer.h"
 #include "game/base/GameEvents.h"
 #include "game/base/Options.h"
 #include "game/catalogues/OpponentsSceneObject.h"
@@ -601,12 +602,12 @@ struct TaskSetEnd : TaskSet, ::testing::WithParamInterface<NextSetCase> {
     int offered = 0;
     TaskSetEnd()
     {
-        TasksSceneObject::set_exit_survey_offer([this] {
+        set_exit_survey_offer([this] {
             ++offered;
             return true;
         });
     }
-    ~TaskSetEnd() override { TasksSceneObject::set_exit_survey_offer({}); }
+    ~TaskSetEnd() override { set_exit_survey_offer({}); }
 };
 
 TEST_P(TaskSetEnd, TheNextSetDecidesTheRoomsEndAndTheSurvey)
