@@ -3,8 +3,9 @@
 # clock (tests/game/input/task_chain.txt): a new game without the tutorial,
 # each set's task list opened from the HUD and kept as a snapshot
 # (task_chain_<set>.png beside the executable, for a person to look at),
-# the set then finished with the developers' key F11, until the last set
-# leaves the town to its fun on the final screen.  The developers' keys are
+# the set then finished with the developers' key F11; the last set is
+# played (a spell cast on the map, the stadium's master beaten) and leaves
+# the town to its fun on the final screen.  The developers' keys are
 # on in this run's own installation only (its settings beside a linked
 # executable); its user folders are its own.  Usage: EXE
 set -euo pipefail

@@ -27,19 +27,23 @@ bool Plate(const std::string& path, int w, int h, Rgb colour, double radius)
     return c.WritePng(path);
 }
 
-// The town hall's icon, 64 x 64: columns under a pediment on a round badge.
+// The town hall's icon, 40 x 40 like every building's (the job plates,
+// the task list's line and the building screen's tab show it): columns
+// under a pediment on a round badge.
 bool HallIcon(const std::string& path, double light, bool grey)
 {
-    Canvas c(64, 64, 0x00000000u);
+    const double k = 40.0 / 64.0;
+    Canvas c(40, 40, 0x00000000u);
     const Rgb stone = grey ? Rgb{0.62, 0.62, 0.62} : Mix(Rgb{0.86, 0.80, 0.66}, Rgb{1, 1, 1}, light);
     const Rgb roof = grey ? Rgb{0.48, 0.48, 0.48} : Mix(Rgb{0.62, 0.22, 0.16}, Rgb{1, 1, 1}, light);
-    c.Fill([](double x, double y) { return CircleDistance(x, y, 32, 32, 30); }, Rgb{0.26, 0.34, 0.50});
-    c.Fill([](double x, double y) { return StrokeDistance(x, y, 14, 22, 32, 10, 3); }, roof);
-    c.Fill([](double x, double y) { return StrokeDistance(x, y, 50, 22, 32, 10, 3); }, roof);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 12, 22, 52, 26, 1); }, stone);
+    c.Fill([k](double x, double y) { return CircleDistance(x / k, y / k, 32, 32, 30) * k; }, Rgb{0.26, 0.34, 0.50});
+    c.Fill([k](double x, double y) { return StrokeDistance(x / k, y / k, 14, 22, 32, 10, 3) * k; }, roof);
+    c.Fill([k](double x, double y) { return StrokeDistance(x / k, y / k, 50, 22, 32, 10, 3) * k; }, roof);
+    c.Fill([k](double x, double y) { return RoundRectDistance(x / k, y / k, 12, 22, 52, 26, 1) * k; }, stone);
     for (int i = 0; i < 4; ++i)
-        c.Fill([i](double x, double y) { return RoundRectDistance(x, y, 16 + i * 9.0, 28, 20 + i * 9.0, 46, 1); }, stone);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 10, 47, 54, 52, 1); }, stone);
+        c.Fill([i, k](double x, double y) { return RoundRectDistance(x / k, y / k, 16 + i * 9.0, 28, 20 + i * 9.0, 46, 1) * k; },
+               stone);
+    c.Fill([k](double x, double y) { return RoundRectDistance(x / k, y / k, 10, 47, 54, 52, 1) * k; }, stone);
     return c.WritePng(path);
 }
 

@@ -29,6 +29,17 @@ bool Panel(const std::string& path, int w, int h, Rgb colour)
     return c.WritePng(path);
 }
 
+// The theatre's red curtain with a pale pelmet along its top, on which the
+// screen's dark title reads.
+bool CurtainPanel(const std::string& path, int w, int h, Rgb colour)
+{
+    Canvas c(w, h, 0x00000000u);
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 0, 0, w, h, 12); }, Mix(colour, Rgb{0, 0, 0}, 0.4));
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 4, 4, w - 4.0, h - 4.0, 9); }, colour, 0.96);
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 4, 4, w - 4.0, 40, 9); }, Rgb{0.95, 0.86, 0.64});
+    return c.WritePng(path);
+}
+
 bool Plate(const std::string& path, int w, int h, Rgb colour)
 {
     Canvas c(w, h, 0x00000000u);
@@ -218,7 +229,7 @@ bool WriteShops2Pictures(const std::string& level)
               Icons(icons + "/food/taverna/honey_cake", Rgb{0.85, 0.60, 0.30}, 2);
     // The theatre: a red curtain back, plates per show and the two
     // sub-groups' icons.
-    ok = ok && Panel(windows + "/theatre_back.png", 760, 470, Rgb{0.62, 0.16, 0.18}) &&
+    ok = ok && CurtainPanel(windows + "/theatre_back.png", 760, 470, Rgb{0.62, 0.16, 0.18}) &&
          Plates(windows + "/performance/button", 160, 110, Rgb{0.95, 0.84, 0.60}) &&
          Icons(icons + "/performance/theatre/evening", Rgb{0.40, 0.30, 0.70}, 3) &&
          Icons(icons + "/performance/theatre/matinee", Rgb{0.95, 0.70, 0.20}, 4);

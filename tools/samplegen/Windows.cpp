@@ -88,7 +88,7 @@ bool PlaceIcon(const std::string& path, const Rgb& colour)
 {
     return Icon(path, 40, colour, [](double x, double y) {
         return std::min(RoundRectDistance(x, y, 12, 20, 28, 31, 1),
-                        std::max(y - 21, std::abs(x - 20) + (y - 9) * 0.9 - 10));
+                        std::max(y - 21, std::abs(x - 20) - (y - 9) * 0.9));
     });
 }
 

@@ -224,8 +224,15 @@ void MainBuildingScreenControl::create(std::shared_ptr<ButtonsBuildingScreenCont
     if (has_common_manager() && scene_ != nullptr) {
         const auto images = std::make_shared<ScenePictures>(*scene_);
         const auto fonts = gui::make_font_loader(get_game_resources(*scene_));
-        title_panel_.add_spot(gui::make_image_spot_with_image(scene_->scene_image("gui/icons/job/" + building + "_normal"),
-                                                              path_ + "/title/back", manager, images));
+        // The icon stands in the middle of the frame's round boss (64 px),
+        // whatever its size.
+        const std::shared_ptr<Kivo::Image> icon = scene_->scene_image("gui/icons/job/" + building + "_normal");
+        auto icon_spot = gui::make_image_spot_with_image(icon, path_ + "/title/back", manager, images);
+        if (icon && icon_spot) {
+            const int boss = 64;
+            icon_spot->set_offset({(boss - icon->GetWidth()) / 2, (boss - icon->GetHeight()) / 2});
+        }
+        title_panel_.add_spot(icon_spot);
         title_panel_.add_spot(gui::make_text_spot_with_text(title_, path_ + "/title/name", manager, fonts));
     }
 

@@ -32,6 +32,16 @@ namespace {
 
 const char* const manager = quobel::common_property_manager_id;
 
+// The place asked for, moved left and up as far as a tooltip of that size
+// needs to stand whole inside the window.
+math::Point2<int> inside_window(math::Point2<int> at, const math::Dimensions2<int>& size)
+{
+    const math::Dimensions2<int> window = quobel::Skin::layout_size();
+    at.x = std::max(0, std::min(at.x, window.width - size.width));
+    at.y = std::max(0, std::min(at.y, window.height - size.height));
+    return at;
+}
+
 } // namespace
 
 std::shared_ptr<BaseImageLoader> ScrolledListControl::scene_pictures() const
@@ -231,7 +241,7 @@ bool ScrolledListControl::update_tooltip(const math::Point2<int>& point)
     tooltip_ = make_button_tooltip(*found);
     if (!tooltip_)
         return true;
-    tooltip_->set_position(tooltip_position(*tooltip_));
+    tooltip_->set_position(inside_window(tooltip_position(*tooltip_), tooltip_->dimensions()));
     dispatch(make_attach_control_action(tooltip_.get(), 2, 0));
     on_tooltip_changed(found.get());
     return true;

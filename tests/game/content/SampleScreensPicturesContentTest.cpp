@@ -48,6 +48,19 @@ TEST_F(SampleScreensPictures, EveryBuildingsScreenHasItsRoomBehindItAndItsIconOn
     }
 }
 
+TEST_F(SampleScreensPictures, EveryBuildingHasTheIconOfItsScreensTabTooltipAndTasks)
+{
+    for (const char* building : {"taverna", "ratusha", "dom", "colledge", "ministerstvo", "stadion", "market", "morf",
+                                 "atelie", "zooshop", "lavka_chudes", "theatre", "autosalon", "alchim", "gazeta"}) {
+        SCOPED_TRACE(building);
+        const auto icon = scene->scene_image(std::string("gui/icons/job/") + building + "_normal");
+        ASSERT_TRUE(icon) << "the tab's boss, the map tooltip and the task's line stand empty";
+        // A task's line (540 x 48) shows it at (490, 4).
+        EXPECT_LE(icon->GetWidth(), 540 - 490) << "out of its task's line";
+        EXPECT_LE(icon->GetHeight(), 48 - 4) << "over the next task's line";
+    }
+}
+
 TEST_F(SampleScreensPictures, TheNewspapersPageHasItsLayoutAndPictures)
 {
     const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);

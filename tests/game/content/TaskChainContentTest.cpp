@@ -6,6 +6,7 @@
 
 #include "game/base/GamePaths.h"
 #include "game/design/ValueSelecters.h"
+#include "game/interface/SkinLookups.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 
 #include "LoadedTownLevel.h"
@@ -116,6 +117,18 @@ TEST_F(TaskChainContent, EveryTaskOfTheChainTellsThePlayerWhatToDo)
             EXPECT_FALSE(line.empty()) << set.name << "/" << id;
             EXPECT_EQ(line.find(u'%'), std::u16string::npos) << set.name << "/" << id << ": " << shown;
             EXPECT_EQ(line.find(u"root/"), std::u16string::npos) << set.name << "/" << id << ": " << shown;
+            // A line that sends the player "at the" somewhere names the
+            // building the task's place stands for, as the map and the
+            // building's tab call it.
+            const std::size_t at = line.find(u" at the ");
+            if (at != std::u16string::npos && !task->target_name().empty()) {
+                std::u16string building = skin_text("root/building_names/@" + task->target_name());
+                std::u16string named = line.substr(at + 8, building.size());
+                for (std::u16string* text : {&building, &named})
+                    for (char16_t& c : *text)
+                        c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+                EXPECT_EQ(named, building) << set.name << "/" << id << ": " << shown;
+            }
             scene->remove_object(task.get());
         }
     }

@@ -89,6 +89,25 @@ TEST_F(TownMapContent, TheDialogsBandsLeaveTheBuildingScreensButtonsFree)
     EXPECT_GT(bands, 0) << "no dialog band of the level was read";
 }
 
+TEST_F(TownMapContent, TheFirstDuelsHintToPickASpellLeavesTheOpenSpellsBookFree)
+{
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    ASSERT_NE(town, nullptr);
+    // The duel opens its book, a picture of 380 x 560, in the middle of
+    // the window; the hint shows while it is open.
+    const ScreenBox book{(1024 - 380) / 2, (768 - 560) / 2, 380, 560};
+    for (const char* spot : {"color", "text"}) {
+        const vanto::properties::Properties* node =
+            town->find(std::string("root/scenes/main/dialogs/tutorial/duel/select_spell/page_1/") + spot);
+        ScreenBox box;
+        ASSERT_TRUE(node && box_of(*node, box)) << spot;
+        EXPECT_FALSE(overlap(box, book)) << spot << " (" << box.x << ", " << box.y << ", " << box.w << " x " << box.h
+                                         << ") hides the book's spells";
+        EXPECT_LE(box.x + box.w, 1024) << spot;
+    }
+}
+
 TEST_F(TownMapContent, EveryDoorsWayPointLiesOverTheIconOfItsBuildings)
 {
     managers.add("town_level", "xml/levels/main.xml");

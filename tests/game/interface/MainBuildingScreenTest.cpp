@@ -359,7 +359,8 @@ TEST_F(MainScreen, TitleAnimationAndTheDiscountSign)
     set_layout(kMain + "/discount_sign/back", "position", "0; 0");
     set_layout(kMain, "discount_sign_pos", "900; 20");
     offer("ratusha", 0.25f);
-    // The title shows the building's job icon at its place.
+    // The title shows the building's job icon in the middle of the frame's
+    // 64 px boss at its place.
     picture("gui/icons/job/ratusha_normal", 30, 30, 0xFF00C000u);
     set_layout(kMain + "/title", "position", "300; 10");
     set_layout(kMain + "/title/back", "position", "0; 0");
@@ -383,9 +384,10 @@ TEST_F(MainScreen, TitleAnimationAndTheDiscountSign)
             Kivo::Graphics g(&frame);
             main->on_draw(g);
         }
-        const std::uint32_t icon = frame.GetBits()[25 * 1024 + 315];
+        const std::uint32_t icon = frame.GetBits()[42 * 1024 + 332];
         EXPECT_EQ(icon, 0xFF00C000u) << std::hex << icon;
-        EXPECT_NE(frame.GetBits()[25 * 1024 + 345], icon) << "right of the icon";
+        EXPECT_NE(frame.GetBits()[42 * 1024 + 352], icon) << "right of the icon";
+        EXPECT_NE(frame.GetBits()[20 * 1024 + 310], icon) << "at the boss's corner";
     }
 
     // Made again for a building without today's offer: the old sign goes.
@@ -415,13 +417,13 @@ TEST_F(MainScreen, TheTitleAndTheFaderFollowLaterEdits)
         }
         return frame.GetBits()[y * 1024 + x];
     };
-    EXPECT_EQ(frame_at(315, 25), 0xFF00C000u);
+    EXPECT_EQ(frame_at(332, 42), 0xFF00C000u);
     EXPECT_EQ(frame_at(5, 760), 0xFF000000u) << "the opaque black fader";
 
     set_layout(kMain + "/title", "position", "600; 100");
     set_layout(kMain, "fader_color", "200; 0; 0; 255");
-    EXPECT_EQ(frame_at(615, 115), 0xFF00C000u) << "the icon at the title's new place";
-    EXPECT_NE(frame_at(315, 25), 0xFF00C000u) << "and no longer at the old one";
+    EXPECT_EQ(frame_at(632, 132), 0xFF00C000u) << "the icon at the title's new place";
+    EXPECT_NE(frame_at(332, 42), 0xFF00C000u) << "and no longer at the old one";
     EXPECT_EQ(frame_at(5, 760), 0xFFC80000u) << "the fader in its new colour";
 }
 

@@ -11,6 +11,7 @@
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/screens/MessageBoxControl.h"
 #include "game_framework/screens/SpotsPanel.h"
+#include "quobel/gui/Skin.h"
 #include "quobel/gui/Tooltip.h"
 
 #include <gtest/gtest.h>
@@ -57,9 +58,16 @@ protected:
     {
         ++tooltips_made;
         gui::SpotsPanel panel;
-        return make_panel_tooltip(scene(), panel);
+        std::shared_ptr<vanto::quobel::Tooltip> tooltip = make_panel_tooltip(scene(), panel);
+        if (tooltip && tooltip_size.width > 0)
+            tooltip->set_dimensions(tooltip_size);
+        return tooltip;
     }
-    Point2<int> tooltip_position(const vanto::quobel::Tooltip&) override { return {7, 9}; }
+    Point2<int> tooltip_position(const vanto::quobel::Tooltip&) override { return tooltip_at; }
+
+public:
+    Point2<int> tooltip_at{7, 9};
+    Dimensions2<int> tooltip_size{0, 0};
 
 private:
     std::string name_ = "plain";
@@ -173,6 +181,48 @@ TEST_F(ScrolledList, TheRebuildFindsTheHoveredAndThePressedButtonsByName)
     list->recreate_buttons();
     EXPECT_EQ(list->tooltip_button(), nullptr) << "its button is gone";
     EXPECT_EQ(list->shown_tooltip(), nullptr);
+}
+
+TEST_F(ScrolledList, ATooltipAskedForNearTheWindowsEdgeStandsWholeInsideIt)
+{
+    const Dimensions2<int> window = vanto::quobel::Skin::layout_size();
+    struct Case {
+        const char* name;
+        Point2<int> asked;
+        bool moved_left;
+        bool moved_up;
+    };
+    const Case cases[] = {
+        {"inside: where asked", {7, 9}, false, false},
+        {"past the right edge", {window.width - 3, 9}, true, false},
+        {"past the bottom", {7, window.height - 3}, false, true},
+        {"left of and above the window", {-50, -60}, false, false},
+    };
+    layout_xml(R"(<gui><game_screens><plain position="0; 0" dimensions="1024; 768" cols="1">
+        <panel position="0; 0" dimensions="600; 600"/></plain></game_screens></gui>)");
+    open("", three(100, 40));
+    put_up(list);
+    list->tooltip_size = {240, 90};
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->tooltip_at = c.asked;
+        // Another button each time, so that its tooltip is made anew.
+        row = 1 - row;
+        move(50, 20 + 40 * row);
+        ASSERT_NE(list->shown_tooltip(), nullptr);
+        const Point2<int> at = list->shown_tooltip()->position();
+        const Dimensions2<int> size = list->shown_tooltip()->dimensions();
+        ASSERT_EQ(size, (Dimensions2<int>{240, 90}));
+        EXPECT_GE(at.x, 0);
+        EXPECT_GE(at.y, 0);
+        EXPECT_LE(at.x + size.width, window.width);
+        EXPECT_LE(at.y + size.height, window.height);
+        if (!c.moved_left && c.asked.x >= 0)
+            EXPECT_EQ(at.x, c.asked.x);
+        if (!c.moved_up && c.asked.y >= 0)
+            EXPECT_EQ(at.y, c.asked.y);
+    }
 }
 
 TEST_F(ScrolledList, AnEventAnotherControlHandledHidesTheTooltip)
