@@ -39,11 +39,16 @@ configure_fresh_for_clang() {
   fi
 }
 
+# On a small machine each fuzz target runs at most 3 s, so that the whole
+# command keeps within its time there; the seeds are all run either way.
+fuzz_seconds=0
+if (( jobs <= 4 )); then fuzz_seconds=3; fi
 build=${VORLANE_TEST_BUILD:-build/test}
 configure_fresh_for_clang "$build"
 cmake -S . -B "$build" -G Ninja "${compilers[@]}" \
   -DCMAKE_BUILD_TYPE=Debug \
-  -DVORLANE_SANITIZE=ON -DVORLANE_WERROR=ON -DVORLANE_TESTS=ON -DVORLANE_FUZZ=ON
+  -DVORLANE_SANITIZE=ON -DVORLANE_WERROR=ON -DVORLANE_TESTS=ON -DVORLANE_FUZZ=ON \
+  -DVORLANE_FUZZ_MAX_SECONDS="$fuzz_seconds"
 cmake --build "$build" -j "$jobs"
 stage_done "the sanitizer build"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -LE fuzz "$@"

@@ -462,6 +462,15 @@ void OpaqueCopyCore(const Target& t, const Window& win, const Source& src, bool 
   if (src.indices == nullptr && !skipTransparent) {
     // Every pixel written as it is: rows the compiler can copy in wide steps.
     const uint32_t valueMask = t.valueMask, keep = t.keep;
+    if constexpr (sizeof(P) == 4) {
+      // Four pixels a step on a 32-bit surface, as the untinted opaque runs.
+      for (int r = 0; r < win.h; ++r) {
+        const uint32_t* from =
+            src.native + static_cast<std::size_t>(win.sy + r) * src.width + static_cast<std::size_t>(win.sx);
+        WhiteRun32(t.Row(win.y + r), win.x, from, win.w, true, valueMask, keep);
+      }
+      return;
+    }
     for (int r = 0; r < win.h; ++r) {
       uint8_t* row = t.Row(win.y + r) + static_cast<std::ptrdiff_t>(win.x) * static_cast<std::ptrdiff_t>(sizeof(P));
       const uint32_t* from =
