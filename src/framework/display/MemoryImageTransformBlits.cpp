@@ -369,6 +369,33 @@ void MemoryImage::DrawTrianglesTex(Image* texture, const TriVertex* vertices, in
     BitsChanged();
 }
 
+namespace {
+
+// The raster corners of each triangle of a list, moved and mapped onto the
+// texture's parent as TriangleCore draws them: corners(corner, vertexColours)
+// for each triangle in turn.
+template <class Corners>
+void ForEachTriangle(const TriVertex* vertices, int triangleCount, float transX, float transY, float offsetU,
+                     float offsetV, float scaleU, float scaleV, Corners&& corners)
+{
+    for (int t = 0; t < triangleCount; ++t) {
+        RasterVertex corner[3];
+        bool vertexColours = false;
+        for (int k = 0; k < 3; ++k) {
+            const TriVertex& in = vertices[3 * t + k];
+            corner[k].x = in.x + transX;
+            corner[k].y = in.y + transY;
+            corner[k].u = in.u * scaleU + offsetU;
+            corner[k].v = in.v * scaleV + offsetV;
+            corner[k].color = in.color;
+            vertexColours = vertexColours || in.color != 0;
+        }
+        corners(corner, vertexColours);
+    }
+}
+
+} // namespace
+
 void MemoryImage::TriangleCore(Image* src, const TriVertex* vertices, int triangleCount, const Rect& clipRect,
                                const Color& color, int drawMode, uint32_t* destPixels, int pitchBytes,
                                int formatCode, float transX, float transY, bool linearFilter, float offsetU,
@@ -385,21 +412,33 @@ void MemoryImage::TriangleCore(Image* src, const TriVertex* vertices, int triang
         texture = &source;
     }
     const RasterTarget target = TargetOf(destPixels, pitchBytes, formatCode, clipRect);
-    for (int t = 0; t < triangleCount; ++t) {
-        RasterVertex corner[3];
-        bool vertexColours = false;
-        for (int k = 0; k < 3; ++k) {
-            const TriVertex& in = vertices[3 * t + k];
-            corner[k].x = in.x + transX;
-            corner[k].y = in.y + transY;
-            corner[k].u = in.u * scaleU + offsetU;
-            corner[k].v = in.v * scaleV + offsetV;
-            corner[k].color = in.color;
-            vertexColours = vertexColours || in.color != 0;
-        }
-        TriangleRasteriser::DrawTriangles(corner, 3, texture, color, drawMode, clipRect, target, linearFilter,
-                                          vertexColours);
+    ForEachTriangle(vertices, triangleCount, transX, transY, offsetU, offsetV, scaleU, scaleV,
+                    [&](const RasterVertex* corner, bool vertexColours) {
+                        TriangleRasteriser::DrawTriangles(corner, 3, texture, color, drawMode, clipRect, target,
+                                                          linearFilter, vertexColours);
+                    });
+}
+
+void MemoryImage::TriangleSpans(Image* src, const TriVertex* vertices, int triangleCount, const Rect& clipRect,
+                                const Color& color, int drawMode, float transX, float transY, bool linearFilter,
+                                float offsetU, float offsetV, float scaleU, float scaleV,
+                                const std::function<void(const RasterSpan&)>& visit)
+{
+    if (!vertices || triangleCount <= 0 || drawMode != 0)
+        return;
+    RasterSource source;
+    const RasterSource* texture = nullptr;
+    if (auto* image = dynamic_cast<MemoryImage*>(src)) {
+        if (!TriangleRasteriser::SourceOf(image, source))
+            return;
+        texture = &source;
     }
+    const RasterTarget target = TargetOf(nullptr, 0, 0, clipRect);
+    ForEachTriangle(vertices, triangleCount, transX, transY, offsetU, offsetV, scaleU, scaleV,
+                    [&](const RasterVertex* corner, bool vertexColours) {
+                        TriangleRasteriser::VisitSpans(corner, 3, texture, color, drawMode, clipRect, target.width,
+                                                       target.height, linearFilter, vertexColours, visit);
+                    });
 }
 
 // --- Stretched blits -------------------------------------------------------
