@@ -6,6 +6,8 @@
 // blitted by SDL_BlitSurface with blending onto a surface of the display's
 // format, in the same run. "step_share" is the time as a share of the
 // framework's 10 ms step; "vs_sdl" the game's frame over SDL's blits.
+// BM_TownFrameMoved draws a frame after each update of the game, as the town
+// left alone draws it, and counts its share of the step.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -106,6 +108,27 @@ void BM_TownFrame(benchmark::State& state) {
   for (auto _ : state) DrawGameFrame();
   if (platform::headless::FramesPresented() - before != static_cast<int>(state.iterations()))
     state.SkipWithError("not every frame was presented");
+}
+
+// A frame after one update of the game: the pieces that move in the town
+// left alone (the ring under the hero, the clouds over the stadium, the
+// fountain) have moved, and the frame draws what they changed.  The frame
+// above, with nothing changed since the last, draws no pixel.
+void DrawMovedFrame() {
+  Kivo::KivoAppBase& app = *town.app;
+  app.widgetManager->UpdateFrame();
+  DrawGameFrame();
+}
+
+void BM_TownFrameMoved(benchmark::State& state) {
+  DrawMovedFrame();
+  const std::clock_t t0 = std::clock();
+  for (auto _ : state) DrawMovedFrame();
+  const double seconds = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
+  if (state.iterations() > 0) {
+    state.counters["frame_ms"] = 1000 * seconds / static_cast<double>(state.iterations());
+    state.counters["step_share"] = seconds / static_cast<double>(state.iterations()) / kStepSeconds;
+  }
 }
 
 // The frame's draws recorded once, and their images as SDL surfaces.
@@ -227,6 +250,7 @@ void BM_TownFrameVersusSdl(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TownFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TownFrameMoved)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlBlitsOfTheSameImages)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TownFrameVersusSdl)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
