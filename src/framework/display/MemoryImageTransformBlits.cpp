@@ -394,6 +394,23 @@ void ForEachTriangle(const TriVertex* vertices, int triangleCount, float transX,
     }
 }
 
+// Whether a triangle list draws anything, and the texture it reads: the
+// texture's alpha flags and bits are taken once for the whole list (none
+// for an untextured list).
+bool TrianglesDrawn(Image* src, const TriVertex* vertices, int triangleCount, int drawMode, RasterSource& source,
+                    const RasterSource*& texture)
+{
+    if (!vertices || triangleCount <= 0 || drawMode != 0)
+        return false;
+    texture = nullptr;
+    if (auto* image = dynamic_cast<MemoryImage*>(src)) {
+        if (!TriangleRasteriser::SourceOf(image, source))
+            return false;
+        texture = &source;
+    }
+    return true;
+}
+
 } // namespace
 
 void MemoryImage::TriangleCore(Image* src, const TriVertex* vertices, int triangleCount, const Rect& clipRect,
@@ -401,16 +418,10 @@ void MemoryImage::TriangleCore(Image* src, const TriVertex* vertices, int triang
                                int formatCode, float transX, float transY, bool linearFilter, float offsetU,
                                float offsetV, float scaleU, float scaleV)
 {
-    if (!vertices || triangleCount <= 0 || drawMode != 0)
-        return;
-    // The texture's alpha flags and bits are taken once for the whole list.
     RasterSource source;
     const RasterSource* texture = nullptr;
-    if (auto* image = dynamic_cast<MemoryImage*>(src)) {
-        if (!TriangleRasteriser::SourceOf(image, source))
-            return;
-        texture = &source;
-    }
+    if (!TrianglesDrawn(src, vertices, triangleCount, drawMode, source, texture))
+        return;
     const RasterTarget target = TargetOf(destPixels, pitchBytes, formatCode, clipRect);
     ForEachTriangle(vertices, triangleCount, transX, transY, offsetU, offsetV, scaleU, scaleV,
                     [&](const RasterVertex* corner, bool vertexColours) {
@@ -424,15 +435,10 @@ void MemoryImage::TriangleSpans(Image* src, const TriVertex* vertices, int trian
                                 float offsetU, float offsetV, float scaleU, float scaleV,
                                 const std::function<void(const RasterSpan&)>& visit)
 {
-    if (!vertices || triangleCount <= 0 || drawMode != 0)
-        return;
     RasterSource source;
     const RasterSource* texture = nullptr;
-    if (auto* image = dynamic_cast<MemoryImage*>(src)) {
-        if (!TriangleRasteriser::SourceOf(image, source))
-            return;
-        texture = &source;
-    }
+    if (!TrianglesDrawn(src, vertices, triangleCount, drawMode, source, texture))
+        return;
     const RasterTarget target = TargetOf(nullptr, 0, 0, clipRect);
     ForEachTriangle(vertices, triangleCount, transX, transY, offsetU, offsetV, scaleU, scaleV,
                     [&](const RasterVertex* corner, bool vertexColours) {

@@ -288,28 +288,36 @@ TrianglesArgs ReadTriangles(const uint8_t* at) {
   return t;
 }
 
-// The walk of one texture coordinate along a span, in whole texels: a
-// coordinate that stays on one texel, or moves one texel a pixel, is told
-// by its first texel alone; any other by its exact values.
-void MixWalk(uint64_t& h, uint32_t first, int32_t step, int64_t count, bool exact) {
-  if (!exact && count > 0) {
-    const int64_t last = int64_t{first} + int64_t{step} * (count - 1);
-    if (last >= 0 && last <= int64_t{0xFFFFFFFF}) {
-      const int64_t from = first >> 16, to = last >> 16;
-      if (from == to) {
-        h = Mix(Mix(h, 1), static_cast<uint64_t>(from));
-        return;
-      }
-      // Each step moves it by at least 0 and at most 2 texels, so
-      // count - 1 texels over count - 1 steps is one texel each.
-      if (step > 0 && step < 0x20000 && to - from == count - 1) {
-        h = Mix(Mix(h, 2), static_cast<uint64_t>(from));
-        return;
-      }
-    }
-  }
-  h = Mix(Mix(Mix(h, 3), first), static_cast<uint32_t>(step));
+// The walk of one texture coordinate along a span, in whole texels: one
+// that stays on one texel (kind 1) or moves one texel a pixel (kind 2) is
+// told by its first texel alone; any other (kind 3) by its exact values.
+struct Walk {
+  int kind = 3;
+  int64_t from = 0;
+  uint32_t first = 0;
+  int32_t step = 0;
+};
+
+Walk WalkOf(uint32_t first, int32_t step, int64_t count, bool exact) {
+  Walk w{3, 0, first, step};
+  if (exact || count <= 0) return w;
+  const int64_t last = int64_t{first} + int64_t{step} * (count - 1);
+  if (last < 0 || last > int64_t{0xFFFFFFFF}) return w;
+  const int64_t from = first >> 16, to = last >> 16;
+  if (from == to) return Walk{1, from, 0, 0};
+  // Each step moves it by at least 0 and at most 2 texels, so count - 1
+  // texels over count - 1 steps is one texel each.
+  if (step > 0 && step < 0x20000 && to - from == count - 1) return Walk{2, from, 0, 0};
+  return w;
 }
+
+// A span as the hash takes it.
+struct SpanRun {
+  int64_t y, x, count;
+  Walk u, v;
+  bool shaded;
+  uint32_t colours[8];  // a, r, g, b and their steps, when shaded
+};
 
 }  // namespace
 
@@ -321,19 +329,57 @@ uint64_t RecordedScreenImage::SpansOf(const Frame& frame, const Recorded& op) co
   // The colours of the vertices tint what the spans take (a flat one
   // tints the whole polygon).
   for (int i = 0; i < t.vertexCount; ++i) h = Mix(h, t.vertices[i].color);
-  const bool exact = t.linear;
+  std::vector<SpanRun> runs;
   auto* self = const_cast<RecordedScreenImage*>(this);
-  const bool known = self->DDImage::TriangleSpans(
+  bool known = self->DDImage::TriangleSpans(
       op.src, t.vertices, t.triangles, t.clip, t.color, t.mode, t.tx, t.ty, t.linear, [&](const RasterSpan& span) {
-        h = Mix(Mix(Mix(h, static_cast<uint64_t>(span.y)), static_cast<uint64_t>(span.x)),
-                static_cast<uint64_t>(span.count));
-        if (span.shaded)
-          for (int k = 0; k < 4; ++k) h = Mix(Mix(h, span.values[k]), static_cast<uint32_t>(span.steps[k]));
+        SpanRun r{span.y, span.x, span.count, {}, {}, span.shaded, {}};
         if (span.textured) {
-          MixWalk(h, span.values[4], span.steps[4], span.count, exact);
-          MixWalk(h, span.values[5], span.steps[5], span.count, exact);
+          r.u = WalkOf(span.values[4], span.steps[4], span.count, t.linear);
+          r.v = WalkOf(span.values[5], span.steps[5], span.count, t.linear);
+        } else {
+          r.u = r.v = Walk{1, 0, 0, 0};
         }
+        if (span.shaded)
+          for (int k = 0; k < 4; ++k) {
+            r.colours[k] = span.values[k];
+            r.colours[4 + k] = static_cast<uint32_t>(span.steps[k]);
+          }
+        runs.push_back(r);
       });
+  // The same pixels may be filled by other triangles of the list: the spans
+  // of a row are taken left to right, and one that goes on where the last
+  // ended with the texels that follow is joined to it. Spans that overlap
+  // draw some pixels twice: such a list is never held alike.
+  std::sort(runs.begin(), runs.end(),
+            [](const SpanRun& a, const SpanRun& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < runs.size() && known; ++i) {
+    SpanRun& r = runs[i];
+    if (kept > 0) {
+      SpanRun& last = runs[kept - 1];
+      if (last.y == r.y && r.x < last.x + last.count) known = false;
+      const bool joins = last.y == r.y && r.x == last.x + last.count && !last.shaded && !r.shaded &&
+                         (last.u.kind == 2 || (last.u.kind == 1 && last.count == 1)) &&
+                         (r.u.kind == 2 || (r.u.kind == 1 && r.count == 1)) && r.u.from == last.u.from + last.count &&
+                         last.v.kind == 1 && r.v.kind == 1 && r.v.from == last.v.from;
+      if (joins) {
+        last.count += r.count;
+        last.u.kind = 2;
+        continue;
+      }
+    }
+    runs[kept++] = r;
+  }
+  for (std::size_t i = 0; i < kept && known; ++i) {
+    const SpanRun& r = runs[i];
+    h = Mix(Mix(Mix(h, static_cast<uint64_t>(r.y)), static_cast<uint64_t>(r.x)), static_cast<uint64_t>(r.count));
+    for (const Walk& w : {r.u, r.v})
+      h = Mix(Mix(Mix(Mix(h, static_cast<uint64_t>(w.kind)), static_cast<uint64_t>(w.from)), w.first),
+              static_cast<uint32_t>(w.step));
+    if (r.shaded)
+      for (uint32_t c : r.colours) h = Mix(h, c);
+  }
   op.spans = known ? h : Mix(h, ++unknown);
   op.spansKnown = true;
   return op.spans;

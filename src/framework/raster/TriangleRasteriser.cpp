@@ -238,6 +238,9 @@ void TriangleRasteriser::VisitSpans(const RasterVertex* vertices, int count, con
         return;
     ForEachFan(vertices, count, texture, tint, clip, destWidth, destHeight, filter, vertexColours,
                [&](const FixedVertex* fan, const FanFlags& f) {
+                   // No filler, nothing filled (the table is filled whole).
+                   if (!TableEntry(TableIndex(f.textured, f.textureAlpha, f.shaded, f.tinted, kRasterXrgb888, filter)))
+                       return;
                    raster::WalkTriangle<uint32_t, raster::kAttrColour | raster::kAttrTexture>(
                        fan, nullptr, 0, VisitStage{&visit, &f});
                });

@@ -10,6 +10,7 @@
 #include "framework/display/DDInterface.h"
 #include "framework/display/RecordedScreenImage.h"
 #include "framework/graphics/Matrix3.h"
+#include "framework/raster/TriangleRasteriser.h"
 #include "framework/support/DisplayFixture.h"
 
 namespace Kivo::testing {
@@ -180,6 +181,7 @@ struct TriangleScreens : Screens {
 
   void SetUp() override {
     Screens::SetUp();
+    TriangleRasteriser::FillTable();  // as the application does at its start
     ground = Picture(W, H, 0x213243, false);
     window = Picture(40, 30, 0x546576, true);
   }
