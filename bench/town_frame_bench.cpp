@@ -6,6 +6,10 @@
 // blitted by SDL_BlitSurface with blending onto a surface of the display's
 // format, in the same run. "step_share" is the time as a share of the
 // framework's 10 ms step; "vs_sdl" the game's frame over SDL's blits.
+// BM_TownFrameChanged draws each frame after a write into the back buffer
+// outside the frames, so that it is drawn whole, and counts its share of
+// the step and the pixels it drew ("pixels", a frame's mean); BM_TownFrame
+// draws frames like the last, which draw no pixel.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -19,6 +23,7 @@
 #include "TownBenchRun.h"
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/display/RecordedScreenImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/VorlaneApp.h"
 #include "platform/headless/HeadlessControl.h"
@@ -106,6 +111,36 @@ void BM_TownFrame(benchmark::State& state) {
   for (auto _ : state) DrawGameFrame();
   if (platform::headless::FramesPresented() - before != static_cast<int>(state.iterations()))
     state.SkipWithError("not every frame was presented");
+}
+
+// A frame after the back buffer was written outside the frames (as a
+// window exposed or a picture drawn straight to the screen writes it): the
+// frame cannot be held against the last and is drawn whole, every widget's
+// pixels anew.  The frame above, with nothing changed since the last, draws
+// no pixel.
+long long changedPixels = 0;  // what the changed frames drew
+
+void DrawChangedFrame() {
+  Kivo::KivoAppBase& app = *town.app;
+  Kivo::Image* screen = app.widgetManager->mImage;
+  screen->FillRect(Kivo::Rect(0, 0, 1, 1), Kivo::Color(0, 0, 0, 255), 0);
+  DrawGameFrame();
+  if (auto* recorded = dynamic_cast<Kivo::RecordedScreenImage*>(screen))
+    changedPixels += recorded->LastFrame().pixels;
+}
+
+void BM_TownFrameChanged(benchmark::State& state) {
+  DrawChangedFrame();
+  changedPixels = 0;
+  const std::clock_t t0 = std::clock();
+  for (auto _ : state) DrawChangedFrame();
+  const double seconds = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
+  if (state.iterations() > 0) {
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = 1000 * seconds / frames;
+    state.counters["step_share"] = seconds / frames / kStepSeconds;
+    state.counters["pixels"] = static_cast<double>(changedPixels) / frames;
+  }
 }
 
 // The frame's draws recorded once, and their images as SDL surfaces.
@@ -227,6 +262,7 @@ void BM_TownFrameVersusSdl(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TownFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TownFrameChanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlBlitsOfTheSameImages)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TownFrameVersusSdl)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

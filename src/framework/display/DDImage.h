@@ -98,6 +98,15 @@ class DDImage : public MemoryImage {
   void DrawTrianglesTexUT(Image* texture, const TriVertex* vertices, int vertexCount,
                           int triangleCount, const Rect& clipRect, const Color& color,
                           int drawMode, float transX, float transY, bool linearFilter) override;
+  // The rasteriser draws on this image's surface in place: its format is
+  // one the rasteriser writes (any other is drawn through a window).
+  bool RastersInPlace() const;
+  // The spans DrawTrianglesTex would fill on this image's surface, in the
+  // order it fills them, without filling any; false when it would not draw
+  // them straight on the surface (nothing is visited then).
+  bool TriangleSpans(Image* texture, const TriVertex* vertices, int triangleCount, const Rect& clipRect,
+                     const Color& color, int drawMode, float transX, float transY, bool linearFilter,
+                     const std::function<void(const RasterSpan&)>& visit);
   bool Palletize() override;
 
   // Where a sub-image's texture coordinates 0..1 fall in its parent's: the

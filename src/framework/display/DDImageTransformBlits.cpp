@@ -688,6 +688,30 @@ void DDImage::DrawTrianglesTex(Image* texture, const TriVertex* vertices, int tr
   if (drawn) DeleteAllNonSurfaceData();
 }
 
+bool DDImage::RastersInPlace() const {
+  if (!surface) return false;
+  const platform::PixelFormat f = surface->Format();
+  return (f.bitCount == 32 && f.redMask == 0xFF0000u && f.greenMask == 0xFF00u && f.blueMask == 0xFFu) ||
+         f == platform::PixelFormat::R5G6B5() || f == platform::PixelFormat::X1R5G5B5();
+}
+
+bool DDImage::TriangleSpans(Image* texture, const TriVertex* vertices, int triangleCount, const Rect& clipRect,
+                            const Color& color, int drawMode, float transX, float transY, bool linearFilter,
+                            const std::function<void(const RasterSpan&)>& visit) {
+  // As DrawTrianglesTex reaches the rasteriser on the surface itself.
+  if (IsScreenIn3D() || UseMemoryRoad() || !RastersInPlace()) return false;
+  if (vertices == nullptr || triangleCount <= 0 || drawMode != 0) return true;
+  const TextureMapping tex = MapTexture(texture);
+  if (auto* mt = dynamic_cast<MemoryImage*>(tex.image)) {
+    mt->CommitBits();
+    if (!Readable(*mt)) return true;
+  }
+  const Rect clip = clipRect.Intersection(Rect(0, 0, width, height));
+  MemoryImage::TriangleSpans(tex.image, vertices, triangleCount, clip, color, drawMode, transX, transY, linearFilter,
+                             tex.offsetU, tex.offsetV, tex.scaleU, tex.scaleV, visit);
+  return true;
+}
+
 void DDImage::DrawTrianglesTexUT(Image* texture, const TriVertex* vertices, int, int triangleCount, const Rect&,
                                  const Color& color, int drawMode, float transX, float transY, bool linearFilter) {
   // Untransformed triangles go through the Direct3D pipeline only; there is

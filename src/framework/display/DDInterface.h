@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "framework/app/AppDisplay.h"
 #include "framework/display/D3DInterface.h"
@@ -123,6 +125,9 @@ class DDInterface : public NativeDisplay, public AppDisplay {
   void DrawCursor(platform::Surface* s, bool toScreen);
   void RestoreCursorArea(platform::Surface* s, bool toScreen);
   void MoveCursor(platform::Surface* s, bool toScreen, int x, int y);
+  // The area of the back buffer the software cursor drawn at (x, y)
+  // covers; none without a software cursor.
+  Rect CursorArea(int x, int y) const;
 
   platform::RecursiveMutex& DisplayLock() { return lock_; }
   platform::DisplayDevice* Device() { return device.get(); }
@@ -187,6 +192,12 @@ class DDInterface : public NativeDisplay, public AppDisplay {
 
   platform::RecursiveMutex lock_;
   platform::DisplayResult lastBlitResult_ = platform::DisplayResult::Ok;
+  // The primary's write count when the last frame was presented, and the
+  // software cursor's area then: a primary that nothing wrote since holds
+  // that frame, and only what was drawn since needs holding against it.
+  std::uint64_t presentedPrimaryWrites_ = ~std::uint64_t{0};
+  Rect presentedCursor_;
+  std::vector<Rect> presentRects_;
   DeviceFactory deviceFactory_;
   DisplayAppState ownState_;
 };

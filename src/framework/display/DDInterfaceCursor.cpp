@@ -86,6 +86,11 @@ void DDInterface::DrawCursor(platform::Surface* s, bool toScreen) {
   }
 }
 
+Rect DDInterface::CursorArea(int x, int y) const {
+  if (!cursorDrawer || oldCursorAreaImage == nullptr) return Rect();
+  return MakeRects(x, y, cursorAreaWidth, cursorAreaHeight, presentationRect, {0, 0}).area;
+}
+
 void DDInterface::RestoreCursorArea(platform::Surface* s, bool toScreen) {
   platform::RecursiveLockGuard guard(lock_);
   if (!cursorAreaSaved || !primarySurface || s == nullptr) return;

@@ -184,6 +184,18 @@ bool DDInterface::Redraw(const Rect* dirty) {
       // the frame's pixels as they were.
       auto* recorded = dynamic_cast<RecordedScreenImage*>(screenImage);
       const bool untouched = recorded != nullptr && recorded->BackBufferUntouched();
+      // What can differ from what the primary shows: what the frames drew
+      // since the last present, and the cursor's area then and now.
+      // Anything else that wrote either surface makes it all of it.
+      const bool held = recorded != nullptr && dirty == nullptr && !aspectHackActive &&
+                        presentedPrimaryWrites_ == primarySurface->WriteCount();
+      bool some = recorded != nullptr && recorded->TakeDrawnRects(presentRects_) && held;
+      const Rect cursor = CursorArea(drawnCursorX, drawnCursorY);
+      if (some) {
+        for (const Rect& area : {cursor, presentedCursor_})
+          if (area.width > 0 && area.height > 0) presentRects_.push_back(area);
+      }
+      presentedCursor_ = cursor;
       DrawCursor(drawSurface.get(), false);
       bool split = false;
       if (appState->waitForVSync) {
@@ -194,7 +206,19 @@ bool DDInterface::Redraw(const Rect* dirty) {
         }
         if (!split) device->WaitForVerticalBlank();
       }
-      if (!split) r = primarySurface->Blt(&dest, *drawSurface, &src, flags);
+      // Only those rectangles are held against the primary, where it
+      // shows the frame unstretched; a frame with none copies nothing.
+      some = some && dest.right - dest.left == src.right - src.left && dest.bottom - dest.top == src.bottom - src.top;
+      if (!split && some) {
+        for (const Rect& area : presentRects_) {
+          const platform::Rect s = ToPlatform(area);
+          const platform::Rect d = Offset(s, platform::Point{dest.left - src.left, dest.top - src.top});
+          r = primarySurface->Blt(&d, *drawSurface, &s, flags);
+          if (platform::Failed(r)) break;
+        }
+      } else if (!split) {
+        r = primarySurface->Blt(&dest, *drawSurface, &src, flags);
+      }
       if (cursorAreaSaved) {
         RestoreCursorArea(drawSurface.get(), false);
         cursorAreaSaved = true;
@@ -226,10 +250,14 @@ bool DDInterface::Redraw() {
   // What reaches the primary here is presented at once: a window that
   // still reads its last frame from the primary need not copy it first.
   const platform::FrameWriteScope frame(primarySurface);
-  if (!Redraw(nullptr)) return false;
+  if (!Redraw(nullptr)) {
+    presentedPrimaryWrites_ = ~std::uint64_t{0};
+    return false;
+  }
   // A frame the primary held already is still a frame shown: the window is
   // told, and copies none of its rows.
   if (primarySurface && !primarySurface->IsDirty()) primarySurface->MarkDirtyRows(0, 0);
+  if (primarySurface) presentedPrimaryWrites_ = primarySurface->WriteCount();
   PresentToWindow();
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "framework/display/Image.h"
 
@@ -10,6 +11,7 @@ namespace Kivo {
 class AppImageServices;
 class NativeDisplay;
 struct TextureData;
+struct RasterSpan;
 
 // An image whose pixels live in memory. The pixels may be held in several
 // forms at once: 32-bit ARGB bits (straight alpha, 0xAARRGGBB, row after row,
@@ -126,6 +128,12 @@ class MemoryImage : public Image {
                            uint32_t* destPixels, int pitchBytes, int formatCode, float transX,
                            float transY, bool linearFilter, float offsetU, float offsetV,
                            float scaleU, float scaleV);
+  // The spans TriangleCore would fill on a destination of its format, in
+  // the order it fills them, without filling any.
+  static void TriangleSpans(Image* src, const TriVertex* vertices, int triangleCount, const Rect& clipRect,
+                            const Color& color, int drawMode, float transX, float transY, bool linearFilter,
+                            float offsetU, float offsetV, float scaleU, float scaleV,
+                            const std::function<void(const RasterSpan&)>& visit);
   static bool GetStretchBltRects(const Rect& srcRect, const Rect& clipRect, const Rect& destRect,
                                  RectD& srcArea, Rect& destWindow);
   static bool GetStretchBltMirrorRects(const Rect& srcRect, const Rect& clipRect,

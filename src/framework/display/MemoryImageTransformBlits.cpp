@@ -369,22 +369,15 @@ void MemoryImage::DrawTrianglesTex(Image* texture, const TriVertex* vertices, in
     BitsChanged();
 }
 
-void MemoryImage::TriangleCore(Image* src, const TriVertex* vertices, int triangleCount, const Rect& clipRect,
-                               const Color& color, int drawMode, uint32_t* destPixels, int pitchBytes,
-                               int formatCode, float transX, float transY, bool linearFilter, float offsetU,
-                               float offsetV, float scaleU, float scaleV)
+namespace {
+
+// The raster corners of each triangle of a list, moved and mapped onto the
+// texture's parent as TriangleCore draws them: corners(corner, vertexColours)
+// for each triangle in turn.
+template <class Corners>
+void ForEachTriangle(const TriVertex* vertices, int triangleCount, float transX, float transY, float offsetU,
+                     float offsetV, float scaleU, float scaleV, Corners&& corners)
 {
-    if (!vertices || triangleCount <= 0 || drawMode != 0)
-        return;
-    // The texture's alpha flags and bits are taken once for the whole list.
-    RasterSource source;
-    const RasterSource* texture = nullptr;
-    if (auto* image = dynamic_cast<MemoryImage*>(src)) {
-        if (!TriangleRasteriser::SourceOf(image, source))
-            return;
-        texture = &source;
-    }
-    const RasterTarget target = TargetOf(destPixels, pitchBytes, formatCode, clipRect);
     for (int t = 0; t < triangleCount; ++t) {
         RasterVertex corner[3];
         bool vertexColours = false;
@@ -397,9 +390,61 @@ void MemoryImage::TriangleCore(Image* src, const TriVertex* vertices, int triang
             corner[k].color = in.color;
             vertexColours = vertexColours || in.color != 0;
         }
-        TriangleRasteriser::DrawTriangles(corner, 3, texture, color, drawMode, clipRect, target, linearFilter,
-                                          vertexColours);
+        corners(corner, vertexColours);
     }
+}
+
+// Whether a triangle list draws anything, and the texture it reads: the
+// texture's alpha flags and bits are taken once for the whole list (none
+// for an untextured list).
+bool TrianglesDrawn(Image* src, const TriVertex* vertices, int triangleCount, int drawMode, RasterSource& source,
+                    const RasterSource*& texture)
+{
+    if (!vertices || triangleCount <= 0 || drawMode != 0)
+        return false;
+    texture = nullptr;
+    if (auto* image = dynamic_cast<MemoryImage*>(src)) {
+        if (!TriangleRasteriser::SourceOf(image, source))
+            return false;
+        texture = &source;
+    }
+    return true;
+}
+
+} // namespace
+
+void MemoryImage::TriangleCore(Image* src, const TriVertex* vertices, int triangleCount, const Rect& clipRect,
+                               const Color& color, int drawMode, uint32_t* destPixels, int pitchBytes,
+                               int formatCode, float transX, float transY, bool linearFilter, float offsetU,
+                               float offsetV, float scaleU, float scaleV)
+{
+    RasterSource source;
+    const RasterSource* texture = nullptr;
+    if (!TrianglesDrawn(src, vertices, triangleCount, drawMode, source, texture))
+        return;
+    const RasterTarget target = TargetOf(destPixels, pitchBytes, formatCode, clipRect);
+    ForEachTriangle(vertices, triangleCount, transX, transY, offsetU, offsetV, scaleU, scaleV,
+                    [&](const RasterVertex* corner, bool vertexColours) {
+                        TriangleRasteriser::DrawTriangles(corner, 3, texture, color, drawMode, clipRect, target,
+                                                          linearFilter, vertexColours);
+                    });
+}
+
+void MemoryImage::TriangleSpans(Image* src, const TriVertex* vertices, int triangleCount, const Rect& clipRect,
+                                const Color& color, int drawMode, float transX, float transY, bool linearFilter,
+                                float offsetU, float offsetV, float scaleU, float scaleV,
+                                const std::function<void(const RasterSpan&)>& visit)
+{
+    RasterSource source;
+    const RasterSource* texture = nullptr;
+    if (!TrianglesDrawn(src, vertices, triangleCount, drawMode, source, texture))
+        return;
+    const RasterTarget target = TargetOf(nullptr, 0, 0, clipRect);
+    ForEachTriangle(vertices, triangleCount, transX, transY, offsetU, offsetV, scaleU, scaleV,
+                    [&](const RasterVertex* corner, bool vertexColours) {
+                        TriangleRasteriser::VisitSpans(corner, 3, texture, color, drawMode, clipRect, target.width,
+                                                       target.height, linearFilter, vertexColours, visit);
+                    });
 }
 
 // --- Stretched blits -------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "framework/graphics/Matrix3.h"
+#include "framework/raster/TriangleRasteriser.h"
 #include "platform/display/Surface.h"
 
 namespace Kivo {
@@ -136,6 +137,7 @@ struct ArrayArg {
 
 RecordedScreenImage* RecordingScreen() { return gRecording; }
 
+
 RecordedScreenImage::RecordedScreenImage(DDInterface* owner) : DDImage(owner) {}
 
 RecordedScreenImage::~RecordedScreenImage() {
@@ -150,6 +152,28 @@ bool RecordedScreenImage::BackBufferUntouched() const {
 
 void RecordedScreenImage::AcceptBackBufferWrites() {
   if (previousValid_) writesAfterFrame_ = BackBufferWrites();
+}
+
+void RecordedScreenImage::AddDrawn(const Rect& rect) {
+  const Rect r = rect.Intersection(Rect(0, 0, width, height));
+  if (Empty(r) || drawnAll_) return;
+  // Past a few dozen, their bounds.
+  if (drawn_.size() >= 64) {
+    Rect all = r;
+    for (const Rect& d : drawn_) all = Bounding(all, d);
+    drawn_.assign(1, all);
+    return;
+  }
+  drawn_.push_back(r);
+}
+
+bool RecordedScreenImage::TakeDrawnRects(std::vector<Rect>& rects) {
+  rects.clear();
+  const bool known = !drawnAll_ && BackBufferUntouched();
+  if (known) rects.swap(drawn_);
+  drawn_.clear();
+  drawnAll_ = false;
+  return known;
 }
 
 void RecordedScreenImage::BeginFrame() {
@@ -217,6 +241,7 @@ void RecordedScreenImage::Flush() {
   if (gRecording == this) gRecording = nullptr;
   previousValid_ = false;
   for (const Recorded& op : current_.ops) DrawOp(current_, op, nullptr);
+  AddDrawnAll();
   report_.whole = true;
   report_.operations = static_cast<int>(current_.ops.size());
   current_.Clear();
@@ -234,8 +259,221 @@ bool RecordedScreenImage::SourcesUnchanged(const Frame& frame) const {
   return true;
 }
 
+namespace {
+
+// The arguments of a written-down triangle list.
+struct TrianglesArgs {
+  int vertexCount = 0;
+  const TriVertex* vertices = nullptr;
+  int triangles = 0;
+  Rect clip;
+  Color color;
+  int mode = 0;
+  float tx = 0, ty = 0;
+  bool linear = false;
+};
+
+TrianglesArgs ReadTriangles(const uint8_t* at) {
+  ArgReader in(at);
+  TrianglesArgs t;
+  t.vertexCount = in.Get<int>();
+  t.vertices = in.Array<TriVertex>(t.vertexCount);
+  t.triangles = in.Get<int>();
+  t.clip = in.Get<Rect>();
+  t.color = in.Get<Color>();
+  t.mode = in.Get<int>();
+  t.tx = in.Get<float>();
+  t.ty = in.Get<float>();
+  t.linear = in.Get<bool>();
+  return t;
+}
+
+// The walk of one texture coordinate along a span, in whole texels: one
+// that stays on one texel (kind 1) or moves one texel a pixel (kind 2) is
+// told by its first texel alone; any other (kind 3) by its exact values.
+struct Walk {
+  int kind = 3;
+  int64_t from = 0;
+  uint32_t first = 0;
+  int32_t step = 0;
+};
+
+Walk WalkOf(uint32_t first, int32_t step, int64_t count, bool exact) {
+  Walk w{3, 0, first, step};
+  if (exact || count <= 0) return w;
+  const int64_t last = int64_t{first} + int64_t{step} * (count - 1);
+  if (last < 0 || last > int64_t{0xFFFFFFFF}) return w;
+  const int64_t from = first >> 16, to = last >> 16;
+  if (from == to) return Walk{1, from, 0, 0};
+  // Each step moves it by at least 0 and at most 2 texels, so count - 1
+  // texels over count - 1 steps is one texel each.
+  if (step > 0 && step < 0x20000 && to - from == count - 1) return Walk{2, from, 0, 0};
+  return w;
+}
+
+// A span as the hash takes it.
+struct SpanRun {
+  int64_t y, x, count;
+  Walk u, v;
+  bool shaded;
+  uint32_t colours[8];  // a, r, g, b and their steps, when shaded
+};
+
+}  // namespace
+
+uint64_t RecordedScreenImage::SpansOf(const Frame& frame, const Recorded& op) const {
+  if (op.spansKnown) return op.spans;
+  static uint64_t unknown = 0;
+  const TrianglesArgs t = ReadTriangles(frame.args.data() + op.argsAt);
+  uint64_t h = 0x84222325CBF29CE4ull;
+  // The colours of the vertices tint what the spans take (a flat one
+  // tints the whole polygon).
+  for (int i = 0; i < t.vertexCount; ++i) h = Mix(h, t.vertices[i].color);
+  std::vector<SpanRun> runs;
+  auto* self = const_cast<RecordedScreenImage*>(this);
+  bool known = self->DDImage::TriangleSpans(
+      op.src, t.vertices, t.triangles, t.clip, t.color, t.mode, t.tx, t.ty, t.linear, [&](const RasterSpan& span) {
+        SpanRun r{span.y, span.x, span.count, {}, {}, span.shaded, {}};
+        if (span.textured) {
+          r.u = WalkOf(span.values[4], span.steps[4], span.count, t.linear);
+          r.v = WalkOf(span.values[5], span.steps[5], span.count, t.linear);
+        } else {
+          r.u = r.v = Walk{1, 0, 0, 0};
+        }
+        if (span.shaded)
+          for (int k = 0; k < 4; ++k) {
+            r.colours[k] = span.values[k];
+            r.colours[4 + k] = static_cast<uint32_t>(span.steps[k]);
+          }
+        runs.push_back(r);
+      });
+  // The same pixels may be filled by other triangles of the list: the spans
+  // of a row are taken left to right, and one that goes on where the last
+  // ended with the texels that follow is joined to it. Spans that overlap
+  // draw some pixels twice: such a list is never held alike.
+  std::sort(runs.begin(), runs.end(),
+            [](const SpanRun& a, const SpanRun& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < runs.size() && known; ++i) {
+    SpanRun& r = runs[i];
+    if (kept > 0) {
+      SpanRun& last = runs[kept - 1];
+      if (last.y == r.y && r.x < last.x + last.count) known = false;
+      const bool joins = last.y == r.y && r.x == last.x + last.count && !last.shaded && !r.shaded &&
+                         (last.u.kind == 2 || (last.u.kind == 1 && last.count == 1)) &&
+                         (r.u.kind == 2 || (r.u.kind == 1 && r.count == 1)) && r.u.from == last.u.from + last.count &&
+                         last.v.kind == 1 && r.v.kind == 1 && r.v.from == last.v.from;
+      if (joins) {
+        last.count += r.count;
+        last.u.kind = 2;
+        continue;
+      }
+    }
+    runs[kept++] = r;
+  }
+  for (std::size_t i = 0; i < kept && known; ++i) {
+    const SpanRun& r = runs[i];
+    h = Mix(Mix(Mix(h, static_cast<uint64_t>(r.y)), static_cast<uint64_t>(r.x)), static_cast<uint64_t>(r.count));
+    for (const Walk& w : {r.u, r.v})
+      h = Mix(Mix(Mix(Mix(h, static_cast<uint64_t>(w.kind)), static_cast<uint64_t>(w.from)), w.first),
+              static_cast<uint32_t>(w.step));
+    if (r.shaded)
+      for (uint32_t c : r.colours) h = Mix(h, c);
+  }
+  op.spans = known ? h : Mix(h, ++unknown);
+  op.spansKnown = true;
+  return op.spans;
+}
+
+bool RecordedScreenImage::Alike(const Recorded& a, const Frame& fa, const Recorded& b, const Frame& fb) const {
+  if (SameOp(a, fa, b, fb)) return true;
+  if (a.op != Op::Triangles || b.op != Op::Triangles || a.src != b.src || a.srcKey != b.srcKey ||
+      a.argsSize != b.argsSize || !a.clippable || !b.clippable)
+    return false;
+  const TrianglesArgs x = ReadTriangles(fa.args.data() + a.argsAt);
+  const TrianglesArgs y = ReadTriangles(fb.args.data() + b.argsAt);
+  if (x.triangles != y.triangles || x.clip != y.clip || x.color != y.color || x.mode != y.mode ||
+      x.linear != y.linear)
+    return false;
+  // Moved, or mapped otherwise: the same pixels when the same spans take
+  // the same texels.
+  return SpansOf(fa, a) == SpansOf(fb, b);
+}
+
+Rect RecordedScreenImage::FilledBox(const Frame& frame, const Recorded& op) const {
+  const TrianglesArgs t = ReadTriangles(frame.args.data() + op.argsAt);
+  // Each row's spans, joined where they meet or overlap.
+  std::vector<std::pair<int, int>> rows(static_cast<std::size_t>(std::max(height, 0)), {0, 0});
+  constexpr int kGap = -2;
+  bool opaque = true;
+  auto* self = const_cast<RecordedScreenImage*>(this);
+  const bool known = self->DDImage::TriangleSpans(
+      op.src, t.vertices, t.triangles, t.clip, t.color, t.mode, t.tx, t.ty, t.linear, [&](const RasterSpan& span) {
+        opaque = opaque && span.textured && !span.textureAlpha;
+        if (span.y < 0 || span.y >= height || span.count <= 0) return;
+        std::pair<int, int>& r = rows[static_cast<std::size_t>(span.y)];
+        const int x0 = static_cast<int>(span.x), x1 = static_cast<int>(span.x + span.count);
+        if (r.first == kGap) return;
+        if (r.first >= r.second) {
+          r = {x0, x1};
+        } else if (x0 <= r.second && x1 >= r.first) {
+          r = {std::min(r.first, x0), std::max(r.second, x1)};
+        } else {
+          r = {kGap, kGap};  // not one run
+        }
+      });
+  if (!known || !opaque) return Rect();
+  // The longest run of rows filled as one run each, and the columns all of
+  // them fill.
+  Rect best;
+  int top = -1, left = 0, right = 0;
+  auto close = [&](int bottom) {
+    if (top >= 0 && right > left && bottom > top &&
+        static_cast<long long>(right - left) * (bottom - top) > static_cast<long long>(best.width) * best.height)
+      best = Rect(left, top, right - left, bottom - top);
+    top = -1;
+  };
+  for (int y = 0; y < height; ++y) {
+    const std::pair<int, int>& r = rows[static_cast<std::size_t>(y)];
+    if (r.first >= r.second) {
+      close(y);
+      continue;
+    }
+    if (top >= 0 && std::min(right, r.second) > std::max(left, r.first)) {
+      left = std::max(left, r.first);
+      right = std::min(right, r.second);
+      continue;
+    }
+    close(y);
+    top = y;
+    left = r.first;
+    right = r.second;
+  }
+  close(height);
+  return best;
+}
+
+bool RecordedScreenImage::Settled(const Frame& frame) const {
+  // An opaque picture or fill over the whole screen, or opaque triangles
+  // that fill a box holding every other operation.
+  for (const Recorded& op : frame.ops)
+    if (op.coversScreen) return true;
+  for (std::size_t i = 0; i < frame.ops.size(); ++i) {
+    const Recorded& base = frame.ops[i];
+    if (!base.opaqueCandidate) continue;
+    const Rect box = FilledBox(frame, base);
+    if (Empty(box)) continue;
+    bool inside = true;
+    for (std::size_t j = 0; j < frame.ops.size() && inside; ++j)
+      inside = j == i || Empty(frame.ops[j].bounds) || frame.ops[j].bounds.Intersection(box) == frame.ops[j].bounds;
+    if (inside) return true;
+  }
+  return false;
+}
+
 void RecordedScreenImage::DrawWhole(const Frame& frame) {
   for (const Recorded& op : frame.ops) DrawOp(frame, op, nullptr);
+  AddDrawnAll();
   report_.whole = true;
   report_.pixels = static_cast<long long>(width) * height;
 }
@@ -245,6 +483,7 @@ void RecordedScreenImage::EndFrame() {
   if (!recording_) {
     // Let through: what the back buffer holds is not what a list says.
     previousValid_ = false;
+    AddDrawnAll();
     return;
   }
   recording_ = false;
@@ -264,9 +503,7 @@ void RecordedScreenImage::EndFrame() {
   // sets every pixel whatever the back buffer held: without one, what a
   // translucent drawing leaves depends on the last frame's pixels, and the
   // frame is drawn whole as it would be at once.
-  bool settled = false;
-  for (const Recorded& op : current_.ops) settled = settled || op.coversScreen;
-  const bool comparable = settled && BackBufferUntouched() && previous_.ops.size() < (1u << 20);
+  const bool comparable = BackBufferUntouched() && previous_.ops.size() < (1u << 20) && Settled(current_);
   std::vector<Rect> changed;
   if (comparable) {
     const std::vector<Recorded>& a = previous_.ops;
@@ -278,14 +515,14 @@ void RecordedScreenImage::EndFrame() {
     std::size_t head = 0, tail = 0;
     if (a.size() == b.size()) {
       for (std::size_t i = 0; i < b.size(); ++i)
-        if (!SameOp(a[i], previous_, b[i], current_)) {
+        if (!Alike(a[i], previous_, b[i], current_)) {
           if (!Empty(a[i].bounds)) changed.push_back(a[i].bounds);
           if (!Empty(b[i].bounds)) changed.push_back(b[i].bounds);
         }
     } else {
-      while (head < a.size() && head < b.size() && SameOp(a[head], previous_, b[head], current_)) ++head;
+      while (head < a.size() && head < b.size() && Alike(a[head], previous_, b[head], current_)) ++head;
       while (tail < a.size() - head && tail < b.size() - head &&
-             SameOp(a[a.size() - 1 - tail], previous_, b[b.size() - 1 - tail], current_))
+             Alike(a[a.size() - 1 - tail], previous_, b[b.size() - 1 - tail], current_))
         ++tail;
       for (std::size_t i = head; i < a.size() - tail; ++i)
         if (!Empty(a[i].bounds)) changed.push_back(a[i].bounds);
@@ -328,6 +565,7 @@ void RecordedScreenImage::EndFrame() {
         else
           DrawKeepingOutside(current_, op, r);
       }
+    for (const Rect& r : changed) AddDrawn(r);
     report_.rectangles = static_cast<int>(changed.size());
     report_.pixels = area;
   }
@@ -507,13 +745,19 @@ void RecordedScreenImage::DrawOp(const Frame& frame, const Recorded& op, const R
       const int vertexCount = in.Get<int>();
       const TriVertex* vertices = in.Array<TriVertex>(vertexCount);
       const int triangles = in.Get<int>();
-      const Rect c = clipped(in.Get<Rect>());
+      const Rect own = in.Get<Rect>();
+      const Rect c = clipped(own);
       const Color color = in.Get<Color>();
       const int mode = in.Get<int>();
       const float tx = in.Get<float>(), ty = in.Get<float>();
       const bool linear = in.Get<bool>();
       if (clip && Empty(c)) return;
-      if (op.op == Op::Triangles)
+      if (op.op == Op::Triangles && clip && op.clippable) {
+        // Held to the rectangle pixel by pixel: clipping the geometry would
+        // move the texture under the pixels.
+        const ScopedRasterScissor scissor(*clip);
+        DDImage::DrawTrianglesTex(op.src, vertices, triangles, own, color, mode, tx, ty, linear);
+      } else if (op.op == Op::Triangles)
         DDImage::DrawTrianglesTex(op.src, vertices, triangles, c, color, mode, tx, ty, linear);
       else
         DDImage::DrawTrianglesTexUT(op.src, vertices, vertexCount, triangles, c, color, mode, tx, ty, linear);
@@ -677,9 +921,22 @@ void RecordedScreenImage::DrawTrianglesTex(Image* texture, const TriVertex* vert
                                      linearFilter);
   }
   const int vertexCount = std::max(triangleCount, 0) * 3;
-  Record(Op::Triangles, texture, VerticesBox(vertices, vertexCount, transX, transY).Intersection(clipRect), false,
+  Record(Op::Triangles, texture, VerticesBox(vertices, vertexCount, transX, transY).Intersection(clipRect),
+         RastersInPlace(),
          ArrayArg<TriVertex>{vertices, vertexCount}, triangleCount, clipRect, color, drawMode, transX, transY,
          linearFilter);
+  // Triangles that set what they fill whatever was there: an opaque
+  // texture, point-sampled, at full alpha.
+  bool opaque = texture != nullptr && color.alpha == 255 && drawMode == 0 && !linearFilter;
+  for (int i = 0; opaque && i < vertexCount; ++i)
+    opaque = vertices[i].color == 0 || (vertices[i].color >> 24) == 0xFF;
+  if (opaque) {
+    Image* root = texture;
+    while (root->parent != nullptr) root = root->parent;
+    const auto* m = dynamic_cast<const MemoryImage*>(root);
+    opaque = m != nullptr && !m->hasAlpha && !m->hasTrans;
+  }
+  current_.ops.back().opaqueCandidate = opaque;
 }
 
 void RecordedScreenImage::DrawTrianglesTexUT(Image* texture, const TriVertex* vertices, int vertexCount,

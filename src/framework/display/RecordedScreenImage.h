@@ -45,6 +45,12 @@ class RecordedScreenImage : public DDImage {
   // was drawn and its area restored): the last frame's pixels stand.
   void AcceptBackBufferWrites();
 
+  // The rectangles that the frames drew since the last call, into `rects`:
+  // pixels outside them hold what they held at the last call. False, and
+  // none, when any pixel may have changed (a frame drawn whole, or anything
+  // else wrote the back buffer since the last frame).
+  bool TakeDrawnRects(std::vector<Rect>& rects);
+
   // Called before anything draws into `image` while a frame is written down.
   void BeforeDrawInto(const Image* image);
 
@@ -101,6 +107,10 @@ class RecordedScreenImage : public DDImage {
     Op op;
     bool clippable = true;  // drawing it clipped to a rectangle gives the same pixels there
     bool coversScreen = false;  // it sets every pixel of the screen, whatever was there
+    bool opaqueCandidate = false;  // textured triangles that set what they fill, whatever was there
+    // The pixels it fills, as a hash, once known (textured triangles).
+    mutable bool spansKnown = false;
+    mutable uint64_t spans = 0;
     Image* src = nullptr;
     uint64_t srcKey = 0;     // the picture and its content version, parents included
     Rect bounds;             // the screen pixels it may change
@@ -127,8 +137,18 @@ class RecordedScreenImage : public DDImage {
   void DrawKeepingOutside(const Frame& frame, const Recorded& op, const Rect& keep);
   bool SameOp(const Recorded& a, const Frame& fa, const Recorded& b, const Frame& fb) const;
   bool SourcesUnchanged(const Frame& frame) const;
+  // Two operations that write the same pixels with the same values:
+  // the same, or textured triangles that moved less than a texel.
+  bool Alike(const Recorded& a, const Frame& fa, const Recorded& b, const Frame& fb) const;
+  uint64_t SpansOf(const Frame& frame, const Recorded& op) const;
+  // The box of screen pixels that opaque triangles fill whole.
+  Rect FilledBox(const Frame& frame, const Recorded& op) const;
+  bool Settled(const Frame& frame) const;
   void DrawWhole(const Frame& frame);
   uint64_t BackBufferWrites() const;
+
+  void AddDrawn(const Rect& rect);
+  void AddDrawnAll() { drawnAll_ = true; }
 
   bool enabled_ = true;
   bool recording_ = false;
@@ -139,6 +159,8 @@ class RecordedScreenImage : public DDImage {
   std::unordered_set<uint64_t> sources_;  // serials of the pictures the frame read
   std::vector<uint8_t> saved_;            // pixels put back around an operation
   FrameReport report_;
+  std::vector<Rect> drawn_;  // drawn since TakeDrawnRects
+  bool drawnAll_ = true;
 };
 
 // The recording screen image, when one is writing a frame down.

@@ -46,6 +46,20 @@ inline int32_t Ceil16(int32_t x) { return Wrap((static_cast<uint32_t>(x) + 0xFFF
 inline int32_t Floor16(int32_t x) { return Wrap(static_cast<uint32_t>(x) & 0xFFFF0000u); }
 inline int32_t Row16(int32_t y) { return Wrap(static_cast<uint32_t>(y) + 0xFFFFu) >> 16; }
 
+// A box of whole pixels, [left, right) x [top, bottom), that the walks on
+// this thread keep to while it is on: a pixel inside it is given exactly
+// what the walk gives it without the box, the rest none.
+struct Scissor {
+    bool on = false;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+inline Scissor& CurrentScissor()
+{
+    thread_local Scissor scissor;
+    return scissor;
+}
+
 inline int32_t Attr(const FixedVertex& v, int k)
 {
     switch (k) {
@@ -126,6 +140,12 @@ void WalkTriangle(const FixedVertex* vertices, void* destBits, uint32_t destPitc
     const int64_t boxStart = Floor16(minX);
     const int64_t boxEnd = static_cast<int64_t>(Ceil16(maxX)) + 0x10000;
 
+    // The scissor's columns in 16.16, and its rows.
+    const Scissor scissor = CurrentScissor();
+    const int64_t scissorStart = int64_t{scissor.left} * 0x10000;
+    const int64_t scissorEnd = int64_t{scissor.right} * 0x10000;
+    int64_t y = firstRow;
+
     constexpr int kPixelShift = sizeof(Pixel) == 2 ? 1 : 2;
     const ptrdiff_t rowPixels = static_cast<ptrdiff_t>(destPitch >> kPixelShift);
     Pixel* row = static_cast<Pixel*>(destBits) + static_cast<ptrdiff_t>(firstRow) * rowPixels;
@@ -151,6 +171,14 @@ void WalkTriangle(const FixedVertex* vertices, void* destBits, uint32_t destPitc
                 start = boxStart;
             if (end > boxEnd)
                 end = boxEnd;
+            if (scissor.on) {
+                if (y < scissor.top || y >= scissor.bottom)
+                    end = start;
+                if (start < scissorStart)
+                    start = scissorStart;
+                if (end > scissorEnd)
+                    end = scissorEnd;
+            }
             const int64_t count = (end - start) >> 16;
             if (count > 0) {
                 const int32_t spanStart = static_cast<int32_t>(start);
@@ -159,17 +187,23 @@ void WalkTriangle(const FixedVertex* vertices, void* destBits, uint32_t destPitc
                 for (int k = 0; k < kAttrCount; ++k)
                     if (Mask & (1u << k))
                         value[k] = static_cast<uint32_t>(AddW(longValue[k], MulShift(pixelStep[k], px, 16)));
-                Pixel* pixel = row + (spanStart >> 16);
-                // A stage that can take a whole span at once is given it.
-                if constexpr (requires { stage.Span(pixel, value, pixelStep, count); }) {
-                    stage.Span(pixel, value, pixelStep, count);
+                // A stage that only looks at the spans is told where each
+                // lies, and no pixel is reached.
+                if constexpr (requires { stage.Visit(y, int64_t{}, value, pixelStep, count); }) {
+                    stage.Visit(y, static_cast<int64_t>(spanStart >> 16), value, pixelStep, count);
                 } else {
-                    for (int64_t n = 0; n < count; ++n) {
-                        stage(pixel, value);
-                        ++pixel;
-                        for (int k = 0; k < kAttrCount; ++k)
-                            if (Mask & (1u << k))
-                                value[k] += static_cast<uint32_t>(pixelStep[k]);
+                    Pixel* pixel = row + (spanStart >> 16);
+                    // A stage that can take a whole span at once is given it.
+                    if constexpr (requires { stage.Span(pixel, value, pixelStep, count); }) {
+                        stage.Span(pixel, value, pixelStep, count);
+                    } else {
+                        for (int64_t n = 0; n < count; ++n) {
+                            stage(pixel, value);
+                            ++pixel;
+                            for (int k = 0; k < kAttrCount; ++k)
+                                if (Mask & (1u << k))
+                                    value[k] += static_cast<uint32_t>(pixelStep[k]);
+                        }
                     }
                 }
             }
@@ -179,6 +213,7 @@ void WalkTriangle(const FixedVertex* vertices, void* destBits, uint32_t destPitc
                 if (Mask & (1u << k))
                     longValue[k] = AddW(longValue[k], rowStep[k]);
             row += rowPixels;
+            ++y;
         }
     };
 

@@ -2,6 +2,7 @@
 
 #include "framework/display/MemoryImage.h"
 #include "framework/raster/RasterClipper.h"
+#include "framework/raster/ScanlineWalk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,22 +34,56 @@ int BytesPerPixel(int format) { return (format == kRasterRgb565 || format == kRa
 
 } // namespace
 
-void TriangleRasteriser::DrawTriangles(const RasterVertex* vertices, int count, const RasterSource* texture,
-                                       const Color& tint, int drawMode, const Rect& clip,
-                                       const RasterTarget& dest, bool filter, bool vertexColours)
+ScopedRasterScissor::ScopedRasterScissor(const Rect& box)
 {
-    if (drawMode != 0)
-        return;
-    if (!vertices || count < 3 || !dest.bits || dest.width <= 0 || dest.height <= 0)
-        return;
-    if (static_cast<int64_t>(dest.pitch) < static_cast<int64_t>(dest.width) * BytesPerPixel(dest.format))
-        return;
+    raster::Scissor& s = raster::CurrentScissor();
+    wasOn_ = s.on;
+    left_ = s.left;
+    top_ = s.top;
+    right_ = s.right;
+    bottom_ = s.bottom;
+    // Within the box that stands already.
+    int32_t left = box.x, top = box.y;
+    int32_t right = box.x + std::max(box.width, 0), bottom = box.y + std::max(box.height, 0);
+    if (s.on) {
+        left = std::max(left, s.left);
+        top = std::max(top, s.top);
+        right = std::min(right, s.right);
+        bottom = std::min(bottom, s.bottom);
+    }
+    s = raster::Scissor{true, left, top, std::max(left, right), std::max(top, bottom)};
+}
 
+ScopedRasterScissor::~ScopedRasterScissor()
+{
+    raster::CurrentScissor() = raster::Scissor{wasOn_, left_, top_, right_, bottom_};
+}
+
+namespace {
+
+// What every triangle of a strip shares once it is clipped and in fixed
+// point: the flags its filler is chosen by and the records it reads.
+struct FanFlags {
+    bool textured = false;
+    bool textureAlpha = false;
+    bool shaded = false;
+    bool tinted = false;
+    const RasterTexture* texture = nullptr;
+    const RasterTint* tint = nullptr;
+};
+
+// Clips each triangle of the strip to the clip box (held to a destination
+// of width x height), turns the polygon left into fixed point and calls
+// fan(triangle, flags) for each triangle of its fan, in drawing order.
+template <class Fan>
+void ForEachFan(const RasterVertex* vertices, int count, const RasterSource* texture, const Color& tint,
+                const Rect& clip, int destWidth, int destHeight, bool filter, bool vertexColours, Fan&& fan)
+{
     // The clip box, held to the destination and to the fixed-point range.
     const int64_t x0 = std::max<int64_t>(clip.x, 0);
     const int64_t y0 = std::max<int64_t>(clip.y, 0);
-    const int64_t x1 = std::min<int64_t>({int64_t{clip.x} + clip.width, dest.width, kMaxCoordinate});
-    const int64_t y1 = std::min<int64_t>({int64_t{clip.y} + clip.height, dest.height, kMaxCoordinate});
+    const int64_t x1 = std::min<int64_t>({int64_t{clip.x} + clip.width, destWidth, kMaxCoordinate});
+    const int64_t y1 = std::min<int64_t>({int64_t{clip.y} + clip.height, destHeight, kMaxCoordinate});
     if (x1 <= x0 || y1 <= y0)
         return;
     const float left = static_cast<float>(x0);
@@ -154,16 +189,61 @@ void TriangleRasteriser::DrawTriangles(const RasterVertex* vertices, int count, 
         }
 
         // A fan from the polygon's first vertex; the records are reused.
-        FixedVertex fan[3] = {fixed[0], fixed[1], fixed[2]};
-        Dispatch(textured, textureAlpha, shaded, tinted, fan, dest.bits, dest.pitch, &textureRecord, &polygonTint,
-                 dest.format, filter);
+        const FanFlags flags{textured, textureAlpha, shaded, tinted, &textureRecord, &polygonTint};
+        FixedVertex triangleFan[3] = {fixed[0], fixed[1], fixed[2]};
+        fan(triangleFan, flags);
         for (int m = 2; m <= n - 2; ++m) {
-            fan[1] = fixed[m];
-            fan[2] = fixed[m + 1];
-            Dispatch(textured, textureAlpha, shaded, tinted, fan, dest.bits, dest.pitch, &textureRecord, &polygonTint,
-                     dest.format, filter);
+            triangleFan[1] = fixed[m];
+            triangleFan[2] = fixed[m + 1];
+            fan(triangleFan, flags);
         }
     }
+}
+
+// Hands each span of a triangle to the visitor instead of filling it.
+struct VisitStage {
+    const std::function<void(const RasterSpan&)>* visit;
+    const FanFlags* flags;
+    void Visit(int64_t y, int64_t x, const uint32_t* values, const int32_t* steps, int64_t count) const
+    {
+        (*visit)(RasterSpan{y, x, count, values, steps, flags->textured, flags->shaded, flags->textureAlpha});
+    }
+};
+
+} // namespace
+
+void TriangleRasteriser::DrawTriangles(const RasterVertex* vertices, int count, const RasterSource* texture,
+                                       const Color& tint, int drawMode, const Rect& clip,
+                                       const RasterTarget& dest, bool filter, bool vertexColours)
+{
+    if (drawMode != 0)
+        return;
+    if (!vertices || count < 3 || !dest.bits || dest.width <= 0 || dest.height <= 0)
+        return;
+    if (static_cast<int64_t>(dest.pitch) < static_cast<int64_t>(dest.width) * BytesPerPixel(dest.format))
+        return;
+    ForEachFan(vertices, count, texture, tint, clip, dest.width, dest.height, filter, vertexColours,
+               [&](const FixedVertex* fan, const FanFlags& f) {
+                   Dispatch(f.textured, f.textureAlpha, f.shaded, f.tinted, fan, dest.bits, dest.pitch, f.texture,
+                            f.tint, dest.format, filter);
+               });
+}
+
+void TriangleRasteriser::VisitSpans(const RasterVertex* vertices, int count, const RasterSource* texture,
+                                    const Color& tint, int drawMode, const Rect& clip, int destWidth,
+                                    int destHeight, bool filter, bool vertexColours,
+                                    const std::function<void(const RasterSpan&)>& visit)
+{
+    if (drawMode != 0 || !vertices || count < 3 || destWidth <= 0 || destHeight <= 0)
+        return;
+    ForEachFan(vertices, count, texture, tint, clip, destWidth, destHeight, filter, vertexColours,
+               [&](const FixedVertex* fan, const FanFlags& f) {
+                   // No filler, nothing filled (the table is filled whole).
+                   if (!TableEntry(TableIndex(f.textured, f.textureAlpha, f.shaded, f.tinted, kRasterXrgb888, filter)))
+                       return;
+                   raster::WalkTriangle<uint32_t, raster::kAttrColour | raster::kAttrTexture>(
+                       fan, nullptr, 0, VisitStage{&visit, &f});
+               });
 }
 
 bool TriangleRasteriser::SourceOf(MemoryImage* image, RasterSource& source)

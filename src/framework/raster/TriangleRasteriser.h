@@ -12,6 +12,7 @@
 #include "framework/raster/TriangleFiller.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace Kivo {
 
@@ -48,6 +49,35 @@ struct RasterSource {
     bool hasTrans = false;
 };
 
+// While it stands, the triangles this thread draws are kept to the box
+// pixel by pixel, their geometry as it is: each pixel inside the box gets
+// what drawing without the box gives it, and none outside is written.
+class ScopedRasterScissor {
+public:
+    explicit ScopedRasterScissor(const Rect& box);
+    ~ScopedRasterScissor();
+    ScopedRasterScissor(const ScopedRasterScissor&) = delete;
+    ScopedRasterScissor& operator=(const ScopedRasterScissor&) = delete;
+
+private:
+    bool wasOn_;
+    int32_t left_, top_, right_, bottom_;
+};
+
+// A span of pixels that drawing triangles fills: its row, first column and
+// length, and the attributes at its first pixel with their steps per pixel
+// (a, r, g, b, u, v in 16.16, as the fillers step them).
+struct RasterSpan {
+    int64_t y = 0;
+    int64_t x = 0;
+    int64_t count = 0;
+    const uint32_t* values = nullptr;
+    const int32_t* steps = nullptr;
+    bool textured = false;
+    bool shaded = false;     // the colours change across it
+    bool textureAlpha = false;
+};
+
 class TriangleRasteriser {
 public:
     // Writes all 128 filler-table entries. Called once at start-up; calling
@@ -77,6 +107,13 @@ public:
     static void DrawTriangles(const RasterVertex* vertices, int count, const RasterSource* texture,
                               const Color& tint, int drawMode, const Rect& clip, const RasterTarget& dest,
                               bool filter, bool vertexColours);
+
+    // The spans DrawTriangles would fill on a destination of that size, in
+    // the order it fills them, without filling any; the scissor holds them
+    // as it holds the drawing.
+    static void VisitSpans(const RasterVertex* vertices, int count, const RasterSource* texture, const Color& tint,
+                           int drawMode, const Rect& clip, int destWidth, int destHeight, bool filter,
+                           bool vertexColours, const std::function<void(const RasterSpan&)>& visit);
 
     // The same with a memory image as the texture (null: untextured). The
     // image's alpha flags are brought up to date first; an image whose bits

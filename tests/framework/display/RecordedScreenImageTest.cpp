@@ -10,6 +10,7 @@
 #include "framework/display/DDInterface.h"
 #include "framework/display/RecordedScreenImage.h"
 #include "framework/graphics/Matrix3.h"
+#include "framework/raster/TriangleRasteriser.h"
 #include "framework/support/DisplayFixture.h"
 
 namespace Kivo::testing {
@@ -169,6 +170,124 @@ TEST_F(Screens, ChangesOutsideTheOperationsRedrawWhatTheyTouch) {
     EXPECT_EQ(Differences(), 0) << "frame " << i << " without a background";
     EXPECT_TRUE(screen->LastFrame().whole);
   }
+}
+
+// Textured triangles as the ground and as a window over it, as the menus
+// and the shops draw them: a frame over an opaque textured ground is held
+// against the last one like a frame over a picture, and a window that moved
+// by less than a texel is drawn again only when its pixels change.
+struct TriangleScreens : Screens {
+  std::unique_ptr<MemoryImage> ground, window;
+
+  void SetUp() override {
+    Screens::SetUp();
+    TriangleRasteriser::FillTable();  // as the application does at its start
+    ground = Picture(W, H, 0x213243, false);
+    window = Picture(40, 30, 0x546576, true);
+  }
+  static void Quad(Image& to, Image* texture, float x, float y, float w, float h, const Color& color) {
+    const TriVertex v[6] = {{x, y, 0, 1, 0, 0, 0, 0, 0},         {x + w, y, 0, 1, 1, 0, 0, 0, 0},
+                            {x, y + h, 0, 1, 0, 1, 0, 0, 0},     {x + w, y, 0, 1, 1, 0, 0, 0, 0},
+                            {x + w, y + h, 0, 1, 1, 1, 0, 0, 0}, {x, y + h, 0, 1, 0, 1, 0, 0, 0}};
+    to.DrawTrianglesTex(texture, v, 2, Rect(0, 0, W, H), color, 0, 0, 0, false);
+  }
+  void DrawFrame(Image& to, float windowY, int spriteX, int glow) {
+    Quad(to, ground.get(), 0, 0, W, H, Color::White);
+    Quad(to, window.get(), 50.5f, windowY, 40, 30, Color::White);
+    to.Blt(sprite.get(), spriteX, 90, Rect(0, 0, 12, 9), Color::White, 0);
+    Quad(to, texture.get(), 120, 10, 16, 16, Color(255, 255, 255, glow));
+  }
+  void Frame(float windowY, int spriteX, int glow) {
+    screen->BeginFrame();
+    DrawFrame(*screen, windowY, spriteX, glow);
+    screen->EndFrame();
+    DrawFrame(*direct, windowY, spriteX, glow);
+  }
+};
+
+TEST_F(TriangleScreens, OnlyWhatChangedIsDrawnOverTexturedGround) {
+  struct Step {
+    float windowY;
+    int spriteX, glow;
+    bool whole;
+    long long least, most;  // pixels drawn
+  } steps[] = {
+      {20.1f, 10, 200, true, W * H, W * H},  // nothing to hold it against
+      {20.3f, 10, 200, false, 0, 0},         // the window's pixels stay: nothing drawn
+      {20.6f, 10, 200, false, 0, 0},
+      {21.2f, 10, 200, false, 40 * 30, 45 * 40},  // a row further down
+      {21.2f, 14, 200, false, 12 * 9, 16 * 9},    // the sprite moved
+      {21.2f, 14, 120, false, 16 * 16, 21 * 21},  // the glow fades
+      {21.2f, 14, 120, false, 0, 0},
+      {24.9f, 60, 120, false, 40 * 30, W * H / 2},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "window at " << s.windowY << ", sprite at " << s.spriteX);
+    Frame(s.windowY, s.spriteX, s.glow);
+    EXPECT_EQ(Differences(), 0);
+    EXPECT_EQ(screen->LastFrame().whole, s.whole);
+    EXPECT_GE(screen->LastFrame().pixels, s.least);
+    EXPECT_LE(screen->LastFrame().pixels, s.most);
+  }
+}
+
+// A ground that leaves a gap, or one whose texture is translucent, holds
+// nothing still: such frames are drawn whole, as they would be at once.
+TEST_F(TriangleScreens, GroundWithAGapOrTranslucentIsNoGround) {
+  for (const bool translucent : {false, true}) {
+    SCOPED_TRACE(translucent ? "translucent" : "with a gap");
+    ground = Picture(W, H, 0x213243, translucent);
+    for (int i = 0; i < 3; ++i) {
+      for (Image* to : {static_cast<Image*>(screen), static_cast<Image*>(direct.get())}) {
+        if (to == screen) screen->BeginFrame();
+        // Without a gap only when translucent.
+        Quad(*to, ground.get(), 0, 0, translucent ? W : W / 2, H, Color::White);
+        if (!translucent) Quad(*to, ground.get(), W / 2 + 3, 0, W / 2 - 3, H, Color::White);
+        Quad(*to, window.get(), 50.5f, 20.0f + i, 40, 30, Color(255, 255, 255, 160));
+        if (to == screen) screen->EndFrame();
+      }
+      EXPECT_EQ(Differences(), 0);
+      EXPECT_TRUE(screen->LastFrame().whole);
+    }
+  }
+}
+
+// The present holds only what the frames drew against the primary: the
+// primary shows every frame, and its changed rows are those drawn; a write
+// into the back buffer between frames is presented too.
+TEST_F(TriangleScreens, PresentCopiesWhatTheFramesDrew) {
+  platform::Surface& primary = *t.display.primarySurface;
+  auto shows = [&]() {
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (primary.PixelAt(x, y) != t.display.drawSurface->PixelAt(x, y)) return false;
+    return true;
+  };
+  Frame(20.1f, 10, 200);
+  ASSERT_TRUE(t.display.Redraw());
+  EXPECT_TRUE(shows());
+  primary.TakeDirtyRows();
+
+  Frame(20.1f, 10, 200);
+  ASSERT_TRUE(t.display.Redraw());
+  EXPECT_TRUE(shows());
+  const std::pair<int, int> none = primary.TakeDirtyRows();
+  EXPECT_GE(none.first, none.second) << "an unchanged frame changes no row";
+
+  Frame(20.1f, 30, 200);
+  Frame(20.1f, 40, 200);  // two frames for one present
+  ASSERT_TRUE(t.display.Redraw());
+  EXPECT_TRUE(shows());
+  const std::pair<int, int> rows = primary.TakeDirtyRows();
+  EXPECT_EQ(rows.first, 90);
+  EXPECT_EQ(rows.second, 99);
+
+  screen->FillRect(Rect(0, 0, 8, 8), Color(255, 0, 0, 255), 0);
+  ASSERT_TRUE(t.display.Redraw());
+  EXPECT_TRUE(shows()) << "a fill between frames";
+  primary.SetPixelAt(100, 5, 0x123456);
+  ASSERT_TRUE(t.display.Redraw());
+  EXPECT_TRUE(shows()) << "the primary written by another";
 }
 
 }  // namespace

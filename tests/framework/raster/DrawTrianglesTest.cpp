@@ -394,3 +394,69 @@ TEST_F(DrawTriangles, OneColourOnEveryVertexDrawsAsTheVertexColours)
 }
 
 } // namespace
+
+// A scissor keeps the drawing to its box pixel by pixel: inside it every
+// pixel is what drawing without it gives, outside none is written, for
+// point-sampled and filtered textures, tinted or shaded, and boxes that
+// hold the triangles, cut them, lie beyond them or are empty.
+TEST_F(DrawTriangles, ScissorKeepsEachPixelInsideAsDrawnWithoutIt)
+{
+    std::vector<uint32_t> texels(16 * 16);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<uint32_t>((i * 37) % 256) << 24 | static_cast<uint32_t>((i * 0x2F1B63u) & 0xFFFFFF);
+    RasterSource texture;
+    texture.bits = texels.data();
+    texture.width = 16;
+    texture.height = 16;
+    texture.hasAlpha = true;
+    // A quad a little bigger than the texture, moved by part of a pixel, and
+    // a thin sliver across it.
+    const std::vector<RasterVertex> quad = {V(3.3f, 2.6f, 0xFFFFFFFF, 0, 0), V(27.8f, 3.1f, 0xC0FF8040, 1, 0),
+                                            V(2.9f, 21.7f, 0xFFFFFFFF, 0, 1), V(28.2f, 22.4f, 0x80FFFFFF, 1, 1),
+                                            V(30.0f, 4.0f, 0xFFFFFFFF, 0.5f, 0.5f)};
+    const struct Box {
+        Rect box;
+        const char* what;
+    } boxes[] = {{{0, 0, 40, 30}, "holding them"}, {{10, 5, 9, 7}, "inside"},    {{0, 12, 40, 1}, "one row"},
+                 {{25, 0, 15, 30}, "cutting the right"}, {{31, 0, 9, 30}, "beside them"}, {{12, 12, 0, 5}, "empty"}};
+    for (const bool filter : {false, true})
+        for (const Color tint : {kWhite, Color(200, 255, 120, 180)})
+            for (const Box& b : boxes) {
+                SCOPED_TRACE(::testing::Message() << b.what << (filter ? ", filtered" : "") << " tint " << tint.alpha);
+                Canvas whole(40, 30, Kivo::kRasterXrgb888, 0xFF203040);
+                Canvas kept(40, 30, Kivo::kRasterXrgb888, 0xFF203040);
+                Draw(whole, quad, &texture, tint, 0, filter, true);
+                {
+                    const Kivo::ScopedRasterScissor scissor(b.box);
+                    Draw(kept, quad, &texture, tint, 0, filter, true);
+                }
+                int inside = 0;
+                for (int y = 0; y < 30; ++y)
+                    for (int x = 0; x < 40; ++x) {
+                        const bool in = x >= b.box.x && x < b.box.x + b.box.width && y >= b.box.y &&
+                                        y < b.box.y + b.box.height;
+                        ASSERT_EQ(kept.At(x, y), in ? whole.At(x, y) : 0xFF203040u) << x << "," << y;
+                        inside += in && whole.At(x, y) != 0xFF203040u;
+                    }
+                if (b.box.width > 0 && b.box.x < 28)
+                    EXPECT_GT(inside, 0) << "the box holds drawn pixels";
+                EXPECT_TRUE(kept.GuardIntact());
+            }
+    // Gone with its scope: the next drawing is whole again.
+    Canvas after(40, 30, Kivo::kRasterXrgb888, 0xFF203040), whole(40, 30, Kivo::kRasterXrgb888, 0xFF203040);
+    {
+        const Kivo::ScopedRasterScissor outer(Rect(0, 0, 20, 30));
+        const Kivo::ScopedRasterScissor inner(Rect(10, 0, 30, 30));  // within the outer: columns 10 to 19
+        Draw(after, quad, &texture);
+        for (int y = 0; y < 30; ++y) {
+            EXPECT_EQ(after.At(9, y), 0xFF203040u);
+            EXPECT_EQ(after.At(20, y), 0xFF203040u);
+        }
+    }
+    after.Fill(0xFF203040);
+    Draw(after, quad, &texture);
+    Draw(whole, quad, &texture);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(after.At(x, y), whole.At(x, y));
+}
