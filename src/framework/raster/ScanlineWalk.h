@@ -152,8 +152,9 @@ void WalkTriangle(const FixedVertex* vertices, void* destBits, uint32_t destPitc
 
     // A small triangle asks for the lines under its rows' ends before it
     // draws, so that their misses overlap instead of stalling one row at a
-    // time: small triangles land anywhere on a large target.
-    if (endRow - firstRow <= kPrefetchRows) {
+    // time: small triangles land anywhere on a large target. A walk that
+    // only visits the spans has no target.
+    if (destBits != nullptr && endRow - firstRow <= kPrefetchRows) {
         const Pixel* r = row;
         for (int32_t y = firstRow; y < endRow; ++y, r += rowPixels) {
             PrefetchLine(r + (boxStart >> 16));
