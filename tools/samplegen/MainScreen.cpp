@@ -132,11 +132,11 @@ bool WriteInterior(const std::string& path, const Interior& room)
             c.Fill([h](double x, double y) { return RoundRectDistance(x, y, 78 + h * 72.0, 102, 134 + h * 72.0, 300, 12); },
                    Mix(room.accent, Rgb{1, 1, 1}, (h % 3) * 0.2));
         break;
-    case 5: // a mirror on a dresser, its glass (232..328 x 110..290) about the hero's figure
-        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 196, 300, 364, 420, 6); }, room.accent);
-        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 188, 292, 372, 306, 4); }, dark);
-        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 222, 100, 338, 300, 58); }, dark);
-        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 232, 110, 328, 290, 48); }, Rgb{0.78, 0.86, 0.92});
+    case 5: // a mirror on a dresser, its glass (272..368 x 110..290) about the hero's figure
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 250, 300, 390, 420, 6); }, room.accent);
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 244, 292, 396, 306, 4); }, dark);
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 262, 100, 378, 300, 58); }, dark);
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 272, 110, 368, 290, 48); }, Rgb{0.78, 0.86, 0.92});
         break;
     default: // an arena's stands
         for (int r = 0; r < 4; ++r)
