@@ -42,6 +42,13 @@ struct CharacterContent : sample_fixture::PackedSampleScreens {
         game = game_content_test::loaded_game_resources();
         set_subject_data_provider(creater);
     }
+    // The figure of a new hero of the character set.
+    std::shared_ptr<Kivo::Image> hero_figure(const char* set)
+    {
+        SubjectImage image;
+        build_hero_image_set(set, std::make_shared<gui::GameResourcesImageLoader>(game), image);
+        return image.create_image();
+    }
     void TearDown() override
     {
         set_subject_data_provider(nullptr);
@@ -179,12 +186,9 @@ TEST_F(CharacterContent, TheHudsFigureStandsBesideTheBuildingScreensFrame)
     ASSERT_EQ(frame->GetWidth(), 1024);
     ASSERT_EQ(frame->GetHeight(), 768);
     const vanto::math::Point2<int> at = layout_point("root/gui/interface", "subject_image_pos");
-    const auto loader = std::make_shared<gui::GameResourcesImageLoader>(game);
     for (const char* set : {"boy_set", "girl_set"}) {
         SCOPED_TRACE(set);
-        SubjectImage image;
-        build_hero_image_set(set, loader, image);
-        const std::shared_ptr<Kivo::Image> figure = image.create_image();
+        const std::shared_ptr<Kivo::Image> figure = hero_figure(set);
         ASSERT_NE(figure, nullptr);
         const int right = at.x + figure->GetWidth(), bottom = at.y + figure->GetHeight();
         ASSERT_TRUE(at.x >= 0 && at.y >= 0 && right <= 1024 && bottom <= 768) << "cut by the window's edge";
@@ -219,12 +223,9 @@ TEST_F(CharacterContent, TheParloursMirrorHoldsTheHerosWholeFigure)
         // The glass is a pale blue no wall, floor or frame of the room has.
         return c.alpha == 255 && c.blue > 220 && c.blue > c.red + 25;
     };
-    const auto loader = std::make_shared<gui::GameResourcesImageLoader>(game);
     for (const char* set : {"boy_set", "girl_set"}) {
         SCOPED_TRACE(set);
-        SubjectImage image;
-        build_hero_image_set(set, loader, image);
-        const std::shared_ptr<Kivo::Image> figure = image.create_image();
+        const std::shared_ptr<Kivo::Image> figure = hero_figure(set);
         ASSERT_NE(figure, nullptr);
         const int w = figure->GetWidth(), h = figure->GetHeight();
         const int left = origin.x + control.x + centre.x - w / 2, top = origin.y + control.y + centre.y - h / 2;
