@@ -86,13 +86,16 @@ bool WriteInterior(const std::string& path, const Interior& room)
     // right: behind them only walls and floor.
     if (room.motif == 7)
         return c.WritePng(path);
-    // A window with light falling in, top right.
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 560, 60, 740, 280, 30); },
-           Mix(room.wall, Rgb{0, 0, 0}, 0.3));
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 570, 70, 730, 270, 24); }, Rgb{0.80, 0.90, 0.98});
-    c.Fill([](double x, double y) {
-        return std::min(RoundRectDistance(x, y, 646, 70, 654, 270, 0), RoundRectDistance(x, y, 570, 166, 730, 174, 0));
-    }, Mix(room.wall, Rgb{0, 0, 0}, 0.3));
+    // A window with light falling in, top right; the parlour's colour
+    // customizer stands there.
+    if (room.motif != 5) {
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 560, 60, 740, 280, 30); },
+               Mix(room.wall, Rgb{0, 0, 0}, 0.3));
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 570, 70, 730, 270, 24); }, Rgb{0.80, 0.90, 0.98});
+        c.Fill([](double x, double y) {
+            return std::min(RoundRectDistance(x, y, 646, 70, 654, 270, 0), RoundRectDistance(x, y, 570, 166, 730, 174, 0));
+        }, Mix(room.wall, Rgb{0, 0, 0}, 0.3));
+    }
     const Rgb dark = Mix(room.accent, Rgb{0, 0, 0}, 0.35);
     switch (room.motif) {
     case 0: // a counter with mugs
@@ -129,9 +132,11 @@ bool WriteInterior(const std::string& path, const Interior& room)
             c.Fill([h](double x, double y) { return RoundRectDistance(x, y, 78 + h * 72.0, 102, 134 + h * 72.0, 300, 12); },
                    Mix(room.accent, Rgb{1, 1, 1}, (h % 3) * 0.2));
         break;
-    case 5: // a tall mirror
-        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 180, 40, 380, 400, 90); }, dark);
-        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 192, 52, 368, 388, 80); }, Rgb{0.78, 0.86, 0.92});
+    case 5: // a mirror on a dresser, its glass (272..368 x 110..290) about the hero's figure
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 250, 300, 390, 420, 6); }, room.accent);
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 244, 292, 396, 306, 4); }, dark);
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 262, 100, 378, 300, 58); }, dark);
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 272, 110, 368, 290, 48); }, Rgb{0.78, 0.86, 0.92});
         break;
     default: // an arena's stands
         for (int r = 0; r < 4; ++r)
@@ -248,7 +253,8 @@ bool WriteMainScreenPictures(const std::string& level)
     // The frame: a border 14 wide round the panel, with a tab on its top
     // edge for the title, above the list screens that fill the panel, and
     // at the tab's left end a round boss of wood that holds the building's
-    // 64 px icon (centred at (328, 90), down to the panel's top margin).
+    // icon in its middle (a place of 64 px centred at (328, 90), down to the
+    // panel's top margin).
     Canvas frame(1024, 768, 0x00000000u);
     const Rgb wood{0.42, 0.26, 0.14};
     frame.Fill([](double x, double y) {

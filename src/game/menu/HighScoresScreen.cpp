@@ -259,8 +259,13 @@ HighScoresScreenControl::HighScoresScreenControl(GameSession& session)
     add_child(&panel_);
     add_child(&scroll_bar_);
     add_child(drawer_.get());
-    if (records_->has_current_row)
-        scroll_bar_.scroll_to(records_->current_origin.y - panel_.dimensions().height);
+    // The own row shows whole: below the first view, the list scrolls until
+    // the row's bottom meets the view's.
+    if (records_->has_current_row) {
+        const int bottom = records_->current_origin.y +
+                           records_->rows[static_cast<std::size_t>(records_->current_row)]->extent().y;
+        scroll_bar_.scroll_to(bottom - panel_.dimensions().height);
+    }
 
     const std::shared_ptr<BaseFontLoader> fonts = gui::make_font_loader(resources);
     const std::shared_ptr<BaseImageLoader> images = gui::make_image_loader(resources);

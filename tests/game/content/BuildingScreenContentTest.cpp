@@ -47,7 +47,7 @@ TEST_F(BuildingScreenContent, TheTitleStandsClearOfEveryListScreenInTheFrame)
     ASSERT_TRUE(pair_of(common->find(main + "/title"), "position", title_x, title_y));
     ASSERT_TRUE(pair_of(common->find(main + "/title/back"), "position", icon_x, icon_y));
     ASSERT_TRUE(pair_of(common->find(main + "/title/name"), "position", name_x, name_y));
-    // The sample's building icons are 64 pixels square; a name of the
+    // The icon's place on the tab's boss is 64 pixels square; a name of the
     // twelve-point font takes a line of about 20 pixels, and the longest
     // ("Ministry of Magic") about 140.
     const Box icon{title_x + icon_x, title_y + icon_y, 64, 64};

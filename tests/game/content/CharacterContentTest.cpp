@@ -1,7 +1,8 @@
 // The hero's figure in the packed sample content: both character sets
 // build through the game's builder from the hero's folder, with the parts
 // the new hero chooses, the "clothes" link, and tinted layers that take the
-// presets of the subjects file.
+// presets of the subjects file; the HUD shows the figure clear of the
+// building screens' frame and the parlour in its mirror's glass.
 
 #include "game/base/GamePaths.h"
 #include "game/app/HeroImageSet.h"
@@ -13,6 +14,9 @@
 
 #include "LoadedGameResources.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/imagelib/ImageLib.h"
+#include "quobel/PropertyManagers.h"
+#include "quobel/QuobelPropertyHolder.h"
 #include "game_framework/screens/GameResourceLoaders.h"
 #include "vanto/io/MemoryStream.h"
 
@@ -37,6 +41,13 @@ struct CharacterContent : sample_fixture::PackedSampleScreens {
             return;
         game = game_content_test::loaded_game_resources();
         set_subject_data_provider(creater);
+    }
+    // The figure of a new hero of the character set.
+    std::shared_ptr<Kivo::Image> hero_figure(const char* set)
+    {
+        SubjectImage image;
+        build_hero_image_set(set, std::make_shared<gui::GameResourcesImageLoader>(game), image);
+        return image.create_image();
     }
     void TearDown() override
     {
@@ -145,5 +156,91 @@ TEST_F(CharacterContent, TheLastGamesSummaryReadsTheHeadsOfTheHeroAndHisRivals)
         EXPECT_EQ(row.head->GetWidth(), expected->GetWidth());
         EXPECT_EQ(row.head->GetHeight(), expected->GetHeight());
         EXPECT_LT(row.head->GetHeight(), row.image.create_image()->GetHeight()) << "the head, not the figure";
+    }
+}
+
+namespace {
+
+// A level picture read whole from the archives.
+std::unique_ptr<Kivo::ImageLib::Image> level_picture(const std::string& name)
+{
+    return std::unique_ptr<Kivo::ImageLib::Image>(
+        Kivo::ImageLib::GetImage("data/game/levels/main/" + name, false));
+}
+
+vanto::math::Point2<int> layout_point(const std::string& node, const std::string& key)
+{
+    return vanto::quobel::QuobelPropertyHolder(node, vanto::quobel::common_property_manager_id)
+        .get_point(key, {0, 0});
+}
+
+} // namespace
+
+// The HUD's figure of the hero, the boy's and the girl's, stands whole on
+// the window and on none of the building screens' frame, which comes down
+// over the town while the HUD stays on top.
+TEST_F(CharacterContent, TheHudsFigureStandsBesideTheBuildingScreensFrame)
+{
+    const std::unique_ptr<Kivo::ImageLib::Image> frame = level_picture("gui/windows/main_window");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->GetWidth(), 1024);
+    ASSERT_EQ(frame->GetHeight(), 768);
+    const vanto::math::Point2<int> at = layout_point("root/gui/interface", "subject_image_pos");
+    for (const char* set : {"boy_set", "girl_set"}) {
+        SCOPED_TRACE(set);
+        const std::shared_ptr<Kivo::Image> figure = hero_figure(set);
+        ASSERT_NE(figure, nullptr);
+        const int right = at.x + figure->GetWidth(), bottom = at.y + figure->GetHeight();
+        ASSERT_TRUE(at.x >= 0 && at.y >= 0 && right <= 1024 && bottom <= 768) << "cut by the window's edge";
+        int covered = 0;
+        for (int y = at.y; y < bottom; ++y)
+            for (int x = at.x; x < right; ++x)
+                covered += (frame->GetBits()[y * 1024 + x] >> 24) != 0 ? 1 : 0;
+        EXPECT_EQ(covered, 0) << "pixels of the frame under the figure";
+    }
+}
+
+// The parlour shows the hero in the glass of its room's mirror: the whole
+// figure on the glass, and the glass no more than twice as wide and high as
+// the figure, so that he fills the mirror rather than stands small on it.
+TEST_F(CharacterContent, TheParloursMirrorHoldsTheHerosWholeFigure)
+{
+    // The room's picture lies in the frame's panel, from (112, 84).
+    const std::unique_ptr<Kivo::ImageLib::Image> room =
+        level_picture("gui/windows/building_screen_anims/morf_interior");
+    ASSERT_NE(room, nullptr);
+    const vanto::math::Point2<int> room_at{112, 84};
+    const std::string screen = "root/gui/game_screens/char_mod";
+    const vanto::math::Point2<int> origin = layout_point(screen, "position");
+    const vanto::math::Point2<int> control = layout_point(screen + "/subject_image", "position");
+    const vanto::math::Point2<int> centre = layout_point(screen + "/subject_image", "subject_center_pos");
+    const auto glass = [&](int x, int y) {
+        x -= room_at.x;
+        y -= room_at.y;
+        if (x < 0 || y < 0 || x >= room->GetWidth() || y >= room->GetHeight())
+            return false;
+        const Kivo::Color c(static_cast<int>(room->GetBits()[y * room->GetWidth() + x]));
+        // The glass is a pale blue no wall, floor or frame of the room has.
+        return c.alpha == 255 && c.blue > 220 && c.blue > c.red + 25;
+    };
+    for (const char* set : {"boy_set", "girl_set"}) {
+        SCOPED_TRACE(set);
+        const std::shared_ptr<Kivo::Image> figure = hero_figure(set);
+        ASSERT_NE(figure, nullptr);
+        const int w = figure->GetWidth(), h = figure->GetHeight();
+        const int left = origin.x + control.x + centre.x - w / 2, top = origin.y + control.y + centre.y - h / 2;
+        int off = 0;
+        for (int y = top; y < top + h; ++y)
+            for (int x = left; x < left + w; ++x)
+                off += glass(x, y) ? 0 : 1;
+        EXPECT_EQ(off, 0) << "pixels of the figure off the glass";
+        // The glass across the figure's middle, and down through it.
+        int across = 0, down = 0;
+        for (int x = left - 2 * w; x < left + 3 * w; ++x)
+            across += glass(x, top + h / 2) ? 1 : 0;
+        for (int y = top - 2 * h; y < top + 3 * h; ++y)
+            down += glass(left + w / 2, y) ? 1 : 0;
+        EXPECT_LE(across, 2 * w) << "the hero stands small in a wide mirror";
+        EXPECT_LE(down, 2 * h) << "the hero stands small in a tall mirror";
     }
 }

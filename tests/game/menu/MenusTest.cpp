@@ -22,6 +22,7 @@
 #include "game_framework/gui/ButtonWithSpots.h"
 #include "game_framework/screens/MessageBoxControl.h"
 #include "platform/files/FileSystem.h"
+#include "quobel/QuobelPropertyHolder.h"
 #include "quobel/gui/A3dButton.h"
 #include "game/samples/SampleLoading.h"
 
@@ -516,6 +517,45 @@ TEST_F(SavedGame, TheMenuWelcomesTheHeroAndStartOffersToContinue)
     ASSERT_NE(session().game(), nullptr);
     frame();
     EXPECT_TRUE(game_shown());
+}
+
+// The hall of fame opens on the player's own row shown whole: it lies
+// first, in the view's last line (which the view cuts) and far below.
+TEST_F(SavedGame, TheHallOfFameShowsTheOwnRowWhole)
+{
+    const auto layout = [](const std::string& node, const std::string& key, const std::string& value) {
+        vanto::quobel::QuobelPropertyHolder holder(node, vanto::quobel::common_property_manager_id);
+        holder.text(key, value);
+        holder.properties()->find(key)->set_value(value);
+    };
+    layout("root/gui/highscores", "next_line_y_offset", "48");
+    layout("root/gui/highscores/panel", "dimensions", "540; 420");
+    // A row at least 40 high, whatever its pictures and fonts.
+    layout("root/gui/highscores/spot_skin/name", "position", "60; 40");
+    const int view = 420;
+    for (const int place : {0, 8, 17}) {
+        SCOPED_TRACE(place);
+        // Above the hero's new game (no points yet) the rows with points,
+        // below it those that took longer for none.
+        std::vector<HighScoresRecord>& rows = session().high_scores().records;
+        rows.assign(HighScoresTable::default_rows, HighScoresRecord{});
+        for (int i = 0; i < HighScoresTable::default_rows; ++i) {
+            rows[static_cast<std::size_t>(i)].points = i < place ? 100 : 0;
+            rows[static_cast<std::size_t>(i)].days = 99;
+        }
+        HighScoresScreenControl hall(session());
+        auto& records = hall.records();
+        ASSERT_EQ(records.current_row, place);
+        const int top = -records.position().y;
+        const int row_top = records.current_origin.y;
+        const int row_bottom = row_top + records.rows[static_cast<std::size_t>(place)]->extent().y;
+        EXPECT_GE(row_bottom, row_top + 40) << "the row holds its name";
+        EXPECT_GE(row_top, top);
+        EXPECT_LE(row_bottom, top + view);
+        if (row_bottom <= view) {
+            EXPECT_EQ(top, 0) << "a row in the first view scrolls nothing";
+        }
+    }
 }
 
 TEST_F(SavedGame, CancelSlidesTheWindowOutAndTheButtonsComeBack)
