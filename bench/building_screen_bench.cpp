@@ -9,17 +9,28 @@
 // a share of the framework's 10 ms step (the goal: under a tenth).  "rebuild_share" is one rebuild of
 // the job list, what a click costs on its next update, as a share of the
 // step (the goal: under a fifth).
+//
+// BM_TownHallGameFrame is the frame as the game makes it while the hall is
+// open: the town's widgets and the pair drawn through the game's screen,
+// the pair's step of 10 ms taken before each, then presented; the screen
+// draws only what changed since the last frame.  Its "step_share" is that
+// frame, in processor time, as a share of the step; "pixels" what a frame
+// drew, its mean.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TownBenchRun.h"
+#include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/display/RecordedScreenImage.h"
+#include "framework/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
 #include "game/building_screens/JobButtonsControl.h"
@@ -37,6 +48,7 @@ namespace {
 constexpr double kStepSeconds = 0.010;
 
 struct Fixture {
+  Kivo::KivoAppBase* app = nullptr;
   std::shared_ptr<vl::MainBuildingScreenControl> screen;
   vl::JobButtonsControl* list = nullptr;
   std::unique_ptr<Kivo::MemoryImage> target;
@@ -79,6 +91,41 @@ void RebuildList() {
   fixture.list->on_update(0.0f);
 }
 
+long long gameFramePixels = 0;
+
+void DrawGameFrame() {
+  fixture.screen->on_update(0.01f);
+  fixture.screen->content()->on_update(0.01f);
+  Kivo::KivoAppBase& app = *fixture.app;
+  Kivo::Image* image = app.widgetManager->mImage;
+  auto* recorded = dynamic_cast<Kivo::RecordedScreenImage*>(image);
+  if (recorded != nullptr) recorded->BeginFrame();
+  {
+    Kivo::Graphics g(image);
+    app.widgetManager->DrawWidgetsTo(&g);
+    DrawTree(*fixture.screen->impl(), g);
+  }
+  if (recorded != nullptr) {
+    recorded->EndFrame();
+    gameFramePixels += recorded->LastFrame().pixels;
+  }
+  app.Redraw();
+}
+
+void BM_TownHallGameFrame(benchmark::State& state) {
+  for (int i = 0; i < 3; ++i) DrawGameFrame();
+  gameFramePixels = 0;
+  const std::clock_t t0 = std::clock();
+  for (auto _ : state) DrawGameFrame();
+  const double seconds = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
+  if (state.iterations() > 0) {
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = 1000 * seconds / frames;
+    state.counters["step_share"] = seconds / frames / kStepSeconds;
+    state.counters["pixels"] = static_cast<double>(gameFramePixels) / frames;
+  }
+}
+
 void BM_TownHallFrame(benchmark::State& state) {
   for (auto _ : state) DrawFrame();
 }
@@ -114,6 +161,7 @@ BENCHMARK(BM_TownHallFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainBlits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameVersusPlain)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_JobListRebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TownHallGameFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 
@@ -121,7 +169,7 @@ int main(int argc, char** argv) {
   bool measured = false;
   bool shown = false;
   const int status =
-      town_bench::run_in_town(argc, argv, "vorlane-building-screen-bench-", [&](const vl::GameRunView&, vl::Game& game) {
+      town_bench::run_in_town(argc, argv, "vorlane-building-screen-bench-", [&](const vl::GameRunView& view, vl::Game& game) {
         if (game.current_scene == nullptr) return false;
         measured = true;
         vl::Scene& scene = *game.current_scene;
@@ -137,6 +185,7 @@ int main(int argc, char** argv) {
         shown = screen->is_shown();
         auto* list = dynamic_cast<vl::JobButtonsControl*>(screen->content().get());
         if (shown && list != nullptr) {
+          fixture.app = &view.app;
           fixture.list = list;
           screen->set_message(u"You have no time left today.");
           fixture.screen = screen;

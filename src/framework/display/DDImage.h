@@ -109,6 +109,24 @@ class DDImage : public MemoryImage {
                      const std::function<void(const RasterSpan&)>& visit);
   bool Palletize() override;
 
+  // While it stands, the stretched, rotated and matrix blits into the image
+  // sample and write only the pixels inside the box, each of them as the
+  // blit without the box draws it; what they draw outside it is not
+  // promised (the 3D road, the platform's blitter and the memory road draw
+  // whole), so a caller that keeps the pixels outside puts them back.
+  class ScopedBlitScissor {
+   public:
+    ScopedBlitScissor(DDImage& image, const Rect& box);
+    ~ScopedBlitScissor();
+    ScopedBlitScissor(const ScopedBlitScissor&) = delete;
+    ScopedBlitScissor& operator=(const ScopedBlitScissor&) = delete;
+
+   private:
+    DDImage& image_;
+    bool wasOn_;
+    Rect was_;
+  };
+
   // Where a sub-image's texture coordinates 0..1 fall in its parent's: the
   // image to sample (the parent) and u' = u * scaleU + offsetU, likewise v.
   struct TextureMapping {
@@ -152,6 +170,9 @@ class DDImage : public MemoryImage {
   void BlitAt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode, bool mirror);
   // One of the display's two cursor save-area images.
   bool IsCursorArea() const;
+
+  bool scissorOn_ = false;
+  Rect scissor_;
 };
 
 // True when the image is a DDImage that is the display's screen image in 3D mode.

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "framework/display/DDInterface.h"
@@ -26,12 +27,16 @@
 #include "framework/graphics/IntConvert.h"
 #include "framework/graphics/Matrix3.h"
 #include "framework/raster/TriangleFiller.h"
+#include "framework/raster/TriangleRasteriser.h"
 
 namespace Kivo {
 
 namespace {
 
 Rect Moved(const Rect& r, int dx, int dy) { return Rect(r.x - dx, r.y - dy, r.width, r.height); }
+
+// The box of the blits' writes when no scissor stands.
+const Rect kEverywhere(-(1 << 29), -(1 << 29), 1 << 30, 1 << 30);
 
 // True when the source's pixels can be read: its palette form or its bits
 // (a surface image on a surface that cannot be locked has neither).
@@ -142,7 +147,8 @@ enum class StretchRule { Normal, NormalTinted, Additive, AdditiveTinted };
 // or left from the window's right end when mirrored.
 template <typename P, StretchRule R>
 void StretchRows(const native::Target& t, const Rect& win, const RectD& area, const uint32_t* native,
-                 const uint8_t* indices, int srcW, int srcH, const uint32_t* tint, uint32_t tintAlpha, bool mirror) {
+                 const uint8_t* indices, int srcW, int srcH, const uint32_t* tint, uint32_t tintAlpha, bool mirror,
+                 const Rect& keep) {
   const int32_t stepX = TruncToInt(area.width * 65536.0 / win.width);
   const int32_t stepY = TruncToInt(area.height * 65536.0 / win.height);
   const int64_t x0 = TruncToInt(area.x * 65536.0);
@@ -153,11 +159,17 @@ void StretchRows(const native::Target& t, const Rect& win, const RectD& area, co
     columns[static_cast<std::size_t>(k)] =
         static_cast<std::size_t>(std::clamp<int64_t>((x0 + static_cast<int64_t>(k) * stepX) >> 16, 0, srcW - 1));
   const native::Channel* ch = t.ch;
+  // Only the columns and rows inside `keep` are written; the steps stay
+  // those of the whole window.
+  const int right = keep.x + keep.width;
+  const int kFrom = std::max(0, mirror ? win.x + win.width - right : keep.x - win.x);
+  const int kTo = std::min(win.width, mirror ? win.x + win.width - keep.x : right - win.x);
   for (int r = 0; r < win.height; ++r, sy += stepY) {
+    if (win.y + r < keep.y || win.y + r >= keep.y + keep.height) continue;
     const std::size_t base =
         static_cast<std::size_t>(std::clamp<int64_t>(sy >> 16, 0, srcH - 1)) * static_cast<std::size_t>(srcW);
     uint8_t* row = t.Row(win.y + r);
-    for (int k = 0; k < win.width; ++k) {
+    for (int k = kFrom; k < kTo; ++k) {
       const std::size_t at = base + columns[static_cast<std::size_t>(k)];
       const uint32_t s = indices != nullptr ? native[indices[at]] : native[at];
       const int X = mirror ? win.x + win.width - 1 - k : win.x + k;
@@ -195,7 +207,7 @@ void StretchRows(const native::Target& t, const Rect& win, const RectD& area, co
 // surface, normal (mode 0) or additive. False, with everything left as it
 // was, when the source cannot be read or the surface cannot be locked.
 bool PointSampledStretch(DDImage& dest, MemoryImage& src, Rect win, const RectD& area, const Color& color,
-                         bool additive, bool mirror) {
+                         bool additive, bool mirror, const Rect& keep) {
   src.CommitBits();
   if (src.nativeAlphaData == nullptr && src.palette == nullptr && src.GetBits() == nullptr) return false;
   if (src.palette != nullptr && src.colorIndices == nullptr) return false;
@@ -231,15 +243,15 @@ bool PointSampledStretch(DDImage& dest, MemoryImage& src, Rect win, const RectD&
     native::ByDepth(t, [&](auto px) {
       using P = decltype(px);
       if (additive && white)
-        StretchRows<P, StretchRule::Additive>(t, drawn, part, native, indices, src.width, src.height, tint, ca, mirror);
+        StretchRows<P, StretchRule::Additive>(t, drawn, part, native, indices, src.width, src.height, tint, ca, mirror, keep);
       else if (additive)
         StretchRows<P, StretchRule::AdditiveTinted>(t, drawn, part, native, indices, src.width, src.height, tint, ca,
-                                                    mirror);
+                                                    mirror, keep);
       else if (white)
-        StretchRows<P, StretchRule::Normal>(t, drawn, part, native, indices, src.width, src.height, tint, ca, mirror);
+        StretchRows<P, StretchRule::Normal>(t, drawn, part, native, indices, src.width, src.height, tint, ca, mirror, keep);
       else
         StretchRows<P, StretchRule::NormalTinted>(t, drawn, part, native, indices, src.width, src.height, tint, ca,
-                                                  mirror);
+                                                  mirror, keep);
     });
   }
   native::EndDraw(dest);
@@ -273,6 +285,7 @@ struct RotCall {
   int32_t cosF = 0x10000, sinF = 0;
   uint32_t ca = 255, cr = 255, cg = 255, cb = 255;  // colour, 0-255
   uint32_t addR = 255, addG = 255, addB = 255;      // colour * alpha / 255, additive kernel
+  Rect keep = kEverywhere;  // the pixels written
 };
 
 // Narrows [start, end] so that every position p + k * step keeps its
@@ -318,6 +331,11 @@ void RotateRows(const native::Target& t, const RotCall& c, const Fetch& src) {
     // Both ends of the run hold every sample between them to the rectangle.
     auto inside = [&](int64_t px, int64_t py) { return px >= 0 && py >= 0 && (px >> 16) < W - 1 && (py >> 16) < H - 1; };
     if (!inside(sx + start * c.cosF, sy + start * c.sinF) || !inside(sx + end * c.cosF, sy + end * c.sinF)) continue;
+    // The run as it is, then only its pixels inside the kept box.
+    if (Y < c.keep.y || Y - c.keep.y >= c.keep.height) continue;
+    start = std::max<int64_t>(start, static_cast<int64_t>(c.keep.x) - X0);
+    end = std::min<int64_t>(end, static_cast<int64_t>(c.keep.x) + c.keep.width - 1 - X0);
+    if (start > end) continue;
     sx += start * c.cosF;
     sy += start * c.sinF;
     uint8_t* row = t.Row(static_cast<int>(Y));
@@ -440,6 +458,19 @@ DDImage::TextureMapping DDImage::MapMask(const Graphics* graphics) {
   return MapTexture(graphics->GetMaskImage());
 }
 
+// --- The blits' scissor ------------------------------------------------------
+
+DDImage::ScopedBlitScissor::ScopedBlitScissor(DDImage& image, const Rect& box)
+    : image_(image), wasOn_(image.scissorOn_), was_(image.scissor_) {
+  image.scissor_ = wasOn_ ? box.Intersection(was_) : box;
+  image.scissorOn_ = true;
+}
+
+DDImage::ScopedBlitScissor::~ScopedBlitScissor() {
+  image_.scissorOn_ = wasOn_;
+  image_.scissor_ = was_;
+}
+
 // --- Stretched blits --------------------------------------------------------
 
 void DDImage::StretchBlt(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
@@ -514,7 +545,8 @@ void DDImage::StretchScaled(Image* src, const Rect& destRect, const Rect& srcRec
   const bool sampled = fastStretch || mirror;
   const bool additive = drawMode == 1 || (!mirror && drawMode != 0 && drawMode != 2);
   if (sampled && !memoryRoad && (drawMode == 0 || additive)) {
-    if (PointSampledStretch(*this, *ms, win, area, color, additive, mirror)) DeleteAllNonSurfaceData();
+    if (PointSampledStretch(*this, *ms, win, area, color, additive, mirror, scissorOn_ ? scissor_ : kEverywhere))
+      DeleteAllNonSurfaceData();
     return;
   }
 
@@ -536,10 +568,15 @@ void DDImage::StretchScaled(Image* src, const Rect& destRect, const Rect& srcRec
     scaled.CommitBits();
   }
   const Rect whole(0, 0, win.width, win.height);
-  if (mirror)
+  if (mirror) {
     BltMirror(&scaled, win.x, win.y, whole, color, drawMode);
-  else
-    Blt(&scaled, win.x, win.y, whole, color, drawMode);
+    return;
+  }
+  // Each pixel of the blit takes its own pixel of the picture: the part
+  // inside the scissor is blitted alone.
+  const Rect part = scissorOn_ ? Rect(win.x, win.y, win.width, win.height).Intersection(scissor_) : Rect(win.x, win.y, win.width, win.height);
+  if (part.width <= 0 || part.height <= 0) return;
+  Blt(&scaled, part.x, part.y, Rect(part.x - win.x, part.y - win.y, part.width, part.height), color, drawMode);
 }
 
 // --- Rotated blit ------------------------------------------------------------
@@ -593,6 +630,7 @@ void DDImage::BltRotated(Image* src, float x, float y, const Rect& srcRect, cons
   c.addR = c.cr * c.ca / 255;
   c.addG = c.cg * c.ca / 255;
   c.addB = c.cb * c.ca / 255;
+  if (scissorOn_) c.keep = scissor_;
 
   native::Target t;
   if (!native::BeginDraw(*this, t, true)) return;  // nothing drawn: the copies stay
@@ -639,11 +677,17 @@ void DDImage::BltMatrix(Image* src, float x, float y, const Matrix3& matrix, con
       const FVector3 p = matrix.TransformVector(FVector3{cx, cy, 1.0f});
       around.Add(static_cast<double>(p.x) + x, static_cast<double>(p.y) + y);
     }
+  // The rasteriser keeps to the scissor pixel by pixel, the geometry as
+  // it is; through a window, to the scissor moved with it.
   auto direct = [&](const native::Target& t, int code) {
+    std::optional<ScopedRasterScissor> keep;
+    if (scissorOn_) keep.emplace(scissor_);
     MatrixCore(src, x, y, matrix, clip.Intersection(Rect(0, 0, t.width, t.height)), color, drawMode, srcRect,
                reinterpret_cast<uint32_t*>(t.first), static_cast<int>(t.pitch), code, linearFilter);
   };
   const bool drawn = RasterOnSurface(*this, around.HeldTo(clip), direct, [&](MemoryImage& w, int ax, int ay) {
+    std::optional<ScopedRasterScissor> keep;
+    if (scissorOn_) keep.emplace(Moved(scissor_, ax, ay));
     w.MemoryImage::BltMatrix(src, x - static_cast<float>(ax), y - static_cast<float>(ay), matrix,
                              Moved(clip, ax, ay), color, drawMode, srcRect, linearFilter);
   });

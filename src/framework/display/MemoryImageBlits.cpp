@@ -218,6 +218,15 @@ void NormalRoads(const Source& src, MemoryImage& srcImg, uint32_t* dest, int des
     return;
   }
   if (color == Color::White) {
+    if constexpr (std::is_same_v<Source, BitsSource>) {
+      if (!mirror) {
+        for (int r = 0; r < win.h; ++r)
+          pixel::BlitBlendSpan(src.bits + static_cast<std::size_t>(win.sy + r) * static_cast<std::size_t>(srcW) +
+                                   static_cast<std::size_t>(win.sx),
+                               dest + static_cast<std::ptrdiff_t>(win.dy + r) * destW + win.dx, win.w);
+        return;
+      }
+    }
     ForEachPixel(src, srcW, dest, destW, win, mirror, [](uint32_t sp, uint32_t& d) {
       const uint32_t s = sp >> 24;
       if (s != 0) d = pixel::BlitBlend(sp, s, d);

@@ -596,7 +596,11 @@ void RecordedScreenImage::DrawKeepingOutside(const Frame& frame, const Recorded&
   };
   for (int y = 0; y < b.height; ++y) std::memcpy(saved_.data() + rowBytes * y, row(lock, b.y + y), rowBytes);
   surface->Unlock();
-  DrawOp(frame, op, nullptr);
+  {
+    // The blits that can keep to the rectangle sample only inside it.
+    const ScopedBlitScissor scissor(*this, keep);
+    DrawOp(frame, op, nullptr);
+  }
   if (platform::Failed(surface->Lock(lock, platform::LockWait))) return;
   const Rect inside = b.Intersection(keep);
   for (int y = 0; y < b.height; ++y) {

@@ -224,6 +224,64 @@ INSTANTIATE_TEST_SUITE_P(Formats, SurfaceRoad,
                                            FormatCase{"A8R8G8B8", PixelFormat::A8R8G8B8()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The blits a scissor keeps to: the stretches (point-sampled, mirrored,
+// additive and filtered), the rotated and the matrix blits.
+std::vector<Operation> ScissoredOperations() {
+  std::vector<Operation> ops;
+  for (Operation& op : SharedOperations()) {
+    const std::string name = op.name;
+    if (name.rfind("triangles", 0) != 0 && name.rfind("float", 0) != 0) ops.push_back(op);
+  }
+  ops.push_back({"fast stretch mirrored", [](Image& d, Sources& s) {
+                   d.StretchBltMirror(&s.small, Rect(1, 2, 13, 7), Rect(0, 0, 6, 4), kAll, Color::White, 0, true);
+                 }});
+  ops.push_back({"fast stretch additive, tinted", [](Image& d, Sources& s) {
+                   d.StretchBlt(&s.small, Rect(0, 1, 15, 10), Rect(0, 0, 6, 4), kAll, Color(255, 200, 100, 200), 1,
+                                true);
+                 }});
+  return ops;
+}
+
+// Under a scissor each pixel inside the box gets what the blit gives it
+// without one, and each outside keeps what it held, in every surface format
+// and through a window (the odd padding) as well.
+TEST_P(SurfaceRoad, ScissoredBlitsDrawTheBoxAsTheWholeBlitDoes) {
+  for (const int padding : {8, 5}) {
+    SCOPED_TRACE(padding);
+    TestDisplay t(GetParam().format, padding);
+    ASSERT_EQ(t.Init(true), 0);
+    Sources src(&t.app);
+    const std::vector<uint32_t> base = Representable(t, Background());
+    auto fresh = [&](DDImage& img) {
+      img.SetBits(base.data(), kW, kH, true);
+      ASSERT_TRUE(img.GenerateDDSurface());
+    };
+    DDImage untouched(&t.display);
+    fresh(untouched);
+    for (const Operation& op : ScissoredOperations()) {
+      SCOPED_TRACE(op.name);
+      DDImage whole(&t.display);
+      fresh(whole);
+      op.draw(whole, src);
+      for (const Rect& box : {Rect(3, 2, 7, 5), Rect(0, 0, 5, 12), Rect(9, 6, 20, 20), Rect(6, 4, 1, 1)}) {
+        SCOPED_TRACE(::testing::Message() << box.x << "," << box.y << " " << box.width << "x" << box.height);
+        DDImage cut(&t.display);
+        fresh(cut);
+        {
+          const DDImage::ScopedBlitScissor scissor(cut, box);
+          op.draw(cut, src);
+        }
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x) {
+            const bool inside = x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+            ASSERT_EQ(cut.surface->PixelAt(x, y), (inside ? whole : untouched).surface->PixelAt(x, y))
+                << "at " << x << "," << y;
+          }
+      }
+    }
+  }
+}
+
 // Images with translucent or transparent pixels, and every image while the
 // display runs in 3D, are drawn on their bits by the memory routines and get
 // no surface (a colour-keyed one would lose the transparent pixels).

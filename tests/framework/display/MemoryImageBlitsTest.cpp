@@ -207,6 +207,48 @@ TEST(OverBlendSpan, MatchesThePixelByPixelBlend) {
     }
 }
 
+// The blit's blend of a run onto any destination, four pixels at a time
+// where the processor allows, for every pair of source and destination
+// alpha (the weights' quotients are where a faster road could round
+// otherwise) and for runs of every length, writing nothing past the run.
+TEST(BlitBlendSpan, MatchesThePixelByPixelBlendForEveryAlphaPair) {
+  std::mt19937 rng(43);
+  std::uniform_int_distribution<uint32_t> word;
+  std::vector<uint32_t> src, dest;
+  for (uint32_t s = 0; s < 256; ++s)
+    for (uint32_t da = 0; da < 256; ++da) {
+      src.push_back(s << 24 | (word(rng) & 0xFFFFFF));
+      dest.push_back(da << 24 | (word(rng) & 0xFFFFFF));
+    }
+  dest.push_back(0x12345678u);
+  auto want = dest;
+  pixel::BlitBlendSpanScalar(src.data(), want.data(), static_cast<int>(src.size()));
+  pixel::BlitBlendSpan(src.data(), dest.data(), static_cast<int>(src.size()));
+  ASSERT_EQ(dest, want);
+  for (int count = 0; count < 12; ++count) {
+    std::vector<uint32_t> part(dest.begin() + 1000, dest.begin() + 1000 + count + 1);
+    auto expected = part;
+    pixel::BlitBlendSpanScalar(src.data() + 3000, expected.data(), count);
+    pixel::BlitBlendSpan(src.data() + 3000, part.data(), count);
+    ASSERT_EQ(part, expected) << count;
+  }
+}
+
+// The fill's blend for every fill alpha over pixels of every alpha.
+TEST(OverBlendSpan, MatchesThePixelByPixelBlendForEveryAlphaPair) {
+  std::mt19937 rng(47);
+  std::uniform_int_distribution<uint32_t> word;
+  for (uint32_t s = 0; s < 256; ++s) {
+    std::vector<uint32_t> dest;
+    for (uint32_t da = 0; da < 256; ++da) dest.push_back(da << 24 | (word(rng) & 0xFFFFFF));
+    const uint32_t colour = s << 24 | (word(rng) & 0xFFFFFF);
+    auto want = dest;
+    pixel::OverBlendSpanScalar(colour, s, want.data(), static_cast<int>(want.size()));
+    pixel::OverBlendSpan(colour, s, dest.data(), static_cast<int>(dest.size()));
+    ASSERT_EQ(dest, want) << "alpha " << s;
+  }
+}
+
 TEST_F(BlitsTest, MultiplyModeDrawsNothingAndReportsNoChange) {
   MemoryImage src, dst;
   SetPixels(src, 1, 1, {0xFFFFFFFFu});
