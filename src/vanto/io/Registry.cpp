@@ -8,6 +8,7 @@
 #include "vanto/io/OutputStream.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vanto::io {
 
@@ -41,6 +42,8 @@ void BasicRegistry::clear_factories()
 {
     factories_by_id_.clear();
     names_written_.clear();
+    for (RecentName& recent : recent_names_)
+        recent.id = 0;
 }
 
 bool BasicRegistry::write_ref(OStream& stream, const void* object, const std::string& name, bool untracked)
@@ -215,11 +218,24 @@ void BasicRegistry::remember_name(const std::string& name)
     names_written_.emplace(name, static_cast<std::uint32_t>(names_written_.size()) + 1);
 }
 
+const std::uint32_t* BasicRegistry::written_name(const std::string& name)
+{
+    for (const RecentName& recent : recent_names_)
+        if (recent.id != 0 && recent.name == name)
+            return &recent.id;
+    auto it = names_written_.find(name);
+    if (it == names_written_.end())
+        return nullptr;
+    RecentName& kept = recent_names_[next_recent_++ % std::size(recent_names_)];
+    kept.name = it->first;
+    kept.id = it->second;
+    return &kept.id;
+}
+
 bool Registry2::write_factory(OStream& stream, const std::string& name)
 {
-    auto it = names_written_.find(name);
-    if (it != names_written_.end()) {
-        if (stream.write_u32(it->second))
+    if (const std::uint32_t* id = written_name(name)) {
+        if (stream.write_u32(*id))
             return true;
         io_log(LogSeverity::error, "Failed to write factory id.");
         return false;
@@ -254,9 +270,8 @@ AbstractFactory* Registry2::read_factory(IStream& stream, bool warn)
 
 bool Registry1::write_factory(OStream& stream, const std::string& name)
 {
-    auto it = names_written_.find(name);
-    if (it != names_written_.end()) {
-        if (stream.write_u32(0) && stream.write_u32(it->second))
+    if (const std::uint32_t* id = written_name(name)) {
+        if (stream.write_u32(0) && stream.write_u32(*id))
             return true;
         io_log(LogSeverity::error, "Failed to write factory id.");
         return false;
