@@ -552,7 +552,9 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
             return reject();
         block = counter->block;
     }
-    stream::BoostRegistry::Entry* e = shared.find(r.object);
+    // A fresh object's entry is made at once (it is empty unless the
+    // object's own body linked back to it).
+    stream::BoostRegistry::Entry* e = r.fresh ? &shared.entry(r.object) : shared.find(r.object);
     if (e != nullptr && e->raw)
         return reject();
     if (claim == Claim::reference) {
@@ -571,7 +573,7 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
                 block = counters.make_block();
                 shared.hold(block);
             }
-            shared.entry(r.object).refs = block;
+            (e != nullptr ? *e : shared.entry(r.object)).refs = block;
         }
         out.object = r.object;
         out.counter = block;
@@ -586,7 +588,13 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
                 owner = *making;  // a link back to an object still being read
         if (!owner)
             owner = std::shared_ptr<Object>(r.object);
-        e = &shared.add(std::move(owner), block);
+        if (e == nullptr) {
+            e = &shared.add(std::move(owner), block);
+        } else {
+            e->shared = std::move(owner);
+            if (block != nullptr)
+                e->refs = block;
+        }
     }
     out.object = r.object;
     out.shared = e->shared;
