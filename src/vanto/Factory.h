@@ -9,6 +9,7 @@
 #include "vanto/TypeName.h"
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -36,6 +37,11 @@ public:
     virtual void* create_obj() = 0;
     // Copy-constructs `source` into `memory` from allocate(); null memory gives null.
     virtual void* uninitialized_copy(void* memory, const void* source) = 0;
+
+    // A new default-constructed stream object owned by a shared pointer
+    // whose counter lies in the same allocation; null when the factory makes
+    // none that way (create_obj then makes the object alone).
+    virtual std::shared_ptr<io::Object> create_shared() { return nullptr; }
 
     // Frees storage from allocate() that holds no object.
     virtual void deallocate(void* memory) { ::operator delete(memory); }
@@ -88,6 +94,14 @@ public:
             return new T();
         else
             factory_cannot_copy();
+    }
+    std::shared_ptr<io::Object> create_shared() override
+    {
+        if constexpr (std::is_base_of_v<io::Object, T> && std::is_default_constructible_v<T> &&
+                      !std::is_abstract_v<T>)
+            return std::make_shared<T>();
+        else
+            return nullptr;
     }
     void* uninitialized_copy(void* memory, const void* source) override
     {

@@ -137,6 +137,42 @@ TEST(ObjectReferences, FactoryReferencesInBothEncodings)
     }
 }
 
+TEST(ObjectReferences, FactoryNamesTakenInTurnKeepTheirIds)
+{
+    // Three classes named again and again in a mixed order, and the tables
+    // reset halfway: each name is written whole the first time after a
+    // reset and by its own id after that.
+    Leaf leaf;
+    Other other;
+    Greedy greedy;
+    struct Kind {
+        const Object* object;
+        const std::string* name;
+        std::string body;
+    };
+    const Kind kinds[] = {{&leaf, &kLeaf, leaf_body(0)}, {&other, &kOther, le32(3)}, {&greedy, &kGreedy, le32(1)}};
+    const int order[] = {0, 1, 2, 0, 2, 1, 1, 0, 2, 2};
+    std::string expected = header();
+    const std::string bytes = written([&](OStream& os) {
+        for (int pass = 0; pass < 2; ++pass) {
+            std::uint32_t ids[3] = {0, 0, 0}, next_id = 1;
+            for (const int k : order) {
+                os.write_object(kinds[k].object, true);
+                expected += le32(1);
+                if (ids[k] == 0) {
+                    ids[k] = next_id++;
+                    expected += le32(0) + str(*kinds[k].name);
+                } else {
+                    expected += le32(ids[k]);
+                }
+                expected += le32(static_cast<std::uint32_t>(kinds[k].body.size())) + kinds[k].body;
+            }
+            os.reset_tables();
+        }
+    });
+    EXPECT_EQ(bytes, expected);
+}
+
 TEST(ObjectReferences, EmptyFactoryNameIsRefused)
 {
     Leaf leaf;

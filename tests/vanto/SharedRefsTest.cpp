@@ -262,6 +262,48 @@ TEST(SharedReferences, SharedReferenceCycleReadsBackAsACycle)
     EXPECT_EQ(Counted::live(), before);
 }
 
+TEST(SharedReferences, ObjectReadForAPointerCannotBeOwnedElsewhereFromItsOwnBody)
+{
+    // An object read for a shared pointer whose body takes the object itself
+    // as a shared reference or as a plain object: it would have two owners.
+    // The stream fails and the object is freed once.
+    struct SelfTaker : Object, Counted {
+        std::unique_ptr<Object> taken;
+        void write(OStream&) const override {}
+        void read(IStream& s) override { taken.reset(s.read_object()); }
+    };
+    static vanto::Factory<SelfTaker> self_taker_factory("class SelfTaker");
+    auto entry = [](const std::string& name, const std::string& body) {
+        return header() + le32(2) + le32(0) + str(name) + le32(static_cast<std::uint32_t>(body.size())) + body +
+               first_counter(3, false);
+    };
+    const struct Case {
+        const char* name;
+        std::string bytes;
+        bool references;  // read as a RefNode, else as a SelfTaker
+    } cases[] = {
+        {"its own shared reference", entry(kRefNode, le32(1) + le32(7) + le32(2) + first_counter(4, false)), true},
+        {"itself as a plain object", entry("class SelfTaker", le32(2)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = Counted::live();
+        {
+            IMemoryStream is(c.bytes);
+            if (c.references) {
+                std::shared_ptr<RefNode> node;
+                EXPECT_THROW(is >> node, Failure);
+                EXPECT_FALSE(node);
+            } else {
+                std::shared_ptr<SelfTaker> taker;
+                EXPECT_THROW(is >> taker, Failure);
+                EXPECT_FALSE(taker);
+            }
+        }
+        EXPECT_EQ(Counted::live(), before);
+    }
+}
+
 TEST(SharedReferences, CountEscapesInContainers)
 {
     // A vector count of FE FF FF FF is followed by the real count; a map takes

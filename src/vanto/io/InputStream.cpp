@@ -338,7 +338,7 @@ bool IStream::claimed(const Object* object)
     return e != nullptr && (e->shared || e->refs != nullptr || e->raw);
 }
 
-void IStream::drop_fresh(const ObjectRead& r)
+void IStream::drop_fresh(ObjectRead& r)
 {
     if (!r.fresh || claimed(r.object))
         return;
@@ -346,10 +346,21 @@ void IStream::drop_fresh(const ObjectRead& r)
         use_registry().forget(r.reference);
     } catch (...) {
     }
-    r.factory->delete_obj(r.raw);
+    if (r.shared)
+        r.shared.reset();
+    else
+        r.factory->delete_obj(r.raw);
 }
 
-IStream::ObjectRead IStream::read_object_entry(AbstractFactory* factory)
+const std::shared_ptr<Object>* IStream::made_shared(const Object* object) const
+{
+    for (auto it = making_.rbegin(); it != making_.rend(); ++it)
+        if (it->object == object)
+            return it->owner;
+    return nullptr;
+}
+
+IStream::ObjectRead IStream::read_object_entry(AbstractFactory* factory, bool shared)
 {
     Registry& registry = use_registry();
     RefResult result;
@@ -387,19 +398,38 @@ IStream::ObjectRead IStream::read_object_entry(AbstractFactory* factory)
         start = tellg();
     }
     AbstractFactory* maker = result.factory;
-    void* raw = maker->create_obj();
-    Object* object = maker->as_object(raw);
-    if (object == nullptr) {
-        maker->delete_obj(raw);
-        setstate(fail_bit);
-        return r;
+    // An object read for a shared pointer comes with its counter in one
+    // allocation where its factory can make it so.
+    if (std::shared_ptr<Object> owner = shared ? maker->create_shared() : nullptr) {
+        Object* object = owner.get();
+        r = ObjectRead{object, nullptr, maker, reference, true, std::move(owner)};
+    } else {
+        void* raw = maker->create_obj();
+        Object* object = maker->as_object(raw);
+        if (object == nullptr) {
+            maker->delete_obj(raw);
+            setstate(fail_bit);
+            return r;
+        }
+        r = ObjectRead{object, raw, maker, reference, true, nullptr};
     }
-    r = ObjectRead{object, raw, maker, reference, true};
+    Object* object = r.object;
     struct Depth {
         int& depth;
-        explicit Depth(int& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-    } nesting(depth_);
+        std::vector<Making>* making;
+        Depth(int& d, std::vector<Making>* m, const ObjectRead& r) : depth(d), making(m)
+        {
+            ++depth;
+            if (making != nullptr)
+                making->push_back(Making{r.object, &r.shared});
+        }
+        ~Depth()
+        {
+            --depth;
+            if (making != nullptr)
+                making->pop_back();
+        }
+    } nesting(depth_, r.shared ? &making_ : nullptr, r);
     try {
         registry.bind(object, reference, RefKind::object);
         object->read(*this);
@@ -426,6 +456,11 @@ IStream::ObjectRead IStream::read_object_entry(AbstractFactory* factory)
 Object* IStream::read_object(AbstractFactory* factory)
 {
     ObjectRead r = read_object_entry(factory);
+    if (r.object != nullptr && !r.fresh && made_shared(r.object) != nullptr) {
+        // Its shared pointer owns it: it cannot be handed over.
+        setstate(fail_bit);
+        return nullptr;
+    }
     if (r.object != nullptr)
         shared_objects().entry(r.object).raw = true;
     return r.object;
@@ -474,7 +509,7 @@ void* IStream::read_shared_value(AbstractFactory* factory, std::size_t capacity)
 IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, Claim claim)
 {
     SharedParts out;
-    ObjectRead r = read_object_entry(nullptr);
+    ObjectRead r = read_object_entry(nullptr, claim == Claim::pointer);
     if (r.object != nullptr && !counters.accept(r.object)) {
         drop_fresh(r);
         setstate(fail_bit);
@@ -517,11 +552,15 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
             return reject();
         block = counter->block;
     }
-    stream::BoostRegistry::Entry* e = shared.find(r.object);
+    // A fresh object's entry is made at once (it is empty unless the
+    // object's own body linked back to it).
+    stream::BoostRegistry::Entry* e = r.fresh ? &shared.entry(r.object) : shared.find(r.object);
     if (e != nullptr && e->raw)
         return reject();
     if (claim == Claim::reference) {
-        if (e != nullptr && e->shared)
+        // An object that its shared pointer owns, still being read, cannot
+        // take a counter block of its own either.
+        if ((e != nullptr && e->shared) || (!r.fresh && made_shared(r.object) != nullptr))
             return reject();
         if (e != nullptr && e->refs != nullptr && e->refs->use_count <= 0)
             e->refs = nullptr;  // that object is gone; this one only shares its address
@@ -534,7 +573,7 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
                 block = counters.make_block();
                 shared.hold(block);
             }
-            shared.entry(r.object).refs = block;
+            (e != nullptr ? *e : shared.entry(r.object)).refs = block;
         }
         out.object = r.object;
         out.counter = block;
@@ -542,8 +581,21 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
     }
     if (e != nullptr && e->refs != nullptr && !e->shared)
         return reject();
-    if (e == nullptr || !e->shared)
-        e = &shared.add(std::shared_ptr<Object>(r.object), block);
+    if (e == nullptr || !e->shared) {
+        std::shared_ptr<Object> owner = std::move(r.shared);
+        if (!owner && !r.fresh)
+            if (const std::shared_ptr<Object>* making = made_shared(r.object))
+                owner = *making;  // a link back to an object still being read
+        if (!owner)
+            owner = std::shared_ptr<Object>(r.object);
+        if (e == nullptr) {
+            e = &shared.add(std::move(owner), block);
+        } else {
+            e->shared = std::move(owner);
+            if (block != nullptr)
+                e->refs = block;
+        }
+    }
     out.object = r.object;
     out.shared = e->shared;
     return out;

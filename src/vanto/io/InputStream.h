@@ -172,10 +172,25 @@ private:
         AbstractFactory* factory = nullptr;
         std::uint32_t reference = 0;
         bool fresh = false;
+        // A fresh object made with its shared pointer's counter (raw is
+        // then null: the pointer owns it).
+        std::shared_ptr<Object> shared;
     };
-    ObjectRead read_object_entry(AbstractFactory* factory);
+    // An entry; `shared` asks for a new object owned by a shared pointer
+    // where its factory can make one so.
+    ObjectRead read_object_entry(AbstractFactory* factory, bool shared = false);
     bool claimed(const Object* object);
-    void drop_fresh(const ObjectRead& r);
+    void drop_fresh(ObjectRead& r);
+    // The shared pointer that owns an object still being read, made with
+    // its counter; null for any other object.
+    const std::shared_ptr<Object>* made_shared(const Object* object) const;
+
+    // The objects being read that their shared pointer owns, innermost last.
+    struct Making {
+        Object* object;
+        const std::shared_ptr<Object>* owner;
+    };
+    std::vector<Making> making_;
 
     std::unique_ptr<Registry1> legacy_registry_;
     std::int32_t header_length_ = 0;

@@ -8,12 +8,14 @@
 #include "vanto/io/OutputStream.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vanto::io {
 
 namespace {
 
 constexpr std::size_t first_reserved_words = 256;
+constexpr std::size_t most_reserved_words = std::size_t{1} << 22;
 constexpr std::size_t first_reserved_factories = 64;
 
 void io_log(LogSeverity severity, const std::string& text)
@@ -41,6 +43,8 @@ void BasicRegistry::clear_factories()
 {
     factories_by_id_.clear();
     names_written_.clear();
+    for (RecentName& recent : recent_names_)
+        recent.id = 0;
 }
 
 bool BasicRegistry::write_ref(OStream& stream, const void* object, const std::string& name, bool untracked)
@@ -53,15 +57,13 @@ bool BasicRegistry::write_ref(OStream& stream, const void* object, const std::st
         stream.write_u32(1);
         return stream.good() && write_factory(stream, name);
     }
-    if (const std::uint32_t* found = objects_written_.find(object)) {
-        stream.write_u32(*found);
+    // One look-up: a new object's place holds 0 until its word is written.
+    std::uint32_t& word = objects_written_.at(object);
+    if (word != 0) {
+        stream.write_u32(word);
         return false;
     }
-    std::uint32_t word = 0;
-    if (!write_new_word(stream, word, name))
-        return false;
-    objects_written_.at(object) = word;
-    return true;
+    return write_new_word(stream, word, name);
 }
 
 bool BasicRegistry::write_kept_ref(OStream& stream, std::uint32_t& word, const std::string& name)
@@ -102,6 +104,14 @@ bool BasicRegistry::read_ref(IStream& stream, RefResult& result, std::uint32_t& 
             result.kind = found->kind;
             return false;
         }
+    }
+    if (references_read_.capacity() == 0) {
+        // Room at once for the words the stream's bytes are likely to hold
+        // (an entry takes far more than 16 bytes as a rule): a large stream's
+        // list does not grow by copies, and room never used is never touched.
+        const std::int64_t left = stream.bytes_left();
+        const std::size_t likely = left > 0 ? static_cast<std::size_t>(left / 16) : 0;
+        references_read_.reserve(std::clamp(likely, first_reserved_words, most_reserved_words));
     }
     const bool warn = result.factory == nullptr;
     AbstractFactory* read = read_factory(stream, warn);
@@ -215,11 +225,24 @@ void BasicRegistry::remember_name(const std::string& name)
     names_written_.emplace(name, static_cast<std::uint32_t>(names_written_.size()) + 1);
 }
 
+const std::uint32_t* BasicRegistry::written_name(const std::string& name)
+{
+    for (const RecentName& recent : recent_names_)
+        if (recent.id != 0 && recent.name == name)
+            return &recent.id;
+    auto it = names_written_.find(name);
+    if (it == names_written_.end())
+        return nullptr;
+    RecentName& kept = recent_names_[next_recent_++ % std::size(recent_names_)];
+    kept.name = it->first;
+    kept.id = it->second;
+    return &kept.id;
+}
+
 bool Registry2::write_factory(OStream& stream, const std::string& name)
 {
-    auto it = names_written_.find(name);
-    if (it != names_written_.end()) {
-        if (stream.write_u32(it->second))
+    if (const std::uint32_t* id = written_name(name)) {
+        if (stream.write_u32(*id))
             return true;
         io_log(LogSeverity::error, "Failed to write factory id.");
         return false;
@@ -254,9 +277,8 @@ AbstractFactory* Registry2::read_factory(IStream& stream, bool warn)
 
 bool Registry1::write_factory(OStream& stream, const std::string& name)
 {
-    auto it = names_written_.find(name);
-    if (it != names_written_.end()) {
-        if (stream.write_u32(0) && stream.write_u32(it->second))
+    if (const std::uint32_t* id = written_name(name)) {
+        if (stream.write_u32(0) && stream.write_u32(*id))
             return true;
         io_log(LogSeverity::error, "Failed to write factory id.");
         return false;

@@ -87,6 +87,8 @@ protected:
     AbstractFactory* read_name(IStream& stream, std::uint32_t length, bool warn);
     AbstractFactory* factory_by_id(IStream& stream, std::uint32_t id);
     void remember_name(const std::string& name);
+    // The id of a factory name written before; null when it is new.
+    const std::uint32_t* written_name(const std::string& name);
     // The next reference word, then the factory reference; `word` takes it
     // once both are written.
     bool write_new_word(OStream& stream, std::uint32_t& word, const std::string& name);
@@ -109,6 +111,15 @@ protected:
     // objects as at a thousand.
     stream::AddressTable<std::uint32_t> objects_written_;
     std::unordered_map<std::string, std::uint32_t, Fnv1Hash> names_written_;
+    // The names written last, with their ids (0: none): a stream names a
+    // few classes over and over, and comparing a name costs less than
+    // hashing it.
+    struct RecentName {
+        std::string name;
+        std::uint32_t id = 0;
+    };
+    RecentName recent_names_[2];
+    std::size_t next_recent_ = 0;
     std::uint32_t next_word_ = 2;
 };
 
