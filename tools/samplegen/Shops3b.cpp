@@ -280,7 +280,7 @@ bool WriteClothingShopPictures(const std::string& level)
     const Rgb paper{0.93, 0.87, 0.74};
     return platform::MakeFolders(windows) && platform::MakeFolders(level + "/building_icons") &&
            Panel(windows + "/groups_back.png", 340, 70, paper) && Panel(windows + "/cart_back.png", 340, 150, paper) &&
-           Panel(windows + "/selected_back.png", 200, 250, paper) &&
+           Panel(windows + "/selected_back.png", 200, 270, paper) &&
            Plates(windows, "item", 100, 96, Rgb{0.86, 0.78, 0.60}, false) &&
            Plates(windows, "item_current", 100, 96, Rgb{0.86, 0.78, 0.60}, true) &&
            Plates(windows, "group", 72, 44, Rgb{0.80, 0.70, 0.52}, false) &&

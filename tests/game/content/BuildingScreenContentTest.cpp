@@ -1,7 +1,8 @@
 // The building screen's frame in the packed sample content: its title, the
 // building's icon and name, is drawn before the list screen the frame holds,
 // so it must stand where no list screen inside the frame covers it; the
-// kiosk's day page must stand whole where the HUD brings it too.
+// kiosk's day page must stand whole where the HUD brings it too, and the
+// atelier's shelves clear of the HUD that stays over it.
 
 #include "game/samples/PackedSampleScreens.h"
 
@@ -14,6 +15,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -96,4 +99,35 @@ TEST_F(BuildingScreenContent, TheKiosksPageStandsWholeWhereTheHudAndTheMorningBr
     ASSERT_TRUE(pair_of(common->find(kiosk_path + "/news_screen/exit"), "position", back.x, back.y));
     ASSERT_TRUE(pair_of(common->find(kiosk_path + "/news_screen/exit"), "dimensions", back.width, back.height));
     EXPECT_LE(back.y + back.height, page.height);
+}
+
+TEST_F(BuildingScreenContent, TheAteliersShelvesAndSelectionStandClearOfTheHudOverIt)
+{
+    // The HUD's bars and money stay over a building's screen; the atelier's
+    // sub-groups, shelf, selection and buttons, where they slide to at the
+    // first try-on, must stand where none of them covers a button.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::string hud = "root/gui/interface/";
+    std::vector<std::pair<std::string, Box>> over;
+    for (const char* name : {"time_units", "morale", "magic_units", "money"}) {
+        Box box;
+        ASSERT_TRUE(pair_of(common->find(hud + name), "position", box.x, box.y)) << name;
+        ASSERT_TRUE(pair_of(common->find(hud + name), "dimensions", box.width, box.height)) << name;
+        over.emplace_back(name, box);
+    }
+    const std::string atelier = "root/gui/game_screens/clothing";
+    int at_x = 0, at_y = 0;
+    ASSERT_TRUE(pair_of(common->find(atelier), "position", at_x, at_y));
+    for (const char* part : {"groups", "shop_cart", "selected_clothings", "remove_clothing", "edit_clothing",
+                             "color_customizer", "buy_button"}) {
+        SCOPED_TRACE(part);
+        Box box;
+        ASSERT_TRUE(pair_of(common->find(atelier + "/" + part), "position", box.x, box.y));
+        ASSERT_TRUE(pair_of(common->find(atelier + "/" + part), "dimensions", box.width, box.height));
+        box.x += at_x;
+        box.y += at_y;
+        for (const auto& [name, hud_box] : over)
+            EXPECT_FALSE(box.overlaps(hud_box)) << "under the HUD's " << name;
+    }
 }

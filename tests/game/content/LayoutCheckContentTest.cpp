@@ -59,7 +59,7 @@ const std::map<std::u16string, std::u16string> sample_longest = {
     {u"%job_name%", u"Courier"},
     {u"%building_name%", u"Ministry of Magic"},
     {u"%job_building%", u"Ministry of Magic"},
-    {u"%skill_name%", u"Intellect"},
+    {u"%skill_name%", u"Magic strength"},
     {u"%skill%", u"Intellect"},
 };
 
@@ -127,7 +127,8 @@ const std::vector<layout_check::OnPurpose> sample_on_purpose = {
 
 // Texts the game's code puts into layout nodes that name no key: the
 // building screen's buttons, the list plates' progress lines (a plate is as
-// wide as its picture) and the duel preparation's buttons.
+// wide as its picture), the duel preparation's buttons and the atelier's
+// skill summary.
 const std::vector<layout_check::CodeText> sample_code_texts = [] {
     const std::string main = "root/gui/game_screens/main";
     std::vector<layout_check::CodeText> texts = {
@@ -142,6 +143,11 @@ const std::vector<layout_check::CodeText> sample_code_texts = [] {
         {"root/gui/game_screens/spells/button_in_progress/in_progress", "root/spells/@in_progress", 260},
         {"root/gui/game_screens/duel/prepare_screen/exit_button/text", "root/buttons/@back"},
         {"root/gui/game_screens/duel/prepare_screen/duel_button/text", "root/buttons/@begin_duel"},
+        // The atelier's skill summary, each line within its selection of 200 pixels.
+        {"root/gui/game_screens/clothing/selected_clothings/summary/summary_1/text",
+         "root/clothings/info/@improve_skill", 200},
+        {"root/gui/game_screens/clothing/selected_clothings/summary/summary_2/text",
+         "root/clothings/info/@improve_skill", 200},
     };
     for (const char* shop : {"jobs", "skill_courses", "spells", "foods", "pets", "furnitures", "goods", "vehicles",
                              "performances", "character_modifications", "clothing", "super_market", "news_paper",

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The magic academy's road through the sample game, played as a new player
+# plays it, without the developers' keys: tests/game/input/academy_1.txt
+# to academy_11.txt, one start each on the same scratch user folders (each
+# continues the game the one before saved), from the tutorial's first day
+# as an academy student through every task set of the chain.  The
+# snapshots a person looks at (academy_*.png) land beside the executable.
+# Usage: EXE
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+scripts=()
+for f in "$here"/input/academy_*.txt; do
+  scripts+=("$(basename "$f")")
+done
+# In the order of the days, academy_2 before academy_10.
+mapfile -t scripts < <(printf '%s\n' "${scripts[@]}" | sort -t_ -k2 -n)
+exec bash "$here/vorlane_step_script.sh" "$1" "${scripts[@]}"
