@@ -22,9 +22,16 @@ function(vorlane_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  if(VORLANE_FUZZ AND VORLANE_FUZZ_COVERAGE)
-    # The code the fuzz targets feed counts its coverage for the fuzzer.
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  if(VORLANE_FUZZ)
+    # The code the fuzz targets feed counts its coverage for the fuzzer:
+    # every edge, and with "full" the comparisons' operands and the indirect
+    # calls' targets as well, which guide the fuzzer past checks of magic
+    # values but take a tenth of the libraries' build.
+    if(VORLANE_FUZZ_COVERAGE STREQUAL "edges")
+      target_compile_options(${target} PRIVATE -fsanitize-coverage=inline-8bit-counters,pc-table)
+    else()
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
   endif()
   # Deferred arguments are read when the call runs: the name goes in now.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL vorlane_unity [[${target}]])")
