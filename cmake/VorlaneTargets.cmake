@@ -22,6 +22,17 @@ function(vorlane_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(VORLANE_FUZZ)
+    # The code the fuzz targets feed counts its coverage for the fuzzer:
+    # every edge, and with "full" the comparisons' operands and the indirect
+    # calls' targets as well, which guide the fuzzer past checks of magic
+    # values but take a tenth of the libraries' build.
+    if(VORLANE_FUZZ_COVERAGE STREQUAL "edges")
+      target_compile_options(${target} PRIVATE -fsanitize-coverage=inline-8bit-counters,pc-table)
+    else()
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+  endif()
   # Deferred arguments are read when the call runs: the name goes in now.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL vorlane_unity [[${target}]])")
 endfunction()
@@ -151,6 +162,7 @@ function(vorlane_fuzzer target)
     add_custom_target(fuzzers)
   endif()
   add_dependencies(fuzzers ${target})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   if(VORLANE_SANITIZE)
     # The target's own code, as a test's, is compiled unoptimised: its run
@@ -180,18 +192,15 @@ endfunction()
 # vorlane_module(<target> SOURCES <files>... OUTPUT_NAME <name> DIR <folder> [DEPS <libraries>...])
 # A plug-in module: a shared object "<name>.so" in <folder> that the program
 # beside it loads at run time.  It keeps the sanitizers' compile and link
-# options of the tree but not those that only executables take.
+# options of the tree but not those that only executables take. It counts
+# no fuzzer coverage: a module can be unloaded while a fuzz target runs, and
+# the fuzzer would go on clearing the counters in its unmapped pages.
 function(vorlane_module target)
   cmake_parse_arguments(ARG "" "OUTPUT_NAME;DIR" "SOURCES;DEPS" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${ARG_OUTPUT_NAME} SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY ${ARG_DIR} CXX_VISIBILITY_PRESET hidden)
-  if(VORLANE_FUZZ)
-    # A module can be unloaded while a fuzz target runs, and the fuzzer would
-    # go on clearing coverage counters in its unmapped pages: modules carry none.
-    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
-  endif()
   get_target_property(options ${target} LINK_OPTIONS)
   if(options)
     list(REMOVE_ITEM options -no-pie)

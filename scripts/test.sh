@@ -39,16 +39,17 @@ configure_fresh_for_clang() {
   fi
 }
 
-# On a small machine each fuzz target runs at most 3 s, so that the whole
-# command keeps within its time there; the seeds are all run either way.
-fuzz_seconds=0
-if (( jobs <= 4 )); then fuzz_seconds=3; fi
+# On a small machine each fuzz target runs at most 3 s and the libraries
+# count only the edges they take for the fuzzer, so that the whole command
+# keeps within its time there; the seeds are all run either way.
+fuzz_seconds=0 fuzz_coverage=full
+if (( jobs <= 4 )); then fuzz_seconds=3 fuzz_coverage=edges; fi
 build=${VORLANE_TEST_BUILD:-build/test}
 configure_fresh_for_clang "$build"
 cmake -S . -B "$build" -G Ninja "${compilers[@]}" \
   -DCMAKE_BUILD_TYPE=Debug \
   -DVORLANE_SANITIZE=ON -DVORLANE_WERROR=ON -DVORLANE_TESTS=ON -DVORLANE_FUZZ=ON \
-  -DVORLANE_FUZZ_MAX_SECONDS="$fuzz_seconds"
+  -DVORLANE_FUZZ_MAX_SECONDS="$fuzz_seconds" -DVORLANE_FUZZ_COVERAGE="$fuzz_coverage"
 cmake --build "$build" -j "$jobs"
 stage_done "the sanitizer build"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -LE fuzz "$@"
