@@ -281,19 +281,24 @@ struct Frame3D {
   ~Frame3D() {
     for (auto* image : {background.get(), sprite.get(), glyph.get(), quad.get()}) d3d.RemoveImage(image);
   }
+  // The whole frame, or the parts of it whose bits are set: 1 the
+  // background, 2 the sprites, 4 the glyphs, 8 the rotated sprites.
   void Draw(int parts = 15) {
     const Kivo::Color white = Kivo::Color::White, ink(250, 240, 200);
     const Kivo::Rect full(0, 0, W, H), s64(0, 0, 64, 64), s12(0, 0, 12, 12);
     if (parts & 1) d3d.Blt(background.get(), 0, 0, &full, &white, 0, &g, false);
-    if (parts & 2)
-    for (const auto& p : sprites)
-      d3d.Blt(sprite.get(), static_cast<float>(p.x), static_cast<float>(p.y), &s64, &white, 0, &g, false);
-    if (parts & 4)
-    for (const auto& p : glyphs)
-      d3d.Blt(glyph.get(), static_cast<float>(p.x), static_cast<float>(p.y), &s12, &ink, 0, &g, false);
-    if (parts & 8)
-    for (int i = 0; i < 5; ++i)
-      d3d.BltRotated(sprite.get(), 100.0f + 180.0f * i, 300.0f, &full, &white, 0, 0.3 + i, 32.0f, 32.0f, &s64, &g);
+    if (parts & 2) {
+      for (const auto& p : sprites)
+        d3d.Blt(sprite.get(), static_cast<float>(p.x), static_cast<float>(p.y), &s64, &white, 0, &g, false);
+    }
+    if (parts & 4) {
+      for (const auto& p : glyphs)
+        d3d.Blt(glyph.get(), static_cast<float>(p.x), static_cast<float>(p.y), &s12, &ink, 0, &g, false);
+    }
+    if (parts & 8) {
+      for (int i = 0; i < 5; ++i)
+        d3d.BltRotated(sprite.get(), 100.0f + 180.0f * i, 300.0f, &full, &white, 0, 0.3 + i, 32.0f, 32.0f, &s64, &g);
+    }
     d3d.Flush();
   }
   void Quads() {
@@ -318,6 +323,7 @@ void BM_SurfaceFrame3D(benchmark::State& state) {
 }
 BENCHMARK(BM_SurfaceFrame3D)->Unit(benchmark::kMillisecond);
 
+// Each part of the frame alone on the 3D road, as the 2D parts above.
 void BM_SurfacePart3D(benchmark::State& state) {
   Frame3D frame;
   const int parts = static_cast<int>(state.range(0));
