@@ -1,7 +1,10 @@
 // Software triangle rasteriser: fill rate of a full-screen rotated quad and
 // sprite-quad throughput, beside memcpy of the same bytes and SDL2's software
-// renderer drawing the same textured triangles with SDL_RenderGeometry.
+// renderer drawing the same textured triangles with SDL_RenderGeometry; and
+// the sprites drawn by both in turn in one run, their ratio counted.
 #include "framework/raster/TriangleRasteriser.h"
+
+#include "Turns.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -93,20 +96,42 @@ void BM_MemcpyFullScreen(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyFullScreen);
 
+// The n-th sprite of a run: a quad of the given size, turned and placed
+// anew for each n.
+void SpriteQuad(Kivo::RasterVertex quad[4], int n, float size)
+{
+    RotatedQuad(quad, 40.f + static_cast<float>(n * 37 % 940), 40.f + static_cast<float>(n * 53 % 690), size / 2,
+                0.1f * static_cast<float>(n % 31), ~0u);
+}
+
+void DrawSprite(const Kivo::RasterSource& texture, const Kivo::RasterTarget& target, int n, float size)
+{
+    Kivo::RasterVertex quad[4];
+    SpriteQuad(quad, n, size);
+    Kivo::TriangleRasteriser::DrawTriangles(quad, 4, &texture, Kivo::Color::White, 0,
+                                            Kivo::Rect(0, 0, kWidth, kHeight), target, true, false);
+}
+
+struct SpriteTarget {
+    Kivo::RasterSource texture;
+    Kivo::RasterTarget target;
+    SpriteTarget()
+    {
+        Scene& scene = TheScene();
+        texture = Kivo::RasterSource{scene.texels.data(), kTexture, kTexture, true, false};
+        target = Kivo::RasterTarget{scene.dest.data(), kWidth * 4, kWidth, kHeight, Kivo::kRasterXrgb888};
+    }
+};
+
 void BM_RasterSprites(benchmark::State& state)
 {
-    Scene& scene = TheScene();
+    const SpriteTarget sprites;
+    const Kivo::RasterSource& texture = sprites.texture;
+    const Kivo::RasterTarget& target = sprites.target;
     const float size = static_cast<float>(state.range(0));
-    Kivo::RasterSource texture{scene.texels.data(), kTexture, kTexture, true, false};
-    Kivo::RasterTarget target{scene.dest.data(), kWidth * 4, kWidth, kHeight, Kivo::kRasterXrgb888};
     int n = 0;
     for (auto _ : state) {
-        Kivo::RasterVertex quad[4];
-        RotatedQuad(quad, 40.f + static_cast<float>(n * 37 % 940), 40.f + static_cast<float>(n * 53 % 690),
-                    size / 2, 0.1f * static_cast<float>(n % 31), ~0u);
-        ++n;
-        Kivo::TriangleRasteriser::DrawTriangles(quad, 4, &texture, Kivo::Color::White, 0,
-                                                Kivo::Rect(0, 0, kWidth, kHeight), target, true, false);
+        DrawSprite(texture, target, n++, size);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 2);
@@ -188,14 +213,48 @@ void BM_SdlSprites(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         Kivo::RasterVertex quad[4];
-        RotatedQuad(quad, 40.f + static_cast<float>(n * 37 % 940), 40.f + static_cast<float>(n * 53 % 690),
-                    size / 2, 0.1f * static_cast<float>(n % 31), ~0u);
-        ++n;
+        SpriteQuad(quad, n++, size);
         DrawSdl(sdl, quad);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_SdlSprites)->Arg(16)->Arg(64);
+
+// The same sprites drawn by the rasteriser and by SDL's renderer with linear
+// filtering in turn, a run of them a turn, in processor time, the shortest
+// turn of each counting: "sdl_over_ours" is how many times the rasteriser's
+// rate SDL's is, the figure its goal is set in, with each side's time per
+// sprite beside it.
+void BM_SpritesBesideSdl(benchmark::State& state)
+{
+    static SdlScene sdl;
+    if (!sdl.texture) {
+        state.SkipWithError("no SDL software renderer");
+        return;
+    }
+    SDL_SetTextureScaleMode(sdl.texture, SDL_ScaleModeLinear);
+    const SpriteTarget sprites;
+    const float size = static_cast<float>(state.range(0));
+    const int count = static_cast<int>(state.range(1));
+    const turns::Best best = turns::BestOfTurns(
+        state,
+        [&] {
+            for (int n = 0; n < count; ++n)
+                DrawSprite(sprites.texture, sprites.target, n, size);
+        },
+        [&] {
+            for (int n = 0; n < count; ++n) {
+                Kivo::RasterVertex quad[4];
+                SpriteQuad(quad, n, size);
+                DrawSdl(sdl, quad);
+            }
+        });
+    state.counters["ours_ns"] = best.ours / count * 1e9;
+    state.counters["sdl_ns"] = best.peer / count * 1e9;
+    state.counters["sdl_over_ours"] = best.peer / best.ours;
+    state.SetLabel("sprites, filtered texture alpha");
+}
+BENCHMARK(BM_SpritesBesideSdl)->Args({16, 1000})->Args({64, 100})->MinTime(1.0);
 
 } // namespace

@@ -6,7 +6,8 @@
 // screen, each also drawn by SDL_BlitScaled with blending on the same pixels.
 // Beside the time per frame, "step_share" gives the time as a share of the
 // 10 ms framework step (1.0 is the whole step). The argument chooses the
-// surface format: 32 for X8R8G8B8, 16 for R5G6B5.
+// surface format: 32 for X8R8G8B8, 16 for R5G6B5. The frame is also drawn on
+// the 3D road, alone and in turn with the 2D one.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,8 @@
 #include "framework/display/DDInterface.h"
 #include "framework/display/NativeDisplay.h"
 #include "platform/display/DisplayDevice.h"
+
+#include "Turns.h"
 
 namespace {
 
@@ -173,14 +176,14 @@ void RunFrame(benchmark::State& state, Draw draw) {
   RunScene(state, frame, draw);
 }
 
-void BM_SurfaceFrame(benchmark::State& state) {
-  RunFrame(state, [](Frame& f) {
-    f.Background();
-    f.Sprites();
-    f.Glyphs();
-    f.Rotated();
-  });
+void DrawFrame(Frame& f) {
+  f.Background();
+  f.Sprites();
+  f.Glyphs();
+  f.Rotated();
 }
+
+void BM_SurfaceFrame(benchmark::State& state) { RunFrame(state, DrawFrame); }
 BENCHMARK(BM_SurfaceFrame)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
 
 void BM_SurfaceBackground(benchmark::State& state) { RunFrame(state, [](Frame& f) { f.Background(); }); }
@@ -278,16 +281,24 @@ struct Frame3D {
   ~Frame3D() {
     for (auto* image : {background.get(), sprite.get(), glyph.get(), quad.get()}) d3d.RemoveImage(image);
   }
-  void Draw() {
+  // The whole frame, or the parts of it whose bits are set: 1 the
+  // background, 2 the sprites, 4 the glyphs, 8 the rotated sprites.
+  void Draw(int parts = 15) {
     const Kivo::Color white = Kivo::Color::White, ink(250, 240, 200);
     const Kivo::Rect full(0, 0, W, H), s64(0, 0, 64, 64), s12(0, 0, 12, 12);
-    d3d.Blt(background.get(), 0, 0, &full, &white, 0, &g, false);
-    for (const auto& p : sprites)
-      d3d.Blt(sprite.get(), static_cast<float>(p.x), static_cast<float>(p.y), &s64, &white, 0, &g, false);
-    for (const auto& p : glyphs)
-      d3d.Blt(glyph.get(), static_cast<float>(p.x), static_cast<float>(p.y), &s12, &ink, 0, &g, false);
-    for (int i = 0; i < 5; ++i)
-      d3d.BltRotated(sprite.get(), 100.0f + 180.0f * i, 300.0f, &full, &white, 0, 0.3 + i, 32.0f, 32.0f, &s64, &g);
+    if (parts & 1) d3d.Blt(background.get(), 0, 0, &full, &white, 0, &g, false);
+    if (parts & 2) {
+      for (const auto& p : sprites)
+        d3d.Blt(sprite.get(), static_cast<float>(p.x), static_cast<float>(p.y), &s64, &white, 0, &g, false);
+    }
+    if (parts & 4) {
+      for (const auto& p : glyphs)
+        d3d.Blt(glyph.get(), static_cast<float>(p.x), static_cast<float>(p.y), &s12, &ink, 0, &g, false);
+    }
+    if (parts & 8) {
+      for (int i = 0; i < 5; ++i)
+        d3d.BltRotated(sprite.get(), 100.0f + 180.0f * i, 300.0f, &full, &white, 0, 0.3 + i, 32.0f, 32.0f, &s64, &g);
+    }
     d3d.Flush();
   }
   void Quads() {
@@ -311,6 +322,30 @@ void BM_SurfaceFrame3D(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SurfaceFrame3D)->Unit(benchmark::kMillisecond);
+
+// Each part of the frame alone on the 3D road, as the 2D parts above.
+void BM_SurfacePart3D(benchmark::State& state) {
+  Frame3D frame;
+  const int parts = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    frame.Draw(parts);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SurfacePart3D)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The frame on the 3D road and on the 2D road (X8R8G8B8) in turn, in
+// processor time, the shortest turn of each counting: "ratio_3d_2d" is the
+// 3D frame's time over the 2D frame's.
+void BM_Frame3DBeside2D(benchmark::State& state) {
+  Frame3D frame3d;
+  Frame frame(32);
+  const turns::Best best = turns::BestOfTurns(state, [&] { frame3d.Draw(); }, [&] { DrawFrame(frame); });
+  state.counters["ms_3d"] = best.ours * 1e3;
+  state.counters["ms_2d"] = best.peer * 1e3;
+  state.counters["ratio_3d_2d"] = best.ours / best.peer;
+}
+BENCHMARK(BM_Frame3DBeside2D)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Twelve 256 x 256 textured, blended quads covering the screen: on the 3D
 // road and through the 2D triangle rasteriser into 32-bit memory.

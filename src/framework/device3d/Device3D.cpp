@@ -111,8 +111,7 @@ Result Device::Enter(const char* call) {
   return Result::Ok;
 }
 
-void Device::Note(const char* format, ...) {
-  if (!config_.record) return;
+void Device::NoteLine(const char* format, ...) {
   char line[256];
   va_list args;
   va_start(args, format);

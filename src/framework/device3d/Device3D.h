@@ -151,7 +151,17 @@ class Device {
 
  private:
   Result Enter(const char* call);
-  void Note(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Writes the call to the record when the driver keeps one; without one
+  // (every draw of the game) nothing is formatted and no call made.
+  template <class... Args>
+  void Note(const char* format, Args... args) {
+    if (!config_.record) return;
+    if constexpr (sizeof...(Args) == 0)
+      NoteLine("%s", format);
+    else
+      NoteLine(format, args...);
+  }
+  void NoteLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void ResetStates();
   void MakeBackBuffers();
   bool DefaultPoolObjectsAlive();

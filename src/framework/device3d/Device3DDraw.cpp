@@ -2,6 +2,7 @@
 // untransformed vertices, clipping in homogeneous space (near, far and a
 // guard band around the viewport), culling, and the hand-over of every
 // triangle and line to the rasteriser's device walks and stages.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -279,6 +280,24 @@ Result Device::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t* data,
       out.at[4 + 2 * s] = u;
       out.at[5 + 2 * s] = w;
     }
+  }
+
+  // A small draw of vertices already on the screen asks for its target's
+  // lines now, so that they arrive while its state is set up.
+  if (transformed && type >= PT_TriangleList) {
+    float left = verts[0].p[0], right = left, top = verts[0].p[1], bottom = top;
+    for (const ClipVertex& v : verts) {
+      left = std::min(left, v.p[0]);
+      right = std::max(right, v.p[0]);
+      top = std::min(top, v.p[1]);
+      bottom = std::max(bottom, v.p[1]);
+    }
+    const Texture& target = *renderTarget_;
+    const DeviceClip all{0, 0, target.Width(), target.Height()};
+    const int firstRow = raster::HeldCeil(top, 0, target.Height());
+    const int endRow = raster::HeldCeil(bottom, 0, target.Height());
+    raster::PrefetchSpan(left, right, target.Row(firstRow), target.Pitch(), endRow - firstRow, all,
+                         target.GetFormat() == Format::R5G6B5 || target.GetFormat() == Format::X1R5G5B5 ? 2 : 4);
   }
 
   // Pixel state.

@@ -54,24 +54,30 @@ inline int HeldInt(float v, int low, int high) {
   return v > static_cast<float>(t) ? t + 1 : t;
 }
 
-// Asks for the target's lines under a small triangle's rows before they are
-// drawn, so that their misses overlap instead of stalling one row at a time:
-// small draws land anywhere on a large target.
-template <class Vertex>
-inline void PrefetchRows(const Vertex& a, const Vertex& b, const Vertex& c, const uint8_t* row, int pitch, int rows,
-                         const DeviceClip& clip, int bytesPerPixel) {
+// Asks for the target's lines under the columns low .. high of `rows` rows
+// from `row` on, when they are few, so that their misses overlap instead of
+// stalling one row at a time: small draws land anywhere on a large target.
+inline void PrefetchSpan(float low, float high, const uint8_t* row, int pitch, int rows, const DeviceClip& clip,
+                         int bytesPerPixel) {
   if (rows <= 0 || rows > kPrefetchRows) return;
-  float low = a.x, high = a.x;
-  for (const float x : {b.x, c.x}) {
-    low = x < low ? x : low;
-    high = x > high ? x : high;
-  }
   const intptr_t first = HeldInt(low, clip.left, clip.right - 1) * bytesPerPixel;
   const intptr_t last = HeldInt(high, clip.left, clip.right - 1) * bytesPerPixel;
   for (int y = 0; y < rows; ++y, row += pitch) {
     for (intptr_t at = first; at < last; at += kCacheLine) PrefetchLine(row + at);
     PrefetchLine(row + last);
   }
+}
+
+// The same for the rows of a small triangle.
+template <class Vertex>
+inline void PrefetchRows(const Vertex& a, const Vertex& b, const Vertex& c, const uint8_t* row, int pitch, int rows,
+                         const DeviceClip& clip, int bytesPerPixel) {
+  float low = a.x, high = a.x;
+  for (const float x : {b.x, c.x}) {
+    low = x < low ? x : low;
+    high = x > high ? x : high;
+  }
+  PrefetchSpan(low, high, row, pitch, rows, clip, bytesPerPixel);
 }
 
 // Calls stage(row pointer, column, attributes) for every covered pixel.

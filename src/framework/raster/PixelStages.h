@@ -271,6 +271,27 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BilinearOctet(cons
         t[1] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
         t[2] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + tex.width));
         t[3] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + tex.width + 1));
+    } else if (gatherable && _mm256_movemask_epi8(_mm256_cmpgt_epi32(
+                                 _mm256_set1_epi32(static_cast<int>(tex.interior ^ 0x80000000u)),
+                                 _mm256_xor_si256(index, _mm256_set1_epi32(static_cast<int>(0x80000000u))))) == -1) {
+        // Footprints apart but all inside the texture (a picture drawn
+        // smaller than it is): each footprint's top and bottom pairs are
+        // gathered as 64-bit words, half as many reads as texel by texel,
+        // lanes 0, 1, 4, 5 in one gather and 2, 3, 6, 7 in the other, so
+        // that one shuffle of the two puts each corner's texels in order.
+        const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+        const __m256i ordered = _mm256_permutevar8x32_epi32(index, order);
+        const __m128i front = _mm256_castsi256_si128(ordered), back = _mm256_extracti128_si256(ordered, 1);
+        const auto* top = reinterpret_cast<const long long*>(tex.bits);
+        const auto* bottom = reinterpret_cast<const long long*>(tex.bits + tex.width);
+        const __m256 top0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(top, front, 4));
+        const __m256 top1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(top, back, 4));
+        const __m256 bottom0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, front, 4));
+        const __m256 bottom1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, back, 4));
+        t[0] = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, _MM_SHUFFLE(2, 0, 2, 0)));
+        t[1] = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, _MM_SHUFFLE(3, 1, 3, 1)));
+        t[2] = _mm256_castps_si256(_mm256_shuffle_ps(bottom0, bottom1, _MM_SHUFFLE(2, 0, 2, 0)));
+        t[3] = _mm256_castps_si256(_mm256_shuffle_ps(bottom0, bottom1, _MM_SHUFFLE(3, 1, 3, 1)));
     } else if (gatherable) {
         // Anywhere else each corner is gathered, a texel at or beyond the
         // last reading as 0 as Texel has it (indices compared unsigned, as

@@ -194,7 +194,9 @@ TEST_F(FillerTable, BilinearInteriorReadsMatchTestedReads)
 // The filtered span sampler (four at a time where the processor has SSE2,
 // eight with AVX2) gives exactly the one-at-a-time samples: along rows and
 // columns, inside the texture, across its edges, past either end, with
-// wrapping steps and with runs of footprints side by side.
+// wrapping steps, with runs of footprints side by side and with footprints
+// apart inside the texture (a picture drawn smaller), up to and over its
+// last row.
 TEST_F(FillerTable, BilinearSpanSamplesMatchSingleSamples)
 {
     std::mt19937 rng(5);
@@ -242,6 +244,24 @@ TEST_F(FillerTable, BilinearSpanSamplesMatchSingleSamples)
                 << size.width << " x " << size.height << " trial " << trial;
             EXPECT_EQ(fast[count], 0xDEADBEEFu); // nothing written past the span
         }
+        // Footprints apart, from inside the texture on: several texels a
+        // pixel along a row or down a slope, some walks reaching the last
+        // row or column before their end.
+        const struct {
+            uint32_t du, dv;
+        } apart[] = {{0x18000, 0}, {0x2C000, 0x800}, {0x30000, 0x30000}, {0x24000, 0xFFFFF000u}, {0x11000, 0x9000}};
+        for (const auto& walk : apart)
+            for (const uint32_t u : {0x8000u, 0x1C000u, (size.width / 3) << 16}) {
+                const uint32_t v = (size.height / 2) << 16 | 0x4000;
+                constexpr size_t kCount = 24;
+                std::vector<uint32_t> fast(kCount), single(kCount);
+                Kivo::raster::SampleBilinearSpan(tex, u, v, walk.du, walk.dv, fast.data(), kCount);
+                for (size_t n = 0; n < kCount; ++n)
+                    single[n] = Kivo::raster::SampleBilinear(tex, u + static_cast<uint32_t>(n) * walk.du,
+                                                             v + static_cast<uint32_t>(n) * walk.dv);
+                ASSERT_EQ(fast, single) << size.width << " x " << size.height << " from " << u << " by " << walk.du
+                                        << ", " << walk.dv;
+            }
     }
 }
 
