@@ -487,8 +487,54 @@ bool RecordedScreenImage::Settled(const Frame& frame) const {
   return false;
 }
 
+void RecordedScreenImage::KeepGround(const Frame& frame) {
+  const Recorded& first = frame.ops.front();
+  if (!first.opaqueCandidate) return;
+  if (!ground_.ops.empty() && Alike(ground_.ops.front(), ground_, first, frame)) return;  // kept already
+  ground_.Clear();
+  const Rect box = FilledBox(frame, first);
+  const int bytes = surface ? surface->Format().bitCount / 8 : 0;
+  platform::SurfaceLock lock;
+  if (Empty(box) || bytes <= 0 || platform::Failed(surface->Lock(lock, platform::LockWait | platform::LockReadOnly)))
+    return;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytes);
+  groundPixels_.resize(rowBytes * static_cast<std::size_t>(height));
+  for (int y = box.y; y < box.y + box.height; ++y)
+    std::memcpy(groundPixels_.data() + rowBytes * y + static_cast<std::size_t>(box.x) * bytes,
+                static_cast<const uint8_t*>(lock.pixels) + static_cast<std::ptrdiff_t>(y) * lock.pitch +
+                    static_cast<std::ptrdiff_t>(box.x) * bytes,
+                static_cast<std::size_t>(box.width) * bytes);
+  surface->Unlock();
+  Recorded kept = first;
+  kept.argsAt = 0;
+  ground_.ops.push_back(kept);
+  ground_.args.assign(frame.args.begin() + first.argsAt, frame.args.begin() + first.argsAt + first.argsSize);
+  groundBox_ = box;
+}
+
+bool RecordedScreenImage::PutGround(const Frame& frame, const Rect& rect) {
+  if (ground_.ops.empty() || rect.Intersection(groundBox_) != rect ||
+      !Alike(ground_.ops.front(), ground_, frame.ops.front(), frame))
+    return false;
+  const int bytes = surface->Format().bitCount / 8;
+  platform::SurfaceLock lock;
+  if (platform::Failed(surface->Lock(lock, platform::LockWait))) return false;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytes);
+  for (int y = rect.y; y < rect.y + rect.height; ++y)
+    std::memcpy(static_cast<uint8_t*>(lock.pixels) + static_cast<std::ptrdiff_t>(y) * lock.pitch +
+                    static_cast<std::ptrdiff_t>(rect.x) * bytes,
+                groundPixels_.data() + rowBytes * y + static_cast<std::size_t>(rect.x) * bytes,
+                static_cast<std::size_t>(rect.width) * bytes);
+  surface->Unlock();
+  ++report_.groundCopies;
+  return true;
+}
+
 void RecordedScreenImage::DrawWhole(const Frame& frame) {
-  for (const Recorded& op : frame.ops) DrawOp(frame, op, nullptr);
+  for (std::size_t i = 0; i < frame.ops.size(); ++i) {
+    DrawOp(frame, frame.ops[i], nullptr);
+    if (i == 0) KeepGround(frame);
+  }
   AddDrawnAll();
   report_.whole = true;
   report_.pixels = static_cast<long long>(width) * height;
@@ -574,8 +620,12 @@ void RecordedScreenImage::EndFrame() {
     DrawWhole(current_);
   } else {
     for (const Rect& r : changed)
-      for (const Recorded& op : current_.ops) {
+      for (std::size_t i = 0; i < current_.ops.size(); ++i) {
+        const Recorded& op = current_.ops[i];
         if (!Overlap(op.bounds, r)) continue;
+        // The ground the frames lie on sets the same pixels frame after
+        // frame: they are taken as it left them.
+        if (i == 0 && PutGround(current_, r)) continue;
         if (op.clippable)
           DrawOp(current_, op, &r);
         else
@@ -988,6 +1038,7 @@ uint32_t* RecordedScreenImage::GetBits() {
 void RecordedScreenImage::Create(int w, int h) {
   Flush();
   previousValid_ = false;
+  ground_.Clear();
   DDImage::Create(w, h);
 }
 
