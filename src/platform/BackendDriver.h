@@ -11,6 +11,7 @@
 #include "platform/window/PlayedInput.h"
 #include "platform/window/Window.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,18 @@ public:
     {
         (void)top, (void)bottom;
         return Present(pixels, width, height, pitchBytes);
+    }
+    // Only the pixels in `rects` (count of them, inside the frame)
+    // changed since the last frame.
+    virtual bool PresentRects(const std::uint32_t* pixels, int width, int height, int pitchBytes, const Rect* rects,
+                              int count)
+    {
+        int top = height, bottom = 0;
+        for (int i = 0; i < count; ++i) {
+            top = std::min(top, rects[i].top);
+            bottom = std::max(bottom, rects[i].bottom);
+        }
+        return top >= bottom || PresentRows(pixels, width, height, pitchBytes, top, bottom);
     }
 };
 

@@ -329,11 +329,19 @@ uint64_t RecordedScreenImage::SpansOf(const Frame& frame, const Recorded& op) co
   // The colours of the vertices tint what the spans take (a flat one
   // tints the whole polygon).
   for (int i = 0; i < t.vertexCount; ++i) h = Mix(h, t.vertices[i].color);
-  std::vector<SpanRun> runs;
+  // Kept from one call to the next: a frame hashes the spans of every
+  // list that moved.
+  thread_local std::vector<SpanRun> runs;
+  thread_local std::vector<std::pair<uint64_t, uint32_t>> order;  // (row, column) and index
+  runs.clear();
   auto* self = const_cast<RecordedScreenImage*>(this);
   bool known = self->DDImage::TriangleSpans(
       op.src, t.vertices, t.triangles, t.clip, t.color, t.mode, t.tx, t.ty, t.linear, [&](const RasterSpan& span) {
-        SpanRun r{span.y, span.x, span.count, {}, {}, span.shaded, {}};
+        SpanRun& r = runs.emplace_back();
+        r.y = span.y;
+        r.x = span.x;
+        r.count = span.count;
+        r.shaded = span.shaded;
         if (span.textured) {
           r.u = WalkOf(span.values[4], span.steps[4], span.count, t.linear);
           r.v = WalkOf(span.values[5], span.steps[5], span.count, t.linear);
@@ -345,19 +353,33 @@ uint64_t RecordedScreenImage::SpansOf(const Frame& frame, const Recorded& op) co
             r.colours[k] = span.values[k];
             r.colours[4 + k] = static_cast<uint32_t>(span.steps[k]);
           }
-        runs.push_back(r);
       });
   // The same pixels may be filled by other triangles of the list: the spans
   // of a row are taken left to right, and one that goes on where the last
   // ended with the texels that follow is joined to it. Spans that overlap
-  // draw some pixels twice: such a list is never held alike.
-  std::sort(runs.begin(), runs.end(),
-            [](const SpanRun& a, const SpanRun& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < runs.size() && known; ++i) {
-    SpanRun& r = runs[i];
-    if (kept > 0) {
-      SpanRun& last = runs[kept - 1];
+  // draw some pixels twice: such a list is never held alike. They are put
+  // in order by their place alone (rows and columns of the screen, each
+  // well inside 32 bits once offset).
+  order.clear();
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const uint64_t row = static_cast<uint32_t>(runs[i].y + 0x40000000);
+    const uint64_t column = static_cast<uint32_t>(runs[i].x + 0x40000000);
+    order.emplace_back((row << 32) | column, static_cast<uint32_t>(i));
+  }
+  if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
+  SpanRun last{};
+  bool open = false;
+  auto take = [&h](const SpanRun& r) {
+    h = Mix(Mix(Mix(h, static_cast<uint64_t>(r.y)), static_cast<uint64_t>(r.x)), static_cast<uint64_t>(r.count));
+    for (const Walk& w : {r.u, r.v})
+      h = Mix(Mix(Mix(Mix(h, static_cast<uint64_t>(w.kind)), static_cast<uint64_t>(w.from)), w.first),
+              static_cast<uint32_t>(w.step));
+    if (r.shaded)
+      for (uint32_t c : r.colours) h = Mix(h, c);
+  };
+  for (std::size_t i = 0; i < order.size() && known; ++i) {
+    const SpanRun& r = runs[order[i].second];
+    if (open) {
       if (last.y == r.y && r.x < last.x + last.count) known = false;
       const bool joins = last.y == r.y && r.x == last.x + last.count && !last.shaded && !r.shaded &&
                          (last.u.kind == 2 || (last.u.kind == 1 && last.count == 1)) &&
@@ -368,18 +390,12 @@ uint64_t RecordedScreenImage::SpansOf(const Frame& frame, const Recorded& op) co
         last.u.kind = 2;
         continue;
       }
+      if (known) take(last);
     }
-    runs[kept++] = r;
+    last = r;
+    open = true;
   }
-  for (std::size_t i = 0; i < kept && known; ++i) {
-    const SpanRun& r = runs[i];
-    h = Mix(Mix(Mix(h, static_cast<uint64_t>(r.y)), static_cast<uint64_t>(r.x)), static_cast<uint64_t>(r.count));
-    for (const Walk& w : {r.u, r.v})
-      h = Mix(Mix(Mix(Mix(h, static_cast<uint64_t>(w.kind)), static_cast<uint64_t>(w.from)), w.first),
-              static_cast<uint32_t>(w.step));
-    if (r.shaded)
-      for (uint32_t c : r.colours) h = Mix(h, c);
-  }
+  if (open && known) take(last);
   op.spans = known ? h : Mix(h, ++unknown);
   op.spansKnown = true;
   return op.spans;
@@ -471,8 +487,54 @@ bool RecordedScreenImage::Settled(const Frame& frame) const {
   return false;
 }
 
+void RecordedScreenImage::KeepGround(const Frame& frame) {
+  const Recorded& first = frame.ops.front();
+  if (!first.opaqueCandidate) return;
+  if (!ground_.ops.empty() && Alike(ground_.ops.front(), ground_, first, frame)) return;  // kept already
+  ground_.Clear();
+  const Rect box = FilledBox(frame, first);
+  const int bytes = surface ? surface->Format().bitCount / 8 : 0;
+  platform::SurfaceLock lock;
+  if (Empty(box) || bytes <= 0 || platform::Failed(surface->Lock(lock, platform::LockWait | platform::LockReadOnly)))
+    return;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytes);
+  groundPixels_.resize(rowBytes * static_cast<std::size_t>(height));
+  for (int y = box.y; y < box.y + box.height; ++y)
+    std::memcpy(groundPixels_.data() + rowBytes * y + static_cast<std::size_t>(box.x) * bytes,
+                static_cast<const uint8_t*>(lock.pixels) + static_cast<std::ptrdiff_t>(y) * lock.pitch +
+                    static_cast<std::ptrdiff_t>(box.x) * bytes,
+                static_cast<std::size_t>(box.width) * bytes);
+  surface->Unlock();
+  Recorded kept = first;
+  kept.argsAt = 0;
+  ground_.ops.push_back(kept);
+  ground_.args.assign(frame.args.begin() + first.argsAt, frame.args.begin() + first.argsAt + first.argsSize);
+  groundBox_ = box;
+}
+
+bool RecordedScreenImage::PutGround(const Frame& frame, const Rect& rect) {
+  if (ground_.ops.empty() || rect.Intersection(groundBox_) != rect ||
+      !Alike(ground_.ops.front(), ground_, frame.ops.front(), frame))
+    return false;
+  const int bytes = surface->Format().bitCount / 8;
+  platform::SurfaceLock lock;
+  if (platform::Failed(surface->Lock(lock, platform::LockWait))) return false;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytes);
+  for (int y = rect.y; y < rect.y + rect.height; ++y)
+    std::memcpy(static_cast<uint8_t*>(lock.pixels) + static_cast<std::ptrdiff_t>(y) * lock.pitch +
+                    static_cast<std::ptrdiff_t>(rect.x) * bytes,
+                groundPixels_.data() + rowBytes * y + static_cast<std::size_t>(rect.x) * bytes,
+                static_cast<std::size_t>(rect.width) * bytes);
+  surface->Unlock();
+  ++report_.groundCopies;
+  return true;
+}
+
 void RecordedScreenImage::DrawWhole(const Frame& frame) {
-  for (const Recorded& op : frame.ops) DrawOp(frame, op, nullptr);
+  for (std::size_t i = 0; i < frame.ops.size(); ++i) {
+    DrawOp(frame, frame.ops[i], nullptr);
+    if (i == 0) KeepGround(frame);
+  }
   AddDrawnAll();
   report_.whole = true;
   report_.pixels = static_cast<long long>(width) * height;
@@ -558,8 +620,12 @@ void RecordedScreenImage::EndFrame() {
     DrawWhole(current_);
   } else {
     for (const Rect& r : changed)
-      for (const Recorded& op : current_.ops) {
+      for (std::size_t i = 0; i < current_.ops.size(); ++i) {
+        const Recorded& op = current_.ops[i];
         if (!Overlap(op.bounds, r)) continue;
+        // The ground the frames lie on sets the same pixels frame after
+        // frame: they are taken as it left them.
+        if (i == 0 && PutGround(current_, r)) continue;
         if (op.clippable)
           DrawOp(current_, op, &r);
         else
@@ -976,6 +1042,7 @@ uint32_t* RecordedScreenImage::GetBits() {
 void RecordedScreenImage::Create(int w, int h) {
   Flush();
   previousValid_ = false;
+  ground_.Clear();
   DDImage::Create(w, h);
 }
 

@@ -60,6 +60,7 @@ class RecordedScreenImage : public DDImage {
     int rectangles = 0;           // changed rectangles drawn
     long long pixels = 0;         // their area
     int operations = 0;           // operations written down
+    int groundCopies = 0;         // changed rectangles that took the kept ground's pixels
   };
   const FrameReport& LastFrame() const { return report_; }
 
@@ -145,6 +146,13 @@ class RecordedScreenImage : public DDImage {
   Rect FilledBox(const Frame& frame, const Recorded& op) const;
   bool Settled(const Frame& frame) const;
   void DrawWhole(const Frame& frame);
+  // Keeps the pixels the frame's first operation drew alone, when it is a
+  // ground that sets every pixel of a box whatever was there.
+  void KeepGround(const Frame& frame);
+  // The kept ground's pixels of the rectangle into the back buffer, when
+  // the frame's first operation is that ground and the rectangle lies in
+  // what it fills.
+  bool PutGround(const Frame& frame, const Rect& rect);
   uint64_t BackBufferWrites() const;
 
   void AddDrawn(const Rect& rect);
@@ -158,6 +166,11 @@ class RecordedScreenImage : public DDImage {
   Frame previous_;
   std::unordered_set<uint64_t> sources_;  // serials of the pictures the frame read
   std::vector<uint8_t> saved_;            // pixels put back around an operation
+  // The ground's operation (alone, its arguments at the start), the box it
+  // fills and the screen's pixels as it left them there.
+  Frame ground_;
+  Rect groundBox_;
+  std::vector<uint8_t> groundPixels_;
   FrameReport report_;
   std::vector<Rect> drawn_;  // drawn since TakeDrawnRects
   bool drawnAll_ = true;

@@ -200,10 +200,10 @@ bool DisplayDevice::PresentPrimary(Window& window, bool force)
         return false;
     if (!primary_->TakeDirty() && !force)
         return true;
-    // The rows written since the last present; a forced present shows all.
-    std::pair<int, int> rows = primary_->TakeDirtyRows();
+    // The areas written since the last present; a forced present shows all.
+    primary_->TakeDirtyRects(presentRects_);
     if (force)
-        rows = {0, primary_->Height()};
+        presentRects_.assign(1, Rect{0, 0, primary_->Width(), primary_->Height()});
     if (!window.IsOpen())
         return false;
     const Size client = window.ClientSize();
@@ -223,12 +223,10 @@ bool DisplayDevice::PresentPrimary(Window& window, bool force)
         if (detail::BackendDriver* driver = detail::CurrentDriver(); driver && window.IsOpen() &&
             driver->PresentSurface(window.Id(), primary_, first, client.width, client.height, primary_->Pitch()))
             return true;
-        // Only the client's rows that were written need showing again.
-        const int top = std::clamp(rows.first - origin.y, 0, client.height);
-        const int bottom = std::clamp(rows.second - origin.y, 0, client.height);
-        if (top >= bottom)
-            return true;
-        return window.PresentRows(first, client.width, client.height, primary_->Pitch(), top, bottom);
+        // Only the client's pixels that were written need showing again.
+        for (Rect& r : presentRects_)
+            r = Rect{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+        return window.PresentRects(first, client.width, client.height, primary_->Pitch(), presentRects_);
     }
     // Otherwise the part of the primary under the client area is converted
     // into a frame kept from one present to the next; outside the primary

@@ -91,6 +91,7 @@ private:
     int flips_ = 0;
     int vblankWaits_ = 0;
     std::vector<std::uint32_t> frame_;
+    std::vector<Rect> presentRects_;  // the primary's areas written since the last present
     int frameAllocations_ = 0;
 };
 

@@ -153,19 +153,60 @@ DisplayResult Surface::Unlock()
     return DisplayResult::Ok;
 }
 
-void Surface::MarkDirtyRows(int top, int bottom)
+namespace {
+
+// More written areas than this are kept as their bounds.
+constexpr std::size_t kMaxDirtyRects = 8;
+
+Rect Bounds(const Rect& a, const Rect& b)
+{
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+bool Holds(const Rect& outer, const Rect& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+} // namespace
+
+void Surface::MarkDirtyRect(const Rect& rect)
 {
     writes_.fetch_add(1, std::memory_order_relaxed);
-    top = std::max(top, 0);
-    bottom = std::min(bottom, height_);
-    if (top < bottom) {
+    const Rect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, width_),
+                 std::min(rect.bottom, height_)};
+    if (r.left < r.right && r.top < r.bottom) {
         const std::lock_guard<std::mutex> guard(dirtyRowsLock_);
         if (dirtyTop_ >= dirtyBottom_) {
-            dirtyTop_ = top;
-            dirtyBottom_ = bottom;
+            dirtyTop_ = r.top;
+            dirtyBottom_ = r.bottom;
         } else {
-            dirtyTop_ = std::min(dirtyTop_, top);
-            dirtyBottom_ = std::max(dirtyBottom_, bottom);
+            dirtyTop_ = std::min(dirtyTop_, r.top);
+            dirtyBottom_ = std::max(dirtyBottom_, r.bottom);
+        }
+        bool held = false;
+        for (Rect& d : dirtyRects_) {
+            if (Holds(d, r)) {
+                held = true;
+                break;
+            }
+            if (Holds(r, d)) {
+                d = r;
+                held = true;
+                break;
+            }
+        }
+        if (!held) {
+            if (dirtyRects_.size() < kMaxDirtyRects) {
+                dirtyRects_.push_back(r);
+            } else {
+                Rect all = r;
+                for (const Rect& d : dirtyRects_)
+                    all = Bounds(all, d);
+                dirtyRects_.assign(1, all);
+            }
         }
     }
     dirty_.store(true);
@@ -176,7 +217,16 @@ std::pair<int, int> Surface::TakeDirtyRows()
     const std::lock_guard<std::mutex> guard(dirtyRowsLock_);
     const std::pair<int, int> band{dirtyTop_, dirtyBottom_};
     dirtyTop_ = dirtyBottom_ = 0;
+    dirtyRects_.clear();
     return band;
+}
+
+void Surface::TakeDirtyRects(std::vector<Rect>& rects)
+{
+    const std::lock_guard<std::mutex> guard(dirtyRowsLock_);
+    rects.assign(dirtyRects_.begin(), dirtyRects_.end());
+    dirtyRects_.clear();
+    dirtyTop_ = dirtyBottom_ = 0;
 }
 
 bool Surface::Contains(const Rect& r) const
@@ -251,7 +301,7 @@ DisplayResult Surface::Blt(const Rect* destRect, Surface& src, const Rect* srcRe
             last = y;
         }
         if (first >= 0)
-            MarkDirtyRows(d.top + first, d.top + last + 1);
+            MarkDirtyRect(Rect{d.left, d.top + first, d.right, d.top + last + 1});
         return DisplayResult::Ok;
     }
 
@@ -273,7 +323,7 @@ DisplayResult Surface::Blt(const Rect* destRect, Surface& src, const Rect* srcRe
             WritePixel(drow + static_cast<std::ptrdiff_t>(d.left + x) * bytes, bytes, v);
         }
     }
-    MarkDirtyRows(d.top, d.bottom);
+    MarkDirtyRect(d);
     return DisplayResult::Ok;
 }
 
@@ -294,7 +344,7 @@ DisplayResult Surface::Fill(const Rect* rect, std::uint32_t value)
         for (int x = r.left; x < r.right; ++x)
             WritePixel(row + static_cast<std::ptrdiff_t>(x) * bytes, bytes, value);
     }
-    MarkDirty();
+    MarkDirtyRect(r);
     return DisplayResult::Ok;
 }
 

@@ -107,11 +107,17 @@ public:
     bool IsDirty() const { return dirty_.load(); }
     void MarkDirty() { MarkDirtyRows(0, height_); }
     // The rows top to bottom (exclusive) were written.
-    void MarkDirtyRows(int top, int bottom);
+    void MarkDirtyRows(int top, int bottom) { MarkDirtyRect(Rect{0, top, width_, bottom}); }
+    // The pixels of the rectangle were written.
+    void MarkDirtyRect(const Rect& rect);
     // The band of rows written since the last call (top, bottom exclusive;
-    // empty when top >= bottom), which is then forgotten. A presenter takes
-    // it after TakeDirty.
+    // empty when top >= bottom), which is then forgotten with the areas
+    // below. A presenter takes it after TakeDirty.
     std::pair<int, int> TakeDirtyRows();
+    // The areas written since the last call, into `rects` (none when
+    // nothing was), which are then forgotten with the band of rows. They
+    // may overlap; past a few they are one, their bounds.
+    void TakeDirtyRects(std::vector<Rect>& rects);
     // How many writes the surface has taken since it was made: a reader that
     // kept the count knows whether the pixels may have changed since.
     std::uint64_t WriteCount() const { return writes_.load(std::memory_order_relaxed); }
@@ -145,6 +151,7 @@ private:
     std::mutex dirtyRowsLock_;  // the cursor thread writes the primary too
     int dirtyTop_ = 0;
     int dirtyBottom_ = 0;
+    std::vector<Rect> dirtyRects_;
     std::shared_ptr<DisplayFaults> faults_;
 };
 

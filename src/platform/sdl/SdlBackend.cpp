@@ -74,10 +74,17 @@ public:
     Point ClientOrigin() const override;
     bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override
     {
-        return PresentRows(pixels, width, height, pitchBytes, 0, height);
+        const Rect all{0, 0, width, height};
+        return PresentRects(pixels, width, height, pitchBytes, &all, 1);
     }
     bool PresentRows(const std::uint32_t* pixels, int width, int height, int pitchBytes, int top,
-                     int bottom) override;
+                     int bottom) override
+    {
+        const Rect band{0, top, width, bottom};
+        return PresentRects(pixels, width, height, pitchBytes, &band, 1);
+    }
+    bool PresentRects(const std::uint32_t* pixels, int width, int height, int pitchBytes, const Rect* rects,
+                      int count) override;
 
     void Translate(const SDL_WindowEvent& event);
     SDL_Window* Handle() const { return window_; }
@@ -85,7 +92,8 @@ public:
 private:
     void SetLogicalSize();
     // Without a renderer: the frame goes into the window's own surface.
-    bool PresentOnSurface(const std::uint32_t* pixels, int width, int height, int pitchBytes, int top, int bottom);
+    bool PresentOnSurface(const std::uint32_t* pixels, int width, int height, int pitchBytes, const Rect* rects,
+                          int count);
     // Shows the last frame again (the window was uncovered).
     void ShowAgain();
 
@@ -106,6 +114,7 @@ private:
     SDL_Renderer* renderer_;
     SDL_Texture* texture_ = nullptr;
     Size textureSize_;
+    std::vector<SDL_Rect> sent_;  // the areas handed to the window's surface
     WindowId id_;
     Uint32 sdlId_;
     Size client_;
@@ -294,8 +303,8 @@ void SdlWindow::SetLogicalSize()
         SDL_RenderSetLogicalSize(renderer_, client_.width, client_.height);
 }
 
-bool SdlWindow::PresentOnSurface(const std::uint32_t* pixels, int width, int height, int pitchBytes, int top,
-                                 int bottom)
+bool SdlWindow::PresentOnSurface(const std::uint32_t* pixels, int width, int height, int pitchBytes,
+                                 const Rect* rects, int count)
 {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface)
@@ -305,17 +314,23 @@ bool SdlWindow::PresentOnSurface(const std::uint32_t* pixels, int width, int hei
         return false;
     if (surface->w == width && surface->h == height &&
         (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)) {
-        // The frame's changed rows straight into the window, and only they
+        // The frame's changed areas straight into the window, and only they
         // are sent on.
         const auto* from = reinterpret_cast<const std::uint8_t*>(pixels);
         auto* to = static_cast<std::uint8_t*>(surface->pixels);
-        for (int y = top; y < bottom; ++y)
-            std::memcpy(to + static_cast<std::ptrdiff_t>(y) * surface->pitch,
-                        from + static_cast<std::ptrdiff_t>(y) * pitchBytes, static_cast<std::size_t>(width) * 4);
+        sent_.clear();
+        for (int i = 0; i < count; ++i) {
+            const Rect& r = rects[i];
+            const std::size_t bytes = static_cast<std::size_t>(r.right - r.left) * 4;
+            for (int y = r.top; y < r.bottom; ++y)
+                std::memcpy(to + static_cast<std::ptrdiff_t>(y) * surface->pitch + static_cast<std::ptrdiff_t>(r.left) * 4,
+                            from + static_cast<std::ptrdiff_t>(y) * pitchBytes + static_cast<std::ptrdiff_t>(r.left) * 4,
+                            bytes);
+            sent_.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+        }
         if (SDL_MUSTLOCK(surface))
             SDL_UnlockSurface(surface);
-        const SDL_Rect band{0, top, width, bottom - top};
-        return SDL_UpdateWindowSurfaceRects(window_, &band, 1) == 0;
+        return SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size())) == 0;
     } else {
         if (SDL_MUSTLOCK(surface))
             SDL_UnlockSurface(surface);
@@ -337,10 +352,12 @@ bool SdlWindow::PresentOnSurface(const std::uint32_t* pixels, int width, int hei
     return SDL_UpdateWindowSurface(window_) == 0;
 }
 
-bool SdlWindow::PresentRows(const std::uint32_t* pixels, int width, int height, int pitchBytes, int top, int bottom)
+bool SdlWindow::PresentRects(const std::uint32_t* pixels, int width, int height, int pitchBytes, const Rect* rects,
+                             int count)
 {
     if (!renderer_)
-        return PresentOnSurface(pixels, width, height, pitchBytes, top, bottom);
+        return PresentOnSurface(pixels, width, height, pitchBytes, rects, count);
+    const Rect all{0, 0, width, height};
     if (!texture_ || textureSize_ != Size{width, height}) {
         if (texture_)
             SDL_DestroyTexture(texture_);
@@ -349,15 +366,19 @@ bool SdlWindow::PresentRows(const std::uint32_t* pixels, int width, int height, 
         if (!texture_)
             return false;
         // A new texture holds nothing yet.
-        top = 0;
-        bottom = height;
+        rects = &all;
+        count = 1;
     }
-    // The changed rows straight into the streaming texture.
-    const SDL_Rect band{0, top, width, bottom - top};
-    if (SDL_UpdateTexture(texture_, &band, reinterpret_cast<const std::uint8_t*>(pixels) +
-                                               static_cast<std::ptrdiff_t>(top) * pitchBytes,
-                          pitchBytes) != 0)
-        return false;
+    // The changed areas straight into the streaming texture.
+    for (int i = 0; i < count; ++i) {
+        const Rect& r = rects[i];
+        const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        if (SDL_UpdateTexture(texture_, &area,
+                              reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(r.top) * pitchBytes +
+                                  static_cast<std::ptrdiff_t>(r.left) * 4,
+                              pitchBytes) != 0)
+            return false;
+    }
     ShowAgain();
     return true;
 }

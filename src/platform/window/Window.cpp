@@ -168,6 +168,23 @@ bool Window::PresentRows(const std::uint32_t* pixels, int width, int height, int
     return impl_->PresentRows(pixels, width, height, pitchBytes, top, bottom);
 }
 
+bool Window::PresentRects(const std::uint32_t* pixels, int width, int height, int pitchBytes,
+                          const std::vector<Rect>& rects)
+{
+    if (!impl_ || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 4)
+        return false;
+    std::vector<Rect> inside;
+    inside.reserve(rects.size());
+    for (const Rect& r : rects) {
+        const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
+        if (c.left < c.right && c.top < c.bottom)
+            inside.push_back(c);
+    }
+    if (inside.empty())
+        return true;
+    return impl_->PresentRects(pixels, width, height, pitchBytes, inside.data(), static_cast<int>(inside.size()));
+}
+
 void Window::SetTimer(std::uint32_t id, std::uint32_t periodMs)
 {
     if (impl_)

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -94,6 +95,9 @@ public:
     // The same frame, of which only the rows top to bottom (exclusive)
     // differ from the frame shown last.
     bool PresentRows(const std::uint32_t* pixels, int width, int height, int pitchBytes, int top, int bottom);
+    // The same frame, of which only the pixels in `rects` differ from the
+    // frame shown last (parts outside the frame are left out).
+    bool PresentRects(const std::uint32_t* pixels, int width, int height, int pitchBytes, const std::vector<Rect>& rects);
 
     // A timer: msg::Timer with wParam = id about every periodMs while the
     // window is open.  Setting an existing id changes its period.  Timer

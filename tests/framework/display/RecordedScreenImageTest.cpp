@@ -3,6 +3,7 @@
 // direct drawing of the same operations gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -228,7 +229,25 @@ TEST_F(TriangleScreens, OnlyWhatChangedIsDrawnOverTexturedGround) {
     EXPECT_EQ(screen->LastFrame().whole, s.whole);
     EXPECT_GE(screen->LastFrame().pixels, s.least);
     EXPECT_LE(screen->LastFrame().pixels, s.most);
+    // What is drawn again lies on the ground as the whole frame left it.
+    EXPECT_EQ(screen->LastFrame().groundCopies > 0, !s.whole && s.most > 0);
   }
+}
+
+// The ground kept is the one the frames lie on: another ground is drawn,
+// and kept in its turn.
+TEST_F(TriangleScreens, ChangedAreasTakeTheGroundUntilItIsAnother) {
+  Frame(20.1f, 10, 200);
+  Frame(21.2f, 10, 200);
+  EXPECT_EQ(Differences(), 0);
+  EXPECT_GT(screen->LastFrame().groundCopies, 0);
+  ground = Picture(W, H, 0x998877, false);
+  Frame(21.2f, 10, 200);
+  EXPECT_EQ(Differences(), 0);
+  EXPECT_EQ(screen->LastFrame().groundCopies, 0);
+  Frame(22.4f, 10, 200);
+  EXPECT_EQ(Differences(), 0);
+  EXPECT_GT(screen->LastFrame().groundCopies, 0);
 }
 
 // A ground that leaves a gap, or one whose texture is translucent, holds
@@ -278,9 +297,15 @@ TEST_F(TriangleScreens, PresentCopiesWhatTheFramesDrew) {
   Frame(20.1f, 40, 200);  // two frames for one present
   ASSERT_TRUE(t.display.Redraw());
   EXPECT_TRUE(shows());
-  const std::pair<int, int> rows = primary.TakeDirtyRows();
-  EXPECT_EQ(rows.first, 90);
-  EXPECT_EQ(rows.second, 99);
+  // The window is told the sprite's places, not the rows under them.
+  std::vector<platform::Rect> areas;
+  primary.TakeDirtyRects(areas);
+  ASSERT_FALSE(areas.empty());
+  platform::Rect bounds = areas[0];
+  for (const platform::Rect& a : areas)
+    bounds = platform::Rect{std::min(bounds.left, a.left), std::min(bounds.top, a.top), std::max(bounds.right, a.right),
+                            std::max(bounds.bottom, a.bottom)};
+  EXPECT_EQ(bounds, (platform::Rect{10, 90, 52, 99}));
 
   screen->FillRect(Rect(0, 0, 8, 8), Color(255, 0, 0, 255), 0);
   ASSERT_TRUE(t.display.Redraw());

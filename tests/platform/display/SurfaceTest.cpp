@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -178,6 +180,48 @@ TEST(DisplaySurface, BlitOntoItselfReadsTheOldPixels)
     EXPECT_EQ(s->PixelAt(1, 0), 1u);
     EXPECT_EQ(s->PixelAt(2, 0), 2u);
     EXPECT_EQ(s->PixelAt(3, 0), 3u);
+}
+
+// What a presenter is told was written: each blit's and fill's own area
+// (a blit that only writes what differs, just its changed rows), an area
+// inside one already told adds none, and past eight they are their
+// bounds. Taking them forgets them and the band of rows alike.
+TEST(DisplaySurface, WrittenAreasAreEachWritesOwnRectangle)
+{
+    auto to = Make(64, 32, PixelFormat::X8R8G8B8());
+    auto from = Make(64, 32, PixelFormat::X8R8G8B8());
+    std::vector<Rect> areas;
+    to->TakeDirtyRects(areas);
+    EXPECT_TRUE(areas.empty());
+
+    from->SetPixelAt(12, 6, 0x123456u);
+    from->SetPixelAt(14, 8, 0x123456u);
+    const Rect blit{10, 4, 20, 12};
+    ASSERT_EQ(to->Blt(&blit, *from, &blit, BltWait | BltOnlyChanged), DisplayResult::Ok);
+    const Rect fill{40, 20, 50, 30};
+    ASSERT_EQ(to->Fill(&fill, 7u), DisplayResult::Ok);
+    const Rect inside{42, 22, 44, 24};
+    ASSERT_EQ(to->Fill(&inside, 8u), DisplayResult::Ok);
+    ASSERT_EQ(to->Blt(&blit, *from, &blit, BltWait | BltOnlyChanged), DisplayResult::Ok);  // the same rows
+    to->TakeDirtyRects(areas);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0], (Rect{10, 6, 20, 9}));
+    EXPECT_EQ(areas[1], fill);
+    EXPECT_EQ(to->TakeDirtyRows(), (std::pair<int, int>{0, 0})) << "taken with the areas";
+
+    for (int i = 0; i < 9; ++i)
+        to->MarkDirtyRect(Rect{i * 3, i, i * 3 + 2, i + 1});
+    to->MarkDirtyRect(Rect{-5, 30, 3, 40});  // cut at the edges
+    to->TakeDirtyRects(areas);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0], (Rect{0, 0, 26, 9}));
+    EXPECT_EQ(areas[1], (Rect{0, 30, 3, 32}));
+    to->TakeDirtyRects(areas);
+    EXPECT_TRUE(areas.empty());
+    to->MarkDirty();
+    to->TakeDirtyRects(areas);
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0], (Rect{0, 0, 64, 32}));
 }
 
 TEST(DisplaySurface, LostAndInjectedFailures)
