@@ -12,7 +12,8 @@
 # declares at file scope (read from its unindented declaration lines:
 # helpers in unnamed namespaces, statics, types, macros, and as well its
 # public functions), so that no file sees another's helpers in place of
-# the names it means.
+# the names it means. Comments and literals use no name, nor does a
+# member's name written after "." or "->": it is looked up in its class.
 #
 # Files with options of their own (COMPILE_OPTIONS on the source), files
 # outside the checkout or generated into the build, and a library's or
@@ -99,9 +100,26 @@ function(vorlane_unity target)
     list(REMOVE_DUPLICATES names)
     string(MAKE_C_IDENTIFIER "${src}" key)
     set(names_${key} ${names})
-    # The words of its code, outside comments, as ";word;word;...;".
+    # The words of its code as ";word;word;...;": comments, string and
+    # character literals are read past from left to right, each opening
+    # where the one before it closed. A raw string with a delimiter of its
+    # own would need one matched with it, so such a file keeps them.
     file(READ ${src} text)
-    string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+    if(text MATCHES "R\"[^\"( \n]+\\(")
+      string(REGEX REPLACE "//[^\n]*" " " text "${text}")
+    else()
+      string(REGEX REPLACE
+        "//[^\n]*|/\\*([^*]|\\*+[^*/])*\\*+/|R\"\\(([^)]|\\)+[^)\"])*\\)+\"|\"(\\\\.|[^\"\\\\\n])*\"|'(\\\\[0-9A-Fa-fxuU]+|\\\\.|[^'\\\\\n])'"
+        " " text "${text}")
+    endif()
+    # A member's name, written straight after "." or "->", is looked up in
+    # its object's class and in no namespace, unless "<" follows it, where
+    # a namespace's template of that name may decide how it parses. "..."
+    # is no member access, nor "->" with a space, which may open a trailing
+    # return type.
+    string(REPLACE "..." " " text "${text}")
+    string(REGEX REPLACE "([.]|->)([A-Za-z_][A-Za-z_0-9]*[ \t\n]*<)" " \\2" text "${text}")
+    string(REGEX REPLACE "(->|[.])[A-Za-z_][A-Za-z_0-9]*" " " text "${text}")
     string(REGEX MATCHALL "[A-Za-z_][A-Za-z_0-9]*" words "${text}")
     list(REMOVE_DUPLICATES words)
     string(JOIN ";" words ${words})
