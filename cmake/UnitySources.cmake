@@ -22,6 +22,34 @@
 
 set(VORLANE_UNITY_BATCH 10 CACHE STRING "Sources in a combined batch")
 
+# vorlane_unity_words(<file> <out>): the words of the file's code, as
+# ";word;word;...;". Comments, string and character literals are read past
+# from left to right, each opening where the one before it closed; a file
+# with a raw string of a delimiter of its own (which would need one matched
+# with it) keeps its literals.
+function(vorlane_unity_words file out)
+  file(READ ${file} text)
+  if(text MATCHES "R\"[^\"( \n]+\\(")
+    string(REGEX REPLACE "//[^\n]*" " " text "${text}")
+  else()
+    string(REGEX REPLACE
+      "//[^\n]*|/\\*([^*]|\\*+[^*/])*\\*+/|R\"\\(([^)]|\\)+[^)\"])*\\)+\"|\"(\\\\.|[^\"\\\\\n])*\"|'(\\\\[0-9A-Fa-fxuU]+|\\\\.|[^'\\\\\n])'"
+      " " text "${text}")
+  endif()
+  # A member's name, written straight after "." or "->", is looked up in
+  # its object's class and in no namespace, unless "<" follows it, where
+  # a namespace's template of that name may decide how it parses. "..."
+  # is no member access, nor "->" with a space, which may open a trailing
+  # return type.
+  string(REPLACE "..." " " text "${text}")
+  string(REGEX REPLACE "([.]|->)([A-Za-z_][A-Za-z_0-9]*[ \t\n]*<)" " \\2" text "${text}")
+  string(REGEX REPLACE "(->|[.])[A-Za-z_][A-Za-z_0-9]*" " " text "${text}")
+  string(REGEX MATCHALL "[A-Za-z_][A-Za-z_0-9]*" words "${text}")
+  list(REMOVE_DUPLICATES words)
+  string(JOIN ";" words ${words})
+  set(${out} ";${words};" PARENT_SCOPE)
+endfunction()
+
 # vorlane_unity(<target>): called at the end of the folder that made the
 # target (the libraries' and test programs' helpers defer it there), once
 # the sources' own options are set.
@@ -100,30 +128,7 @@ function(vorlane_unity target)
     list(REMOVE_DUPLICATES names)
     string(MAKE_C_IDENTIFIER "${src}" key)
     set(names_${key} ${names})
-    # The words of its code as ";word;word;...;": comments, string and
-    # character literals are read past from left to right, each opening
-    # where the one before it closed. A raw string with a delimiter of its
-    # own would need one matched with it, so such a file keeps them.
-    file(READ ${src} text)
-    if(text MATCHES "R\"[^\"( \n]+\\(")
-      string(REGEX REPLACE "//[^\n]*" " " text "${text}")
-    else()
-      string(REGEX REPLACE
-        "//[^\n]*|/\\*([^*]|\\*+[^*/])*\\*+/|R\"\\(([^)]|\\)+[^)\"])*\\)+\"|\"(\\\\.|[^\"\\\\\n])*\"|'(\\\\[0-9A-Fa-fxuU]+|\\\\.|[^'\\\\\n])'"
-        " " text "${text}")
-    endif()
-    # A member's name, written straight after "." or "->", is looked up in
-    # its object's class and in no namespace, unless "<" follows it, where
-    # a namespace's template of that name may decide how it parses. "..."
-    # is no member access, nor "->" with a space, which may open a trailing
-    # return type.
-    string(REPLACE "..." " " text "${text}")
-    string(REGEX REPLACE "([.]|->)([A-Za-z_][A-Za-z_0-9]*[ \t\n]*<)" " \\2" text "${text}")
-    string(REGEX REPLACE "(->|[.])[A-Za-z_][A-Za-z_0-9]*" " " text "${text}")
-    string(REGEX MATCHALL "[A-Za-z_][A-Za-z_0-9]*" words "${text}")
-    list(REMOVE_DUPLICATES words)
-    string(JOIN ";" words ${words})
-    set(words_${key} ";${words};")
+    vorlane_unity_words(${src} words_${key})
   endforeach()
 
   # The batches of a folder depend on its own files alone. Folders of fewer
