@@ -276,7 +276,7 @@ TEST(TooltipPlacement, CentredOnThePictureAndKeptInTheWindow)
         const char* what;
         const char* name;
         Point2<int> position;
-        bool building_tooltip_picture;
+        bool picture;
         Point2<int> at;
     };
     const Case cases[] = {
