@@ -75,7 +75,7 @@ TEST(NewsOfferText, TheFirstRuleThatHoldsPicksTheText)
 {
     struct Case {
         const char* what;
-        DiscountData news_paper_offer;
+        DiscountData offer;
         std::string key;
         std::u16string discount; // the "%discount%" parameter, when there is one
     } cases[] = {
