@@ -104,7 +104,7 @@ function(vorlane_unity target)
   # The names each file declares at file scope.
   foreach(src IN LISTS combined)
     set(names "")
-    file(STRINGS ${src} lines REGEX "^[A-Za-z_#]")
+    file(STRINGS ${src} lines REGEX "^[A-Za-z_#:]")
     foreach(line IN LISTS lines)
       if(line MATCHES "^# *define +([A-Za-z_][A-Za-z_0-9]*)")
         list(APPEND names ${CMAKE_MATCH_1})
