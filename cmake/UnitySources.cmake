@@ -12,7 +12,8 @@
 # declares at file scope (read from its unindented declaration lines:
 # helpers in unnamed namespaces, statics, types, macros, and as well its
 # public functions), so that no file sees another's helpers in place of
-# the names it means.
+# the names it means. Comments and literals use no name, nor does a
+# member's name written after "." or "->": it is looked up in its class.
 #
 # Files with options of their own (COMPILE_OPTIONS on the source), files
 # outside the checkout or generated into the build, and a library's or
@@ -20,6 +21,34 @@
 # compiled alone.
 
 set(VORLANE_UNITY_BATCH 10 CACHE STRING "Sources in a combined batch")
+
+# vorlane_unity_words(<file> <out>): the words of the file's code, as
+# ";word;word;...;". Comments, string and character literals are read past
+# from left to right, each opening where the one before it closed; a file
+# with a raw string of a delimiter of its own (which would need one matched
+# with it) keeps its literals.
+function(vorlane_unity_words file out)
+  file(READ ${file} text)
+  if(text MATCHES "R\"[^\"( \n]+\\(")
+    string(REGEX REPLACE "//[^\n]*" " " text "${text}")
+  else()
+    string(REGEX REPLACE
+      "//[^\n]*|/\\*([^*]|\\*+[^*/])*\\*+/|R\"\\(([^)]|\\)+[^)\"])*\\)+\"|\"(\\\\.|[^\"\\\\\n])*\"|'(\\\\[0-9A-Fa-fxuU]+|\\\\.|[^'\\\\\n])'"
+      " " text "${text}")
+  endif()
+  # A member's name, written straight after "." or "->", is looked up in
+  # its object's class and in no namespace, unless "<" follows it, where
+  # a namespace's template of that name may decide how it parses. "..."
+  # is no member access, nor "->" with a space, which may open a trailing
+  # return type.
+  string(REPLACE "..." " " text "${text}")
+  string(REGEX REPLACE "([.]|->)([A-Za-z_][A-Za-z_0-9]*[ \t\n]*<)" " \\2" text "${text}")
+  string(REGEX REPLACE "(->|[.])[A-Za-z_][A-Za-z_0-9]*" " " text "${text}")
+  string(REGEX MATCHALL "[A-Za-z_][A-Za-z_0-9]*" words "${text}")
+  list(REMOVE_DUPLICATES words)
+  string(JOIN ";" words ${words})
+  set(${out} ";${words};" PARENT_SCOPE)
+endfunction()
 
 # vorlane_unity(<target>): called at the end of the folder that made the
 # target (the libraries' and test programs' helpers defer it there), once
@@ -75,7 +104,7 @@ function(vorlane_unity target)
   # The names each file declares at file scope.
   foreach(src IN LISTS combined)
     set(names "")
-    file(STRINGS ${src} lines REGEX "^[A-Za-z_#]")
+    file(STRINGS ${src} lines REGEX "^[A-Za-z_#:]")
     foreach(line IN LISTS lines)
       if(line MATCHES "^# *define +([A-Za-z_][A-Za-z_0-9]*)")
         list(APPEND names ${CMAKE_MATCH_1})
@@ -99,13 +128,7 @@ function(vorlane_unity target)
     list(REMOVE_DUPLICATES names)
     string(MAKE_C_IDENTIFIER "${src}" key)
     set(names_${key} ${names})
-    # The words of its code, outside comments, as ";word;word;...;".
-    file(READ ${src} text)
-    string(REGEX REPLACE "//[^\n]*" "" text "${text}")
-    string(REGEX MATCHALL "[A-Za-z_][A-Za-z_0-9]*" words "${text}")
-    list(REMOVE_DUPLICATES words)
-    string(JOIN ";" words ${words})
-    set(words_${key} ";${words};")
+    vorlane_unity_words(${src} words_${key})
   endforeach()
 
   # The batches of a folder depend on its own files alone. Folders of fewer

@@ -3,6 +3,7 @@
 #include "framework/display/Image.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/IntConvert.h"
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/catalogues/JobsSceneObject.h"
@@ -34,12 +35,11 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const std::string layout_key = "job";
+const std::string job_layout_key = "job";
 const std::string town_hall = "ratusha";
 const std::string back_image_name = "gui/windows/job_perk_back";
-const char* const manager = quobel::common_property_manager_id;
 
-std::u16string decimal(long long value) { return widen(std::to_string(value)); }
+std::u16string job_decimal(long long value) { return widen(std::to_string(value)); }
 
 std::u16string job_label(const std::string& job)
 {
@@ -53,7 +53,7 @@ std::string hero_job(const Scene& scene) { return scene.hero() ? scene.hero()->p
 
 } // namespace
 
-JobButtonsControl::JobButtonsControl(Scene* scene) : ScrolledListControl(*scene, layout_key, "")
+JobButtonsControl::JobButtonsControl(Scene* scene) : ScrolledListControl(*scene, job_layout_key, "")
 {
     back_ = scene->scene_image(back_image_name);
     fit_layout_to_pictures(back_.get());
@@ -150,7 +150,7 @@ void JobButtonsControl::add_buttons()
                     in_progress = skin_text("root/job/@in_progress_complete");
                 } else {
                     TextParams params;
-                    set_text_param_wstring(params, u"%percent%", decimal(round_to_int(progress * 100.0f)));
+                    set_text_param_wstring(params, u"%percent%", job_decimal(round_to_int(progress * 100.0f)));
                     in_progress = skin_format("root/job/@in_progress", params);
                 }
                 button.add_spot(gui::make_text_button_spot_with_text(in_progress, path + "/in_progress", manager, fonts),
@@ -163,7 +163,7 @@ void JobButtonsControl::add_buttons()
                                                                  path + "/building_name", manager, fonts),
                             0);
             TextParams wage_params;
-            set_text_param_wstring(wage_params, u"%wage%", decimal(whole_price(jobs->wage(name))));
+            set_text_param_wstring(wage_params, u"%wage%", job_decimal(whole_price(jobs->wage(name))));
             button.add_spot(
                 gui::make_text_button_spot_with_text(skin_format("root/common/@wage", wage_params), path + "/wage", manager,
                                                      fonts),
@@ -214,8 +214,8 @@ bool JobButtonsControl::explain_requirements(const std::string& job)
             const float current = scene().hero() ? scene().hero()->stat_value(record.name) : 0.0f;
             TextParams params;
             set_text_param_wstring(params, u"%skill_name%", skin_text("root/skill_names/@" + record.name));
-            set_text_param_wstring(params, u"%value%", decimal(round_to_int(record.number)));
-            set_text_param_wstring(params, u"%current_value%", decimal(round_to_int(current)));
+            set_text_param_wstring(params, u"%value%", job_decimal(round_to_int(record.number)));
+            set_text_param_wstring(params, u"%current_value%", job_decimal(round_to_int(current)));
             show_requirement_box("not_enough_dialog", "yes; no",
                                  skin_format("root/not_enough_dialog/@job_need_skill_value", params), training);
             return true;
@@ -289,7 +289,7 @@ bool JobButtonsControl::fill_tooltip(gui::SpotsPanel& panel, const std::string& 
     panel.add_spot(gui::make_text_spot_with_text(title, path + "/title", manager, fonts));
 
     TextParams params;
-    set_text_param_wstring(params, u"%morale%", decimal(round_to_int(std::fabs(job->morale))));
+    set_text_param_wstring(params, u"%morale%", job_decimal(round_to_int(std::fabs(job->morale))));
     const char* kind = job->morale < 0.0f ? "negative_morale" : job->morale > 0.0f ? "positive_morale" : "zero_morale";
     auto morale = gui::make_text_spot_with_text(skin_format(std::string("root/job/info/@") + kind, params),
                                                 path + "/" + kind, manager, fonts);

@@ -3,6 +3,7 @@
 #include "framework/display/Image.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/IntConvert.h"
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/catalogues/Catalogues.h"
@@ -33,8 +34,6 @@
 namespace vanto::quobel_game::vor_lane {
 
 namespace {
-
-const char* const manager = quobel::common_property_manager_id;
 
 // A float that is a number, or 0.
 float number_or_zero(float value) { return std::isfinite(value) ? value : 0.0f; }

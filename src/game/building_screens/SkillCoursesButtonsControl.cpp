@@ -1,5 +1,6 @@
 #include "game/building_screens/SkillCoursesButtonsControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
@@ -23,8 +24,6 @@
 namespace vanto::quobel_game::vor_lane {
 
 namespace {
-
-const char* const manager = quobel::common_property_manager_id;
 
 const std::string icons_root = "gui/icons/skill_courses/";
 const char* const looks[] = {"_normal", "_active", "_selected", "_disabled"};

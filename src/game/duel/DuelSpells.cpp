@@ -25,7 +25,7 @@ void skip_version(io::IStream& stream)
     stream.read_u32(version);
 }
 
-std::u16string decimal(long long value)
+std::u16string spell_decimal(long long value)
 {
     return widen(std::to_string(value));
 }
@@ -192,7 +192,7 @@ std::u16string ElementDuelSpell::describe(const std::string& group)
 {
     const std::string attribute = type_ + (duration() > 1 ? "_duration" : "");
     return format(duel_spell_desc_key(group, attribute),
-                  {{u"%value%", decimal(round_to_int(value_))}, {u"%duration%", decimal(duration())}});
+                  {{u"%value%", spell_decimal(round_to_int(value_))}, {u"%duration%", spell_decimal(duration())}});
 }
 
 void ValueDuelSpell::make(const std::string& scene, const std::string& path)
@@ -218,7 +218,7 @@ void ValueDuelSpell::read(io::IStream& stream)
 std::u16string ValueDuelSpell::describe(const std::string& group, const std::string& attribute, float shown_value)
 {
     const std::string key = duel_spell_desc_key(group, attribute + (duration() > 1 ? "_duration" : ""));
-    return format(key, {{u"%value%", decimal(round_to_int(shown_value))}, {u"%duration%", decimal(duration())}});
+    return format(key, {{u"%value%", spell_decimal(round_to_int(shown_value))}, {u"%duration%", spell_decimal(duration())}});
 }
 
 // --- The four kinds -----------------------------------------------------------

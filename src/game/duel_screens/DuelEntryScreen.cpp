@@ -54,7 +54,7 @@ bool given_spell(const std::string& name)
     return name == "duhi" || name == "shit" || name == "zazemlen";
 }
 
-bool common_layout()
+bool duel_entry_common_layout()
 {
     return quobel::PropertyManagers::find_by_id(common_property_manager_id) != nullptr;
 }
@@ -98,7 +98,7 @@ DuelButtonsControl::DuelButtonsControl(Scene* scene) : BuildingContentControl(sc
     const std::string path = game_screen_layout_path("duel_building");
     const math::Dimensions2<int> window = quobel::Skin::layout_size();
     set_dimensions(window);
-    if (common_layout())
+    if (duel_entry_common_layout())
         screen_holder_ = std::make_shared<quobel::PropertyControlHolder>(this, path, common_property_manager_id,
                                                                          math::Point2<int>{0, 0}, window);
     mover_ = std::make_unique<MoveControlsController>(movers_layout, common_property_manager_id);
@@ -106,7 +106,7 @@ DuelButtonsControl::DuelButtonsControl(Scene* scene) : BuildingContentControl(sc
     choose_opponent();
 
     std::unique_ptr<quobel::QuobelPropertyHolder> node;
-    if (common_layout()) {
+    if (duel_entry_common_layout()) {
         node = std::make_unique<quobel::QuobelPropertyHolder>(path, common_property_manager_id);
         opponent_image_pos_ =
             node->get_point("opponent_image_pos", {0, 0}, properties::make_value_updater(opponent_image_pos_));
@@ -119,7 +119,7 @@ DuelButtonsControl::DuelButtonsControl(Scene* scene) : BuildingContentControl(sc
     const std::shared_ptr<BaseFontLoader> fonts = scene ? scene_font_loader(*scene) : nullptr;
     const std::string button = path + "/go_duel";
     // Without the layouts' manager the screen has its rules but no looks.
-    if (common_layout()) {
+    if (duel_entry_common_layout()) {
         go_holder_ = std::make_shared<quobel::PropertyControlHolder>(&go_duel_, button, common_property_manager_id);
         go_duel_.set_holder(go_holder_);
         go_duel_.add_spot(gui::make_image_button_spot(button + "/back", common_property_manager_id, images), 0);
@@ -208,7 +208,7 @@ void DuelButtonsControl::fill_info(const DuelOpponentRecord& record)
     for (std::size_t i = 0; i < infos.size(); ++i) {
         const Info& info = infos[i];
         info_texts_[i] = format_one(std::string("root/duel_building_screen/@") + info.node, info.parameter, info.value);
-        if (common_layout())
+        if (duel_entry_common_layout())
             info_panels_[i].add_spot(
             gui::make_text_spot_with_text(info_texts_[i], path + info.node, common_property_manager_id, fonts));
     }

@@ -44,7 +44,7 @@ const char* const clothing_group = "atelie";
 const char* const clothing_layout = "root/gui/change_clothing";
 constexpr int escape_key = 27;
 
-bool common_layout()
+bool duel_preparation_common_layout()
 {
     return quobel::PropertyManagers::find_by_id(common_property_manager_id) != nullptr;
 }
@@ -57,7 +57,7 @@ std::shared_ptr<BaseImageLoader> scene_pictures(const Scene* scene)
 
 std::shared_ptr<quobel::PropertyControlHolder> place(quobel::Control& control, const std::string& node)
 {
-    if (!common_layout())
+    if (!duel_preparation_common_layout())
         return nullptr;
     return std::make_shared<quobel::PropertyControlHolder>(&control, node, common_property_manager_id);
 }
@@ -74,7 +74,7 @@ PrepareDuelScreenControl::PrepareDuelScreenControl(Scene* scene, std::string bui
     : BuildingContentControl(scene, "stadion", "duel/prepare_screen"), building_key_(std::move(building_key))
 {
     const std::string& path = prepare_duel_layout_path();
-    if (scene != nullptr && scene->clothings() && common_layout()) {
+    if (scene != nullptr && scene->clothings() && duel_preparation_common_layout()) {
         clothing_control_ = std::make_unique<ChangeClothingControl>(*scene->clothings(), clothing_group,
                                                                     clothing_layout, common_property_manager_id);
         clothing_holder_ = place(*clothing_control_, path + "/change_clothing");
@@ -84,7 +84,7 @@ PrepareDuelScreenControl::PrepareDuelScreenControl(Scene* scene, std::string bui
     view_holder_ = place(items_view_, path + "/items/panel");
     scroll_holder_ = place(items_scroll_, path + "/items/scroll");
 
-    if (common_layout()) {
+    if (duel_preparation_common_layout()) {
         layout_ = std::make_unique<quobel::QuobelPropertyHolder>(path, common_property_manager_id);
         opponent_image_pos_ =
             layout_->get_point("opponent_image_pos", {0, 0}, properties::make_value_updater(opponent_image_pos_));
@@ -128,7 +128,7 @@ PrepareDuelScreenControl::PrepareDuelScreenControl(Scene* scene, std::string bui
     build_button(duel_button_, duel_holder_, path + "/duel_button", skin_text("root/buttons/@begin_duel"),
                  [this] { begin_duel(); });
 
-    if (scene == nullptr || !common_layout())
+    if (scene == nullptr || !duel_preparation_common_layout())
         return;
     const std::shared_ptr<BaseFontLoader> fonts = scene_font_loader(*scene);
     if (const std::shared_ptr<HeroSceneObject>& hero = scene->hero())
@@ -485,7 +485,7 @@ void PrepareDuelScreenControl::rebuild_summary()
         const std::u16string text = skin ? skin->format_text("root/clothings/info/@improve_skill", replacements)
                                          : replacements[u"%value%"];
         summary_texts_[line] = text;
-        if (common_layout())
+        if (duel_preparation_common_layout())
             summary_panels_[line].add_spot(gui::make_text_spot_with_text(
             text, prepare_duel_layout_path() + "/summary/summary_" + std::to_string(line + 1) + "/text",
             common_property_manager_id, fonts));

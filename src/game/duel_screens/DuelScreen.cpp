@@ -66,7 +66,7 @@ const std::array<const char*, 6> hint_dialogs{
     "tutorial/duel/spells_book_button", "tutorial/duel/select_spell",   "tutorial/duel/draw_spell",
     "tutorial/duel/opponent_morale",    "tutorial/duel/opponent_spell", "tutorial/duel/skip_button"};
 
-std::string layout_path()
+std::string duel_screen_layout_path()
 {
     return game_screen_layout_path(duel_screen_layout_name);
 }
@@ -76,7 +76,7 @@ bool common_manager_exists()
     return quobel::PropertyManagers::find_by_id(common_property_manager_id) != nullptr;
 }
 
-std::u16string skin_text(const std::string& path)
+std::u16string duel_screen_skin_text(const std::string& path)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->text(path) : std::u16string();
@@ -226,7 +226,7 @@ DuelScreenParts make_duel_screen_parts(Scene& scene)
     // The drawing area over its layout node, with its recognition keys and
     // the pictures the layout names.
     auto drawing = std::make_shared<DrawSpellControl>(scene);
-    quobel::QuobelPropertyHolder area(layout_path() + "/draw_spell", common_property_manager_id);
+    quobel::QuobelPropertyHolder area(duel_screen_layout_path() + "/draw_spell", common_property_manager_id);
     if (const std::string back = area.text("back_image", ""); !back.empty())
         drawing->set_back_image(scene.scene_image(back));
     if (const std::string mask = area.text("mask_image", ""); !mask.empty())
@@ -245,7 +245,7 @@ DuelScreenParts make_duel_screen_parts(Scene& scene)
     drawing->set_spells_book(book);
     parts.drawing = drawing;
     parts.book = book;
-    parts.shields = std::make_shared<DuelCurrentShieldsControl>(scene, layout_path() + "/current_shields");
+    parts.shields = std::make_shared<DuelCurrentShieldsControl>(scene, duel_screen_layout_path() + "/current_shields");
     return parts;
 }
 
@@ -264,7 +264,7 @@ DuelScreenControl2::DuelScreenControl2(Scene& scene, DuelScreenParts parts) : sc
 
     set_dimensions(default_screen_size);
     if (common_manager_exists()) {
-        layout_ = std::make_shared<quobel::QuobelPropertyHolder>(layout_path(), common_property_manager_id);
+        layout_ = std::make_shared<quobel::QuobelPropertyHolder>(duel_screen_layout_path(), common_property_manager_id);
         const math::Dimensions2<int> size = layout_->get_dimensions("dimensions", default_screen_size);
         if (size.width > 0 && size.height > 0)
             set_dimensions(size);
@@ -277,7 +277,7 @@ DuelScreenControl2::DuelScreenControl2(Scene& scene, DuelScreenParts parts) : sc
         opponent_spell_icon_scale_ = layout_->get_float("opponent_spell_icon_scale", 1.0f,
                                                         properties::make_value_updater(opponent_spell_icon_scale_));
         opponent_spell_icon_scale_ = quobel::content_scale(opponent_spell_icon_scale_, quobel::content_scale_limit,
-                                                           1.0f, layout_path(), "opponent_spell_icon_scale");
+                                                           1.0f, duel_screen_layout_path(), "opponent_spell_icon_scale");
         opponent_spell_icon_pos_ = layout_->get_point("opponent_spell_icon_pos", {0, 0},
                                                       properties::make_value_updater(opponent_spell_icon_pos_));
     }
@@ -318,14 +318,14 @@ DuelScreenControl2::DuelScreenControl2(Scene& scene, DuelScreenParts parts) : sc
         add_child(book);
     }
 
-    const std::string path = layout_path();
+    const std::string path = duel_screen_layout_path();
     const bool design = design_mode_value.value();
-    book_button_ = make_button(path + "/spells_book", skin_text("root/buttons/@duel_open_spell_book"),
+    book_button_ = make_button(path + "/spells_book", duel_screen_skin_text("root/buttons/@duel_open_spell_book"),
                                [this] { open_spells_book(); }, design);
     skip_button_ =
-        make_button(path + "/skip", skin_text("root/buttons/@duel_skip_turn"), [this] { skip_round(); }, design);
+        make_button(path + "/skip", duel_screen_skin_text("root/buttons/@duel_skip_turn"), [this] { skip_round(); }, design);
     menu_button_ =
-        make_button(path + "/menu", skin_text("root/interface/@menu"), [this] { open_game_menu(); }, design);
+        make_button(path + "/menu", duel_screen_skin_text("root/interface/@menu"), [this] { open_game_menu(); }, design);
     if (cheat_enabled_value.value())
         cheat_button_ = make_button(path + "/cheat_win", u"\u041f\u043e\u0431\u0435\u0434\u0438\u0442\u044c",
                                     [this] { cheat_win(); }, true);
@@ -402,7 +402,7 @@ void DuelScreenControl2::make_opponent_texture()
     if (layout_) {
         offset = layout_->get_vector(set + "_opponent_image_offset", offset);
         scale = quobel::content_scale(layout_->get_float(set + "_opponent_image_scale", scale),
-                                      quobel::content_scale_limit, 0.75f, layout_path(), set + "_opponent_image_scale");
+                                      quobel::content_scale_limit, 0.75f, duel_screen_layout_path(), set + "_opponent_image_scale");
     }
     auto texture = std::make_shared<Kivo::MemoryImage>();
     texture->Create(opponent_texture_width, opponent_texture_height);
@@ -419,7 +419,7 @@ void DuelScreenControl2::make_opponent_texture()
 
 void DuelScreenControl2::build_bars()
 {
-    const std::string path = layout_path();
+    const std::string path = duel_screen_layout_path();
     const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene_.resources());
     const std::array<float, 4> progress = bar_progress();
     for (std::size_t i = 0; i < bars_.size(); ++i) {
@@ -737,7 +737,7 @@ void DuelScreenControl2::rebuild_items()
         auto item = std::make_shared<ItemData>();
         item->group = group;
         item->name = name;
-        const std::string node = layout_path() + "/hero_items/item_" + std::to_string(number++);
+        const std::string node = duel_screen_layout_path() + "/hero_items/item_" + std::to_string(number++);
         item->add_spot(gui::make_image_spot_with_image(scene_.scene_image(duel_animation_folder + "circle_back"),
                                                        node + "/back", common_property_manager_id, images));
         item->add_spot(gui::make_image_spot_with_image(
@@ -756,7 +756,7 @@ void DuelScreenControl2::update_round(float dt)
     }
     round_->update(dt);
     // The hits of this frame, also of the frame in which the round ends.
-    const std::string values = layout_path() + "/attacked_value";
+    const std::string values = duel_screen_layout_path() + "/attacked_value";
     const struct {
         float damage;
         const char* pos;
@@ -874,7 +874,7 @@ void DuelScreenControl2::show_result()
         if (quobel::Skin* skin = quobel::Skin::instance())
             text = skin->format_text("root/messages/@duel_win", replacements);
     } else {
-        text = skin_text("root/messages/@duel_lose");
+        text = duel_screen_skin_text("root/messages/@duel_lose");
     }
     result_box_ = make_message_box("duel_result", "ok", scene_, text, nullptr);
     attach_box(result_box_);
@@ -1025,7 +1025,7 @@ void DuelScreenControl2::select_book_spell(const std::string& group, const std::
     if (hero_magic_units() < cost) {
         if (mana_box_)
             return;
-        mana_box_ = make_message_box("cant_continue", "ok", scene_, skin_text("root/messages/@not_enough_mana"),
+        mana_box_ = make_message_box("cant_continue", "ok", scene_, duel_screen_skin_text("root/messages/@not_enough_mana"),
                                      nullptr);
         attach_box(mana_box_);
         return;

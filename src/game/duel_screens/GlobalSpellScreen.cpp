@@ -52,7 +52,7 @@ constexpr float star_spacing = 25.0f;
 constexpr int escape_key = 27;
 constexpr int space_key = 32;
 
-bool common_layout()
+bool global_spell_common_layout()
 {
     return has_property_manager(quobel::common_property_manager_id);
 }
@@ -89,7 +89,7 @@ void blow_wind(Scene& scene)
             auto renderable = std::make_shared<Animation3DRenderable>();
             renderable->set_animation(wind);
             math::Point2<int> at{0, 0};
-            if (common_layout()) {
+            if (global_spell_common_layout()) {
                 quobel::QuobelPropertyHolder node("root/common/clouds/small_wind", quobel::common_property_manager_id);
                 at = node.get_point("position", {0, 0});
             }
@@ -145,7 +145,7 @@ UseSpellScreenControl::UseSpellScreenControl(Scene& owner, std::string group,
 {
     play_sound = [this](const std::string& name) { play_mini_game_sound(name, owner_); };
     const std::string& manager = quobel::common_property_manager_id;
-    const bool layout = common_layout();
+    const bool layout = global_spell_common_layout();
     set_dimensions(hud_application_size());
     if (layout) {
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, node_, manager);
@@ -198,11 +198,11 @@ void UseSpellScreenControl::make_button(gui::ButtonWithSpots& button, const std:
                                         const std::string& text_key, std::function<void()> on_click)
 {
     const std::string& manager = quobel::common_property_manager_id;
-    if (common_layout()) {
+    if (global_spell_common_layout()) {
         button.set_holder(std::make_shared<quobel::PropertyControlHolder>(&button, node, manager));
         button.add_spot(gui::make_image_button_spot(node + "/back", manager, scene_picture_loader(owner_)), 0);
     }
-    if (common_layout() && has_property_manager(quobel::lang_property_manager_id)) {
+    if (global_spell_common_layout() && has_property_manager(quobel::lang_property_manager_id)) {
         button.add_spot(gui::make_text_button_spot_with_text(skin_text_or_key(text_key), node + "/text", manager,
                                                              scene_font_loader(owner_)),
                         0);

@@ -39,7 +39,7 @@ namespace {
 const std::string back_image = "gui/windows/spells_book/spells_book_back";
 const std::string icons_prefix = "gui/windows/spells_book/icons/";
 
-std::u16string decimal(long long value)
+std::u16string book_decimal(long long value)
 {
     const std::string text = std::to_string(value);
     return std::u16string(text.begin(), text.end());
@@ -324,7 +324,7 @@ void SpellsBookControl::show_tooltip(const std::string& spell)
     const std::optional<float> cost = catalogue_ ? catalogue_->use_units(group_, spell) : std::nullopt;
     const long long mana = cost && std::isfinite(*cost) ? std::llround(static_cast<double>(*cost)) : 0;
     auto need = gui::make_text_spot_with_text(
-        replace_all(skin_text_or_key("root/spell_descs/@need_mana"), u"%mana%", decimal(mana)), path + "/need_mana", manager,
+        replace_all(skin_text_or_key("root/spell_descs/@need_mana"), u"%mana%", book_decimal(mana)), path + "/need_mana", manager,
         fonts);
     need->set_offset({0, k * desc_offset_y});
     panel.add_spot(need);

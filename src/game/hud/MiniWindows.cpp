@@ -26,7 +26,7 @@ namespace {
 
 using properties::make_value_updater;
 
-std::u16string decimal(float value)
+std::u16string mini_window_decimal(float value)
 {
     const std::string text = std::to_string(std::lround(static_cast<double>(value)));
     return std::u16string(text.begin(), text.end());
@@ -88,7 +88,7 @@ void StatMiniWindowControl::refresh()
         auto line = std::make_shared<gui::SpotsPanel>();
         line->add_spot(gui::make_text_spot_with_text(skin_text_or_key("root/skill_names/@" + skill),
                                                      node_ + "/skill_name", manager_, fonts));
-        line->add_spot(gui::make_text_spot_with_text(decimal(hero->skills.value(skill)), node_ + "/skill_value",
+        line->add_spot(gui::make_text_spot_with_text(mini_window_decimal(hero->skills.value(skill)), node_ + "/skill_value",
                                                      manager_, fonts));
         line->set_origin({first_pos.x, first_pos.y + index * line_offset});
         lines_.push_back(line);

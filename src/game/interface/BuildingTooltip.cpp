@@ -35,13 +35,13 @@ const char* const offsets_node = "root/common/building_info_tooltip/";
 // The learning line drops below a task line by this much.
 constexpr int learning_line_drop = 20;
 
-std::u16string skin_text(const std::string& key)
+std::u16string building_tooltip_skin_text(const std::string& key)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->text(key) : std::u16string();
 }
 
-std::u16string skin_format(const std::string& key, const std::u16string& name, const std::u16string& value)
+std::u16string building_tooltip_skin_format(const std::string& key, const std::u16string& name, const std::u16string& value)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->format_text(key, {{name, value}}) : std::u16string();
@@ -80,8 +80,8 @@ void add_learning_lines(const TooltipFacts& facts, const std::string& building, 
             if (const std::string* spell =
                     first_unfinished(*spells, group, found->second->item_names, &SpellsSceneObject::find_spell))
                 lines.push_back({suffix,
-                                 skin_format("root/common/@building_info_spell_not_complete", u"%spell_name%",
-                                             skin_text("root/spell_names/@" + *spell)),
+                                 building_tooltip_skin_format("root/common/@building_info_spell_not_complete", u"%spell_name%",
+                                             building_tooltip_skin_text("root/spell_names/@" + *spell)),
                                  offset});
         }
         return;
@@ -95,8 +95,8 @@ void add_learning_lines(const TooltipFacts& facts, const std::string& building, 
     if (const std::string* course =
             first_unfinished(*courses, building, found->second->item_names, &SkillCoursesSceneObject::find_course))
         lines.push_back({suffix,
-                         skin_format("root/common/@building_info_skill_course_not_complete", u"%skill_course_name%",
-                                     skin_text("root/skill_courses_names/@" + *course)),
+                         building_tooltip_skin_format("root/common/@building_info_skill_course_not_complete", u"%skill_course_name%",
+                                     building_tooltip_skin_text("root/skill_courses_names/@" + *course)),
                          offset});
 }
 
@@ -150,13 +150,13 @@ std::vector<TooltipLine> building_tooltip_lines(const TooltipFacts& facts, const
     std::vector<TooltipLine> lines;
     if (!building.enabled) {
         lines.push_back({"/not_available_icon", {}, {0, 0}});
-        lines.push_back({"/not_available", skin_text("root/common/@building_not_available"), {0, 0}});
+        lines.push_back({"/not_available", building_tooltip_skin_text("root/common/@building_not_available"), {0, 0}});
         if (!building.disabled_reason.empty())
             lines.push_back({"/disabled_reason", building.disabled_reason, {0, 0}});
         return lines;
     }
-    lines.push_back({"/name", skin_text("root/building_names/@" + building.name), {0, 0}});
-    lines.push_back({"/desc", skin_text("root/building_desc/@" + building.name), {0, 0}});
+    lines.push_back({"/name", building_tooltip_skin_text("root/building_names/@" + building.name), {0, 0}});
+    lines.push_back({"/desc", building_tooltip_skin_text("root/building_desc/@" + building.name), {0, 0}});
     if (!facts.job_building.empty() && facts.job_building == building.name)
         lines.push_back({"/work_here", {}, {0, 0}});
     bool task_line = false;

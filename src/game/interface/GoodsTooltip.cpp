@@ -1,5 +1,6 @@
 #include "game/interface/GoodsTooltip.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GamePaths.h"
 #include "game/catalogues/GoodsSceneObject.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
@@ -23,15 +24,13 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const char* const manager = quobel::common_property_manager_id;
-
 std::u16string format(const std::string& key, const TextParams& params)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->format_text(key, params) : widen(key);
 }
 
-std::u16string text(const std::string& key)
+std::u16string goods_tooltip_text(const std::string& key)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->text(key) : widen(key);
@@ -63,10 +62,10 @@ void fill_goods_tooltip(gui::SpotsPanel& panel, Scene& scene, const GoodsDataPro
         needing_step = layout.get_int("needing_for_offset_y", needing_step);
     }
 
-    line(text("root/goods_names/@" + goods.name), "/title");
+    line(goods_tooltip_text("root/goods_names/@" + goods.name), "/title");
     for (const auto& [skill, change] : goods.improved_skills) {
         TextParams params;
-        set_text_param_wstring(params, u"%skill_name%", text("root/skill_names/@" + skill));
+        set_text_param_wstring(params, u"%skill_name%", goods_tooltip_text("root/skill_names/@" + skill));
         const bool raises_max = change.max_value != 0.0f;
         set_text_param_float(u"%count%", params, raises_max ? change.max_value : change.value);
         line(format(raises_max ? "root/skill_courses/info/@improve_max_param" : "root/skill_courses/info/@improve_param",
@@ -76,7 +75,7 @@ void fill_goods_tooltip(gui::SpotsPanel& panel, Scene& scene, const GoodsDataPro
     }
     for (const auto& [element, value] : goods.defence) {
         TextParams params;
-        set_text_param_wstring(params, u"%type%", text("root/duel_element_names/@" + element));
+        set_text_param_wstring(params, u"%type%", goods_tooltip_text("root/duel_element_names/@" + element));
         set_text_param_float(u"%value%", params, value);
         line(format("root/common/@goods_tooltip_defence", params), "/defence");
         y += defence_step;
@@ -95,7 +94,7 @@ void fill_goods_tooltip(gui::SpotsPanel& panel, Scene& scene, const GoodsDataPro
                         continue;
                     TextParams params;
                     set_text_param_wstring(params, u"%skill_course_name%",
-                                           text("root/skill_courses_names/@" + course->name));
+                                           goods_tooltip_text("root/skill_courses_names/@" + course->name));
                     line(format("root/common/@goods_needing_for_skill_course", params), "/needing_for");
                     y += needing_step;
                 }
@@ -110,7 +109,7 @@ void fill_goods_tooltip(gui::SpotsPanel& panel, Scene& scene, const GoodsDataPro
                                                                 goods.name, scene, "market"))
                         continue;
                     TextParams params;
-                    set_text_param_wstring(params, u"%spell_name%", text("root/spell_names/@" + spell->name));
+                    set_text_param_wstring(params, u"%spell_name%", goods_tooltip_text("root/spell_names/@" + spell->name));
                     line(format("root/common/@goods_needing_for_spells", params), "/needing_for");
                     y += needing_step;
                 }

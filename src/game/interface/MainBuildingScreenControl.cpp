@@ -4,6 +4,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/IntConvert.h"
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/scene/SceneResources.h"
@@ -45,7 +46,6 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const char* const manager = quobel::common_property_manager_id;
 const std::string animation_prefix = "gui/windows/building_screen_anims/";
 const std::string mover_path = "root/common/arrive_controllers/common";
 const std::string exit_mover_path = "root/common/arrive_controllers/exit_button";
@@ -58,23 +58,23 @@ bool has_common_manager()
     return managers != nullptr && managers->find(manager) != nullptr;
 }
 
-std::u16string skin_text(const std::string& key)
+std::u16string building_skin_text(const std::string& key)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->text(key) : widen(key);
 }
 
 // The scene's pictures by resource name; the scene outlives the loader.
-class ScenePictures : public BaseImageLoader {
+class BuildingScreenPictures : public BaseImageLoader {
 public:
-    explicit ScenePictures(const Scene& scene) : scene_(scene) {}
+    explicit BuildingScreenPictures(const Scene& scene) : scene_(scene) {}
     std::shared_ptr<Kivo::Image> load(const std::string& name) override { return scene_.scene_image(name); }
 
 private:
     const Scene& scene_;
 };
 
-void dispatch(Scene* scene, const logic::BaseAction& action)
+void building_screen_dispatch(Scene* scene, const logic::BaseAction& action)
 {
     if (scene != nullptr && scene->game() != nullptr && scene->game()->session() != nullptr)
         scene->dispatcher().dispatch(action);
@@ -124,11 +124,11 @@ MainBuildingScreenControl::MainBuildingScreenControl(Scene* scene)
     back_ = std::make_shared<gui::ButtonWithSpots>();
     go_sleep_ = std::make_shared<gui::ButtonWithSpots>();
     exit_ = std::make_shared<gui::ButtonWithSpots>();
-    build_button(*do_work_, "do_work", skin_text("root/building_screens/do_work/@do_work_button"));
-    build_button(*work_, "work", skin_text("root/building_screens/do_work/@work_button"));
-    build_button(*back_, "back", skin_text("root/building_screens/do_work/@back_button"));
-    build_button(*go_sleep_, "go_sleep", skin_text("root/building_screens/do_work/@go_sleep_button"));
-    build_button(*exit_, "exit", skin_text("root/building_screens/do_work/@exit_button"));
+    build_button(*do_work_, "do_work", building_skin_text("root/building_screens/do_work/@do_work_button"));
+    build_button(*work_, "work", building_skin_text("root/building_screens/do_work/@work_button"));
+    build_button(*back_, "back", building_skin_text("root/building_screens/do_work/@back_button"));
+    build_button(*go_sleep_, "go_sleep", building_skin_text("root/building_screens/do_work/@go_sleep_button"));
+    build_button(*exit_, "exit", building_skin_text("root/building_screens/do_work/@exit_button"));
     for (gui::ButtonWithSpots* button : {do_work_.get(), work_.get(), back_.get(), go_sleep_.get(), exit_.get()})
         add_child(button);
     do_work_->set_on_click([this] { work_shift(); });
@@ -178,7 +178,7 @@ void MainBuildingScreenControl::build_button(gui::ButtonWithSpots& button, const
     const std::string path = path_ + "/" + key;
     if (!button.holder())
         button.set_holder(std::make_shared<quobel::PropertyControlHolder>(&button, path, manager));
-    const auto images = std::make_shared<ScenePictures>(*scene_);
+    const auto images = std::make_shared<BuildingScreenPictures>(*scene_);
     const auto fonts = gui::make_font_loader(get_game_resources(*scene_));
     button.add_spot(gui::make_image_button_spot(path + "/back", manager, images), 0);
     // The layout editor shows the button as large as its picture.
@@ -220,9 +220,9 @@ void MainBuildingScreenControl::create(std::shared_ptr<ButtonsBuildingScreenCont
     }
 
     title_panel_.clear();
-    title_ = skin_text("root/building_names/@" + building);
+    title_ = building_skin_text("root/building_names/@" + building);
     if (has_common_manager() && scene_ != nullptr) {
-        const auto images = std::make_shared<ScenePictures>(*scene_);
+        const auto images = std::make_shared<BuildingScreenPictures>(*scene_);
         const auto fonts = gui::make_font_loader(get_game_resources(*scene_));
         // The icon stands in the middle of the frame's round boss (64 px),
         // whatever its size.
@@ -305,12 +305,12 @@ void MainBuildingScreenControl::build_discount_sign()
     std::shared_ptr<Kivo::Image> back = scene_->scene_image("gui/windows/newspaper/discount_sign");
     if (!back)
         return;
-    const auto images = std::make_shared<ScenePictures>(*scene_);
+    const auto images = std::make_shared<BuildingScreenPictures>(*scene_);
     const auto fonts = gui::make_font_loader(get_game_resources(*scene_));
     const std::string path = path_ + "/discount_sign";
     gui::SpotsPanel panel;
     panel.add_spot(gui::make_image_spot_with_image(back, path + "/back", manager, images));
-    panel.add_spot(gui::make_text_spot_with_text(skin_text("root/common/@disount_sign_text"), path + "/text", manager,
+    panel.add_spot(gui::make_text_spot_with_text(building_skin_text("root/common/@disount_sign_text"), path + "/text", manager,
                                                  fonts));
     std::u16string value = widen(std::to_string(round_to_int(today->discount * 100.0f)));
     if (quobel::Skin* skin = quobel::Skin::instance())
@@ -381,19 +381,19 @@ bool MainBuildingScreenControl::work_shift()
     if (job == nullptr)
         return false;
     if (scene_->not_eat_alarm().alarm(job->time)) {
-        dispatch(scene_, logic::BaseAction(not_eat_alarm_id));
+        building_screen_dispatch(scene_, logic::BaseAction(not_eat_alarm_id));
         return false;
     }
     HeroParams& params = hero->params;
     const float morale = params.morale + job->morale;
     if (hero->game_mode() != 0 && morale < 0.0f) {
-        dispatch(scene_, logic::BaseAction(cant_job_low_morale_id));
-        set_message(skin_text("root/common/@not_enough_morale"));
+        building_screen_dispatch(scene_, logic::BaseAction(cant_job_low_morale_id));
+        set_message(building_skin_text("root/common/@not_enough_morale"));
         return false;
     }
     const float remaining = params.time_units - job->time;
     if (remaining < 0.0f) {
-        set_message(skin_text("root/common/@not_enough_time_units"));
+        set_message(building_skin_text("root/common/@not_enough_time_units"));
         show_go_sleep_button();
         return false;
     }
@@ -412,10 +412,10 @@ bool MainBuildingScreenControl::work_shift()
     // the new count when the list comes back.
     if (auto* list = dynamic_cast<ScrolledListControl*>(list_screen_.get()))
         list->set_buttons_dirty();
-    dispatch(scene_, JobMakedAction(wage));
-    dispatch(scene_, make_spend_stat_param_effect(time_units_stat));
+    building_screen_dispatch(scene_, JobMakedAction(wage));
+    building_screen_dispatch(scene_, make_spend_stat_param_effect(time_units_stat));
     if (morale_before > 0.0f && job->morale < 0.0f)
-        dispatch(scene_, make_spend_stat_param_effect(morale_stat));
+        building_screen_dispatch(scene_, make_spend_stat_param_effect(morale_stat));
     last_sound_ = !was_expert && jobs->is_expert(name) ? "expert_now" : "do_job";
     play_scene_sound(last_sound_, *scene_);
     return true;

@@ -1,6 +1,7 @@
 #include "game/interface/ScrolledListControl.h"
 
 #include "framework/display/Image.h"
+#include "game/base/CommonManager.h"
 #include "game/base/Options.h"
 #include "framework/graphics/IntConvert.h"
 #include "game/base/GamePaths.h"
@@ -29,8 +30,6 @@
 namespace vanto::quobel_game::vor_lane {
 
 namespace {
-
-const char* const manager = quobel::common_property_manager_id;
 
 // The place asked for, moved left and up as far as a tooltip of that size
 // needs to stand whole inside the window.

@@ -1,5 +1,6 @@
 #include "game/interface/ShopScreenParts.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GamePaths.h"
 #include "game/scene/Helpers.h"
 #include "game/interface/SkinLookups.h"
@@ -19,12 +20,6 @@
 #include <algorithm>
 
 namespace vanto::quobel_game::vor_lane::shop_parts {
-
-namespace {
-
-const char* const manager = quobel::common_property_manager_id;
-
-} // namespace
 
 std::u16string decimal(long long value)
 {

@@ -1,5 +1,6 @@
 #include "game/interface/SpellTooltip.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GamePaths.h"
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/duel/DuelSpells.h"
@@ -20,8 +21,6 @@
 namespace vanto::quobel_game::vor_lane {
 
 namespace {
-
-const char* const manager = quobel::common_property_manager_id;
 
 long long height_of(gui::SpotsPanel::BaseSpot& spot) { return spot.dimensions().height; }
 

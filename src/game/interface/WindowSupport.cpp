@@ -28,9 +28,9 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-class ScenePictures : public BaseImageLoader {
+class WindowPictures : public BaseImageLoader {
 public:
-    explicit ScenePictures(Scene& scene) : scene_(&scene) {}
+    explicit WindowPictures(Scene& scene) : scene_(&scene) {}
     std::shared_ptr<Kivo::Image> load(const std::string& name) override
     {
         return name.empty() ? nullptr : scene_->scene_image(name);
@@ -59,7 +59,7 @@ math::Dimensions2<int> window_layout_size()
 
 std::shared_ptr<BaseImageLoader> make_scene_picture_loader(Scene& scene)
 {
-    return std::make_shared<ScenePictures>(scene);
+    return std::make_shared<WindowPictures>(scene);
 }
 
 std::shared_ptr<BaseFontLoader> make_game_font_loader(Scene& scene)

@@ -1,5 +1,6 @@
 #include "game/interface/WorkStatControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
 #include "game/catalogues/JobsSceneObject.h"
@@ -20,15 +21,13 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const char* const manager = quobel::common_property_manager_id;
-
 bool has_common_manager()
 {
     const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
     return managers != nullptr && managers->find(manager) != nullptr;
 }
 
-std::u16string skin_text(const std::string& key)
+std::u16string work_stat_skin_text(const std::string& key)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->text(key) : widen(key);
@@ -40,11 +39,11 @@ std::u16string format(const std::string& key, const std::u16string& param, const
     return skin ? skin->format_text(key, {{param, value}}) : widen(key);
 }
 
-std::u16string decimal(long long value) { return widen(std::to_string(value)); }
+std::u16string work_stat_decimal(long long value) { return widen(std::to_string(value)); }
 
-class ScenePictures : public BaseImageLoader {
+class WorkStatPictures : public BaseImageLoader {
 public:
-    explicit ScenePictures(const Scene& scene) : scene_(scene) {}
+    explicit WorkStatPictures(const Scene& scene) : scene_(scene) {}
     std::shared_ptr<Kivo::Image> load(const std::string& name) override { return scene_.scene_image(name); }
 
 private:
@@ -71,7 +70,7 @@ MainBuildingScreenControl::WorkStatControl::WorkStatControl(MainBuildingScreenCo
         return;
     auto title = std::make_shared<gui::SpotsPanelTextSpot>(path_ + "/title/text", manager,
                                                            gui::make_font_loader(get_game_resources(*scene)));
-    title->set_text(skin_text("root/screens/titles/@do_work"));
+    title->set_text(work_stat_skin_text("root/screens/titles/@do_work"));
     title->set_style(title_text_style_path());
     title->load();
     title_panel_.add_spot(title);
@@ -109,12 +108,12 @@ void MainBuildingScreenControl::WorkStatControl::refresh()
             continue;
         if (!career_text_.empty())
             career_text_ += u", ";
-        career_text_ += skin_text("root/job_names/@" + other);
+        career_text_ += work_stat_skin_text("root/job_names/@" + other);
     }
 
     if (!has_common_manager())
         return;
-    const auto images = std::make_shared<ScenePictures>(*scene);
+    const auto images = std::make_shared<WorkStatPictures>(*scene);
     const auto fonts = gui::make_font_loader(get_game_resources(*scene));
     auto text_spot = [&](const std::string& suffix, const std::u16string& text) {
         stats_panel_.add_spot(gui::make_text_spot_with_text(text, path_ + suffix, manager, fonts));
@@ -124,21 +123,21 @@ void MainBuildingScreenControl::WorkStatControl::refresh()
         const math::Point2<int> extent = stats_panel_.extent();
         layout_holder_->set_dimensions({std::max(extent.x, 0), std::max(extent.y, 0)});
     }
-    text_spot("/expert_progress_text", skin_text("root/building_screens/do_work/@expert_progress"));
+    text_spot("/expert_progress_text", work_stat_skin_text("root/building_screens/do_work/@expert_progress"));
     stats_panel_.add_spot(gui::make_image_spot(path_ + "/expert_progress_frame", manager, images));
     stats_panel_.add_spot(create_image_progress_spot(path_ + "/expert_progress", images, progress_));
     text_spot("/expert_progress_prc",
-              format("root/building_screens/do_work/@expert_progress_prc", u"%percent%", decimal(percent_)));
-    text_spot("/until_expert_text", skin_text("root/building_screens/do_work/@until_expert"));
-    text_spot("/until_expert", times < needed ? decimal(until_expert_)
-                                              : skin_text("root/building_screens/do_work/@expert_done"));
-    text_spot("/wage_text", skin_text("root/building_screens/do_work/@wage_text"));
-    text_spot("/wage", format("root/building_screens/do_work/@wage", u"%wage%", decimal(wage_)));
-    text_spot("/job_title_text", skin_text("root/building_screens/do_work/@job_title"));
-    text_spot("/job_title", skin_text("root/job_names/@" + current));
-    text_spot("/carrier_progression_text", skin_text("root/building_screens/do_work/@carrier_progression"));
+              format("root/building_screens/do_work/@expert_progress_prc", u"%percent%", work_stat_decimal(percent_)));
+    text_spot("/until_expert_text", work_stat_skin_text("root/building_screens/do_work/@until_expert"));
+    text_spot("/until_expert", times < needed ? work_stat_decimal(until_expert_)
+                                              : work_stat_skin_text("root/building_screens/do_work/@expert_done"));
+    text_spot("/wage_text", work_stat_skin_text("root/building_screens/do_work/@wage_text"));
+    text_spot("/wage", format("root/building_screens/do_work/@wage", u"%wage%", work_stat_decimal(wage_)));
+    text_spot("/job_title_text", work_stat_skin_text("root/building_screens/do_work/@job_title"));
+    text_spot("/job_title", work_stat_skin_text("root/job_names/@" + current));
+    text_spot("/carrier_progression_text", work_stat_skin_text("root/building_screens/do_work/@carrier_progression"));
     text_spot("/carrier_progression",
-              career_text_.empty() ? skin_text("root/building_screens/do_work/@none_carrier") : career_text_);
+              career_text_.empty() ? work_stat_skin_text("root/building_screens/do_work/@none_carrier") : career_text_);
 }
 
 void MainBuildingScreenControl::WorkStatControl::on_draw(Kivo::Graphics& graphics)

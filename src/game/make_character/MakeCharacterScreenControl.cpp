@@ -50,7 +50,7 @@ const std::string tooltip_path = "root/common/tooltips/common_tooltip";
 const std::string name_box_path = "root/gui/enter_name/edit";
 const std::string arrive_path = "root/common/arrive_controllers/main_menu_profiles";
 
-std::u16string skin_text(const std::string& key)
+std::u16string wizard_skin_text(const std::string& key)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin != nullptr ? skin->text(key) : std::u16string();
@@ -75,7 +75,7 @@ std::shared_ptr<gui::SpotsPanelTextSpot> make_title(const std::shared_ptr<GameRe
 {
     auto title = std::make_shared<gui::SpotsPanelTextSpot>(path, common_property_manager_id,
                                                            gui::make_font_loader(resources));
-    title->set_text(skin_text(key));
+    title->set_text(wizard_skin_text(key));
     title->set_style(title_text_style_path());
     title->load();
     return title;
@@ -118,7 +118,7 @@ void build_button(gui::ButtonWithSpots& button, const std::string& node, const s
                                                 gui::make_image_loader(resources)),
                     0);
     if (!text_key.empty())
-        button.add_spot(gui::make_text_button_spot_with_text(skin_text(text_key), node + "/text",
+        button.add_spot(gui::make_text_button_spot_with_text(wizard_skin_text(text_key), node + "/text",
                                                              common_property_manager_id,
                                                              gui::make_font_loader(resources)),
                         0);
@@ -201,7 +201,7 @@ std::u16string MakeCharacterScreenControl::SelectFacultyControl::caption(const s
     quobel::Skin* skin = quobel::Skin::instance();
     if (skin != nullptr && skin->attribute_text_exists("root/faculty_button_names", faculty))
         return skin->text("root/faculty_button_names/@" + faculty);
-    return skin_text("root/faculty_names/@" + faculty);
+    return wizard_skin_text("root/faculty_names/@" + faculty);
 }
 
 void MakeCharacterScreenControl::SelectFacultyControl::update_faculty_button(const std::string& name,
@@ -230,10 +230,10 @@ std::u16string MakeCharacterScreenControl::SelectFacultyControl::tooltip_text(co
     const FacultyParams& faculties = FacultyParams::instance();
     if (faculties.skills_count(faculty) > 0) {
         const std::string& skill = faculties.skill_name(faculty, 0);
-        params[u"%skill_name%"] = skin_text("root/skill_names/@" + skill);
+        params[u"%skill_name%"] = wizard_skin_text("root/skill_names/@" + skill);
         const std::string count = std::to_string(round_to_int(faculties.skill_value(faculty, skill)));
         params[u"%count%"] = std::u16string(count.begin(), count.end());
-        params[u"%skill_desc%"] = skin_text("root/skill_desc/@" + skill);
+        params[u"%skill_desc%"] = wizard_skin_text("root/skill_desc/@" + skill);
     }
     return format("root/faculty_desc/@" + faculty, params);
 }
@@ -811,7 +811,7 @@ void MakeCharacterScreenControl::set_mode_tooltip(const std::string& mode)
     hovered_mode_ = mode;
     if (mode.empty())
         return;
-    mode_tooltip_ = make_text_tooltip(resources_, skin_text("root/common/@game_mode_desc_" + mode));
+    mode_tooltip_ = make_text_tooltip(resources_, wizard_skin_text("root/common/@game_mode_desc_" + mode));
     math::Point2<int> bottom_centre{512, 500};
     if (difficulty_panel_holder_)
         bottom_centre = difficulty_panel_holder_->get_point("tooltip_info_center_bottom_pos", bottom_centre);
@@ -825,7 +825,7 @@ void MakeCharacterScreenControl::show_prompt()
     // The box's pictures and fonts are the game resources', as the rest of
     // the wizard's.
     confirm_box_ = std::make_shared<gui::MessageBoxControl>();
-    confirm_box_->set_text_param("text", skin_text("root/common/@confirm_hardcore_no_tutorial"));
+    confirm_box_->set_text_param("text", wizard_skin_text("root/common/@confirm_hardcore_no_tutorial"));
     confirm_box_->load_layout("root/gui/message_box/confirm_hardcore_no_tutorial", common_property_manager_id,
                               "yes; no", gui::make_image_loader(resources_), gui::make_font_loader(resources_), true);
     confirm_box_->set_dimensions(confirm_box_->box_dimensions());

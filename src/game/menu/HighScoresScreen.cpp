@@ -59,7 +59,7 @@ std::shared_ptr<gui::SpotsPanelImageSpot> image_spot(const std::string& node, st
                                                       images, true);
 }
 
-std::u16string decimal(int value)
+std::u16string high_score_decimal(int value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
@@ -141,7 +141,7 @@ HighScoresScreenControl::RecordsControl::RecordsControl(HighScoresTable& table, 
             place->add_spot(image_spot("/spot_skin/place_image",
                                        resource_image(resources, "highscores/medal_" + std::to_string(i + 1)), images));
         else
-            place->add_spot(text_spot("/spot_skin/place_text", decimal(static_cast<int>(i) + 1), fonts, nullptr));
+            place->add_spot(text_spot("/spot_skin/place_text", high_score_decimal(static_cast<int>(i) + 1), fonts, nullptr));
         place->set_origin(origin);
         place_panels.push_back(place);
 
@@ -151,8 +151,8 @@ HighScoresScreenControl::RecordsControl::RecordsControl(HighScoresTable& table, 
         row->add_spot(image_spot("/spot_skin/line", record.current ? active : passive, images));
         row->add_spot(text_spot("/spot_skin/name", record.name, fonts, &colour));
         row->add_spot(image_spot("/spot_skin/head", record.portrait, images));
-        row->add_spot(text_spot("/spot_skin/days", decimal(record.days), fonts, &colour));
-        row->add_spot(text_spot("/spot_skin/score", decimal(record.points), fonts, &colour));
+        row->add_spot(text_spot("/spot_skin/days", high_score_decimal(record.days), fonts, &colour));
+        row->add_spot(text_spot("/spot_skin/score", high_score_decimal(record.points), fonts, &colour));
         row->set_origin(origin);
         if (record.current) {
             has_current_row = true;

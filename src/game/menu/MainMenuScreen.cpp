@@ -71,13 +71,13 @@ private:
     std::shared_ptr<GameResources> resources_;
 };
 
-std::u16string skin_text(const std::string& key)
+std::u16string main_menu_skin_text(const std::string& key)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->text(key) : std::u16string();
 }
 
-std::u16string skin_format(const std::string& key, const quobel::Skin::Replacements& replacements)
+std::u16string main_menu_skin_format(const std::string& key, const quobel::Skin::Replacements& replacements)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->format_text(key, replacements) : std::u16string();
@@ -247,7 +247,7 @@ MainMenuScreen::ProductVersion::ProductVersion(const std::shared_ptr<GameResourc
       resources_(resources)
 {
     using properties::make_property_value_updater;
-    text_ = skin_format("root/app/@version", {{u"%version%", std::u16string(version.begin(), version.end())}});
+    text_ = main_menu_skin_format("root/app/@version", {{u"%version%", std::u16string(version.begin(), version.end())}});
     colour_ = look_.get_color("font_color", Kivo::Color(0, 0, 0, 255), properties::make_value_updater(colour_));
     // The position, the font and the size follow later edits; a font gives
     // the label the size of its text, written into the holder.
@@ -479,7 +479,7 @@ void MainMenuScreen::update_welcome()
     }
     welcome_.clear();
     const std::u16string text =
-        skin_format("root/screens/main_menu/@welcome", {{u"%name%", last_game_->hero_name}});
+        main_menu_skin_format("root/screens/main_menu/@welcome", {{u"%name%", last_game_->hero_name}});
     if (resources())
         welcome_.add_spot(gui::make_text_spot_with_text(text, main_menu_layout_root + "/welcome",
                                                         quobel::common_property_manager_id,
@@ -645,7 +645,7 @@ void MainMenuScreen::continue_game()
     vanto::error_log().line() << "\nCan't load game, start new\n\n"
                               << "the saved game '" << saved_game_files(*user).game
                               << "' was not loaded: " << reason << std::endl;
-    load_failure_ = make_box("cant_load_game", "ok", skin_text("root/messages/@cant_load_game"));
+    load_failure_ = make_box("cant_load_game", "ok", main_menu_skin_text("root/messages/@cant_load_game"));
     slide_in(*load_failure_, cant_load_game_screen_name);
 }
 

@@ -35,16 +35,16 @@ const std::string row_skin = "root/gui/profiles/profiles/buttons/common_skin";
 const std::string profiles_arrive_path = "root/common/arrive_controllers/main_menu_profiles";
 const std::string delete_box_layout = "root/gui/message_box/confirm_delete_profile";
 
-quobel::Skin* skin() { return quobel::Skin::instance(); }
+quobel::Skin* profiles_skin() { return quobel::Skin::instance(); }
 
-std::u16string skin_text(const std::string& key) { return skin() ? skin()->text(key) : std::u16string(); }
+std::u16string profiles_skin_text(const std::string& key) { return profiles_skin() ? profiles_skin()->text(key) : std::u16string(); }
 
-std::u16string skin_format(const std::string& key, const quobel::Skin::Replacements& replacements)
+std::u16string profiles_skin_format(const std::string& key, const quobel::Skin::Replacements& replacements)
 {
-    return skin() ? skin()->format_text(key, replacements) : std::u16string();
+    return profiles_skin() ? profiles_skin()->format_text(key, replacements) : std::u16string();
 }
 
-std::u16string decimal(std::int32_t value)
+std::u16string profile_decimal(std::int32_t value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
@@ -109,7 +109,7 @@ ProfilesScreenControl::ProfilesControl::ProfilesControl(gui::GameScreenSystem& s
         auto title = std::make_shared<gui::SpotsPanelTextSpot>(list_root + "/title/text",
                                                                quobel::common_property_manager_id,
                                                                gui::make_font_loader(resources_));
-        title->set_text(skin_text("root/screens/titles/@profiles"));
+        title->set_text(profiles_skin_text("root/screens/titles/@profiles"));
         title->set_style(title_text_style_path());
         title->load();
         title_.add_spot(title);
@@ -149,17 +149,17 @@ void ProfilesScreenControl::ProfilesControl::fill_row(const std::u16string& name
     // Without a readable last game the row names the profile alone.
     const std::u16string hero = game ? game->hero_name : name;
     button.add_spot(std::make_shared<gui::TextButtonSpot>(
-                        skin_format("root/screens/profiles/@character_name", {{u"%name%", hero}}), row_skin + "/name",
+                        profiles_skin_format("root/screens/profiles/@character_name", {{u"%name%", hero}}), row_skin + "/name",
                         manager, fonts, true),
                     0);
     if (game) {
-        const std::u16string faculty = skin_text("root/faculty_names/@" + game->faculty);
+        const std::u16string faculty = profiles_skin_text("root/faculty_names/@" + game->faculty);
         button.add_spot(std::make_shared<gui::TextButtonSpot>(
-                            skin_format("root/screens/profiles/@faculty", {{u"%faculty%", faculty}}),
+                            profiles_skin_format("root/screens/profiles/@faculty", {{u"%faculty%", faculty}}),
                             row_skin + "/faculty", manager, fonts, true),
                         0);
         button.add_spot(std::make_shared<gui::TextButtonSpot>(
-                            skin_format("root/screens/profiles/@days_elapsed", {{u"%count%", decimal(game->day)}}),
+                            profiles_skin_format("root/screens/profiles/@days_elapsed", {{u"%count%", profile_decimal(game->day)}}),
                             row_skin + "/days", manager, fonts, true),
                         0);
     }
@@ -341,7 +341,7 @@ std::shared_ptr<gui::ButtonWithSpots> ProfilesScreenControl::make_button(const s
         const math::Point2<int> extent = button->extent();
         holder->set_dimensions({std::max(extent.x, 1), std::max(extent.y, 1)});
     }
-    button->add_spot(std::make_shared<gui::TextButtonSpot>(skin_text(text_key), path + "/text",
+    button->add_spot(std::make_shared<gui::TextButtonSpot>(profiles_skin_text(text_key), path + "/text",
                                                            quobel::common_property_manager_id,
                                                            gui::make_font_loader(resources_), true),
                      0);
@@ -367,7 +367,7 @@ void ProfilesScreenControl::on_delete()
         return;
     deleting_ = list_->selected();
     delete_box_ = std::make_shared<gui::MessageBoxControl>();
-    delete_box_->set_text_param("text", skin_format("root/messages/@confirm_delete_profile", {{u"%name%", deleting_}}));
+    delete_box_->set_text_param("text", profiles_skin_format("root/messages/@confirm_delete_profile", {{u"%name%", deleting_}}));
     delete_box_->load_layout(delete_box_layout, quobel::common_property_manager_id, "yes; no",
                              make_town_box_image_loader(nullptr), make_town_box_font_loader(nullptr), false);
     const math::Dimensions2<int> size = delete_box_->box_dimensions();

@@ -30,7 +30,7 @@ namespace {
 
 const SavedClass<GatherGoldInputHandler> gather_gold_class("GatherGoldInputHandler");
 
-const char* const layout_path = "root/common/gather_gold";
+const char* const gather_gold_layout = "root/common/gather_gold";
 const char* const title_text = "root/messages/@gather_gold";
 const char* const time_left_text = "root/messages/@gather_gold_time_left";
 const char* const float_value_animation = "gui/common/gather_gold_float_value";
@@ -67,19 +67,19 @@ void bind(quobel::QuobelPropertyHolder* holder, const std::string& key, T& field
         holder->text(key, default_text(default_value), properties::make_value_updater(field));
 }
 
-std::u16string skin_text(const std::string& path)
+std::u16string gather_gold_skin_text(const std::string& path)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->text(path) : std::u16string();
 }
 
-std::u16string skin_format(const std::string& path, const quobel::Skin::Replacements& replacements)
+std::u16string gather_gold_skin_format(const std::string& path, const quobel::Skin::Replacements& replacements)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->format_text(path, replacements) : std::u16string();
 }
 
-std::u16string decimal(int value)
+std::u16string gather_gold_decimal(int value)
 {
     return widen(std::to_string(value));
 }
@@ -90,7 +90,7 @@ std::u16string decimal(int value)
 
 GatherGoldInputHandler::IconsRenderable::IconsRenderable(GatherGoldInputHandler* handler) : handler_(handler)
 {
-    properties_ = holder_on(layout_path, lang_property_manager_id);
+    properties_ = holder_on(gather_gold_layout, lang_property_manager_id);
     if (properties_) {
         back_pos = properties_->get_point("back_pos", back_pos, properties::make_value_updater(back_pos));
         back_dim = properties_->get_dimensions("back_dim", back_dim, properties::make_value_updater(back_dim));
@@ -340,7 +340,7 @@ void GatherGoldInputHandler::show_time(Scene& scene)
 {
     if (!title_panel_) {
         title_panel_ = std::make_shared<SpotsPanelRenderable>();
-        title_panel_->panel().add_spot(gui::make_text_spot_with_text(skin_text(title_text), layout_path,
+        title_panel_->panel().add_spot(gui::make_text_spot_with_text(gather_gold_skin_text(title_text), gather_gold_layout,
                                                                 common_property_manager_id,
                                                                 scene_font_loader(scene)));
         title_panel_->set_level(1);
@@ -356,8 +356,8 @@ void GatherGoldInputHandler::show_time(Scene& scene)
         return;
     shown_seconds_ = seconds;
     time_panel_->panel().clear();
-    const std::u16string text = skin_format(time_left_text, {{u"%time_left%", decimal(seconds)}});
-    time_panel_->panel().add_spot(gui::make_text_spot_with_text(text, std::string(layout_path) + "/time_left",
+    const std::u16string text = gather_gold_skin_format(time_left_text, {{u"%time_left%", gather_gold_decimal(seconds)}});
+    time_panel_->panel().add_spot(gui::make_text_spot_with_text(text, std::string(gather_gold_layout) + "/time_left",
                                                            common_property_manager_id, scene_font_loader(scene)));
 }
 
@@ -387,8 +387,8 @@ void GatherGoldInputHandler::on_press(bool handled)
             hero->set_money(hero->money() + it->gold);
         // The gathered amount: "+" and the amount.
         auto value = std::make_shared<FloatingValueRenderable>(*map, float_value_animation,
-                                                               u"+" + decimal(round_to_int(it->gold)),
-                                                               std::string(layout_path) + "/float_value",
+                                                               u"+" + gather_gold_decimal(round_to_int(it->gold)),
+                                                               std::string(gather_gold_layout) + "/float_value",
                                                                common_property_manager_id);
         value->player().set_position(static_cast<float>(point.x), static_cast<float>(point.y));
         value->set_level(2);

@@ -26,7 +26,7 @@ namespace {
 
 const SavedClass<TeleportInputHandler> teleport_class("TeleportInputHandler");
 
-const std::string layout_path = "root/common/teleport";
+const std::string teleport_layout = "root/common/teleport";
 
 } // namespace
 
@@ -97,9 +97,9 @@ void TeleportInputHandler::on_update(float dt)
     if (hint_panel_)
         return;
     hint_panel_ = std::make_shared<SpotsPanelRenderable>();
-    hint_panel_->panel().add_spot(gui::make_color_spot(layout_path + "/back", lang_property_manager_id));
+    hint_panel_->panel().add_spot(gui::make_color_spot(teleport_layout + "/back", lang_property_manager_id));
     hint_panel_->panel().add_spot(
-        gui::make_text_spot(layout_path + "/text", common_property_manager_id, scene_font_loader(*map)));
+        gui::make_text_spot(teleport_layout + "/text", common_property_manager_id, scene_font_loader(*map)));
     hint_panel_->set_level(1);
     dispatcher().dispatch(logic::AddRenderableAction(hint_panel_, 0, 2));
 }

@@ -1,5 +1,6 @@
 #include "game/shops/CharacterModificationsButtonsControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
@@ -32,12 +33,11 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const std::string layout_key = "char_mod";
+const std::string char_mod_layout_key = "char_mod";
 const std::string body_part = "body";
-const char* const manager = quobel::common_property_manager_id;
-constexpr std::uint32_t preset_count = 4;
+constexpr std::uint32_t char_mod_preset_count = 4;
 
-std::u16string price_text(std::uint32_t price)
+std::u16string char_mod_price_text(std::uint32_t price)
 {
     const std::string digits = std::to_string(price);
     const std::u16string value(digits.begin(), digits.end());
@@ -45,7 +45,7 @@ std::u16string price_text(std::uint32_t price)
     return skin ? skin->format_text("root/common/@price", {{u"%price%", value}}) : value;
 }
 
-void dispatch(Scene& scene, const logic::BaseAction& action)
+void char_mod_dispatch(Scene& scene, const logic::BaseAction& action)
 {
     if (scene.game() == nullptr || scene.game()->session() == nullptr)
         return;
@@ -61,7 +61,7 @@ const char* const button_names[3] = {"change_skin", "change_hair", "change_eye"}
 // --- The screen --------------------------------------------------------------------
 
 CharacterModificationsButtonsControl::CharacterModificationsButtonsControl(Scene* scene)
-    : BuildingContentControl(scene, "morf", layout_key), path_(game_screen_layout_path(layout_key))
+    : BuildingContentControl(scene, "morf", char_mod_layout_key), path_(game_screen_layout_path(char_mod_layout_key))
 {
     set_dimensions({1024, 768});
     if (!has_property_manager(manager) || scene == nullptr)
@@ -108,7 +108,7 @@ CharacterModificationsButtonsControl::CharacterModificationsButtonsControl(Scene
         const float base = prices_[static_cast<std::size_t>(slot)];
         const std::uint32_t shown =
             static_cast<std::uint32_t>(whole_price(h ? h->discounted_price(base, building_name()) : base));
-        const std::u16string price = price_text(shown);
+        const std::u16string price = char_mod_price_text(shown);
         gui::ButtonWithSpots& button = change_button(slot);
         build_button(button, button_names[slot], text_keys[slot], &price);
         const auto click = clicks[slot];
@@ -232,7 +232,7 @@ void CharacterModificationsButtonsControl::start_edit()
     // lacks is left out.
     const std::int32_t set = image->get_part_set(body_part);
     bool first = true;
-    for (std::uint32_t k = 0; k < preset_count && set >= 0; ++k) {
+    for (std::uint32_t k = 0; k < char_mod_preset_count && set >= 0; ++k) {
         const PartColors defaults = image->get_default_colors(body_part, static_cast<std::uint32_t>(set), k);
         if (slot >= defaults.size())
             continue;
@@ -270,7 +270,7 @@ void CharacterModificationsButtonsControl::build_pay_button()
     pay_button_.add_spot(gui::make_image_button_spot(path + "/icon", manager, images), 0);
     pay_button_.add_spot(
         gui::make_text_button_spot_with_text(skin_text("root/common/@pay"), path + "/text", manager, fonts), 0);
-    pay_button_.add_spot(gui::make_text_button_spot_with_text(price_text(edit_price_), path + "/price", manager, fonts),
+    pay_button_.add_spot(gui::make_text_button_spot_with_text(char_mod_price_text(edit_price_), path + "/price", manager, fonts),
                          0);
 }
 
@@ -305,8 +305,8 @@ void CharacterModificationsButtonsControl::on_pay()
         return;
     }
     h->set_money(left);
-    dispatch(*scene(), logic::BaseAction(character_modified_id));
-    dispatch(*scene(), make_money_spent_action(building_name(), price));
+    char_mod_dispatch(*scene(), logic::BaseAction(character_modified_id));
+    char_mod_dispatch(*scene(), make_money_spent_action(building_name(), price));
     edited_slot_ = -1;
     customizer_->hide();
     pay_button_.hide();

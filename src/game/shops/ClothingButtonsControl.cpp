@@ -1,5 +1,6 @@
 #include "game/shops/ClothingButtonsControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
@@ -38,10 +39,9 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const std::string layout_key = "clothing";
-const char* const manager = quobel::common_property_manager_id;
+const std::string clothing_layout_key = "clothing";
 const std::string movers_path = "root/common/arrive_controllers/common";
-constexpr std::uint32_t preset_count = 4;
+constexpr std::uint32_t clothing_preset_count = 4;
 
 const char* const mover_names[] = {"shop_cart_control",      "groups_control",       "selected_clothings_control",
                                    "remove_clothing_button", "edit_clothing_button", "buy_button"};
@@ -73,7 +73,7 @@ void ClothingButtonsControl::SubjectDrawerControl::on_draw(Kivo::Graphics& graph
 // --- The screen --------------------------------------------------------------------
 
 ClothingButtonsControl::ClothingButtonsControl(Scene* scene, std::string building)
-    : BuildingContentControl(scene, std::move(building), layout_key), path_(game_screen_layout_path(layout_key))
+    : BuildingContentControl(scene, std::move(building), clothing_layout_key), path_(game_screen_layout_path(clothing_layout_key))
 {
     set_dimensions({1024, 768});
     if (!has_property_manager(manager) || scene == nullptr)
@@ -404,7 +404,7 @@ void ClothingButtonsControl::start_color_edit(const std::string& item)
     customizer_->clear_colors();
     // A preset the data lacks is left out; the first found is the current.
     bool first = true;
-    for (std::uint32_t k = 0; k < preset_count; ++k) {
+    for (std::uint32_t k = 0; k < clothing_preset_count; ++k) {
         const PartColors defaults = image->get_default_colors(edit_part_, static_cast<std::uint32_t>(edit_set_), k);
         if (defaults.empty())
             continue;

@@ -1,5 +1,6 @@
 #include "game/shops/ClothingGroupsControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
 #include "game/catalogues/ClothingsSceneObject.h"
@@ -16,12 +17,6 @@
 #include "quobel/utils.h"
 
 namespace vanto::quobel_game::vor_lane {
-
-namespace {
-
-const char* const manager = quobel::common_property_manager_id;
-
-} // namespace
 
 ClothingButtonsControl::ClothingGroupsControl::ClothingGroupsControl(ClothingButtonsControl& owner,
                                                                      const std::string& path)

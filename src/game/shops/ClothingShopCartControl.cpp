@@ -1,5 +1,6 @@
 #include "game/shops/ClothingShopCartControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/Options.h"
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/interface/ButtonGrid.h"
@@ -24,12 +25,6 @@
 #include <algorithm>
 
 namespace vanto::quobel_game::vor_lane {
-
-namespace {
-
-const char* const manager = quobel::common_property_manager_id;
-
-} // namespace
 
 ClothingButtonsControl::ShopCartControl::ShopCartControl(ClothingButtonsControl& owner, const std::string& path)
     : owner_(owner), path_(path), scroll_bar_(1)

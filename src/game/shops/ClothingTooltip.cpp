@@ -1,5 +1,6 @@
 #include "game/shops/ClothingTooltip.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GamePaths.h"
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/scene/Helpers.h"
@@ -23,9 +24,7 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const char* const manager = quobel::common_property_manager_id;
-
-std::u16string decimal(int value)
+std::u16string clothing_tooltip_decimal(int value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
@@ -55,7 +54,7 @@ void fill_clothing_tooltip(gui::SpotsPanel& panel, Scene& scene, const ClothingD
     for (const auto& [skill, value] : item.skills) {
         TextParams params;
         set_text_param_wstring(params, u"%skill_name%", skin_text("root/skill_names/@" + skill));
-        set_text_param_wstring(params, u"%value%", decimal(round_to_int(value)));
+        set_text_param_wstring(params, u"%value%", clothing_tooltip_decimal(round_to_int(value)));
         line(skin_format("root/clothings/info/@improve_skill", params), "/improve_skill");
     }
     for (const auto& [element, value] : item.defence) {

@@ -1,5 +1,6 @@
 #include "game/shops/FoodButtonsControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
@@ -38,8 +39,7 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const std::string layout_key = "food";
-const char* const manager = quobel::common_property_manager_id;
+const std::string food_layout_key = "food";
 
 // The plate's caption: the button name when the language has one.
 std::u16string button_label(const std::string& food)
@@ -70,9 +70,9 @@ ItemEventAction make_food_eaten_action(const std::string& building_name, const s
 }
 
 FoodButtonsControl::FoodButtonsControl(Scene* scene, std::string building)
-    : scene_(*scene), building_name_(std::move(building)), path_(game_screen_layout_path(layout_key))
+    : scene_(*scene), building_name_(std::move(building)), path_(game_screen_layout_path(food_layout_key))
 {
-    layout_.read(layout_key);
+    layout_.read(food_layout_key);
     const bool laid_out = has_common_layout();
     if (laid_out) {
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path_, manager);

@@ -1,5 +1,6 @@
 #include "game/shops/FurnitureButtonsControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
@@ -40,17 +41,16 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const std::string layout_key = "furnitures";
-const char* const manager = quobel::common_property_manager_id;
+const std::string furnitures_layout_key = "furnitures";
 const std::string alchim = "alchim";
 const std::string exit_like_node = "root/common/arrive_controllers/exit_button";
 const std::string left_position = "color_customizer_left_position";
 const std::string right_position = "color_customizer_right_position";
 constexpr int layout_width = 1024;
 constexpr int layout_height = 768;
-constexpr std::uint32_t preset_count = 4;
+constexpr std::uint32_t furniture_preset_count = 4;
 
-std::u16string decimal(int value)
+std::u16string furniture_decimal(int value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
@@ -97,7 +97,7 @@ void FurnitureButtonsControl::BackControl::on_draw(Kivo::Graphics& graphics)
 // --- The screen --------------------------------------------------------------------
 
 FurnitureButtonsControl::FurnitureButtonsControl(Scene* scene, std::string building)
-    : BuildingContentControl(scene, std::move(building), layout_key), path_(game_screen_layout_path(layout_key))
+    : BuildingContentControl(scene, std::move(building), furnitures_layout_key), path_(game_screen_layout_path(furnitures_layout_key))
 {
     set_dimensions({layout_width, layout_height});
     if (quobel::PropertyManagers::find_by_id(manager) == nullptr || scene == nullptr)
@@ -510,7 +510,7 @@ void FurnitureButtonsControl::on_colorize()
     home->get_part_colors(part, applied_colors_);
     colors_before_colorize_ = applied_colors_;
     customizer_->clear_colors();
-    for (std::uint32_t k = 0; k < preset_count; ++k) {
+    for (std::uint32_t k = 0; k < furniture_preset_count; ++k) {
         ColorEntries entries;
         for (const PartColor& color : home->get_default_colors(part, set, k))
             entries.push_back({"", color});
@@ -664,9 +664,9 @@ std::string FurnitureButtonsControl::description_key(const FurnitureDataProp& it
 std::map<std::u16string, std::u16string> FurnitureButtonsControl::description_params(
     const FurnitureDataProp& item) const
 {
-    return {{u"%morale%", decimal(round_to_int(item.morale))},
-            {u"%magic%", decimal(round_to_int(item.magic * 5.0f))},
-            {u"%magic_relax%", decimal(round_to_int(item.magic))}};
+    return {{u"%morale%", furniture_decimal(round_to_int(item.morale))},
+            {u"%magic%", furniture_decimal(round_to_int(item.magic * 5.0f))},
+            {u"%magic_relax%", furniture_decimal(round_to_int(item.magic))}};
 }
 
 void FurnitureButtonsControl::build_tooltip(const FurnitureDataProp& item)

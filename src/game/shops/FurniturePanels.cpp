@@ -2,6 +2,7 @@
 // sub-group with its furniture, all built with the screen and then only
 // slid in and out.
 
+#include "game/base/CommonManager.h"
 #include "game/shops/FurnitureButtonsControl.h"
 
 #include "game/base/GamePaths.h"
@@ -23,7 +24,6 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const char* const manager = quobel::common_property_manager_id;
 const std::string back_image = "gui/windows/furnitures_back";
 const std::string icons = "gui/icons/furnitures/";
 constexpr int layout_width = 1024;

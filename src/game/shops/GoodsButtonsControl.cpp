@@ -1,5 +1,6 @@
 #include "game/shops/GoodsButtonsControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/Options.h"
 #include "game/base/GamePaths.h"
@@ -39,24 +40,23 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const std::string layout_key = "goods";
+const std::string goods_layout_key = "goods";
 const std::string back_image_name = "gui/windows/object_back";
 const std::string cart_back_image_name = "gui/windows/goods/shop_cart_back";
-const char* const manager = quobel::common_property_manager_id;
 
-std::u16string decimal(std::uint64_t value)
+std::u16string goods_decimal(std::uint64_t value)
 {
     const std::string text = std::to_string(value);
     return std::u16string(text.begin(), text.end());
 }
 
 // "root/common/@price" with the price.
-std::u16string price_text(std::uint64_t price)
+std::u16string goods_price_text(std::uint64_t price)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     if (skin == nullptr)
-        return decimal(price);
-    return skin->format_text("root/common/@price", {{u"%price%", decimal(price)}});
+        return goods_decimal(price);
+    return skin->format_text("root/common/@price", {{u"%price%", goods_decimal(price)}});
 }
 
 // The shelf and cart label of a goods item.
@@ -68,7 +68,7 @@ std::u16string goods_label(const std::string& name)
     return skin_text("root/goods_names/@" + name);
 }
 
-std::shared_ptr<BaseFontLoader> font_loader(Scene& scene)
+std::shared_ptr<BaseFontLoader> goods_font_loader(Scene& scene)
 {
     return gui::make_font_loader(get_game_resources(scene));
 }
@@ -84,12 +84,12 @@ std::shared_ptr<gui::ButtonWithSpots> make_goods_button(Scene& scene, const std:
         return button;
     button->set_holder(std::make_shared<quobel::QuobelPropertyHolder>(path, manager));
     const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene);
-    const std::shared_ptr<BaseFontLoader> fonts = font_loader(scene);
+    const std::shared_ptr<BaseFontLoader> fonts = goods_font_loader(scene);
     button->add_spot(gui::make_image_button_spot(path + "/back", manager, images), 0);
     const math::Point2<int> extent = button->extent();
     button->set_dimensions({std::max(extent.x, 0), std::max(extent.y, 0)});
     button->add_spot(gui::make_text_button_spot_with_text(goods_label(name), path + "/goods_name", manager, fonts), 0);
-    button->add_spot(gui::make_text_button_spot_with_text(price_text(price), path + "/price", manager, fonts), 0);
+    button->add_spot(gui::make_text_button_spot_with_text(goods_price_text(price), path + "/price", manager, fonts), 0);
     const std::string icon = "gui/icons/goods/" + group + "/" + name;
     button->add_spot(gui::make_image_button_spot_with_images(
                          scene.scene_image(icon + "_normal"), scene.scene_image(icon + "_active"),
@@ -104,7 +104,7 @@ std::shared_ptr<gui::ButtonWithSpots> make_goods_button(Scene& scene, const std:
 // --- The cart ----------------------------------------------------------------------
 
 GoodsButtonsControl::ShopCart::ShopCart(GoodsButtonsControl& owner)
-    : owner_(owner), path_(game_screen_layout_path(layout_key) + "/shop_cart"), scroll_bar_(1)
+    : owner_(owner), path_(game_screen_layout_path(goods_layout_key) + "/shop_cart"), scroll_bar_(1)
 {
     if (has_common_layout()) {
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path_, manager);
@@ -113,7 +113,7 @@ GoodsButtonsControl::ShopCart::ShopCart(GoodsButtonsControl& owner)
         panel_holder_ = std::make_unique<quobel::PropertyControlHolder>(&panel_, path_ + "/panel", manager);
         scroll_holder_ = std::make_unique<quobel::PropertyControlHolder>(&scroll_bar_, path_ + "/scroll", manager);
         auto title = std::make_shared<gui::SpotsPanelTextSpot>(path_ + "/title/text", manager,
-                                                               font_loader(owner_.scene()));
+                                                               goods_font_loader(owner_.scene()));
         title->set_text(skin_text("root/screens/titles/@market_shop_cart"));
         title->set_style(title_text_style_path());
         title->load();
@@ -237,8 +237,8 @@ bool GoodsButtonsControl::ShopCart::is_over_content(const math::Point2<int>& poi
 // --- The screen --------------------------------------------------------------------
 
 GoodsButtonsControl::GoodsButtonsControl(Scene* scene, std::string name)
-    : ScrolledListControl(*scene, layout_key, "/panel"), group_name_(std::move(name)),
-      path_(game_screen_layout_path(layout_key))
+    : ScrolledListControl(*scene, goods_layout_key, "/panel"), group_name_(std::move(name)),
+      path_(game_screen_layout_path(goods_layout_key))
 {
     if (has_common_layout()) {
         quobel::QuobelPropertyHolder layout(path_, manager);
@@ -248,7 +248,7 @@ GoodsButtonsControl::GoodsButtonsControl(Scene* scene, std::string name)
     buy_button_ = std::make_shared<gui::ButtonWithSpots>();
     if (has_common_layout()) {
         buy_holder_ = std::make_unique<quobel::PropertyControlHolder>(buy_button_.get(), path_ + "/buy", manager);
-        auto title = std::make_shared<gui::SpotsPanelTextSpot>(path_ + "/title/text", manager, font_loader(*scene));
+        auto title = std::make_shared<gui::SpotsPanelTextSpot>(path_ + "/title/text", manager, goods_font_loader(*scene));
         title->set_text(skin_text("root/screens/titles/@building_goods"));
         title->set_style(title_text_style_path());
         title->load();
@@ -333,12 +333,12 @@ void GoodsButtonsControl::update_buy_button()
     if (has_common_layout()) {
         const std::string path = path_ + "/buy";
         const std::shared_ptr<BaseImageLoader> images = make_scene_image_loader(scene());
-        const std::shared_ptr<BaseFontLoader> fonts = font_loader(scene());
+        const std::shared_ptr<BaseFontLoader> fonts = goods_font_loader(scene());
         buy_button_->add_spot(gui::make_image_button_spot(path + (buy_denied_ ? "/back_deny" : "/back"), manager, images),
                               0);
         buy_button_->add_spot(gui::make_image_button_spot(path + "/icon", manager, images), 0);
         buy_button_->add_spot(gui::make_text_button_spot(path + "/text", manager, fonts), 0);
-        buy_button_->add_spot(gui::make_text_button_spot_with_text(price_text(total), path + "/price", manager, fonts),
+        buy_button_->add_spot(gui::make_text_button_spot_with_text(goods_price_text(total), path + "/price", manager, fonts),
                               0);
     }
     buy_button_->set_visible(total != 0);

@@ -1,5 +1,6 @@
 #include "game/shops/NewsPaperScreenControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
@@ -28,15 +29,14 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const std::string layout_key = "news_paper";
+const std::string news_paper_layout_key = "news_paper";
 const std::string kiosk = "gazeta";
-const char* const manager = quobel::common_property_manager_id;
 const char* const page_speeds = "root/common/arrive_controllers/simple";
 
 } // namespace
 
 NewsPaperScreenControl::NewsPaperScreenControl(Scene* scene)
-    : scene_(*scene), path_(game_screen_layout_path(layout_key)),
+    : scene_(*scene), path_(game_screen_layout_path(news_paper_layout_key)),
       read_news_button_(std::make_shared<gui::ButtonWithSpots>()),
       subscribe_button_(std::make_shared<gui::ButtonWithSpots>())
 {
@@ -54,7 +54,7 @@ NewsPaperScreenControl::NewsPaperScreenControl(Scene* scene)
     subscribe_button_->set_on_click([this] { on_subscribe(); });
     add_child(read_news_button_.get());
     add_child(subscribe_button_.get());
-    layout_.read(layout_key);
+    layout_.read(news_paper_layout_key);
     const DiscountsSceneObject* discounts = scene_.discounts().get();
     if (discounts == nullptr || !discounts->discounts_enabled) {
         read_news_button_->set_position(

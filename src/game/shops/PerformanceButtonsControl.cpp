@@ -1,5 +1,6 @@
 #include "game/shops/PerformanceButtonsControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
@@ -36,8 +37,7 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const std::string layout_key = "performance";
-const char* const manager = quobel::common_property_manager_id;
+const std::string performance_layout_key = "performance";
 
 float decayed(float value, float needs_k, std::uint32_t views)
 {
@@ -62,9 +62,9 @@ float performance_magic_gain(const PerformanceDataProp& record, std::uint32_t vi
 }
 
 PerformanceButtonsControl::PerformanceButtonsControl(Scene* scene, std::string building)
-    : scene_(*scene), building_name_(std::move(building)), path_(game_screen_layout_path(layout_key))
+    : scene_(*scene), building_name_(std::move(building)), path_(game_screen_layout_path(performance_layout_key))
 {
-    layout_.read(layout_key);
+    layout_.read(performance_layout_key);
     const bool laid_out = has_common_layout();
     if (laid_out) {
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path_, manager);

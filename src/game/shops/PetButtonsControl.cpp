@@ -1,5 +1,6 @@
 #include "game/shops/PetButtonsControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
@@ -39,11 +40,10 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const std::string layout_key = "pets";
-const char* const manager = quobel::common_property_manager_id;
-constexpr std::uint32_t preset_count = 4;
+const std::string pets_layout_key = "pets";
+constexpr std::uint32_t pet_preset_count = 4;
 
-std::u16string decimal(int value)
+std::u16string pet_decimal(int value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
@@ -88,7 +88,7 @@ void PetButtonsControl::CenteredImage::on_draw(Kivo::Graphics& graphics)
 // --- The screen --------------------------------------------------------------------
 
 PetButtonsControl::PetButtonsControl(Scene* scene, std::string building)
-    : BuildingContentControl(scene, std::move(building), layout_key), path_(game_screen_layout_path(layout_key))
+    : BuildingContentControl(scene, std::move(building), pets_layout_key), path_(game_screen_layout_path(pets_layout_key))
 {
     set_dimensions({1024, 768});
     if (!has_property_manager(manager) || scene == nullptr)
@@ -390,7 +390,7 @@ void PetButtonsControl::on_colorize()
     colors_before_colorize_ = applied_colors_;
     // A colour set the variant lacks is left out.
     bool first = true;
-    for (std::uint32_t k = 0; k < preset_count && pet_set_ >= 0; ++k) {
+    for (std::uint32_t k = 0; k < pet_preset_count && pet_set_ >= 0; ++k) {
         const PartColors defaults = picture->get_default_colors(pet_part_, static_cast<std::uint32_t>(pet_set_), k);
         if (defaults.empty())
             continue;
@@ -536,7 +536,7 @@ std::u16string PetButtonsControl::pet_description(const PetDataProp& pet) const
 {
     // Five times the pet's own value, as the nights count it.
     TextParams morale;
-    set_text_param_wstring(morale, u"%morale%", decimal(round_to_int(pet.morale * 5.0f)));
+    set_text_param_wstring(morale, u"%morale%", pet_decimal(round_to_int(pet.morale * 5.0f)));
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->format_text("root/common/@pet_desc", morale) : morale[u"%morale%"];
 }

@@ -1,6 +1,7 @@
 // The pet shop's panels: the sub-groups panel and one panel per sub-group
 // with its pets, all built with the screen and then only shown and hidden.
 
+#include "game/base/CommonManager.h"
 #include "game/shops/PetButtonsControl.h"
 
 #include "game/base/GamePaths.h"
@@ -21,7 +22,6 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const char* const manager = quobel::common_property_manager_id;
 const std::string back_image = "gui/windows/pets_back";
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/shops/SelectedClothingsControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/Options.h"
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/interface/RequirementTexts.h"
@@ -28,9 +29,7 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const char* const manager = quobel::common_property_manager_id;
-
-std::u16string decimal(int value)
+std::u16string selected_clothing_decimal(int value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
@@ -198,7 +197,7 @@ void ClothingButtonsControl::SelectedClothingsControl::refresh_summary()
     for (auto it = sums.begin(); it != sums.end() && k < summary_panels_.size(); ++it, ++k) {
         TextParams params;
         set_text_param_wstring(params, u"%skill_name%", skin_text("root/skill_names/@" + it->first));
-        set_text_param_wstring(params, u"%value%", decimal(round_to_int(it->second)));
+        set_text_param_wstring(params, u"%value%", selected_clothing_decimal(round_to_int(it->second)));
         quobel::Skin* skin = quobel::Skin::instance();
         summary_texts_[k] = skin ? skin->format_text("root/clothings/info/@improve_skill", params) : params[u"%value%"];
         summary_panels_[k].add_spot(gui::make_text_spot_with_text(

@@ -1,5 +1,6 @@
 #include "game/shops/SuperMarketButtonsControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
@@ -33,8 +34,7 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const std::string layout_key = "super_market";
-const char* const manager = quobel::common_property_manager_id;
+const std::string super_market_layout_key = "super_market";
 
 } // namespace
 
@@ -250,11 +250,11 @@ void SuperMarketButtonsControl::ItemControl::on_draw(Kivo::Graphics& graphics)
 }
 
 SuperMarketButtonsControl::SuperMarketButtonsControl(Scene* scene, std::string building)
-    : scene_(*scene), building_name_(std::move(building)), path_(game_screen_layout_path(layout_key))
+    : scene_(*scene), building_name_(std::move(building)), path_(game_screen_layout_path(super_market_layout_key))
 {
     if (has_common_layout())
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, path_, manager);
-    layout_.read(layout_key);
+    layout_.read(super_market_layout_key);
     const std::shared_ptr<SuperMarketSceneObject>& market = scene_.super_market();
     const std::uint32_t count = market ? market->item_count(building_name_) : 0;
     for (std::uint32_t i = 0; i < count; ++i) {

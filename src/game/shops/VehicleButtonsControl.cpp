@@ -1,5 +1,6 @@
 #include "game/shops/VehicleButtonsControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
@@ -37,8 +38,7 @@ ItemEventAction make_vehicle_buyed_action(const std::string& group, const std::s
 
 namespace {
 
-const std::string layout_key = "vehicles";
-const char* const manager = quobel::common_property_manager_id;
+const std::string vehicles_layout_key = "vehicles";
 
 // A bar's share: 0 to 1, and 0 for what is not a number.
 float bar_share(float share)
@@ -46,7 +46,7 @@ float bar_share(float share)
     return share > 0.0f ? std::min(share, 1.0f) : 0.0f;
 }
 
-std::u16string price_text(float price)
+std::u16string vehicle_price_text(float price)
 {
     TextParams params;
     set_text_param_float(u"%price%", params, price);
@@ -70,7 +70,7 @@ void VehicleButtonsControl::BackControl::on_draw(Kivo::Graphics& graphics)
 }
 
 VehicleButtonsControl::VehicleButtonsControl(Scene* scene, std::string building)
-    : scene_(*scene), building_name_(std::move(building)), path_(game_screen_layout_path(layout_key)),
+    : scene_(*scene), building_name_(std::move(building)), path_(game_screen_layout_path(vehicles_layout_key)),
       back_control_(std::make_shared<BackControl>(*scene, path_)), buy_button_(std::make_shared<gui::ButtonWithSpots>()),
       arrive_controller_(std::make_unique<MoveControlsController>("root/common/arrive_controllers/common", manager))
 {
@@ -80,7 +80,7 @@ VehicleButtonsControl::VehicleButtonsControl(Scene* scene, std::string building)
         panel_holder_ = std::make_unique<quobel::PropertyControlHolder>(&panel_, path_ + "/panel", manager);
         stat_holder_ = std::make_unique<quobel::PropertyControlHolder>(&stat_control_, path_ + "/stat", manager);
     }
-    layout_.read(layout_key);
+    layout_.read(vehicles_layout_key);
     if (std::shared_ptr<Kivo::Image> back = scene_.scene_image("gui/windows/vehicles_back")) {
         if (design_mode_value.value() && back_holder_)
             back_holder_->set_dimensions({back->GetWidth(), back->GetHeight()});
@@ -216,7 +216,7 @@ void VehicleButtonsControl::on_select_vehicle(const std::string& name, bool init
                                                      manager, fonts));
         panel.add_spot(gui::make_text_spot_with_text(skin_text("root/common/@fun_fuctor_text"),
                                                      node + "/fun_fuctor_text", manager, fonts));
-        panel.add_spot(gui::make_text_spot_with_text(price_text(price), node + "/price", manager, fonts));
+        panel.add_spot(gui::make_text_spot_with_text(vehicle_price_text(price), node + "/price", manager, fonts));
         panel.add_spot(create_image_progress_spot(node + "/speed_progress", images, speed_bar_));
         panel.add_spot(create_image_progress_spot(node + "/fun_factor_progress", images, fun_bar_));
         const std::shared_ptr<Kivo::MemoryImage> picture = draw_panel_picture(panel, size);
@@ -241,7 +241,7 @@ void VehicleButtonsControl::on_select_vehicle(const std::string& name, bool init
             buy_button_->add_spot(gui::make_text_button_spot_with_text(skin_text("root/common/@buy_vehicle"),
                                                                        node + "/text", manager, fonts),
                                   0);
-            buy_button_->add_spot(gui::make_text_button_spot_with_text(price_text(price), node + "/price", manager, fonts),
+            buy_button_->add_spot(gui::make_text_button_spot_with_text(vehicle_price_text(price), node + "/price", manager, fonts),
                                   0);
             if (!buy_holder_) {
                 buy_holder_ = std::make_unique<quobel::PropertyControlHolder>(buy_button_.get(), node, manager);

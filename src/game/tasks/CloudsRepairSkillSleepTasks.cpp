@@ -25,7 +25,7 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-std::u16string skin_text(const std::string& key)
+std::u16string clouds_task_skin_text(const std::string& key)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->text(key) : widen(key);
@@ -108,7 +108,7 @@ void RemoveCloudsTaskSceneObject::activate()
     }
     action_registrator = subscribe(*this, {spell_applied_id, opponents_pre_term_complete_id, cheat_tasks_complete_id});
     if (BuildingSceneObject* closed = building())
-        closed->set_disabled_reason(skin_text("root/common/@remove_clouds_task_tooltip_hint"));
+        closed->set_disabled_reason(clouds_task_skin_text("root/common/@remove_clouds_task_tooltip_hint"));
 }
 
 void RemoveCloudsTaskSceneObject::deactivate()
@@ -229,7 +229,7 @@ void SkillValueTaskSceneObject::on_update(float dt)
 std::u16string SkillValueTaskSceneObject::description() const
 {
     quobel::Skin::Replacements params;
-    params[u"%skill_name%"] = skin_text("root/skill_names/@" + skill_name);
+    params[u"%skill_name%"] = clouds_task_skin_text("root/skill_names/@" + skill_name);
     set_text_param_float(u"%value%", params, value);
     return task_text("skill_value", params);
 }

@@ -43,7 +43,7 @@ std::u16string task_text(const std::string& kind, const quobel::Skin::Replacemen
     return skin ? skin->format_text(key, params) : widen(key);
 }
 
-std::u16string skin_text(const std::string& key)
+std::u16string river_task_skin_text(const std::string& key)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->text(key) : widen(key);
@@ -264,7 +264,7 @@ void HomeUpgradeTaskSceneObject::on_update(float dt)
 std::u16string HomeUpgradeTaskSceneObject::description() const
 {
     quobel::Skin::Replacements params;
-    params[u"%level_name%"] = skin_text("root/home_upgrade_names/@level_" + std::to_string(need_level));
+    params[u"%level_name%"] = river_task_skin_text("root/home_upgrade_names/@level_" + std::to_string(need_level));
     return task_text("home_upgrade", params);
 }
 
@@ -300,7 +300,7 @@ void JobExpertTaskSceneObject::on_update(float dt)
 std::u16string JobExpertTaskSceneObject::description() const
 {
     quobel::Skin::Replacements params;
-    params[u"%job_name%"] = skin_text("root/job_names/@" + job_name);
+    params[u"%job_name%"] = river_task_skin_text("root/job_names/@" + job_name);
     return task_text("job_expert", params);
 }
 

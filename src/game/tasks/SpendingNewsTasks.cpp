@@ -36,13 +36,13 @@ namespace {
 
 constexpr const char* icon_node = "root/common/spend_money_task";
 
-std::u16string skin_text(const std::string& key)
+std::u16string spending_task_skin_text(const std::string& key)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->text(key) : widen(key);
 }
 
-std::u16string skin_format(const std::string& key, const quobel::Skin::Replacements& params)
+std::u16string spending_task_skin_format(const std::string& key, const quobel::Skin::Replacements& params)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->format_text(key, params) : widen(key);
@@ -74,7 +74,7 @@ std::u16string building_display_names(const std::vector<std::string>& names)
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0)
             out += u", ";
-        out += skin_text("root/building_names/@" + names[i]);
+        out += spending_task_skin_text("root/building_names/@" + names[i]);
     }
     return out;
 }
@@ -222,7 +222,7 @@ std::u16string SpendMoneyTaskSceneObject::description() const
     quobel::Skin::Replacements params;
     vanto::set_text_param_uint(params, u"%money%", static_cast<std::uint32_t>(need_spend));
     params[u"%building_name%"] = building_display_names(buildings);
-    return skin_format("root/tasks/@spend_money", params);
+    return spending_task_skin_format("root/tasks/@spend_money", params);
 }
 
 // --- The icon ----------------------------------------------------------------------
@@ -265,7 +265,7 @@ std::u16string SpendMoneyIconRenderable::amount_text(float amount)
 {
     quobel::Skin::Replacements params;
     params[u"%money%"] = widen(std::to_string(shown_amount(amount)));
-    return skin_format("root/common/@spend_money", params);
+    return spending_task_skin_format("root/common/@spend_money", params);
 }
 
 void SpendMoneyIconRenderable::on_update(float dt)

@@ -50,7 +50,7 @@ const std::string balloon_spot = "baloon";
 const std::string balloon_positions = "root/common/tutorial/building_baloon_pos/";
 const std::string marker_offsets = "root/common/tutorial/target_tooltip/";
 
-std::u16string skin_text(const std::string& path)
+std::u16string tutorial_skin_text(const std::string& path)
 {
     quobel::Skin* skin = quobel::Skin::instance();
     return skin ? skin->text(path) : widen(path);
@@ -593,7 +593,7 @@ void TutorialSceneObject::describe_building(const std::string& group)
 {
     if (undescribed_buildings.erase(group) == 0)
         return;
-    open_message_box(skin_text("root/tutorial/buildings_desc/@" + group));
+    open_message_box(tutorial_skin_text("root/tutorial/buildings_desc/@" + group));
 }
 
 void TutorialSceneObject::open_message_box(const std::u16string& text)
@@ -648,8 +648,8 @@ void TutorialSceneObject::set_target(const std::string& building, const std::str
 
 bool TutorialSceneObject::on_other_building_click(const std::string&)
 {
-    open_message_box(target_text_key.empty() ? skin_text("root/common/@complete_tutorial_first")
-                                             : skin_text("root/tutorial/other_building_click/@" + target_text_key));
+    open_message_box(target_text_key.empty() ? tutorial_skin_text("root/common/@complete_tutorial_first")
+                                             : tutorial_skin_text("root/tutorial/other_building_click/@" + target_text_key));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "game/windows/SleepScreenControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GamePaths.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/scene/Scene.h"
@@ -22,7 +23,6 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const char* const manager = quobel::common_property_manager_id;
 const std::string animation_name = "gui/windows/sleep/anims/sleep";
 const std::string box_frame_path = "root/common/tooltips/sleep_back";
 const std::string tooltip_frame_path = "root/common/tooltips/sleep_tooltip";

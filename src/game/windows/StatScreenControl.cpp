@@ -1,5 +1,6 @@
 #include "game/windows/StatScreenControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GamePaths.h"
 #include "game/catalogues/JobsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
@@ -27,8 +28,6 @@
 namespace vanto::quobel_game::vor_lane {
 
 namespace {
-
-const char* const manager = quobel::common_property_manager_id;
 
 std::string stats_path()
 {

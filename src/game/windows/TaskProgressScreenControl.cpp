@@ -1,5 +1,6 @@
 #include "game/windows/TaskProgressScreenControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GamePaths.h"
 #include "game/catalogues/OpponentsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
@@ -28,7 +29,6 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const char* const manager = quobel::common_property_manager_id;
 constexpr int bar_start = 50;
 
 std::string progress_path()

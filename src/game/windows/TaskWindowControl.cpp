@@ -1,5 +1,6 @@
 #include "game/windows/TaskWindowControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GamePaths.h"
 #include "game/scene/Helpers.h"
 #include "game/interface/WindowSupport.h"
@@ -15,7 +16,6 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const char* const manager = quobel::common_property_manager_id;
 constexpr int escape_key = 27;
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/windows/TaskWinnerScreenControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GamePaths.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/base/ControlMovers.h"
@@ -26,7 +27,6 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const char* const manager = quobel::common_property_manager_id;
 const std::string animation_name = "gui/windows/task_winner/anims/task_winner";
 
 TaskWinnerScreenControl::HighScoreTableMaker& table_maker()

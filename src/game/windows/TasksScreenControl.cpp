@@ -1,5 +1,6 @@
 #include "game/windows/TasksScreenControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GamePaths.h"
 #include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
@@ -24,8 +25,6 @@
 namespace vanto::quobel_game::vor_lane {
 
 namespace {
-
-const char* const manager = quobel::common_property_manager_id;
 
 std::string tasks_path()
 {

@@ -27,11 +27,11 @@ using Kind = InputCommand::Kind;
 
 namespace {
 
-const std::vector<std::string_view> names{"menu", "town", "dialog", "gamemenu", "continue"};
+const std::vector<std::string_view> input_script_names{"menu", "town", "dialog", "gamemenu", "continue"};
 
 std::optional<std::vector<InputCommand>> parse(const std::string& text, std::string& error)
 {
-    return parse_input_script(text, error, names);
+    return parse_input_script(text, error, input_script_names);
 }
 
 // A run as the script sees it: expectations answered from a map (a name
@@ -290,9 +290,9 @@ TEST(InputScript, AScriptPastTheLimitIsRefusedBeforeItIsRead)
         text += comment;
     text.append(vl::max_input_script_bytes - text.size(), '#');
     ASSERT_TRUE(platform_test::WriteFileBytes(path, text + "\n"));
-    EXPECT_FALSE(vl::read_input_script(path, names));
+    EXPECT_FALSE(vl::read_input_script(path, input_script_names));
     ASSERT_TRUE(platform_test::WriteFileBytes(path, text));
-    const auto commands = vl::read_input_script(path, names);
+    const auto commands = vl::read_input_script(path, input_script_names);
     ASSERT_TRUE(commands);
     EXPECT_EQ(commands->size(), 1u);
 }

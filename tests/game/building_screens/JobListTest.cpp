@@ -30,7 +30,7 @@ using namespace scene_test;
 using vanto::math::Point2;
 namespace gui = vanto::quobel_game::gui;
 
-const std::string kLayout = "root/gui/game_screens/job";
+const std::string kJobListLayout = "root/gui/game_screens/job";
 
 // The last part of a layout node.
 std::string leaf(const std::string& node) { return node.substr(node.rfind('/') + 1); }

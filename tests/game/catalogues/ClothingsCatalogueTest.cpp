@@ -93,14 +93,14 @@ struct ClothingCatalogue : ::testing::Test {
     }
 };
 
-std::string written(const ClothingsSceneObject& clothes)
+std::string clothings_catalogue_written(const ClothingsSceneObject& clothes)
 {
     vanto::io::OMemoryStream out(false);
     clothes.write(out);
     return out.data();
 }
 
-using Names = std::vector<std::string>;
+using ClothingsCatalogueNames = std::vector<std::string>;
 
 } // namespace
 
@@ -126,11 +126,11 @@ TEST_F(ClothingCatalogue, BindsTheGroupsOfTheHerosSetOnTheFirstLookup)
 
     std::vector<std::string> out{"stale"};
     clothes->sub_groups("atelie", out);
-    EXPECT_EQ(out, (Names{"pantaloons", "shirt"}));
+    EXPECT_EQ(out, (ClothingsCatalogueNames{"pantaloons", "shirt"}));
     clothes->sub_groups("hats", out);
     EXPECT_TRUE(out.empty());
     clothes->clothings_of_sub_group("shirt", "atelie", out);
-    EXPECT_EQ(out, (Names{"shirt_1", "shirt_2", "shirt_1"}));
+    EXPECT_EQ(out, (ClothingsCatalogueNames{"shirt_1", "shirt_2", "shirt_1"}));
 
     // A new look counts from the next activation; a girl sees her own.
     clothes->deactivate();
@@ -147,16 +147,16 @@ TEST_F(ClothingCatalogue, AnItemTakesOffTheWornOneOfItsSlotInItsGroup)
     clothes->put_on("atelie", "pantaloons_1");
     EXPECT_EQ(charm(), 14.0f);
     clothes->put_on("atelie", "shirt_2"); // the first shirt's bonus leaves first
-    EXPECT_EQ(worn("atelie"), (Names{"pantaloons_1", "shirt_2"}));
+    EXPECT_EQ(worn("atelie"), (ClothingsCatalogueNames{"pantaloons_1", "shirt_2"}));
     EXPECT_EQ(charm(), 16.0f);
     EXPECT_EQ(hero->skills.value("luck"), 1.0f);
 
     clothes->put_on("market", "scarf_1"); // another group: nothing displaced
-    EXPECT_EQ(worn("atelie"), (Names{"pantaloons_1", "shirt_2"}));
-    EXPECT_EQ(worn("market"), (Names{"scarf_1"}));
+    EXPECT_EQ(worn("atelie"), (ClothingsCatalogueNames{"pantaloons_1", "shirt_2"}));
+    EXPECT_EQ(worn("market"), (ClothingsCatalogueNames{"scarf_1"}));
 
     clothes->put_on("atelie", "pantaloons_1"); // again: once, at the end
-    EXPECT_EQ(worn("atelie"), (Names{"shirt_2", "pantaloons_1"}));
+    EXPECT_EQ(worn("atelie"), (ClothingsCatalogueNames{"shirt_2", "pantaloons_1"}));
     EXPECT_EQ(charm(), 16.0f);
 
     clothes->put_on("atelie", "hat_1"); // not listed: nothing
@@ -208,10 +208,10 @@ TEST_F(ClothingCatalogue, AWornItemTheDataNoLongerHoldsStaysUntilTakenOff)
     EXPECT_EQ(charm(), 14.0f);
 
     clothes->put_on("atelie", "shirt_2"); // the shirt without a record is left alone
-    EXPECT_EQ(worn("atelie"), (Names{"shirt_1", "pantaloons_1", "shirt_2"}));
+    EXPECT_EQ(worn("atelie"), (ClothingsCatalogueNames{"shirt_1", "pantaloons_1", "shirt_2"}));
     EXPECT_EQ(charm(), 19.0f);
     clothes->take_off("atelie", "shirt_1"); // the hero is not touched
-    EXPECT_EQ(worn("atelie"), (Names{"pantaloons_1", "shirt_2"}));
+    EXPECT_EQ(worn("atelie"), (ClothingsCatalogueNames{"pantaloons_1", "shirt_2"}));
     EXPECT_EQ(charm(), 19.0f);
 }
 
@@ -242,7 +242,7 @@ TEST_F(ClothingCatalogue, SavedBlocksOfBothVersions)
     clothes->add_owned("shirt_2", "atelie", {{0.25f, 0.5f, 0.75f}});
     clothes->put_on("atelie", "shirt_2"); // charm +2 of 5, luck +1
     clothes->put_on("market", "scarf_1");
-    const std::string block = written(*clothes);
+    const std::string block = clothings_catalogue_written(*clothes);
 
     ClothingsSceneObject back;
     {
@@ -255,7 +255,7 @@ TEST_F(ClothingCatalogue, SavedBlocksOfBothVersions)
     EXPECT_EQ(back.worn_at("market", 0), "scarf_1");
     ASSERT_NE(back.applied("atelie", "shirt_2"), nullptr);
     EXPECT_EQ(back.applied("atelie", "shirt_2")->at("charm"), 2.0f);
-    EXPECT_EQ(written(back), block);
+    EXPECT_EQ(clothings_catalogue_written(back), block);
 
     // Version 0: no changes kept, so taking off subtracts the whole bonus.
     const std::string v0 = u32_bytes(0) + u32_bytes(0) +
@@ -272,7 +272,7 @@ TEST_F(ClothingCatalogue, SavedBlocksOfBothVersions)
         EXPECT_EQ(in.bytes_left(), 0);
     }
     EXPECT_EQ(clothes->owned_colors("atelie", 0), (PartColors{{0.5f, 1.0f, 0.0f}}));
-    EXPECT_EQ(worn("atelie"), (Names{"shirt_2"}));
+    EXPECT_EQ(worn("atelie"), (ClothingsCatalogueNames{"shirt_2"}));
     EXPECT_EQ(clothes->worn_count("market"), 0u);
     EXPECT_EQ(clothes->applied("atelie", "shirt_2"), nullptr);
     hero->skills.set_value("charm", 20);
@@ -290,7 +290,7 @@ TEST_F(ClothingCatalogue, SavedBlocksOfBothVersions)
     }
 
     ClothingsSceneObject empty;
-    EXPECT_EQ(written(empty).size(), 20u); // version, base part and three zero counts
+    EXPECT_EQ(clothings_catalogue_written(empty).size(), 20u); // version, base part and three zero counts
 }
 
 TEST_F(ClothingCatalogue, TheHeroRecordsTheVariantOfEachAtelierPartOnce)

@@ -67,7 +67,7 @@ struct Discounts : Town {
     }
 };
 
-std::string written(const DiscountsSceneObject& discounts)
+std::string discounts_catalogue_written(const DiscountsSceneObject& discounts)
 {
     vanto::io::OMemoryStream out(false);
     discounts.write(out);
@@ -227,7 +227,7 @@ TEST_F(Discounts, SavedBlocksOfBothVersions)
     EXPECT_EQ(drawn(0.6f, 4), "cheer");
     discounts->subscribe();
     discounts->offer_claimed = true;
-    const std::string block = written(*discounts);
+    const std::string block = discounts_catalogue_written(*discounts);
 
     DiscountsSceneObject back;
     {
@@ -242,7 +242,7 @@ TEST_F(Discounts, SavedBlocksOfBothVersions)
     EXPECT_EQ(back.subscribed_until, 16);
     EXPECT_TRUE(back.offer_claimed);
     EXPECT_TRUE(back.discounts_enabled);
-    EXPECT_EQ(written(back), block);
+    EXPECT_EQ(discounts_catalogue_written(back), block);
 
     // The whole block, field by field.
     const std::string v1 = u32_bytes(1) + u32_bytes(0) + u32_bytes(1) + str_bytes("cheer") + str_bytes("ratusha") +

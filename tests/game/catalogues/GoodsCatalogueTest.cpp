@@ -69,7 +69,7 @@ struct GoodsCatalogue : ::testing::Test {
     }
 };
 
-std::string written(const GoodsSceneObject& goods)
+std::string goods_catalogue_written(const GoodsSceneObject& goods)
 {
     vanto::io::OMemoryStream out(false);
     goods.write(out);
@@ -171,7 +171,7 @@ TEST_F(GoodsCatalogue, SavedBlocksOfEveryVersion)
     goods->add_item("shop", "crown");
     goods->add_item("shop", "amulet");
     goods->set_enabled("shop", "ring", true);
-    const std::string block = written(*goods);
+    const std::string block = goods_catalogue_written(*goods);
 
     GoodsSceneObject back;
     {
@@ -186,7 +186,7 @@ TEST_F(GoodsCatalogue, SavedBlocksOfEveryVersion)
     EXPECT_EQ(back.applied("shop", "crown")->at("charm").value, 0.0f); // the skill was full
     ASSERT_NE(back.applied("shop", "amulet"), nullptr);
     EXPECT_EQ(back.applied("shop", "amulet")->at("charm").max_value, 5.0f);
-    EXPECT_EQ(written(back), block);
+    EXPECT_EQ(goods_catalogue_written(back), block);
 
     const std::string owned = u32_bytes(1) + str_bytes("shop") + u32_bytes(1) + str_bytes("amulet");
     const std::string enabled = u32_bytes(1) + str_bytes("shop") + u32_bytes(1) + str_bytes("ring");
@@ -210,5 +210,5 @@ TEST_F(GoodsCatalogue, SavedBlocksOfEveryVersion)
     }
 
     GoodsSceneObject empty;
-    EXPECT_EQ(written(empty).size(), 20u); // version, base part and three zero counts
+    EXPECT_EQ(goods_catalogue_written(empty).size(), 20u); // version, base part and three zero counts
 }

@@ -56,7 +56,7 @@ struct HomeUpgrades : MiniGameFixture {
     }
 };
 
-std::string saved(const HomeUpgradeSceneObject& home)
+std::string home_upgrades_saved(const HomeUpgradeSceneObject& home)
 {
     vanto::io::OMemoryStream os(false);
     home.write(os);
@@ -137,7 +137,7 @@ TEST_F(HomeUpgrades, TheDefaultPartSetsAreChosenOnceAGame)
     // The repair panel changes a part; a save and a load keep it.
     home->home_image.set_part_set("stena", 2);
     EXPECT_FALSE(home->upgrade("roof"));
-    const std::string bytes = saved(*home);
+    const std::string bytes = home_upgrades_saved(*home);
     scene->remove_object(home.get());
     home = read_back(bytes);
     EXPECT_TRUE(home->defaults_applied());
@@ -158,7 +158,7 @@ TEST(HomeUpgradeBlocks, VersionsZeroAndOneAndTheLevelsASaveMayHold)
     const std::string v1 = le32(1) + v0.substr(4) + le32(1) + str("kitchen");
     home = read_back(v1);
     EXPECT_EQ(home->enabled_functions(), (std::set<std::string>{"kitchen"}));
-    EXPECT_EQ(saved(*home), v1);
+    EXPECT_EQ(home_upgrades_saved(*home), v1);
 
     // A level below 0 reads as 0; the highest one stays.
     const struct {

@@ -59,14 +59,14 @@ struct PetsCatalogue : ::testing::Test {
     }
 };
 
-std::string written(const PetsSceneObject& pets)
+std::string pets_catalogue_written(const PetsSceneObject& pets)
 {
     vanto::io::OMemoryStream out(false);
     pets.write(out);
     return out.data();
 }
 
-std::vector<std::string> names(const std::vector<const PetDataProp*>& records)
+std::vector<std::string> pets_catalogue_names(const std::vector<const PetDataProp*>& records)
 {
     std::vector<std::string> out;
     for (const PetDataProp* r : records)
@@ -74,7 +74,7 @@ std::vector<std::string> names(const std::vector<const PetDataProp*>& records)
     return out;
 }
 
-using Names = std::vector<std::string>;
+using PetsCatalogueNames = std::vector<std::string>;
 
 } // namespace
 
@@ -94,10 +94,10 @@ TEST_F(PetsCatalogue, ReadsItsPetsWithTheirDefaults)
 
     std::vector<std::string> subs;
     pets->sub_groups("zoo", subs);
-    EXPECT_EQ(subs, (Names{"", "fur"}));
+    EXPECT_EQ(subs, (PetsCatalogueNames{"", "fur"}));
     std::vector<const PetDataProp*> found;
     pets->items_of_sub_group("fur", "zoo", found);
-    EXPECT_EQ(names(found), (Names{"cat", "dog"}));
+    EXPECT_EQ(pets_catalogue_names(found), (PetsCatalogueNames{"cat", "dog"}));
 }
 
 TEST_F(PetsCatalogue, OwnedPetsComeInCatalogueOrder)
@@ -106,7 +106,7 @@ TEST_F(PetsCatalogue, OwnedPetsComeInCatalogueOrder)
     pets->owned()["farm"] = {"goat"};
     std::vector<const PetDataProp*> owned;
     pets->owned_items(owned);
-    EXPECT_EQ(names(owned), (Names{"parrot", "dog", "goat"})); // the unicorn has no record
+    EXPECT_EQ(pets_catalogue_names(owned), (PetsCatalogueNames{"parrot", "dog", "goat"})); // the unicorn has no record
     EXPECT_TRUE(pets->has_item("zoo", "unicorn"));
     EXPECT_TRUE(pets->has_items({"cat", "dog"}, "zoo", 1));
     EXPECT_FALSE(pets->has_items({"cat", "dog"}, "zoo", 0));
@@ -121,7 +121,7 @@ TEST_F(PetsCatalogue, SavedBlocksKeepThePetsAndThePicturesChoices)
 {
     pets->owned()["zoo"] = {"cat"};
     pets->pets_image().choices()["cat"] = PartChoice{2, {{0.5f, 0.25f, 0.0f}}};
-    const std::string block = written(*pets);
+    const std::string block = pets_catalogue_written(*pets);
 
     PetsSceneObject back;
     {
@@ -132,7 +132,7 @@ TEST_F(PetsCatalogue, SavedBlocksKeepThePetsAndThePicturesChoices)
     }
     EXPECT_TRUE(back.has_item("zoo", "cat"));
     EXPECT_EQ(back.pets_image().choices(), pets->pets_image().choices());
-    EXPECT_EQ(written(back), block);
+    EXPECT_EQ(pets_catalogue_written(back), block);
 
     // Version 0 ends after the pets and keeps the current choices.
     const std::string v0 =

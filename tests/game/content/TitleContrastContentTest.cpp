@@ -25,7 +25,7 @@ namespace {
 using TitleContrastContent = sample_fixture::PackedSampleScreens;
 
 // The relative luminance of an sRGB colour of 0-255 channels.
-double luminance(double r, double g, double b)
+double title_contrast_content_luminance(double r, double g, double b)
 {
     const auto linear = [](double c) {
         c /= 255.0;
@@ -62,7 +62,7 @@ TEST_F(TitleContrastContent, EachDarkTitleStandsOnALightGroundOfItsBoard)
     const vanto::properties::Property* colour = style ? style->find("color") : nullptr;
     ASSERT_TRUE(colour != nullptr &&
                 std::sscanf(colour->value().c_str(), "%d; %d; %d", &red, &green, &blue) == 3);
-    const double text = luminance(red, green, blue);
+    const double text = title_contrast_content_luminance(red, green, blue);
 
     const auto game = game_content_test::loaded_game_resources();
     struct Title {
@@ -90,7 +90,7 @@ TEST_F(TitleContrastContent, EachDarkTitleStandsOnALightGroundOfItsBoard)
             const std::uint32_t pixel = picture->GetBits()[py * picture->GetWidth() + px];
             const double a = static_cast<double>(pixel >> 24) / 255.0;
             const double ground =
-                luminance(((pixel >> 16) & 0xFF) * a, ((pixel >> 8) & 0xFF) * a, (pixel & 0xFF) * a);
+                title_contrast_content_luminance(((pixel >> 16) & 0xFF) * a, ((pixel >> 8) & 0xFF) * a, (pixel & 0xFF) * a);
             EXPECT_GE(contrast(text, ground), 3.0) << "at " << px << ", " << py;
         }
     }

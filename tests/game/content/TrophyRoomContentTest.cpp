@@ -45,7 +45,7 @@ Trophies::Trophy trophy(const std::string& name, int place, std::vector<std::u16
     return t;
 }
 
-std::uint32_t pixel(Kivo::MemoryImage& image, int x, int y)
+std::uint32_t trophy_room_content_pixel(Kivo::MemoryImage& image, int x, int y)
 {
     return image.GetBits()[y * image.GetWidth() + x];
 }
@@ -100,7 +100,7 @@ TEST_F(TrophyRoomContent, ThreeTrophiesStandOnTheShelvesAndTheHoveredOneShowsIts
     }
     EXPECT_FALSE(Kivo::testing::SaveSnapshot(frame, "trophy_room").empty());
     const vanto::math::Point2<int> corner = room.trophy_tooltip()->resting_corner();
-    EXPECT_NE(pixel(frame, corner.x + 4, corner.y + 4), pixel(plain, corner.x + 4, corner.y + 4))
+    EXPECT_NE(trophy_room_content_pixel(frame, corner.x + 4, corner.y + 4), trophy_room_content_pixel(plain, corner.x + 4, corner.y + 4))
         << "the card stands over the room";
 }
 

@@ -41,7 +41,7 @@ namespace {
 
 using scene_test::PictureTown;
 
-std::shared_ptr<Kivo::MemoryImage> picture(int w, int h)
+std::shared_ptr<Kivo::MemoryImage> map_pickers_picture(int w, int h)
 {
     auto m = std::make_shared<Kivo::MemoryImage>();
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w * h), 0xFFFFFFFFu);
@@ -75,7 +75,7 @@ struct Pickers : screens_test::GameScreensFixture {
             const std::string node = "root/scenes/main/objects/" + name;
             set(node, "position", std::to_string(x) + "; 100");
             set(node, "deep_level", std::to_string(level));
-            scene->images[name] = picture(name == "ratusha" ? 50 : 60, name == "ratusha" ? 40 : 60);
+            scene->images[name] = map_pickers_picture(name == "ratusha" ? 50 : 60, name == "ratusha" ? 40 : 60);
         }
         set("root/scenes/main/objects/bank", "visible", "false");
         scene->add_object(std::make_shared<SceneResourcesObject>());

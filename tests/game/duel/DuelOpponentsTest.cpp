@@ -19,12 +19,12 @@ using namespace vanto::quobel_game::vor_lane;
 
 namespace {
 
-const bool linked = duel_classes_linked();
+const bool duel_opponents_linked = duel_classes_linked();
 
 struct DuelOpponentsTest : ::testing::Test {
     DuelOpponentsTest()
     {
-        EXPECT_TRUE(linked);
+        EXPECT_TRUE(duel_opponents_linked);
         managers.disable_saving();
         managers.add("main", "");
         vanto::quobel::PropertyManagers::set_instance(&managers);

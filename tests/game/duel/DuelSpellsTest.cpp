@@ -22,7 +22,7 @@ using namespace vanto::quobel_game::vor_lane;
 
 namespace {
 
-const bool linked = duel_classes_linked();
+const bool duel_spells_linked = duel_classes_linked();
 
 // Little-endian bytes of the saved fields.
 struct Bytes {
@@ -55,7 +55,7 @@ struct Bytes {
 struct DuelSpellsTest : ::testing::Test {
     DuelSpellsTest()
     {
-        EXPECT_TRUE(linked);
+        EXPECT_TRUE(duel_spells_linked);
         managers.disable_saving();
         managers.add("main", "");
         vanto::quobel::PropertyManagers::set_instance(&managers);

@@ -50,7 +50,7 @@ using namespace vanto::quobel_game::vor_lane;
 
 namespace {
 
-const bool linked = duel_classes_linked();
+const bool duel_preparation_linked = duel_classes_linked();
 
 // The duel screen's parts that need no drawing area, book or shields.
 class NoDrawing : public DuelDrawingArea {
@@ -113,7 +113,7 @@ struct DuelRoad : ::testing::Test {
 
     void SetUp() override
     {
-        ASSERT_TRUE(linked);
+        ASSERT_TRUE(duel_preparation_linked);
         ASSERT_TRUE(platform::SetCurrentDirectory(dir.path()));
         ASSERT_TRUE(platform_test::WriteFileBytes(dir / "en.xml", language));
         managers.disable_saving();

@@ -21,7 +21,7 @@ namespace a3d = vanto::quobel::a3d;
 
 namespace {
 
-const bool linked = duel_classes_linked();
+const bool duel_round_animation_linked = duel_classes_linked();
 
 a3d::AnimationRef lasting(float seconds)
 {
@@ -35,7 +35,7 @@ a3d::AnimationRef lasting(float seconds)
 struct DuelRoundAnimationTest : ::testing::Test {
     DuelRoundAnimationTest()
     {
-        EXPECT_TRUE(linked);
+        EXPECT_TRUE(duel_round_animation_linked);
         managers.disable_saving();
         managers.add("main", "");
         vanto::quobel::PropertyManagers::set_instance(&managers);

@@ -37,7 +37,7 @@ using namespace vanto::quobel_game::vor_lane;
 
 namespace {
 
-const bool linked = duel_classes_linked();
+const bool duel_screen_linked = duel_classes_linked();
 
 // A drawing area whose fade follows `shown` one step an update.
 class FakeDrawing : public DuelDrawingArea {
@@ -106,7 +106,7 @@ public:
 struct DuelScreenTest : ::testing::Test {
     DuelScreenTest()
     {
-        EXPECT_TRUE(linked);
+        EXPECT_TRUE(duel_screen_linked);
         managers.disable_saving();
         managers.add("main", "");
         managers.add(common_property_manager_id, "");

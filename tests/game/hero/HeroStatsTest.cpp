@@ -24,7 +24,7 @@ using namespace byte_fixtures;
 
 namespace {
 
-std::string written(const HeroSceneObject& hero)
+std::string hero_stats_written(const HeroSceneObject& hero)
 {
     vanto::io::OMemoryStream out(false);
     hero.write(out);
@@ -194,13 +194,13 @@ TEST(HeroSaved, AWrittenHeroReadsBackWholeAndWritesTheSameBytes)
     hero.unspent_time_units = 12.5f;
     hero.news_notice_pending = true;
 
-    const std::string first = written(hero);
+    const std::string first = hero_stats_written(hero);
     HeroSceneObject once;
     ASSERT_TRUE(read_into(first, once));
-    const std::string second = written(once);
+    const std::string second = hero_stats_written(once);
     HeroSceneObject twice;
     ASSERT_TRUE(read_into(second, twice));
-    EXPECT_EQ(written(twice), first);
+    EXPECT_EQ(hero_stats_written(twice), first);
 
     EXPECT_EQ(twice.name, u"Ivan");
     EXPECT_EQ(twice.look_set, "girl_set");
@@ -280,7 +280,7 @@ TEST(HeroSaved, EveryVersionReadsItsOwnFields)
     plain.look_set = "boy_set";
     HeroSceneObject back;
     back.look_set = "kept";
-    ASSERT_TRUE(read_into(written(plain), back));
+    ASSERT_TRUE(read_into(hero_stats_written(plain), back));
     EXPECT_EQ(back.image, nullptr);
     EXPECT_EQ(back.look_set, "kept");
     HeroSceneObject future;

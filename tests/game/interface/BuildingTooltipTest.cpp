@@ -39,7 +39,7 @@ struct FakeTask : BaseTaskSceneObject {
     std::string target;
 };
 
-std::shared_ptr<Kivo::MemoryImage> picture(int width, int height)
+std::shared_ptr<Kivo::MemoryImage> building_tooltip_picture(int width, int height)
 {
     auto image = std::make_shared<Kivo::MemoryImage>();
     image->Create(width, height);
@@ -269,7 +269,7 @@ TEST(TooltipPlacement, CentredOnThePictureAndKeptInTheWindow)
     vanto::properties::PropertyManager* common = managers.add(vanto::quobel::common_property_manager_id, "");
     property_test::add(common->create_node("root/common/building_info_tooltip/shifted"), "offset", "10; -5");
 
-    const ImageSceneObjectRenderable house(picture(200, 100));
+    const ImageSceneObjectRenderable house(building_tooltip_picture(200, 100));
     const Dimensions2<int> window(1024, 768);
     const Dimensions2<int> size(300, 100);
     struct Case {

@@ -24,7 +24,7 @@ using vanto::quobel::Input;
 
 const std::string kPath = "root/gui/color_customizer";
 
-std::uint32_t pixel(const Kivo::MemoryImage& image, int x, int y)
+std::uint32_t colour_customizer_pixel(const Kivo::MemoryImage& image, int x, int y)
 {
     return const_cast<Kivo::MemoryImage&>(image).GetBits()[static_cast<std::ptrdiff_t>(y) * image.GetWidth() + x];
 }
@@ -111,8 +111,8 @@ TEST_F(Customizer, TheHueStripRunsSixRunsOfFortyThreeColumnsCutAtItsWidth)
         {35, rgb(255, 212, 0)}, {78, rgb(43, 255, 0)},
     };
     for (const auto& column : columns) {
-        EXPECT_EQ(pixel(*strip, column.x, 0), column.color) << "column " << column.x;
-        EXPECT_EQ(pixel(*strip, column.x, 19), column.color) << "column " << column.x;
+        EXPECT_EQ(colour_customizer_pixel(*strip, column.x, 0), column.color) << "column " << column.x;
+        EXPECT_EQ(colour_customizer_pixel(*strip, column.x, 19), column.color) << "column " << column.x;
     }
 }
 
@@ -124,13 +124,13 @@ TEST_F(Customizer, AStripNarrowerThanSixColumnsStillDraws)
     c.select_color();
     const auto& strip = c.hue_palette();
     ASSERT_TRUE(strip);
-    EXPECT_EQ(pixel(*strip, 0, 0), rgb(255, 0, 0));
-    EXPECT_EQ(pixel(*strip, 1, 5), rgb(255, 255, 0));
-    EXPECT_EQ(pixel(*strip, 2, 0), rgb(255, 255, 0));
-    EXPECT_EQ(pixel(*strip, 3, 0), rgb(0, 255, 0));
+    EXPECT_EQ(colour_customizer_pixel(*strip, 0, 0), rgb(255, 0, 0));
+    EXPECT_EQ(colour_customizer_pixel(*strip, 1, 5), rgb(255, 255, 0));
+    EXPECT_EQ(colour_customizer_pixel(*strip, 2, 0), rgb(255, 255, 0));
+    EXPECT_EQ(colour_customizer_pixel(*strip, 3, 0), rgb(0, 255, 0));
     ASSERT_TRUE(c.lighter_palette());
-    EXPECT_EQ(pixel(*c.lighter_palette(), 0, 0), rgb(255, 255, 255));
-    EXPECT_EQ(pixel(*c.darker_palette(), 0, 0), rgb(0, 0, 0));
+    EXPECT_EQ(colour_customizer_pixel(*c.lighter_palette(), 0, 0), rgb(255, 255, 255));
+    EXPECT_EQ(colour_customizer_pixel(*c.darker_palette(), 0, 0), rgb(0, 0, 0));
 }
 
 TEST_F(Customizer, ASliderClampsItsValueAndPlacesTheThumbAtTheEnds)
@@ -232,7 +232,7 @@ TEST_F(Customizer, APresetCopiesItsColoursAndAChannelClickOpensTheEditorOnIt)
     EXPECT_EQ(c.colors[1].color, (PartColor{0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(c.colors[0].color, kBlue);
     EXPECT_EQ(c.channel_color(1).ToInt(), color_to_rgb(c.colors[1].color, true, true).ToInt());
-    EXPECT_EQ(pixel(*c.darker_palette(), 254, 0), rgb(254, 0, 0));
+    EXPECT_EQ(colour_customizer_pixel(*c.darker_palette(), 254, 0), rgb(254, 0, 0));
 
     c.on_back();
     EXPECT_FALSE(c.hue_slider().visible());

@@ -27,7 +27,7 @@ using vanto::math::Dimensions2;
 using vanto::math::Point2;
 namespace gui = vanto::quobel_game::gui;
 
-const std::string kLayout = "root/gui/game_screens/plain";
+const std::string kScrolledListLayout = "root/gui/game_screens/plain";
 
 struct Item {
     std::string name;

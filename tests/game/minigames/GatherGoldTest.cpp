@@ -50,7 +50,7 @@ std::shared_ptr<GatherGoldInputHandler> read_handler(const std::string& bytes)
     return handler;
 }
 
-std::string written(const GatherGoldInputHandler& handler)
+std::string gather_gold_written(const GatherGoldInputHandler& handler)
 {
     vanto::io::OMemoryStream os(false);
     handler.write(os);
@@ -416,7 +416,7 @@ TEST(GatherGoldStream, TheSavedFormIsTheSpellTheItemsAndBothCountdowns)
     EXPECT_EQ(second.player, nullptr);
     EXPECT_FLOAT_EQ(handler->time_to_next(), 0.75f);
     EXPECT_FLOAT_EQ(handler->time_left(), 42.0f);
-    EXPECT_EQ(written(*handler), bytes);
+    EXPECT_EQ(gather_gold_written(*handler), bytes);
 
     // The escaped count reads the same; reading empties the list first.
     const std::string escaped = handler_bytes("pir", {{"g3", 1, 1, 2, 3}}, 1, 2, true);

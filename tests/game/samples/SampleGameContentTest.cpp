@@ -102,7 +102,7 @@ struct GameContent : sample_fixture::PackedSampleScreens {
     }
 };
 
-std::uint32_t pixel(Kivo::MemoryImage& image, int x, int y)
+std::uint32_t sample_game_content_pixel(Kivo::MemoryImage& image, int x, int y)
 {
     return image.GetBits()[y * image.GetWidth() + x];
 }
@@ -182,8 +182,8 @@ TEST_F(GameContent, TheLoadersFindPicturesAndFontsByTheirResourceNames)
     // The hand's finger tip is opaque, the corner beside it clear.
     auto* hand = dynamic_cast<Kivo::MemoryImage*>(images.load("cursors/hand").get());
     ASSERT_NE(hand, nullptr);
-    EXPECT_EQ(pixel(*hand, 11, 6) >> 24, 0xFFu);
-    EXPECT_EQ(pixel(*hand, 1, 1) >> 24, 0u);
+    EXPECT_EQ(sample_game_content_pixel(*hand, 11, 6) >> 24, 0xFFu);
+    EXPECT_EQ(sample_game_content_pixel(*hand, 1, 1) >> 24, 0u);
 
     auto fonts = std::make_shared<vor_lane::SkinFontLoader>();
     const std::shared_ptr<Kivo::Font> font = fonts->load("dejavusans12");
@@ -405,11 +405,11 @@ TEST_F(GameContent, PictureOfTheWelcomeScreenWithTheButtons)
     // The about button's face: the same spot shows the menu picture, the
     // active look lighter than the normal one; the flag's red cross
     // at its middle (18 + 18, 16 + 12 on the button).
-    const std::uint32_t normal_face = pixel(*plain, 392 + 200, 250 + 44);
-    const std::uint32_t active_face = pixel(*image, 392 + 200, 250 + 44);
+    const std::uint32_t normal_face = sample_game_content_pixel(*plain, 392 + 200, 250 + 44);
+    const std::uint32_t active_face = sample_game_content_pixel(*image, 392 + 200, 250 + 44);
     EXPECT_GT(active_face & 0xFF, normal_face & 0xFF) << std::hex << normal_face << " " << active_face;
     EXPECT_GT((active_face >> 16) & 0xFF, (active_face & 0xFF)) << "a warm red-brown";
-    const std::uint32_t cross = pixel(*image, 392 + 36, 250 + 28);
+    const std::uint32_t cross = sample_game_content_pixel(*image, 392 + 36, 250 + 28);
     EXPECT_GT((cross >> 16) & 0xFF, 150u) << std::hex << cross;
     EXPECT_LT((cross >> 8) & 0xFF, 80u) << std::hex << cross;
 }

@@ -92,7 +92,7 @@ struct SampleLoadingScreen : sample_fixture::PackedSampleScreens {
     }
 };
 
-std::uint32_t pixel(Kivo::MemoryImage& image, int x, int y)
+std::uint32_t sample_loading_pixel(Kivo::MemoryImage& image, int x, int y)
 {
     return image.GetBits()[y * image.GetWidth() + x];
 }
@@ -160,12 +160,12 @@ TEST_F(SampleLoadingScreen, StepsTheResourcesBehindTheBarThenShowsTheBadgesAndTh
         // Part of the bar is filled, the rest is not, and the veil darkens
         // the screen around it.
         const Point bar = loading.bar()->bar_position();
-        const std::uint32_t filled = pixel(*during, bar.x + 2, bar.y + 10);
-        const std::uint32_t empty = pixel(*during, bar.x + LoadingBarRenderable::bar_width - 3, bar.y + 10);
+        const std::uint32_t filled = sample_loading_pixel(*during, bar.x + 2, bar.y + 10);
+        const std::uint32_t empty = sample_loading_pixel(*during, bar.x + LoadingBarRenderable::bar_width - 3, bar.y + 10);
         EXPECT_GT(red(filled), 200) << std::hex << filled;
         EXPECT_LT(red(empty), 120) << std::hex << empty;
         const std::unique_ptr<Kivo::MemoryImage> plain = bare_picture(loading);
-        const std::uint32_t veiled = pixel(*during, 30, 700), bare = pixel(*plain, 30, 700);
+        const std::uint32_t veiled = sample_loading_pixel(*during, 30, 700), bare = sample_loading_pixel(*plain, 30, 700);
         EXPECT_LT(red(veiled) + green(veiled) + blue(veiled), red(bare) + green(bare) + blue(bare));
     }
 
@@ -223,19 +223,19 @@ TEST_F(SampleLoadingScreen, StepsTheResourcesBehindTheBarThenShowsTheBadgesAndTh
         // landed at its place; the glow lights up the screen around the
         // glowing one.
         const int cx = 64, cy = 66; // inside the star
-        const std::uint32_t grey = pixel(*after, SampleLoading::grey_place.x + cx, SampleLoading::grey_place.y + cy);
+        const std::uint32_t grey = sample_loading_pixel(*after, SampleLoading::grey_place.x + cx, SampleLoading::grey_place.y + cy);
         EXPECT_EQ(red(grey), green(grey)) << std::hex << grey;
         EXPECT_EQ(green(grey), blue(grey)) << std::hex << grey;
-        const std::uint32_t landed = pixel(*after, SampleLoading::arc_place.x + cx, SampleLoading::arc_place.y + cy);
+        const std::uint32_t landed = sample_loading_pixel(*after, SampleLoading::arc_place.x + cx, SampleLoading::arc_place.y + cy);
         auto* badge_bits = dynamic_cast<Kivo::MemoryImage*>(badge.get());
         ASSERT_NE(badge_bits, nullptr);
-        const std::uint32_t source = pixel(*badge_bits, cx, cy);
+        const std::uint32_t source = sample_loading_pixel(*badge_bits, cx, cy);
         for (auto channel : {red, green, blue})
             EXPECT_NEAR(channel(landed), channel(source), 2) << std::hex << landed << " " << source;
         EXPECT_NE(red(landed), blue(landed)) << "the badge itself is coloured";
-        const std::uint32_t glowing = pixel(*after, SampleLoading::glowing_place.x + 2, SampleLoading::glowing_place.y + 2);
+        const std::uint32_t glowing = sample_loading_pixel(*after, SampleLoading::glowing_place.x + 2, SampleLoading::glowing_place.y + 2);
         const std::uint32_t unlit =
-            pixel(*bare_picture(loading), SampleLoading::glowing_place.x + 2, SampleLoading::glowing_place.y + 2);
+            sample_loading_pixel(*bare_picture(loading), SampleLoading::glowing_place.x + 2, SampleLoading::glowing_place.y + 2);
         EXPECT_GT(red(glowing) + green(glowing), red(unlit) + green(unlit)) << std::hex << glowing << " " << unlit;
     }
 }

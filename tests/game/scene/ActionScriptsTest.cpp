@@ -107,7 +107,7 @@ struct ActionLists : ::testing::Test {
 };
 
 // The keys every record carries, for the action node `name` of kList.
-Params common(const std::string& name, const std::string& delay = "0.00", const std::string& list = "")
+Params action_scripts_common(const std::string& name, const std::string& delay = "0.00", const std::string& list = "")
 {
     const std::string path = std::string(kList) + "/" + name;
     return {{"action_delay", delay},
@@ -167,7 +167,7 @@ TEST_F(ActionLists, EveryRecordCarriesItsKindsParametersWithTheirDefaults)
         const std::vector<NamedProperties> records = load(c.item);
         ASSERT_EQ(records.size(), 1u) << c.item;
         EXPECT_EQ(records[0].name(), c.kind) << c.item;
-        EXPECT_EQ(records[0].params(), with(common(c.item), c.params)) << c.item;
+        EXPECT_EQ(records[0].params(), with(action_scripts_common(c.item), c.params)) << c.item;
     }
 }
 
@@ -177,8 +177,8 @@ TEST_F(ActionLists, ItemsOfOneKindKeepTheirOwnNodesInListOrder)
     action("set_mark_2", {{"name", "paid"}});
     const std::vector<NamedProperties> records = load("set_mark_1; set_mark_2");
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].params(), with(common("set_mark_1"), {{"name", "met_bob"}}));
-    EXPECT_EQ(records[1].params(), with(common("set_mark_2"), {{"name", "paid"}}));
+    EXPECT_EQ(records[0].params(), with(action_scripts_common("set_mark_1"), {{"name", "met_bob"}}));
+    EXPECT_EQ(records[1].params(), with(action_scripts_common("set_mark_2"), {{"name", "paid"}}));
     EXPECT_EQ(records[0].name(), "set_mark");
     EXPECT_EQ(records[1].name(), "set_mark");
 }
@@ -191,11 +191,11 @@ TEST_F(ActionLists, DelayIsStoredWithTwoDecimalsAndConditionsComeFromTheConditio
     for (const auto& [text, stored] : delays) {
         const std::string item = "close_screen_" + std::to_string(++index);
         action(item, {{"action_delay", text}});
-        EXPECT_EQ(load(item)[0].params(), common(item, stored)) << text;
+        EXPECT_EQ(load(item)[0].params(), action_scripts_common(item, stored)) << text;
     }
     action("set_mark", {{"name", "m"}});
     conditions("set_mark", "have_mark; random_2");
-    EXPECT_EQ(load("set_mark")[0].params(), with(common("set_mark", "0.00", "have_mark; random_2"), {{"name", "m"}}));
+    EXPECT_EQ(load("set_mark")[0].params(), with(action_scripts_common("set_mark", "0.00", "have_mark; random_2"), {{"name", "m"}}));
 }
 
 TEST_F(ActionLists, ListFormMatchesTheVectorFormAndReplacesWhatWasThere)
@@ -226,7 +226,7 @@ TEST_F(ActionLists, WithoutTheManagerEveryParameterTakesItsDefault)
     std::vector<NamedProperties> out;
     load_actions(kList, "enable_goods", "nowhere", out);
     ASSERT_EQ(out.size(), 1u);
-    Params expected = with(common("enable_goods"), {{"group_name", ""}, {"item_name", ""}, {"enable", "true"}});
+    Params expected = with(action_scripts_common("enable_goods"), {{"group_name", ""}, {"item_name", ""}, {"enable", "true"}});
     expected["property_manager_id"] = "nowhere";
     EXPECT_EQ(out[0].params(), expected);
 }
@@ -338,7 +338,7 @@ TEST_F(ActionLists, TheSceneReadsItsListsFromItsOwnManager)
 
     const std::vector<NamedProperties> records = town.load_actions(kList);
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].params(), with(common("set_mark_1"), {{"name", "clicked"}}));
+    EXPECT_EQ(records[0].params(), with(action_scripts_common("set_mark_1"), {{"name", "clicked"}}));
     town.run_actions(records);
     EXPECT_EQ(fired_names(), (std::vector<std::string>{"set_mark:clicked"}));
     ASSERT_EQ(scene->delayed_actions().size(), 1u);

@@ -21,7 +21,7 @@ namespace logic = vanto::quobel_game::logic;
 
 namespace {
 
-std::string bytes(std::initializer_list<unsigned char> list)
+std::string interface_switches_bytes(std::initializer_list<unsigned char> list)
 {
     return std::string(list.begin(), list.end());
 }
@@ -84,11 +84,11 @@ TEST(InterfaceSwitchesStream, EachVersionReadsItsOwnSwitchesAndLeavesTheRestAsTh
     };
     // A trailing 0x7F byte shows where each reading stops.
     const Case cases[] = {
-        {"version 0: only the scene-object part", bytes({0, 0, 0, 0, 0, 0, 0, 0, 0x7F}), true, false, false, false, 1},
-        {"version 1: no discounts byte", bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0x7F}), false, false, true, true, 1},
-        {"version 3: one dropped byte", bytes({3, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 0x7F}), false, true, true, false,
+        {"version 0: only the scene-object part", interface_switches_bytes({0, 0, 0, 0, 0, 0, 0, 0, 0x7F}), true, false, false, false, 1},
+        {"version 1: no discounts byte", interface_switches_bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0x7F}), false, false, true, true, 1},
+        {"version 3: one dropped byte", interface_switches_bytes({3, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 0x7F}), false, true, true, false,
          1},
-        {"version 4", bytes({4, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0x7F}), false, true, true, false, 1},
+        {"version 4", interface_switches_bytes({4, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0x7F}), false, true, true, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,7 +118,7 @@ TEST(InterfaceSwitchesStream, WritesVersionFourAndTheSceneKeepsItInItsSlot)
 
     vanto::io::OMemoryStream os(false);
     object->write(os);
-    EXPECT_EQ(os.data(), bytes({4, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(os.data(), interface_switches_bytes({4, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}));
 
     vanto::io::OMemoryStream scene_os;
     scene->write(scene_os);

@@ -25,7 +25,7 @@ namespace {
 
 using ObjectRef = std::shared_ptr<logic::BaseSceneObject>;
 
-std::string written(const std::shared_ptr<Scene>& scene)
+std::string scene_stream_written(const std::shared_ptr<Scene>& scene)
 {
     vanto::io::OMemoryStream os(false);
     vanto::io::operator<<(os, scene);
@@ -151,7 +151,7 @@ TEST(SceneStream, AFullSceneComesBackWithItsSlotsIndexesAndScriptState)
     scene->queue_delayed_action(dialog, 1.5f);
     scene->queue_delayed_action(NamedProperties("close_screen"), -1.0f);
 
-    const auto back = read_back(written(scene));
+    const auto back = read_back(scene_stream_written(scene));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->name(), "main");
     ASSERT_EQ(back->object_count(), scene->object_count());

@@ -76,7 +76,7 @@ struct ResourceWatcher : SceneObject {
     int told = 0;
 };
 
-std::vector<std::string> names(const std::vector<std::shared_ptr<MaterialSceneObject>>& list)
+std::vector<std::string> scene_names(const std::vector<std::shared_ptr<MaterialSceneObject>>& list)
 {
     std::vector<std::string> out;
     for (const auto& object : list)
@@ -147,7 +147,7 @@ TEST(SceneDepth, ObjectsAreFiledAscendingAndEqualLevelsKeepTheirOrderOfAddition)
         auto scene = std::make_shared<Scene>("main");
         for (const auto& [name, level] : c.added)
             scene->add_object(std::make_shared<Probe>(name, level, log));
-        EXPECT_EQ(names(scene->depth_list()), c.order);
+        EXPECT_EQ(scene_names(scene->depth_list()), c.order);
     }
 }
 
@@ -179,7 +179,7 @@ TEST(SceneDepth, ReorderMovesAnObjectOnlyWhenItPassedANeighbour)
         Probe& moved = *by_name[c.moved];
         moved.set_deep_level(c.new_level);
         scene->reorder_object(static_cast<MaterialSceneObject&>(moved));
-        EXPECT_EQ(names(scene->depth_list()), c.order);
+        EXPECT_EQ(scene_names(scene->depth_list()), c.order);
     }
 }
 
@@ -193,11 +193,11 @@ TEST(SceneDepth, OnlyClickableObjectsAreInTheDepthListAndRemovalTakesThemOut)
     scene->add_object(std::make_shared<RenderableSceneObject>("picture"));
     scene->add_object(std::make_shared<JobsSceneObject>());
     scene->add_object(b);
-    EXPECT_EQ(names(scene->depth_list()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(scene_names(scene->depth_list()), (std::vector<std::string>{"a", "b"}));
     scene->remove_object(a.get());
-    EXPECT_EQ(names(scene->depth_list()), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(scene_names(scene->depth_list()), (std::vector<std::string>{"b"}));
     scene->reorder_object(static_cast<MaterialSceneObject&>(*a)); // not in the list: nothing
-    EXPECT_EQ(names(scene->depth_list()), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(scene_names(scene->depth_list()), (std::vector<std::string>{"b"}));
 }
 
 // ---- typed slots and buildings ---------------------------------------------------------

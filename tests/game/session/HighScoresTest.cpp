@@ -78,7 +78,7 @@ HighScoresRecord row(const std::u16string& name, std::int32_t days, std::int32_t
     return r;
 }
 
-std::shared_ptr<Kivo::MemoryImage> picture(std::uint32_t colour)
+std::shared_ptr<Kivo::MemoryImage> high_scores_picture(std::uint32_t colour)
 {
     auto image = std::make_shared<Kivo::MemoryImage>();
     image->Create(3, 2);
@@ -248,8 +248,8 @@ TEST_F(HighScoresTest, PortraitsFollowTheirRows)
     {
         HighScoresTable table;
         load_bytes(table, Bytes().header().i32(2).record(u"Ann", 10, 500, 0).record(u"Bo", 12, 400, 0).data);
-        table.records[0].portrait = picture(0xFF102030);
-        table.records[1].portrait = picture(0xFF405060);
+        table.records[0].portrait = high_scores_picture(0xFF102030);
+        table.records[1].portrait = high_scores_picture(0xFF405060);
         ASSERT_EQ(table.insert(row(u"Cy", 1, 450)), 1);
         ASSERT_TRUE(table.save());
     }
@@ -281,8 +281,8 @@ TEST_F(HighScoresTest, TheTableAndItsPortraitsAreNeverWrittenThroughALink)
     {
         HighScoresTable table;
         load_bytes(table, Bytes().header().i32(2).record(u"Ann", 10, 500, 0).record(u"Bo", 12, 400, 0).data);
-        table.records[0].portrait = picture(0xFF102030);
-        table.records[1].portrait = picture(0xFF405060);
+        table.records[0].portrait = high_scores_picture(0xFF102030);
+        table.records[1].portrait = high_scores_picture(0xFF405060);
         ASSERT_EQ(table.insert(row(u"Cy", 1, 600)), 0);
         ASSERT_TRUE(table.save());
     }

@@ -22,7 +22,7 @@ using namespace vanto::quobel_game::vor_lane;
 
 namespace {
 
-const bool linked = saved_game_classes_linked();
+const bool saved_classes_linked = saved_game_classes_linked();
 
 // Every class a saved game may hold.
 const char* const saved_classes[] = {
@@ -55,7 +55,7 @@ std::string key_of(const std::string& name)
 
 TEST(SavedClasses, EveryClassHasOneFactoryUnderItsExactKey)
 {
-    ASSERT_TRUE(linked);
+    ASSERT_TRUE(saved_classes_linked);
     std::set<std::string> distinct(std::begin(saved_classes), std::end(saved_classes));
     EXPECT_EQ(distinct.size(), std::size(saved_classes)); // no class listed twice
     for (const std::string name : saved_classes) {
@@ -75,7 +75,7 @@ TEST(SavedClasses, EveryClassHasOneFactoryUnderItsExactKey)
 
 TEST(SavedClasses, AKeyOffByAnythingIsNotRegistered)
 {
-    ASSERT_TRUE(linked);
+    ASSERT_TRUE(saved_classes_linked);
     const char* const near_misses[] = {
         "vanto::quobel_game::vor_lane::Game",         // without "class "
         "class vanto::quobel_game::vor_lane::game",   // other case
@@ -119,7 +119,7 @@ TEST(SavedClasses, TasksHeldThroughTheirBaseAreWrittenUnderTheirKindsKeyOncePerC
 
 TEST(SavedClasses, EveryFactoryCopiesIntoItsStorageAndNothingIntoEmptyStorage)
 {
-    ASSERT_TRUE(linked);
+    ASSERT_TRUE(saved_classes_linked);
     for (const std::string name : saved_classes) {
         SCOPED_TRACE(name);
         vanto::AbstractFactory* factory = vanto::find_factory(key_of(name));
@@ -149,7 +149,7 @@ TEST(SavedClasses, EveryFactoryCopiesIntoItsStorageAndNothingIntoEmptyStorage)
 
 TEST(SavedClasses, AGameCopiedByItsFactoryKeepsItsValues)
 {
-    ASSERT_TRUE(linked);
+    ASSERT_TRUE(saved_classes_linked);
     vanto::AbstractFactory* factory = vanto::find_factory(key_of("Game"));
     ASSERT_NE(factory, nullptr);
     Game source;

@@ -28,7 +28,7 @@ namespace {
 using namespace shop_test;
 using vanto::math::Point2;
 
-const std::string kLayout = "root/gui/game_screens/food";
+const std::string kFoodScreenLayout = "root/gui/game_screens/food";
 
 struct FoodScreen : ShopFixture {
     std::shared_ptr<FoodsSceneObject> foods = std::make_shared<FoodsSceneObject>();
@@ -64,15 +64,15 @@ struct FoodScreen : ShopFixture {
     {
         stock();
         picture("plate", 100, 40);
-        set_layout(kLayout, "position", "0; 0");
-        set_layout(kLayout, "dimensions", "1024; 768");
-        set_layout(kLayout, "cols", cols);
-        set_layout(kLayout, "button_offset", "10; 5");
-        set_layout(kLayout + "/panel", "position", "0; 0");
-        set_layout(kLayout + "/panel", "dimensions", "600; 600");
-        set_layout(kLayout + "/panel", "first_position", "20; 30");
-        set_layout(kLayout + "/button/back", "normal_image", "plate");
-        set_layout(kLayout + "/button_not_food/back", "normal_image", "plate");
+        set_layout(kFoodScreenLayout, "position", "0; 0");
+        set_layout(kFoodScreenLayout, "dimensions", "1024; 768");
+        set_layout(kFoodScreenLayout, "cols", cols);
+        set_layout(kFoodScreenLayout, "button_offset", "10; 5");
+        set_layout(kFoodScreenLayout + "/panel", "position", "0; 0");
+        set_layout(kFoodScreenLayout + "/panel", "dimensions", "600; 600");
+        set_layout(kFoodScreenLayout + "/panel", "first_position", "20; 30");
+        set_layout(kFoodScreenLayout + "/button/back", "normal_image", "plate");
+        set_layout(kFoodScreenLayout + "/button_not_food/back", "normal_image", "plate");
         scene->add_object(foods);
         scene->add_object(tasks);
         scene->add_object(resources);
@@ -418,11 +418,11 @@ TEST_F(FoodScreen, DesignModeStoresTheBacksSizeAsTheScreens)
     const char* const common = vanto::quobel::common_property_manager_id;
     picture("gui/windows/food_back", 640, 480);
     open();
-    EXPECT_EQ(value(common, kLayout, "dimensions"), "1024; 768");
+    EXPECT_EQ(value(common, kFoodScreenLayout, "dimensions"), "1024; 768");
     EXPECT_EQ(screen->dimensions(), (Size{1024, 768}));
     const DesignModeScope mode(true);
     screen = std::make_shared<FoodButtonsControl>(scene.get(), "taverna");
-    EXPECT_EQ(value(common, kLayout, "dimensions"), "640; 480");
+    EXPECT_EQ(value(common, kFoodScreenLayout, "dimensions"), "640; 480");
     EXPECT_EQ(screen->dimensions(), (Size{640, 480}));
 }
 

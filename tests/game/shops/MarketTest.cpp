@@ -24,7 +24,7 @@ namespace {
 using namespace shop_test;
 using vanto::math::Point2;
 
-const std::string kLayout = "root/gui/game_screens/goods";
+const std::string kMarketLayout = "root/gui/game_screens/goods";
 
 struct Market : ShopFixture {
     std::shared_ptr<GoodsButtonsControl> market;
@@ -52,12 +52,12 @@ struct Market : ShopFixture {
     {
         picture("shelf_back", 100, 40);
         picture("cart_back", 100, 30);
-        set_layout(kLayout, "position", "0; 0");
-        set_layout(kLayout, "dimensions", "1024; 768");
-        set_layout(kLayout + "/panel", "position", "0; 0");
-        set_layout(kLayout + "/panel", "dimensions", "600; 600");
-        set_layout(kLayout + "/button/back", "normal_image", "shelf_back");
-        set_layout(kLayout + "/shop_cart/button/back", "normal_image", "cart_back");
+        set_layout(kMarketLayout, "position", "0; 0");
+        set_layout(kMarketLayout, "dimensions", "1024; 768");
+        set_layout(kMarketLayout + "/panel", "position", "0; 0");
+        set_layout(kMarketLayout + "/panel", "dimensions", "600; 600");
+        set_layout(kMarketLayout + "/button/back", "normal_image", "shelf_back");
+        set_layout(kMarketLayout + "/shop_cart/button/back", "normal_image", "cart_back");
         start();
         market = std::make_shared<GoodsButtonsControl>(scene.get(), "market");
         host.install(*market);
@@ -68,9 +68,9 @@ struct Market : ShopFixture {
     // third of three stands.
     Point2<int> third_at(const char* cols)
     {
-        set_layout(kLayout, "cols", cols);
-        set_layout(kLayout, "button_offset", "10; 5");
-        set_layout(kLayout + "/panel", "first_position", "20; 30");
+        set_layout(kMarketLayout, "cols", cols);
+        set_layout(kMarketLayout, "button_offset", "10; 5");
+        set_layout(kMarketLayout + "/panel", "first_position", "20; 30");
         stock({{"a", 1.0f}, {"b", 2.0f}, {"c", 3.0f}});
         open();
         EXPECT_EQ(shelf_position("a"), (Point2<int>{20, 30}));
@@ -164,12 +164,12 @@ TEST_F(Market, BuyButtonHidesAtZeroAndShowsItsDenyLookBelowTheTotal)
     update();
     EXPECT_TRUE(market->buy_button().visible());
     EXPECT_FALSE(market->buy_denied());
-    EXPECT_EQ(buy_back(), kLayout + "/buy/back");
+    EXPECT_EQ(buy_back(), kMarketLayout + "/buy/back");
 
     market->on_goods_click("vase");
     update();
     EXPECT_TRUE(market->buy_denied());
-    EXPECT_EQ(buy_back(), kLayout + "/buy/back_deny");
+    EXPECT_EQ(buy_back(), kMarketLayout + "/buy/back_deny");
 
     hero->params.money = 55.0f;
     market->set_rebuild_flag();
@@ -180,7 +180,7 @@ TEST_F(Market, BuyButtonHidesAtZeroAndShowsItsDenyLookBelowTheTotal)
 TEST_F(Market, RemovingTheMiddleCartEntryClosesTheColumn)
 {
     stock({{"hat", 15.0f}, {"ring", 25.0f}, {"vase", 40.0f}});
-    set_layout(kLayout + "/shop_cart", "first_pos", "5; 7");
+    set_layout(kMarketLayout + "/shop_cart", "first_pos", "5; 7");
     open();
     for (const char* item : {"hat", "ring", "vase"})
         market->on_goods_click(item);
@@ -284,10 +284,10 @@ TEST_F(Market, DesignModeFitsTheShelfsScrollBarAndTheCartToTheirPictures)
     // less width), the stored cart 300 x 300 and its back 240 x 180.
     for (const bool design : {false, true}) {
         SCOPED_TRACE(design ? "design" : "plain");
-        set_layout(kLayout + "/scroll", "position", "700; 0");
-        set_layout(kLayout + "/scroll", "dimensions", "50; 4");
-        set_layout(kLayout + "/shop_cart", "position", "650; 100");
-        set_layout(kLayout + "/shop_cart", "dimensions", "300; 300");
+        set_layout(kMarketLayout + "/scroll", "position", "700; 0");
+        set_layout(kMarketLayout + "/scroll", "dimensions", "50; 4");
+        set_layout(kMarketLayout + "/shop_cart", "position", "650; 100");
+        set_layout(kMarketLayout + "/shop_cart", "dimensions", "300; 300");
         picture("gui/windows/goods/shop_cart_back", 240, 180);
         stock({{"a", 1.0f}});
         {

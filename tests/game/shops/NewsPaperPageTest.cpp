@@ -22,7 +22,7 @@ namespace {
 
 const std::string common = vanto::quobel::common_property_manager_id;
 
-DiscountData offer(const char* place, float discount, const char* food, float morale, float time, float magic,
+DiscountData news_paper_offer(const char* place, float discount, const char* food, float morale, float time, float magic,
                    float speed)
 {
     DiscountData d;
@@ -79,18 +79,18 @@ TEST(NewsOfferText, TheFirstRuleThatHoldsPicksTheText)
         std::string key;
         std::u16string discount; // the "%discount%" parameter, when there is one
     } cases[] = {
-        {"a free food first, even with a discount", offer("taverna", 0.2f, "soup", 5, 5, 5, 5),
+        {"a free food first, even with a discount", news_paper_offer("taverna", 0.2f, "soup", 5, 5, 5, 5),
          "root/discounts/free_food/@taverna", u""},
-        {"morale before time", offer("ratusha", 0, "", 5, 5, 5, 5), "root/discounts/visit_morale_bonus/@ratusha", u""},
-        {"time before magic", offer("ratusha", 0, "", 0, 5, 5, 5), "root/discounts/visit_time_units_bonus/@ratusha",
+        {"morale before time", news_paper_offer("ratusha", 0, "", 5, 5, 5, 5), "root/discounts/visit_morale_bonus/@ratusha", u""},
+        {"time before magic", news_paper_offer("ratusha", 0, "", 0, 5, 5, 5), "root/discounts/visit_time_units_bonus/@ratusha",
          u""},
-        {"magic before speed", offer("ratusha", 0, "", -1, 0, 5, 5), "root/discounts/visit_magic_units_bonus/@ratusha",
+        {"magic before speed", news_paper_offer("ratusha", 0, "", -1, 0, 5, 5), "root/discounts/visit_magic_units_bonus/@ratusha",
          u""},
-        {"speed", offer("ratusha", 0, "", 0, -3, 0, 0.5f), "root/discounts/visit_dayly_speed_k_bonus/@ratusha", u""},
-        {"negative bonuses never pick their text", offer("taverna", 0.2f, "", -5, -5, -5, -5),
+        {"speed", news_paper_offer("ratusha", 0, "", 0, -3, 0, 0.5f), "root/discounts/visit_dayly_speed_k_bonus/@ratusha", u""},
+        {"negative bonuses never pick their text", news_paper_offer("taverna", 0.2f, "", -5, -5, -5, -5),
          "root/discounts/@taverna", u"20"},
-        {"0.125 shows 13", offer("taverna", 0.125f, "", 0, 0, 0, 0), "root/discounts/@taverna", u"13"},
-        {"nothing at all: the share off, 0", offer("taverna", 0, "", 0, 0, 0, 0), "root/discounts/@taverna", u"0"},
+        {"0.125 shows 13", news_paper_offer("taverna", 0.125f, "", 0, 0, 0, 0), "root/discounts/@taverna", u"13"},
+        {"nothing at all: the share off, 0", news_paper_offer("taverna", 0, "", 0, 0, 0, 0), "root/discounts/@taverna", u"0"},
     };
     for (const Case& c : cases) {
         const NewsOfferText text = news_offer_text(c.offer);
@@ -98,7 +98,7 @@ TEST(NewsOfferText, TheFirstRuleThatHoldsPicksTheText)
         const auto it = text.parameters.find(u"%discount%");
         EXPECT_EQ(it == text.parameters.end() ? std::u16string() : it->second, c.discount) << c.what;
     }
-    const NewsOfferText food = news_offer_text(offer("taverna", 0, "soup", 0, 0, 0, 0));
+    const NewsOfferText food = news_offer_text(news_paper_offer("taverna", 0, "soup", 0, 0, 0, 0));
     EXPECT_EQ(food.parameters.count(u"%food_name%"), 1u);
 }
 

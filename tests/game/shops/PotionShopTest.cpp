@@ -22,7 +22,7 @@ namespace {
 using namespace shop_test;
 using vanto::math::Point2;
 
-const std::string kLayout = "root/gui/game_screens/super_market";
+const std::string kPotionShopLayout = "root/gui/game_screens/super_market";
 
 // The furniture catalogue with a way to own an item, as the furniture shop
 // would.
@@ -57,12 +57,12 @@ struct PotionShop : ShopFixture {
         level("furnitures", "groups", "lab");
         level("furnitures/lab", "furnitures", "burner; flask; still");
         text("root/building_screens/super_market/info/@info", u"%morale% %magic_units%");
-        set_layout(kLayout, "position", "0; 0");
-        set_layout(kLayout, "dimensions", "1024; 768");
-        set_layout(kLayout + "/items/positions/tonic", "position", "0; 0");
-        set_layout(kLayout + "/items/positions/tonic", "dimensions", "300; 200");
-        set_layout(kLayout + "/items/positions/elixir", "position", "400; 0");
-        set_layout(kLayout + "/items/positions/elixir", "dimensions", "300; 200");
+        set_layout(kPotionShopLayout, "position", "0; 0");
+        set_layout(kPotionShopLayout, "dimensions", "1024; 768");
+        set_layout(kPotionShopLayout + "/items/positions/tonic", "position", "0; 0");
+        set_layout(kPotionShopLayout + "/items/positions/tonic", "dimensions", "300; 200");
+        set_layout(kPotionShopLayout + "/items/positions/elixir", "position", "400; 0");
+        set_layout(kPotionShopLayout + "/items/positions/elixir", "dimensions", "300; 200");
         scene->add_object(market);
         scene->add_object(furnitures);
         start();
@@ -206,17 +206,17 @@ TEST_F(PotionShop, DesignModeStoresTheCountButtonsSizesWithoutTheirBacksOffset)
     using Size = vanto::math::Dimensions2<int>;
     const char* const common = vanto::quobel::common_property_manager_id;
     picture("count_back", 80, 30);
-    set_layout(kLayout + "/buttons/count_1/back", "normal_image", "count_back");
-    set_layout(kLayout + "/buttons/count_1/back", "normal_position", "4; 6");
+    set_layout(kPotionShopLayout + "/buttons/count_1/back", "normal_image", "count_back");
+    set_layout(kPotionShopLayout + "/buttons/count_1/back", "normal_position", "4; 6");
     for (const char* node : {"/buttons/count_1", "/buttons/count_7"})
-        set_layout(kLayout + node, "dimensions", "7; 7");
+        set_layout(kPotionShopLayout + node, "dimensions", "7; 7");
     open();
-    EXPECT_EQ(value(common, kLayout + "/buttons/count_1", "dimensions"), "7; 7");
+    EXPECT_EQ(value(common, kPotionShopLayout + "/buttons/count_1", "dimensions"), "7; 7");
     EXPECT_EQ(panel("tonic").count_button(1).dimensions(), (Size{80, 30}));
     const DesignModeScope mode(true);
     screen = std::make_shared<SuperMarketButtonsControl>(scene.get(), "alchim");
-    EXPECT_EQ(value(common, kLayout + "/buttons/count_1", "dimensions"), "80; 30");
-    EXPECT_EQ(value(common, kLayout + "/buttons/count_7", "dimensions"), "0; 0");
+    EXPECT_EQ(value(common, kPotionShopLayout + "/buttons/count_1", "dimensions"), "80; 30");
+    EXPECT_EQ(value(common, kPotionShopLayout + "/buttons/count_7", "dimensions"), "0; 0");
     EXPECT_EQ(panel("elixir").count_button(1).dimensions(), (Size{80, 30}));
 }
 

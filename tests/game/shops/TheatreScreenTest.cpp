@@ -29,7 +29,7 @@ namespace {
 using namespace shop_test;
 using vanto::math::Point2;
 
-const std::string kLayout = "root/gui/game_screens/performance";
+const std::string kTheatreScreenLayout = "root/gui/game_screens/performance";
 
 struct Theatre : ShopFixture {
     std::shared_ptr<PerformancesSceneObject> performances = std::make_shared<PerformancesSceneObject>();
@@ -71,12 +71,12 @@ struct Theatre : ShopFixture {
     void open(const std::string& building = "theatre")
     {
         picture("plate", 100, 40);
-        set_layout(kLayout, "position", "0; 0");
-        set_layout(kLayout, "dimensions", "1024; 768");
-        set_layout(kLayout, "cols", "2");
-        set_layout(kLayout + "/panel", "position", "0; 0");
-        set_layout(kLayout + "/panel", "dimensions", "600; 600");
-        set_layout(kLayout + "/button/back", "normal_image", "plate");
+        set_layout(kTheatreScreenLayout, "position", "0; 0");
+        set_layout(kTheatreScreenLayout, "dimensions", "1024; 768");
+        set_layout(kTheatreScreenLayout, "cols", "2");
+        set_layout(kTheatreScreenLayout + "/panel", "position", "0; 0");
+        set_layout(kTheatreScreenLayout + "/panel", "dimensions", "600; 600");
+        set_layout(kTheatreScreenLayout + "/button/back", "normal_image", "plate");
         if (!screen) {
             scene->add_object(performances);
             scene->add_object(spells);
@@ -368,7 +368,7 @@ TEST_F(Theatre, DesignModeStoresTheBacksSizeAsTheScreens)
         open();
         const vanto::math::Dimensions2<int> size = design ? vanto::math::Dimensions2<int>{640, 480}
                                                           : vanto::math::Dimensions2<int>{1024, 768};
-        EXPECT_EQ(value(vanto::quobel::common_property_manager_id, kLayout, "dimensions"),
+        EXPECT_EQ(value(vanto::quobel::common_property_manager_id, kTheatreScreenLayout, "dimensions"),
                   std::to_string(size.width) + "; " + std::to_string(size.height));
         EXPECT_EQ(screen->dimensions(), size);
     }

@@ -23,7 +23,7 @@ namespace {
 using namespace shop_test;
 using vanto::math::Point2;
 
-const std::string kLayout = "root/gui/game_screens/vehicles";
+const std::string kVehicleScreenLayout = "root/gui/game_screens/vehicles";
 
 struct Vehicles : ShopFixture {
     std::shared_ptr<VehiclesSceneObject> vehicles = std::make_shared<VehiclesSceneObject>();
@@ -64,12 +64,12 @@ struct Vehicles : ShopFixture {
     {
         picture("plate", 60, 50);
         picture("buy", 120, 40);
-        set_layout(kLayout, "position", "0; 0");
-        set_layout(kLayout, "dimensions", "1024; 768");
-        set_layout(kLayout + "/button/back", "normal_image", "plate");
-        set_layout(kLayout + "/stat", "position", "400; 0");
-        set_layout(kLayout + "/buy", "position", "500; 300");
-        set_layout(kLayout + "/buy/back", "normal_image", "buy");
+        set_layout(kVehicleScreenLayout, "position", "0; 0");
+        set_layout(kVehicleScreenLayout, "dimensions", "1024; 768");
+        set_layout(kVehicleScreenLayout + "/button/back", "normal_image", "plate");
+        set_layout(kVehicleScreenLayout + "/stat", "position", "400; 0");
+        set_layout(kVehicleScreenLayout + "/buy", "position", "500; 300");
+        set_layout(kVehicleScreenLayout + "/buy/back", "normal_image", "buy");
         begin();
         screen = std::make_shared<VehicleButtonsControl>(scene.get(), "dealer");
         host.install(*screen);
@@ -226,22 +226,22 @@ TEST_F(Vehicles, DesignModeStoresTheBacksTheStatPicturesAndTheBuyButtonsSizes)
     stock();
     picture("gui/windows/vehicles_back", 300, 200);
     picture("stat_back", 150, 90);
-    set_layout(kLayout + "/stat/back", "image", "stat_back");
+    set_layout(kVehicleScreenLayout + "/stat/back", "image", "stat_back");
     for (const bool design : {false, true}) {
         SCOPED_TRACE(design ? "design" : "plain");
         for (const char* node : {"/vehicles", "/stat", "/buy"})
-            set_layout(kLayout + node, "dimensions", "7; 7");
+            set_layout(kVehicleScreenLayout + node, "dimensions", "7; 7");
         const DesignModeScope mode(design);
         open();
-        EXPECT_EQ(value(common, kLayout + "/vehicles", "dimensions"), design ? "300; 200" : "7; 7");
-        EXPECT_EQ(value(common, kLayout + "/stat", "dimensions"), design ? "150; 90" : "7; 7");
-        EXPECT_EQ(value(common, kLayout + "/buy", "dimensions"), design ? "120; 40" : "7; 7");
+        EXPECT_EQ(value(common, kVehicleScreenLayout + "/vehicles", "dimensions"), design ? "300; 200" : "7; 7");
+        EXPECT_EQ(value(common, kVehicleScreenLayout + "/stat", "dimensions"), design ? "150; 90" : "7; 7");
+        EXPECT_EQ(value(common, kVehicleScreenLayout + "/buy", "dimensions"), design ? "120; 40" : "7; 7");
         // The next vehicle's picture and button are measured again.
-        set_layout(kLayout + "/stat", "dimensions", "7; 7");
-        set_layout(kLayout + "/buy", "dimensions", "7; 7");
+        set_layout(kVehicleScreenLayout + "/stat", "dimensions", "7; 7");
+        set_layout(kVehicleScreenLayout + "/buy", "dimensions", "7; 7");
         select("van");
-        EXPECT_EQ(value(common, kLayout + "/stat", "dimensions"), design ? "150; 90" : "7; 7");
-        EXPECT_EQ(value(common, kLayout + "/buy", "dimensions"), design ? "120; 40" : "7; 7");
+        EXPECT_EQ(value(common, kVehicleScreenLayout + "/stat", "dimensions"), design ? "150; 90" : "7; 7");
+        EXPECT_EQ(value(common, kVehicleScreenLayout + "/buy", "dimensions"), design ? "120; 40" : "7; 7");
     }
 }
 

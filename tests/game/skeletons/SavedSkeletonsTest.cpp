@@ -35,7 +35,7 @@ using vanto::quobel_game::logic::BaseSceneObject;
 
 namespace {
 
-const bool linked = hero_classes_linked() && task_classes_linked() && tutorial_classes_linked() &&
+const bool saved_skeletons_linked = hero_classes_linked() && task_classes_linked() && tutorial_classes_linked() &&
                     duel_classes_linked();
 
 struct SavedRow {
@@ -113,7 +113,7 @@ std::shared_ptr<Base> round_trip(const std::shared_ptr<Base>& saved, std::string
 
 TEST(SavedSkeletons, EveryClassIsMadeByItsKeyAndReadsBackAsItself)
 {
-    ASSERT_TRUE(linked);
+    ASSERT_TRUE(saved_skeletons_linked);
     int n = 0;
     for (const SavedRow& r : saved_rows()) {
         SCOPED_TRACE(r.key);

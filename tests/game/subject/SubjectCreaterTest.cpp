@@ -19,7 +19,7 @@ using subject_test::SubjectProperties;
 
 namespace {
 
-const std::string folder = "data/gui/character/hero";
+const std::string subject_creater_folder = "data/gui/character/hero";
 
 struct SubjectCreaterTest : ::testing::Test {
     std::shared_ptr<vanto::quobel::xml::Document> document;
@@ -27,7 +27,7 @@ struct SubjectCreaterTest : ::testing::Test {
     std::shared_ptr<FakeImageLoader> loader = std::make_shared<FakeImageLoader>();
     SubjectCreater creater{[this](const std::string& path) -> std::shared_ptr<const vanto::quobel::xml::Document> {
         ++reads;
-        EXPECT_EQ(path, folder + "/layer_positions.xml");
+        EXPECT_EQ(path, subject_creater_folder + "/layer_positions.xml");
         return document;
     }};
 
@@ -35,7 +35,7 @@ struct SubjectCreaterTest : ::testing::Test {
 
     std::shared_ptr<SubjectData> create(const std::string& set = "boy_set")
     {
-        return creater.create(folder, "hero", set, loader);
+        return creater.create(subject_creater_folder, "hero", set, loader);
     }
 };
 
@@ -48,18 +48,18 @@ TEST_F(SubjectCreaterTest, CountsItsUsersAndBuildsAfreshAfterTheLast)
     ASSERT_NE(first, nullptr);
     const std::shared_ptr<SubjectData> second = create();
     EXPECT_EQ(first, second);
-    EXPECT_EQ(creater.use_count(folder, "hero", "boy_set"), 2);
+    EXPECT_EQ(creater.use_count(subject_creater_folder, "hero", "boy_set"), 2);
     EXPECT_EQ(loader->asked.size(), 1u); // the second create reads nothing
 
-    creater.release(folder, "hero", "boy_set");
-    EXPECT_EQ(creater.use_count(folder, "hero", "boy_set"), 1);
-    EXPECT_EQ(creater.subject_data(folder, "hero", "boy_set"), first);
-    creater.release(folder, "hero", "boy_set");
-    EXPECT_EQ(creater.use_count(folder, "hero", "boy_set"), 0);
-    EXPECT_EQ(creater.subject_data(folder, "hero", "boy_set")->variant_count("head"), 0u);
+    creater.release(subject_creater_folder, "hero", "boy_set");
+    EXPECT_EQ(creater.use_count(subject_creater_folder, "hero", "boy_set"), 1);
+    EXPECT_EQ(creater.subject_data(subject_creater_folder, "hero", "boy_set"), first);
+    creater.release(subject_creater_folder, "hero", "boy_set");
+    EXPECT_EQ(creater.use_count(subject_creater_folder, "hero", "boy_set"), 0);
+    EXPECT_EQ(creater.subject_data(subject_creater_folder, "hero", "boy_set")->variant_count("head"), 0u);
 
     // A release of a triple without data changes nothing.
-    creater.release(folder, "hero", "boy_set");
+    creater.release(subject_creater_folder, "hero", "boy_set");
     creater.release("elsewhere", "hero", "boy_set");
 
     ASSERT_NE(create(), nullptr);
@@ -70,9 +70,9 @@ TEST_F(SubjectCreaterTest, CountsItsUsersAndBuildsAfreshAfterTheLast)
 TEST_F(SubjectCreaterTest, AMissingLayerFileOrSetNodeFailsAndTheFileIsTriedAgain)
 {
     EXPECT_EQ(create(), nullptr);
-    EXPECT_TRUE(creater.has_layer_document_entry(folder));
-    EXPECT_FALSE(creater.has_layer_document(folder));
-    EXPECT_EQ(creater.use_count(folder, "hero", "boy_set"), 0);
+    EXPECT_TRUE(creater.has_layer_document_entry(subject_creater_folder));
+    EXPECT_FALSE(creater.has_layer_document(subject_creater_folder));
+    EXPECT_EQ(creater.use_count(subject_creater_folder, "hero", "boy_set"), 0);
 
     document = layer_document({{"girl_set/head/1/face", "0; 0", "0"}});
     EXPECT_EQ(create("boy_set"), nullptr); // read now, but no such set
@@ -154,23 +154,23 @@ TEST_F(SubjectCreaterTest, ReadsPresetsAndLinksFromTheSubjectsSet)
     EXPECT_EQ(properties.get(node + "/pantaloons/set_1/default_color_1", "default_color_4"), "0.00; 1.00; 0.00");
     EXPECT_EQ(properties.get(node + "/pantaloons/set_1/default_color_2", "default_color_1"), "0.00; 1.00; 0.00");
 
-    EXPECT_EQ(creater.links_of(folder, "hero", "boy_set", "clothes"),
+    EXPECT_EQ(creater.links_of(subject_creater_folder, "hero", "boy_set", "clothes"),
               (std::vector<std::string>{"shirt", "pantaloons"}));
     EXPECT_EQ(data->link_members("outfit"), (std::vector<std::string>{"clothes"}));
-    EXPECT_TRUE(creater.links_of(folder, "hero", "boy_set", "shirt").empty());
-    ASSERT_NE(creater.subject_properties(folder, "hero", "boy_set"), nullptr);
+    EXPECT_TRUE(creater.links_of(subject_creater_folder, "hero", "boy_set", "shirt").empty());
+    ASSERT_NE(creater.subject_properties(subject_creater_folder, "hero", "boy_set"), nullptr);
 
     // A change of the link list replaces the whole map.
     properties.set(node, "links", "outfit");
-    EXPECT_EQ(creater.links(folder, "hero", "boy_set").size(), 1u);
+    EXPECT_EQ(creater.links(subject_creater_folder, "hero", "boy_set").size(), 1u);
     EXPECT_TRUE(data->link_members("clothes").empty());
 
     // The last release drops the "subjects" set; the next create reads it again.
-    creater.release(folder, "hero", "boy_set");
+    creater.release(subject_creater_folder, "hero", "boy_set");
     EXPECT_EQ(properties.managers.find(subjects_property_manager_id), nullptr);
     ASSERT_NE(create(), nullptr);
     EXPECT_NE(properties.managers.find(subjects_property_manager_id), nullptr);
-    creater.release(folder, "hero", "boy_set");
+    creater.release(subject_creater_folder, "hero", "boy_set");
 }
 
 TEST_F(SubjectCreaterTest, LayersNestedBeyondThirtyTwoAreLeftOut)

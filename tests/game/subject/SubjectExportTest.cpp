@@ -168,7 +168,7 @@ TEST_F(SubjectExportTest, PsdOfLayersBeyondWhatTheFormatHoldsIsNotWritten)
     EXPECT_FALSE(fs::exists(folder / "blank.psd"));
 }
 
-std::uint32_t pixel(const Kivo::ImageLib::Image& png, int x, int y)
+std::uint32_t subject_export_pixel(const Kivo::ImageLib::Image& png, int x, int y)
 {
     return png.GetBits()[y * png.GetWidth() + x];
 }
@@ -243,11 +243,11 @@ TEST_F(SubjectExportTest, PngPicturesPerLinkVariantStopAtTheShortMember)
     std::unique_ptr<Kivo::ImageLib::Image> first(
         Kivo::ImageLib::ReadPNGImage((folder / "boy_set" / "clothes_1.png").string()));
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(looks_like(pixel(*first, 0, 0), 0xFF0000FFu));  // the shirt, moved by the box's top
-    EXPECT_TRUE(looks_like(pixel(*first, 1, 3), 0xFF00FF00u));  // the pants
-    EXPECT_TRUE(looks_like(pixel(*first, 0, 6), 0xFFFF0000u));  // the mask in its preset's red
-    EXPECT_TRUE(looks_like(pixel(*first, 11, 3), 0xFFFFFF00u)); // the hat
-    EXPECT_EQ(pixel(*first, 6, 3) >> 24, 0u);     // nothing between them
+    EXPECT_TRUE(looks_like(subject_export_pixel(*first, 0, 0), 0xFF0000FFu));  // the shirt, moved by the box's top
+    EXPECT_TRUE(looks_like(subject_export_pixel(*first, 1, 3), 0xFF00FF00u));  // the pants
+    EXPECT_TRUE(looks_like(subject_export_pixel(*first, 0, 6), 0xFFFF0000u));  // the mask in its preset's red
+    EXPECT_TRUE(looks_like(subject_export_pixel(*first, 11, 3), 0xFFFFFF00u)); // the hat
+    EXPECT_EQ(subject_export_pixel(*first, 6, 3) >> 24, 0u);     // nothing between them
 
     // The exports changed nothing in the picture's choices.
     EXPECT_TRUE(image.choices().empty());

@@ -20,7 +20,7 @@ using subject_test::layer_document;
 
 namespace {
 
-const std::string folder = "hero";
+const std::string subject_render_folder = "hero";
 
 struct SubjectRenderTest : ::testing::Test {
     std::shared_ptr<vanto::quobel::xml::Document> document = layer_document({
@@ -45,7 +45,7 @@ struct SubjectRenderTest : ::testing::Test {
         loader->pictures["character/hero/boy_set/shirt/1/cloth"] = {8, 8, 0xFF00FF00u};
         loader->pictures["character/hero/boy_set/shirt/3/cloth"] = {8, 8, 0xFF00FF00u};
         loader->pictures["character/hero/boy_set/hat/1/hat"] = {60, 5, 0xFFFFFF00u};
-        ASSERT_TRUE(image.create("boy_set", "hero", folder, loader));
+        ASSERT_TRUE(image.create("boy_set", "hero", subject_render_folder, loader));
     }
     void TearDown() override
     {
@@ -54,7 +54,7 @@ struct SubjectRenderTest : ::testing::Test {
     }
 };
 
-std::uint32_t pixel(const std::shared_ptr<Kivo::Image>& picture, int x, int y)
+std::uint32_t subject_render_pixel(const std::shared_ptr<Kivo::Image>& picture, int x, int y)
 {
     auto* memory = dynamic_cast<Kivo::MemoryImage*>(picture.get());
     if (!memory)
@@ -83,14 +83,14 @@ TEST_F(SubjectRenderTest, ACroppedPortraitFitsItsBoxAndAWholeOneKeepsTheOrigin)
     ASSERT_NE(cropped, nullptr);
     EXPECT_EQ(cropped->GetWidth(), 60);
     EXPECT_EQ(cropped->GetHeight(), 50);
-    EXPECT_TRUE(looks_like(pixel(cropped, 0, 49), 0xFF0000FFu));
+    EXPECT_TRUE(looks_like(subject_render_pixel(cropped, 0, 49), 0xFF0000FFu));
 
     const std::shared_ptr<Kivo::Image> whole = image.render_parts({"head"}, false);
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->GetWidth(), 160);
     EXPECT_EQ(whole->GetHeight(), 90);
-    EXPECT_EQ(pixel(whole, 99, 40), 0u); // transparent outside the layers
-    EXPECT_TRUE(looks_like(pixel(whole, 100, 89), 0xFF0000FFu));
+    EXPECT_EQ(subject_render_pixel(whole, 99, 40), 0u); // transparent outside the layers
+    EXPECT_TRUE(looks_like(subject_render_pixel(whole, 100, 89), 0xFF0000FFu));
 }
 
 TEST_F(SubjectRenderTest, AMaskTakesItsChannelsColourAndAMissingColourDrawsWhite)
@@ -99,18 +99,18 @@ TEST_F(SubjectRenderTest, AMaskTakesItsChannelsColourAndAMissingColourDrawsWhite
     image.set_part_colors("head", {PartColor{0.0f, 0.0f, 0.0f}}); // pure red
     std::shared_ptr<Kivo::Image> picture = image.render_parts({"head"}, true);
     ASSERT_NE(picture, nullptr);
-    EXPECT_TRUE(looks_like(pixel(picture, 10, 5), 0xFFFF0000u));  // the mask over the face
-    EXPECT_TRUE(looks_like(pixel(picture, 10, 20), 0xFF0000FFu)); // the face below it
+    EXPECT_TRUE(looks_like(subject_render_pixel(picture, 10, 5), 0xFFFF0000u));  // the mask over the face
+    EXPECT_TRUE(looks_like(subject_render_pixel(picture, 10, 20), 0xFF0000FFu)); // the face below it
 
     image.set_part_colors("head", {PartColor{0.0f, 0.0f, 0.5f}}); // half dark
     picture = image.render_parts({"head"}, true);
-    const Kivo::Color dark(static_cast<int>(pixel(picture, 10, 5)));
+    const Kivo::Color dark(static_cast<int>(subject_render_pixel(picture, 10, 5)));
     EXPECT_NEAR(dark.red, 128, 1);
     EXPECT_EQ(dark.green, 0);
 
     image.set_part_colors("head", {}); // a short list, as a save may hold
     picture = image.render_parts({"head"}, true);
-    EXPECT_TRUE(looks_like(pixel(picture, 10, 5), 0xFFFFFFFFu));
+    EXPECT_TRUE(looks_like(subject_render_pixel(picture, 10, 5), 0xFFFFFFFFu));
 }
 
 TEST_F(SubjectRenderTest, LevelsDrawInAscendingOrderAndOneLevelInListOrder)
@@ -120,11 +120,11 @@ TEST_F(SubjectRenderTest, LevelsDrawInAscendingOrderAndOneLevelInListOrder)
     image.set_part_colors("head", {PartColor{0.0f, 0.0f, 0.0f}});
     // The hair (level 6) and the hat (level 6) share a level: the later
     // name in the list draws over the earlier.
-    EXPECT_TRUE(looks_like(pixel(image.render_parts({"head", "hat"}, true), 10, 2), 0xFFFFFF00u));
-    EXPECT_TRUE(looks_like(pixel(image.render_parts({"hat", "head"}, true), 10, 2), 0xFFFF0000u));
+    EXPECT_TRUE(looks_like(subject_render_pixel(image.render_parts({"head", "hat"}, true), 10, 2), 0xFFFFFF00u));
+    EXPECT_TRUE(looks_like(subject_render_pixel(image.render_parts({"hat", "head"}, true), 10, 2), 0xFFFF0000u));
     // The face (level 5) stays under the hat (level 6) whatever the order.
-    EXPECT_TRUE(looks_like(pixel(image.render_parts({"hat", "head"}, true), 40, 2), 0xFFFFFF00u));
-    EXPECT_TRUE(looks_like(pixel(image.render_parts({"head", "hat"}, true), 40, 2), 0xFFFFFF00u));
+    EXPECT_TRUE(looks_like(subject_render_pixel(image.render_parts({"hat", "head"}, true), 40, 2), 0xFFFFFF00u));
+    EXPECT_TRUE(looks_like(subject_render_pixel(image.render_parts({"head", "hat"}, true), 40, 2), 0xFFFFFF00u));
 }
 
 TEST_F(SubjectRenderTest, NothingToDrawGivesNoPicture)
@@ -161,10 +161,10 @@ TEST_F(SubjectRenderTest, PresetsAreSharedByThePicturesOfOneSubjectAndKeptInTheP
 {
     subject_test::SubjectProperties properties;
     image.release();
-    ASSERT_TRUE(image.create("boy_set", "hero", folder, loader));
+    ASSERT_TRUE(image.create("boy_set", "hero", subject_render_folder, loader));
     SubjectImage other;
-    ASSERT_TRUE(other.create("boy_set", "hero", folder, loader));
-    EXPECT_EQ(creater->use_count(folder, "hero", "boy_set"), 2);
+    ASSERT_TRUE(other.create("boy_set", "hero", subject_render_folder, loader));
+    EXPECT_EQ(creater->use_count(subject_render_folder, "hero", "boy_set"), 2);
 
     const PartColor green{0.33f, 0.1f, 0.2f};
     image.set_default_colors("head", 0, 2, {green, green}); // one layer: the second colour is unused

@@ -139,7 +139,7 @@ struct TownKinds : way_points_fixture::Level {
 };
 
 template <class T>
-std::string written(const T& object)
+std::string map_home_spending_tasks_written(const T& object)
 {
     vanto::io::OMemoryStream out(false);
     object.write(out);
@@ -421,7 +421,7 @@ TEST_F(River, ASaveInThePurificationHealsAtTheFirstUpdateAfterLoading)
     auto t = task<HealRiverTaskSceneObject>("heal_river");
     t->on_update(0.1f);
     spell("global", "obrazec");
-    const std::string bytes = written(*t);
+    const std::string bytes = map_home_spending_tasks_written(*t);
     EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\1\0\1\1", 4));
     scene->remove_object(t.get());
 
@@ -455,7 +455,7 @@ TEST(RiverBlock, VersionZeroCountsThePollutionAsBegun)
     EXPECT_TRUE(current.dialog_shown);
     EXPECT_FALSE(current.pollution_started);
     EXPECT_TRUE(current.purification_started);
-    EXPECT_EQ(written(current), u32_bytes(1) + base + std::string("\0\1\0\1", 4));
+    EXPECT_EQ(map_home_spending_tasks_written(current), u32_bytes(1) + base + std::string("\0\1\0\1", 4));
 }
 
 // --- The storm clouds ---------------------------------------------------------------
@@ -505,7 +505,7 @@ TEST_F(Clouds, ALoadWithinTheWaitCompletesAndTheDialogComesOnce)
     auto t = start();
     spell("global", "fanatizm");
     t->on_update(1.0f);
-    const std::string bytes = written(*t);
+    const std::string bytes = map_home_spending_tasks_written(*t);
     scene->remove_object(t.get());
 
     auto loaded = std::make_shared<RemoveCloudsTaskSceneObject>();
@@ -566,7 +566,7 @@ TEST(CloudsBlock, VersionZeroHasTheCloudsFlagOnly)
 
     RemoveCloudsTaskSceneObject current;
     current.dialog_shown = true;
-    EXPECT_EQ(written(current), u32_bytes(1) + u32_bytes(0) + u32_bytes(0) + str_bytes("") + str_bytes("") +
+    EXPECT_EQ(map_home_spending_tasks_written(current), u32_bytes(1) + u32_bytes(0) + u32_bytes(0) + str_bytes("") + str_bytes("") +
                                     std::string("\0\0\1", 3) + f32_bytes(0.0f));
 }
 
@@ -655,7 +655,7 @@ TEST_F(Spending, ALoadedTaskKeepsItsProgressInsteadOfTheKeys)
 {
     auto t = start("taverna; magia", "30");
     post(MoneySpentAction("taverna", 10.0f));
-    const std::string bytes = written(*t);
+    const std::string bytes = map_home_spending_tasks_written(*t);
     scene->remove_object(t.get());
     set(kSet + "spend_money", "need_spend", "99");
 

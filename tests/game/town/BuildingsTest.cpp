@@ -54,7 +54,7 @@ std::string material_part(const std::string& name)
     return le32(0) + le32(2) + le32(0) + str(name) + byte(true) + byte(true) + byte(false) + byte(false);
 }
 
-std::shared_ptr<Kivo::MemoryImage> picture(int w, int h)
+std::shared_ptr<Kivo::MemoryImage> buildings_picture(int w, int h)
 {
     auto m = std::make_shared<Kivo::MemoryImage>();
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w * h), 0xFFFFFFFFu);
@@ -409,7 +409,7 @@ TEST_F(Buildings, ALockedBuildingRefusesClicksWithASoundAndBlinksItsTooltip)
     level_setting("root/scenes/main/objects/hall", "enabled", "false");
     auto hall = building("hall", "point_2");
     ASSERT_FALSE(hall->enabled());
-    auto tooltip = std::make_shared<ImageSceneObjectRenderable>(picture(10, 10));
+    auto tooltip = std::make_shared<ImageSceneObjectRenderable>(buildings_picture(10, 10));
     hall->set_tooltip(tooltip);
     hall->on_click({0, 0});
     EXPECT_EQ(take_log(), (std::vector<std::string>{"sound building_locked"})) << "no script, no click";
@@ -450,10 +450,10 @@ TEST_F(Buildings, TheClickFilterSilencesEvenALockedBuilding)
 
 TEST_F(Buildings, EnablingByScriptLocksAndUnlocksUnderCloudsThatBlowAwayOnceNoTaskScreenShows)
 {
-    scene->images["hall"] = picture(20, 20);
-    scene->images["locked_buildings/hall"] = picture(20, 10);
-    scene->images["building_icons/hall"] = picture(8, 6);
-    scene->images["shed"] = picture(20, 20);
+    scene->images["hall"] = buildings_picture(20, 20);
+    scene->images["locked_buildings/hall"] = buildings_picture(20, 10);
+    scene->images["building_icons/hall"] = buildings_picture(8, 6);
+    scene->images["shed"] = buildings_picture(20, 20);
     scene->animations["locked_buildings/clouds"] = square_animation(30);
     scene->animations["locked_buildings/hall_clouds_winded"] = square_animation(30);
     level_setting("root/scenes/main/objects/hall", "clouds_offset", "5; 7");
@@ -507,7 +507,7 @@ TEST_F(Buildings, EnablingByScriptLocksAndUnlocksUnderCloudsThatBlowAwayOnceNoTa
 
 namespace {
 
-std::string saved(const logic::BaseSceneObject& object)
+std::string buildings_saved(const logic::BaseSceneObject& object)
 {
     vanto::io::OMemoryStream os(false);
     object.write(os);
@@ -558,17 +558,17 @@ TEST(BuildingBlocks, EveryVersionReadsAndTheWrittenBlockHasItsLayout)
     auto b = read_back<BuildingSceneObject>(cases[1].bytes);
     b->set_clouds("fog");
     b->set_disabled_reason(u"Soon");
-    EXPECT_EQ(saved(*b), le32(2) + material_part("hall") + byte(false) + byte(true) + byte(false) + str("fog") +
+    EXPECT_EQ(buildings_saved(*b), le32(2) + material_part("hall") + byte(false) + byte(true) + byte(false) + str("fog") +
                              wstr(u"Soon"));
     // Untouched by actions, the state is not saved: the level gives it.
     auto open = read_back<BuildingSceneObject>(cases[0].bytes);
-    EXPECT_EQ(saved(*open), le32(2) + material_part("hall") + byte(true) + byte(false) + str("clouds") + wstr(u""));
+    EXPECT_EQ(buildings_saved(*open), le32(2) + material_part("hall") + byte(true) + byte(false) + str("clouds") + wstr(u""));
 
     // The home puts its own version first.
-    const std::string home = le32(0) + saved(*open);
+    const std::string home = le32(0) + buildings_saved(*open);
     auto h = read_back<HomeSceneObject>(home);
     EXPECT_TRUE(h->call_on_arrive());
-    EXPECT_EQ(saved(*h), home);
+    EXPECT_EQ(buildings_saved(*h), home);
 
     // A cut block keeps what was read.
     auto cut = read_back<BuildingSceneObject>(le32(1) + material_part("hall") + byte(true) + byte(true));
@@ -585,8 +585,8 @@ TEST_F(Buildings, TheHomeShowsItsUpgradePictureAfterTheFirstLevel)
     EXPECT_EQ(HomeSceneObject::upgrade_picture_name("dom", 2147483647), "home_upgrades/dom_2147483648");
 
     level_setting("root/scenes/main/home/upgrades/level_1", "upgrade_items", "roof");
-    scene->images["dom"] = picture(30, 30);
-    scene->images["home_upgrades/dom_2"] = picture(40, 40);
+    scene->images["dom"] = buildings_picture(30, 30);
+    scene->images["home_upgrades/dom_2"] = buildings_picture(40, 40);
     auto home = std::make_shared<HomeSceneObject>("dom");
     scene->add_object(home);
     frame(0.0f);

@@ -36,7 +36,7 @@ using vanto::quobel_game::NamedProperties;
 namespace {
 
 template <class T>
-std::string written(const T& object)
+std::string map_character_written(const T& object)
 {
     vanto::io::OMemoryStream out(false);
     object.write(out);
@@ -250,7 +250,7 @@ TEST_F(Beggar, TheGoalKindsAreTakenInOrder)
 TEST(MapCharacterSaved, EveryVersionReadsItsOwnFields)
 {
     const MaterialSceneObject material("beggar");
-    const std::string body = written(material) + f32_bytes(30) + str_bytes("food") + str_bytes("bread") +
+    const std::string body = map_character_written(material) + f32_bytes(30) + str_bytes("food") + str_bytes("bread") +
                              str_bytes("school") + str_bytes("reading") + str_bytes("point_1");
     const std::string v2 = u32_bytes(2) + body + std::string(1, '\0') + std::string(1, '\1');
     const struct {
@@ -283,5 +283,5 @@ TEST(MapCharacterSaved, EveryVersionReadsItsOwnFields)
     MapCharacterSceneObject character("beggar");
     vanto::io::IMemoryStream in(rows[2].bytes, false, 0);
     character.read(in);
-    EXPECT_EQ(written(character), rows[2].bytes) << "version 2 writes what it read";
+    EXPECT_EQ(map_character_written(character), rows[2].bytes) << "version 2 writes what it read";
 }

@@ -136,7 +136,7 @@ struct TownFixture : ::testing::Test {
 };
 
 template <class T>
-std::string written(const T& object)
+std::string town_objects_written(const T& object)
 {
     vanto::io::OMemoryStream os(false);
     object.write(os);
@@ -341,7 +341,7 @@ TEST_F(TownFixture, SavedMapObjectsKeepNameVisibilityAndHover)
     fountain->on_over();
     town->ran.clear();
 
-    const std::string bytes = written(*fountain);
+    const std::string bytes = town_objects_written(*fountain);
     EXPECT_EQ(bytes, le32(0) + le32(2) + le32(0) + str("fountain") + "\x01" + std::string(1, '\0') + std::string(1, '\0') +
                          "\x01");
 

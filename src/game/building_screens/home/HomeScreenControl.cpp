@@ -3,6 +3,7 @@
 #include "framework/display/Image.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/IntConvert.h"
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
@@ -46,9 +47,8 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const char* const manager = quobel::common_property_manager_id;
 const std::string home_building = "dom";
-const std::string layout_key = "home";
+const std::string home_layout_key = "home";
 const std::string mover_path = "root/common/arrive_controllers/common";
 const std::string exit_mover_path = "root/common/arrive_controllers/exit_button";
 constexpr int escape_key = 27;
@@ -74,7 +74,7 @@ bool open_home_relax_task(const Scene& scene)
 } // namespace
 
 HomeScreenControl::HomeScreenControl(Scene* scene)
-    : BuildingContentControl(scene, home_building, layout_key), path_(game_screen_layout_path(layout_key)),
+    : BuildingContentControl(scene, home_building, home_layout_key), path_(game_screen_layout_path(home_layout_key)),
       laid_out_(has_common_layout() && scene != nullptr), controls_mover_(mover_path, manager)
 {
     const math::Dimensions2<int> screen = quobel::Skin::layout_size();

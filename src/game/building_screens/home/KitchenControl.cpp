@@ -1,5 +1,6 @@
 #include "game/building_screens/home/KitchenControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/Options.h"
 #include "game/catalogues/SuperMarketSceneObject.h"
@@ -22,8 +23,6 @@
 namespace vanto::quobel_game::vor_lane {
 
 namespace {
-
-const char* const manager = quobel::common_property_manager_id;
 
 std::u16string count_text(std::uint32_t count)
 {

@@ -2,6 +2,7 @@
 
 #include "framework/display/Image.h"
 #include "framework/graphics/Graphics.h"
+#include "game/base/CommonManager.h"
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
@@ -25,7 +26,6 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const char* const manager = quobel::common_property_manager_id;
 // The customizer offers at most this many default-colour slots of a
 // variant.
 constexpr std::uint32_t preset_slots = 4;

@@ -1,5 +1,6 @@
 #include "game/building_screens/home/TrophyRoomScreenControl.h"
 
+#include "game/base/CommonManager.h"
 #include "game/base/GamePaths.h"
 #include "game/base/Options.h"
 #include "game/base/ControlMovers.h"
@@ -41,11 +42,10 @@ namespace vanto::quobel_game::vor_lane {
 
 namespace {
 
-const char* const manager = quobel::common_property_manager_id;
 constexpr int screen_width = 1024;
 constexpr int screen_height = 768;
 
-std::u16string decimal(long long value)
+std::u16string trophy_decimal(long long value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
@@ -89,7 +89,7 @@ gui::SpotsPanel trophy_card_panel(const Trophies::Trophy& trophy, const std::sha
     } else {
         panel.add_spot(gui::make_text_spot_with_text(
             format("root/trophy_room/places/@tooltip_info_text", u"%place%",
-                   decimal(static_cast<std::uint32_t>(place + 1))),
+                   trophy_decimal(static_cast<std::uint32_t>(place + 1))),
             layout_path + "/place", manager_id, fonts));
     }
     const int gap = layout.get_int("description_offset_y", 20);
