@@ -46,7 +46,10 @@ TEST(GamePaths, UserFilesLiveInTheProfilesFolderOfTheUserDataFolder)
 {
     platform_test::ScratchFolder xdg;
     ASSERT_EQ(setenv("XDG_DATA_HOME", xdg.path().c_str(), 1), 0);
+    // The user folders are kept once made: a test before this one in the
+    // same process may have made them under another data folder.
     vanto::quobel::reset_paths();
+    reset_user_folders();
     vanto::quobel::set_path_postfix("Tarvik/Vorlane/tansyworks");
     const std::string profiles = profiles_folder();
     EXPECT_EQ(profiles, vanto::quobel::user_data_path("profiles"));
@@ -57,6 +60,7 @@ TEST(GamePaths, UserFilesLiveInTheProfilesFolderOfTheUserDataFolder)
     EXPECT_EQ(saved_game_path("4"), profiles + "/4/game.sav");
     EXPECT_EQ(last_game_info_path("4"), profiles + "/4/last_game_info.sav");
     vanto::quobel::reset_paths();
+    reset_user_folders();
     unsetenv("XDG_DATA_HOME");
 }
 
