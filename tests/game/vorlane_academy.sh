@@ -9,9 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 scripts=()
-for f in "$here"/input/academy_*.txt; do
-  scripts+=("$(basename "$f")")
+for n in 1 2 3 4 5 6 7 8 9 10 11; do
+  scripts+=("academy_$n.txt")
 done
-# In the order of the days, academy_2 before academy_10.
-mapfile -t scripts < <(printf '%s\n' "${scripts[@]}" | sort -t_ -k2 -n)
 exec bash "$here/vorlane_step_script.sh" "$1" "${scripts[@]}"
