@@ -185,12 +185,17 @@ bool MusicChannel::Fill(std::uint64_t frame)
 void MusicChannel::MixInto(float* accumulator, std::size_t frames, float gain)
 {
     std::size_t channels = static_cast<std::size_t>(channels_);
+    // Fill has nothing to do while the frame after this one is decoded.
+    std::uint64_t windowEnd = windowStart_ + window_.size() / channels;
     for (std::size_t i = 0; i < frames; ++i) {
-        if (!Fill(frame_)) {
-            if (!loop_ || !SeekLocked(0) || !Fill(0)) {
-                state_ = MusicState::Stopped;
-                return;
+        if (frame_ + 1 >= windowEnd) {
+            if (!Fill(frame_)) {
+                if (!loop_ || !SeekLocked(0) || !Fill(0)) {
+                    state_ = MusicState::Stopped;
+                    return;
+                }
             }
+            windowEnd = windowStart_ + window_.size() / channels;
         }
         std::size_t at = static_cast<std::size_t>(frame_ - windowStart_) * channels;
         bool hasNext = at + channels < window_.size();
