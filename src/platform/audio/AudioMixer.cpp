@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -84,7 +85,9 @@ void AudioMixer::RemoveMusic(MusicChannel* channel)
 void AudioMixer::Render(std::int16_t* out, std::size_t frames)
 {
     std::lock_guard lock(mutex_);
-    accumulator_.assign(frames * 2, 0.0f);
+    // Zero floats are zero bytes.
+    accumulator_.resize(frames * 2);
+    std::memset(accumulator_.data(), 0, frames * 2 * sizeof(float));
     for (SoundBuffer* voice : voices_)
         if (voice->playing_)
             voice->MixInto(accumulator_.data(), frames);
