@@ -194,7 +194,8 @@ void DuelCurrentShieldsControl::update_side(ShieldMap& map, float dt)
                     }
                 }
                 shield.panel->set_origin(at);
-            } else if (shield.leaving && round_over) {
+            } else if (shield.leaving && (round_over || shield.sliding_out)) {
+                shield.sliding_out = true;
                 bool gone = false;
                 if (shield.hero_side) {
                     at.x -= step;

@@ -2,7 +2,8 @@
 // building's icon and name, is drawn before the list screen the frame holds,
 // so it must stand where no list screen inside the frame covers it; the
 // kiosk's day page must stand whole where the HUD brings it too, and the
-// atelier's shelves clear of the HUD that stays over it.
+// atelier's shelves and the lists of jobs, courses and spells clear of
+// the HUD that stays over them.
 
 #include "game/samples/PackedSampleScreens.h"
 
@@ -129,5 +130,75 @@ TEST_F(BuildingScreenContent, TheAteliersShelvesAndSelectionStandClearOfTheHudOv
         box.y += at_y;
         for (const auto& [name, hud_box] : over)
             EXPECT_FALSE(box.overlaps(hud_box)) << "under the HUD's " << name;
+    }
+}
+
+TEST_F(BuildingScreenContent, TheLearningAndJobListsStandClearOfTheHudOverThem)
+{
+    // The plates of the town hall's, the college's and the ministry's lists
+    // and their scroll bar lie where none of the HUD's bars (the magic bar
+    // included, which a hero with a town spell has) nor its money covers
+    // them.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::string hud = "root/gui/interface/";
+    std::vector<std::pair<std::string, Box>> over;
+    for (const char* name : {"time_units", "morale", "magic_units", "money"}) {
+        Box box;
+        ASSERT_TRUE(pair_of(common->find(hud + name), "position", box.x, box.y)) << name;
+        ASSERT_TRUE(pair_of(common->find(hud + name), "dimensions", box.width, box.height)) << name;
+        over.emplace_back(name, box);
+    }
+    for (const char* list : {"job", "skill_courses", "spells"}) {
+        const std::string path = std::string("root/gui/game_screens/") + list;
+        int at_x = 0, at_y = 0;
+        ASSERT_TRUE(pair_of(common->find(path), "position", at_x, at_y)) << list;
+        for (const char* part : {"panel", "scroll"}) {
+            SCOPED_TRACE(std::string(list) + "/" + part);
+            Box box;
+            ASSERT_TRUE(pair_of(common->find(path + "/" + part), "position", box.x, box.y));
+            ASSERT_TRUE(pair_of(common->find(path + "/" + part), "dimensions", box.width, box.height));
+            box.x += at_x;
+            box.y += at_y;
+            for (const auto& [name, hud_box] : over)
+                EXPECT_FALSE(box.overlaps(hud_box)) << "under the HUD's " << name;
+        }
+    }
+}
+
+TEST_F(BuildingScreenContent, ThePotionPanelsDrawTheirTitleAndPlateInsideTheirBox)
+{
+    // Each potion's panel draws the shop's title, its plate and its buttons
+    // at places of its own box, and nothing outside the box: every one of
+    // them must lie inside each potion's box, or it is cut away.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::string shop = "root/gui/game_screens/super_market";
+    // A line of the title's font is about 20 pixels; its width is left to
+    // the text check of the whole layout.
+    int title_x = 0, title_y = 0;
+    ASSERT_TRUE(pair_of(common->find(shop + "/title/text"), "position", title_x, title_y));
+    std::vector<std::pair<std::string, Box>> parts = {{"title", Box{title_x, title_y, 1, 20}}};
+    for (const char* button : {"count_1", "count_7"}) {
+        Box box;
+        ASSERT_TRUE(pair_of(common->find(shop + "/buttons/" + button), "position", box.x, box.y)) << button;
+        ASSERT_TRUE(pair_of(common->find(shop + "/buttons/" + button), "dimensions", box.width, box.height))
+            << button;
+        parts.emplace_back(button, box);
+    }
+    int back_x = 0, back_y = 0;
+    ASSERT_TRUE(pair_of(common->find(shop + "/items/common/back"), "position", back_x, back_y));
+    parts.emplace_back("back", Box{back_x, back_y, 1, 1});
+    // The sample shop's potions.
+    for (const char* item : {"health_potion", "mana_elixir"}) {
+        Box panel;
+        ASSERT_TRUE(pair_of(common->find(shop + "/items/positions/" + item), "dimensions", panel.width, panel.height))
+            << item;
+        for (const auto& [name, part] : parts) {
+            EXPECT_TRUE(part.x >= 0 && part.y >= 0 && part.x + part.width <= panel.width &&
+                        part.y + part.height <= panel.height)
+                << name << " at " << part.x << "; " << part.y << " lies outside " << item << "'s box of "
+                << panel.width << " x " << panel.height;
+        }
     }
 }

@@ -3,11 +3,14 @@
 // point (the icon lies one level deeper than its building, the hero at his
 // way point's level), so he never vanishes under it; and the bands of the
 // level's dialogs, which take the clicks on them, leave the buttons of a
-// building's screen free; and the race window has a place for the head of
-// the hero and of every rival, inside the window.
+// building's screen free, lie clear of the casting screen's sheet, and the
+// first duel's hints leave the opponent and the duel's controls free; and
+// the race window has a place for the head of the hero and of every rival,
+// inside the window.
 
 #include "game/samples/PackedSampleScreens.h"
 
+#include "framework/imagelib/ImageLib.h"
 #include "quobel/PropertyManagers.h"
 
 #include "vanto/properties/Properties.h"
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +110,97 @@ TEST_F(TownMapContent, TheFirstDuelsHintToPickASpellLeavesTheOpenSpellsBookFree)
                                          << ") hides the book's spells";
         EXPECT_LE(box.x + box.w, 1024) << spot;
     }
+}
+
+TEST_F(TownMapContent, TheFirstDuelsHintsLeaveTheOpponentHisNextSpellAndTheDuelsControlsFree)
+{
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(town, nullptr);
+    ASSERT_NE(common, nullptr);
+    const std::string duel = "root/gui/game_screens/duel_2";
+    const vanto::properties::Properties* screen = common->find(duel);
+    ASSERT_NE(screen, nullptr);
+    // The duel's animation stands the opponent's picture of 180 x 210 with
+    // its middle at (512, 235); his next spell's picture is 128 pixels
+    // square at its place; the shields of the three guarded elements stack
+    // down both edges, 65 pixels wide, from their first place.
+    std::vector<std::pair<std::string, ScreenBox>> keep_free = {{"the opponent", {422, 130, 180, 210}}};
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(screen->find("opponent_spell_icon_pos")->value().c_str(), "%d; %d", &x, &y), 2);
+    keep_free.push_back({"his next spell", {x, y, 128, 128}});
+    const vanto::properties::Properties* shields = common->find(duel + "/current_shields");
+    ASSERT_TRUE(shields && shields->find("first_pos"));
+    ASSERT_TRUE(shields->find("y_offset"));
+    ASSERT_EQ(std::sscanf(shields->find("first_pos")->value().c_str(), "%d; %d", &x, &y), 2);
+    const int stack = 3 * std::stoi(shields->find("y_offset")->value());
+    keep_free.push_back({"the hero's shields", {0, y, 65, stack}});
+    keep_free.push_back({"the opponent's shields", {1024 - 65, y, 65, stack}});
+    for (const char* control : {"draw_spell", "menu", "spells_book", "skip"}) {
+        ScreenBox box;
+        const vanto::properties::Properties* node = common->find(duel + "/" + control);
+        ASSERT_TRUE(node && box_of(*node, box)) << control;
+        keep_free.push_back({control, box});
+    }
+    // The bars' frames are 220 x 24.
+    for (const char* bar : {"opponent_morale", "opponent_mana"}) {
+        const vanto::properties::Properties* frame = common->find(duel + "/" + bar + "/frame");
+        ASSERT_TRUE(frame && frame->find("position")) << bar;
+        ASSERT_EQ(std::sscanf(frame->find("position")->value().c_str(), "%d; %d", &x, &y), 2) << bar;
+        keep_free.push_back({bar, {x, y, 220, 24}});
+    }
+    const std::string hints = "root/scenes/main/dialogs/tutorial/duel/";
+    int bands = 0;
+    for (const auto& [path, node] : town->nodes()) {
+        if (path.rfind(hints, 0) != 0 || path.size() < 6 || path.compare(path.size() - 6, 6, "/color") != 0)
+            continue;
+        ScreenBox band;
+        ASSERT_TRUE(box_of(*node, band)) << path;
+        ++bands;
+        for (const auto& [name, box] : keep_free)
+            EXPECT_FALSE(overlap(band, box)) << path << " (" << band.x << ", " << band.y << ", " << band.w << " x "
+                                             << band.h << ") hides " << name;
+    }
+    EXPECT_EQ(bands, 6) << "the first duel has six hints";
+}
+
+TEST_F(TownMapContent, TheCastingScreensSheetLeavesTheTownsDialogBandsWhole)
+{
+    // The casting screen opens over the map with its dialogs: its back
+    // dims the whole window and holds the sheet, which must not cover a
+    // part of a dialog's band that is up meanwhile (the town spell's hint
+    // is, when the player follows it).
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    ASSERT_NE(town, nullptr);
+    const std::unique_ptr<Kivo::ImageLib::Image> back(
+        Kivo::ImageLib::GetImage("data/game/levels/main/gui/windows/use_global_spell_back", false));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetWidth(), 1024);
+    ASSERT_EQ(back->GetHeight(), 768);
+    // The dimming lets the map through; the sheet and its frame do not.
+    const auto sheet = [&](int x, int y) { return (back->GetBits()[y * 1024 + x] >> 24) > 200; };
+    const std::string dialogs = "root/scenes/main/dialogs/";
+    int bands = 0;
+    for (const auto& [path, node] : town->nodes()) {
+        const auto leaf = path.rfind('/');
+        // The duel's hints show over the duel, where no casting screen opens.
+        if (path.rfind(dialogs, 0) != 0 || path.rfind(dialogs + "tutorial/duel/", 0) == 0 ||
+            path.compare(leaf, std::string::npos, "/color") != 0)
+            continue;
+        ScreenBox band;
+        if (!box_of(*node, band))
+            continue;
+        ++bands;
+        int covered = 0;
+        for (int y = std::max(band.y, 0); y < std::min(band.y + band.h, 768); ++y)
+            for (int x = std::max(band.x, 0); x < std::min(band.x + band.w, 1024); ++x)
+                covered += sheet(x, y) ? 1 : 0;
+        EXPECT_EQ(covered, 0) << path << " (" << band.x << ", " << band.y << ", " << band.w << " x " << band.h
+                              << "): pixels under the casting screen's sheet";
+    }
+    EXPECT_GT(bands, 0) << "no dialog band of the level was read";
 }
 
 TEST_F(TownMapContent, EveryDoorsWayPointLiesOverTheIconOfItsBuildings)
