@@ -3,10 +3,12 @@
 // so it must stand where no list screen inside the frame covers it; the
 // kiosk's day page must stand whole where the HUD brings it too, and the
 // atelier's shelves and the lists of jobs, courses and spells clear of
-// the HUD that stays over them.
+// the HUD that stays over them; the potion panels hold what they draw, and
+// the taverna's plates at rest look unlike a plate under the pointer.
 
 #include "game/samples/PackedSampleScreens.h"
 
+#include "framework/imagelib/ImageLib.h"
 #include "quobel/PropertyManagers.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
@@ -14,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -199,6 +205,51 @@ TEST_F(BuildingScreenContent, ThePotionPanelsDrawTheirTitleAndPlateInsideTheirBo
                         part.y + part.height <= panel.height)
                 << name << " at " << part.x << "; " << part.y << " lies outside " << item << "'s box of "
                 << panel.width << " x " << panel.height;
+        }
+    }
+}
+
+TEST_F(BuildingScreenContent, ATavernaPlateAtRestLooksUnlikeOneUnderThePointer)
+{
+    // The taverna's dishes and drinks have plates of their own; the pointer
+    // on a plate lights it.  A plate at rest must look like the other
+    // plates at rest rather than like a lit one, or the player takes it for
+    // the one under the pointer.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    struct Rgb {
+        double r = 0, g = 0, b = 0;
+    };
+    const auto face = [&](const std::string& kind, const char* look) -> std::optional<Rgb> {
+        const vanto::properties::Properties* node = common->find("root/gui/game_screens/food/" + kind + "/back");
+        const vanto::properties::Property* name = node ? node->find(std::string(look) + "_image") : nullptr;
+        if (name == nullptr)
+            return std::nullopt;
+        const std::unique_ptr<Kivo::ImageLib::Image> picture(
+            Kivo::ImageLib::GetImage("data/game/levels/main/" + name->value(), false));
+        if (!picture)
+            return std::nullopt;
+        // Inside the plate's lower left corner, where no icon or text lies.
+        const std::uint32_t pixel = picture->GetBits()[(picture->GetHeight() - 8) * picture->GetWidth() + 8];
+        return Rgb{((pixel >> 16) & 255) / 255.0, ((pixel >> 8) & 255) / 255.0, (pixel & 255) / 255.0};
+    };
+    const auto apart = [](const Rgb& a, const Rgb& b) {
+        return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+    };
+    const char* const kinds[] = {"button", "button_not_food"};
+    for (const char* kind : kinds) {
+        const std::optional<Rgb> rest = face(kind, "normal");
+        ASSERT_TRUE(rest) << kind;
+        for (const char* other : kinds) {
+            const std::optional<Rgb> other_rest = face(other, "normal");
+            ASSERT_TRUE(other_rest) << other;
+            for (const char* lit : kinds) {
+                const std::optional<Rgb> lit_face = face(lit, "active");
+                ASSERT_TRUE(lit_face) << lit;
+                EXPECT_LT(apart(*rest, *other_rest), apart(*rest, *lit_face))
+                    << kind << " at rest looks more like " << lit << " under the pointer than like " << other
+                    << " at rest";
+            }
         }
     }
 }

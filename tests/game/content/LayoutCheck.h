@@ -6,7 +6,8 @@
 //   - a text that does not fit its box in the font it is drawn with: the
 //     node's own box, its wrapping width (each line within it, the lines
 //     within the box of the control that holds the text) or the box of that
-//     control, the text's place and alignment taken as the game takes them;
+//     control, the text's place and alignment taken as the game takes them,
+//     a button's caption with 8 px to spare at either edge;
 //     a placeholder such as %wage% counts at the longest value it takes;
 //   - two visible controls of one screen over each other (siblings with a
 //     place and a box), unless the layout puts one on the other on purpose;
