@@ -194,8 +194,7 @@ void DuelCurrentShieldsControl::update_side(ShieldMap& map, float dt)
                     }
                 }
                 shield.panel->set_origin(at);
-            } else if (shield.leaving && (round_over || shield.sliding_out)) {
-                shield.sliding_out = true;
+            } else if (shield.leaving && round_over) {
                 bool gone = false;
                 if (shield.hero_side) {
                     at.x -= step;

@@ -44,10 +44,6 @@ public:
         std::uint32_t rounds_left = 0;
         // Ended: the panel slides out, then the entry goes.
         bool leaving = false;
-        // The panel has begun to slide out: it goes on to the edge even when
-        // the next round begins meanwhile, so that no part of it is left
-        // standing on the screen for that round.
-        bool sliding_out = false;
         bool sliding_in = false;
         bool hero_side = false;
         // Made at the first update after the entry.
@@ -77,8 +73,8 @@ public:
     void on_update(float dt) override;
     void on_draw(Kivo::Graphics& g) override;
 
-    // Ended shields begin to slide out only while round_over is set: the
-    // round resolution clears it, the duel screen sets it when the round's
+    // Ended shields slide out only while round_over is set: the round
+    // resolution clears it, the duel screen sets it when the round's
     // animation ended.
     quobel::Control* control() override { return this; }
 

@@ -1,7 +1,7 @@
 // The current shields panel: shields up at its making stand at once, later
 // ones slide in at 100 px/s, ended ones wait for the round to be over and
-// slide out, on to the edge once begun, while the rest close up, and
-// hovering shows a tooltip kept inside the screen.
+// slide out while the rest close up, and hovering shows a tooltip kept
+// inside the screen.
 
 #include "game/duel_screens/ShieldsPanel.h"
 #include "game/duel_screens/DuelControlsFixture.h"
@@ -118,7 +118,6 @@ TEST_F(ShieldsPanel, AnEndedShieldWaitsForTheRoundThenSlidesOutAndTheRestCloseUp
 {
     shield(hero(), "energo");
     shield(hero(), "water");
-    shield(opponent(), "water");
     DuelCurrentShieldsControl panel(*scene, layout);
     panel.on_update(0.01f);
     ASSERT_EQ(at(panel.hero_shields(), "water").y, 480);
@@ -143,25 +142,9 @@ TEST_F(ShieldsPanel, AnEndedShieldWaitsForTheRoundThenSlidesOutAndTheRestCloseUp
     ASSERT_EQ(panel.hero_shields().size(), 1u);
     EXPECT_EQ(at(panel.hero_shields(), "water"), (Point2<int>{0, 400})) << "closed up";
 
-    // The opponent's shield ends too; the next round begins while its
-    // panel is on its way out, and the panel goes on to the edge instead of
-    // standing there cut for the whole round.
-    ASSERT_EQ(at(panel.opponent_shields(), "water").x, app_width() - 65);
-    opponent() = DuelParticipant("opponent");
-    duels->duel.round = 4;
-    panel.on_update(0.2f);
-    EXPECT_EQ(at(panel.opponent_shields(), "water").x, app_width() - 45);
-    panel.round_over = false;
-    for (int i = 0; i < 2; ++i)
-        panel.on_update(0.2f);
-    EXPECT_EQ(at(panel.opponent_shields(), "water").x, app_width() - 5) << "held on the screen";
-    panel.on_update(0.2f);
-    EXPECT_TRUE(panel.opponent_shields().empty());
-
     // A duel no longer in progress lets every shield go.
-    panel.round_over = true;
     duels->duel.in_progress = false;
-    duels->duel.round = 5;
+    duels->duel.round = 4;
     panel.on_update(0.01f);
     EXPECT_TRUE(panel.hero_shields().at("water")->leaving);
 }
