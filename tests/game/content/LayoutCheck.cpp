@@ -235,6 +235,11 @@ std::vector<Drawn> bound_texts(const Sources& s, std::vector<Fault>* faults)
 
 } // namespace
 
+std::vector<std::u16string> wrapped_lines(Kivo::Font& font, const std::u16string& text, int width)
+{
+    return wrapped(font, text, width);
+}
+
 std::string describe(const Fault& fault) { return fault.screen + ": " + fault.node + ": " + fault.what; }
 
 std::string listed(const std::vector<Fault>& faults)

@@ -98,6 +98,10 @@ double luminance(double red, double green, double blue);
 // The contrast ratio of two relative luminances, from 1 to 21.
 double contrast(double a, double b);
 
+// The text's lines as a text spot breaks them at blanks to stay within the
+// width where it can.
+std::vector<std::u16string> wrapped_lines(Kivo::Font& font, const std::u16string& text, int width);
+
 // The text with each placeholder replaced by its longest value.
 std::u16string longest_form(std::u16string text, const std::map<std::u16string, std::u16string>& longest);
 

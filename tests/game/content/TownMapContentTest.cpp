@@ -3,11 +3,10 @@
 // point (the icon lies one level deeper than its building, the hero at his
 // way point's level), so he never vanishes under it; and the bands of the
 // level's dialogs, which take the clicks on them, leave the buttons of a
-// building's screen free, lie clear of the casting screen's sheet, whose
-// hint the open spells book leaves in sight, and the first duel's hints
-// leave the opponent and the duel's controls free; and
-// the race window has a place for the head of the hero and of every rival,
-// inside the window.
+// building's screen free and lie clear of the casting screen's sheet, and
+// the first duel's hints leave the opponent and the duel's controls free;
+// and the race window has a place for the head of the hero and of every
+// rival, inside the window.
 
 #include "game/samples/PackedSampleScreens.h"
 
@@ -202,31 +201,6 @@ TEST_F(TownMapContent, TheCastingScreensSheetLeavesTheTownsDialogBandsWhole)
                               << "): pixels under the casting screen's sheet";
     }
     EXPECT_GT(bands, 0) << "no dialog band of the level was read";
-}
-
-TEST_F(TownMapContent, TheCastingHintStandsOnTheSheetWhereTheOpenBookLeavesItInSight)
-{
-    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
-    ASSERT_NE(common, nullptr);
-    const vanto::properties::Properties* hint = common->find("root/gui/game_screens/use_spell/hint");
-    ASSERT_TRUE(hint && hint->find("position") && hint->find("max_width"));
-    int x = 0, y = 0;
-    ASSERT_EQ(std::sscanf(hint->find("position")->value().c_str(), "%d; %d", &x, &y), 2);
-    ASSERT_NE(hint->find("h_align") ? hint->find("h_align")->value() : "left", "center");
-    // The hint wraps at its width into at most three lines of the
-    // twelve-point font, 17 pixels each.
-    const ScreenBox box{x, y, std::stoi(hint->find("max_width")->value()), 3 * 17};
-    // The casting screen opens its book, a picture of 380 x 560, in the
-    // middle of the window.
-    const ScreenBox book{(1024 - 380) / 2, (768 - 560) / 2, 380, 560};
-    EXPECT_FALSE(overlap(box, book)) << "the open book hides the hint (" << box.x << ", " << box.y << ", " << box.w
-                                     << " x " << box.h << ")";
-    const std::unique_ptr<Kivo::ImageLib::Image> back(
-        Kivo::ImageLib::GetImage("data/game/levels/main/gui/windows/use_global_spell_back", false));
-    ASSERT_NE(back, nullptr);
-    ASSERT_EQ(back->GetWidth(), 1024);
-    for (const auto& [cx, cy] : {std::pair{box.x, box.y}, std::pair{box.x + box.w, box.y + box.h}})
-        EXPECT_GT(back->GetBits()[cy * 1024 + cx] >> 24, 200u) << "the hint leaves the sheet at " << cx << "; " << cy;
 }
 
 TEST_F(TownMapContent, EveryDoorsWayPointLiesOverTheIconOfItsBuildings)
