@@ -3,9 +3,11 @@
 // so it must stand where no list screen inside the frame covers it; the
 // kiosk's day page must stand whole where the HUD brings it too, and the
 // atelier's shelves and the lists of jobs, courses and spells clear of
-// the HUD that stays over them; the potion panels hold what they draw, and
-// the taverna's plates at rest look unlike a plate under the pointer.
+// the HUD that stays over them; the potion panels hold what they draw, the
+// taverna's plates at rest look unlike a plate under the pointer, and the
+// stadium's values read against its room.
 
+#include "LayoutCheck.h"
 #include "game/samples/PackedSampleScreens.h"
 
 #include "framework/imagelib/ImageLib.h"
@@ -251,5 +253,46 @@ TEST_F(BuildingScreenContent, ATavernaPlateAtRestLooksUnlikeOneUnderThePointer)
                     << " at rest";
             }
         }
+    }
+}
+
+TEST_F(BuildingScreenContent, TheStadiumsOpponentValuesReadAgainstTheStadiumsRoom)
+{
+    // The stadium's screen has no panel of its own: it writes the next
+    // opponent's values on the stadium's room, which the building's screen
+    // shows from (112, 84).  Each line must read against the room under it.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    const vanto::properties::PropertyManager* looks = managers.find(vanto::quobel::lang_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    ASSERT_NE(looks, nullptr);
+    const std::unique_ptr<Kivo::ImageLib::Image> room(
+        Kivo::ImageLib::GetImage("data/game/levels/main/gui/windows/building_screen_anims/stadion_interior", false));
+    ASSERT_NE(room, nullptr);
+    const int room_x = 112, room_y = 84;
+    const std::string screen = "root/gui/game_screens/duel_building";
+    int at_x = 0, at_y = 0;
+    ASSERT_TRUE(pair_of(common->find(screen), "position", at_x, at_y));
+    for (const char* line : {"opponent_name", "win_prize", "magic_units", "morale", "discipline", "charm",
+                             "intellect", "strategy"}) {
+        SCOPED_TRACE(line);
+        const std::string node = screen + "/opponent_info/" + line;
+        int x = 0, y = 0, r = 0, g = 0, b = 0;
+        ASSERT_TRUE(pair_of(common->find(node), "position", x, y));
+        const vanto::properties::Properties* look = looks->find(node);
+        const vanto::properties::Property* colour = look ? look->find("color") : nullptr;
+        ASSERT_TRUE(colour && std::sscanf(colour->value().c_str(), "%d; %d; %d", &r, &g, &b) == 3);
+        // A line of the twelve-point font, the first 160 pixels of it.
+        double sum = 0;
+        int count = 0;
+        for (int py = at_y + y; py < at_y + y + 18; ++py)
+            for (int px = at_x + x; px < at_x + x + 160; ++px) {
+                const int rx = px - room_x, ry = py - room_y;
+                ASSERT_TRUE(rx >= 0 && ry >= 0 && rx < room->GetWidth() && ry < room->GetHeight());
+                const std::uint32_t pixel = room->GetBits()[ry * room->GetWidth() + rx];
+                sum += layout_check::luminance((pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255);
+                ++count;
+            }
+        const double ground = sum / count, text = layout_check::luminance(r, g, b);
+        EXPECT_GE(layout_check::contrast(ground, text), 4.5) << "the text's contrast with the room under it";
     }
 }
