@@ -19,8 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +30,6 @@
 
 namespace {
 
-using BuildingScreenContent = sample_fixture::PackedSampleScreens;
 
 struct Box {
     int x = 0, y = 0, width = 0, height = 0;
@@ -46,6 +46,36 @@ bool pair_of(const vanto::properties::Properties* node, const char* key, int& a,
     const vanto::properties::Property* value = node ? node->find(key) : nullptr;
     return value != nullptr && std::sscanf(value->value().c_str(), "%d; %d", &a, &b) == 2;
 }
+
+struct BuildingScreenContent : sample_fixture::PackedSampleScreens {
+    // The parts of a screen, placed in the screen's box, lie under none of
+    // the HUD's bars and money, which stay over a building's screen.
+    void expect_clear_of_hud(const std::string& screen, std::initializer_list<const char*> parts)
+    {
+        const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+        ASSERT_NE(common, nullptr);
+        const std::string hud = "root/gui/interface/";
+        std::vector<std::pair<std::string, Box>> over;
+        for (const char* name : {"time_units", "morale", "magic_units", "money"}) {
+            Box box;
+            ASSERT_TRUE(pair_of(common->find(hud + name), "position", box.x, box.y)) << name;
+            ASSERT_TRUE(pair_of(common->find(hud + name), "dimensions", box.width, box.height)) << name;
+            over.emplace_back(name, box);
+        }
+        int at_x = 0, at_y = 0;
+        ASSERT_TRUE(pair_of(common->find(screen), "position", at_x, at_y)) << screen;
+        for (const char* part : parts) {
+            SCOPED_TRACE(screen + "/" + part);
+            Box box;
+            ASSERT_TRUE(pair_of(common->find(screen + "/" + part), "position", box.x, box.y));
+            ASSERT_TRUE(pair_of(common->find(screen + "/" + part), "dimensions", box.width, box.height));
+            box.x += at_x;
+            box.y += at_y;
+            for (const auto& [name, hud_box] : over)
+                EXPECT_FALSE(box.overlaps(hud_box)) << "under the HUD's " << name;
+        }
+    }
+};
 
 } // namespace
 
@@ -115,30 +145,9 @@ TEST_F(BuildingScreenContent, TheAteliersShelvesAndSelectionStandClearOfTheHudOv
     // The HUD's bars and money stay over a building's screen; the atelier's
     // sub-groups, shelf, selection and buttons, where they slide to at the
     // first try-on, must stand where none of them covers a button.
-    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
-    ASSERT_NE(common, nullptr);
-    const std::string hud = "root/gui/interface/";
-    std::vector<std::pair<std::string, Box>> over;
-    for (const char* name : {"time_units", "morale", "magic_units", "money"}) {
-        Box box;
-        ASSERT_TRUE(pair_of(common->find(hud + name), "position", box.x, box.y)) << name;
-        ASSERT_TRUE(pair_of(common->find(hud + name), "dimensions", box.width, box.height)) << name;
-        over.emplace_back(name, box);
-    }
-    const std::string atelier = "root/gui/game_screens/clothing";
-    int at_x = 0, at_y = 0;
-    ASSERT_TRUE(pair_of(common->find(atelier), "position", at_x, at_y));
-    for (const char* part : {"groups", "shop_cart", "selected_clothings", "remove_clothing", "edit_clothing",
-                             "color_customizer", "buy_button"}) {
-        SCOPED_TRACE(part);
-        Box box;
-        ASSERT_TRUE(pair_of(common->find(atelier + "/" + part), "position", box.x, box.y));
-        ASSERT_TRUE(pair_of(common->find(atelier + "/" + part), "dimensions", box.width, box.height));
-        box.x += at_x;
-        box.y += at_y;
-        for (const auto& [name, hud_box] : over)
-            EXPECT_FALSE(box.overlaps(hud_box)) << "under the HUD's " << name;
-    }
+    expect_clear_of_hud("root/gui/game_screens/clothing", {"groups", "shop_cart", "selected_clothings",
+                                                           "remove_clothing", "edit_clothing", "color_customizer",
+                                                           "buy_button"});
 }
 
 TEST_F(BuildingScreenContent, TheLearningAndJobListsStandClearOfTheHudOverThem)
@@ -147,31 +156,8 @@ TEST_F(BuildingScreenContent, TheLearningAndJobListsStandClearOfTheHudOverThem)
     // and their scroll bar lie where none of the HUD's bars (the magic bar
     // included, which a hero with a town spell has) nor its money covers
     // them.
-    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
-    ASSERT_NE(common, nullptr);
-    const std::string hud = "root/gui/interface/";
-    std::vector<std::pair<std::string, Box>> over;
-    for (const char* name : {"time_units", "morale", "magic_units", "money"}) {
-        Box box;
-        ASSERT_TRUE(pair_of(common->find(hud + name), "position", box.x, box.y)) << name;
-        ASSERT_TRUE(pair_of(common->find(hud + name), "dimensions", box.width, box.height)) << name;
-        over.emplace_back(name, box);
-    }
-    for (const char* list : {"job", "skill_courses", "spells"}) {
-        const std::string path = std::string("root/gui/game_screens/") + list;
-        int at_x = 0, at_y = 0;
-        ASSERT_TRUE(pair_of(common->find(path), "position", at_x, at_y)) << list;
-        for (const char* part : {"panel", "scroll"}) {
-            SCOPED_TRACE(std::string(list) + "/" + part);
-            Box box;
-            ASSERT_TRUE(pair_of(common->find(path + "/" + part), "position", box.x, box.y));
-            ASSERT_TRUE(pair_of(common->find(path + "/" + part), "dimensions", box.width, box.height));
-            box.x += at_x;
-            box.y += at_y;
-            for (const auto& [name, hud_box] : over)
-                EXPECT_FALSE(box.overlaps(hud_box)) << "under the HUD's " << name;
-        }
-    }
+    for (const char* list : {"job", "skill_courses", "spells"})
+        expect_clear_of_hud(std::string("root/gui/game_screens/") + list, {"panel", "scroll"});
 }
 
 TEST_F(BuildingScreenContent, ThePotionPanelsDrawTheirTitleAndPlateInsideTheirBox)

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,6 +55,29 @@ bool overlap(const ScreenBox& a, const ScreenBox& b)
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+// The bands (the "color" spots with a place and a size) of the level's
+// dialogs below the folder, but for those below any of the left-out ones,
+// with their paths.
+std::vector<std::pair<std::string, ScreenBox>> dialog_bands(const vanto::properties::PropertyManager& town,
+                                                            const std::string& folder,
+                                                            std::initializer_list<const char*> left_out = {})
+{
+    std::vector<std::pair<std::string, ScreenBox>> bands;
+    for (const auto& [path, node] : town.nodes()) {
+        const auto leaf = path.rfind('/');
+        if (path.rfind(folder, 0) != 0 || path.compare(leaf, std::string::npos, "/color") != 0)
+            continue;
+        const std::string& name = path;
+        if (std::any_of(left_out.begin(), left_out.end(),
+                        [&](const char* out) { return name.rfind(folder + out, 0) == 0; }))
+            continue;
+        ScreenBox band;
+        if (box_of(*node, band))
+            bands.emplace_back(path, band);
+    }
+    return bands;
+}
+
 } // namespace
 
 TEST_F(TownMapContent, TheDialogsBandsLeaveTheBuildingScreensButtonsFree)
@@ -73,24 +97,13 @@ TEST_F(TownMapContent, TheDialogsBandsLeaveTheBuildingScreensButtonsFree)
         ASSERT_TRUE(node && box_of(*node, box)) << name;
         buttons.emplace_back(name, box);
     }
-    const std::string dialogs = "root/scenes/main/dialogs/";
-    int bands = 0;
-    for (const auto& [path, node] : town->nodes()) {
-        const auto leaf = path.rfind('/');
-        if (path.rfind(dialogs, 0) != 0 || path.compare(leaf, std::string::npos, "/color") != 0)
-            continue;
-        // The fountain's story is told on the map alone.
-        if (path.rfind(dialogs + "fountain/", 0) == 0)
-            continue;
-        ScreenBox band;
-        if (!box_of(*node, band))
-            continue;
-        ++bands;
+    // The fountain's story is told on the map alone.
+    const auto bands = dialog_bands(*town, "root/scenes/main/dialogs/", {"fountain/"});
+    for (const auto& [path, band] : bands)
         for (const auto& [name, box] : buttons)
             EXPECT_FALSE(overlap(band, box)) << path << " (" << band.x << ", " << band.y << ", " << band.w << " x "
                                              << band.h << ") lies over the screen's " << name << " button";
-    }
-    EXPECT_GT(bands, 0) << "no dialog band of the level was read";
+    EXPECT_FALSE(bands.empty()) << "no dialog band of the level was read";
 }
 
 TEST_F(TownMapContent, TheFirstDuelsHintToPickASpellLeavesTheOpenSpellsBookFree)
@@ -150,19 +163,12 @@ TEST_F(TownMapContent, TheFirstDuelsHintsLeaveTheOpponentHisNextSpellAndTheDuels
         ASSERT_EQ(std::sscanf(frame->find("position")->value().c_str(), "%d; %d", &x, &y), 2) << bar;
         keep_free.push_back({bar, {x, y, 220, 24}});
     }
-    const std::string hints = "root/scenes/main/dialogs/tutorial/duel/";
-    int bands = 0;
-    for (const auto& [path, node] : town->nodes()) {
-        if (path.rfind(hints, 0) != 0 || path.size() < 6 || path.compare(path.size() - 6, 6, "/color") != 0)
-            continue;
-        ScreenBox band;
-        ASSERT_TRUE(box_of(*node, band)) << path;
-        ++bands;
+    const auto bands = dialog_bands(*town, "root/scenes/main/dialogs/tutorial/duel/");
+    for (const auto& [path, band] : bands)
         for (const auto& [name, box] : keep_free)
             EXPECT_FALSE(overlap(band, box)) << path << " (" << band.x << ", " << band.y << ", " << band.w << " x "
                                              << band.h << ") hides " << name;
-    }
-    EXPECT_EQ(bands, 6) << "the first duel has six hints";
+    EXPECT_EQ(bands.size(), 6u) << "the first duel has six hints";
 }
 
 TEST_F(TownMapContent, TheCastingScreensSheetLeavesTheTownsDialogBandsWhole)
@@ -181,18 +187,9 @@ TEST_F(TownMapContent, TheCastingScreensSheetLeavesTheTownsDialogBandsWhole)
     ASSERT_EQ(back->GetHeight(), 768);
     // The dimming lets the map through; the sheet and its frame do not.
     const auto sheet = [&](int x, int y) { return (back->GetBits()[y * 1024 + x] >> 24) > 200; };
-    const std::string dialogs = "root/scenes/main/dialogs/";
-    int bands = 0;
-    for (const auto& [path, node] : town->nodes()) {
-        const auto leaf = path.rfind('/');
-        // The duel's hints show over the duel, where no casting screen opens.
-        if (path.rfind(dialogs, 0) != 0 || path.rfind(dialogs + "tutorial/duel/", 0) == 0 ||
-            path.compare(leaf, std::string::npos, "/color") != 0)
-            continue;
-        ScreenBox band;
-        if (!box_of(*node, band))
-            continue;
-        ++bands;
+    // The duel's hints show over the duel, where no casting screen opens.
+    const auto bands = dialog_bands(*town, "root/scenes/main/dialogs/", {"tutorial/duel/"});
+    for (const auto& [path, band] : bands) {
         int covered = 0;
         for (int y = std::max(band.y, 0); y < std::min(band.y + band.h, 768); ++y)
             for (int x = std::max(band.x, 0); x < std::min(band.x + band.w, 1024); ++x)
@@ -200,7 +197,7 @@ TEST_F(TownMapContent, TheCastingScreensSheetLeavesTheTownsDialogBandsWhole)
         EXPECT_EQ(covered, 0) << path << " (" << band.x << ", " << band.y << ", " << band.w << " x " << band.h
                               << "): pixels under the casting screen's sheet";
     }
-    EXPECT_GT(bands, 0) << "no dialog band of the level was read";
+    EXPECT_FALSE(bands.empty()) << "no dialog band of the level was read";
 }
 
 TEST_F(TownMapContent, EveryDoorsWayPointLiesOverTheIconOfItsBuildings)
