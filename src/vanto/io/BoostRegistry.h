@@ -336,17 +336,20 @@ public:
     BoostRegistry& operator=(const BoostRegistry&) = delete;
     ~BoostRegistry();
 
-    // One entry per object address.  Writing: `shared` holds an object
+    // One entry per object address.  Writing: `object_word` is the object's
+    // reference word (0 until it is written), `shared` holds an object
     // written as a shared pointer for the stream's life, so that its address
     // names it alone, and `counter_word` is the reference word of the counter
-    // written for it (0 until it is written; the word lives here rather than
-    // in the registry's table by address, as nothing else names that counter).
+    // written for it (0 until it is written).  The words live here rather
+    // than in the registry's table by address, so that one look-up finds
+    // all that a shared pointer needs.
     // Reading: `shared` owns an object read as a shared pointer, or `refs` is
     // the one counter of an object read as a shared reference.
     struct Entry {
         std::shared_ptr<Object> shared;
         PtrRefs* refs = nullptr;
         std::uint32_t counter_word = 0;
+        std::uint32_t object_word = 0;
         bool raw = false;  // handed to a caller of read_object, who owns it
     };
 

@@ -106,9 +106,9 @@ protected:
     std::vector<Bound> references_read_;
     std::unordered_map<std::uint32_t, Bound> far_references_read_;
     std::vector<AbstractFactory*> factories_by_id_;
-    // The reference word of each object written, by address: an
-    // open-addressed table, which stays as quick per object at a million
-    // objects as at a thousand.
+    // The reference word of each entry written through write_ref, by
+    // address (an output stream keeps the words of its tracked objects in
+    // its tables of shared objects, and gives the raw values here).
     stream::AddressTable<std::uint32_t> objects_written_;
     std::unordered_map<std::string, std::uint32_t, Fnv1Hash> names_written_;
     // The names written last, with their ids (0: none): a stream names a
