@@ -315,15 +315,18 @@ private:
 
 // Storage for the counters of shared pointers, which need no block of their
 // own (their objects are owned by std::shared_ptr): the 4 bytes a reading
-// stream fills, each at an address of its own for the tables' life, and each
-// in 16 bytes of its own, where an address table keeps one key at hand.
+// stream fills, each at an address of its own for the tables' life, beside
+// the object that the counter counts.
 class CounterSlots {
 public:
     std::int32_t* next() { return &slots_.next()->count; }
+    // The object counted by the slot whose count is at `storage`.
+    static Object*& owner(void* storage) { return reinterpret_cast<Slot*>(storage)->owner; }
 
 private:
-    struct alignas(16) Slot {
-        std::int32_t count = 0;
+    struct Slot {
+        std::int32_t count = 0;  // first: its address is the slot's
+        Object* owner = nullptr;
     };
     // Side by side in the order they are read, as their objects are.
     Pieces<Slot, 1, 4096> slots_;
@@ -361,8 +364,9 @@ public:
     std::shared_ptr<Object> find_shared(const void* address);
     PtrRefs* find_ptr(const void* address);
 
-    // Counters made while reading, by the storage their reference word names
-    // (a shared pointer's has no block).
+    // The counter blocks made while reading, by the storage their reference
+    // word names (a shared pointer's counter is a slot, which names its
+    // object itself).
     struct Counter {
         PtrRefs* block = nullptr;
         Object* owner = nullptr;

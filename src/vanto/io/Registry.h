@@ -21,8 +21,10 @@ namespace vanto::io {
 class OStream;
 class IStream;
 
-// What a reference word was bound to on reading: an object entry or a raw value.
-enum class RefKind : std::uint8_t { object, value };
+// What a reference word was bound to on reading: an object entry, a raw
+// value, or a raw value that is the counter of shared pointers (kept in the
+// stream's tables with the object it counts).
+enum class RefKind : std::uint8_t { object, value, counter };
 
 struct RefResult {
     void* object = nullptr;              // the object (or value storage) found
