@@ -150,6 +150,14 @@ struct PerObject {
     double read = 0;
 };
 
+// A round that the processor clock did not see pass (now and then it reads
+// the same before and after a round of a thousand objects) measures nothing.
+void keep_best(double& best, double seconds, std::uint32_t count)
+{
+    if (seconds > 0)
+        best = std::min(best, seconds / count);
+}
+
 PerObject per_object(std::uint32_t count)
 {
     const auto objects = make_objects(count);
@@ -159,7 +167,7 @@ PerObject per_object(std::uint32_t count)
     for (int r = 0; r < rounds; ++r) {
         const double start = cpu_seconds();
         bytes = write_all(objects);
-        best.write = std::min(best.write, (cpu_seconds() - start) / count);
+        keep_best(best.write, cpu_seconds() - start, count);
         benchmark::DoNotOptimize(bytes.data());
     }
     for (int r = 0; r < rounds; ++r) {
@@ -167,7 +175,7 @@ PerObject per_object(std::uint32_t count)
         std::string copy = bytes;
         const double start = cpu_seconds();
         read_all(std::move(copy), back);
-        best.read = std::min(best.read, (cpu_seconds() - start) / count);
+        keep_best(best.read, cpu_seconds() - start, count);
         benchmark::DoNotOptimize(back.data());
     }
     return best;
