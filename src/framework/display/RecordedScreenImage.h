@@ -109,6 +109,15 @@ class RecordedScreenImage : public DDImage {
     bool clippable = true;  // drawing it clipped to a rectangle gives the same pixels there
     bool coversScreen = false;  // it sets every pixel of the screen, whatever was there
     bool opaqueCandidate = false;  // textured triangles that set what they fill, whatever was there
+    // Textured triangles that set what they fill wherever their texels are
+    // opaque, whatever was there.
+    bool coverCandidate = false;
+    // A box of screen pixels they set so, once known (empty: none).
+    mutable bool coverKnown = false;
+    mutable Rect cover;
+    // The box that opaque triangles fill whole, once known.
+    mutable bool filledKnown = false;
+    mutable Rect filled;
     // The pixels it fills, as a hash, once known (textured triangles).
     mutable bool spansKnown = false;
     mutable uint64_t spans = 0;
@@ -144,6 +153,12 @@ class RecordedScreenImage : public DDImage {
   uint64_t SpansOf(const Frame& frame, const Recorded& op) const;
   // The box of screen pixels that opaque triangles fill whole.
   Rect FilledBox(const Frame& frame, const Recorded& op) const;
+  // The box of screen pixels that triangles set whatever was there, each
+  // pixel from an opaque texel; kept with the operation.
+  const Rect& CoverBox(const Frame& frame, const Recorded& op) const;
+  // Adds the changed rectangle to `changed`, less the cover boxes of the
+  // operations `covers` lists (unchanged ones drawn after what changed there).
+  void AddUncovered(std::vector<Rect>& changed, const Rect& rect, const std::vector<const Recorded*>& covers) const;
   bool Settled(const Frame& frame) const;
   void DrawWhole(const Frame& frame);
   // Keeps the pixels the frame's first operation drew alone, when it is a
