@@ -16,7 +16,10 @@ namespace Kivo {
 // rectangles that the operations that changed cover, in the previous frame
 // and in this one, each with all of the frame's operations that reach it,
 // clipped to it. A frame whose operations are all the same draws nothing;
-// the back buffer holds the last frame's pixels already.
+// the back buffer holds the last frame's pixels already. Where an unchanged
+// operation drawn after one that changed sets its pixels whatever lay under
+// them (opaque texels of textured triangles), those pixels stay as they
+// were and are left out of the rectangles.
 //
 // An operation that a clip would change inside the rectangle too (a
 // stretched, turned or textured picture: their clips cut the geometry) is

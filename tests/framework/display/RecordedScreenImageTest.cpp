@@ -286,12 +286,11 @@ TEST_F(TriangleScreens, AManyTriangleListMovedLessThanATexelDrawsNothing) {
         const float x = 20.5f + 10.0f * static_cast<float>(k);
         v.push_back({x + dx, y + dy, 0, 1, (10.0f * static_cast<float>(k) + dx) / 40.0f, dy / 30.0f, 0, 0, 0});
       };
+      static constexpr float two[][2] = {{0, 0}, {10, 0}, {0, 30}, {10, 0}, {10, 30}, {0, 30}};
+      static constexpr float three[][2] = {{0, 0}, {10, 0}, {10, 15}, {0, 0}, {10, 15}, {10, 30}, {0, 0}, {10, 30}, {0, 30}};
       for (int k = 0; k < pairs; ++k)
-        for (const auto& [dx, dy] : {std::pair{0.f, 0.f}, {10.f, 0.f}, {0.f, 30.f}, {10.f, 0.f}, {10.f, 30.f}, {0.f, 30.f}})
-          corner(k, dx, dy);
-      for (const auto& [dx, dy] : {std::pair{0.f, 0.f}, {10.f, 0.f}, {10.f, 15.f}, {0.f, 0.f}, {10.f, 15.f}, {10.f, 30.f},
-                                   {0.f, 0.f}, {10.f, 30.f}, {0.f, 30.f}})
-        corner(pairs, dx, dy);
+        for (const auto& c : two) corner(k, c[0], c[1]);
+      for (const auto& c : three) corner(pairs, c[0], c[1]);
       to.DrawTrianglesTex(window.get(), v.data(), static_cast<int>(v.size() / 3), Rect(0, 0, W, H), Color::White,
                           0, 0, 0, false);
     };
@@ -373,8 +372,9 @@ TEST_F(TriangleScreens, AnUnchangedOpaquePlateKeepsThePixelsItCovers) {
     bool under;  // the plate drawn before the glow
     long long least, most;  // pixels drawn
   };
-  // The glow's box, and the most it leaves with the plate's inside kept.
-  const long long glowBox = 44 * 34, kept = glowBox - 22 * 12;
+  // The glow's box (its pixels and a margin of two), and what is left of
+  // it with the plate's opaque inside (24 x 14 pixels) kept.
+  const long long glowBox = 45 * 35, kept = glowBox - 24 * 14;
   const Step steps[] = {
       {"the first frame", 200, solid.get(), 55.5f, 255, false, W * H, W * H},
       {"the glow fades under the plate", 150, solid.get(), 55.5f, 255, false, 1, kept},
@@ -382,7 +382,7 @@ TEST_F(TriangleScreens, AnUnchangedOpaquePlateKeepsThePixelsItCovers) {
       {"the plate moved", 100, solid.get(), 56.5f, 255, false, glowBox, W * H / 2},
       {"the glow fades, the plate still", 90, solid.get(), 56.5f, 255, false, 1, kept},
       {"a plate with a hole", 80, holed.get(), 56.5f, 255, false, glowBox, W * H / 2},
-      {"the glow fades under it", 70, holed.get(), 56.5f, 255, false, 1, glowBox - 10 * 12},
+      {"the glow fades under it", 70, holed.get(), 56.5f, 255, false, 1, glowBox - 12 * 14},
       {"a translucent plate", 60, solid.get(), 56.5f, 200, false, glowBox, W * H / 2},
       {"the glow fades under it", 50, solid.get(), 56.5f, 200, false, glowBox, glowBox + 100},
       {"the plate under the glow", 40, solid.get(), 56.5f, 255, true, glowBox, W * H / 2},
