@@ -16,7 +16,10 @@ namespace Kivo {
 // rectangles that the operations that changed cover, in the previous frame
 // and in this one, each with all of the frame's operations that reach it,
 // clipped to it. A frame whose operations are all the same draws nothing;
-// the back buffer holds the last frame's pixels already.
+// the back buffer holds the last frame's pixels already. Where an unchanged
+// operation drawn after one that changed sets its pixels whatever lay under
+// them (opaque texels of textured triangles), those pixels stay as they
+// were and are left out of the rectangles.
 //
 // An operation that a clip would change inside the rectangle too (a
 // stretched, turned or textured picture: their clips cut the geometry) is
@@ -109,6 +112,15 @@ class RecordedScreenImage : public DDImage {
     bool clippable = true;  // drawing it clipped to a rectangle gives the same pixels there
     bool coversScreen = false;  // it sets every pixel of the screen, whatever was there
     bool opaqueCandidate = false;  // textured triangles that set what they fill, whatever was there
+    // Textured triangles that set what they fill wherever their texels are
+    // opaque, whatever was there.
+    bool coverCandidate = false;
+    // A box of screen pixels they set so, once known (empty: none).
+    mutable bool coverKnown = false;
+    mutable Rect cover;
+    // The box that opaque triangles fill whole, once known.
+    mutable bool filledKnown = false;
+    mutable Rect filled;
     // The pixels it fills, as a hash, once known (textured triangles).
     mutable bool spansKnown = false;
     mutable uint64_t spans = 0;
@@ -144,6 +156,12 @@ class RecordedScreenImage : public DDImage {
   uint64_t SpansOf(const Frame& frame, const Recorded& op) const;
   // The box of screen pixels that opaque triangles fill whole.
   Rect FilledBox(const Frame& frame, const Recorded& op) const;
+  // The box of screen pixels that triangles set whatever was there, each
+  // pixel from an opaque texel; kept with the operation.
+  const Rect& CoverBox(const Frame& frame, const Recorded& op) const;
+  // Adds the changed rectangle to `changed`, less the cover boxes of the
+  // operations `covers` lists (unchanged ones drawn after what changed there).
+  void AddUncovered(std::vector<Rect>& changed, const Rect& rect, const std::vector<const Recorded*>& covers) const;
   bool Settled(const Frame& frame) const;
   void DrawWhole(const Frame& frame);
   // Keeps the pixels the frame's first operation drew alone, when it is a

@@ -76,6 +76,9 @@ struct RasterSpan {
     bool textured = false;
     bool shaded = false;     // the colours change across it
     bool textureAlpha = false;
+    // The texels it samples (nearest: column u >> 16 and row v >> 16), when
+    // textured.
+    const RasterTexture* texture = nullptr;
 };
 
 class TriangleRasteriser {
