@@ -220,7 +220,8 @@ TEST_F(TownMapContent, TheDialogsBandsLeaveTheHerosRingAtHisHomesDoorInSight)
     ASSERT_NE(ring, nullptr);
     const int w = ring->GetWidth() * 6 / 5, h = ring->GetHeight() * 6 / 5;
     const ScreenBox pulsed{point.x + point.w / 2 - w / 2, point.y + point.h / 2 - h / 2, w, h};
-    const auto bands = dialog_bands(*town, "root/scenes/main/dialogs/", {"tutorial/duel/"});
+    // The fountain's tale keeps a wider band of its own.
+    const auto bands = dialog_bands(*town, "root/scenes/main/dialogs/", {"tutorial/duel/", "fountain/"});
     for (const auto& [path, band] : bands)
         EXPECT_FALSE(overlap(band, pulsed)) << path << " (" << band.x << ", " << band.y << ", " << band.w << " x "
                                             << band.h << ") hides the hero's ring (" << pulsed.x << ", " << pulsed.y
