@@ -79,6 +79,10 @@ const std::vector<layout_check::OnPurpose> sample_on_purpose = {
      "the last panel drops in over the first two, which the wizard leaves"},
     {"root/gui/make_character", "select_difficult_level", "character",
      "the last panel drops in over the first two, which the wizard leaves"},
+    {"root/gui/make_character", "color_customizer", "select_faculty",
+     "the colour customizer stands over the faculty buttons while the hero is coloured"},
+    {"root/gui/make_character", "select_difficult_level", "color_customizer",
+     "the last panel drops in once the colour customizer has left"},
     {"root/gui/interface/menu_and_buttons", "stat_mini_window", "tasks_mini_window",
      "a HUD button's small window shows only while the pointer rests on that button"},
     {"root/gui/interface/menu_and_buttons", "stat_mini_window", "task_progress_mini_window",
@@ -328,4 +332,124 @@ TEST_F(LayoutCheckContent, TheCastingHintStandsWholeOnTheSheetBesideTheOpenBook)
     };
     for (const auto& [cx, cy] : {std::pair{x, y}, std::pair{right, bottom}, std::pair{x, bottom}})
         EXPECT_TRUE(parchment(cx, cy)) << "the hint leaves the sheet's parchment at " << cx << "; " << cy;
+}
+
+namespace {
+
+// The node's "x; y" pair under the key; none when it lacks it.
+std::optional<std::pair<int, int>> pair_at(const vanto::properties::PropertyManager& manager, const std::string& path,
+                                           const char* key)
+{
+    const vanto::properties::Properties* node = manager.find(path);
+    const vanto::properties::Property* value = node ? node->find(key) : nullptr;
+    int a = 0, b = 0;
+    if (value == nullptr || std::sscanf(value->value().c_str(), "%d; %d", &a, &b) != 2)
+        return std::nullopt;
+    return std::pair{a, b};
+}
+
+bool lie_over(const layout_check::Rect& a, const layout_check::Rect& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+std::string box_text(const layout_check::Rect& r)
+{
+    return std::to_string(r.x) + ", " + std::to_string(r.y) + " " + std::to_string(r.width) + " x " +
+           std::to_string(r.height);
+}
+
+} // namespace
+
+// While the hero is coloured the customizer stands in the faculty panel
+// over its buttons: wholly inside the board's rim and rounded corners (18
+// px at each edge), so that nothing of the buttons shows round it.
+TEST_F(LayoutCheckContent, TheWizardsColourCustomizerCoversTheFacultyButtonsInsideThePanelsRim)
+{
+    const std::string wizard = "root/gui/make_character";
+    const auto panel_at = pair_at(*sources.layout, wizard + "/select_faculty", "position");
+    const auto panel_size = pair_at(*sources.layout, wizard + "/select_faculty", "dimensions");
+    const auto at = pair_at(*sources.layout, wizard + "/color_customizer", "position");
+    ASSERT_TRUE(panel_at && panel_size && at);
+    // The customizer is as large as its background picture.
+    const vanto::properties::Properties* skin = sources.layout->find("root/gui/color_customizer");
+    ASSERT_TRUE(skin && skin->find("background"));
+    const std::shared_ptr<Kivo::MemoryImage> back = picture(skin->find("background")->value());
+    ASSERT_NE(back, nullptr);
+    const layout_check::Rect customizer{at->first, at->second, back->GetWidth(), back->GetHeight()};
+    const layout_check::Rect panel{panel_at->first, panel_at->second, panel_size->first, panel_size->second};
+    const int rim = 18;
+    EXPECT_TRUE(customizer.x >= panel.x + rim && customizer.y >= panel.y + rim &&
+                customizer.x + customizer.width <= panel.x + panel.width - rim &&
+                customizer.y + customizer.height <= panel.y + panel.height - rim)
+        << "the customizer (" << box_text(customizer) << ") leaves the faculty panel's board (" << box_text(panel)
+        << ")";
+    int buttons = 0;
+    const std::string positions = wizard + "/select_faculty/buttons/positions/";
+    for (const auto& [path, node] : sources.layout->nodes()) {
+        if (path.rfind(positions, 0) != 0)
+            continue;
+        const auto button_at = pair_at(*sources.layout, path, "position");
+        const auto button_size = pair_at(*sources.layout, path, "dimensions");
+        ASSERT_TRUE(button_at && button_size) << path;
+        ++buttons;
+        const layout_check::Rect button{panel.x + button_at->first, panel.y + button_at->second, button_size->first,
+                                        button_size->second};
+        EXPECT_TRUE(button.x >= customizer.x && button.y >= customizer.y &&
+                    button.x + button.width <= customizer.x + customizer.width &&
+                    button.y + button.height <= customizer.y + customizer.height)
+            << path << " (" << box_text(button) << ") shows beside the customizer (" << box_text(customizer) << ")";
+    }
+    EXPECT_GT(buttons, 0) << "no faculty button was read";
+}
+
+// A building screen's message line (what went wrong, what a lesson gave)
+// stands whole, in every line its longest message takes, above the band
+// of a tutorial dialog that may show over the screen meanwhile.
+TEST_F(LayoutCheckContent, TheBuildingScreensMessagesStandWholeAboveTheTutorialsBands)
+{
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    ASSERT_NE(town, nullptr);
+    const std::string line = "root/gui/game_screens/main/operation_impossible";
+    const auto at = pair_at(*sources.layout, line, "position");
+    const vanto::properties::Properties* layout = sources.layout->find(line);
+    const vanto::properties::Properties* look = sources.looks->find(line);
+    ASSERT_TRUE(at && layout && layout->find("max_width") && look && look->find("font"));
+    Kivo::Font* font = sources.font(look->find("font")->value());
+    ASSERT_NE(font, nullptr);
+    const int max_width = std::stoi(layout->find("max_width")->value());
+    std::vector<layout_check::Rect> bands;
+    const std::string tutorial = "root/scenes/main/dialogs/tutorial/";
+    for (const auto& [path, node] : town->nodes()) {
+        // The duel's hints show over the duel, not over a building.
+        if (path.rfind(tutorial, 0) != 0 || path.rfind(tutorial + "duel/", 0) == 0 ||
+            path.compare(path.rfind('/'), std::string::npos, "/color") != 0)
+            continue;
+        const auto band_at = pair_at(*town, path, "position");
+        const auto band_size = pair_at(*town, path, "dimensions");
+        ASSERT_TRUE(band_at && band_size) << path;
+        bands.push_back({band_at->first, band_at->second, band_size->first, band_size->second});
+    }
+    ASSERT_FALSE(bands.empty()) << "no tutorial band was read";
+    for (const char* key : {"not_enough_money", "not_enough_morale", "not_enough_time_units", "some_furnitures_needed",
+                            "buy_media_player_first", "already_exist", "already_eaten", "already_learned",
+                            "cant_job_now", "cant_learn_now", "new_job", "news_subscribed", "no_need_to_relax",
+                            "performance_viewed", "relaxy", "tasty", "all_upgrades_maked",
+                            "skill_course_complete_prc", "skill_course_complete", "spell_complete_prc",
+                            "spell_complete"}) {
+        const std::optional<std::u16string> text = sources.text(std::string("root/common/@") + key);
+        ASSERT_TRUE(text) << key;
+        const std::vector<std::u16string> lines =
+            layout_check::wrapped_lines(*font, layout_check::longest_form(*text, sources.longest), max_width);
+        int widest = 0;
+        for (const std::u16string& each : lines)
+            widest = std::max(widest, font->StringWidth(each));
+        const layout_check::Rect message{at->first - widest / 2, at->second, widest,
+                                         static_cast<int>(lines.size()) * font->GetLineSpacing()};
+        const auto band = std::find_if(bands.begin(), bands.end(),
+                                       [&](const layout_check::Rect& each) { return lie_over(message, each); });
+        EXPECT_EQ(band, bands.end()) << key << " (" << box_text(message) << ") lies under a tutorial band ("
+                                     << box_text(*band) << ")";
+    }
 }

@@ -3,7 +3,8 @@
 // point (the icon lies one level deeper than its building, the hero at his
 // way point's level), so he never vanishes under it; and the bands of the
 // level's dialogs, which take the clicks on them, leave the buttons of a
-// building's screen free and lie clear of the casting screen's sheet, and
+// building's screen free, leave the hero's ring at his home's door in sight
+// and lie clear of the casting screen's sheet, and
 // the first duel's hints leave the opponent and the duel's controls free;
 // and the race window has a place for the head of the hero and of every
 // rival, inside the window.
@@ -197,6 +198,34 @@ TEST_F(TownMapContent, TheCastingScreensSheetLeavesTheTownsDialogBandsWhole)
         EXPECT_EQ(covered, 0) << path << " (" << band.x << ", " << band.y << ", " << band.w << " x " << band.h
                               << "): pixels under the casting screen's sheet";
     }
+    EXPECT_FALSE(bands.empty()) << "no dialog band of the level was read";
+}
+
+TEST_F(TownMapContent, TheDialogsBandsLeaveTheHerosRingAtHisHomesDoorInSight)
+{
+    // A new game stands the hero at his home's door, where the first
+    // dialogs come up: his ring, centred on that way point, grows by a
+    // fifth as it pulses.
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    ASSERT_NE(town, nullptr);
+    const vanto::properties::Properties* params = town->find("root/scenes/main/params");
+    ASSERT_TRUE(params && params->find("hero_point"));
+    const vanto::properties::Properties* door =
+        town->find("root/scenes/main/subject_points/" + params->find("hero_point")->value());
+    ScreenBox point;
+    ASSERT_TRUE(door && box_of(*door, point));
+    const std::unique_ptr<Kivo::ImageLib::Image> ring(
+        Kivo::ImageLib::GetImage("data/game/levels/main/subjects/hero/transport_icon", false));
+    ASSERT_NE(ring, nullptr);
+    const int w = ring->GetWidth() * 6 / 5, h = ring->GetHeight() * 6 / 5;
+    const ScreenBox pulsed{point.x + point.w / 2 - w / 2, point.y + point.h / 2 - h / 2, w, h};
+    // The fountain's tale keeps a wider band of its own.
+    const auto bands = dialog_bands(*town, "root/scenes/main/dialogs/", {"tutorial/duel/", "fountain/"});
+    for (const auto& [path, band] : bands)
+        EXPECT_FALSE(overlap(band, pulsed)) << path << " (" << band.x << ", " << band.y << ", " << band.w << " x "
+                                            << band.h << ") hides the hero's ring (" << pulsed.x << ", " << pulsed.y
+                                            << ", " << pulsed.w << " x " << pulsed.h << ")";
     EXPECT_FALSE(bands.empty()) << "no dialog band of the level was read";
 }
 
