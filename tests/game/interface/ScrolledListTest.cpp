@@ -218,10 +218,12 @@ TEST_F(ScrolledList, ATooltipAskedForNearTheWindowsEdgeStandsWholeInsideIt)
         EXPECT_GE(at.y, 0);
         EXPECT_LE(at.x + size.width, window.width);
         EXPECT_LE(at.y + size.height, window.height);
-        if (!c.moved_left && c.asked.x >= 0)
+        if (!c.moved_left && c.asked.x >= 0) {
             EXPECT_EQ(at.x, c.asked.x);
-        if (!c.moved_up && c.asked.y >= 0)
+        }
+        if (!c.moved_up && c.asked.y >= 0) {
             EXPECT_EQ(at.y, c.asked.y);
+        }
     }
 }
 
