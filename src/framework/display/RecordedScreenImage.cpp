@@ -37,6 +37,10 @@ RecordedScreenImage* gRecording = nullptr;
 // clipped drawing would cost as much.
 constexpr long long kWholeShareNumerator = 1;
 constexpr long long kWholeShareDenominator = 2;
+// The least alpha of the colour a filtered opaque texture is drawn with
+// that keeps its inside samples (alpha 251 and more) at the alpha the
+// fillers store without blending (240): 251 * 245 / 256 is 240.
+constexpr uint32_t kOpaqueFilteredTint = 245;
 // At most this many separate rectangles; more are drawn as their bounds.
 constexpr std::size_t kMaxRectangles = 16;
 
@@ -311,6 +315,98 @@ Walk WalkOf(uint32_t first, int32_t step, int64_t count, bool exact) {
   return w;
 }
 
+// The longest run of rows filled as one run each (first <= x < second;
+// none when second <= first), and the columns all of them fill.
+Rect RunsBox(const std::vector<std::pair<int, int>>& rows) {
+  Rect best;
+  int top = -1, left = 0, right = 0;
+  auto close = [&](int bottom) {
+    if (top >= 0 && right > left && bottom > top &&
+        static_cast<long long>(right - left) * (bottom - top) > static_cast<long long>(best.width) * best.height)
+      best = Rect(left, top, right - left, bottom - top);
+    top = -1;
+  };
+  const int count = static_cast<int>(rows.size());
+  for (int y = 0; y < count; ++y) {
+    const std::pair<int, int>& r = rows[static_cast<std::size_t>(y)];
+    if (r.first >= r.second) {
+      close(y);
+      continue;
+    }
+    if (top >= 0 && std::min(right, r.second) > std::max(left, r.first)) {
+      left = std::max(left, r.first);
+      right = std::min(right, r.second);
+      continue;
+    }
+    close(y);
+    top = y;
+    left = r.first;
+    right = r.second;
+  }
+  close(count);
+  return best;
+}
+
+// A box of texels whose alpha is all 255: the rows' runs of such texels
+// through the middle column, as RunsBox takes them.
+Rect OpaqueTexelBox(const RasterTexture& texture) {
+  if (texture.bits == nullptr || texture.width == 0 || texture.height == 0) return Rect();
+  const uint32_t w = texture.width, middle = w / 2;
+  std::vector<std::pair<int, int>> rows(texture.height, {0, 0});
+  for (uint32_t y = 0; y < texture.height; ++y) {
+    const uint32_t* row = texture.bits + static_cast<std::size_t>(y) * w;
+    if ((row[middle] >> 24) != 0xFF) continue;
+    uint32_t left = middle, right = middle + 1;
+    while (left > 0 && (row[left - 1] >> 24) == 0xFF) --left;
+    while (right < w && (row[right] >> 24) == 0xFF) ++right;
+    rows[y] = {static_cast<int>(left), static_cast<int>(right)};
+  }
+  return RunsBox(rows);
+}
+
+// The pixels n (lo <= n < hi) of count along which first + n step lies
+// in 0 .. limit.
+void RunWithin(int64_t first, int64_t step, int64_t count, int64_t limit, int64_t& lo, int64_t& hi) {
+  lo = 0;
+  hi = count;
+  if (step == 0) {
+    if (first < 0 || first > limit) hi = 0;
+    return;
+  }
+  const int64_t s = step > 0 ? step : -step;
+  if (step > 0) {
+    if (first > limit) hi = 0;
+    if (first < 0) lo = (-first + s - 1) / s;
+    hi = std::min(hi, first > limit ? 0 : (limit - first) / s + 1);
+  } else {
+    if (first < 0) hi = 0;
+    if (first > limit) lo = (first - limit + s - 1) / s;
+    hi = std::min(hi, first < 0 ? 0 : first / s + 1);
+  }
+}
+
+// The pixels lo <= n < hi of a filtered span whose four texels all lie
+// in the box of opaque texels: the sample points, half a texel up and
+// left, at the box's columns but its last and at its rows but its last.
+// Such a sample's alpha is at least 251 of 255.
+void FilteredOpaqueRun(const RasterSpan& span, const Rect& texels, int64_t& lo, int64_t& hi) {
+  lo = hi = 0;
+  if (texels.width < 2 || texels.height < 2 || span.count <= 0) return;
+  int64_t from[2] = {0, 0}, to[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    const int64_t first = static_cast<int32_t>(span.values[4 + k] - 0x8000u);
+    const int64_t step = span.steps[4 + k];
+    const int64_t last = first + step * (span.count - 1);
+    // A walk that wraps the 32-bit coordinate is left out.
+    if (last < std::numeric_limits<int32_t>::min() || last > std::numeric_limits<int32_t>::max()) return;
+    const int64_t start = k == 0 ? texels.x : texels.y;
+    const int64_t size = k == 0 ? texels.width : texels.height;
+    RunWithin(first - start * 65536, step, span.count, (size - 1) * 65536 - 1, from[k], to[k]);
+  }
+  lo = std::max(from[0], from[1]);
+  hi = std::min(to[0], to[1]);
+}
+
 // A span as the hash takes it.
 struct SpanRun {
   int64_t y, x, count;
@@ -417,18 +513,42 @@ bool RecordedScreenImage::Alike(const Recorded& a, const Frame& fa, const Record
 }
 
 Rect RecordedScreenImage::FilledBox(const Frame& frame, const Recorded& op) const {
+  if (!op.boxKnown) {
+    op.box = FindFilledBox(frame, op);
+    op.boxKnown = true;
+  }
+  return op.box;
+}
+
+Rect RecordedScreenImage::FindFilledBox(const Frame& frame, const Recorded& op) const {
   const TrianglesArgs t = ReadTriangles(frame.args.data() + op.argsAt);
   // Each row's spans, joined where they meet or overlap.
   std::vector<std::pair<int, int>> rows(static_cast<std::size_t>(std::max(height, 0)), {0, 0});
   constexpr int kGap = -2;
   bool opaque = true;
+  bool texelsKnown = false;
+  Rect texels;
   auto* self = const_cast<RecordedScreenImage*>(this);
   const bool known = self->DDImage::TriangleSpans(
       op.src, t.vertices, t.triangles, t.clip, t.color, t.mode, t.tx, t.ty, t.linear, [&](const RasterSpan& span) {
-        opaque = opaque && span.textured && !span.textureAlpha;
-        if (span.y < 0 || span.y >= height || span.count <= 0) return;
+        int64_t lo = 0, hi = span.count;
+        if (t.linear) {
+          // Filtered, the texture sets only the pixels whose texels all
+          // lie in its opaque texels, at a colour opaque enough.
+          opaque = opaque && span.textured && !span.shaded && span.texture != nullptr && span.tint != nullptr &&
+                   span.tint->a >= kOpaqueFilteredTint;
+          if (!opaque) return;
+          if (!texelsKnown) {
+            texels = OpaqueTexels(op.srcKey, *span.texture);
+            texelsKnown = true;
+          }
+          FilteredOpaqueRun(span, texels, lo, hi);
+        } else {
+          opaque = opaque && span.textured && !span.textureAlpha;
+        }
+        if (span.y < 0 || span.y >= height || span.count <= 0 || hi <= lo) return;
         std::pair<int, int>& r = rows[static_cast<std::size_t>(span.y)];
-        const int x0 = static_cast<int>(span.x), x1 = static_cast<int>(span.x + span.count);
+        const int x0 = static_cast<int>(span.x + lo), x1 = static_cast<int>(span.x + hi);
         if (r.first == kGap) return;
         if (r.first >= r.second) {
           r = {x0, x1};
@@ -439,34 +559,16 @@ Rect RecordedScreenImage::FilledBox(const Frame& frame, const Recorded& op) cons
         }
       });
   if (!known || !opaque) return Rect();
-  // The longest run of rows filled as one run each, and the columns all of
-  // them fill.
-  Rect best;
-  int top = -1, left = 0, right = 0;
-  auto close = [&](int bottom) {
-    if (top >= 0 && right > left && bottom > top &&
-        static_cast<long long>(right - left) * (bottom - top) > static_cast<long long>(best.width) * best.height)
-      best = Rect(left, top, right - left, bottom - top);
-    top = -1;
-  };
-  for (int y = 0; y < height; ++y) {
-    const std::pair<int, int>& r = rows[static_cast<std::size_t>(y)];
-    if (r.first >= r.second) {
-      close(y);
-      continue;
-    }
-    if (top >= 0 && std::min(right, r.second) > std::max(left, r.first)) {
-      left = std::max(left, r.first);
-      right = std::min(right, r.second);
-      continue;
-    }
-    close(y);
-    top = y;
-    left = r.first;
-    right = r.second;
-  }
-  close(height);
-  return best;
+  return RunsBox(rows);
+}
+
+Rect RecordedScreenImage::OpaqueTexels(uint64_t key, const RasterTexture& texture) const {
+  const auto found = opaqueTexels_.find(key);
+  if (found != opaqueTexels_.end()) return found->second;
+  if (opaqueTexels_.size() >= 64) opaqueTexels_.clear();
+  const Rect box = OpaqueTexelBox(texture);
+  opaqueTexels_.emplace(key, box);
+  return box;
 }
 
 bool RecordedScreenImage::Settled(const Frame& frame) const {
@@ -485,6 +587,49 @@ bool RecordedScreenImage::Settled(const Frame& frame) const {
     if (inside) return true;
   }
   return false;
+}
+
+std::vector<RecordedScreenImage::Cover> RecordedScreenImage::CoversOf(const Frame& frame) const {
+  std::vector<Cover> covers;
+  for (std::size_t i = 0; i < frame.ops.size(); ++i) {
+    const Recorded& op = frame.ops[i];
+    Rect box;
+    if (op.coversScreen)
+      box = Rect(0, 0, width, height);
+    else if (op.setsBounds)
+      box = op.bounds;
+    else if (op.opaqueCandidate)
+      box = FilledBox(frame, op);
+    if (!Empty(box)) covers.push_back(Cover{i, box});
+  }
+  return covers;
+}
+
+void RecordedScreenImage::SplitByCovers(const Rect& rect, const std::vector<Cover>& covers, int depth,
+                                        std::vector<Piece>& pieces) const {
+  const long long size = static_cast<long long>(rect.width) * rect.height;
+  for (auto c = covers.rbegin(); c != covers.rend(); ++c) {
+    const Rect inside = rect.Intersection(c->box);
+    if (Empty(inside)) continue;
+    if (inside == rect) {
+      pieces.push_back(Piece{rect, c->index});
+      return;
+    }
+    // A cover that hides little of it is passed over, and one deep in
+    // the splitting too.
+    if (depth >= 2 || static_cast<long long>(inside.width) * inside.height * 4 < size) continue;
+    pieces.push_back(Piece{inside, c->index});
+    const int right = rect.x + rect.width, bottom = rect.y + rect.height;
+    const int insideRight = inside.x + inside.width, insideBottom = inside.y + inside.height;
+    const Rect around[4] = {Rect(rect.x, rect.y, rect.width, inside.y - rect.y),
+                            Rect(rect.x, insideBottom, rect.width, bottom - insideBottom),
+                            Rect(rect.x, inside.y, inside.x - rect.x, inside.height),
+                            Rect(insideRight, inside.y, right - insideRight, inside.height)};
+    for (const Rect& part : around)
+      if (!Empty(part)) SplitByCovers(part, covers, depth + 1, pieces);
+    return;
+  }
+  pieces.push_back(Piece{rect, 0});
 }
 
 void RecordedScreenImage::KeepGround(const Frame& frame) {
@@ -530,12 +675,16 @@ bool RecordedScreenImage::PutGround(const Frame& frame, const Rect& rect) {
   return true;
 }
 
-void RecordedScreenImage::DrawWhole(const Frame& frame) {
+void RecordedScreenImage::DrawWhole(const Frame& frame, const std::vector<Rect>* changed) {
   for (std::size_t i = 0; i < frame.ops.size(); ++i) {
     DrawOp(frame, frame.ops[i], nullptr);
     if (i == 0) KeepGround(frame);
   }
-  AddDrawnAll();
+  if (changed == nullptr) {
+    AddDrawnAll();
+  } else {
+    for (const Rect& r : *changed) AddDrawn(r);
+  }
   report_.whole = true;
   report_.pixels = static_cast<long long>(width) * height;
 }
@@ -554,7 +703,7 @@ void RecordedScreenImage::EndFrame() {
   // drawing calls: the frame cannot be drawn as it was written down, so
   // this screen draws at once from now on.
   if (!SourcesUnchanged(current_)) {
-    DrawWhole(current_);
+    DrawWhole(current_, nullptr);
     enabled_ = false;
     previousValid_ = false;
     current_.Clear();
@@ -564,10 +713,14 @@ void RecordedScreenImage::EndFrame() {
   // Only a frame that lays an opaque picture or fill over the whole screen
   // sets every pixel whatever the back buffer held: without one, what a
   // translucent drawing leaves depends on the last frame's pixels, and the
-  // frame is drawn whole as it would be at once.
-  const bool comparable = BackBufferUntouched() && previous_.ops.size() < (1u << 20) && Settled(current_);
+  // frame is drawn whole as it would be at once. Such a frame is held
+  // against the last one's list even when the back buffer was written
+  // since: drawn whole, it leaves the last frame's pixels wherever no
+  // operation changed, and only the changed areas count as drawn.
+  const bool settled = previousValid_ && previous_.ops.size() < (1u << 20) && Settled(current_);
+  const bool comparable = settled && BackBufferUntouched();
   std::vector<Rect> changed;
-  if (comparable) {
+  if (settled) {
     const std::vector<Recorded>& a = previous_.ops;
     const std::vector<Recorded>& b = current_.ops;
     // Lists of one length are held index by index: a pixel that no
@@ -612,24 +765,37 @@ void RecordedScreenImage::EndFrame() {
       changed.assign(1, all);
     }
   }
-  long long area = 0;
-  for (const Rect& r : changed) area += static_cast<long long>(r.width) * r.height;
-  bool whole = !comparable ||
-               area * kWholeShareDenominator > static_cast<long long>(width) * height * kWholeShareNumerator;
+  // Each rectangle in parts, each drawn from the last operation that sets
+  // all of its pixels whatever lay there: what lies under it is hidden.
+  // Only the parts drawn from the ground up count against drawing whole.
+  std::vector<Piece> pieces;
+  long long area = 0, fromGround = 0;
+  if (comparable) {
+    const std::vector<Cover> covers = CoversOf(current_);
+    const std::size_t ground = covers.empty() ? 0 : covers.front().index;
+    for (const Rect& r : changed) SplitByCovers(r, covers, 0, pieces);
+    for (const Piece& piece : pieces) {
+      const long long size = static_cast<long long>(piece.rect.width) * piece.rect.height;
+      area += size;
+      if (piece.from <= ground) fromGround += size;
+    }
+  }
+  const bool whole = !comparable || fromGround * kWholeShareDenominator >
+                                        static_cast<long long>(width) * height * kWholeShareNumerator;
   if (whole) {
-    DrawWhole(current_);
+    DrawWhole(current_, settled ? &changed : nullptr);
   } else {
-    for (const Rect& r : changed)
-      for (std::size_t i = 0; i < current_.ops.size(); ++i) {
+    for (const Piece& piece : pieces)
+      for (std::size_t i = piece.from; i < current_.ops.size(); ++i) {
         const Recorded& op = current_.ops[i];
-        if (!Overlap(op.bounds, r)) continue;
+        if (!Overlap(op.bounds, piece.rect)) continue;
         // The ground the frames lie on sets the same pixels frame after
         // frame: they are taken as it left them.
-        if (i == 0 && PutGround(current_, r)) continue;
+        if (i == 0 && PutGround(current_, piece.rect)) continue;
         if (op.clippable)
-          DrawOp(current_, op, &r);
+          DrawOp(current_, op, &piece.rect);
         else
-          DrawKeepingOutside(current_, op, r);
+          DrawKeepingOutside(current_, op, piece.rect);
       }
     for (const Rect& r : changed) AddDrawn(r);
     report_.rectangles = static_cast<int>(changed.size());
@@ -902,9 +1068,12 @@ void RecordedScreenImage::Blt(Image* src, int x, int y, const Rect& srcRect, con
   Image* from = src;
   while (from->parent != nullptr) from = from->parent;
   const auto* m = dynamic_cast<const MemoryImage*>(from);
-  current_.ops.back().coversScreen = m != nullptr && !m->hasAlpha && !m->hasTrans && color == Color::White &&
-                                     drawMode == 0 &&
-                                     Rect(x, y, srcRect.width, srcRect.height) == Rect(0, 0, width, height);
+  const bool opaque = m != nullptr && !m->hasAlpha && !m->hasTrans && color == Color::White && drawMode == 0;
+  Recorded& op = current_.ops.back();
+  op.coversScreen = opaque && Rect(x, y, srcRect.width, srcRect.height) == Rect(0, 0, width, height);
+  // A picture of its own, copied from inside it.
+  op.setsBounds = opaque && src->parent == nullptr &&
+                  srcRect.Intersection(Rect(0, 0, src->width, src->height)) == srcRect;
 }
 
 void RecordedScreenImage::BltMirror(Image* src, int x, int y, const Rect& srcRect, const Color& color,
@@ -996,11 +1165,12 @@ void RecordedScreenImage::DrawTrianglesTex(Image* texture, const TriVertex* vert
          ArrayArg<TriVertex>{vertices, vertexCount}, triangleCount, clipRect, color, drawMode, transX, transY,
          linearFilter);
   // Triangles that set what they fill whatever was there: an opaque
-  // texture, point-sampled, at full alpha.
-  bool opaque = texture != nullptr && color.alpha == 255 && drawMode == 0 && !linearFilter;
+  // texture at full alpha; filtered, the texels inside its edges and
+  // inside its opaque texels.
+  bool opaque = texture != nullptr && color.alpha == 255 && drawMode == 0;
   for (int i = 0; opaque && i < vertexCount; ++i)
     opaque = vertices[i].color == 0 || (vertices[i].color >> 24) == 0xFF;
-  if (opaque) {
+  if (opaque && !linearFilter) {
     Image* root = texture;
     while (root->parent != nullptr) root = root->parent;
     const auto* m = dynamic_cast<const MemoryImage*>(root);

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "framework/display/DDImage.h"
 
 namespace Kivo {
+
+struct RasterTexture;
 
 // The screen image of the 2D display, which can keep what a frame draws
 // instead of drawing it at once. Between BeginFrame and EndFrame every
@@ -109,6 +112,10 @@ class RecordedScreenImage : public DDImage {
     bool clippable = true;  // drawing it clipped to a rectangle gives the same pixels there
     bool coversScreen = false;  // it sets every pixel of the screen, whatever was there
     bool opaqueCandidate = false;  // textured triangles that set what they fill, whatever was there
+    bool setsBounds = false;       // it sets every pixel of its bounds, whatever was there
+    // The box of pixels that opaque triangles set, once known.
+    mutable bool boxKnown = false;
+    mutable Rect box;
     // The pixels it fills, as a hash, once known (textured triangles).
     mutable bool spansKnown = false;
     mutable uint64_t spans = 0;
@@ -144,8 +151,29 @@ class RecordedScreenImage : public DDImage {
   uint64_t SpansOf(const Frame& frame, const Recorded& op) const;
   // The box of screen pixels that opaque triangles fill whole.
   Rect FilledBox(const Frame& frame, const Recorded& op) const;
+  Rect FindFilledBox(const Frame& frame, const Recorded& op) const;
+  // The box of a texture's texels whose alpha is all 255, kept by the
+  // picture's content key.
+  Rect OpaqueTexels(uint64_t key, const RasterTexture& texture) const;
   bool Settled(const Frame& frame) const;
-  void DrawWhole(const Frame& frame);
+  // An operation that sets every pixel of a box whatever lay there.
+  struct Cover {
+    std::size_t index;
+    Rect box;
+  };
+  std::vector<Cover> CoversOf(const Frame& frame) const;
+  // A part of a changed rectangle and the first operation that shows in it.
+  struct Piece {
+    Rect rect;
+    std::size_t from;
+  };
+  // The rectangle in parts, each drawn from the last cover that holds it
+  // (the first operation when none does); a cover that holds only a good
+  // part of it splits it.
+  void SplitByCovers(const Rect& rect, const std::vector<Cover>& covers, int depth, std::vector<Piece>& pieces) const;
+  // Draws the frame whole; `changed`, when known, holds all that differs
+  // from the last frame's pixels (the rest counts as not drawn).
+  void DrawWhole(const Frame& frame, const std::vector<Rect>* changed);
   // Keeps the pixels the frame's first operation drew alone, when it is a
   // ground that sets every pixel of a box whatever was there.
   void KeepGround(const Frame& frame);
@@ -171,6 +199,7 @@ class RecordedScreenImage : public DDImage {
   Frame ground_;
   Rect groundBox_;
   std::vector<uint8_t> groundPixels_;
+  mutable std::unordered_map<uint64_t, Rect> opaqueTexels_;
   FrameReport report_;
   std::vector<Rect> drawn_;  // drawn since TakeDrawnRects
   bool drawnAll_ = true;
