@@ -155,7 +155,24 @@ bool RecordedScreenImage::BackBufferUntouched() const {
 }
 
 void RecordedScreenImage::AcceptBackBufferWrites() {
-  if (previousValid_) writesAfterFrame_ = BackBufferWrites();
+  if (!previousValid_) return;
+  if (accountedWrites_ == writesAfterFrame_) accountedWrites_ = BackBufferWrites();
+  writesAfterFrame_ = BackBufferWrites();
+}
+
+void RecordedScreenImage::NoteWrittenOutside(uint64_t writesBefore, const Rect& bounds) {
+  // Only a run of writes each of whose areas is known tells where the
+  // back buffer differs from the last frame.
+  if (writesBefore != accountedWrites_) return;
+  if (writtenOutside_.size() >= 64) {
+    // Past a few dozen, not known.
+    writtenOutside_.clear();
+    accountedWrites_ = ~uint64_t{0};
+    return;
+  }
+  accountedWrites_ = BackBufferWrites();
+  const Rect r = bounds.Intersection(Rect(0, 0, width, height));
+  if (!Empty(r)) writtenOutside_.push_back(r);
 }
 
 void RecordedScreenImage::AddDrawn(const Rect& rect) {
@@ -174,6 +191,9 @@ void RecordedScreenImage::AddDrawn(const Rect& rect) {
 bool RecordedScreenImage::TakeDrawnRects(std::vector<Rect>& rects) {
   rects.clear();
   const bool known = !drawnAll_ && BackBufferUntouched();
+  // What was written outside the frames is shown now: the next frame
+  // that draws over it draws what the window does not show.
+  if (!BackBufferUntouched()) outsideShown_ = true;
   if (known) rects.swap(drawn_);
   drawn_.clear();
   drawnAll_ = false;
@@ -675,15 +695,62 @@ bool RecordedScreenImage::PutGround(const Frame& frame, const Rect& rect) {
   return true;
 }
 
+bool RecordedScreenImage::GroundInPlace(const Frame& frame, const std::vector<Rect>& changed) {
+  // The same picture or fill over the whole screen first in the last frame
+  // and in this one, and every write since known by its area: where no
+  // other operation reached, then or now, and nothing wrote, the back
+  // buffer holds the ground's pixels already. It is drawn in the tiles
+  // that something reached.
+  if (frame.ops.empty() || previous_.ops.empty() || BackBufferWrites() != accountedWrites_) return false;
+  const Recorded& ground = frame.ops.front();
+  if (!ground.coversScreen || !ground.clippable || !SameOp(previous_.ops.front(), previous_, ground, frame)) return false;
+  constexpr int kTile = 32;
+  const int columns = (width + kTile - 1) / kTile, rows = (height + kTile - 1) / kTile;
+  std::vector<uint8_t> reached(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
+  auto mark = [&](const Rect& area) {
+    const Rect r = area.Intersection(Rect(0, 0, width, height));
+    if (Empty(r)) return;
+    for (int ty = r.y / kTile; ty <= (r.y + r.height - 1) / kTile; ++ty)
+      for (int tx = r.x / kTile; tx <= (r.x + r.width - 1) / kTile; ++tx)
+        reached[static_cast<std::size_t>(ty) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(tx)] = 1;
+  };
+  for (const Frame* f : {static_cast<const Frame*>(&previous_), &frame})
+    for (std::size_t i = 1; i < f->ops.size(); ++i) mark(f->ops[i].bounds);
+  for (const Rect& r : changed) mark(r);
+  for (const Rect& r : writtenOutside_) mark(r);
+  // Each row of tiles in runs of reached ones.
+  for (int ty = 0; ty < rows; ++ty) {
+    const uint8_t* row = reached.data() + static_cast<std::size_t>(ty) * static_cast<std::size_t>(columns);
+    for (int tx = 0; tx < columns;) {
+      if (row[tx] == 0) {
+        ++tx;
+        continue;
+      }
+      int end = tx;
+      while (end < columns && row[end] != 0) ++end;
+      const Rect run = Rect(tx * kTile, ty * kTile, (end - tx) * kTile, kTile).Intersection(Rect(0, 0, width, height));
+      DrawOp(frame, ground, &run);
+      tx = end;
+    }
+  }
+  return true;
+}
+
 void RecordedScreenImage::DrawWhole(const Frame& frame, const std::vector<Rect>* changed) {
-  for (std::size_t i = 0; i < frame.ops.size(); ++i) {
+  const bool groundInPlace = changed != nullptr && GroundInPlace(frame, *changed);
+  for (std::size_t i = groundInPlace ? 1 : 0; i < frame.ops.size(); ++i) {
     DrawOp(frame, frame.ops[i], nullptr);
     if (i == 0) KeepGround(frame);
   }
-  if (changed == nullptr) {
+  // What differs from the last frame, and what was written outside the
+  // frames where a present may have shown it.
+  const bool outsideKnown = BackBufferWrites() == accountedWrites_;
+  if (changed == nullptr || (outsideShown_ && !outsideKnown)) {
     AddDrawnAll();
   } else {
     for (const Rect& r : *changed) AddDrawn(r);
+    if (outsideShown_)
+      for (const Rect& r : writtenOutside_) AddDrawn(r);
   }
   report_.whole = true;
   report_.pixels = static_cast<long long>(width) * height;
@@ -806,6 +873,9 @@ void RecordedScreenImage::EndFrame() {
   sources_.clear();
   previousValid_ = true;
   writesAfterFrame_ = BackBufferWrites();
+  accountedWrites_ = writesAfterFrame_;
+  writtenOutside_.clear();
+  outsideShown_ = false;
 }
 
 // --- Drawing an operation, whole or clipped to a rectangle ------------------
@@ -1012,13 +1082,23 @@ bool RecordedScreenImage::FillPolygon(const IntPoint* points, int count, const R
 }
 
 void RecordedScreenImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
-  if (!recording_) return DDImage::FillRect(rect, color, drawMode);
+  if (!recording_) {
+    const uint64_t before = BackBufferWrites();
+    DDImage::FillRect(rect, color, drawMode);
+    NoteWrittenOutside(before, rect);
+    return;
+  }
   Record(Op::FillRect, nullptr, rect, true, rect, color, drawMode);
   current_.ops.back().coversScreen = color.alpha == 255 && drawMode == 0 && rect == Rect(0, 0, width, height);
 }
 
 void RecordedScreenImage::ClearRect(const Rect& rect) {
-  if (!recording_) return DDImage::ClearRect(rect);
+  if (!recording_) {
+    const uint64_t before = BackBufferWrites();
+    DDImage::ClearRect(rect);
+    NoteWrittenOutside(before, rect);
+    return;
+  }
   Record(Op::ClearRect, nullptr, rect, true, rect);
 }
 
@@ -1062,7 +1142,10 @@ void RecordedScreenImage::FillScanLinesWithCoverage(const ScanSpan* spans, int c
 void RecordedScreenImage::Blt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
   if (!recording_ || src == this || src == nullptr) {
     Flush();
-    return DDImage::Blt(src, x, y, srcRect, color, drawMode);
+    const uint64_t before = BackBufferWrites();
+    DDImage::Blt(src, x, y, srcRect, color, drawMode);
+    NoteWrittenOutside(before, Rect(x, y, srcRect.width, srcRect.height));
+    return;
   }
   Record(Op::Blt, src, Rect(x, y, srcRect.width, srcRect.height), true, x, y, srcRect, color, drawMode);
   Image* from = src;
@@ -1167,7 +1250,8 @@ void RecordedScreenImage::DrawTrianglesTex(Image* texture, const TriVertex* vert
   // Triangles that set what they fill whatever was there: an opaque
   // texture at full alpha; filtered, the texels inside its edges and
   // inside its opaque texels.
-  bool opaque = texture != nullptr && color.alpha == 255 && drawMode == 0;
+  bool opaque = texture != nullptr && (linearFilter ? color.alpha >= static_cast<int>(kOpaqueFilteredTint) : color.alpha == 255) &&
+                drawMode == 0;
   for (int i = 0; opaque && i < vertexCount; ++i)
     opaque = vertices[i].color == 0 || (vertices[i].color >> 24) == 0xFF;
   if (opaque && !linearFilter) {

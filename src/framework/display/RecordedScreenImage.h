@@ -174,6 +174,13 @@ class RecordedScreenImage : public DDImage {
   // Draws the frame whole; `changed`, when known, holds all that differs
   // from the last frame's pixels (the rest counts as not drawn).
   void DrawWhole(const Frame& frame, const std::vector<Rect>* changed);
+  // Draws the frame's ground only where anything else reached since the
+  // last frame, when the back buffer holds it elsewhere already; false,
+  // and nothing drawn, when that is not known.
+  bool GroundInPlace(const Frame& frame, const std::vector<Rect>& changed);
+  // A write outside the frames with the area it reached, made when the
+  // back buffer's write count was writesBefore.
+  void NoteWrittenOutside(uint64_t writesBefore, const Rect& bounds);
   // Keeps the pixels the frame's first operation drew alone, when it is a
   // ground that sets every pixel of a box whatever was there.
   void KeepGround(const Frame& frame);
@@ -190,6 +197,11 @@ class RecordedScreenImage : public DDImage {
   bool recording_ = false;
   bool previousValid_ = false;  // previous_ holds what the back buffer shows
   uint64_t writesAfterFrame_ = 0;
+  // The back buffer's writes since the last frame whose areas are known,
+  // and those areas.
+  uint64_t accountedWrites_ = 0;
+  std::vector<Rect> writtenOutside_;
+  bool outsideShown_ = false;  // a present since the last frame showed writes outside the frames
   Frame current_;
   Frame previous_;
   std::unordered_set<uint64_t> sources_;  // serials of the pictures the frame read
