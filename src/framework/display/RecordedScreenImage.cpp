@@ -609,36 +609,37 @@ bool RecordedScreenImage::Settled(const Frame& frame) const {
   return false;
 }
 
-std::vector<RecordedScreenImage::Cover> RecordedScreenImage::CoversOf(const Frame& frame) const {
-  std::vector<Cover> covers;
+std::vector<std::size_t> RecordedScreenImage::CoversOf(const Frame& frame) const {
+  std::vector<std::size_t> covers;
   for (std::size_t i = 0; i < frame.ops.size(); ++i) {
     const Recorded& op = frame.ops[i];
-    Rect box;
-    if (op.coversScreen)
-      box = Rect(0, 0, width, height);
-    else if (op.setsBounds)
-      box = op.bounds;
-    else if (op.opaqueCandidate)
-      box = FilledBox(frame, op);
-    if (!Empty(box)) covers.push_back(Cover{i, box});
+    if (op.coversScreen || op.setsBounds || op.opaqueCandidate) covers.push_back(i);
   }
   return covers;
 }
 
-void RecordedScreenImage::SplitByCovers(const Rect& rect, const std::vector<Cover>& covers, int depth,
-                                        std::vector<Piece>& pieces) const {
+Rect RecordedScreenImage::CoverBox(const Frame& frame, const Recorded& op) const {
+  if (op.coversScreen) return Rect(0, 0, width, height);
+  if (op.setsBounds) return op.bounds;
+  return op.opaqueCandidate ? FilledBox(frame, op) : Rect();
+}
+
+void RecordedScreenImage::SplitByCovers(const Frame& frame, const Rect& rect, const std::vector<std::size_t>& covers,
+                                        int depth, std::vector<Piece>& pieces) const {
   const long long size = static_cast<long long>(rect.width) * rect.height;
   for (auto c = covers.rbegin(); c != covers.rend(); ++c) {
-    const Rect inside = rect.Intersection(c->box);
+    const Recorded& op = frame.ops[*c];
+    if (!Overlap(op.bounds, rect)) continue;
+    const Rect inside = rect.Intersection(CoverBox(frame, op));
     if (Empty(inside)) continue;
     if (inside == rect) {
-      pieces.push_back(Piece{rect, c->index});
+      pieces.push_back(Piece{rect, *c});
       return;
     }
     // A cover that hides little of it is passed over, and one deep in
     // the splitting too.
     if (depth >= 2 || static_cast<long long>(inside.width) * inside.height * 4 < size) continue;
-    pieces.push_back(Piece{inside, c->index});
+    pieces.push_back(Piece{inside, *c});
     const int right = rect.x + rect.width, bottom = rect.y + rect.height;
     const int insideRight = inside.x + inside.width, insideBottom = inside.y + inside.height;
     const Rect around[4] = {Rect(rect.x, rect.y, rect.width, inside.y - rect.y),
@@ -646,7 +647,7 @@ void RecordedScreenImage::SplitByCovers(const Rect& rect, const std::vector<Cove
                             Rect(rect.x, inside.y, inside.x - rect.x, inside.height),
                             Rect(insideRight, inside.y, right - insideRight, inside.height)};
     for (const Rect& part : around)
-      if (!Empty(part)) SplitByCovers(part, covers, depth + 1, pieces);
+      if (!Empty(part)) SplitByCovers(frame, part, covers, depth + 1, pieces);
     return;
   }
   pieces.push_back(Piece{rect, 0});
@@ -837,10 +838,16 @@ void RecordedScreenImage::EndFrame() {
   // Only the parts drawn from the ground up count against drawing whole.
   std::vector<Piece> pieces;
   long long area = 0, fromGround = 0;
-  if (comparable) {
-    const std::vector<Cover> covers = CoversOf(current_);
-    const std::size_t ground = covers.empty() ? 0 : covers.front().index;
-    for (const Rect& r : changed) SplitByCovers(r, covers, 0, pieces);
+  if (comparable && !changed.empty()) {
+    const std::vector<std::size_t> covers = CoversOf(current_);
+    // The first operation that sets a box: the ground.
+    std::size_t ground = 0;
+    for (const std::size_t c : covers)
+      if (!Empty(CoverBox(current_, current_.ops[c]))) {
+        ground = c;
+        break;
+      }
+    for (const Rect& r : changed) SplitByCovers(current_, r, covers, 0, pieces);
     for (const Piece& piece : pieces) {
       const long long size = static_cast<long long>(piece.rect.width) * piece.rect.height;
       area += size;

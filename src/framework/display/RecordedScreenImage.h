@@ -157,11 +157,10 @@ class RecordedScreenImage : public DDImage {
   Rect OpaqueTexels(uint64_t key, const RasterTexture& texture) const;
   bool Settled(const Frame& frame) const;
   // An operation that sets every pixel of a box whatever lay there.
-  struct Cover {
-    std::size_t index;
-    Rect box;
-  };
-  std::vector<Cover> CoversOf(const Frame& frame) const;
+  // Those that may: their indices in the frame.
+  std::vector<std::size_t> CoversOf(const Frame& frame) const;
+  // The box a cover sets (empty: none).
+  Rect CoverBox(const Frame& frame, const Recorded& op) const;
   // A part of a changed rectangle and the first operation that shows in it.
   struct Piece {
     Rect rect;
@@ -170,7 +169,8 @@ class RecordedScreenImage : public DDImage {
   // The rectangle in parts, each drawn from the last cover that holds it
   // (the first operation when none does); a cover that holds only a good
   // part of it splits it.
-  void SplitByCovers(const Rect& rect, const std::vector<Cover>& covers, int depth, std::vector<Piece>& pieces) const;
+  void SplitByCovers(const Frame& frame, const Rect& rect, const std::vector<std::size_t>& covers, int depth,
+                     std::vector<Piece>& pieces) const;
   // Draws the frame whole; `changed`, when known, holds all that differs
   // from the last frame's pixels (the rest counts as not drawn).
   void DrawWhole(const Frame& frame, const std::vector<Rect>* changed);
