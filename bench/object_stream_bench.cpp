@@ -142,24 +142,46 @@ double cpu_seconds()
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
-// Seconds per object of writing and of reading `count` objects, the best of
-// enough rounds to pass about 0.2 s each.  A read is given its own copy of
-// the bytes, made before it is timed.
+// Seconds per object of writing and of reading `count` objects over enough
+// rounds to pass about 0.2 s each: the best round, and the middle one.  A
+// read is given its own copy of the bytes, made before it is timed.
 struct PerObject {
     double write = 0;
     double read = 0;
+    double write_median = 0;
+    double read_median = 0;
+};
+
+// The rounds' times per object.  A round that the processor clock did not
+// see pass (now and then it reads the same before and after a round of a
+// thousand objects) measures nothing.
+struct Rounds {
+    std::vector<double> times;
+    void add(double seconds, std::uint32_t count)
+    {
+        if (seconds > 0)
+            times.push_back(seconds / count);
+    }
+    double best() const { return times.empty() ? 0 : *std::min_element(times.begin(), times.end()); }
+    double median()
+    {
+        if (times.empty())
+            return 0;
+        std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+        return times[times.size() / 2];
+    }
 };
 
 PerObject per_object(std::uint32_t count)
 {
     const auto objects = make_objects(count);
     const int rounds = std::max(3, static_cast<int>(2000000 / count));
-    PerObject best{1e9, 1e9};
+    Rounds writes, reads;
     std::string bytes;
     for (int r = 0; r < rounds; ++r) {
         const double start = cpu_seconds();
         bytes = write_all(objects);
-        best.write = std::min(best.write, (cpu_seconds() - start) / count);
+        writes.add(cpu_seconds() - start, count);
         benchmark::DoNotOptimize(bytes.data());
     }
     for (int r = 0; r < rounds; ++r) {
@@ -167,16 +189,19 @@ PerObject per_object(std::uint32_t count)
         std::string copy = bytes;
         const double start = cpu_seconds();
         read_all(std::move(copy), back);
-        best.read = std::min(best.read, (cpu_seconds() - start) / count);
+        reads.add(cpu_seconds() - start, count);
         benchmark::DoNotOptimize(back.data());
     }
-    return best;
+    return PerObject{writes.best(), reads.best(), writes.median(), reads.median()};
 }
 
 } // namespace bench_objects
 
 // 1,000 objects against 1,000,000, measured in one run: "write_growth" and
-// "read_growth" are the cost per object of the large stream over the small.
+// "read_growth" are the cost per object of the large stream over the small,
+// each size's best round; "..._median_growth" the same of the middle rounds
+// (on a shared machine the best of two thousand short rounds finds moments
+// that three long ones do not).
 static void BM_PerObjectGrowth(benchmark::State& state)
 {
     using namespace bench_objects;
@@ -191,6 +216,8 @@ static void BM_PerObjectGrowth(benchmark::State& state)
     state.counters["read_ns_1m"] = large.read * 1e9;
     state.counters["write_growth"] = large.write / small.write;
     state.counters["read_growth"] = large.read / small.read;
+    state.counters["write_median_growth"] = large.write_median / small.write_median;
+    state.counters["read_median_growth"] = large.read_median / small.read_median;
 }
 BENCHMARK(BM_PerObjectGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 

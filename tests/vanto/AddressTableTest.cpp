@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 using vanto::io::stream::AddressTable;
@@ -76,4 +79,44 @@ TEST(AddressTable, PagesWithTheSameLowBitsKeepTheirOwnSlabs)
                 else
                     ASSERT_EQ(*table.find(key), p * 3 + k + 1);
             }
+}
+
+// Emptying a table shows each value once, in the order the values were
+// added, whether the table ends inside its first block, on a block's edge
+// or far into the blocks of the largest size; each value is seen ahead
+// before it is handed over, every owner held is let go, and the table takes
+// new keys afterwards.
+TEST(AddressTable, DrainHandsOverEveryValueOnceInTheOrderAdded)
+{
+    for (const std::uint32_t count : {0u, 1u, 31u, 32u, 33u, 64u, 4095u, 4096u, 4097u, 12289u}) {
+        SCOPED_TRACE("count " + std::to_string(count));
+        const auto owned = std::make_shared<int>(0);
+        AddressTable<std::shared_ptr<int>> table;
+        // Keys in a scattered order: the values' order is that of adding.
+        for (std::uint32_t i = 0; i < count; ++i)
+            table.at(address(0x100000 + ((i * 7919u) % 20011u) * 48)) = std::make_shared<int>(static_cast<int>(i));
+        for (std::uint32_t i = 0; i < count; ++i)
+            ASSERT_EQ(**table.find(address(0x100000 + ((i * 7919u) % 20011u) * 48)), static_cast<int>(i));
+        table.at(address(0x10)) = owned;  // one owner shared with the test
+
+        std::vector<int> seen, seen_ahead;
+        table.drain(
+            [&](std::shared_ptr<int>& value) {
+                seen.push_back(value ? *value : -1);
+                value.reset();
+            },
+            [&](const std::shared_ptr<int>& value) { seen_ahead.push_back(value ? *value : -1); });
+        ASSERT_EQ(seen.size(), count + 1);
+        for (std::uint32_t i = 0; i < count; ++i)
+            ASSERT_EQ(seen[i], static_cast<int>(i));
+        EXPECT_EQ(seen.back(), 0);
+        EXPECT_EQ(owned.use_count(), 1);
+        // What was seen ahead is what came next, in the same order.
+        ASSERT_LE(seen_ahead.size(), seen.size());
+        EXPECT_TRUE(std::equal(seen_ahead.begin(), seen_ahead.end(), seen.end() - static_cast<std::ptrdiff_t>(seen_ahead.size())));
+
+        EXPECT_EQ(table.find(address(0x10)), nullptr);
+        table.at(address(0x100000)) = owned;
+        EXPECT_EQ(table.find(address(0x100000))->get(), owned.get());
+    }
 }

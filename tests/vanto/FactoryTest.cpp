@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
 using namespace stream_fixtures;
 
 namespace {
@@ -27,6 +33,43 @@ TEST(FactoryRegistry, NewestFactoryOfANameIsFoundUntilItGoes)
     EXPECT_EQ(find_factory("class t::Twice"), first.get());
     first.reset();
     EXPECT_EQ(find_factory("class t::Twice"), nullptr);
+}
+
+TEST(FactoryRegistry, TheNewestLeftIsFoundWhateverOrderFactoriesGoIn)
+{
+    // Every order in which three factories of one name can go.
+    int order[] = {0, 1, 2};
+    do {
+        std::unique_ptr<Probe> made[3];
+        for (auto& probe : made)
+            probe = std::make_unique<Probe>("class t::Thrice");
+        for (const int gone : order) {
+            made[gone].reset();
+            const Probe* newest = nullptr;
+            for (const auto& probe : made)
+                if (probe)
+                    newest = probe.get();
+            EXPECT_EQ(find_factory("class t::Thrice"), newest) << order[0] << order[1] << order[2] << " after " << gone;
+        }
+    } while (std::next_permutation(std::begin(order), std::end(order)));
+}
+
+TEST(FactoryRegistry, ManyFactoriesStayFoundAsOthersGo)
+{
+    // More than the table first holds, gone in a scattered order: each one
+    // left is found and each one gone is not.
+    constexpr int count = 300;
+    std::vector<std::unique_ptr<Probe>> made;
+    for (int i = 0; i < count; ++i)
+        made.push_back(std::make_unique<Probe>("class many::C" + std::to_string(i)));
+    for (int step = 0; step < count; ++step) {
+        made[static_cast<std::size_t>(step * 7 % count)].reset();
+        if (step % 25 != 0 && step != count - 1)
+            continue;
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(find_factory("class many::C" + std::to_string(i)), made[static_cast<std::size_t>(i)].get())
+                << "after " << step << " gone, factory " << i;
+    }
 }
 
 TEST(FactoryRegistry, LongNamespaceWordsAreShortenedOnce)

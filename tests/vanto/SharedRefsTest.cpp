@@ -75,6 +75,25 @@ TEST(SharedReferences, TwoPointersToOneObjectWriteOneBodyAndOneCounter)
     EXPECT_EQ(x->name, "a");
 }
 
+// An object written through a shared pointer and as a plain object, in
+// either order, is one entry: its body once, then its word.
+TEST(SharedReferences, ObjectWrittenAsAPointerAndPlainlyIsOneEntry)
+{
+    auto node = make_node("a");
+    const std::string body = le32(2) + str("a") + le32(0) + le32(0) + le32(0) + le32(0) + le32(0) + le32(0);
+    const std::string entry = le32(2) + le32(0) + str(kNode) + le32(static_cast<std::uint32_t>(body.size())) + body;
+    EXPECT_EQ(written([&](OStream& os) {
+                  os << node;
+                  os.write_object(node.get());
+              }),
+              header() + entry + first_counter(3, false) + le32(2));
+    EXPECT_EQ(written([&](OStream& os) {
+                  os.write_object(node.get());
+                  os << node << node;
+              }),
+              header() + entry + le32(2) + first_counter(3, false) + le32(2) + le32(3));
+}
+
 // Enough objects that the stream's tables of them grow several times between
 // an object's first pointer and its second: the second still names the body
 // and the counter written first, and reading shares them again.

@@ -288,3 +288,27 @@ TEST(StreamValues, ReferenceSkipConsumesOneEntryHead)
     is >> v;
     EXPECT_EQ(v, 9u);
 }
+
+// A write into memory overwrites the bytes from the put position on and adds
+// whatever runs past the end, wherever the position was moved to.
+TEST(StreamValues, MemoryWritesOverwriteFromThePutPositionAndAddPastTheEnd)
+{
+    const struct {
+        std::streamoff at;
+        const char* bytes;
+        const char* result;
+    } cases[] = {
+        {0, "xy", "xycdef"}, {2, "xy", "abxyef"}, {4, "xy", "abcdxy"},
+        {5, "xyz", "abcdexyz"}, {6, "xyz", "abcdefxyz"}, {0, "0123456789", "0123456789"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        MemoryBuf buffer;
+        buffer.sputn("abcdef", 6);
+        ASSERT_EQ(buffer.pubseekpos(c.at, std::ios_base::out), c.at);
+        buffer.sputn(c.bytes, static_cast<std::streamsize>(std::strlen(c.bytes)));
+        EXPECT_EQ(buffer.data(), c.result);
+        buffer.sputn("!", 1);  // on from where the write ended
+        EXPECT_EQ(buffer.data().substr(static_cast<std::size_t>(c.at) + std::strlen(c.bytes), 1), "!");
+    }
+}

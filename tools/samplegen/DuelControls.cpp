@@ -146,15 +146,15 @@ const std::vector<DuelSpell>& global_spells()
 }
 
 // The casting screen's back, 1024 x 768: the map shows dimmed round a
-// parchment sheet whose dotted frame (100, 160) to (700, 560) is the spell
-// window.
+// parchment sheet whose dotted frame (100, 128) to (700, 528) is the spell
+// window; the sheet ends at y = 598, above the town's dialog bands.
 bool GlobalSpellBack(const std::string& path)
 {
     Canvas c(1024, 768, 0x00000000u);
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 1024, 768, 0); }, Rgb{0.05, 0.04, 0.10},
            0.45);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 70, 90, 730, 640, 22); }, Rgb{0.36, 0.18, 0.10});
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 84, 104, 716, 626, 14); },
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 70, 58, 730, 598, 22); }, Rgb{0.36, 0.18, 0.10});
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 84, 72, 716, 584, 14); },
            [](double x, double y) {
                const double grain = 0.5 + 0.5 * std::sin(x / 29.0 + y / 37.0);
                return Mix(Rgb{0.94, 0.88, 0.70}, Rgb{0.89, 0.81, 0.62}, grain);
@@ -162,7 +162,7 @@ bool GlobalSpellBack(const std::string& path)
     for (int i = 0; i < 60; ++i) {
         const double t = i / 60.0;
         const double xs[] = {100 + 600 * t, 700, 700 - 600 * t, 100};
-        const double ys[] = {160, 160 + 400 * t, 560, 560 - 400 * t};
+        const double ys[] = {128, 128 + 400 * t, 528, 528 - 400 * t};
         for (int k = 0; k < 4; ++k)
             c.Fill([&](double x, double y) { return CircleDistance(x, y, xs[k], ys[k], 1.6); }, Rgb{0.55, 0.36, 0.20});
     }

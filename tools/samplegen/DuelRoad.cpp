@@ -52,7 +52,7 @@ bool WriteDuelRoadPictures(const std::string& level)
     const Rgb arrow[] = {Rgb{0.98, 0.90, 0.60}, Rgb{1.0, 1.0, 0.80}, Rgb{0.86, 0.78, 0.50}, Rgb{0.55, 0.55, 0.55}};
     for (int i = 0; i < 4; ++i) {
         const std::string look = looks[i];
-        ok = ok && RoundPlate(road + "/button_" + look + ".png", 118, 32, button[i], 0.35) &&
+        ok = ok && RoundPlate(road + "/button_" + look + ".png", 140, 32, button[i], 0.35) &&
              RoundPlate(road + "/slot_" + look + ".png", 48, 48, slot[i], 0.40) &&
              Arrow(road + "/arrow_left_" + look + ".png", false, arrow[i]) &&
              Arrow(road + "/arrow_right_" + look + ".png", true, arrow[i]);

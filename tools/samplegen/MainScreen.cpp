@@ -138,11 +138,15 @@ bool WriteInterior(const std::string& path, const Interior& room)
         c.Fill([](double x, double y) { return RoundRectDistance(x, y, 262, 100, 378, 300, 58); }, dark);
         c.Fill([](double x, double y) { return RoundRectDistance(x, y, 272, 110, 368, 290, 48); }, Rgb{0.78, 0.86, 0.92});
         break;
-    default: // an arena's stands
+    default: // an arena's stands, and the board of the next opponent over them
         for (int r = 0; r < 4; ++r)
             c.Fill([r](double x, double y) { return RoundRectDistance(x, y, 0, 60 + r * 70.0, 800, 110 + r * 70.0, 0); },
                    Mix(room.accent, Rgb{0, 0, 0}, r * 0.1));
         c.Fill([](double x, double y) { return CircleDistance(x, y, 400, 560, 200); }, Rgb{0.86, 0.78, 0.56});
+        // The stadium's screen writes the opponent's values and puts its
+        // button on the board, which the preparation panel covers whole.
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 200, 56, 600, 340, 12); }, dark);
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 206, 62, 594, 334, 8); }, Rgb{0.93, 0.87, 0.72});
         break;
     }
     return c.WritePng(path);

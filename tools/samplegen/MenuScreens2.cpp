@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace samplegen {
@@ -199,10 +200,14 @@ bool Flowers(const std::string& folder)
 }
 
 // The credits: each part's heading in gold and its names under it, in the
-// block capitals of the menu's plates.
+// block capitals of the menu's plates.  The letters carry a dark rim two
+// pixels wide, so that they read as they roll over the stage's pale gold
+// podium and over the final screen's cup and winners alike.
 bool CreditsImage(const std::string& folder)
 {
     constexpr int kW = 420, kH = 900;
+    constexpr int kRim = 2;
+    constexpr std::uint32_t rim = 0xFF000000u | (0x2Au << 16) | (0x1Au << 8) | 0x12u;
     Canvas c(kW, kH, 0x00000000u);
     const struct {
         const char* heading;
@@ -218,9 +223,30 @@ bool CreditsImage(const std::string& folder)
         Canvas line(kW, static_cast<int>(7 * cell) + 4, 0x00000000u);
         DrawBlockLabel(line, text, cell, colour);
         for (int y = 0; y < line.Height() && top + y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                if (line.At(x, y) >> 24)
-                    c.At(x, top + y) = line.At(x, y);
+            for (int x = 0; x < kW; ++x) {
+                if (!(line.At(x, y) >> 24))
+                    continue;
+                for (int ry = std::max(top + y - kRim, 0); ry <= std::min(top + y + kRim, kH - 1); ++ry)
+                    for (int rx = std::max(x - kRim, 0); rx <= std::min(x + kRim, kW - 1); ++rx)
+                        if (!(c.At(rx, ry) >> 24))
+                            c.At(rx, ry) = rim;
+            }
+        // The letters over their rim, their soft edges blended into it.
+        for (int y = 0; y < line.Height() && top + y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const std::uint32_t letter = line.At(x, y);
+                const std::uint32_t a = letter >> 24;
+                if (a == 0)
+                    continue;
+                const std::uint32_t under = c.At(x, top + y);
+                std::uint32_t out = 0xFF000000u;
+                for (int shift : {16, 8, 0}) {
+                    const std::uint32_t top_channel = (letter >> shift) & 0xFF;
+                    const std::uint32_t under_channel = (under >> shift) & 0xFF;
+                    out |= ((top_channel * a + under_channel * (255 - a)) / 255) << shift;
+                }
+                c.At(x, top + y) = out;
+            }
     };
     int top = 40;
     for (const auto& part : parts) {

@@ -223,7 +223,9 @@ bool WriteShops2Pictures(const std::string& level)
     const Rgb paper{0.93, 0.86, 0.70};
     bool ok = Panel(windows + "/food_back.png", 760, 470, Rgb{0.90, 0.80, 0.62}) &&
               Plates(windows + "/food/plate", 140, 100, Rgb{0.92, 0.78, 0.56}) &&
-              Plates(windows + "/food/cup", 140, 100, Rgb{0.66, 0.80, 0.92}) &&
+              // A drink's plate a shade apart from a dish's, far from the
+              // lighter look of a plate under the pointer.
+              Plates(windows + "/food/cup", 140, 100, Rgb{0.86, 0.76, 0.56}) &&
               Icons(icons + "/food/taverna/pie", Rgb{0.80, 0.50, 0.20}, 0) &&
               Icons(icons + "/food/taverna/lemonade", Rgb{0.95, 0.90, 0.30}, 1) &&
               Icons(icons + "/food/taverna/honey_cake", Rgb{0.85, 0.60, 0.30}, 2);

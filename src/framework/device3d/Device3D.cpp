@@ -121,13 +121,13 @@ void Device::NoteLine(const char* format, ...) {
 }
 
 Result Device::GetDeviceCaps(Caps& out) {
-  Note("GetDeviceCaps");
+  if (Recording()) NoteLine("GetDeviceCaps");
   out = config_.caps;
   return Enter("GetDeviceCaps");
 }
 
 Result Device::TestCooperativeLevel() {
-  Note("TestCooperativeLevel");
+  if (Recording()) NoteLine("TestCooperativeLevel");
   switch (deviceState_) {
     case DeviceState::Lost: return Result::DeviceLost;
     case DeviceState::NotReset: return Result::DeviceNotReset;
@@ -144,7 +144,7 @@ bool Device::DefaultPoolObjectsAlive() {
 }
 
 Result Device::Reset(const PresentParams& params) {
-  Note("Reset");
+  if (Recording()) NoteLine("Reset");
   if (deviceState_ == DeviceState::Lost) return Result::DeviceLost;
   if (Failed(Enter("Reset"))) return Result::InvalidCall;
   // What the device holds itself does not count against the reset.
@@ -165,21 +165,21 @@ Result Device::Reset(const PresentParams& params) {
 }
 
 Result Device::BeginScene() {
-  Note("BeginScene");
+  if (Recording()) NoteLine("BeginScene");
   if (inScene_) return Result::InvalidCall;
   inScene_ = true;
   return Result::Ok;
 }
 
 Result Device::EndScene() {
-  Note("EndScene");
+  if (Recording()) NoteLine("EndScene");
   if (!inScene_) return Result::InvalidCall;
   inScene_ = false;
   return Result::Ok;
 }
 
 Result Device::Clear(uint32_t flags, uint32_t color, float, uint32_t) {
-  Note("Clear %u %08X", flags, color);
+  if (Recording()) NoteLine("Clear %u %08X", flags, color);
   if (deviceState_ != DeviceState::Ok) return Result::DeviceLost;
   if (!(flags & kClearTarget) || !renderTarget_) return Result::Ok;
   Texture& t = *renderTarget_;
@@ -197,7 +197,7 @@ Result Device::Clear(uint32_t flags, uint32_t color, float, uint32_t) {
 }
 
 Result Device::Present() {
-  Note("Present");
+  if (Recording()) NoteLine("Present");
   if (deviceState_ != DeviceState::Ok) return Result::DeviceLost;
   const Result injected = Enter("Present");
   if (Failed(injected)) return injected;
@@ -248,7 +248,7 @@ Result Device::Present() {
 }
 
 Result Device::SetViewport(const Viewport& vp) {
-  Note("SetViewport %u %u %u %u", vp.x, vp.y, vp.width, vp.height);
+  if (Recording()) NoteLine("SetViewport %u %u %u %u", vp.x, vp.y, vp.width, vp.height);
   viewport_ = vp;
   return Result::Ok;
 }
@@ -259,7 +259,7 @@ Result Device::GetViewport(Viewport& out) {
 }
 
 Result Device::SetRenderState(uint32_t state, uint32_t value) {
-  Note("SetRenderState %u %u", state, value);
+  if (Recording()) NoteLine("SetRenderState %u %u", state, value);
   if (state >= kRenderStateCount) return Result::InvalidCall;
   renderStates_[state] = value;
   return Result::Ok;
@@ -270,7 +270,7 @@ uint32_t Device::GetRenderState(uint32_t state) const {
 }
 
 Result Device::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
-  Note("SetTextureStageState %u %u %u", stage, state, value);
+  if (Recording()) NoteLine("SetTextureStageState %u %u %u", stage, state, value);
   if (stage >= kStageCount || state >= kStageStateCount) return Result::InvalidCall;
   stageStates_[stage][state] = value;
   return Enter("SetTextureStageState");
@@ -281,7 +281,7 @@ uint32_t Device::GetTextureStageState(uint32_t stage, uint32_t state) const {
 }
 
 Result Device::SetTexture(uint32_t stage, const TexturePtr& texture) {
-  Note("SetTexture %u %s", stage, texture ? "texture" : "none");
+  if (Recording()) NoteLine("SetTexture %u %s", stage, texture ? "texture" : "none");
   if (stage >= kStageCount) return Result::InvalidCall;
   const Result injected = Enter("SetTexture");
   if (Failed(injected)) return injected;
@@ -292,7 +292,7 @@ Result Device::SetTexture(uint32_t stage, const TexturePtr& texture) {
 TexturePtr Device::GetTexture(uint32_t stage) const { return stage < kStageCount ? textures_[stage] : nullptr; }
 
 Result Device::SetTransform(uint32_t which, const Matrix4& m) {
-  Note("SetTransform %u", which);
+  if (Recording()) NoteLine("SetTransform %u", which);
   switch (which) {
     case TS_World: world_ = m; break;
     case TS_View: view_ = m; break;
@@ -317,13 +317,13 @@ Result Device::GetTransform(uint32_t which, Matrix4& out) {
 }
 
 Result Device::SetVertexShader(uint32_t fvf) {
-  Note("SetVertexShader %X", fvf);
+  if (Recording()) NoteLine("SetVertexShader %X", fvf);
   fvf_ = fvf;
   return VertexSize(fvf) == 0 ? Result::InvalidCall : Result::Ok;
 }
 
 Result Device::SetStreamSource(uint32_t stream, const VertexBufferPtr& vb, uint32_t stride) {
-  Note("SetStreamSource %u %s %u", stream, vb ? "buffer" : "none", stride);
+  if (Recording()) NoteLine("SetStreamSource %u %s %u", stream, vb ? "buffer" : "none", stride);
   if (stream != 0) return Result::InvalidCall;
   stream_ = vb;
   streamStride_ = stride;
@@ -338,7 +338,7 @@ Result Device::GetStreamSource(uint32_t stream, VertexBufferPtr& vb, uint32_t& s
 }
 
 Result Device::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
-  Note("DrawPrimitiveUP %u %u %u", type, primitiveCount, stride);
+  if (Recording()) NoteLine("DrawPrimitiveUP %u %u %u", type, primitiveCount, stride);
   const Result injected = Enter("DrawPrimitiveUP");
   if (Failed(injected)) return injected;
   if (vertices == nullptr) return Result::InvalidCall;
@@ -347,7 +347,7 @@ Result Device::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
 }
 
 Result Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) {
-  Note("DrawPrimitive %u %u %u", type, startVertex, primitiveCount);
+  if (Recording()) NoteLine("DrawPrimitive %u %u %u", type, startVertex, primitiveCount);
   const Result injected = Enter("DrawPrimitive");
   if (Failed(injected)) return injected;
   if (!stream_ || streamStride_ == 0 || stream_->IsLocked()) return Result::InvalidCall;
@@ -359,7 +359,7 @@ Result Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primi
 
 Result Device::CreateTexture(int width, int height, int levels, uint32_t usage, Format format, Pool pool,
                              TexturePtr& out) {
-  Note("CreateTexture %d %d %d %u %u %u", width, height, levels, usage, static_cast<unsigned>(format),
+  if (Recording()) NoteLine("CreateTexture %d %d %d %u %u %u", width, height, levels, usage, static_cast<unsigned>(format),
        static_cast<unsigned>(pool));
   out.reset();
   const Result injected = Enter("CreateTexture");
@@ -375,7 +375,7 @@ Result Device::CreateTexture(int width, int height, int levels, uint32_t usage, 
 }
 
 Result Device::CreateVertexBuffer(uint32_t size, uint32_t usage, uint32_t fvf, Pool pool, VertexBufferPtr& out) {
-  Note("CreateVertexBuffer %u %u %X %u", size, usage, fvf, static_cast<unsigned>(pool));
+  if (Recording()) NoteLine("CreateVertexBuffer %u %u %X %u", size, usage, fvf, static_cast<unsigned>(pool));
   out.reset();
   const Result injected = Enter("CreateVertexBuffer");
   if (Failed(injected)) return injected;
@@ -402,7 +402,7 @@ Result Device::GetDepthStencilSurface(SurfacePtr& out) {
 }
 
 Result Device::SetRenderTarget(const SurfacePtr& target, const SurfacePtr&) {
-  Note("SetRenderTarget %dx%d", target ? target->Width() : 0, target ? target->Height() : 0);
+  if (Recording()) NoteLine("SetRenderTarget %dx%d", target ? target->Width() : 0, target ? target->Height() : 0);
   if (!target) return Result::Ok;  // keeps the current target
   if (!target->IsRenderTarget()) return Result::InvalidCall;
   renderTarget_ = target;
@@ -410,7 +410,7 @@ Result Device::SetRenderTarget(const SurfacePtr& target, const SurfacePtr&) {
 }
 
 Result Device::CopyRects(const SurfacePtr& src, const RectI* rect, const SurfacePtr& dst, int dstX, int dstY) {
-  Note("CopyRects");
+  if (Recording()) NoteLine("CopyRects");
   const Result injected = Enter("CopyRects");
   if (Failed(injected)) return injected;
   if (!src || !dst || src->GetFormat() != dst->GetFormat() || src->IsLocked() || dst->IsLocked())

@@ -151,16 +151,11 @@ class Device {
 
  private:
   Result Enter(const char* call);
-  // Writes the call to the record when the driver keeps one; without one
-  // (every draw of the game) nothing is formatted and no call made.
-  template <class... Args>
-  void Note(const char* format, Args... args) {
-    if (!config_.record) return;
-    if constexpr (sizeof...(Args) == 0)
-      NoteLine("%s", format);
-    else
-      NoteLine(format, args...);
-  }
+  // Whether the driver keeps a record of its calls. Call sites test it
+  // before NoteLine, so that without one (every draw of the game) nothing
+  // is formatted and no call made.
+  bool Recording() const { return config_.record != nullptr; }
+  // Writes the call to the record.
   void NoteLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void ResetStates();
   void MakeBackBuffers();

@@ -81,21 +81,37 @@ Fns Pick(DeviceSampler s, DeviceBlend b, DeviceDest d) {
   return ForBlend<DeviceSampler::Linear>(b, d);
 }
 
+using RectFn = bool (*)(const raster::DeviceRect&, uint8_t*, int, const DeviceClip&, const DevicePixelState*);
+
 template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint>
 void SpanTri(const DeviceVertex& a, const DeviceVertex& b, const DeviceVertex& c, uint8_t* bits, int pitch,
              const DeviceClip& clip, bool perspective, const DevicePixelState* s) {
   raster::WalkDeviceTriangle(a, b, c, bits, pitch, clip, perspective, raster::DeviceSpanStage<S, B, D, Tint>{s});
 }
 
-template <DeviceSampler S, DeviceBlend B, DeviceDest D> TriFn SpanForTint(bool tint) {
-  return tint ? &SpanTri<S, B, D, true> : &SpanTri<S, B, D, false>;
+template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint>
+bool SpanRect(const raster::DeviceRect& r, uint8_t* bits, int pitch, const DeviceClip& clip,
+              const DevicePixelState* s) {
+  return raster::WalkDeviceRect(r, bits, pitch, clip, raster::DeviceSpanStage<S, B, D, Tint>{s});
 }
 
-template <DeviceSampler S, DeviceBlend B> TriFn SpanForDest(DeviceDest d, bool tint) {
+// The span stage's walks: of a triangle, and of a screen-aligned quad whose
+// texels map one to one onto its pixels.
+struct SpanFns {
+  TriFn tri = nullptr;
+  RectFn rect = nullptr;
+};
+
+template <DeviceSampler S, DeviceBlend B, DeviceDest D> SpanFns SpanForTint(bool tint) {
+  if (tint) return {&SpanTri<S, B, D, true>, &SpanRect<S, B, D, true>};
+  return {&SpanTri<S, B, D, false>, &SpanRect<S, B, D, false>};
+}
+
+template <DeviceSampler S, DeviceBlend B> SpanFns SpanForDest(DeviceDest d, bool tint) {
   return d == DeviceDest::Argb ? SpanForTint<S, B, DeviceDest::Argb>(tint) : SpanForTint<S, B, DeviceDest::Xrgb>(tint);
 }
 
-template <DeviceSampler S> TriFn SpanForBlend(DeviceBlend b, DeviceDest d, bool tint) {
+template <DeviceSampler S> SpanFns SpanForBlend(DeviceBlend b, DeviceDest d, bool tint) {
   switch (b) {
     case DeviceBlend::SrcAlphaInvSrcAlpha: return SpanForDest<S, DeviceBlend::SrcAlphaInvSrcAlpha>(d, tint);
     case DeviceBlend::SrcAlphaOne: return SpanForDest<S, DeviceBlend::SrcAlphaOne>(d, tint);
@@ -104,16 +120,73 @@ template <DeviceSampler S> TriFn SpanForBlend(DeviceBlend b, DeviceDest d, bool 
   return SpanForDest<S, DeviceBlend::Off>(d, tint);
 }
 
-// The span stage for a draw that can take one, or null.
-TriFn PickSpan(DeviceSampler s, DeviceBlend b, DeviceDest d, const DevicePixelState& st, bool modulatesTexture) {
-  if (st.gouraud || st.stage1On) return nullptr;
-  if (b != DeviceBlend::Off && b != DeviceBlend::SrcAlphaInvSrcAlpha && b != DeviceBlend::SrcAlphaOne) return nullptr;
-  if (d != DeviceDest::Argb && d != DeviceDest::Xrgb) return nullptr;
+// The span stage for a draw that can take one, or none.
+SpanFns PickSpan(DeviceSampler s, DeviceBlend b, DeviceDest d, const DevicePixelState& st, bool modulatesTexture) {
+  if (st.gouraud || st.stage1On) return {};
+  if (b != DeviceBlend::Off && b != DeviceBlend::SrcAlphaInvSrcAlpha && b != DeviceBlend::SrcAlphaOne) return {};
+  if (d != DeviceDest::Argb && d != DeviceDest::Xrgb) return {};
   if (s == DeviceSampler::None) return SpanForBlend<DeviceSampler::None>(b, d, false);
-  if (!modulatesTexture) return nullptr;
+  if (!modulatesTexture) return {};
   const bool tint = Pack(st.flat) != 0xFFFFFFFFu;
   if (s == DeviceSampler::Point) return SpanForBlend<DeviceSampler::Point>(b, d, tint);
   return SpanForBlend<DeviceSampler::Linear>(b, d, tint);
+}
+
+// Texture coordinates along one axis of a screen-aligned quad: `near` at
+// the side `low` and `far` at the side `high`, in a texture `size` texels
+// long. Gives the texel offset (the pixel p takes the texel p + offset) when
+// they map one texel to one pixel and the triangle walk takes the same
+// texels whatever its rounding: the step is exactly one texel (both are
+// exact in double), and each pixel centre lies far enough inside a texel
+// for point sampling, or on a texel's centre for bilinear. Coordinates held
+// to -1 .. 1, a texture of at most 2048 texels and sides within 2^14 keep
+// the walk's error below a thousandth of a texel, which moves neither.
+bool OneToOneAxis(float low, float high, float near, float far, int size, bool linear, int& offset) {
+  if (size <= 0 || size > 2048 || !(std::fabs(near) <= 1.0f) || !(std::fabs(far) <= 1.0f)) return false;
+  if (!(std::fabs(low) <= 16384.0f) || !(std::fabs(high) <= 16384.0f)) return false;
+  const double n = static_cast<double>(size);
+  if ((static_cast<double>(far) - near) * n != static_cast<double>(high) - low) return false;
+  // Pixel p's centre lies at texel position p + at.
+  const double at = static_cast<double>(near) * n - low;
+  const double whole = std::floor(at), part = at - whole;
+  if (linear) {
+    if (part != 0.5) return false;
+  } else if (part < 1.0 / 64 || part > 63.0 / 64) {
+    return false;
+  }
+  offset = static_cast<int>(whole);
+  return true;
+}
+
+// The four vertices of a strip as a screen-aligned quad that the span stage
+// can draw row by row: on the screen, in order (left, top), (right, top),
+// (left, bottom), (right, bottom), at one depth, with its texels mapping one
+// to one onto its pixels and lying inside the texture (where address modes
+// do not apply).
+bool ScreenRect(const ClipVertex* v, DeviceSampler sampler, const raster::DeviceTexture& texture,
+                const DeviceClip& clip, raster::DeviceRect& r) {
+  for (int i = 0; i < 4; ++i)
+    if (!std::isfinite(v[i].p[0]) || !std::isfinite(v[i].p[1]) || !std::isfinite(v[i].p[3])) return false;
+  r.left = v[0].p[0];
+  r.top = v[0].p[1];
+  r.right = v[1].p[0];
+  r.bottom = v[2].p[1];
+  if (v[1].p[1] != r.top || v[2].p[0] != r.left || v[3].p[0] != r.right || v[3].p[1] != r.bottom) return false;
+  if (!(r.left < r.right && r.top < r.bottom)) return false;
+  if (v[1].p[3] != v[0].p[3] || v[2].p[3] != v[0].p[3] || v[3].p[3] != v[0].p[3]) return false;
+  if (sampler == DeviceSampler::None) return true;
+  // u follows x alone and v follows y alone.
+  if (v[2].at[4] != v[0].at[4] || v[3].at[4] != v[1].at[4] || v[1].at[5] != v[0].at[5] || v[3].at[5] != v[2].at[5])
+    return false;
+  const bool linear = sampler == DeviceSampler::Linear;
+  if (!OneToOneAxis(r.left, r.right, v[0].at[4], v[1].at[4], texture.width, linear, r.column) ||
+      !OneToOneAxis(r.top, r.bottom, v[0].at[5], v[2].at[5], texture.height, linear, r.row))
+    return false;
+  // The texels under the drawn pixels.
+  const int x0 = raster::HeldCeil(r.left, clip.left, clip.right), x1 = raster::HeldCeil(r.right, clip.left, clip.right);
+  const int y0 = raster::HeldCeil(r.top, clip.top, clip.bottom), y1 = raster::HeldCeil(r.bottom, clip.top, clip.bottom);
+  if (x0 >= x1 || y0 >= y1) return true;
+  return x0 + r.column >= 0 && x1 - 1 + r.column < texture.width && y0 + r.row >= 0 && y1 - 1 + r.row < texture.height;
 }
 
 // Stage 0 multiplies texture and diffuse, in colour and in alpha.
@@ -355,7 +428,8 @@ Result Device::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t* data,
   }
   Fns fns = Pick(sampler, blend, dest);
   if (sampler == DeviceSampler::None) st.constant = raster::Pack(raster::RunStage(st.stage0, st.flat, st.flat, {}));
-  if (TriFn span = PickSpan(sampler, blend, dest, st, ModulatesTexture(st.stage0))) fns.tri = span;
+  const SpanFns span = PickSpan(sampler, blend, dest, st, ModulatesTexture(st.stage0));
+  if (span.tri) fns.tri = span.tri;
   DeviceClip clip;
   clip.left = static_cast<int>(std::min<uint32_t>(viewport_.x, static_cast<uint32_t>(target.Width())));
   clip.top = static_cast<int>(std::min<uint32_t>(viewport_.y, static_cast<uint32_t>(target.Height())));
@@ -404,6 +478,17 @@ Result Device::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t* data,
     const bool perspective = !(a.rhw == b.rhw && b.rhw == c.rhw);
     fns.tri(a, b, c, bits, pitch, clip, perspective, &st);
   };
+  // A blit's or a fill's quad is drawn row by row where that draws what its
+  // two triangles would.
+  raster::DeviceRect rect;
+  if (span.rect && transformed && type == PT_TriangleStrip && primitiveCount == 2 && !wire &&
+      ScreenRect(verts.data(), sampler, st.texture0, clip, rect)) {
+    // Both triangles turn the same way: clockwise on the screen.
+    if (cull == CULL_CW || span.rect(rect, bits, pitch, clip, &st)) {
+      target.Touched();
+      return Result::Ok;
+    }
+  }
   static thread_local std::vector<ClipVertex> poly, scratch;
   auto drawTriangle = [&](const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) {
     if (transformed) {

@@ -42,7 +42,7 @@ constexpr long long kWholeShareDenominator = 2;
 // fillers store without blending (240): 251 * 245 / 256 is 240.
 constexpr uint32_t kOpaqueFilteredTint = 245;
 // At most this many separate rectangles; more are drawn as their bounds.
-constexpr std::size_t kMaxRectangles = 16;
+constexpr std::size_t kMaxRectangles = 32;
 
 uint64_t Mix(uint64_t h, uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
@@ -314,7 +314,8 @@ TrianglesArgs ReadTriangles(const uint8_t* at) {
 
 // The walk of one texture coordinate along a span, in whole texels: one
 // that stays on one texel (kind 1) or moves one texel a pixel (kind 2) is
-// told by its first texel alone; any other (kind 3) by its exact values.
+// told by its first texel alone; any other (kind 3) by its exact values,
+// or when point-sampled by the texels it takes (kind 4, TexelsOf).
 struct Walk {
   int kind = 3;
   int64_t from = 0;
@@ -427,6 +428,28 @@ void FilteredOpaqueRun(const RasterSpan& span, const Rect& texels, int64_t& lo, 
   hi = std::min(to[0], to[1]);
 }
 
+// Any other point-sampled walk (kind 4) by the texels it takes, column and
+// row pixel after pixel as the sampler steps them: a scaled picture that
+// moved by less than its pixels' share of a texel takes the same ones.
+Walk TexelsOf(const RasterSpan& span) {
+  uint32_t u = span.values[4], v = span.values[5];
+  const uint32_t du = static_cast<uint32_t>(span.steps[4]), dv = static_cast<uint32_t>(span.steps[5]);
+  uint64_t h = 0x9E3779B97F4A7C15ull, texel = ~uint64_t{0};
+  int64_t repeats = 0;
+  for (int64_t n = 0; n < span.count; ++n, u += du, v += dv) {
+    const uint64_t at = (uint64_t{v >> 16} << 16) | (u >> 16);
+    if (at == texel) {
+      ++repeats;
+      continue;
+    }
+    h = Mix(Mix(h, texel), static_cast<uint64_t>(repeats));
+    texel = at;
+    repeats = 1;
+  }
+  h = Mix(Mix(h, texel), static_cast<uint64_t>(repeats));
+  return Walk{4, static_cast<int64_t>(h), 0, 0};
+}
+
 // A span as the hash takes it.
 struct SpanRun {
   int64_t y, x, count;
@@ -461,6 +484,7 @@ uint64_t RecordedScreenImage::SpansOf(const Frame& frame, const Recorded& op) co
         if (span.textured) {
           r.u = WalkOf(span.values[4], span.steps[4], span.count, t.linear);
           r.v = WalkOf(span.values[5], span.steps[5], span.count, t.linear);
+          if (!t.linear && (r.u.kind == 3 || r.v.kind == 3)) r.u = r.v = TexelsOf(span);
         } else {
           r.u = r.v = Walk{1, 0, 0, 0};
         }
@@ -482,7 +506,28 @@ uint64_t RecordedScreenImage::SpansOf(const Frame& frame, const Recorded& op) co
     const uint64_t column = static_cast<uint32_t>(runs[i].x + 0x40000000);
     order.emplace_back((row << 32) | column, static_cast<uint32_t>(i));
   }
-  if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
+  // Each triangle's spans come row after row, so the list is a few runs
+  // already in order: they are merged pairwise (many are sorted at once).
+  thread_local std::vector<std::size_t> runStarts, merged;
+  runStarts.assign(1, 0);
+  for (std::size_t i = 1; i < order.size(); ++i)
+    if (order[i] < order[i - 1]) runStarts.push_back(i);
+  runStarts.push_back(order.size());
+  if (runStarts.size() > 64) {
+    std::sort(order.begin(), order.end());
+  } else {
+    while (runStarts.size() > 2) {
+      merged.assign(1, 0);
+      for (std::size_t k = 0; k + 2 < runStarts.size(); k += 2) {
+        std::inplace_merge(order.begin() + static_cast<std::ptrdiff_t>(runStarts[k]),
+                           order.begin() + static_cast<std::ptrdiff_t>(runStarts[k + 1]),
+                           order.begin() + static_cast<std::ptrdiff_t>(runStarts[k + 2]));
+        merged.push_back(runStarts[k + 2]);
+      }
+      if (merged.back() != runStarts.back()) merged.push_back(runStarts.back());
+      runStarts.swap(merged);
+    }
+  }
   SpanRun last{};
   bool open = false;
   auto take = [&h](const SpanRun& r) {
@@ -533,11 +578,11 @@ bool RecordedScreenImage::Alike(const Recorded& a, const Frame& fa, const Record
 }
 
 Rect RecordedScreenImage::FilledBox(const Frame& frame, const Recorded& op) const {
-  if (!op.boxKnown) {
-    op.box = FindFilledBox(frame, op);
-    op.boxKnown = true;
+  if (!op.filledKnown) {
+    op.filled = FindFilledBox(frame, op);
+    op.filledKnown = true;
   }
-  return op.box;
+  return op.filled;
 }
 
 Rect RecordedScreenImage::FindFilledBox(const Frame& frame, const Recorded& op) const {
@@ -591,6 +636,111 @@ Rect RecordedScreenImage::OpaqueTexels(uint64_t key, const RasterTexture& textur
   return box;
 }
 
+const Rect& RecordedScreenImage::CoverBox(const Frame& frame, const Recorded& op) const {
+  if (op.coverKnown) return op.cover;
+  op.coverKnown = true;
+  op.cover = Rect();
+  if (!op.coverCandidate || Empty(op.bounds)) return op.cover;
+  const TrianglesArgs t = ReadTriangles(frame.args.data() + op.argsAt);
+  // Each row's longest run of pixels set from opaque texels (runs that
+  // meet or overlap make one: a pixel set once is set whatever was there,
+  // whatever the list draws over it after).
+  const int top = op.bounds.y;
+  std::vector<std::pair<int, int>> rows(static_cast<std::size_t>(op.bounds.height), {0, 0});
+  auto add = [&](int64_t y, int64_t x0, int64_t x1) {
+    if (y < top || y >= top + op.bounds.height || x1 <= x0) return;
+    std::pair<int, int>& r = rows[static_cast<std::size_t>(y - top)];
+    const int from = static_cast<int>(x0), to = static_cast<int>(x1);
+    if (r.first >= r.second)
+      r = {from, to};
+    else if (from <= r.second && to >= r.first)
+      r = {std::min(r.first, from), std::max(r.second, to)};
+    else if (to - from > r.second - r.first)
+      r = {from, to};
+  };
+  bool usable = true;
+  auto* self = const_cast<RecordedScreenImage*>(this);
+  const bool known = self->DDImage::TriangleSpans(
+      op.src, t.vertices, t.triangles, t.clip, t.color, t.mode, t.tx, t.ty, t.linear, [&](const RasterSpan& span) {
+        if (!usable || span.count <= 0) return;
+        if (!span.textured || span.texture == nullptr) {
+          usable = false;
+          return;
+        }
+        if (!span.textureAlpha) {
+          add(span.y, span.x, span.x + span.count);
+          return;
+        }
+        // The texels as the point sampler takes them.
+        const RasterTexture& tex = *span.texture;
+        uint32_t u = span.values[4], v = span.values[5];
+        const uint32_t du = static_cast<uint32_t>(span.steps[4]), dv = static_cast<uint32_t>(span.steps[5]);
+        int64_t from = -1;
+        for (int64_t n = 0; n < span.count; ++n, u += du, v += dv) {
+          const uint32_t index = tex.width * (v >> 16) + (u >> 16);
+          const bool opaque = index < tex.texelCount && (tex.bits[index] >> 24) == 0xFF;
+          if (opaque && from < 0) {
+            from = n;
+          } else if (!opaque && from >= 0) {
+            add(span.y, span.x + from, span.x + n);
+            from = -1;
+          }
+        }
+        if (from >= 0) add(span.y, span.x + from, span.x + span.count);
+      });
+  if (!known || !usable) return op.cover;
+  // The largest box of rows whose runs all hold one row's run; a few dozen
+  // runs are tried, in the order of the rows.
+  Rect best;
+  std::pair<int, int> last{0, 0};
+  int tried = 0;
+  const int count = static_cast<int>(rows.size());
+  for (int i = 0; i < count && tried < 64; ++i) {
+    const std::pair<int, int> run = rows[static_cast<std::size_t>(i)];
+    if (run.first >= run.second || run == last) continue;
+    last = run;
+    ++tried;
+    auto holds = [&](int k) {
+      const std::pair<int, int>& r = rows[static_cast<std::size_t>(k)];
+      return r.first <= run.first && r.second >= run.second;
+    };
+    int low = i, high = i + 1;
+    while (low > 0 && holds(low - 1)) --low;
+    while (high < count && holds(high)) ++high;
+    const long long area = static_cast<long long>(run.second - run.first) * (high - low);
+    if (area > static_cast<long long>(best.width) * best.height)
+      best = Rect(run.first, top + low, run.second - run.first, high - low);
+  }
+  op.cover = best.Intersection(op.bounds);
+  return op.cover;
+}
+
+void RecordedScreenImage::AddUncovered(std::vector<Rect>& changed, const Rect& rect,
+                                       const std::vector<const Recorded*>& covers) const {
+  std::vector<Rect> pieces{rect}, next;
+  for (const Recorded* op : covers) {
+    const Rect& box = op->cover;
+    next.clear();
+    for (const Rect& p : pieces) {
+      if (!Overlap(p, box)) {
+        next.push_back(p);
+        continue;
+      }
+      // What lies above and below the box, the whole width, and beside it.
+      const Rect in = p.Intersection(box);
+      const int bottom = p.y + p.height, inBottom = in.y + in.height;
+      const int right = p.x + p.width, inRight = in.x + in.width;
+      if (in.y > p.y) next.push_back(Rect(p.x, p.y, p.width, in.y - p.y));
+      if (inBottom < bottom) next.push_back(Rect(p.x, inBottom, p.width, bottom - inBottom));
+      if (in.x > p.x) next.push_back(Rect(p.x, in.y, in.x - p.x, in.height));
+      if (inRight < right) next.push_back(Rect(inRight, in.y, right - inRight, in.height));
+    }
+    pieces.swap(next);
+  }
+  for (const Rect& p : pieces)
+    if (!Empty(p)) changed.push_back(p);
+}
+
 bool RecordedScreenImage::Settled(const Frame& frame) const {
   // An opaque picture or fill over the whole screen, or opaque triangles
   // that fill a box holding every other operation.
@@ -599,6 +749,14 @@ bool RecordedScreenImage::Settled(const Frame& frame) const {
   for (std::size_t i = 0; i < frame.ops.size(); ++i) {
     const Recorded& base = frame.ops[i];
     if (!base.opaqueCandidate) continue;
+    // The same operation as the last frame's at its place fills the same box.
+    if (&frame == &current_ && previousValid_ && i < previous_.ops.size()) {
+      const Recorded& before = previous_.ops[i];
+      if (!base.filledKnown && before.filledKnown && SameOp(before, previous_, base, frame)) {
+        base.filled = before.filled;
+        base.filledKnown = true;
+      }
+    }
     const Rect box = FilledBox(frame, base);
     if (Empty(box)) continue;
     bool inside = true;
@@ -618,7 +776,7 @@ std::vector<std::size_t> RecordedScreenImage::CoversOf(const Frame& frame) const
   return covers;
 }
 
-Rect RecordedScreenImage::CoverBox(const Frame& frame, const Recorded& op) const {
+Rect RecordedScreenImage::HidingBox(const Frame& frame, const Recorded& op) const {
   if (op.coversScreen) return Rect(0, 0, width, height);
   if (op.setsBounds) return op.bounds;
   return op.opaqueCandidate ? FilledBox(frame, op) : Rect();
@@ -630,7 +788,7 @@ void RecordedScreenImage::SplitByCovers(const Frame& frame, const Rect& rect, co
   for (auto c = covers.rbegin(); c != covers.rend(); ++c) {
     const Recorded& op = frame.ops[*c];
     if (!Overlap(op.bounds, rect)) continue;
-    const Rect inside = rect.Intersection(CoverBox(frame, op));
+    const Rect inside = rect.Intersection(HidingBox(frame, op));
     if (Empty(inside)) continue;
     if (inside == rect) {
       pieces.push_back(Piece{rect, *c});
@@ -794,23 +952,58 @@ void RecordedScreenImage::EndFrame() {
     // Lists of one length are held index by index: a pixel that no
     // changed operation reaches, before or now, meets the same operations
     // in the same order. Otherwise the same first and last operations are
-    // matched and all between them counts as changed.
-    std::size_t head = 0, tail = 0;
+    // matched and all between them counts as changed. An unchanged
+    // operation drawn later that sets its pixels whatever was there (an
+    // opaque plate over a pulsing glow) keeps them as they were: its cover
+    // box is left out of what changed under it.
+    struct Change {
+      std::size_t coversFrom;  // the current list's operations from here on are drawn after it
+      Rect before, now;
+    };
+    std::vector<Change> changes;
+    // The unchanged operations that may cover, in drawing order, each with
+    // the operation it was in the last frame.
+    std::vector<std::pair<std::size_t, const Recorded*>> unchanged;
     if (a.size() == b.size()) {
-      for (std::size_t i = 0; i < b.size(); ++i)
-        if (!Alike(a[i], previous_, b[i], current_)) {
-          if (!Empty(a[i].bounds)) changed.push_back(a[i].bounds);
-          if (!Empty(b[i].bounds)) changed.push_back(b[i].bounds);
-        }
+      for (std::size_t i = 0; i < b.size(); ++i) {
+        if (!Alike(a[i], previous_, b[i], current_))
+          changes.push_back({i + 1, a[i].bounds, b[i].bounds});
+        else if (b[i].coverCandidate)
+          unchanged.emplace_back(i, &a[i]);
+      }
     } else {
+      std::size_t head = 0, tail = 0;
       while (head < a.size() && head < b.size() && Alike(a[head], previous_, b[head], current_)) ++head;
       while (tail < a.size() - head && tail < b.size() - head &&
              Alike(a[a.size() - 1 - tail], previous_, b[b.size() - 1 - tail], current_))
         ++tail;
-      for (std::size_t i = head; i < a.size() - tail; ++i)
-        if (!Empty(a[i].bounds)) changed.push_back(a[i].bounds);
-      for (std::size_t i = head; i < b.size() - tail; ++i)
-        if (!Empty(b[i].bounds)) changed.push_back(b[i].bounds);
+      const std::size_t end = b.size() - tail;
+      for (std::size_t i = head; i < a.size() - tail; ++i) changes.push_back({end, a[i].bounds, Rect()});
+      for (std::size_t i = head; i < end; ++i) changes.push_back({i + 1, Rect(), b[i].bounds});
+      for (std::size_t i = end; i < b.size(); ++i)
+        if (b[i].coverCandidate) unchanged.emplace_back(i, &a[a.size() - (b.size() - i)]);
+    }
+    // The cover boxes of those drawn over something that changed; each is
+    // taken on from the last frame while the operation sets the same pixels.
+    std::vector<std::pair<std::size_t, const Recorded*>> covers;
+    for (const auto& [index, before] : unchanged) {
+      const Recorded& op = b[index];
+      if (!op.coverKnown && before->coverKnown) {
+        op.cover = before->cover;
+        op.coverKnown = true;
+      }
+      bool over = false;
+      for (const Change& c : changes)
+        over = over || (c.coversFrom <= index && (Overlap(op.bounds, c.before) || Overlap(op.bounds, c.now)));
+      if (over && !Empty(CoverBox(current_, op))) covers.emplace_back(index, &op);
+    }
+    std::vector<const Recorded*> later;
+    for (const Change& c : changes) {
+      later.clear();
+      for (const auto& [index, op] : covers)
+        if (index >= c.coversFrom) later.push_back(op);
+      for (const Rect& r : {c.before, c.now})
+        if (!Empty(r)) AddUncovered(changed, r, later);
     }
   }
 
@@ -843,7 +1036,7 @@ void RecordedScreenImage::EndFrame() {
     // The first operation that sets a box: the ground.
     std::size_t ground = 0;
     for (const std::size_t c : covers)
-      if (!Empty(CoverBox(current_, current_.ops[c]))) {
+      if (!Empty(HidingBox(current_, current_.ops[c]))) {
         ground = c;
         break;
       }
@@ -1254,19 +1447,24 @@ void RecordedScreenImage::DrawTrianglesTex(Image* texture, const TriVertex* vert
          RastersInPlace(),
          ArrayArg<TriVertex>{vertices, vertexCount}, triangleCount, clipRect, color, drawMode, transX, transY,
          linearFilter);
-  // Triangles that set what they fill whatever was there: an opaque
-  // texture at full alpha; filtered, the texels inside its edges and
-  // inside its opaque texels.
-  bool opaque = texture != nullptr && (linearFilter ? color.alpha >= static_cast<int>(kOpaqueFilteredTint) : color.alpha == 255) &&
-                drawMode == 0;
-  for (int i = 0; opaque && i < vertexCount; ++i)
-    opaque = vertices[i].color == 0 || (vertices[i].color >> 24) == 0xFF;
+  // Triangles whose vertices are at full alpha (or of no colour of their
+  // own). Point-sampled at full alpha they set the pixels of opaque texels
+  // whatever was there. They set all they fill so: an opaque texture at
+  // full alpha; filtered, the texels inside its edges and inside its
+  // opaque texels.
+  bool fullAlpha = texture != nullptr && drawMode == 0;
+  for (int i = 0; fullAlpha && i < vertexCount; ++i)
+    fullAlpha = vertices[i].color == 0 || (vertices[i].color >> 24) == 0xFF;
+  const bool covers = fullAlpha && !linearFilter && color.alpha == 255;
+  bool opaque =
+      fullAlpha && (linearFilter ? color.alpha >= static_cast<int>(kOpaqueFilteredTint) : color.alpha == 255);
   if (opaque && !linearFilter) {
     Image* root = texture;
     while (root->parent != nullptr) root = root->parent;
     const auto* m = dynamic_cast<const MemoryImage*>(root);
     opaque = m != nullptr && !m->hasAlpha && !m->hasTrans;
   }
+  current_.ops.back().coverCandidate = covers;
   current_.ops.back().opaqueCandidate = opaque;
 }
 

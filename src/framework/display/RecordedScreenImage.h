@@ -17,9 +17,13 @@ struct RasterTexture;
 // the content versions of the pictures it reads; EndFrame holds the list
 // against the previous frame's and draws only what differs: the
 // rectangles that the operations that changed cover, in the previous frame
-// and in this one, each with all of the frame's operations that reach it,
-// clipped to it. A frame whose operations are all the same draws nothing;
-// the back buffer holds the last frame's pixels already.
+// and in this one, each with all of the frame's operations that reach it
+// from the last one that sets all of its pixels whatever lay there, clipped
+// to it. A frame whose operations are all the same draws nothing;
+// the back buffer holds the last frame's pixels already. Where an unchanged
+// operation drawn after one that changed sets its pixels whatever lay under
+// them (opaque texels of textured triangles), those pixels stay as they
+// were and are left out of the rectangles.
 //
 // An operation that a clip would change inside the rectangle too (a
 // stretched, turned or textured picture: their clips cut the geometry) is
@@ -113,9 +117,15 @@ class RecordedScreenImage : public DDImage {
     bool coversScreen = false;  // it sets every pixel of the screen, whatever was there
     bool opaqueCandidate = false;  // textured triangles that set what they fill, whatever was there
     bool setsBounds = false;       // it sets every pixel of its bounds, whatever was there
-    // The box of pixels that opaque triangles set, once known.
-    mutable bool boxKnown = false;
-    mutable Rect box;
+    // Textured triangles that set what they fill wherever their texels are
+    // opaque, whatever was there.
+    bool coverCandidate = false;
+    // A box of screen pixels they set so, once known (empty: none).
+    mutable bool coverKnown = false;
+    mutable Rect cover;
+    // The box that opaque triangles fill whole, once known.
+    mutable bool filledKnown = false;
+    mutable Rect filled;
     // The pixels it fills, as a hash, once known (textured triangles).
     mutable bool spansKnown = false;
     mutable uint64_t spans = 0;
@@ -155,12 +165,18 @@ class RecordedScreenImage : public DDImage {
   // The box of a texture's texels whose alpha is all 255, kept by the
   // picture's content key.
   Rect OpaqueTexels(uint64_t key, const RasterTexture& texture) const;
+  // The box of screen pixels that triangles set whatever was there, each
+  // pixel from an opaque texel; kept with the operation.
+  const Rect& CoverBox(const Frame& frame, const Recorded& op) const;
+  // Adds the changed rectangle to `changed`, less the cover boxes of the
+  // operations `covers` lists (unchanged ones drawn after what changed there).
+  void AddUncovered(std::vector<Rect>& changed, const Rect& rect, const std::vector<const Recorded*>& covers) const;
   bool Settled(const Frame& frame) const;
   // An operation that sets every pixel of a box whatever lay there.
   // Those that may: their indices in the frame.
   std::vector<std::size_t> CoversOf(const Frame& frame) const;
-  // The box a cover sets (empty: none).
-  Rect CoverBox(const Frame& frame, const Recorded& op) const;
+  // The box a cover sets whatever lay there (empty: none).
+  Rect HidingBox(const Frame& frame, const Recorded& op) const;
   // A part of a changed rectangle and the first operation that shows in it.
   struct Piece {
     Rect rect;

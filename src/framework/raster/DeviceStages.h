@@ -89,7 +89,8 @@ inline uint32_t SamplePoint(const DeviceTexture& t, float u, float v) {
 }
 
 // Four texels mixed by the weights (0 to 255) of the second column and row.
-inline uint32_t BilinearMix(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int wx, int wy) {
+[[gnu::always_inline]] inline uint32_t BilinearMix(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int wx,
+                                                   int wy) {
   const uint32_t w00 = static_cast<uint32_t>((256 - wx) * (256 - wy)), w10 = static_cast<uint32_t>(wx * (256 - wy));
   const uint32_t w01 = static_cast<uint32_t>((256 - wx) * wy), w11 = static_cast<uint32_t>(wx * wy);
   uint32_t out = 0;
@@ -347,10 +348,15 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
 #endif
   using T = DeviceDestTraits<D>;
 
-  void Prepare(const float* gx) {
+  // What a screen-aligned quad's rows share: its tint.
+  void PrepareRect() {
 #if defined(__SSE2__)
     tint = TintLanes();
 #endif
+  }
+
+  void Prepare(const float* gx) {
+    PrepareRect();
     if constexpr (S != DeviceSampler::None) {
       const DeviceTexture& t = s->texture0;
       w = static_cast<float>(t.width);
@@ -455,6 +461,41 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
   }
 #endif
 
+  // The pixels x0 .. x1 - 1 of a row, each taking its own texel line[x].
+  [[gnu::always_inline]] void OneToOne(uint8_t* row, int x0, int x1, const uint32_t* line) const {
+    int x = x0;
+#if defined(__SSE2__)
+    if constexpr (B != DeviceBlend::Off) {
+      // Four at a time where all four are transparent, or opaque and drawn
+      // over as they are.
+      const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+      for (; x + 4 <= x1; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(four, zero)) & 0x8888) == 0x8888) continue;
+        if constexpr (!Tint && B == DeviceBlend::SrcAlphaInvSrcAlpha) {
+          if ((_mm_movemask_epi8(_mm_cmpeq_epi8(four, ones)) & 0x8888) == 0x8888) {
+            std::memcpy(reinterpret_cast<uint32_t*>(row) + x, &four, sizeof four);
+            continue;
+          }
+        }
+        PutTexels(row, x, four);
+      }
+    }
+#endif
+    for (; x < x1; ++x) PutTexel(row, x, line[x]);
+  }
+
+  // A row of a screen-aligned quad: the pixel x takes the texel x + column
+  // of the texture's row texelRow.
+  void Rect(uint8_t* row, int x0, int x1, int texelRow, int column) const {
+    if constexpr (S == DeviceSampler::None) {
+      for (int x = x0; x < x1; ++x) Put(row, x, s->constant);
+    } else {
+      const DeviceTexture& t = s->texture0;
+      OneToOne(row, x0, x1, t.texels + static_cast<intptr_t>(texelRow) * t.width + column);
+    }
+  }
+
   [[gnu::always_inline]] void Span(uint8_t* row, int x0, int x1, const float* v, const float* gx) const {
     const int n = x1 - x0;
     if constexpr (S == DeviceSampler::None) {
@@ -488,27 +529,7 @@ template <DeviceSampler S, DeviceBlend B, DeviceDest D, bool Tint> struct Device
           const int32_t firstTexel = (U + 128) >> 16, firstRow = (V + 128) >> 16;
           if (n > 0 && dU > 0x8000 && dU < 0x18000 && dV > -0x8000 && dV < 0x8000 &&
               ((lastU + 128) >> 16) - firstTexel == n - 1 && ((lastV + 128) >> 16) == firstRow) {
-            const uint32_t* line = texels + static_cast<intptr_t>(firstRow) * tw + firstTexel - x0;
-            int x = x0;
-#if defined(__SSE2__)
-            if constexpr (B != DeviceBlend::Off) {
-              // Four at a time where all four are transparent, or opaque
-              // and drawn over as they are.
-              const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
-              for (; x + 4 <= x1; x += 4) {
-                const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
-                if ((_mm_movemask_epi8(_mm_cmpeq_epi8(four, zero)) & 0x8888) == 0x8888) continue;
-                if constexpr (!Tint && B == DeviceBlend::SrcAlphaInvSrcAlpha) {
-                  if ((_mm_movemask_epi8(_mm_cmpeq_epi8(four, ones)) & 0x8888) == 0x8888) {
-                    std::memcpy(reinterpret_cast<uint32_t*>(row) + x, &four, sizeof four);
-                    continue;
-                  }
-                }
-                PutTexels(row, x, four);
-              }
-            }
-#endif
-            for (; x < x1; ++x) PutTexel(row, x, line[x]);
+            OneToOne(row, x0, x1, texels + static_cast<intptr_t>(firstRow) * tw + firstTexel - x0);
             return;
           }
           for (int x = x0; x < x1; ++x, U += dU, V += dV)

@@ -80,6 +80,16 @@ inline void PrefetchRows(const Vertex& a, const Vertex& b, const Vertex& c, cons
   PrefetchSpan(low, high, row, pitch, rows, clip, bytesPerPixel);
 }
 
+// An edge's x at a row: its start plus the row's share of its length, the
+// share's divisor taken once per edge. Edges are made from their upper end.
+struct DeviceEdge {
+  float x, y, dx, inv;
+  static DeviceEdge Between(float upperX, float upperY, float lowerX, float lowerY) {
+    return DeviceEdge{upperX, upperY, lowerX - upperX, 1.0f / (lowerY - upperY)};
+  }
+  float At(float row) const { return x + (row - y) * inv * dx; }
+};
+
 // Calls stage(row pointer, column, attributes) for every covered pixel.
 // perspective: the attributes are divided by the interpolated 1/w per pixel.
 template <class Stage>
@@ -120,17 +130,9 @@ void WalkDeviceTriangle(const DeviceVertex& a, const DeviceVertex& b, const Devi
 
   const int firstRow = HeldCeil(top->y, clip.top, clip.bottom);
   const int endRow = HeldCeil(bot->y, clip.top, clip.bottom);
-  // Each edge's x at a row: its start plus the row's share of its length,
-  // the share's divisor taken once per edge.
-  struct Edge {
-    float x, y, dx, inv;
-    float At(float row) const { return x + (row - y) * inv * dx; }
-  };
-  auto edge = [](const DeviceVertex* p, const DeviceVertex* q) {
-    return Edge{p->x, p->y, q->x - p->x, 1.0f / (q->y - p->y)};
-  };
+  auto edge = [](const DeviceVertex* p, const DeviceVertex* q) { return DeviceEdge::Between(p->x, p->y, q->x, q->y); };
 
-  const Edge longEdge = edge(top, bot), upperEdge = edge(top, mid), lowerEdge = edge(mid, bot);
+  const DeviceEdge longEdge = edge(top, bot), upperEdge = edge(top, mid), lowerEdge = edge(mid, bot);
   uint8_t* row = bits + static_cast<intptr_t>(firstRow) * pitch;
   PrefetchRows(a, b, c, row, pitch, endRow - firstRow, clip, Stage::kPixelBytes);
   // A stage may set up what all the triangle's spans share.
@@ -170,6 +172,50 @@ void WalkDeviceTriangle(const DeviceVertex& a, const DeviceVertex& b, const Devi
       for (int k = 0; k < kN; ++k) v[k] += gx[k];
     }
   }
+}
+
+// A quad on the screen whose sides run along the axes, drawn as the strip
+// (left, top), (right, top), (left, bottom), (right, bottom) with left below
+// right and top above bottom, and whose texels map one to one onto its
+// pixels: the pixel (x, y) takes the texel (x + column, y + row).
+struct DeviceRect {
+  float left = 0;
+  float top = 0;
+  float right = 0;
+  float bottom = 0;
+  int column = 0;
+  int row = 0;
+};
+
+// Draws such a quad row by row, as its two triangles would draw it, and
+// says whether it did. The strip's triangles (left, top), (right, top),
+// (left, bottom) and (left, bottom), (right, top), (right, bottom) share
+// the diagonal from the upper right to the lower left, which both walk from
+// its upper end: on every row the first covers the columns from the left
+// side to the diagonal and the second from the diagonal to the right side,
+// so between them they cover the columns ceil(left) .. ceil(right) - 1 of
+// the rows ceil(top) .. ceil(bottom) - 1, each once, as long as the
+// diagonal's column lies between the sides' on every row. Where rounding
+// puts it outside on some row, nothing is drawn and the caller draws the
+// triangles. stage.Rect(row pointer, first column, end column, texel row,
+// column offset) draws a row.
+template <class Stage>
+bool WalkDeviceRect(const DeviceRect& r, uint8_t* bits, int pitch, const DeviceClip& clip, const Stage& stage) {
+  const int firstRow = HeldCeil(r.top, clip.top, clip.bottom);
+  const int endRow = HeldCeil(r.bottom, clip.top, clip.bottom);
+  const int x0 = HeldCeil(r.left, clip.left, clip.right);
+  const int x1 = HeldCeil(r.right, clip.left, clip.right);
+  const DeviceEdge diagonal = DeviceEdge::Between(r.right, r.top, r.left, r.bottom);
+  for (int y = firstRow; y < endRow; ++y) {
+    const int split = HeldCeil(diagonal.At(static_cast<float>(y)), clip.left, clip.right);
+    if (split < x0 || split > x1) return false;
+  }
+  if (x0 >= x1) return true;
+  uint8_t* row = bits + static_cast<intptr_t>(firstRow) * pitch;
+  Stage prepared = stage;
+  prepared.PrepareRect();
+  for (int y = firstRow; y < endRow; ++y, row += pitch) prepared.Rect(row, x0, x1, y + r.row, r.column);
+  return true;
 }
 
 // A line from a to b: one pixel per step along the longer axis, from the

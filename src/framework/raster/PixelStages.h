@@ -45,25 +45,35 @@ inline uint32_t SampleNearest(const RasterTexture& tex, uint32_t u, uint32_t v)
     return Texel(tex, tex.width * (v >> 16) + (u >> 16));
 }
 
+// The texels that point samples along a span take, when they lie one after
+// another in the texture: sample n at (u + n du, v + n dv) on one row (dv
+// 0), moving a column a pixel (du a little below, at or a little above
+// 1.0, as an unscaled picture's span walks), the whole run inside the
+// texture. Null otherwise.
+inline const uint32_t* NearestRun(const RasterTexture& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+                                  std::size_t count)
+{
+    if (count <= 1 || dv != 0 || du == 0 || du >= 0x20000u)
+        return nullptr;
+    const uint64_t last = uint64_t{u} + uint64_t{du} * (count - 1);
+    // Every step moves the column by 0 or 1 (du up to 1.0) or by 1 or 2
+    // (above): by 1 each time when the last column is count - 1 past the
+    // first.
+    if (last > 0xFFFFFFFFu || (last >> 16) - (u >> 16) != count - 1)
+        return nullptr;
+    const uint32_t first = tex.width * (v >> 16) + (u >> 16);
+    return uint64_t{first} + count <= tex.texelCount ? tex.bits + first : nullptr;
+}
+
 // Point samples along a span: sample n at (u + n du, v + n dv), wrapping,
-// exactly as SampleNearest gives them one at a time. A span that stays on
-// one row and moves a texel a pixel (du just below or at 1.0, as an
-// unscaled picture's span walks) reads a run of consecutive texels, which
-// is copied as it lies when the whole run is inside the texture.
+// exactly as SampleNearest gives them one at a time; a run of consecutive
+// texels (NearestRun) is copied as it lies.
 inline void SampleNearestSpan(const RasterTexture& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
                               uint32_t* out, std::size_t count)
 {
-    if (count > 1 && dv == 0 && du != 0 && du <= 0x10000u) {
-        const uint64_t last = uint64_t{u} + uint64_t{du} * (count - 1);
-        // Every step moves the column by 0 or 1: by 1 each time when the
-        // last column is count - 1 past the first.
-        if (last <= 0xFFFFFFFFu && (last >> 16) - (u >> 16) == count - 1) {
-            const uint32_t first = tex.width * (v >> 16) + (u >> 16);
-            if (uint64_t{first} + count <= tex.texelCount) {
-                std::memcpy(out, tex.bits + first, count * sizeof(uint32_t));
-                return;
-            }
-        }
+    if (const uint32_t* run = NearestRun(tex, u, v, du, dv, count)) {
+        std::memcpy(out, run, count * sizeof(uint32_t));
+        return;
     }
     for (std::size_t n = 0; n < count; ++n, u += du, v += dv)
         out[n] = SampleNearest(tex, u, v);
@@ -537,10 +547,17 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
         constexpr int64_t kRun = 64;
         uint32_t samples[kRun];
         while (count > 0) {
-            const int64_t n = count < kRun ? count : kRun;
+            int64_t n = count < kRun ? count : kRun;
+            const uint32_t* from = samples;
             if constexpr (kBilinear) {
                 SampleBilinearSpan(*texture, at[4], at[5], static_cast<uint32_t>(step[4]),
                                    static_cast<uint32_t>(step[5]), samples, static_cast<std::size_t>(n));
+            } else if (const uint32_t* run = NearestRun(*texture, at[4], at[5], static_cast<uint32_t>(step[4]),
+                                                          static_cast<uint32_t>(step[5]), static_cast<std::size_t>(count))) {
+                // The texels lie in a row as the pixels do: read in place,
+                // the whole span at once.
+                from = run;
+                n = count;
             } else {
                 SampleNearestSpan(*texture, at[4], at[5], static_cast<uint32_t>(step[4]),
                                   static_cast<uint32_t>(step[5]), samples, static_cast<std::size_t>(n));
@@ -550,14 +567,14 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
             if constexpr (sizeof(Pixel) == 4) {
 #if defined(KIVO_RASTER_AVX2)
                 if (HasAvx2())
-                    i = WriteOctets<false>(p, at, step, samples, n);
+                    i = WriteOctets<false>(p, at, step, from, n);
 #endif
-                i += WriteQuads(p + i, at, step, samples + i, n - i);
+                i += WriteQuads(p + i, at, step, from + i, n - i);
             }
             p += i;
 #endif
             for (; i < n; ++i, ++p) {
-                Write(p, at, samples[i]);
+                Write(p, at, from[i]);
                 for (int k = 0; k < kAttrCount; ++k)
                     if (kMask & (1u << k))
                         at[k] += static_cast<uint32_t>(step[k]);

@@ -118,7 +118,7 @@ void OpponentsSceneObject::read(io::IStream& stream)
             }
             if (!stream.good())
                 return;
-            faculties_[name] = faculty;
+            faculties_.insert_or_assign(faculties_.end(), std::move(name), std::move(faculty));
         }
     }
     if (!stream.good() || v < 1)

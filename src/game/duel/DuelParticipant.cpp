@@ -132,8 +132,9 @@ void DuelParticipant::read(io::IStream& stream)
             std::string name;
             float value = 0.0f;
             stream >> name >> value;
+            // Written from the map in order: each goes in at the end.
             if (stream.good())
-                stats_[name] = value;
+                stats_.insert_or_assign(stats_.end(), std::move(name), value);
         }
     if (stream.good() && stream.read_count(count, false, spell_min_bytes))
         for (std::uint32_t i = 0; i < count && stream.good(); ++i) {
@@ -146,7 +147,7 @@ void DuelParticipant::read(io::IStream& stream)
                 stream.setstate(io::Stream::fail_bit);
                 break;
             }
-            active_spells_[path] = spell;
+            active_spells_.insert_or_assign(active_spells_.end(), std::move(path), std::move(spell));
         }
     if (stream.good() && read_version >= 1) {
         items_.clear();
@@ -158,7 +159,7 @@ void DuelParticipant::read(io::IStream& stream)
                 stream.read_u32(item_version);
                 stream >> group >> name;
                 if (stream.good())
-                    items_.emplace_back(group, name);
+                    items_.emplace_back(std::move(group), std::move(name));
             }
     }
     rebind_spells();

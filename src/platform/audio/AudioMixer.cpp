@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -80,7 +85,9 @@ void AudioMixer::RemoveMusic(MusicChannel* channel)
 void AudioMixer::Render(std::int16_t* out, std::size_t frames)
 {
     std::lock_guard lock(mutex_);
-    accumulator_.assign(frames * 2, 0.0f);
+    // Zero floats are zero bytes.
+    accumulator_.resize(frames * 2);
+    std::memset(accumulator_.data(), 0, frames * 2 * sizeof(float));
     for (SoundBuffer* voice : voices_)
         if (voice->playing_)
             voice->MixInto(accumulator_.data(), frames);
@@ -91,8 +98,21 @@ void AudioMixer::Render(std::int16_t* out, std::size_t frames)
     // The master gain comes after the sum, so a silent master gives silence
     // however loud the voices are.
     float master = masterVolume_ / 65535.0f;
-    for (std::size_t i = 0; i < frames * 2; ++i) {
-        float v = std::nearbyint(accumulator_[i] * master);
+    const float* mix = accumulator_.data();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Four samples at a time, held to 16 bits before they are rounded rather
+    // than after: the bounds are whole, so that gives the same. The
+    // conversion rounds as nearbyint does, to the nearest and halves to even.
+    const __m128 gain = _mm_set1_ps(master), low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
+    for (; i + 4 <= frames * 2; i += 4) {
+        const __m128 v = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(mix + i), gain), low), high);
+        const __m128i whole = _mm_cvtps_epi32(v);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(whole, whole));
+    }
+#endif
+    for (; i < frames * 2; ++i) {
+        float v = std::nearbyint(mix[i] * master);
         out[i] = static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
     }
 }

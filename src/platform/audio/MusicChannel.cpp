@@ -185,21 +185,31 @@ bool MusicChannel::Fill(std::uint64_t frame)
 void MusicChannel::MixInto(float* accumulator, std::size_t frames, float gain)
 {
     std::size_t channels = static_cast<std::size_t>(channels_);
+    // Fill has nothing to do while the frame after this one is decoded, and
+    // only Fill changes the window.
+    const std::int16_t* window = window_.data();
+    std::size_t size = window_.size();
+    std::uint64_t windowEnd = windowStart_ + size / channels;
     for (std::size_t i = 0; i < frames; ++i) {
-        if (!Fill(frame_)) {
-            if (!loop_ || !SeekLocked(0) || !Fill(0)) {
-                state_ = MusicState::Stopped;
-                return;
+        if (frame_ + 1 >= windowEnd) {
+            if (!Fill(frame_)) {
+                if (!loop_ || !SeekLocked(0) || !Fill(0)) {
+                    state_ = MusicState::Stopped;
+                    return;
+                }
             }
+            window = window_.data();
+            size = window_.size();
+            windowEnd = windowStart_ + size / channels;
         }
         std::size_t at = static_cast<std::size_t>(frame_ - windowStart_) * channels;
-        bool hasNext = at + channels < window_.size();
+        bool hasNext = at + channels < size;
         float t = static_cast<float>(fraction_) * (1.0f / 4294967296.0f);
         for (std::size_t c = 0; c < 2; ++c) {
             std::size_t k = channels == 2 ? c : 0;
-            float v = window_[at + k];
+            float v = window[at + k];
             if (t != 0.0f && hasNext)
-                v += (window_[at + channels + k] - v) * t;
+                v += (window[at + channels + k] - v) * t;
             accumulator[2 * i + c] += v * gain;
         }
         std::uint64_t position = (frame_ << 32 | fraction_) + step_;

@@ -155,9 +155,6 @@ DisplayResult Surface::Unlock()
 
 namespace {
 
-// More written areas than this are kept as their bounds.
-constexpr std::size_t kMaxDirtyRects = 8;
-
 Rect Bounds(const Rect& a, const Rect& b)
 {
     return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
@@ -199,7 +196,7 @@ void Surface::MarkDirtyRect(const Rect& rect)
             }
         }
         if (!held) {
-            if (dirtyRects_.size() < kMaxDirtyRects) {
+            if (dirtyRects_.size() < Surface::kMaxDirtyRects) {
                 dirtyRects_.push_back(r);
             } else {
                 Rect all = r;

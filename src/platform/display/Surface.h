@@ -116,8 +116,10 @@ public:
     std::pair<int, int> TakeDirtyRows();
     // The areas written since the last call, into `rects` (none when
     // nothing was), which are then forgotten with the band of rows. They
-    // may overlap; past a few they are one, their bounds.
+    // may overlap; past kMaxDirtyRects they are one, their bounds.
     void TakeDirtyRects(std::vector<Rect>& rects);
+    // As many areas as a frame's changed rectangles may be.
+    static constexpr std::size_t kMaxDirtyRects = 32;
     // How many writes the surface has taken since it was made: a reader that
     // kept the count knows whether the pixels may have changed since.
     std::uint64_t WriteCount() const { return writes_.load(std::memory_order_relaxed); }

@@ -115,15 +115,32 @@ bool File::Open(std::string_view path, OpenMode mode)
             return Fail(code);
         faultPath_ = std::string(path);
     }
-    std::string host = ToHostPath(path);
-    if (host.empty())
-        return Fail(ENOENT);
-    int fd;
-    do {
-        fd = ::open(host.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return Fail(errno);
+    const int flags = OpenFlags(mode);
+    const auto open_host = [flags](const std::string& host) {
+        int fd;
+        do {
+            fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    };
+    // An existing file named as the host names it opens at once: the host
+    // form of such a path is the path itself.  Only a name that is not there
+    // as written is looked for in another case; a mode that creates always
+    // looks first, so that it writes the file that stands in another case.
+    int fd = -1;
+    if ((flags & O_CREAT) == 0 && IsPlainHostPath(path)) {
+        fd = open_host(std::string(path));
+        if (fd < 0 && errno != ENOENT && errno != ENOTDIR)
+            return Fail(errno);
+    }
+    if (fd < 0) {
+        const std::string host = ToHostPath(path);
+        if (host.empty())
+            return Fail(ENOENT);
+        fd = open_host(host);
+        if (fd < 0)
+            return Fail(errno);
+    }
     struct stat st;
     int code = 0;
     if (fstat(fd, &st) != 0)
@@ -132,12 +149,11 @@ bool File::Open(std::string_view path, OpenMode mode)
         code = EISDIR;
     else if (!S_ISREG(st.st_mode) && (OpenFlags(mode) & O_ACCMODE) != O_WRONLY)
         code = EINVAL; // reading a pipe or device could wait for ever
-    if (code == 0) {
-        // Plain blocking transfers from here on.
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-            code = errno;
-    }
+    // Plain blocking transfers from here on: the status flags the open set,
+    // without O_NONBLOCK (the host ignores the access and creation flags
+    // here).
+    if (code == 0 && ::fcntl(fd, F_SETFL, flags) != 0)
+        code = errno;
     if (code != 0) {
         ::close(fd);
         return Fail(code);

@@ -99,6 +99,16 @@ bool MatchFrom(std::string_view p, std::string_view n)
 
 } // namespace
 
+bool IsPlainHostPath(std::string_view path)
+{
+    if (path.empty())
+        return false;
+    for (char c : path)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\\' || c == '\0')
+            return false;
+    return true;
+}
+
 std::string ToHostPath(std::string_view path)
 {
     std::string host;

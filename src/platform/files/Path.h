@@ -23,6 +23,10 @@ namespace platform {
 // trailing separator is kept.  An empty path stays empty.
 std::string ToHostPath(std::string_view path);
 
+// True when the path, as written, names on the host what ToHostPath makes of
+// it whenever that entry exists: a non-empty ASCII path with no "\".
+bool IsPlainHostPath(std::string_view path);
+
 // The windows-1251 form of a host (UTF-8) name or path.  Characters with no
 // windows-1251 form become '?'.
 std::string FromHostPath(std::string_view hostPath);

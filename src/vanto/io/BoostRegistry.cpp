@@ -9,9 +9,15 @@ namespace vanto::io::stream {
 BoostRegistry::~BoostRegistry()
 {
     // The shared owners first and the counter blocks last: releasing objects
-    // may release counters, never the other way round.
-    entries_.for_each([](Entry& e) { e.shared.reset(); });
-    entries_.clear();
+    // may release counters, never the other way round.  Letting go of an
+    // owner writes to its counter, which for an object made with
+    // std::make_shared lies just before the object: it is fetched a few
+    // entries ahead.
+    entries_.drain([](Entry& e) { e.shared.reset(); },
+                   [](const Entry& e) {
+                       if (const Object* object = e.shared.get())
+                           __builtin_prefetch(reinterpret_cast<const char*>(object) - sizeof(void*), 1);
+                   });
     for (PtrRefs* block : held_)
         block->weak_release();
 }

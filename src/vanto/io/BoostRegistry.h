@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -55,7 +56,9 @@ private:
 
 // Values by address.  A value stays where it was put for the table's life (a
 // writing stream names a counter by the address of a value's field), in
-// blocks of a few dozen.  Nothing is ever removed.
+// blocks that grow from a few dozen values to a few thousand, so that a
+// small table stays small and the values of a large one lie in long runs
+// in the order they were added.  Nothing is ever removed.
 //
 // The index follows the memory it names: each 1 KiB page of addresses that
 // holds a key has a slab of 64 places, one per 16 bytes, and slabs are made
@@ -103,10 +106,34 @@ public:
         for (std::size_t place = 0; place < size_; ++place)
             f(item_at(place).value);
     }
+    // Empties the table, showing `f` each value in the order the values
+    // were added and letting each block of them go as soon as `f` has seen
+    // it, so that the values are walked once.  `ahead` sees each value some
+    // places before `f` does, so that what it points to can be fetched in
+    // time: a walk that writes to memory far apart waits for each line in
+    // turn otherwise.
+    template <class F, class A>
+    void drain(F&& f, A&& ahead)
+    {
+        constexpr std::size_t distance = 8;
+        std::size_t place = 0;
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            Item* items = blocks_[b].get() - place;
+            const std::size_t end = std::min(size_, place + block_size(b));
+            for (; place < end; ++place) {
+                if (place + distance < size_)
+                    ahead(item_at(place + distance).value);
+                f(items[place].value);
+            }
+            blocks_[b].reset();
+        }
+        clear();
+    }
     void clear()
     {
         blocks_.clear();
         size_ = 0;
+        room_ = 0;
         slabs_.clear();
         directories_.clear();
         regions_.clear();
@@ -118,7 +145,10 @@ public:
     }
 
 private:
-    static constexpr std::size_t block = 32;
+    // The first two blocks of values hold 32 each, each next one twice as
+    // many as the one before, up to 4096.
+    static constexpr int first_block_bits = 5;
+    static constexpr int last_block_bits = 12;
     static constexpr int page_bits = 10;
     static constexpr int granule_bits = 4;
     static constexpr std::size_t slab = std::size_t{1} << (page_bits - granule_bits);
@@ -144,12 +174,28 @@ private:
         std::uint64_t number = no_page;  // no_page: a free place
         std::uint32_t** pages = nullptr; // the slab of each page, or null
     };
-    Item& item_at(std::size_t place) const { return blocks_[place / block][place % block]; }
+    static std::size_t block_size(std::size_t b)
+    {
+        constexpr std::size_t growing = last_block_bits - first_block_bits;
+        return std::size_t{1} << (b == 0 ? first_block_bits : first_block_bits + std::min(b - 1, growing));
+    }
+    Item& item_at(std::size_t place) const
+    {
+        constexpr std::size_t most = std::size_t{1} << last_block_bits;
+        if (place >= most)
+            return blocks_[last_block_bits - first_block_bits + place / most][place % most];
+        const std::size_t b = static_cast<std::size_t>(std::bit_width(place >> first_block_bits));
+        const std::size_t start = b == 0 ? 0 : std::size_t{1} << (first_block_bits + b - 1);
+        return blocks_[b][place - start];
+    }
     std::size_t add(const void* key)
     {
         const std::size_t place = size_++;
-        if (place % block == 0)
-            blocks_.push_back(std::make_unique<Item[]>(block));
+        if (place == room_) {
+            const std::size_t count = block_size(blocks_.size());
+            blocks_.push_back(std::make_unique<Item[]>(count));
+            room_ += count;
+        }
         item_at(place).key = key;
         return place;
     }
@@ -250,6 +296,7 @@ private:
 
     std::vector<std::unique_ptr<Item[]>> blocks_;
     std::size_t size_ = 0;
+    std::size_t room_ = 0;  // the values the blocks can hold
     // The index: slabs by page, made on a first look-up that adds (the pages
     // met last are kept at hand), and the keys that share 16 bytes with another.
     mutable Pieces<std::uint32_t, slab, 64> slabs_;
@@ -268,26 +315,21 @@ private:
 
 // Storage for the counters of shared pointers, which need no block of their
 // own (their objects are owned by std::shared_ptr): the 4 bytes a reading
-// stream fills, each at an address of its own for the tables' life, and each
-// in 16 bytes of its own, where an address table keeps one key at hand.
+// stream fills, each at an address of its own for the tables' life, beside
+// the object that the counter counts.
 class CounterSlots {
 public:
-    std::int32_t* next()
-    {
-        if (used_ == block) {
-            blocks_.push_back(std::make_unique<Slot[]>(block));
-            used_ = 0;
-        }
-        return &blocks_.back()[used_++].count;
-    }
+    std::int32_t* next() { return &slots_.next()->count; }
+    // The object counted by the slot whose count is at `storage`.
+    static Object*& owner(void* storage) { return reinterpret_cast<Slot*>(storage)->owner; }
 
 private:
-    struct alignas(16) Slot {
-        std::int32_t count = 0;
+    struct Slot {
+        std::int32_t count = 0;  // first: its address is the slot's
+        Object* owner = nullptr;
     };
-    static constexpr std::size_t block = 64;
-    std::vector<std::unique_ptr<Slot[]>> blocks_;
-    std::size_t used_ = block;
+    // Side by side in the order they are read, as their objects are.
+    Pieces<Slot, 1, 4096> slots_;
 };
 
 class BoostRegistry {
@@ -297,17 +339,20 @@ public:
     BoostRegistry& operator=(const BoostRegistry&) = delete;
     ~BoostRegistry();
 
-    // One entry per object address.  Writing: `shared` holds an object
+    // One entry per object address.  Writing: `object_word` is the object's
+    // reference word (0 until it is written), `shared` holds an object
     // written as a shared pointer for the stream's life, so that its address
     // names it alone, and `counter_word` is the reference word of the counter
-    // written for it (0 until it is written; the word lives here rather than
-    // in the registry's table by address, as nothing else names that counter).
+    // written for it (0 until it is written).  The words live here rather
+    // than in the registry's table by address, so that one look-up finds
+    // all that a shared pointer needs.
     // Reading: `shared` owns an object read as a shared pointer, or `refs` is
     // the one counter of an object read as a shared reference.
     struct Entry {
         std::shared_ptr<Object> shared;
         PtrRefs* refs = nullptr;
         std::uint32_t counter_word = 0;
+        std::uint32_t object_word = 0;
         bool raw = false;  // handed to a caller of read_object, who owns it
     };
 
@@ -319,8 +364,9 @@ public:
     std::shared_ptr<Object> find_shared(const void* address);
     PtrRefs* find_ptr(const void* address);
 
-    // Counters made while reading, by the storage their reference word names
-    // (a shared pointer's has no block).
+    // The counter blocks made while reading, by the storage their reference
+    // word names (a shared pointer's counter is a slot, which names its
+    // object itself).
     struct Counter {
         PtrRefs* block = nullptr;
         Object* owner = nullptr;

@@ -468,15 +468,22 @@ Object* IStream::read_object(AbstractFactory* factory)
 
 void* IStream::read_shared_value(AbstractFactory* factory, std::size_t capacity)
 {
+    RefKind kind = RefKind::value;
+    return read_value(factory, capacity, kind);
+}
+
+void* IStream::read_value(AbstractFactory* factory, std::size_t capacity, RefKind& kind)
+{
     Registry& registry = use_registry();
     RefResult result;
     result.factory = factory;
     std::uint32_t reference = 0;
     if (!registry.read_ref(*this, result, reference)) {
-        if (result.object != nullptr && result.kind != RefKind::value) {
+        if (result.object != nullptr && result.kind == RefKind::object) {
             setstate(fail_bit);
             return nullptr;
         }
+        kind = result.kind;
         return result.object;
     }
     std::uint32_t count = 0;
@@ -493,7 +500,7 @@ void* IStream::read_shared_value(AbstractFactory* factory, std::size_t capacity)
             factory->delete_obj(storage);
             return nullptr;
         }
-        registry.bind(storage, reference, RefKind::value);
+        registry.bind(storage, reference, kind);
         return storage;
     }
     std::string bytes;
@@ -502,7 +509,8 @@ void* IStream::read_shared_value(AbstractFactory* factory, std::size_t capacity)
         return nullptr;
     void* storage = Allocator::current().allocate_or_throw(count);
     std::memcpy(storage, bytes.data(), count);
-    registry.bind(storage, reference, RefKind::value);
+    kind = RefKind::value;
+    registry.bind(storage, reference, kind);
     return storage;
 }
 
@@ -521,8 +529,11 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
     if (claim == Claim::pointer)
         counters.store_in(&shared.counter_slots());
     void* storage = nullptr;
+    // A shared pointer's counter is a slot of the tables, which holds the
+    // object it counts.
+    RefKind kind = claim == Claim::pointer ? RefKind::counter : RefKind::value;
     try {
-        storage = read_shared_value(&counters, SharedCounterFactory::storage_size);
+        storage = read_value(&counters, SharedCounterFactory::storage_size, kind);
     } catch (...) {
         if (PtrRefs* made = counters.take_created())
             made->destroy();
@@ -530,11 +541,14 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
         throw;
     }
     const stream::BoostRegistry::Counter* counter = nullptr;  // the one just made
+    stream::BoostRegistry::Counter in_slot;
     if (PtrRefs* made = counters.take_created()) {
         made->use_count = 0;  // the stored count carries no meaning
         counter = &shared.add_counter(storage, made, r.object);
     } else if (counters.take_slot()) {
-        counter = &shared.add_counter(storage, nullptr, r.object);
+        stream::CounterSlots::owner(storage) = r.object;
+        in_slot.owner = r.object;
+        counter = &in_slot;
     }
     if (r.object == nullptr)
         return out;
@@ -546,8 +560,12 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
     };
     PtrRefs* block = nullptr;
     if (storage != nullptr) {
-        if (counter == nullptr)
+        if (counter == nullptr && kind == RefKind::counter) {
+            in_slot.owner = stream::CounterSlots::owner(storage);
+            counter = &in_slot;
+        } else if (counter == nullptr) {
             counter = shared.find_counter(storage);
+        }
         if (counter == nullptr || counter->owner != r.object)
             return reject();
         block = counter->block;

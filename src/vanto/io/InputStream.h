@@ -27,6 +27,7 @@ namespace vanto::io {
 
 class Object;
 class Registry1;
+enum class RefKind : std::uint8_t;
 
 // Base of the short-lived factories that make the counter of a shared
 // reference the first time a reading stream meets it.
@@ -165,6 +166,9 @@ private:
     std::size_t get(void* bytes, std::size_t n);
     // Reads n bytes into text (appended), growing it only as bytes arrive.
     void read_into(std::string& text, std::uint64_t n);
+    // read_shared_value, binding a new value as `kind`; `kind` becomes what
+    // the value found was bound as.
+    void* read_value(AbstractFactory* factory, std::size_t capacity, RefKind& kind);
 
     struct ObjectRead {
         Object* object = nullptr;

@@ -16,9 +16,16 @@ std::streamsize MemoryBuf::xsgetn(char* bytes, std::streamsize n)
 std::streamsize MemoryBuf::xsputn(const char* bytes, std::streamsize n)
 {
     const std::size_t count = static_cast<std::size_t>(n);
-    if (put_ + count > data_.size())
-        data_.resize(put_ + count);
-    std::memcpy(data_.data() + put_, bytes, count);
+    const std::size_t size = data_.size();
+    if (put_ + count <= size) {
+        std::memcpy(data_.data() + put_, bytes, count);
+    } else {
+        // Bytes over the end overwrite what is there and the rest is added
+        // (rather than first filled with zeros).
+        const std::size_t over = size - put_;
+        std::memcpy(data_.data() + put_, bytes, over);
+        data_.append(bytes + over, count - over);
+    }
     put_ += count;
     return n;
 }

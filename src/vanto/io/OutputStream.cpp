@@ -174,14 +174,27 @@ void OStream::write_framed(const Object& object)
 
 void OStream::write_object(const Object* object, const std::string& type_name, bool untracked)
 {
-    Registry& registry = use_registry();
-    if (!registry.write_ref(*this, object, type_name, untracked))
+    if (object == nullptr || untracked) {
+        if (use_registry().write_ref(*this, object, type_name, untracked))
+            write_body(*object);
         return;
+    }
+    write_tracked(*object, shared_objects().entry(object).object_word, type_name);
+}
+
+void OStream::write_tracked(const Object& object, std::uint32_t& word, const std::string& type_name)
+{
+    if (use_registry().write_kept_ref(*this, word, type_name))
+        write_body(object);
+}
+
+void OStream::write_body(const Object& object)
+{
     try {
         if (frames_objects())
-            write_framed(*object);
+            write_framed(object);
         else
-            object->write(*this);
+            object.write(*this);
     } catch (const Failure&) {
         throw;
     } catch (...) {
@@ -227,13 +240,15 @@ void OStream::write_shared_reference(const Object* object, const std::string& ty
 void OStream::write_shared_pointer(const std::shared_ptr<const Object>& pointer, const std::string& type_name)
 {
     const Object* object = pointer.get();
-    write_object(object, type_name);
     if (object == nullptr) {
+        write_object(nullptr, type_name);
         write_shared_value(nullptr, 4, kLongName);
         return;
     }
-    // The counter is a raw "long" reference holding 0, named by the entry.
+    // The object, then its counter: a raw "long" reference holding 0, named
+    // by the entry.
     stream::BoostRegistry::Entry& e = shared_objects().entry(object);
+    write_tracked(*object, e.object_word, type_name);
     if (!e.shared)
         e.shared = std::const_pointer_cast<Object>(pointer);
     if (use_registry().write_kept_ref(*this, e.counter_word, kLongName)) {

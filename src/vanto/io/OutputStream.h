@@ -94,6 +94,11 @@ public:
 
 private:
     bool can_write();
+    // An object whose reference word `word` keeps (in its entry of the
+    // tables of shared objects, which stays where it is while the body adds
+    // others).
+    void write_tracked(const Object& object, std::uint32_t& word, const std::string& type_name);
+    void write_body(const Object& object);
     void write_framed(const Object& object);
     std::int32_t header_length_ = 0;
 };

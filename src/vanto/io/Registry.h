@@ -21,8 +21,10 @@ namespace vanto::io {
 class OStream;
 class IStream;
 
-// What a reference word was bound to on reading: an object entry or a raw value.
-enum class RefKind : std::uint8_t { object, value };
+// What a reference word was bound to on reading: an object entry, a raw
+// value, or a raw value that is the counter of shared pointers (kept in the
+// stream's tables with the object it counts).
+enum class RefKind : std::uint8_t { object, value, counter };
 
 struct RefResult {
     void* object = nullptr;              // the object (or value storage) found
@@ -106,9 +108,9 @@ protected:
     std::vector<Bound> references_read_;
     std::unordered_map<std::uint32_t, Bound> far_references_read_;
     std::vector<AbstractFactory*> factories_by_id_;
-    // The reference word of each object written, by address: an
-    // open-addressed table, which stays as quick per object at a million
-    // objects as at a thousand.
+    // The reference word of each entry written through write_ref, by
+    // address (an output stream keeps the words of its tracked objects in
+    // its tables of shared objects, and gives the raw values here).
     stream::AddressTable<std::uint32_t> objects_written_;
     std::unordered_map<std::string, std::uint32_t, Fnv1Hash> names_written_;
     // The names written last, with their ids (0: none): a stream names a

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "framework/device3d/Device3D.h"
@@ -258,6 +259,95 @@ TEST_F(Device3DTest, OneToOneBlendedRowsTakeEachTexelInPlace) {
       EXPECT_EQ(At(x, kRows + 1), ground);
     }
   }
+}
+
+// A quad drawn as a strip, as blits and fills draw theirs, shows exactly
+// what its two triangles drawn as a list show, pixel for pixel: one to one
+// with pixel centres on texel centres, on texel edges, between them and
+// just short of the next texel, partly outside the target and the
+// viewport, over a piece of its texture, on a texture of odd sides,
+// stretched, beyond the texture's edge and culled; point-sampled, filtered
+// and untextured, tinted or not, unblended, blended and additive, on
+// targets with and without alpha and on a 16-bit one, over a ground of
+// every colour.
+TEST_F(Device3DTest, StripQuadsDrawAsTheirTwoTrianglesDrawnAsAList) {
+  constexpr int kW = 40, kH = 32;
+  std::mt19937 rng(3);
+  // Transparent, opaque or between, and of any colour.
+  auto anyColour = [&]() -> uint32_t {
+    const uint32_t rgb = static_cast<uint32_t>(rng()) & 0xFFFFFFu;
+    const uint32_t pick = static_cast<uint32_t>(rng()) % 3;
+    return (pick == 0 ? 0u : (pick == 1 ? 0xFFu : static_cast<uint32_t>(rng()) & 0xFFu)) << 24 | rgb;
+  };
+  std::vector<uint32_t> ground(kW * kH);
+  for (uint32_t& p : ground) p = anyColour();
+  struct Shape {
+    float x, y, w, h, u0, v0, u1, v1;
+    int texW, texH;
+    uint32_t cull = CULL_None;
+    Viewport viewport{0, 0, kW, kH};
+  } shapes[] = {
+      {3, 2, 16, 16, 0, 0, 1, 1, 16, 16},
+      {5, 7, 8, 4, 0.25f, 0.5f, 0.75f, 0.75f, 16, 16},
+      {2.5f, 3.5f, 16, 16, 0, 0, 1, 1, 16, 16},
+      {3.25f, 2.75f, 16, 8, 0, 0, 1, 1, 16, 8},
+      {2.5009765625f, 3, 16, 16, 0, 0, 1, 1, 16, 16},
+      {-5, -3, 16, 16, 0, 0, 1, 1, 16, 16},
+      {30, 22, 16, 16, 0, 0, 1, 1, 16, 16},
+      {4, 6, 12, 6, 0, 0, 1, 1, 12, 6},
+      {4, 6, 5, 3, 2.0f / 12, 1.0f / 6, 7.0f / 12, 4.0f / 6, 12, 6},
+      {4, 4, 32, 16, 0, 0, 1, 1, 16, 16},
+      {6, 5, 10, 10, 0.5f, 0.5f, 1.125f, 1.125f, 16, 16},
+      {3, 2, 16, 16, 0, 0, 1, 1, 16, 16, CULL_CW},
+      {3, 2, 16, 16, 0, 0, 1, 1, 16, 16, CULL_CCW},
+      {-2, 1, 32, 16, 0, 0, 1, 1, 32, 16, CULL_None, Viewport{4, 3, 22, 11}},
+  };
+  enum Sampler { Untextured, Point, Linear };
+  const uint32_t tints[] = {0xFFFFFFFFu, 0xC0FF8040u};
+  const int blends[] = {0, 1, 2};  // none, source over, additive
+  for (const Format format : {Format::A8R8G8B8, Format::X8R8G8B8, Format::R5G6B5})
+    for (const Shape& shape : shapes)
+      for (const Sampler sampler : {Untextured, Point, Linear})
+        for (const uint32_t tint : tints)
+          for (const int blend : blends) {
+            std::vector<uint32_t> texels(static_cast<size_t>(shape.texW * shape.texH));
+            for (uint32_t& t : texels) t = anyColour();
+            std::vector<uint32_t> shown[2];
+            for (const bool strip : {true, false}) {
+              Make(kW, kH, format);
+              const SurfacePtr target = Target();
+              for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) target->SetPixelAt(x, y, ground[static_cast<size_t>(y * kW + x)]);
+              TexturePtr t;
+              if (sampler != Untextured) {
+                t = MakeTexture(shape.texW, shape.texH, texels);
+                dev->SetTexture(0, t);
+                TextureModulate();
+                Filter(sampler == Linear ? TEXF_Linear : TEXF_Point);
+              }
+              dev->SetRenderState(RS_AlphaBlendEnable, blend != 0);
+              dev->SetRenderState(RS_SrcBlend, BLEND_SrcAlpha);
+              dev->SetRenderState(RS_DestBlend, blend == 2 ? BLEND_One : BLEND_InvSrcAlpha);
+              dev->SetRenderState(RS_CullMode, shape.cull);
+              dev->SetViewport(shape.viewport);
+              const float x0 = shape.x - 0.5f, y0 = shape.y - 0.5f;
+              const TL tl{x0, y0, 0, 1, tint, 0, shape.u0, shape.v0, shape.u0, shape.v0};
+              const TL tr{x0 + shape.w, y0, 0, 1, tint, 0, shape.u1, shape.v0, shape.u1, shape.v0};
+              const TL bl{x0, y0 + shape.h, 0, 1, tint, 0, shape.u0, shape.v1, shape.u0, shape.v1};
+              const TL br{x0 + shape.w, y0 + shape.h, 0, 1, tint, 0, shape.u1, shape.v1, shape.u1, shape.v1};
+              const TL quad[4] = {tl, tr, bl, br};
+              const TL list[6] = {tl, tr, bl, bl, tr, br};
+              dev->SetVertexShader(kFvfTransformed);
+              ASSERT_EQ(strip ? dev->DrawPrimitiveUP(PT_TriangleStrip, 2, quad, sizeof(TL))
+                              : dev->DrawPrimitiveUP(PT_TriangleList, 2, list, sizeof(TL)),
+                        Result::Ok);
+              for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) shown[strip].push_back(target->PixelAt(x, y));
+            }
+            ASSERT_EQ(shown[1], shown[0]) << "format " << static_cast<int>(format) << " shape " << (&shape - shapes)
+                                          << " sampler " << sampler << " tint " << std::hex << tint << " blend "
+                                          << blend;
+          }
 }
 
 TEST_F(Device3DTest, ModulateAndAddSignedCombineTextureAndDiffuse) {

@@ -364,6 +364,139 @@ TEST_F(FilteredCovers, WhatLiesUnderOpaqueTexelsIsLeftUndrawn) {
   }
 }
 
+// A list of several triangles whose spans come in several runs of rows
+// (rectangles of the window's texels side by side, of two triangles each
+// and one of three) that moves by less than a texel draws nothing again;
+// moved by a pixel, it draws its place.
+TEST_F(TriangleScreens, AManyTriangleListMovedLessThanATexelDrawsNothing) {
+  for (const int pairs : {0, 1, 2, 3}) {
+    SCOPED_TRACE(::testing::Message() << pairs << " rectangles of two triangles and one of three");
+    auto draw = [&](Image& to, float y) {
+      Quad(to, ground.get(), 0, 0, W, H, Color::White);
+      // Texels 10 x 30 from column 10 * k, a texel a pixel.
+      std::vector<TriVertex> v;
+      auto corner = [&](int k, float dx, float dy) {
+        const float x = 20.5f + 10.0f * static_cast<float>(k);
+        v.push_back({x + dx, y + dy, 0, 1, (10.0f * static_cast<float>(k) + dx) / 40.0f, dy / 30.0f, 0, 0, 0});
+      };
+      static constexpr float two[][2] = {{0, 0}, {10, 0}, {0, 30}, {10, 0}, {10, 30}, {0, 30}};
+      static constexpr float three[][2] = {{0, 0}, {10, 0}, {10, 15}, {0, 0}, {10, 15}, {10, 30}, {0, 0}, {10, 30}, {0, 30}};
+      for (int k = 0; k < pairs; ++k)
+        for (const auto& c : two) corner(k, c[0], c[1]);
+      for (const auto& c : three) corner(pairs, c[0], c[1]);
+      to.DrawTrianglesTex(window.get(), v.data(), static_cast<int>(v.size() / 3), Rect(0, 0, W, H), Color::White,
+                          0, 0, 0, false);
+    };
+    const struct {
+      float y;
+      bool none;
+    } steps[] = {{40.1f, false}, {40.3f, true}, {40.45f, true}, {41.3f, false}, {41.35f, true}};
+    for (const auto& step : steps) {
+      for (Image* to : {static_cast<Image*>(screen), static_cast<Image*>(direct.get())}) {
+        if (to == screen) screen->BeginFrame();
+        draw(*to, step.y);
+        if (to == screen) screen->EndFrame();
+      }
+      EXPECT_EQ(Differences(), 0) << "at " << step.y;
+      EXPECT_EQ(screen->LastFrame().pixels == 0, step.none) << "at " << step.y;
+    }
+  }
+}
+
+// A picture drawn at twice its size that bobs by fractions of a pixel, as
+// the townsfolk breathe: a frame whose pixels change is drawn again, and
+// some moves whose rows all take the same texels draw nothing.
+TEST_F(TriangleScreens, AScaledPictureIsDrawnAgainWhenItTakesOtherTexels) {
+  const float ys[] = {30.0f, 30.05f, 30.1f, 30.2f, 30.3f, 30.45f, 30.6f, 30.8f, 31.0f, 31.02f, 31.3f, 31.33f};
+  std::vector<uint32_t> last;
+  int still = 0, redrawn = 0;
+  for (const float y : ys) {
+    SCOPED_TRACE(::testing::Message() << "at " << y);
+    for (Image* to : {static_cast<Image*>(screen), static_cast<Image*>(direct.get())}) {
+      if (to == screen) screen->BeginFrame();
+      Quad(*to, ground.get(), 0, 0, W, H, Color::White);
+      Quad(*to, window.get(), 30.5f, y, 80, 60, Color::White);
+      if (to == screen) screen->EndFrame();
+    }
+    EXPECT_EQ(Differences(), 0);
+    std::vector<uint32_t> now;
+    for (int py = 0; py < H; ++py)
+      for (int px = 0; px < W; ++px) now.push_back(direct->surface->PixelAt(px, py));
+    if (!last.empty()) {
+      const bool drawn = screen->LastFrame().pixels > 0;
+      if (now != last) EXPECT_TRUE(drawn);
+      (drawn ? redrawn : still) += 1;
+    }
+    last = now;
+  }
+  EXPECT_GT(still, 0) << "some moves take the same texels";
+  EXPECT_GT(redrawn, 0);
+}
+
+// A plate drawn over a pulsing glow, as the menu's buttons lie on theirs:
+// where the unchanged plate sets its pixels from opaque texels, whatever
+// lay under them, nothing is drawn again; a plate that moved, that is drawn
+// translucent or under the glow, or whose texels are not opaque there
+// keeps nothing. Each frame ends as the direct drawing does.
+TEST_F(TriangleScreens, AnUnchangedOpaquePlateKeepsThePixelsItCovers) {
+  // 30 x 20: transparent corners, a translucent rim, an opaque inside;
+  // the holed one has a translucent texel in the middle.
+  auto plate = [&](bool holed) {
+    std::vector<uint32_t> px = Pattern(30, 20, 0x13579B, false);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 30; ++x) {
+        const bool rim = x < 3 || x >= 27 || y < 3 || y >= 17;
+        const bool corner = (x < 3 || x >= 27) && (y < 3 || y >= 17);
+        uint32_t& p = px[static_cast<std::size_t>(y * 30 + x)];
+        if (corner) p &= 0x00FFFFFFu;
+        else if (rim || (holed && x == 15 && y == 10)) p = (p & 0x00FFFFFFu) | 0x80000000u;
+      }
+    auto image = std::make_unique<MemoryImage>(&t.app);
+    image->SetBits(px.data(), 30, 20, true);
+    return image;
+  };
+  const std::unique_ptr<MemoryImage> solid = plate(false), holed = plate(true);
+  struct Step {
+    const char* name;
+    int glow;
+    MemoryImage* plate;
+    float plateX;
+    int plateAlpha;
+    bool under;  // the plate drawn before the glow
+    long long least, most;  // pixels drawn
+  };
+  // The glow's box (its pixels and a margin of two), and what is left of
+  // it with the plate's opaque inside (24 x 14 pixels) kept.
+  const long long glowBox = 45 * 35, kept = glowBox - 24 * 14;
+  const Step steps[] = {
+      {"the first frame", 200, solid.get(), 55.5f, 255, false, W * H, W * H},
+      {"the glow fades under the plate", 150, solid.get(), 55.5f, 255, false, 1, kept},
+      {"and again", 120, solid.get(), 55.5f, 255, false, 1, kept},
+      {"the plate moved", 100, solid.get(), 56.5f, 255, false, glowBox, W * H / 2},
+      {"the glow fades, the plate still", 90, solid.get(), 56.5f, 255, false, 1, kept},
+      {"a plate with a hole", 80, holed.get(), 56.5f, 255, false, glowBox, W * H / 2},
+      {"the glow fades under it", 70, holed.get(), 56.5f, 255, false, 1, glowBox - 12 * 14},
+      {"a translucent plate", 60, solid.get(), 56.5f, 200, false, glowBox, W * H / 2},
+      {"the glow fades under it", 50, solid.get(), 56.5f, 200, false, glowBox, glowBox + 100},
+      {"the plate under the glow", 40, solid.get(), 56.5f, 255, true, glowBox, W * H / 2},
+      {"the glow fades over it", 30, solid.get(), 56.5f, 255, true, glowBox, glowBox + 100},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    for (Image* to : {static_cast<Image*>(screen), static_cast<Image*>(direct.get())}) {
+      if (to == screen) screen->BeginFrame();
+      Quad(*to, ground.get(), 0, 0, W, H, Color::White);
+      if (s.under) Quad(*to, s.plate, s.plateX, 25, 30, 20, Color(255, 255, 255, s.plateAlpha));
+      Quad(*to, window.get(), 50.5f, 20, 40, 30, Color(255, 255, 255, s.glow));
+      if (!s.under) Quad(*to, s.plate, s.plateX, 25, 30, 20, Color(255, 255, 255, s.plateAlpha));
+      if (to == screen) screen->EndFrame();
+    }
+    EXPECT_EQ(Differences(), 0);
+    EXPECT_GE(screen->LastFrame().pixels, s.least);
+    EXPECT_LE(screen->LastFrame().pixels, s.most);
+  }
+}
+
 // The present holds only what the frames drew against the primary: the
 // primary shows every frame, and its changed rows are those drawn; a write
 // into the back buffer between frames is presented too.

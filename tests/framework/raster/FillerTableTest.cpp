@@ -297,6 +297,8 @@ TEST_F(FillerTable, NearestSpanSamplesMatchSingleSamples)
         {"a row above the texture", 0x8000, 0xFFFF8000u, 0x10000, 0, 6},
         {"half a texel a pixel", 0x8000, 0x18000, 0x8000, 0, 10},
         {"a little more than a texel a pixel", 0x8000, 0x18000, 0x10001, 0, 10},
+        {"a little more than a texel a pixel, skipping a column", 0x8000, 0x18000, 0x11000, 0, 16},
+        {"just below two texels a pixel", 0x8000, 0x18000, 0x1FFFF, 0, 3},
         {"a texel a pixel down a slope", 0x8000, 0x8000, 0x10000, 0x2000, 12},
         {"backwards", 0xC8000, 0x18000, 0xFFFF0000u, 0, 10},
         {"one pixel", 0x38000, 0x18000, 0x10000, 0, 1},

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -248,6 +252,112 @@ TEST(DeviceWalk, HeldCeilingsAreTheLibrarysCeilingsHeld)
             EXPECT_EQ(Kivo::raster::HeldCeil(v, box.low, box.high),
                       Kivo::raster::HeldInt(std::ceil(v), box.low, box.high))
                 << v << " in " << box.low << " .. " << box.high;
+}
+
+// Counts how often a device walk draws each pixel of a box's target.
+struct CountingStage {
+    static constexpr int kPixelBytes = 4;
+    std::vector<int>* counts = nullptr;
+    const uint8_t* bits = nullptr;
+    int pitch = 0;
+
+    void Count(const uint8_t* row, int x) const
+    {
+        ++(*counts)[static_cast<size_t>((row - bits) / pitch * (pitch / kPixelBytes) + x)];
+    }
+    void operator()(uint8_t* row, int x, const float*) const { Count(row, x); }
+    void PrepareRect() {}
+    void Rect(uint8_t* row, int x0, int x1, int, int) const
+    {
+        for (int x = x0; x < x1; ++x)
+            Count(row, x);
+    }
+};
+
+struct WalkCounts {
+    std::vector<int> triangles, rect;
+    bool drawn = false;
+};
+
+// A quad drawn as the strip's two triangles and by the quad walk, inside a
+// clip box on a target of clip.right x clip.bottom pixels.
+WalkCounts DrawQuadBothWays(const Kivo::raster::DeviceRect& r, const Kivo::raster::DeviceClip& clip)
+{
+    using Kivo::raster::DeviceVertex;
+    const int pitch = clip.right * 4;
+    std::vector<uint8_t> bits(static_cast<size_t>(pitch) * static_cast<size_t>(clip.bottom));
+    WalkCounts out;
+    out.triangles.assign(static_cast<size_t>(clip.right) * static_cast<size_t>(clip.bottom), 0);
+    out.rect = out.triangles;
+    auto corner = [](float x, float y) {
+        DeviceVertex v;
+        v.x = x;
+        v.y = y;
+        return v;
+    };
+    const DeviceVertex tl = corner(r.left, r.top), tr = corner(r.right, r.top), bl = corner(r.left, r.bottom),
+                       br = corner(r.right, r.bottom);
+    const CountingStage triangles{&out.triangles, bits.data(), pitch};
+    Kivo::raster::WalkDeviceTriangle(tl, tr, bl, bits.data(), pitch, clip, false, triangles);
+    Kivo::raster::WalkDeviceTriangle(bl, tr, br, bits.data(), pitch, clip, false, triangles);
+    out.drawn = Kivo::raster::WalkDeviceRect(r, bits.data(), pitch, clip, CountingStage{&out.rect, bits.data(), pitch});
+    return out;
+}
+
+// A screen-aligned quad walked row by row covers what the strip's two
+// triangles cover, each pixel once: with sides on half, whole and other
+// positions, narrower than a pixel, partly or wholly outside the clip box
+// on every side, and at random. Where the triangles' shared diagonal rounds
+// outside the quad's columns on a row (a side far from the origin, the other
+// next to it), the triangles draw a pixel twice there, and the quad walk
+// draws nothing and says so, leaving the triangles to draw it.
+TEST(DeviceWalk, ScreenAlignedQuadsCoverWhatTheirTwoTrianglesCover)
+{
+    using Kivo::raster::DeviceClip;
+    using Kivo::raster::DeviceRect;
+    const DeviceClip whole{0, 0, 40, 30}, inner{5, 4, 33, 21};
+    struct Case {
+        DeviceRect rect;
+        DeviceClip clip;
+    };
+    std::vector<Case> cases = {
+        {{2.5f, 3.5f, 14.5f, 9.5f}, whole},     {{3, 4, 15, 10}, whole},
+        {{2.3f, 3.7f, 14.9f, 9.1f}, whole},     {{7.25f, 2.0f, 7.75f, 12.0f}, whole},
+        {{-6.5f, -3.5f, 10.5f, 8.5f}, whole},   {{30.5f, 20.5f, 60.5f, 50.5f}, whole},
+        {{-9.5f, 2.5f, -1.5f, 8.5f}, whole},    {{1.5f, 1.5f, 38.5f, 28.5f}, inner},
+        {{0.001f, 0.999f, 39.999f, 29.001f}, inner},
+    };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> place(-8, 44), size(0.05f, 30);
+    for (int i = 0; i < 400; ++i) {
+        DeviceRect r;
+        r.left = place(rng);
+        r.top = place(rng);
+        // Sides on whole numbers and just beside them too.
+        if (i % 4 == 1)
+            r.left = std::round(r.left);
+        if (i % 4 == 2)
+            r.left = std::nextafter(std::round(r.left), 100.0f);
+        r.right = r.left + size(rng);
+        r.bottom = r.top + size(rng);
+        if (i % 3 == 1)
+            r.bottom = std::round(r.bottom);
+        if (r.left < r.right && r.top < r.bottom)
+            cases.push_back({r, i % 2 ? whole : inner});
+    }
+    for (const Case& c : cases) {
+        const WalkCounts counts = DrawQuadBothWays(c.rect, c.clip);
+        ASSERT_TRUE(counts.drawn) << c.rect.left << " " << c.rect.top << " " << c.rect.right << " " << c.rect.bottom;
+        EXPECT_EQ(counts.rect, counts.triangles)
+            << c.rect.left << " " << c.rect.top << " " << c.rect.right << " " << c.rect.bottom;
+        EXPECT_LE(*std::max_element(counts.rect.begin(), counts.rect.end()), 1);
+    }
+
+    const DeviceRect slanted{0x1.42dceap-20f, 0x1.39719ap+3f, 0x1.5dc58p+6f, 0x1.ee0002p+7f};
+    const WalkCounts counts = DrawQuadBothWays(slanted, DeviceClip{0, 0, 96, 256});
+    EXPECT_FALSE(counts.drawn);
+    EXPECT_EQ(*std::max_element(counts.rect.begin(), counts.rect.end()), 0);
+    EXPECT_EQ(*std::max_element(counts.triangles.begin(), counts.triangles.end()), 2);
 }
 
 } // namespace

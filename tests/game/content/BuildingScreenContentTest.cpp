@@ -2,10 +2,15 @@
 // building's icon and name, is drawn before the list screen the frame holds,
 // so it must stand where no list screen inside the frame covers it; the
 // kiosk's day page must stand whole where the HUD brings it too, and the
-// atelier's shelves clear of the HUD that stays over it.
+// atelier's shelves and the lists of jobs, courses and spells clear of
+// the HUD that stays over them; the potion panels hold what they draw, the
+// taverna's plates at rest look unlike a plate under the pointer, and the
+// stadium's values read against its room.
 
+#include "LayoutCheck.h"
 #include "game/samples/PackedSampleScreens.h"
 
+#include "framework/imagelib/ImageLib.h"
 #include "quobel/PropertyManagers.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
@@ -13,14 +18,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-using BuildingScreenContent = sample_fixture::PackedSampleScreens;
 
 struct Box {
     int x = 0, y = 0, width = 0, height = 0;
@@ -37,6 +46,36 @@ bool pair_of(const vanto::properties::Properties* node, const char* key, int& a,
     const vanto::properties::Property* value = node ? node->find(key) : nullptr;
     return value != nullptr && std::sscanf(value->value().c_str(), "%d; %d", &a, &b) == 2;
 }
+
+struct BuildingScreenContent : sample_fixture::PackedSampleScreens {
+    // The parts of a screen, placed in the screen's box, lie under none of
+    // the HUD's bars and money, which stay over a building's screen.
+    void expect_clear_of_hud(const std::string& screen, std::initializer_list<const char*> parts)
+    {
+        const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+        ASSERT_NE(common, nullptr);
+        const std::string hud = "root/gui/interface/";
+        std::vector<std::pair<std::string, Box>> over;
+        for (const char* name : {"time_units", "morale", "magic_units", "money"}) {
+            Box box;
+            ASSERT_TRUE(pair_of(common->find(hud + name), "position", box.x, box.y)) << name;
+            ASSERT_TRUE(pair_of(common->find(hud + name), "dimensions", box.width, box.height)) << name;
+            over.emplace_back(name, box);
+        }
+        int at_x = 0, at_y = 0;
+        ASSERT_TRUE(pair_of(common->find(screen), "position", at_x, at_y)) << screen;
+        for (const char* part : parts) {
+            SCOPED_TRACE(screen + "/" + part);
+            Box box;
+            ASSERT_TRUE(pair_of(common->find(screen + "/" + part), "position", box.x, box.y));
+            ASSERT_TRUE(pair_of(common->find(screen + "/" + part), "dimensions", box.width, box.height));
+            box.x += at_x;
+            box.y += at_y;
+            for (const auto& [name, hud_box] : over)
+                EXPECT_FALSE(box.overlaps(hud_box)) << "under the HUD's " << name;
+        }
+    }
+};
 
 } // namespace
 
@@ -106,28 +145,140 @@ TEST_F(BuildingScreenContent, TheAteliersShelvesAndSelectionStandClearOfTheHudOv
     // The HUD's bars and money stay over a building's screen; the atelier's
     // sub-groups, shelf, selection and buttons, where they slide to at the
     // first try-on, must stand where none of them covers a button.
+    expect_clear_of_hud("root/gui/game_screens/clothing", {"groups", "shop_cart", "selected_clothings",
+                                                           "remove_clothing", "edit_clothing", "color_customizer",
+                                                           "buy_button"});
+}
+
+TEST_F(BuildingScreenContent, TheLearningAndJobListsStandClearOfTheHudOverThem)
+{
+    // The plates of the town hall's, the college's and the ministry's lists
+    // and their scroll bar lie where none of the HUD's bars (the magic bar
+    // included, which a hero with a town spell has) nor its money covers
+    // them.
+    for (const char* list : {"job", "skill_courses", "spells"})
+        expect_clear_of_hud(std::string("root/gui/game_screens/") + list, {"panel", "scroll"});
+}
+
+TEST_F(BuildingScreenContent, ThePotionPanelsDrawTheirTitleAndPlateInsideTheirBox)
+{
+    // Each potion's panel draws the shop's title, its plate and its buttons
+    // at places of its own box, and nothing outside the box: every one of
+    // them must lie inside each potion's box, or it is cut away.
     const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
     ASSERT_NE(common, nullptr);
-    const std::string hud = "root/gui/interface/";
-    std::vector<std::pair<std::string, Box>> over;
-    for (const char* name : {"time_units", "morale", "magic_units", "money"}) {
+    const std::string shop = "root/gui/game_screens/super_market";
+    // A line of the title's font is about 20 pixels; its width is left to
+    // the text check of the whole layout.
+    int title_x = 0, title_y = 0;
+    ASSERT_TRUE(pair_of(common->find(shop + "/title/text"), "position", title_x, title_y));
+    std::vector<std::pair<std::string, Box>> parts = {{"title", Box{title_x, title_y, 1, 20}}};
+    for (const char* button : {"count_1", "count_7"}) {
         Box box;
-        ASSERT_TRUE(pair_of(common->find(hud + name), "position", box.x, box.y)) << name;
-        ASSERT_TRUE(pair_of(common->find(hud + name), "dimensions", box.width, box.height)) << name;
-        over.emplace_back(name, box);
+        ASSERT_TRUE(pair_of(common->find(shop + "/buttons/" + button), "position", box.x, box.y)) << button;
+        ASSERT_TRUE(pair_of(common->find(shop + "/buttons/" + button), "dimensions", box.width, box.height))
+            << button;
+        parts.emplace_back(button, box);
     }
-    const std::string atelier = "root/gui/game_screens/clothing";
+    int back_x = 0, back_y = 0;
+    ASSERT_TRUE(pair_of(common->find(shop + "/items/common/back"), "position", back_x, back_y));
+    parts.emplace_back("back", Box{back_x, back_y, 1, 1});
+    // The sample shop's potions.
+    for (const char* item : {"health_potion", "mana_elixir"}) {
+        Box panel;
+        ASSERT_TRUE(pair_of(common->find(shop + "/items/positions/" + item), "dimensions", panel.width, panel.height))
+            << item;
+        for (const auto& [name, part] : parts) {
+            EXPECT_TRUE(part.x >= 0 && part.y >= 0 && part.x + part.width <= panel.width &&
+                        part.y + part.height <= panel.height)
+                << name << " at " << part.x << "; " << part.y << " lies outside " << item << "'s box of "
+                << panel.width << " x " << panel.height;
+        }
+    }
+}
+
+TEST_F(BuildingScreenContent, ATavernaPlateAtRestLooksUnlikeOneUnderThePointer)
+{
+    // The taverna's dishes and drinks have plates of their own; the pointer
+    // on a plate lights it.  A plate at rest must look like the other
+    // plates at rest rather than like a lit one, or the player takes it for
+    // the one under the pointer.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    struct Rgb {
+        double r = 0, g = 0, b = 0;
+    };
+    const auto face = [&](const std::string& kind, const char* look) -> std::optional<Rgb> {
+        const vanto::properties::Properties* node = common->find("root/gui/game_screens/food/" + kind + "/back");
+        const vanto::properties::Property* name = node ? node->find(std::string(look) + "_image") : nullptr;
+        if (name == nullptr)
+            return std::nullopt;
+        const std::unique_ptr<Kivo::ImageLib::Image> picture(
+            Kivo::ImageLib::GetImage("data/game/levels/main/" + name->value(), false));
+        if (!picture)
+            return std::nullopt;
+        // Inside the plate's lower left corner, where no icon or text lies.
+        const std::uint32_t pixel = picture->GetBits()[(picture->GetHeight() - 8) * picture->GetWidth() + 8];
+        return Rgb{((pixel >> 16) & 255) / 255.0, ((pixel >> 8) & 255) / 255.0, (pixel & 255) / 255.0};
+    };
+    const auto apart = [](const Rgb& a, const Rgb& b) {
+        return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+    };
+    const char* const kinds[] = {"button", "button_not_food"};
+    for (const char* kind : kinds) {
+        const std::optional<Rgb> rest = face(kind, "normal");
+        ASSERT_TRUE(rest) << kind;
+        for (const char* other : kinds) {
+            const std::optional<Rgb> other_rest = face(other, "normal");
+            ASSERT_TRUE(other_rest) << other;
+            for (const char* lit : kinds) {
+                const std::optional<Rgb> lit_face = face(lit, "active");
+                ASSERT_TRUE(lit_face) << lit;
+                EXPECT_LT(apart(*rest, *other_rest), apart(*rest, *lit_face))
+                    << kind << " at rest looks more like " << lit << " under the pointer than like " << other
+                    << " at rest";
+            }
+        }
+    }
+}
+
+TEST_F(BuildingScreenContent, TheStadiumsOpponentValuesReadAgainstTheStadiumsRoom)
+{
+    // The stadium's screen has no panel of its own: it writes the next
+    // opponent's values on the stadium's room, which the building's screen
+    // shows from (112, 84).  Each line must read against the room under it.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    const vanto::properties::PropertyManager* looks = managers.find(vanto::quobel::lang_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    ASSERT_NE(looks, nullptr);
+    const std::unique_ptr<Kivo::ImageLib::Image> room(
+        Kivo::ImageLib::GetImage("data/game/levels/main/gui/windows/building_screen_anims/stadion_interior", false));
+    ASSERT_NE(room, nullptr);
+    const int room_x = 112, room_y = 84;
+    const std::string screen = "root/gui/game_screens/duel_building";
     int at_x = 0, at_y = 0;
-    ASSERT_TRUE(pair_of(common->find(atelier), "position", at_x, at_y));
-    for (const char* part : {"groups", "shop_cart", "selected_clothings", "remove_clothing", "edit_clothing",
-                             "color_customizer", "buy_button"}) {
-        SCOPED_TRACE(part);
-        Box box;
-        ASSERT_TRUE(pair_of(common->find(atelier + "/" + part), "position", box.x, box.y));
-        ASSERT_TRUE(pair_of(common->find(atelier + "/" + part), "dimensions", box.width, box.height));
-        box.x += at_x;
-        box.y += at_y;
-        for (const auto& [name, hud_box] : over)
-            EXPECT_FALSE(box.overlaps(hud_box)) << "under the HUD's " << name;
+    ASSERT_TRUE(pair_of(common->find(screen), "position", at_x, at_y));
+    for (const char* line : {"opponent_name", "win_prize", "magic_units", "morale", "discipline", "charm",
+                             "intellect", "strategy"}) {
+        SCOPED_TRACE(line);
+        const std::string node = screen + "/opponent_info/" + line;
+        int x = 0, y = 0, r = 0, g = 0, b = 0;
+        ASSERT_TRUE(pair_of(common->find(node), "position", x, y));
+        const vanto::properties::Properties* look = looks->find(node);
+        const vanto::properties::Property* colour = look ? look->find("color") : nullptr;
+        ASSERT_TRUE(colour && std::sscanf(colour->value().c_str(), "%d; %d; %d", &r, &g, &b) == 3);
+        // A line of the twelve-point font, the first 160 pixels of it.
+        double sum = 0;
+        int count = 0;
+        for (int py = at_y + y; py < at_y + y + 18; ++py)
+            for (int px = at_x + x; px < at_x + x + 160; ++px) {
+                const int rx = px - room_x, ry = py - room_y;
+                ASSERT_TRUE(rx >= 0 && ry >= 0 && rx < room->GetWidth() && ry < room->GetHeight());
+                const std::uint32_t pixel = room->GetBits()[ry * room->GetWidth() + rx];
+                sum += layout_check::luminance((pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255);
+                ++count;
+            }
+        const double ground = sum / count, text = layout_check::luminance(r, g, b);
+        EXPECT_GE(layout_check::contrast(ground, text), 4.5) << "the text's contrast with the room under it";
     }
 }

@@ -235,6 +235,11 @@ std::vector<Drawn> bound_texts(const Sources& s, std::vector<Fault>* faults)
 
 } // namespace
 
+std::vector<std::u16string> wrapped_lines(Kivo::Font& font, const std::u16string& text, int width)
+{
+    return wrapped(font, text, width);
+}
+
 std::string describe(const Fault& fault) { return fault.screen + ": " + fault.node + ": " + fault.what; }
 
 std::string listed(const std::vector<Fault>& faults)
@@ -263,6 +268,9 @@ std::u16string longest_form(std::u16string text, const std::map<std::u16string, 
             text.replace(at, name.size(), value);
     return text;
 }
+
+// The room a button's caption leaves at either edge of the button.
+constexpr int button_text_margin = 8;
 
 std::vector<Fault> texts_that_do_not_fit(const Sources& s)
 {
@@ -308,9 +316,12 @@ std::vector<Fault> texts_that_do_not_fit(const Sources& s)
         if (!holder_box)
             continue;
         const int left = left_of(node, at.a, widest);
-        if (left < 0 || left + widest > holder_box->a)
+        // A button's caption keeps clear of the button's edges.
+        const int margin = pair_of(node, "normal_position") ? button_text_margin : 0;
+        if (left < margin || left + widest > holder_box->a - margin)
             report("from x " + std::to_string(left) + " to " + std::to_string(left + widest) + ", the box of " +
-                   parent_of(d.path) + " is " + std::to_string(holder_box->a) + " wide");
+                   parent_of(d.path) + " is " + std::to_string(holder_box->a) + " wide" +
+                   (margin > 0 ? ", less " + std::to_string(margin) + " px at either edge" : ""));
     }
     return faults;
 }

@@ -6,7 +6,8 @@
 //   - a text that does not fit its box in the font it is drawn with: the
 //     node's own box, its wrapping width (each line within it, the lines
 //     within the box of the control that holds the text) or the box of that
-//     control, the text's place and alignment taken as the game takes them;
+//     control, the text's place and alignment taken as the game takes them,
+//     a button's caption with 8 px to spare at either edge;
 //     a placeholder such as %wage% counts at the longest value it takes;
 //   - two visible controls of one screen over each other (siblings with a
 //     place and a box), unless the layout puts one on the other on purpose;
@@ -96,6 +97,10 @@ struct Sources {
 double luminance(double red, double green, double blue);
 // The contrast ratio of two relative luminances, from 1 to 21.
 double contrast(double a, double b);
+
+// The text's lines as a text spot breaks them at blanks to stay within the
+// width where it can.
+std::vector<std::u16string> wrapped_lines(Kivo::Font& font, const std::u16string& text, int width);
 
 // The text with each placeholder replaced by its longest value.
 std::u16string longest_form(std::u16string text, const std::map<std::u16string, std::u16string>& longest);

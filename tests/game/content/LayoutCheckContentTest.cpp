@@ -14,12 +14,20 @@
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Skin.h"
 #include "quobel/gui/TextSpotProp.h"
+#include "vanto/properties/Properties.h"
+#include "vanto/properties/Property.h"
 #include "vanto/properties/PropertyManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -281,4 +289,43 @@ TEST_F(LayoutCheckContent, TextsFitControlsLieApartResourcesAreFoundAndTextsRead
     EXPECT_TRUE(missing.empty()) << "resources not found:" << layout_check::listed(missing);
     const auto faint = layout_check::texts_too_faint(sources);
     EXPECT_TRUE(faint.empty()) << "texts too faint:" << layout_check::listed(faint);
+}
+
+// The casting screen opens the spells book in the middle of the window,
+// over its sheet: the hint under the spell window, in the lines it takes,
+// stands on the sheet where the open book leaves it in sight.
+TEST_F(LayoutCheckContent, TheCastingHintStandsWholeOnTheSheetBesideTheOpenBook)
+{
+    const std::string path = "root/gui/game_screens/use_spell/hint";
+    const vanto::properties::Properties* hint = sources.layout->find(path);
+    const vanto::properties::Properties* look = sources.looks->find(path);
+    ASSERT_TRUE(hint && hint->find("position") && hint->find("max_width"));
+    ASSERT_TRUE(look && look->find("font"));
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(hint->find("position")->value().c_str(), "%d; %d", &x, &y), 2);
+    Kivo::Font* font = sources.font(look->find("font")->value());
+    ASSERT_NE(font, nullptr);
+    const std::optional<std::u16string> text = sources.text("root/screens/use_spell/@hint");
+    ASSERT_TRUE(text);
+    const std::vector<std::u16string> lines =
+        layout_check::wrapped_lines(*font, *text, std::stoi(hint->find("max_width")->value()));
+    int widest = 0;
+    for (const std::u16string& line : lines)
+        widest = std::max(widest, font->StringWidth(line));
+    const int right = x + widest, bottom = y + static_cast<int>(lines.size()) * font->GetLineSpacing();
+    // The book's picture is 380 x 560.
+    const int book_x = (1024 - 380) / 2, book_y = (768 - 560) / 2;
+    EXPECT_FALSE(x < book_x + 380 && book_x < right && y < book_y + 560 && book_y < bottom)
+        << "the open book hides the hint from (" << x << ", " << y << ") to (" << right << ", " << bottom << ")";
+    const std::shared_ptr<Kivo::MemoryImage> back = picture("gui/windows/use_global_spell_back");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetWidth(), 1024);
+    // The sheet's parchment is opaque and light, unlike its dark frame and
+    // the dimmed map round it.
+    const auto parchment = [&](int px, int py) {
+        const std::uint32_t pixel = back->GetBits()[py * 1024 + px];
+        return (pixel >> 24) > 200 && ((pixel >> 16) & 255) > 150 && ((pixel >> 8) & 255) > 150 && (pixel & 255) > 100;
+    };
+    for (const auto& [cx, cy] : {std::pair{x, y}, std::pair{right, bottom}, std::pair{x, bottom}})
+        EXPECT_TRUE(parchment(cx, cy)) << "the hint leaves the sheet's parchment at " << cx << "; " << cy;
 }

@@ -129,6 +129,9 @@ TEST_F(LayoutCheck, ATextOneWordTooLongForItsBoxIsNamedWithItsWidths)
     } cases[] = {
         // 176 px on a 160 px button.
         {"root/texts/@ok", u"Take the job today now", "root/gui/window/ok/text", "from x -8 to 168"},
+        // 152 px on the 160 px button: it fits, but tight against the edges.
+        {"root/texts/@ok", u"Take the job today!", "root/gui/window/ok/text",
+         "from x 4 to 156, the box of root/gui/window/ok is 160 wide, less 8 px at either edge"},
         // A word of 216 px in a 200 px wrapping width.
         {"root/texts/@info", u"You earn %wage% gold a day, Unonimousunonimousunonimous", "root/gui/window/info",
          "is 216 px wide, its box 200"},

@@ -3,11 +3,14 @@
 // point (the icon lies one level deeper than its building, the hero at his
 // way point's level), so he never vanishes under it; and the bands of the
 // level's dialogs, which take the clicks on them, leave the buttons of a
-// building's screen free; and the race window has a place for the head of
-// the hero and of every rival, inside the window.
+// building's screen free and lie clear of the casting screen's sheet, and
+// the first duel's hints leave the opponent and the duel's controls free;
+// and the race window has a place for the head of the hero and of every
+// rival, inside the window.
 
 #include "game/samples/PackedSampleScreens.h"
 
+#include "framework/imagelib/ImageLib.h"
 #include "quobel/PropertyManagers.h"
 
 #include "vanto/properties/Properties.h"
@@ -18,6 +21,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +55,29 @@ bool overlap(const ScreenBox& a, const ScreenBox& b)
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+// The bands (the "color" spots with a place and a size) of the level's
+// dialogs below the folder, but for those below any of the left-out ones,
+// with their paths.
+std::vector<std::pair<std::string, ScreenBox>> dialog_bands(const vanto::properties::PropertyManager& town,
+                                                            const std::string& folder,
+                                                            std::initializer_list<const char*> left_out = {})
+{
+    std::vector<std::pair<std::string, ScreenBox>> bands;
+    for (const auto& [path, node] : town.nodes()) {
+        const auto leaf = path.rfind('/');
+        if (path.rfind(folder, 0) != 0 || path.compare(leaf, std::string::npos, "/color") != 0)
+            continue;
+        const std::string& name = path;
+        if (std::any_of(left_out.begin(), left_out.end(),
+                        [&](const char* out) { return name.rfind(folder + out, 0) == 0; }))
+            continue;
+        ScreenBox band;
+        if (box_of(*node, band))
+            bands.emplace_back(path, band);
+    }
+    return bands;
+}
+
 } // namespace
 
 TEST_F(TownMapContent, TheDialogsBandsLeaveTheBuildingScreensButtonsFree)
@@ -69,24 +97,13 @@ TEST_F(TownMapContent, TheDialogsBandsLeaveTheBuildingScreensButtonsFree)
         ASSERT_TRUE(node && box_of(*node, box)) << name;
         buttons.emplace_back(name, box);
     }
-    const std::string dialogs = "root/scenes/main/dialogs/";
-    int bands = 0;
-    for (const auto& [path, node] : town->nodes()) {
-        const auto leaf = path.rfind('/');
-        if (path.rfind(dialogs, 0) != 0 || path.compare(leaf, std::string::npos, "/color") != 0)
-            continue;
-        // The fountain's story is told on the map alone.
-        if (path.rfind(dialogs + "fountain/", 0) == 0)
-            continue;
-        ScreenBox band;
-        if (!box_of(*node, band))
-            continue;
-        ++bands;
+    // The fountain's story is told on the map alone.
+    const auto bands = dialog_bands(*town, "root/scenes/main/dialogs/", {"fountain/"});
+    for (const auto& [path, band] : bands)
         for (const auto& [name, box] : buttons)
             EXPECT_FALSE(overlap(band, box)) << path << " (" << band.x << ", " << band.y << ", " << band.w << " x "
                                              << band.h << ") lies over the screen's " << name << " button";
-    }
-    EXPECT_GT(bands, 0) << "no dialog band of the level was read";
+    EXPECT_FALSE(bands.empty()) << "no dialog band of the level was read";
 }
 
 TEST_F(TownMapContent, TheFirstDuelsHintToPickASpellLeavesTheOpenSpellsBookFree)
@@ -106,6 +123,81 @@ TEST_F(TownMapContent, TheFirstDuelsHintToPickASpellLeavesTheOpenSpellsBookFree)
                                          << ") hides the book's spells";
         EXPECT_LE(box.x + box.w, 1024) << spot;
     }
+}
+
+TEST_F(TownMapContent, TheFirstDuelsHintsLeaveTheOpponentHisNextSpellAndTheDuelsControlsFree)
+{
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(town, nullptr);
+    ASSERT_NE(common, nullptr);
+    const std::string duel = "root/gui/game_screens/duel_2";
+    const vanto::properties::Properties* screen = common->find(duel);
+    ASSERT_NE(screen, nullptr);
+    // The duel's animation stands the opponent's picture of 180 x 210 with
+    // its middle at (512, 235); his next spell's picture is 128 pixels
+    // square at its place; the shields of the three guarded elements stack
+    // down both edges, 65 pixels wide, from their first place.
+    std::vector<std::pair<std::string, ScreenBox>> keep_free = {{"the opponent", {422, 130, 180, 210}}};
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(screen->find("opponent_spell_icon_pos")->value().c_str(), "%d; %d", &x, &y), 2);
+    keep_free.push_back({"his next spell", {x, y, 128, 128}});
+    const vanto::properties::Properties* shields = common->find(duel + "/current_shields");
+    ASSERT_TRUE(shields && shields->find("first_pos"));
+    ASSERT_TRUE(shields->find("y_offset"));
+    ASSERT_EQ(std::sscanf(shields->find("first_pos")->value().c_str(), "%d; %d", &x, &y), 2);
+    const int stack = 3 * std::stoi(shields->find("y_offset")->value());
+    keep_free.push_back({"the hero's shields", {0, y, 65, stack}});
+    keep_free.push_back({"the opponent's shields", {1024 - 65, y, 65, stack}});
+    for (const char* control : {"draw_spell", "menu", "spells_book", "skip"}) {
+        ScreenBox box;
+        const vanto::properties::Properties* node = common->find(duel + "/" + control);
+        ASSERT_TRUE(node && box_of(*node, box)) << control;
+        keep_free.push_back({control, box});
+    }
+    // The bars' frames are 220 x 24.
+    for (const char* bar : {"opponent_morale", "opponent_mana"}) {
+        const vanto::properties::Properties* frame = common->find(duel + "/" + bar + "/frame");
+        ASSERT_TRUE(frame && frame->find("position")) << bar;
+        ASSERT_EQ(std::sscanf(frame->find("position")->value().c_str(), "%d; %d", &x, &y), 2) << bar;
+        keep_free.push_back({bar, {x, y, 220, 24}});
+    }
+    const auto bands = dialog_bands(*town, "root/scenes/main/dialogs/tutorial/duel/");
+    for (const auto& [path, band] : bands)
+        for (const auto& [name, box] : keep_free)
+            EXPECT_FALSE(overlap(band, box)) << path << " (" << band.x << ", " << band.y << ", " << band.w << " x "
+                                             << band.h << ") hides " << name;
+    EXPECT_EQ(bands.size(), 6u) << "the first duel has six hints";
+}
+
+TEST_F(TownMapContent, TheCastingScreensSheetLeavesTheTownsDialogBandsWhole)
+{
+    // The casting screen opens over the map with its dialogs: its back
+    // dims the whole window and holds the sheet, which must not cover a
+    // part of a dialog's band that is up meanwhile (the town spell's hint
+    // is, when the player follows it).
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    ASSERT_NE(town, nullptr);
+    const std::unique_ptr<Kivo::ImageLib::Image> back(
+        Kivo::ImageLib::GetImage("data/game/levels/main/gui/windows/use_global_spell_back", false));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetWidth(), 1024);
+    ASSERT_EQ(back->GetHeight(), 768);
+    // The dimming lets the map through; the sheet and its frame do not.
+    const auto sheet = [&](int x, int y) { return (back->GetBits()[y * 1024 + x] >> 24) > 200; };
+    // The duel's hints show over the duel, where no casting screen opens.
+    const auto bands = dialog_bands(*town, "root/scenes/main/dialogs/", {"tutorial/duel/"});
+    for (const auto& [path, band] : bands) {
+        int covered = 0;
+        for (int y = std::max(band.y, 0); y < std::min(band.y + band.h, 768); ++y)
+            for (int x = std::max(band.x, 0); x < std::min(band.x + band.w, 1024); ++x)
+                covered += sheet(x, y) ? 1 : 0;
+        EXPECT_EQ(covered, 0) << path << " (" << band.x << ", " << band.y << ", " << band.w << " x " << band.h
+                              << "): pixels under the casting screen's sheet";
+    }
+    EXPECT_FALSE(bands.empty()) << "no dialog band of the level was read";
 }
 
 TEST_F(TownMapContent, EveryDoorsWayPointLiesOverTheIconOfItsBuildings)

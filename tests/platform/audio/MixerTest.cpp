@@ -123,6 +123,24 @@ TEST_F(MixerTest, SumsAreClampedToSixteenBits)
     EXPECT_EQ(out[1], -32768);
 }
 
+// Halfway between two samples (a voice at half the output rate) the mix
+// lies on a half and is rounded to the even neighbour, on either side of
+// zero, in the samples taken four at a time and in those left over.
+TEST_F(MixerTest, HalvesRoundToTheEvenNeighbour)
+{
+    auto voice = Make(PcmFormat{1, 16, 22050}, Pcm16({0, 1, 2, 3, 4, -3, -2, -1}));
+    voice->Play(false);
+    const std::vector<std::int16_t> out = device.Render(15);
+    std::vector<std::int16_t> left, right;
+    for (std::size_t i = 0; i < out.size(); i += 2) {
+        left.push_back(out[i]);
+        right.push_back(out[i + 1]);
+    }
+    const std::vector<std::int16_t> expected{0, 0, 1, 2, 2, 2, 3, 4, 4, 0, -3, -2, -2, -2, -1};
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(right, expected);
+}
+
 TEST_F(MixerTest, FrequencyChangesPitchWithLinearSteps)
 {
     // Half the output rate: every source frame lasts two output frames and

@@ -209,12 +209,14 @@ TEST(DisplaySurface, WrittenAreasAreEachWritesOwnRectangle)
     EXPECT_EQ(areas[1], fill);
     EXPECT_EQ(to->TakeDirtyRows(), (std::pair<int, int>{0, 0})) << "taken with the areas";
 
-    for (int i = 0; i < 9; ++i)
-        to->MarkDirtyRect(Rect{i * 3, i, i * 3 + 2, i + 1});
+    // One more than are kept apart: they become their bounds.
+    const int kept = static_cast<int>(Surface::kMaxDirtyRects);
+    for (int i = 0; i <= kept; ++i)
+        to->MarkDirtyRect(Rect{i % 16 * 4, i / 16 * 3, i % 16 * 4 + 2, i / 16 * 3 + 1});
     to->MarkDirtyRect(Rect{-5, 30, 3, 40});  // cut at the edges
     to->TakeDirtyRects(areas);
     ASSERT_EQ(areas.size(), 2u);
-    EXPECT_EQ(areas[0], (Rect{0, 0, 26, 9}));
+    EXPECT_EQ(areas[0], (Rect{0, 0, 62, kept / 16 * 3 + 1}));
     EXPECT_EQ(areas[1], (Rect{0, 30, 3, 32}));
     to->TakeDirtyRects(areas);
     EXPECT_TRUE(areas.empty());

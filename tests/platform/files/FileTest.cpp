@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 
 using namespace platform;
 using platform_test::ReadFileBytes;
@@ -48,6 +50,59 @@ TEST(File, OpenModes)
         File created;
         EXPECT_TRUE(created.Open(dir / "new.bin", c.mode)) << c.name; // every writing mode creates
         EXPECT_EQ(created.Size(), 0) << c.name;
+    }
+}
+
+TEST(File, EveryModeLeavesTheDescriptorBlocking)
+{
+    const OpenMode modes[] = {OpenMode::ReadExisting,      OpenMode::WriteOpenAlways,   OpenMode::WriteCreateAlways,
+                              OpenMode::ReadWriteOpenAlways, OpenMode::ReadWriteTruncate, OpenMode::Append,
+                              OpenMode::WriteCreateNew};
+    for (const OpenMode mode : modes) {
+        ScratchFolder dir;
+        if (mode == OpenMode::ReadExisting)
+            ASSERT_TRUE(WriteFileBytes(dir / "f.bin", "x"));
+        File file;
+        ASSERT_TRUE(file.Open(dir / "f.bin", mode)) << static_cast<int>(mode);
+        const int flags = ::fcntl(file.Descriptor(), F_GETFL);
+        EXPECT_EQ(flags & O_NONBLOCK, 0) << static_cast<int>(mode);
+        EXPECT_EQ((flags & O_APPEND) != 0, mode == OpenMode::Append) << static_cast<int>(mode);
+    }
+}
+
+TEST(File, ReadingOpensTheFileThePathNamesOnTheHost)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(WriteFileBytes(dir / "Data/Images/Hero.PNG", "hero"));
+    ASSERT_TRUE(WriteFileBytes(dir / "Data/Same.txt", "Same"));
+    // "same.TXT" through the layer would name "Same.txt": made on the host directly.
+    std::ofstream(dir / "Data/same.TXT") << "same";
+    struct Case {
+        const char* asked;
+        const char* read; // nullptr: does not open
+    };
+    const Case cases[] = {
+        {"Data/Images/Hero.PNG", "hero"},
+        {"data/Images/Hero.PNG", "hero"},   // a folder in another case
+        {"Data/Images/hero.png", "hero"},   // the file in another case
+        {"Data\\Images\\Hero.PNG", "hero"},
+        {"Data//Images/./Hero.PNG", "hero"},
+        {"Data/same.TXT", "same"},          // the exact name wins
+        {"Data/SAME.txt", "Same"},          // else the first in byte order
+        {"Data/Images/Hero.PNG/x", nullptr},
+        {"Data/Images/Gone.png", nullptr},
+    };
+    for (const Case& c : cases) {
+        File file;
+        const bool opened = file.Open(dir / c.asked, OpenMode::ReadExisting);
+        ASSERT_EQ(opened, c.read != nullptr) << c.asked;
+        if (!opened) {
+            EXPECT_NE(file.LastError(), 0) << c.asked;
+            continue;
+        }
+        char buffer[8] = {};
+        EXPECT_EQ(file.Read(buffer, sizeof buffer), 4) << c.asked;
+        EXPECT_EQ(std::string(buffer), c.read) << c.asked;
     }
 }
 
