@@ -37,6 +37,10 @@ RecordedScreenImage* gRecording = nullptr;
 // clipped drawing would cost as much.
 constexpr long long kWholeShareNumerator = 1;
 constexpr long long kWholeShareDenominator = 2;
+// The least alpha of the colour a filtered opaque texture is drawn with
+// that keeps its inside samples (alpha 251 and more) at the alpha the
+// fillers store without blending (240): 251 * 245 / 256 is 240.
+constexpr uint32_t kOpaqueFilteredTint = 245;
 // At most this many separate rectangles; more are drawn as their bounds.
 constexpr std::size_t kMaxRectangles = 32;
 
@@ -151,7 +155,24 @@ bool RecordedScreenImage::BackBufferUntouched() const {
 }
 
 void RecordedScreenImage::AcceptBackBufferWrites() {
-  if (previousValid_) writesAfterFrame_ = BackBufferWrites();
+  if (!previousValid_) return;
+  if (accountedWrites_ == writesAfterFrame_) accountedWrites_ = BackBufferWrites();
+  writesAfterFrame_ = BackBufferWrites();
+}
+
+void RecordedScreenImage::NoteWrittenOutside(uint64_t writesBefore, const Rect& bounds) {
+  // Only a run of writes each of whose areas is known tells where the
+  // back buffer differs from the last frame.
+  if (writesBefore != accountedWrites_) return;
+  if (writtenOutside_.size() >= 64) {
+    // Past a few dozen, not known.
+    writtenOutside_.clear();
+    accountedWrites_ = ~uint64_t{0};
+    return;
+  }
+  accountedWrites_ = BackBufferWrites();
+  const Rect r = bounds.Intersection(Rect(0, 0, width, height));
+  if (!Empty(r)) writtenOutside_.push_back(r);
 }
 
 void RecordedScreenImage::AddDrawn(const Rect& rect) {
@@ -170,6 +191,9 @@ void RecordedScreenImage::AddDrawn(const Rect& rect) {
 bool RecordedScreenImage::TakeDrawnRects(std::vector<Rect>& rects) {
   rects.clear();
   const bool known = !drawnAll_ && BackBufferUntouched();
+  // What was written outside the frames is shown now: the next frame
+  // that draws over it draws what the window does not show.
+  if (!BackBufferUntouched()) outsideShown_ = true;
   if (known) rects.swap(drawn_);
   drawn_.clear();
   drawnAll_ = false;
@@ -310,6 +334,98 @@ Walk WalkOf(uint32_t first, int32_t step, int64_t count, bool exact) {
   // texels over count - 1 steps is one texel each.
   if (step > 0 && step < 0x20000 && to - from == count - 1) return Walk{2, from, 0, 0};
   return w;
+}
+
+// The longest run of rows filled as one run each (first <= x < second;
+// none when second <= first), and the columns all of them fill.
+Rect RunsBox(const std::vector<std::pair<int, int>>& rows) {
+  Rect best;
+  int top = -1, left = 0, right = 0;
+  auto close = [&](int bottom) {
+    if (top >= 0 && right > left && bottom > top &&
+        static_cast<long long>(right - left) * (bottom - top) > static_cast<long long>(best.width) * best.height)
+      best = Rect(left, top, right - left, bottom - top);
+    top = -1;
+  };
+  const int count = static_cast<int>(rows.size());
+  for (int y = 0; y < count; ++y) {
+    const std::pair<int, int>& r = rows[static_cast<std::size_t>(y)];
+    if (r.first >= r.second) {
+      close(y);
+      continue;
+    }
+    if (top >= 0 && std::min(right, r.second) > std::max(left, r.first)) {
+      left = std::max(left, r.first);
+      right = std::min(right, r.second);
+      continue;
+    }
+    close(y);
+    top = y;
+    left = r.first;
+    right = r.second;
+  }
+  close(count);
+  return best;
+}
+
+// A box of texels whose alpha is all 255: the rows' runs of such texels
+// through the middle column, as RunsBox takes them.
+Rect OpaqueTexelBox(const RasterTexture& texture) {
+  if (texture.bits == nullptr || texture.width == 0 || texture.height == 0) return Rect();
+  const uint32_t w = texture.width, middle = w / 2;
+  std::vector<std::pair<int, int>> rows(texture.height, {0, 0});
+  for (uint32_t y = 0; y < texture.height; ++y) {
+    const uint32_t* row = texture.bits + static_cast<std::size_t>(y) * w;
+    if ((row[middle] >> 24) != 0xFF) continue;
+    uint32_t left = middle, right = middle + 1;
+    while (left > 0 && (row[left - 1] >> 24) == 0xFF) --left;
+    while (right < w && (row[right] >> 24) == 0xFF) ++right;
+    rows[y] = {static_cast<int>(left), static_cast<int>(right)};
+  }
+  return RunsBox(rows);
+}
+
+// The pixels n (lo <= n < hi) of count along which first + n step lies
+// in 0 .. limit.
+void RunWithin(int64_t first, int64_t step, int64_t count, int64_t limit, int64_t& lo, int64_t& hi) {
+  lo = 0;
+  hi = count;
+  if (step == 0) {
+    if (first < 0 || first > limit) hi = 0;
+    return;
+  }
+  const int64_t s = step > 0 ? step : -step;
+  if (step > 0) {
+    if (first > limit) hi = 0;
+    if (first < 0) lo = (-first + s - 1) / s;
+    hi = std::min(hi, first > limit ? 0 : (limit - first) / s + 1);
+  } else {
+    if (first < 0) hi = 0;
+    if (first > limit) lo = (first - limit + s - 1) / s;
+    hi = std::min(hi, first < 0 ? 0 : first / s + 1);
+  }
+}
+
+// The pixels lo <= n < hi of a filtered span whose four texels all lie
+// in the box of opaque texels: the sample points, half a texel up and
+// left, at the box's columns but its last and at its rows but its last.
+// Such a sample's alpha is at least 251 of 255.
+void FilteredOpaqueRun(const RasterSpan& span, const Rect& texels, int64_t& lo, int64_t& hi) {
+  lo = hi = 0;
+  if (texels.width < 2 || texels.height < 2 || span.count <= 0) return;
+  int64_t from[2] = {0, 0}, to[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    const int64_t first = static_cast<int32_t>(span.values[4 + k] - 0x8000u);
+    const int64_t step = span.steps[4 + k];
+    const int64_t last = first + step * (span.count - 1);
+    // A walk that wraps the 32-bit coordinate is left out.
+    if (last < std::numeric_limits<int32_t>::min() || last > std::numeric_limits<int32_t>::max()) return;
+    const int64_t start = k == 0 ? texels.x : texels.y;
+    const int64_t size = k == 0 ? texels.width : texels.height;
+    RunWithin(first - start * 65536, step, span.count, (size - 1) * 65536 - 1, from[k], to[k]);
+  }
+  lo = std::max(from[0], from[1]);
+  hi = std::min(to[0], to[1]);
 }
 
 // Any other point-sampled walk (kind 4) by the texels it takes, column and
@@ -462,21 +578,42 @@ bool RecordedScreenImage::Alike(const Recorded& a, const Frame& fa, const Record
 }
 
 Rect RecordedScreenImage::FilledBox(const Frame& frame, const Recorded& op) const {
-  if (op.filledKnown) return op.filled;
-  op.filledKnown = true;
-  op.filled = Rect();
+  if (!op.filledKnown) {
+    op.filled = FindFilledBox(frame, op);
+    op.filledKnown = true;
+  }
+  return op.filled;
+}
+
+Rect RecordedScreenImage::FindFilledBox(const Frame& frame, const Recorded& op) const {
   const TrianglesArgs t = ReadTriangles(frame.args.data() + op.argsAt);
   // Each row's spans, joined where they meet or overlap.
   std::vector<std::pair<int, int>> rows(static_cast<std::size_t>(std::max(height, 0)), {0, 0});
   constexpr int kGap = -2;
   bool opaque = true;
+  bool texelsKnown = false;
+  Rect texels;
   auto* self = const_cast<RecordedScreenImage*>(this);
   const bool known = self->DDImage::TriangleSpans(
       op.src, t.vertices, t.triangles, t.clip, t.color, t.mode, t.tx, t.ty, t.linear, [&](const RasterSpan& span) {
-        opaque = opaque && span.textured && !span.textureAlpha;
-        if (span.y < 0 || span.y >= height || span.count <= 0) return;
+        int64_t lo = 0, hi = span.count;
+        if (t.linear) {
+          // Filtered, the texture sets only the pixels whose texels all
+          // lie in its opaque texels, at a colour opaque enough.
+          opaque = opaque && span.textured && !span.shaded && span.texture != nullptr && span.tint != nullptr &&
+                   span.tint->a >= kOpaqueFilteredTint;
+          if (!opaque) return;
+          if (!texelsKnown) {
+            texels = OpaqueTexels(op.srcKey, *span.texture);
+            texelsKnown = true;
+          }
+          FilteredOpaqueRun(span, texels, lo, hi);
+        } else {
+          opaque = opaque && span.textured && !span.textureAlpha;
+        }
+        if (span.y < 0 || span.y >= height || span.count <= 0 || hi <= lo) return;
         std::pair<int, int>& r = rows[static_cast<std::size_t>(span.y)];
-        const int x0 = static_cast<int>(span.x), x1 = static_cast<int>(span.x + span.count);
+        const int x0 = static_cast<int>(span.x + lo), x1 = static_cast<int>(span.x + hi);
         if (r.first == kGap) return;
         if (r.first >= r.second) {
           r = {x0, x1};
@@ -486,36 +623,17 @@ Rect RecordedScreenImage::FilledBox(const Frame& frame, const Recorded& op) cons
           r = {kGap, kGap};  // not one run
         }
       });
-  if (!known || !opaque) return op.filled;
-  // The longest run of rows filled as one run each, and the columns all of
-  // them fill.
-  Rect best;
-  int top = -1, left = 0, right = 0;
-  auto close = [&](int bottom) {
-    if (top >= 0 && right > left && bottom > top &&
-        static_cast<long long>(right - left) * (bottom - top) > static_cast<long long>(best.width) * best.height)
-      best = Rect(left, top, right - left, bottom - top);
-    top = -1;
-  };
-  for (int y = 0; y < height; ++y) {
-    const std::pair<int, int>& r = rows[static_cast<std::size_t>(y)];
-    if (r.first >= r.second) {
-      close(y);
-      continue;
-    }
-    if (top >= 0 && std::min(right, r.second) > std::max(left, r.first)) {
-      left = std::max(left, r.first);
-      right = std::min(right, r.second);
-      continue;
-    }
-    close(y);
-    top = y;
-    left = r.first;
-    right = r.second;
-  }
-  close(height);
-  op.filled = best;
-  return best;
+  if (!known || !opaque) return Rect();
+  return RunsBox(rows);
+}
+
+Rect RecordedScreenImage::OpaqueTexels(uint64_t key, const RasterTexture& texture) const {
+  const auto found = opaqueTexels_.find(key);
+  if (found != opaqueTexels_.end()) return found->second;
+  if (opaqueTexels_.size() >= 64) opaqueTexels_.clear();
+  const Rect box = OpaqueTexelBox(texture);
+  opaqueTexels_.emplace(key, box);
+  return box;
 }
 
 const Rect& RecordedScreenImage::CoverBox(const Frame& frame, const Recorded& op) const {
@@ -649,6 +767,50 @@ bool RecordedScreenImage::Settled(const Frame& frame) const {
   return false;
 }
 
+std::vector<std::size_t> RecordedScreenImage::CoversOf(const Frame& frame) const {
+  std::vector<std::size_t> covers;
+  for (std::size_t i = 0; i < frame.ops.size(); ++i) {
+    const Recorded& op = frame.ops[i];
+    if (op.coversScreen || op.setsBounds || op.opaqueCandidate) covers.push_back(i);
+  }
+  return covers;
+}
+
+Rect RecordedScreenImage::HidingBox(const Frame& frame, const Recorded& op) const {
+  if (op.coversScreen) return Rect(0, 0, width, height);
+  if (op.setsBounds) return op.bounds;
+  return op.opaqueCandidate ? FilledBox(frame, op) : Rect();
+}
+
+void RecordedScreenImage::SplitByCovers(const Frame& frame, const Rect& rect, const std::vector<std::size_t>& covers,
+                                        int depth, std::vector<Piece>& pieces) const {
+  const long long size = static_cast<long long>(rect.width) * rect.height;
+  for (auto c = covers.rbegin(); c != covers.rend(); ++c) {
+    const Recorded& op = frame.ops[*c];
+    if (!Overlap(op.bounds, rect)) continue;
+    const Rect inside = rect.Intersection(HidingBox(frame, op));
+    if (Empty(inside)) continue;
+    if (inside == rect) {
+      pieces.push_back(Piece{rect, *c});
+      return;
+    }
+    // A cover that hides little of it is passed over, and one deep in
+    // the splitting too.
+    if (depth >= 2 || static_cast<long long>(inside.width) * inside.height * 4 < size) continue;
+    pieces.push_back(Piece{inside, *c});
+    const int right = rect.x + rect.width, bottom = rect.y + rect.height;
+    const int insideRight = inside.x + inside.width, insideBottom = inside.y + inside.height;
+    const Rect around[4] = {Rect(rect.x, rect.y, rect.width, inside.y - rect.y),
+                            Rect(rect.x, insideBottom, rect.width, bottom - insideBottom),
+                            Rect(rect.x, inside.y, inside.x - rect.x, inside.height),
+                            Rect(insideRight, inside.y, right - insideRight, inside.height)};
+    for (const Rect& part : around)
+      if (!Empty(part)) SplitByCovers(frame, part, covers, depth + 1, pieces);
+    return;
+  }
+  pieces.push_back(Piece{rect, 0});
+}
+
 void RecordedScreenImage::KeepGround(const Frame& frame) {
   const Recorded& first = frame.ops.front();
   if (!first.opaqueCandidate) return;
@@ -692,12 +854,63 @@ bool RecordedScreenImage::PutGround(const Frame& frame, const Rect& rect) {
   return true;
 }
 
-void RecordedScreenImage::DrawWhole(const Frame& frame) {
-  for (std::size_t i = 0; i < frame.ops.size(); ++i) {
+bool RecordedScreenImage::GroundInPlace(const Frame& frame, const std::vector<Rect>& changed) {
+  // The same picture or fill over the whole screen first in the last frame
+  // and in this one, and every write since known by its area: where no
+  // other operation reached, then or now, and nothing wrote, the back
+  // buffer holds the ground's pixels already. It is drawn in the tiles
+  // that something reached.
+  if (frame.ops.empty() || previous_.ops.empty() || BackBufferWrites() != accountedWrites_) return false;
+  const Recorded& ground = frame.ops.front();
+  if (!ground.coversScreen || !ground.clippable || !SameOp(previous_.ops.front(), previous_, ground, frame)) return false;
+  constexpr int kTile = 32;
+  const int columns = (width + kTile - 1) / kTile, rows = (height + kTile - 1) / kTile;
+  std::vector<uint8_t> reached(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
+  auto mark = [&](const Rect& area) {
+    const Rect r = area.Intersection(Rect(0, 0, width, height));
+    if (Empty(r)) return;
+    for (int ty = r.y / kTile; ty <= (r.y + r.height - 1) / kTile; ++ty)
+      for (int tx = r.x / kTile; tx <= (r.x + r.width - 1) / kTile; ++tx)
+        reached[static_cast<std::size_t>(ty) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(tx)] = 1;
+  };
+  for (const Frame* f : {static_cast<const Frame*>(&previous_), &frame})
+    for (std::size_t i = 1; i < f->ops.size(); ++i) mark(f->ops[i].bounds);
+  for (const Rect& r : changed) mark(r);
+  for (const Rect& r : writtenOutside_) mark(r);
+  // Each row of tiles in runs of reached ones.
+  for (int ty = 0; ty < rows; ++ty) {
+    const uint8_t* row = reached.data() + static_cast<std::size_t>(ty) * static_cast<std::size_t>(columns);
+    for (int tx = 0; tx < columns;) {
+      if (row[tx] == 0) {
+        ++tx;
+        continue;
+      }
+      int end = tx;
+      while (end < columns && row[end] != 0) ++end;
+      const Rect run = Rect(tx * kTile, ty * kTile, (end - tx) * kTile, kTile).Intersection(Rect(0, 0, width, height));
+      DrawOp(frame, ground, &run);
+      tx = end;
+    }
+  }
+  return true;
+}
+
+void RecordedScreenImage::DrawWhole(const Frame& frame, const std::vector<Rect>* changed) {
+  const bool groundInPlace = changed != nullptr && GroundInPlace(frame, *changed);
+  for (std::size_t i = groundInPlace ? 1 : 0; i < frame.ops.size(); ++i) {
     DrawOp(frame, frame.ops[i], nullptr);
     if (i == 0) KeepGround(frame);
   }
-  AddDrawnAll();
+  // What differs from the last frame, and what was written outside the
+  // frames where a present may have shown it.
+  const bool outsideKnown = BackBufferWrites() == accountedWrites_;
+  if (changed == nullptr || (outsideShown_ && !outsideKnown)) {
+    AddDrawnAll();
+  } else {
+    for (const Rect& r : *changed) AddDrawn(r);
+    if (outsideShown_)
+      for (const Rect& r : writtenOutside_) AddDrawn(r);
+  }
   report_.whole = true;
   report_.pixels = static_cast<long long>(width) * height;
 }
@@ -716,7 +929,7 @@ void RecordedScreenImage::EndFrame() {
   // drawing calls: the frame cannot be drawn as it was written down, so
   // this screen draws at once from now on.
   if (!SourcesUnchanged(current_)) {
-    DrawWhole(current_);
+    DrawWhole(current_, nullptr);
     enabled_ = false;
     previousValid_ = false;
     current_.Clear();
@@ -726,10 +939,14 @@ void RecordedScreenImage::EndFrame() {
   // Only a frame that lays an opaque picture or fill over the whole screen
   // sets every pixel whatever the back buffer held: without one, what a
   // translucent drawing leaves depends on the last frame's pixels, and the
-  // frame is drawn whole as it would be at once.
-  const bool comparable = BackBufferUntouched() && previous_.ops.size() < (1u << 20) && Settled(current_);
+  // frame is drawn whole as it would be at once. Such a frame is held
+  // against the last one's list even when the back buffer was written
+  // since: drawn whole, it leaves the last frame's pixels wherever no
+  // operation changed, and only the changed areas count as drawn.
+  const bool settled = previousValid_ && previous_.ops.size() < (1u << 20) && Settled(current_);
+  const bool comparable = settled && BackBufferUntouched();
   std::vector<Rect> changed;
-  if (comparable) {
+  if (settled) {
     const std::vector<Recorded>& a = previous_.ops;
     const std::vector<Recorded>& b = current_.ops;
     // Lists of one length are held index by index: a pixel that no
@@ -809,24 +1026,43 @@ void RecordedScreenImage::EndFrame() {
       changed.assign(1, all);
     }
   }
-  long long area = 0;
-  for (const Rect& r : changed) area += static_cast<long long>(r.width) * r.height;
-  bool whole = !comparable ||
-               area * kWholeShareDenominator > static_cast<long long>(width) * height * kWholeShareNumerator;
+  // Each rectangle in parts, each drawn from the last operation that sets
+  // all of its pixels whatever lay there: what lies under it is hidden.
+  // Only the parts drawn from the ground up count against drawing whole.
+  std::vector<Piece> pieces;
+  long long area = 0, fromGround = 0;
+  if (comparable && !changed.empty()) {
+    const std::vector<std::size_t> covers = CoversOf(current_);
+    // The first operation that sets a box: the ground.
+    std::size_t ground = 0;
+    for (const std::size_t c : covers)
+      if (!Empty(HidingBox(current_, current_.ops[c]))) {
+        ground = c;
+        break;
+      }
+    for (const Rect& r : changed) SplitByCovers(current_, r, covers, 0, pieces);
+    for (const Piece& piece : pieces) {
+      const long long size = static_cast<long long>(piece.rect.width) * piece.rect.height;
+      area += size;
+      if (piece.from <= ground) fromGround += size;
+    }
+  }
+  const bool whole = !comparable || fromGround * kWholeShareDenominator >
+                                        static_cast<long long>(width) * height * kWholeShareNumerator;
   if (whole) {
-    DrawWhole(current_);
+    DrawWhole(current_, settled ? &changed : nullptr);
   } else {
-    for (const Rect& r : changed)
-      for (std::size_t i = 0; i < current_.ops.size(); ++i) {
+    for (const Piece& piece : pieces)
+      for (std::size_t i = piece.from; i < current_.ops.size(); ++i) {
         const Recorded& op = current_.ops[i];
-        if (!Overlap(op.bounds, r)) continue;
+        if (!Overlap(op.bounds, piece.rect)) continue;
         // The ground the frames lie on sets the same pixels frame after
         // frame: they are taken as it left them.
-        if (i == 0 && PutGround(current_, r)) continue;
+        if (i == 0 && PutGround(current_, piece.rect)) continue;
         if (op.clippable)
-          DrawOp(current_, op, &r);
+          DrawOp(current_, op, &piece.rect);
         else
-          DrawKeepingOutside(current_, op, r);
+          DrawKeepingOutside(current_, op, piece.rect);
       }
     for (const Rect& r : changed) AddDrawn(r);
     report_.rectangles = static_cast<int>(changed.size());
@@ -837,6 +1073,9 @@ void RecordedScreenImage::EndFrame() {
   sources_.clear();
   previousValid_ = true;
   writesAfterFrame_ = BackBufferWrites();
+  accountedWrites_ = writesAfterFrame_;
+  writtenOutside_.clear();
+  outsideShown_ = false;
 }
 
 // --- Drawing an operation, whole or clipped to a rectangle ------------------
@@ -1043,13 +1282,23 @@ bool RecordedScreenImage::FillPolygon(const IntPoint* points, int count, const R
 }
 
 void RecordedScreenImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
-  if (!recording_) return DDImage::FillRect(rect, color, drawMode);
+  if (!recording_) {
+    const uint64_t before = BackBufferWrites();
+    DDImage::FillRect(rect, color, drawMode);
+    NoteWrittenOutside(before, rect);
+    return;
+  }
   Record(Op::FillRect, nullptr, rect, true, rect, color, drawMode);
   current_.ops.back().coversScreen = color.alpha == 255 && drawMode == 0 && rect == Rect(0, 0, width, height);
 }
 
 void RecordedScreenImage::ClearRect(const Rect& rect) {
-  if (!recording_) return DDImage::ClearRect(rect);
+  if (!recording_) {
+    const uint64_t before = BackBufferWrites();
+    DDImage::ClearRect(rect);
+    NoteWrittenOutside(before, rect);
+    return;
+  }
   Record(Op::ClearRect, nullptr, rect, true, rect);
 }
 
@@ -1093,15 +1342,21 @@ void RecordedScreenImage::FillScanLinesWithCoverage(const ScanSpan* spans, int c
 void RecordedScreenImage::Blt(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
   if (!recording_ || src == this || src == nullptr) {
     Flush();
-    return DDImage::Blt(src, x, y, srcRect, color, drawMode);
+    const uint64_t before = BackBufferWrites();
+    DDImage::Blt(src, x, y, srcRect, color, drawMode);
+    NoteWrittenOutside(before, Rect(x, y, srcRect.width, srcRect.height));
+    return;
   }
   Record(Op::Blt, src, Rect(x, y, srcRect.width, srcRect.height), true, x, y, srcRect, color, drawMode);
   Image* from = src;
   while (from->parent != nullptr) from = from->parent;
   const auto* m = dynamic_cast<const MemoryImage*>(from);
-  current_.ops.back().coversScreen = m != nullptr && !m->hasAlpha && !m->hasTrans && color == Color::White &&
-                                     drawMode == 0 &&
-                                     Rect(x, y, srcRect.width, srcRect.height) == Rect(0, 0, width, height);
+  const bool opaque = m != nullptr && !m->hasAlpha && !m->hasTrans && color == Color::White && drawMode == 0;
+  Recorded& op = current_.ops.back();
+  op.coversScreen = opaque && Rect(x, y, srcRect.width, srcRect.height) == Rect(0, 0, width, height);
+  // A picture of its own, copied from inside it.
+  op.setsBounds = opaque && src->parent == nullptr &&
+                  srcRect.Intersection(Rect(0, 0, src->width, src->height)) == srcRect;
 }
 
 void RecordedScreenImage::BltMirror(Image* src, int x, int y, const Rect& srcRect, const Color& color,
@@ -1192,21 +1447,23 @@ void RecordedScreenImage::DrawTrianglesTex(Image* texture, const TriVertex* vert
          RastersInPlace(),
          ArrayArg<TriVertex>{vertices, vertexCount}, triangleCount, clipRect, color, drawMode, transX, transY,
          linearFilter);
-  // Triangles that set what they fill whatever was there: an opaque
-  // texture, point-sampled, at full alpha.
-  bool opaque = texture != nullptr && color.alpha == 255 && drawMode == 0 && !linearFilter;
-  for (int i = 0; opaque && i < vertexCount; ++i)
-    opaque = vertices[i].color == 0 || (vertices[i].color >> 24) == 0xFF;
-  if (opaque) {
+  // Triangles whose vertices are at full alpha (or of no colour of their
+  // own). Point-sampled at full alpha they set the pixels of opaque texels
+  // whatever was there. They set all they fill so: an opaque texture at
+  // full alpha; filtered, the texels inside its edges and inside its
+  // opaque texels.
+  bool fullAlpha = texture != nullptr && drawMode == 0;
+  for (int i = 0; fullAlpha && i < vertexCount; ++i)
+    fullAlpha = vertices[i].color == 0 || (vertices[i].color >> 24) == 0xFF;
+  const bool covers = fullAlpha && !linearFilter && color.alpha == 255;
+  bool opaque =
+      fullAlpha && (linearFilter ? color.alpha >= static_cast<int>(kOpaqueFilteredTint) : color.alpha == 255);
+  if (opaque && !linearFilter) {
     Image* root = texture;
     while (root->parent != nullptr) root = root->parent;
     const auto* m = dynamic_cast<const MemoryImage*>(root);
     opaque = m != nullptr && !m->hasAlpha && !m->hasTrans;
   }
-  // Those whose texels may be translucent set the pixels of opaque texels.
-  bool covers = texture != nullptr && color.alpha == 255 && drawMode == 0 && !linearFilter;
-  for (int i = 0; covers && i < vertexCount; ++i)
-    covers = vertices[i].color == 0 || (vertices[i].color >> 24) == 0xFF;
   current_.ops.back().coverCandidate = covers;
   current_.ops.back().opaqueCandidate = opaque;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -8,14 +9,17 @@
 
 namespace Kivo {
 
+struct RasterTexture;
+
 // The screen image of the 2D display, which can keep what a frame draws
 // instead of drawing it at once. Between BeginFrame and EndFrame every
 // drawing operation on the screen is written down with its arguments and
 // the content versions of the pictures it reads; EndFrame holds the list
 // against the previous frame's and draws only what differs: the
 // rectangles that the operations that changed cover, in the previous frame
-// and in this one, each with all of the frame's operations that reach it,
-// clipped to it. A frame whose operations are all the same draws nothing;
+// and in this one, each with all of the frame's operations that reach it
+// from the last one that sets all of its pixels whatever lay there, clipped
+// to it. A frame whose operations are all the same draws nothing;
 // the back buffer holds the last frame's pixels already. Where an unchanged
 // operation drawn after one that changed sets its pixels whatever lay under
 // them (opaque texels of textured triangles), those pixels stay as they
@@ -112,6 +116,7 @@ class RecordedScreenImage : public DDImage {
     bool clippable = true;  // drawing it clipped to a rectangle gives the same pixels there
     bool coversScreen = false;  // it sets every pixel of the screen, whatever was there
     bool opaqueCandidate = false;  // textured triangles that set what they fill, whatever was there
+    bool setsBounds = false;       // it sets every pixel of its bounds, whatever was there
     // Textured triangles that set what they fill wherever their texels are
     // opaque, whatever was there.
     bool coverCandidate = false;
@@ -156,6 +161,10 @@ class RecordedScreenImage : public DDImage {
   uint64_t SpansOf(const Frame& frame, const Recorded& op) const;
   // The box of screen pixels that opaque triangles fill whole.
   Rect FilledBox(const Frame& frame, const Recorded& op) const;
+  Rect FindFilledBox(const Frame& frame, const Recorded& op) const;
+  // The box of a texture's texels whose alpha is all 255, kept by the
+  // picture's content key.
+  Rect OpaqueTexels(uint64_t key, const RasterTexture& texture) const;
   // The box of screen pixels that triangles set whatever was there, each
   // pixel from an opaque texel; kept with the operation.
   const Rect& CoverBox(const Frame& frame, const Recorded& op) const;
@@ -163,7 +172,31 @@ class RecordedScreenImage : public DDImage {
   // operations `covers` lists (unchanged ones drawn after what changed there).
   void AddUncovered(std::vector<Rect>& changed, const Rect& rect, const std::vector<const Recorded*>& covers) const;
   bool Settled(const Frame& frame) const;
-  void DrawWhole(const Frame& frame);
+  // An operation that sets every pixel of a box whatever lay there.
+  // Those that may: their indices in the frame.
+  std::vector<std::size_t> CoversOf(const Frame& frame) const;
+  // The box a cover sets whatever lay there (empty: none).
+  Rect HidingBox(const Frame& frame, const Recorded& op) const;
+  // A part of a changed rectangle and the first operation that shows in it.
+  struct Piece {
+    Rect rect;
+    std::size_t from;
+  };
+  // The rectangle in parts, each drawn from the last cover that holds it
+  // (the first operation when none does); a cover that holds only a good
+  // part of it splits it.
+  void SplitByCovers(const Frame& frame, const Rect& rect, const std::vector<std::size_t>& covers, int depth,
+                     std::vector<Piece>& pieces) const;
+  // Draws the frame whole; `changed`, when known, holds all that differs
+  // from the last frame's pixels (the rest counts as not drawn).
+  void DrawWhole(const Frame& frame, const std::vector<Rect>* changed);
+  // Draws the frame's ground only where anything else reached since the
+  // last frame, when the back buffer holds it elsewhere already; false,
+  // and nothing drawn, when that is not known.
+  bool GroundInPlace(const Frame& frame, const std::vector<Rect>& changed);
+  // A write outside the frames with the area it reached, made when the
+  // back buffer's write count was writesBefore.
+  void NoteWrittenOutside(uint64_t writesBefore, const Rect& bounds);
   // Keeps the pixels the frame's first operation drew alone, when it is a
   // ground that sets every pixel of a box whatever was there.
   void KeepGround(const Frame& frame);
@@ -180,6 +213,11 @@ class RecordedScreenImage : public DDImage {
   bool recording_ = false;
   bool previousValid_ = false;  // previous_ holds what the back buffer shows
   uint64_t writesAfterFrame_ = 0;
+  // The back buffer's writes since the last frame whose areas are known,
+  // and those areas.
+  uint64_t accountedWrites_ = 0;
+  std::vector<Rect> writtenOutside_;
+  bool outsideShown_ = false;  // a present since the last frame showed writes outside the frames
   Frame current_;
   Frame previous_;
   std::unordered_set<uint64_t> sources_;  // serials of the pictures the frame read
@@ -189,6 +227,7 @@ class RecordedScreenImage : public DDImage {
   Frame ground_;
   Rect groundBox_;
   std::vector<uint8_t> groundPixels_;
+  mutable std::unordered_map<uint64_t, Rect> opaqueTexels_;
   FrameReport report_;
   std::vector<Rect> drawn_;  // drawn since TakeDrawnRects
   bool drawnAll_ = true;

@@ -207,7 +207,7 @@ struct VisitStage {
     void Visit(int64_t y, int64_t x, const uint32_t* values, const int32_t* steps, int64_t count) const
     {
         (*visit)(RasterSpan{y, x, count, values, steps, flags->textured, flags->shaded, flags->textureAlpha,
-                            flags->textured ? flags->texture : nullptr});
+                            flags->textured ? flags->texture : nullptr, flags->tint});
     }
 };
 

@@ -77,8 +77,10 @@ struct RasterSpan {
     bool shaded = false;     // the colours change across it
     bool textureAlpha = false;
     // The texels it samples (nearest: column u >> 16 and row v >> 16), when
-    // textured.
+    // textured, and the colour it is drawn with (the flat colour of the
+    // vertices, when they have one, times the tint).
     const RasterTexture* texture = nullptr;
+    const RasterTint* tint = nullptr;
 };
 
 class TriangleRasteriser {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -143,6 +144,18 @@ TEST_F(Screens, ChangesOutsideTheOperationsRedrawWhatTheyTouch) {
   Frame(10);
   EXPECT_EQ(Differences(), 0) << "a fill between frames";
   EXPECT_TRUE(screen->LastFrame().whole);
+  // Where no operation of the frame draws but the background, written by
+  // a fill, a blit, both, straight into the surface, or straight into it
+  // and then by a fill.
+  for (int write = 0; write < 5; ++write) {
+    if (write >= 3) screen->surface->SetPixelAt(150, 8, 0x00FF00);
+    if (write == 0 || write == 2) screen->FillRect(Rect(140, 5, 10, 10), Color(255, 0, 0, 255), 0);
+    if (write == 1 || write == 2) screen->Blt(sprite.get(), 136, 12, Rect(0, 0, 12, 9), Color::White, 0);
+    if (write == 4) screen->FillRect(Rect(140, 40, 10, 10), Color(255, 0, 0, 255), 0);
+    Frame(10);
+    EXPECT_EQ(Differences(), 0) << "a write where only the background draws, case " << write;
+    EXPECT_TRUE(screen->LastFrame().whole);
+  }
 
   for (Image* to : {static_cast<Image*>(screen), static_cast<Image*>(direct.get())}) {
     if (to == screen) screen->BeginFrame();
@@ -267,6 +280,86 @@ TEST_F(TriangleScreens, GroundWithAGapOrTranslucentIsNoGround) {
       }
       EXPECT_EQ(Differences(), 0);
       EXPECT_TRUE(screen->LastFrame().whole);
+    }
+  }
+}
+
+// A filtered picture is drawn again where it moved by a fraction of a
+// pixel, as the buildings' screens draw their interiors, over sprites that
+// move under it: inside its opaque texels it sets every pixel, so what lies
+// under it there is left undrawn, and a move over most of the screen is
+// not drawn whole; at its translucent rim, a hole in it, or at a colour
+// too faint to keep its samples opaque, what lies under it shows.
+struct FilteredCovers : Screens {
+  enum class Texels { Opaque, Rim, Hole };
+  std::unique_ptr<MemoryImage> picture;
+
+  void SetUp() override {
+    Screens::SetUp();
+    TriangleRasteriser::FillTable();
+  }
+  void MakePicture(Texels texels, int w, int h) {
+    std::vector<uint32_t> px = Pattern(w, h, 0x3A5C7E, false);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int edge = std::min({x, y, w - 1 - x, h - 1 - y});
+        uint32_t alpha = 0xFF;
+        if (texels == Texels::Rim && edge < 2) alpha = (x < 2 && y < 2) ? 0 : 0x80;
+        if (texels == Texels::Hole && std::abs(x - w / 2) < 3 && std::abs(y - h / 2) < 4) alpha = 0x60;
+        uint32_t& p = px[static_cast<std::size_t>(y * w + x)];
+        p = (p & 0xFFFFFF) | alpha << 24;
+      }
+    picture = std::make_unique<MemoryImage>(&t.app);
+    picture->SetBits(px.data(), w, h, true);
+  }
+  // The picture over most of the screen at (x, y), mirrored or not, over
+  // a darkened ground with a sprite, and another sprite over it.
+  void Draw(Image& to, float x, float y, bool mirrored, int alpha, int spriteX) {
+    to.Blt(back.get(), 0, 0, Rect(0, 0, W, H), Color::White, 0);
+    to.Blt(sprite.get(), spriteX, 50, Rect(0, 0, 12, 9), Color::White, 0);
+    to.FillRect(Rect(0, 0, W, H), Color(0, 0, 0, 150), 0);
+    const float w = 128, h = 96, u0 = mirrored ? 1.0f : 0.0f, u1 = 1.0f - u0;
+    const TriVertex v[6] = {{x, y, 0, 1, u0, 0, 0, 0, 0},         {x + w, y, 0, 1, u1, 0, 0, 0, 0},
+                            {x, y + h, 0, 1, u0, 1, 0, 0, 0},     {x + w, y, 0, 1, u1, 0, 0, 0, 0},
+                            {x + w, y + h, 0, 1, u1, 1, 0, 0, 0}, {x, y + h, 0, 1, u0, 1, 0, 0, 0}};
+    to.DrawTrianglesTex(picture.get(), v, 2, Rect(0, 0, W, H), Color(255, 255, 255, alpha), 0, 0, 0, true);
+    to.Blt(sprite.get(), 70, 8, Rect(0, 0, 12, 9), Color::White, 0);
+  }
+};
+
+TEST_F(FilteredCovers, WhatLiesUnderOpaqueTexelsIsLeftUndrawn) {
+  enum Whole { Drawn, InPart, Either };  // how a move over most of the screen is drawn
+  struct Case {
+    const char* name;
+    Texels texels;
+    int width, height;  // the texture's, drawn 128 x 96
+    bool mirrored;
+    int alpha;
+    Whole whole;
+  } cases[] = {
+      {"opaque", Texels::Opaque, 40, 30, false, 255, InPart},
+      {"translucent rim", Texels::Rim, 40, 30, false, 255, InPart},
+      {"hole in the middle", Texels::Hole, 40, 30, false, 255, Either},
+      {"mirrored", Texels::Rim, 40, 30, true, 255, InPart},
+      {"a texel a pixel", Texels::Rim, 128, 96, false, 255, InPart},
+      {"faint enough to stay opaque", Texels::Rim, 40, 30, false, 245, InPart},
+      {"too faint", Texels::Rim, 40, 30, false, 244, Drawn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakePicture(c.texels, c.width, c.height);
+    for (int i = 0; i < 6; ++i) {
+      const float x = 15.0f + 0.3f * static_cast<float>(i), y = 12.0f + 0.45f * static_cast<float>(i);
+      const int spriteX = 20 + 25 * i;  // under the picture, the last partly beside it
+      screen->BeginFrame();
+      Draw(*screen, x, y, c.mirrored, c.alpha, spriteX);
+      screen->EndFrame();
+      Draw(*direct, x, y, c.mirrored, c.alpha, spriteX);
+      SCOPED_TRACE(::testing::Message() << "frame " << i);
+      EXPECT_EQ(Differences(), 0);
+      // The first frame of a case is held against the last case's, which
+      // drew another picture.
+      if (i > 0 && c.whole != Either) EXPECT_EQ(screen->LastFrame().whole, c.whole == Drawn);
     }
   }
 }
@@ -443,6 +536,46 @@ TEST_F(TriangleScreens, PresentCopiesWhatTheFramesDrew) {
   screen->FillRect(Rect(0, 0, 8, 8), Color(255, 0, 0, 255), 0);
   ASSERT_TRUE(t.display.Redraw());
   EXPECT_TRUE(shows()) << "a fill between frames";
+  primary.TakeDirtyRows();
+
+  // A frame after a write into the back buffer is drawn whole, and
+  // presents what changed from the last frame alone: nothing, then the
+  // sprite's places; after a present that showed the write, its area too.
+  Frame(20.1f, 40, 200);
+  ASSERT_TRUE(t.display.Redraw());
+  primary.TakeDirtyRows();
+  screen->FillRect(Rect(0, 0, 8, 8), Color(255, 0, 0, 255), 0);
+  Frame(20.1f, 40, 200);
+  EXPECT_TRUE(screen->LastFrame().whole);
+  ASSERT_TRUE(t.display.Redraw());
+  EXPECT_TRUE(shows()) << "a frame drawn whole as the last";
+  const std::pair<int, int> same = primary.TakeDirtyRows();
+  EXPECT_GE(same.first, same.second) << "a frame drawn whole as the last changes no row";
+  screen->FillRect(Rect(0, 0, 8, 8), Color(255, 0, 0, 255), 0);
+  Frame(20.1f, 50, 200);
+  EXPECT_TRUE(screen->LastFrame().whole);
+  ASSERT_TRUE(t.display.Redraw());
+  EXPECT_TRUE(shows()) << "a frame drawn whole with the sprite moved";
+  EXPECT_EQ(primary.TakeDirtyRows(), (std::pair<int, int>{90, 99}));
+  for (const bool known : {true, false}) {
+    SCOPED_TRACE(known ? "a fill shown" : "a pixel shown");
+    if (known)
+      screen->FillRect(Rect(0, 0, 8, 8), Color(255, 0, 0, 255), 0);
+    else
+      screen->surface->SetPixelAt(3, 3, 0xFF00FF);
+    ASSERT_TRUE(t.display.Redraw());
+    EXPECT_TRUE(shows());
+    Frame(20.1f, 50, 200);
+    ASSERT_TRUE(t.display.Redraw());
+    EXPECT_TRUE(shows()) << "the write drawn over";
+  }
+  // Without a ground under it, all of it.
+  screen->FillRect(Rect(0, 0, 8, 8), Color(255, 0, 0, 255), 0);
+  screen->BeginFrame();
+  Quad(*screen, window.get(), 50.5f, 20.0f, 40, 30, Color::White);
+  screen->EndFrame();
+  ASSERT_TRUE(t.display.Redraw());
+  EXPECT_TRUE(shows()) << "a frame without a ground";
   primary.SetPixelAt(100, 5, 0x123456);
   ASSERT_TRUE(t.display.Redraw());
   EXPECT_TRUE(shows()) << "the primary written by another";
