@@ -131,9 +131,6 @@ bool ParlourMirror(const std::string& path)
 {
     Canvas c(190, 200, 0x00000000u);
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 47, 12, 143, 192, 48); }, Rgb{0.78, 0.86, 0.92});
-    // A gleam across the glass's upper left.
-    c.Fill([](double x, double y) { return std::max(RoundRectDistance(x, y, 47, 12, 143, 192, 48), std::abs(x + y - 110) - 5); },
-           Rgb{0.90, 0.95, 0.98});
     return c.WritePng(path);
 }
 

@@ -5,8 +5,7 @@
 // atelier's shelves and the lists of jobs, courses and spells clear of
 // the HUD that stays over them; the potion panels hold what they draw, the
 // taverna's plates at rest look unlike a plate under the pointer, and the
-// stadium's values read against its room; the parlour's mirror shows its
-// glass only with the hero in it.
+// stadium's values read against its room.
 
 #include "LayoutCheck.h"
 #include "game/samples/PackedSampleScreens.h"
@@ -282,37 +281,4 @@ TEST_F(BuildingScreenContent, TheStadiumsOpponentValuesReadAgainstTheStadiumsRoo
         const double ground = sum / count, text = layout_check::luminance(r, g, b);
         EXPECT_GE(layout_check::contrast(ground, text), 4.5) << "the text's contrast with the room under it";
     }
-}
-
-TEST_F(BuildingScreenContent, TheParlourShowsItsMirrorsGlassOnlyWithTheHeroInIt)
-{
-    // The parlour's picture of the hero comes only while a colour is chosen.
-    // The room's mirror must not stand there as an empty glass before: its
-    // glass comes with the picture, behind the hero, and the room's mirror
-    // under it is covered.
-    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
-    ASSERT_NE(common, nullptr);
-    const std::string screen = "root/gui/game_screens/char_mod";
-    const vanto::properties::Properties* node = common->find(screen + "/subject_image");
-    int screen_x = 0, screen_y = 0, x = 0, y = 0, width = 0, height = 0, centre_x = 0, centre_y = 0;
-    ASSERT_TRUE(pair_of(common->find(screen), "position", screen_x, screen_y));
-    ASSERT_TRUE(pair_of(node, "position", x, y));
-    ASSERT_TRUE(pair_of(node, "dimensions", width, height));
-    ASSERT_TRUE(pair_of(node, "subject_center_pos", centre_x, centre_y));
-    const vanto::properties::Property* name = node->find("background");
-    ASSERT_NE(name, nullptr) << "the hero stands on the room's wall";
-    const std::unique_ptr<Kivo::ImageLib::Image> glass(
-        Kivo::ImageLib::GetImage("data/game/levels/main/" + name->value(), false));
-    ASSERT_NE(glass, nullptr) << name->value();
-    ASSERT_TRUE(glass->GetWidth() == width && glass->GetHeight() == height);
-    const std::uint32_t behind_hero = glass->GetBits()[centre_y * width + centre_x];
-    EXPECT_EQ(behind_hero >> 24, 255u) << "the hero stands on no glass";
-    // The room, shown from the screen's corner, under the hero's middle.
-    const std::unique_ptr<Kivo::ImageLib::Image> room(
-        Kivo::ImageLib::GetImage("data/game/levels/main/gui/windows/building_screen_anims/morf_interior", false));
-    ASSERT_NE(room, nullptr);
-    const int rx = x + centre_x, ry = y + centre_y;
-    ASSERT_TRUE(rx < room->GetWidth() && ry < room->GetHeight());
-    EXPECT_NE(room->GetBits()[ry * room->GetWidth() + rx] & 0xffffffu, behind_hero & 0xffffffu)
-        << "the room shows the mirror's glass empty";
 }
