@@ -13,8 +13,10 @@
 # shows the moved building, the moved button, the red fader and the new
 # title.  The saves also hold the sizes design mode writes back: the HUD's
 # button bar and the pause menu take their pictures', a button the extent
-# of its spots, the main menu's version label its text's; the edited title
-# goes into the language document at the end.
+# of its spots, the main menu's version label its text's; the hero's name
+# below the bar's picture shows all the same, in the edit run and in the
+# fresh start.  The edited title goes into the language document at the
+# end.
 # With "absent" after the program, the start goes on without the module,
 # with nothing shown; with "spell", a spell's shape is recorded in the
 # spells book (tests/game/input/design_spell_record.txt).
@@ -100,7 +102,8 @@ if [ "${2:-}" = fresh ]; then
   if grep -q "ERROR: AddressSanitizer\|runtime error:" <<<"$out"; then
     echo "$out"; exit 1
   fi
-  check_points "$saved/design_window_fresh.png" <<<"960,740 140-255 0-120 0-120 the town behind the red fader"
+  check_points "$saved/design_window_fresh.png" <<<"960,740 140-255 0-120 0-120 the town behind the red fader
+16,684 200-255 200-255 150-230 the hero's name under the saved layout"
   cp "$saved"/design_window_fresh.png "$bin"/
   exit 0
 fi
@@ -167,6 +170,9 @@ if [ "$text_changes" != "root/screens[1]/options[1]/@title 'Options' -> 'Setting
 fi
 # The red fader over the town, right of the screen's window.
 check_points "$edited/design_window_colour.png" <<<"960,740 140-255 0-120 0-120 the town behind the red fader"
+# The hero's name at the bottom left, below the bar's picture whose size
+# the bar took: the stem of its "U".
+check_points "$edited/design_window_open.png" <<<"16,684 200-255 200-255 150-230 the hero's name"
 
 trap - EXIT
 mv "$edited" "$saved"

@@ -132,11 +132,17 @@ bool WriteInterior(const std::string& path, const Interior& room)
             c.Fill([h](double x, double y) { return RoundRectDistance(x, y, 78 + h * 72.0, 102, 134 + h * 72.0, 300, 12); },
                    Mix(room.accent, Rgb{1, 1, 1}, (h % 3) * 0.2));
         break;
-    case 5: // a mirror on a dresser, its glass (272..368 x 110..290) about the hero's figure
+    case 5: // a mirror on a dresser, its glass (272..368 x 110..290) under a drape: the parlour's
+            // picture of the hero uncovers it while a colour is chosen
         c.Fill([](double x, double y) { return RoundRectDistance(x, y, 250, 300, 390, 420, 6); }, room.accent);
         c.Fill([](double x, double y) { return RoundRectDistance(x, y, 244, 292, 396, 306, 4); }, dark);
         c.Fill([](double x, double y) { return RoundRectDistance(x, y, 262, 100, 378, 300, 58); }, dark);
-        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 272, 110, 368, 290, 48); }, Rgb{0.78, 0.86, 0.92});
+        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 272, 110, 368, 290, 48); },
+               [](double x, double) {
+                   // The drape's folds, light and shade every 16 pixels.
+                   const double fold = 0.5 + 0.5 * std::cos((x - 272) * std::numbers::pi / 8);
+                   return Mix(Rgb{0.70, 0.46, 0.66}, Rgb{0.48, 0.28, 0.46}, fold * 0.6);
+               });
         break;
     default: // an arena's stands, and the board of the next opponent over them
         for (int r = 0; r < 4; ++r)

@@ -124,12 +124,23 @@ bool ParlourIcon(const std::string& path)
     return c.WritePng(path);
 }
 
+// The parlour's mirror glass behind the hero's picture, 190 x 200: it lies
+// over the draped glass of the parlour's room (the picture's corner stands
+// 47 x 12 pixels above and left of the glass).
+bool ParlourMirror(const std::string& path)
+{
+    Canvas c(190, 200, 0x00000000u);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 47, 12, 143, 192, 48); }, Rgb{0.78, 0.86, 0.92});
+    return c.WritePng(path);
+}
+
 } // namespace
 
 bool WriteParlourPictures(const std::string& level)
 {
-    return platform::MakeFolders(level + "/building_icons") && Parlour(level + "/morf.png") &&
-           ParlourIcon(level + "/building_icons/morf.png");
+    return platform::MakeFolders(level + "/building_icons") && platform::MakeFolders(level + "/gui/windows") &&
+           Parlour(level + "/morf.png") && ParlourIcon(level + "/building_icons/morf.png") &&
+           ParlourMirror(level + "/gui/windows/char_mod_mirror.png");
 }
 
 bool WriteColourCustomizerPictures(const std::string& gui_folder)

@@ -139,8 +139,9 @@ void MenuAndButtonsControl::on_draw(Kivo::Graphics& g)
 {
     if (background_)
         g.DrawImage(background_.get(), 0, 0);
-    hero_name_panel_.draw(g);
 }
+
+void MenuAndButtonsControl::draw_hero_name(Kivo::Graphics& g) { hero_name_panel_.draw(g); }
 
 gui::ButtonWithSpots* MenuAndButtonsControl::button(const std::string& suffix) const
 {
@@ -637,6 +638,16 @@ std::map<std::string, float> InterfaceControl::stat_spend_previews() const
 }
 
 bool InterfaceControl::magic_bar_visible() const { return magic_bar_->visible(); }
+
+void InterfaceControl::on_draw(Kivo::Graphics& g)
+{
+    if (!menu_->visible())
+        return;
+    const math::Point2<int> at = menu_->position();
+    g.Translate(at.x, at.y);
+    menu_->draw_hero_name(g);
+    g.Translate(-at.x, -at.y);
+}
 
 void InterfaceControl::update(float dt)
 {

@@ -103,7 +103,11 @@ public:
     // The picture's size into the bar's "dimensions" (design mode).
     void write_background_size();
     const std::shared_ptr<Kivo::Image>& background() const { return background_; }
+    // The picture only: the HUD draws the hero's name, which lies below
+    // the picture where a bar of the picture's size would cut it away.
     void on_draw(Kivo::Graphics& g) override;
+    // The hero's name, placed from the bar's top-left corner.
+    void draw_hero_name(Kivo::Graphics& g);
 
 private:
     std::unique_ptr<quobel::PropertyControlHolder> layout_;
@@ -235,6 +239,8 @@ public:
     quobel::HandleResult handle(const quobel::events::Event& event) override;
 
     void update(float dt) override;
+    // The bar's hero name, wherever its layout puts it on the HUD.
+    void on_draw(Kivo::Graphics& g) override;
 
     // The "show_mana_panel" switch: the magic bar may show.
     bool mana_panel() const { return mana_panel_; }

@@ -879,8 +879,16 @@ void MakeCharacterScreenControl::on_update(float dt)
             live_colors_.clear();
             for (const ColorEntry& entry : edited)
                 live_colors_.push_back(entry.color);
-            if (SubjectImage* image = character_panel_->look_image().get())
+            if (SubjectImage* image = character_panel_->look_image().get()) {
                 image->set_part_colors(edited_part, live_colors_);
+                // The face takes its skin from the head's first colour: it
+                // follows the body's skin, as the body follows a new head.
+                PartColors head;
+                if (!live_colors_.empty() && image->get_part_colors("head", head) && !head.empty()) {
+                    head.front() = live_colors_.front();
+                    image->set_part_colors("head", head);
+                }
+            }
         }
         if (design_mode_value.value())
             set_default_button_.set_visible(customizer_->hue_slider().visible());

@@ -35,6 +35,9 @@ namespace {
 
 const std::string char_mod_layout_key = "char_mod";
 const std::string body_part = "body";
+// The face's skin is the head's first colour; the body's skin slot keeps
+// it alike, as the character wizard does.
+const std::string head_part = "head";
 constexpr std::uint32_t char_mod_preset_count = 4;
 
 std::u16string char_mod_price_text(std::uint32_t price)
@@ -226,6 +229,8 @@ void CharacterModificationsButtonsControl::start_edit()
     image->get_part_colors(body_part, body);
     edited_color_ = body[slot];
     saved_colors_ = body;
+    saved_head_colors_.clear();
+    image->get_part_colors(head_part, saved_head_colors_);
 
     customizer_->clear_colors();
     // The slot's presets of the body's current set; a preset the data
@@ -290,6 +295,11 @@ void CharacterModificationsButtonsControl::on_update(float dt)
         return;
     body[static_cast<std::size_t>(edited_slot_)] = edited_color_;
     image->set_part_colors(body_part, body);
+    PartColors head;
+    if (edited_slot_ == skin_slot && image->get_part_colors(head_part, head) && !head.empty()) {
+        head.front() = edited_color_;
+        image->set_part_colors(head_part, head);
+    }
 }
 
 void CharacterModificationsButtonsControl::on_pay()
@@ -331,8 +341,11 @@ void CharacterModificationsButtonsControl::end_edit()
     if (edited_slot_ == -1)
         return;
     edited_slot_ = -1;
-    if (SubjectImage* image = hero_image())
+    if (SubjectImage* image = hero_image()) {
         image->set_part_colors(body_part, saved_colors_);
+        if (!saved_head_colors_.empty())
+            image->set_part_colors(head_part, saved_head_colors_);
+    }
 }
 
 } // namespace vanto::quobel_game::vor_lane

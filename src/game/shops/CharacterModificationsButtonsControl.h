@@ -94,6 +94,9 @@ private:
     std::unique_ptr<quobel::QuobelPropertyHolder> picture_props_;
     PartColor edited_color_{0.0f, 0.0f, 0.0f};
     PartColors saved_colors_;
+    // The head's colours as the edit found them: the face takes its skin
+    // from the head's first colour, which follows the body's skin.
+    PartColors saved_head_colors_;
     std::shared_ptr<ColorCustomizerControl> customizer_;
     std::shared_ptr<quobel::PropertyControlHolder> customizer_holder_;
 };

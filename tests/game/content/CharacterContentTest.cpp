@@ -2,7 +2,8 @@
 // build through the game's builder from the hero's folder, with the parts
 // the new hero chooses, the "clothes" link, and tinted layers that take the
 // presets of the subjects file; the HUD shows the figure clear of the
-// building screens' frame and the parlour in its mirror's glass.
+// building screens' frame and the parlour in its mirror's glass, which the
+// room keeps draped until then.
 
 #include "game/base/GamePaths.h"
 #include "game/app/HeroImageSet.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -200,9 +202,11 @@ TEST_F(CharacterContent, TheHudsFigureStandsBesideTheBuildingScreensFrame)
     }
 }
 
-// The parlour shows the hero in the glass of its room's mirror: the whole
-// figure on the glass, and the glass no more than twice as wide and high as
-// the figure, so that he fills the mirror rather than stands small on it.
+// The parlour shows the hero in its mirror's glass, the picture of his
+// picture control, while a colour is chosen: the whole figure on the glass,
+// and the glass no more than twice as wide and high as the figure, so that
+// he fills the mirror rather than stands small on it.  Before and after, the
+// room's own mirror under it stands draped: no empty glass where he comes.
 TEST_F(CharacterContent, TheParloursMirrorHoldsTheHerosWholeFigure)
 {
     // The room's picture lies in the frame's panel, from (112, 84).
@@ -214,14 +218,30 @@ TEST_F(CharacterContent, TheParloursMirrorHoldsTheHerosWholeFigure)
     const vanto::math::Point2<int> origin = layout_point(screen, "position");
     const vanto::math::Point2<int> control = layout_point(screen + "/subject_image", "position");
     const vanto::math::Point2<int> centre = layout_point(screen + "/subject_image", "subject_center_pos");
-    const auto glass = [&](int x, int y) {
-        x -= room_at.x;
-        y -= room_at.y;
-        if (x < 0 || y < 0 || x >= room->GetWidth() || y >= room->GetHeight())
-            return false;
-        const Kivo::Color c(static_cast<int>(room->GetBits()[y * room->GetWidth() + x]));
-        // The glass is a pale blue no wall, floor or frame of the room has.
+    const std::string mirror_name = vanto::quobel::QuobelPropertyHolder(screen + "/subject_image",
+                                                                        vanto::quobel::common_property_manager_id)
+                                        .text("background", "");
+    ASSERT_FALSE(mirror_name.empty()) << "the hero stands on the room's wall";
+    const std::unique_ptr<Kivo::ImageLib::Image> mirror = level_picture(mirror_name);
+    ASSERT_NE(mirror, nullptr) << mirror_name;
+    // The glass is a pale blue no wall, floor or frame of the room has.
+    const auto pale_blue = [](std::uint32_t bits) {
+        const Kivo::Color c(static_cast<int>(bits));
         return c.alpha == 255 && c.blue > 220 && c.blue > c.red + 25;
+    };
+    const auto pixel = [](const Kivo::ImageLib::Image& picture, int x, int y, std::uint32_t& bits) {
+        if (x < 0 || y < 0 || x >= picture.GetWidth() || y >= picture.GetHeight())
+            return false;
+        bits = picture.GetBits()[y * picture.GetWidth() + x];
+        return true;
+    };
+    const auto glass = [&](int x, int y) {
+        std::uint32_t bits = 0;
+        return pixel(*mirror, x - origin.x - control.x, y - origin.y - control.y, bits) && pale_blue(bits);
+    };
+    const auto room_glass = [&](int x, int y) {
+        std::uint32_t bits = 0;
+        return pixel(*room, x - room_at.x, y - room_at.y, bits) && pale_blue(bits);
     };
     for (const char* set : {"boy_set", "girl_set"}) {
         SCOPED_TRACE(set);
@@ -229,11 +249,14 @@ TEST_F(CharacterContent, TheParloursMirrorHoldsTheHerosWholeFigure)
         ASSERT_NE(figure, nullptr);
         const int w = figure->GetWidth(), h = figure->GetHeight();
         const int left = origin.x + control.x + centre.x - w / 2, top = origin.y + control.y + centre.y - h / 2;
-        int off = 0;
+        int off = 0, bare = 0;
         for (int y = top; y < top + h; ++y)
-            for (int x = left; x < left + w; ++x)
+            for (int x = left; x < left + w; ++x) {
                 off += glass(x, y) ? 0 : 1;
+                bare += room_glass(x, y) ? 1 : 0;
+            }
         EXPECT_EQ(off, 0) << "pixels of the figure off the glass";
+        EXPECT_EQ(bare, 0) << "pixels of the room's empty glass where the hero comes";
         // The glass across the figure's middle, and down through it.
         int across = 0, down = 0;
         for (int x = left - 2 * w; x < left + 3 * w; ++x)

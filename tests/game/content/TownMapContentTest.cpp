@@ -4,7 +4,8 @@
 // way point's level), so he never vanishes under it; and the bands of the
 // level's dialogs, which take the clicks on them, leave the buttons of a
 // building's screen free, leave the hero's ring at his home's door in sight
-// and lie clear of the casting screen's sheet, and
+// and lie clear of the casting screen's sheet, the note on a course begun
+// lets the click on the course's plate through, and
 // the first duel's hints leave the opponent and the duel's controls free;
 // and the race window has a place for the head of the hero and of every
 // rival, inside the window.
@@ -170,6 +171,28 @@ TEST_F(TownMapContent, TheFirstDuelsHintsLeaveTheOpponentHisNextSpellAndTheDuels
             EXPECT_FALSE(overlap(band, box)) << path << " (" << band.x << ", " << band.y << ", " << band.w << " x "
                                              << band.h << ") hides " << name;
     EXPECT_EQ(bands.size(), 6u) << "the first duel has six hints";
+}
+
+TEST_F(TownMapContent, TheNoteOnACourseBegunLetsTheClickOnTheCoursesPlateThrough)
+{
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    ASSERT_NE(town, nullptr);
+    // Its balloon points at the middle of the course's plate, where the
+    // player clicks for the next lesson: the dialog must take no click
+    // there, neither as a whole nor by its spots (the click skips the note
+    // all the same).
+    const vanto::properties::Properties* note = town->find("root/scenes/main/dialogs/tutorial/skill_course_enrolled");
+    ASSERT_NE(note, nullptr);
+    const auto is_true = [&](const char* key) {
+        const vanto::properties::Property* value = note->find(key);
+        return value != nullptr && value->value() == "true";
+    };
+    EXPECT_TRUE(is_true("input_transparancy")) << "the dialog takes every click";
+    EXPECT_FALSE(is_true("non_transparent_spots")) << "the balloon over the plate takes its click";
+    const vanto::properties::Properties* page = town->find("root/scenes/main/dialogs/tutorial/skill_course_enrolled/page_1");
+    const vanto::properties::Property* mode = page ? page->find("input_transparancy") : nullptr;
+    EXPECT_TRUE(mode == nullptr || mode->value() != "non_transparent") << "the page takes every click";
 }
 
 TEST_F(TownMapContent, TheCastingScreensSheetLeavesTheTownsDialogBandsWhole)

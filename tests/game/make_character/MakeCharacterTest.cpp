@@ -473,7 +473,7 @@ TEST_F(MakeCharacter, TheDifficultyPanelTellsItsModeAndHidesItsTutorialBox)
     EXPECT_FALSE(panel.tutorial_box().visible()) << "never shown";
 }
 
-TEST_F(MakeCharacter, ColoursApplyOnceTheCustomizerStandsAndColouringAgainStartsFromThem)
+TEST_F(MakeCharacter, ColoursApplyOnceTheCustomizerStandsToBodyAndFaceAndColouringAgainStartsFromThem)
 {
     auto wizard = make(u"", "boy_set");
     Wizard& w = *wizard;
@@ -493,6 +493,11 @@ TEST_F(MakeCharacter, ColoursApplyOnceTheCustomizerStandsAndColouringAgainStarts
     run(w, 1.0f);
     boy.get_part_colors("body", body);
     EXPECT_EQ(body[0], chosen) << "once it stands shown";
+    // The face's skin, the head's first colour, goes with the body's.
+    PartColors head;
+    ASSERT_TRUE(boy.get_part_colors("head", head));
+    ASSERT_FALSE(head.empty());
+    EXPECT_EQ(head[0], chosen) << "the face keeps its old skin";
 
     w.colorize_complete();
     run(w, 1.0f);

@@ -1,6 +1,7 @@
 // The parlour: a slot's colour edited in the customizer shows on the hero
-// at once, is paid for at the price of the moment the edit began, and is
-// put back by a cancel, by another slot's change click and by leaving.
+// at once (the skin's on his face too), is paid for at the price of the
+// moment the edit began, and is put back by a cancel, by another slot's
+// change click and by leaving.
 
 #include "game/shops/CharacterModificationsButtonsControl.h"
 
@@ -161,6 +162,41 @@ TEST_F(Parlour, ASecondChangeClickEndsTheFirstEditBeforeStartingItsOwn)
     drag_hue(0.2f);
     parlour->on_cancel_edit();
     EXPECT_EQ(body(), original) << "a cancel cannot keep the first preview";
+}
+
+// The face takes its skin from the head's first colour, which the wizard
+// gives the body's skin: the skin slot recolours the face with the arms and
+// legs, the other slots leave the head alone, and what a cancel puts back
+// on the body it puts back on the face.
+TEST_F(Parlour, TheSkinsColourReachesTheFaceAndGoesBackWithTheBodys)
+{
+    provider.provider->data->add_part("head", {2});
+    open();
+    hero->image->set_part_set("head", 0);
+    const auto head = [this] {
+        PartColors colors;
+        hero->image->get_part_colors("head", colors);
+        return colors;
+    };
+    const PartColors face = head();
+    ASSERT_EQ(face.size(), 2u);
+    hero->set_money(100.0f);
+
+    parlour->on_change_hair();
+    drag_hue(0.4f);
+    EXPECT_EQ(head(), face) << "the hair's colour on the head";
+    parlour->on_change_skin();
+    drag_hue(0.3f);
+    EXPECT_EQ(head()[0], body()[0]) << "the face keeps its old skin";
+    EXPECT_EQ(head()[1], face[1]);
+    parlour->on_cancel_edit();
+    EXPECT_EQ(head(), face);
+
+    parlour->on_change_skin();
+    drag_hue(0.7f);
+    parlour->on_pay();
+    EXPECT_EQ(head()[0], body()[0]);
+    EXPECT_NE(head()[0], face[0]) << "the paid skin left the face";
 }
 
 TEST_F(Parlour, ABodyWithFewerColoursThanSlotsDisablesTheMissingSlots)
