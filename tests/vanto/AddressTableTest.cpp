@@ -48,8 +48,9 @@ TEST(AddressTable, EveryKeyFindsItsOwnValueHoweverCloseOrFarApart)
         }
         EXPECT_EQ(table.find(address(c.first - 1)), nullptr);
         EXPECT_EQ(table.find(address(c.first + count * c.step)), nullptr);
-        if (c.step > 1)
+        if (c.step > 1) {
             EXPECT_EQ(table.find(address(c.first + c.step / 2)), nullptr);
+        }
 
         std::uint32_t sum = 0;
         table.for_each([&](std::uint32_t& value) { sum += value; });

@@ -359,7 +359,9 @@ TEST_F(FilteredCovers, WhatLiesUnderOpaqueTexelsIsLeftUndrawn) {
       EXPECT_EQ(Differences(), 0);
       // The first frame of a case is held against the last case's, which
       // drew another picture.
-      if (i > 0 && c.whole != Either) EXPECT_EQ(screen->LastFrame().whole, c.whole == Drawn);
+      if (i > 0 && c.whole != Either) {
+        EXPECT_EQ(screen->LastFrame().whole, c.whole == Drawn);
+      }
     }
   }
 }
@@ -424,7 +426,9 @@ TEST_F(TriangleScreens, AScaledPictureIsDrawnAgainWhenItTakesOtherTexels) {
       for (int px = 0; px < W; ++px) now.push_back(direct->surface->PixelAt(px, py));
     if (!last.empty()) {
       const bool drawn = screen->LastFrame().pixels > 0;
-      if (now != last) EXPECT_TRUE(drawn);
+      if (now != last) {
+        EXPECT_TRUE(drawn);
+      }
       (drawn ? redrawn : still) += 1;
     }
     last = now;

@@ -479,8 +479,9 @@ TEST_F(DrawTriangles, ScissorKeepsEachPixelInsideAsDrawnWithoutIt)
                         ASSERT_EQ(kept.At(x, y), in ? whole.At(x, y) : 0xFF203040u) << x << "," << y;
                         inside += in && whole.At(x, y) != 0xFF203040u;
                     }
-                if (b.box.width > 0 && b.box.x < 28)
+                if (b.box.width > 0 && b.box.x < 28) {
                     EXPECT_GT(inside, 0) << "the box holds drawn pixels";
+                }
                 EXPECT_TRUE(kept.GuardIntact());
             }
     // Gone with its scope: the next drawing is whole again.

@@ -60,8 +60,9 @@ TEST(File, EveryModeLeavesTheDescriptorBlocking)
                               OpenMode::WriteCreateNew};
     for (const OpenMode mode : modes) {
         ScratchFolder dir;
-        if (mode == OpenMode::ReadExisting)
+        if (mode == OpenMode::ReadExisting) {
             ASSERT_TRUE(WriteFileBytes(dir / "f.bin", "x"));
+        }
         File file;
         ASSERT_TRUE(file.Open(dir / "f.bin", mode)) << static_cast<int>(mode);
         const int flags = ::fcntl(file.Descriptor(), F_GETFL);
