@@ -253,12 +253,27 @@ __attribute__((target("avx2"))) inline void StoreLanes8(uint32_t* p, bool whole,
         _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, x);
 }
 
+// The texel pairs from bits + offset at the indices at[0], at[1] (low half)
+// and at[4], at[5] (high half), each pair a 64-bit word.
+__attribute__((target("avx2"), always_inline)) inline __m256 TexelPairs(const uint32_t* bits, const uint32_t* at,
+                                                                      uint32_t offset)
+{
+    auto pair = [bits, offset](uint32_t i) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits + i + offset));
+    };
+    const __m128i low = _mm_unpacklo_epi64(pair(at[0]), pair(at[1]));
+    const __m128i high = _mm_unpacklo_epi64(pair(at[4]), pair(at[5]));
+    return _mm256_castsi256_ps(_mm256_set_m128i(high, low));
+}
+
 // The eight filtered samples at the points uv, vv (already half a texel up
-// and left), exactly as SampleBilinear gives each. gatherable: the texture
-// has at most 2^31 texels, so that every index read fits the gathers'
-// signed indices.
+// and left), exactly as SampleBilinear gives each, in the lanes of wanted
+// (lane 0 always among them; the others hold any value). gatherable: the
+// texture has at most 2^31 texels, so that every index read fits the
+// gathers' signed indices.
 __attribute__((target("avx2"), always_inline)) inline __m256i BilinearOctet(const RasterTexture& tex, __m256i uv,
-                                                                          __m256i vv, bool gatherable)
+                                                                          __m256i vv, bool gatherable,
+                                                                          __m256i wanted)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i low16 = _mm256_set1_epi32(0xFFFE);
@@ -268,12 +283,17 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BilinearOctet(cons
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i width = _mm256_set1_epi32(static_cast<int>(tex.width));
-    const __m256i index =
+    const __m256i point =
         _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uv, 16));
-    const uint32_t first = static_cast<uint32_t>(_mm256_cvtsi256_si32(index));
+    const uint32_t first = static_cast<uint32_t>(_mm256_cvtsi256_si32(point));
     const __m256i run = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(first)), lanes);
+    // A lane that is not wanted reads lane 0's footprint: it neither leaves
+    // the texture nor sends the others down a slower road.
+    const __m256i index = _mm256_blendv_epi8(_mm256_set1_epi32(static_cast<int>(first)), point, wanted);
     __m256i t[4];
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(index, run)) == -1 && first + 7 < tex.interior && first + 7 > first) {
+    const __m256i unwanted = _mm256_xor_si256(wanted, _mm256_set1_epi32(-1));
+    if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi32(point, run), unwanted)) == -1 &&
+        first + 7 < tex.interior && first + 7 > first) {
         // Eight footprints side by side inside the texture: each corner
         // is one run of eight texels.
         const uint32_t* p = tex.bits + first;
@@ -286,18 +306,16 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BilinearOctet(cons
                                  _mm256_xor_si256(index, _mm256_set1_epi32(static_cast<int>(0x80000000u))))) == -1) {
         // Footprints apart but all inside the texture (a picture drawn
         // smaller than it is): each footprint's top and bottom pairs are
-        // gathered as 64-bit words, half as many reads as texel by texel,
-        // lanes 0, 1, 4, 5 in one gather and 2, 3, 6, 7 in the other, so
-        // that one shuffle of the two puts each corner's texels in order.
-        const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-        const __m256i ordered = _mm256_permutevar8x32_epi32(index, order);
-        const __m128i front = _mm256_castsi256_si128(ordered), back = _mm256_extracti128_si256(ordered, 1);
-        const auto* top = reinterpret_cast<const long long*>(tex.bits);
-        const auto* bottom = reinterpret_cast<const long long*>(tex.bits + tex.width);
-        const __m256 top0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(top, front, 4));
-        const __m256 top1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(top, back, 4));
-        const __m256 bottom0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, front, 4));
-        const __m256 bottom1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, back, 4));
+        // read as 64-bit words, half as many reads as texel by texel (one
+        // by one: that is quicker than gathering them), lanes 0, 1, 4, 5 in
+        // one register and 2, 3, 6, 7 in the other, so that one shuffle of
+        // the two puts each corner's texels in order.
+        alignas(32) uint32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+        const __m256 top0 = TexelPairs(tex.bits, at, 0);
+        const __m256 top1 = TexelPairs(tex.bits, at + 2, 0);
+        const __m256 bottom0 = TexelPairs(tex.bits, at, tex.width);
+        const __m256 bottom1 = TexelPairs(tex.bits, at + 2, tex.width);
         t[0] = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, _MM_SHUFFLE(2, 0, 2, 0)));
         t[1] = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, _MM_SHUFFLE(3, 1, 3, 1)));
         t[2] = _mm256_castps_si256(_mm256_shuffle_ps(bottom0, bottom1, _MM_SHUFFLE(2, 0, 2, 0)));
@@ -374,11 +392,14 @@ __attribute__((target("avx2"))) inline void SampleBilinearSpanAvx2(const RasterT
     for (std::size_t n = 0; n < count; n += 8) {
         __m256i uv, vv;
         points.Next(uv, vv);
-        const __m256i result = BilinearOctet(tex, uv, vv, gatherable);
-        if (n + 8 <= count)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), result);
-        else
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(out + n), FirstLanes8(count - n), result);
+        if (n + 8 <= count) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n),
+                                BilinearOctet(tex, uv, vv, gatherable, _mm256_set1_epi32(-1)));
+        } else {
+            const __m256i wanted = FirstLanes8(count - n);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out + n), wanted,
+                                   BilinearOctet(tex, uv, vv, gatherable, wanted));
+        }
     }
 }
 
@@ -733,7 +754,7 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
             if constexpr (Sampling) {
                 __m256i uv, vv;
                 points.Next(uv, vv);
-                s = BilinearOctet(*texture, uv, vv, gatherable);
+                s = BilinearOctet(*texture, uv, vv, gatherable, inSpan);
             } else {
                 s = LoadLanes8(samples + i, whole, inSpan);
             }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -130,9 +131,21 @@ void ForEachFan(const RasterVertex* vertices, int count, const RasterSource* tex
         if (!finite)
             continue;
 
-        const int n = raster::ClipPolygon(polygon, triangle, left, right, top, bottom, pool);
-        if (n < 3)
-            continue;
+        // A triangle inside the box is its own polygon: clipping would hand
+        // back its three vertices as they are.
+        bool inside = true;
+        for (const RasterVertex* v : triangle)
+            inside = inside && v->x >= left && v->x <= right && v->y >= top && v->y <= bottom;
+        int n = 3;
+        if (inside) {
+            polygon[0] = triangle[0];
+            polygon[1] = triangle[1];
+            polygon[2] = triangle[2];
+        } else {
+            n = raster::ClipPolygon(polygon, triangle, left, right, top, bottom, pool);
+            if (n < 3)
+                continue;
+        }
 
         bool usable = true;
         for (int k = 0; k < n && usable; ++k) {
@@ -211,6 +224,44 @@ struct VisitStage {
     }
 };
 
+// A small strip (a sprite) lands anywhere on a large target: the lines
+// under its box are asked for before it is clipped and set up, so that
+// their misses overlap that work and each other instead of stalling its
+// first rows one at a time.
+void AskForTargetLines(const RasterVertex* vertices, int count, const Rect& clip, const RasterTarget& dest)
+{
+    constexpr int kMostVertices = 8;
+    constexpr float kMostColumns = 128;
+    if (count > kMostVertices)
+        return;
+    float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
+    for (int k = 1; k < count; ++k) {
+        x0 = std::min(x0, vertices[k].x);
+        x1 = std::max(x1, vertices[k].x);
+        y0 = std::min(y0, vertices[k].y);
+        y1 = std::max(y1, vertices[k].y);
+    }
+    // Also false for coordinates that are not finite.
+    if (!(x1 - x0 <= kMostColumns && y1 - y0 <= static_cast<float>(raster::kPrefetchRows)))
+        return;
+    // The box's pixels inside the clip and the target.
+    auto whole = [](float value) { return static_cast<int64_t>(std::clamp(value, -1.f, 32767.f)); };
+    const int64_t left = std::max<int64_t>({whole(x0), clip.x, 0});
+    const int64_t right = std::min<int64_t>({whole(x1) + 1, int64_t{clip.x} + clip.width, dest.width}) - 1;
+    const int64_t top = std::max<int64_t>({whole(y0), clip.y, 0});
+    const int64_t bottom = std::min<int64_t>({whole(y1) + 1, int64_t{clip.y} + clip.height, dest.height}) - 1;
+    if (left > right || top > bottom)
+        return;
+    const int shift = BytesPerPixel(dest.format) == 2 ? 1 : 2;
+    for (int64_t y = top; y <= bottom; ++y) {
+        const auto* row = static_cast<const char*>(dest.bits) + static_cast<ptrdiff_t>(y) * dest.pitch;
+        const auto first = reinterpret_cast<uintptr_t>(row + (static_cast<ptrdiff_t>(left) << shift));
+        const auto last = reinterpret_cast<uintptr_t>(row + (static_cast<ptrdiff_t>(right) << shift));
+        for (uintptr_t line = first & ~uintptr_t{raster::kCacheLine - 1}; line <= last; line += raster::kCacheLine)
+            raster::PrefetchLine(reinterpret_cast<const void*>(line));
+    }
+}
+
 } // namespace
 
 void TriangleRasteriser::DrawTriangles(const RasterVertex* vertices, int count, const RasterSource* texture,
@@ -223,6 +274,7 @@ void TriangleRasteriser::DrawTriangles(const RasterVertex* vertices, int count, 
         return;
     if (static_cast<int64_t>(dest.pitch) < static_cast<int64_t>(dest.width) * BytesPerPixel(dest.format))
         return;
+    AskForTargetLines(vertices, count, clip, dest);
     ForEachFan(vertices, count, texture, tint, clip, dest.width, dest.height, filter, vertexColours,
                [&](const FixedVertex* fan, const FanFlags& f) {
                    Dispatch(f.textured, f.textureAlpha, f.shaded, f.tinted, fan, dest.bits, dest.pitch, f.texture,

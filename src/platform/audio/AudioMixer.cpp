@@ -84,6 +84,10 @@ void AudioMixer::RemoveMusic(MusicChannel* channel)
 
 void AudioMixer::Render(std::int16_t* out, std::size_t frames)
 {
+    // No frames: nothing to mix, and a mixer that never mixed has no sums
+    // to clear.
+    if (frames == 0)
+        return;
     std::lock_guard lock(mutex_);
     // Zero floats are zero bytes.
     accumulator_.resize(frames * 2);

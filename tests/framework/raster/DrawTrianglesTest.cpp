@@ -75,6 +75,47 @@ TEST_F(DrawTriangles, ClipBoxExcludesItsLastColumnAndRow)
         }
 }
 
+// A triangle that reaches past a side of the clip box by a float step or
+// by a pixel or more is clipped there; one whose vertex lies on the side is
+// drawn as it is. Either way it covers inside the box what it covers drawn
+// whole (kept to the box by the scissor), and nothing outside the box nor
+// in its last column and row.
+TEST_F(DrawTriangles, TrianglesOnOrJustPastAClipSideKeepInsideIt)
+{
+    const Rect clip{3, 2, 8, 7}; // columns 3 to 9, rows 2 to 7 written
+    const float left = 3, right = 10, top = 2, bottom = 8;
+    // How far past: none, one float step (-1), most of a pixel, more than one.
+    for (const float past : {0.f, -1.f, 0.75f, 1.5f}) {
+        auto beyond = [past](float plane, float outward) {
+            return past < 0 ? std::nextafter(plane, plane + outward) : plane + outward * past;
+        };
+        const struct {
+            const char* side;
+            std::vector<RasterVertex> triangle;
+        } cases[] = {
+            {"left", {V(beyond(left, -1), 4), V(8, 3), V(8, 6)}},
+            {"right", {V(beyond(right, 1), 4), V(5, 3), V(5, 6)}},
+            {"top", {V(6, beyond(top, -1)), V(9, 5), V(4, 5)}},
+            {"bottom", {V(6, beyond(bottom, 1)), V(4, 4), V(9, 4)}},
+            {"corner", {V(beyond(right, 1), beyond(bottom, 1)), V(4, 7), V(9, 2)}},
+        };
+        for (const auto& c : cases) {
+            Canvas canvas(14, 12, Kivo::kRasterXrgb888, 0);
+            Draw(canvas, c.triangle, nullptr, kWhite, 0, false, true, clip);
+            Canvas whole(14, 12, Kivo::kRasterXrgb888, 0);
+            {
+                const Kivo::ScopedRasterScissor scissor(Rect{3, 2, 7, 6});
+                Draw(whole, c.triangle);
+            }
+            EXPECT_GT(canvas.Width() * canvas.Height() - canvas.CountEqual(0), 0) << c.side << " " << past;
+            for (int y = 0; y < canvas.Height(); ++y)
+                for (int x = 0; x < canvas.Width(); ++x)
+                    ASSERT_EQ(canvas.At(x, y), whole.At(x, y))
+                        << c.side << " past by " << past << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST_F(DrawTriangles, ClipIsHeldToTheDestination)
 {
     Canvas canvas(10, 6, Kivo::kRasterRgb565, 0);

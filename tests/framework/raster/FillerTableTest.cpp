@@ -250,18 +250,20 @@ TEST_F(FillerTable, BilinearSpanSamplesMatchSingleSamples)
         const struct {
             uint32_t du, dv;
         } apart[] = {{0x18000, 0}, {0x2C000, 0x800}, {0x30000, 0x30000}, {0x24000, 0xFFFFF000u}, {0x11000, 0x9000}};
+        // Spans that end before a whole octet, from a point whose next
+        // footprints would leave the texture, too.
         for (const auto& walk : apart)
-            for (const uint32_t u : {0x8000u, 0x1C000u, (size.width / 3) << 16}) {
-                const uint32_t v = (size.height / 2) << 16 | 0x4000;
-                constexpr size_t kCount = 24;
-                std::vector<uint32_t> fast(kCount), single(kCount);
-                Kivo::raster::SampleBilinearSpan(tex, u, v, walk.du, walk.dv, fast.data(), kCount);
-                for (size_t n = 0; n < kCount; ++n)
-                    single[n] = Kivo::raster::SampleBilinear(tex, u + static_cast<uint32_t>(n) * walk.du,
-                                                             v + static_cast<uint32_t>(n) * walk.dv);
-                ASSERT_EQ(fast, single) << size.width << " x " << size.height << " from " << u << " by " << walk.du
-                                        << ", " << walk.dv;
-            }
+            for (const uint32_t u : {0x8000u, 0x1C000u, (size.width / 3) << 16, (size.width - 1) << 16})
+                for (const size_t count : {24u, 1u, 2u, 5u, 11u}) {
+                    const uint32_t v = (size.height / 2) << 16 | 0x4000;
+                    std::vector<uint32_t> fast(count), single(count);
+                    Kivo::raster::SampleBilinearSpan(tex, u, v, walk.du, walk.dv, fast.data(), count);
+                    for (size_t n = 0; n < count; ++n)
+                        single[n] = Kivo::raster::SampleBilinear(tex, u + static_cast<uint32_t>(n) * walk.du,
+                                                                 v + static_cast<uint32_t>(n) * walk.dv);
+                    ASSERT_EQ(fast, single) << size.width << " x " << size.height << " from " << u << " by "
+                                            << walk.du << ", " << walk.dv << " for " << count;
+                }
     }
 }
 
@@ -397,7 +399,8 @@ TEST_F(FillerTable, TexturedSpanWritesMatchOneAtATimeWrites)
     };
     // One to one with a third of a texel's offset down, as a drawn model
     // lies; a wide one-to-one quad half; a stretched and turned one whose
-    // vertex colours fade from clear to opaque; a sliver one pixel high.
+    // vertex colours fade from clear to opaque; a sliver one pixel high;
+    // pictures drawn smaller.
     const Shape shapes[] = {
         {"one to one",
          {Vertex(0.5, 0.34, 0xFFFFFFFF, 0, 0), Vertex(90.5, 0.34, 0xFFFFFFFF, 90 << 16, 0),
@@ -409,6 +412,14 @@ TEST_F(FillerTable, TexturedSpanWritesMatchOneAtATimeWrites)
           Vertex(10.5, 75.25, 0xC020FF80, 3 << 16, 39 << 16)}},
         {"sliver", {Vertex(0, 40.2, 0xFFFFFFFF, 0, 20 << 16), Vertex(120, 40.4, 0xFF808080, 40 << 16, 20 << 16),
                     Vertex(60, 41.1, 0xFFFFFFFF, 20 << 16, 21 << 16)}},
+        // Drawn smaller and turned, as a sprite: three texels or so a
+        // pixel, its corners a little past the texture's edges.
+        {"sprite",
+         {Vertex(20.3, 10.6, 0xFFFFFFFF, -(2 << 16), -(1 << 16)), Vertex(34.8, 14.2, 0xFFFFFFFF, 41 << 16, 3 << 16),
+          Vertex(16.1, 25.7, 0xFFFFFFFF, 1 << 16, 42 << 16)}},
+        {"sprite inside", {Vertex(70.5, 50.25, 0xFFFFFFFF, 3 << 16, 2 << 16),
+                           Vertex(80.75, 58.5, 0xFFFFFFFF, 36 << 16, 9 << 16),
+                           Vertex(66.2, 62.8, 0xFFFFFFFF, 5 << 16, 37 << 16)}},
     };
     const Kivo::RasterTint tints[] = {Tint(255, 255, 255, 255), Tint(250, 128, 200, 64), Tint(100, 255, 40, 200)};
     const uint32_t backgrounds[] = {0xFF336699u, 0x00000000u, 0x80C08040u};

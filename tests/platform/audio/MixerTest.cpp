@@ -52,6 +52,19 @@ TEST_F(MixerTest, FullVolumeCopiesSamplesExactlyThenStopsAtTheEnd)
     EXPECT_EQ(device.Render(2), std::vector<std::int16_t>(4, 0));
 }
 
+// Asking for no frames, before anything was ever mixed too, mixes nothing
+// and moves no voice on.
+TEST_F(MixerTest, RenderingNoFramesMixesNothing)
+{
+    auto voice = MakeStereo({7, -7, 9, -9});
+    voice->Play(false);
+    std::int16_t untouched = 123;
+    device.Mixer().Render(&untouched, 0);
+    EXPECT_EQ(untouched, 123);
+    EXPECT_TRUE(device.Render(0).empty());
+    EXPECT_EQ(device.Render(2), (std::vector<std::int16_t>{7, -7, 9, -9}));
+}
+
 TEST_F(MixerTest, EightBitMonoIsCentredOn128AndGoesToBothSides)
 {
     auto voice = Make(PcmFormat{1, 8, 44100}, {0x80, 0xFF, 0x00});
