@@ -1,0 +1,62 @@
+#pragma once
+
+// Memory for the blocks of the streams' tables, kept from one stream to the
+// next.  A stream's tables take blocks of a few sizes again and again, and
+// the next stream's tables find them with their pages mapped and, for a
+// small stream, still in the cache; a large stream does not ask the system
+// for (and fault in) tens of megabytes afresh each time.  Blocks come
+// uninitialised: whoever takes one writes before reading.
+//
+// What is kept is bounded: never more than `most_kept` bytes, and each time
+// no table holds a block any more, of each size no more blocks than were
+// held at once since the last such time, so that a huge stream's memory
+// goes as soon as a smaller one has come and gone.
+
+#include <cstddef>
+#include <limits>
+#include <new>
+
+namespace vanto::io::stream {
+
+class BlockPool {
+public:
+    static constexpr std::size_t most_kept = std::size_t{256} << 20;
+
+    // A block of `bytes` (aligned as operator new aligns); throws
+    // std::bad_alloc when there is no memory.
+    static void* take(std::size_t bytes);
+    // Gives back a block taken with the same `bytes`.
+    static void give(void* block, std::size_t bytes) noexcept;
+
+    // What the pool keeps and what the tables hold, in bytes.
+    struct Figures {
+        std::size_t kept = 0;
+        std::size_t held = 0;
+    };
+    static Figures figures();
+};
+
+// An allocator over the pool, for the standard containers of the tables.
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() = default;
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(BlockPool::take(n * sizeof(T)));
+    }
+    void deallocate(T* block, std::size_t n) noexcept { BlockPool::give(block, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const BlockAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+} // namespace vanto::io::stream
