@@ -147,9 +147,9 @@ TEST(AddressTable, ValuesAreLetGoByClearAndWithTheTable)
 }
 
 // The pool hands out distinct blocks, gives a large stream's blocks to the
-// next large stream, lets them go once a smaller stream has come and gone
-// (keeping of each size what the last stream held at once), and never keeps
-// a block larger than it may keep in all.
+// next large stream, lets them go once two smaller streams have come and
+// gone (keeping of each size what the last two held at once), and never
+// keeps a block larger than it may keep in all.
 TEST(BlockPool, KeepsWhatTheLastStreamHeldAndNoMore)
 {
     ASSERT_EQ(BlockPool::figures().held, 0u);  // no table outlives its test
@@ -174,14 +174,20 @@ TEST(BlockPool, KeepsWhatTheLastStreamHeldAndNoMore)
         EXPECT_GE(BlockPool::figures().kept, 8 * large);
     }
 
-    void* small = BlockPool::take(1000);
-    std::memset(small, 0x5A, 1000);
-    BlockPool::give(small, 1000);
-    EXPECT_EQ(BlockPool::figures().kept, std::size_t{1024});  // the small block alone
+    // One small stream: the large blocks stay for one more; after a second,
+    // only the small block does.
+    for (int round = 0; round < 2; ++round) {
+        void* small = BlockPool::take(1000);
+        std::memset(small, 0x5A, 1000);
+        BlockPool::give(small, 1000);
+    }
+    EXPECT_EQ(BlockPool::figures().kept, std::size_t{1024});
 
-    // Neither the huge block nor the small one, which that stream did not
-    // take, stays.
-    void* huge = BlockPool::take(BlockPool::most_kept + 1);
-    BlockPool::give(huge, BlockPool::most_kept + 1);
-    EXPECT_EQ(BlockPool::figures().kept, 0u);
+    // The huge block never stays; the small one, which neither of the last
+    // two streams took, goes after the second.
+    for (int round = 0; round < 2; ++round) {
+        void* huge = BlockPool::take(BlockPool::most_kept + 1);
+        BlockPool::give(huge, BlockPool::most_kept + 1);
+        EXPECT_EQ(BlockPool::figures().kept, round == 0 ? std::size_t{1024} : 0u);
+    }
 }

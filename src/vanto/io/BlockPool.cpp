@@ -56,7 +56,8 @@ struct Bin {
     Link* first = nullptr;  // the blocks kept
     std::size_t kept = 0;
     std::size_t held = 0;
-    std::size_t peak = 0;  // the most held at once since the pool was last idle
+    std::size_t peak = 0;       // the most held at once since the pool was last idle
+    std::size_t last_peak = 0;  // the same for the time before that
 
     // Takes a kept block off the list.
     Link* pop()
@@ -97,13 +98,14 @@ struct Pool {
     }
 
     // Once no block is held: each size keeps no more blocks than were held
-    // at once since the last time, onto the list `out` (freed outside the
-    // lock).
+    // at once in either of the last two busy times (a save and a load take
+    // blocks of other sizes), onto the list `out` (freed outside the lock).
     void settle(Link*& out)
     {
         for (Bin& b : bins) {
-            while (b.kept > b.peak)
+            while (b.kept > std::max(b.peak, b.last_peak))
                 drop(b, out);
+            b.last_peak = b.peak;
             b.peak = 0;
         }
     }

@@ -9,8 +9,9 @@
 //
 // What is kept is bounded: never more than `most_kept` bytes, and each time
 // no table holds a block any more, of each size no more blocks than were
-// held at once since the last such time, so that a huge stream's memory
-// goes as soon as a smaller one has come and gone.
+// held at once in either of the last two times some were held (a save and
+// a load between them take blocks of other sizes), so that a huge stream's
+// memory goes as soon as two smaller ones have come and gone.
 
 #include <cstddef>
 #include <limits>
