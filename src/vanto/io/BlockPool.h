@@ -37,6 +37,19 @@ public:
     static Figures figures();
 };
 
+// Takes a block of `bytes` onto the end of `blocks` (a vector of block
+// pointers) and returns it; when either the list or the block cannot be
+// had, nothing changes.
+template <class Blocks>
+typename Blocks::value_type take_onto(Blocks& blocks, std::size_t bytes)
+{
+    if (blocks.size() == blocks.capacity())
+        blocks.reserve(blocks.capacity() < 8 ? 16 : 2 * blocks.capacity());
+    auto* block = static_cast<typename Blocks::value_type>(BlockPool::take(bytes));
+    blocks.push_back(block);  // within the room reserved: cannot throw
+    return block;
+}
+
 // An allocator over the pool, for the standard containers of the tables.
 template <class T>
 struct BlockAllocator {

@@ -49,10 +49,7 @@ public:
     {
         if (left_ == 0) {
             const std::size_t count = chunks_.empty() ? 2 : std::min(most, count_ * 2);
-            if (chunks_.capacity() == 0)
-                chunks_.reserve(16);
-            chunks_.push_back(nullptr);
-            chunks_.back() = static_cast<T*>(BlockPool::take(bytes(count)));
+            take_onto(chunks_, bytes(count));
             count_ = count;
             left_ = count;
         }
@@ -237,15 +234,13 @@ private:
     }
     std::size_t add(const void* key)
     {
-        const std::size_t place = size_++;
+        const std::size_t place = size_;
         if (place == room_) {
-            if (blocks_.capacity() == 0)
-                blocks_.reserve(16);
-            blocks_.push_back(nullptr);
-            blocks_.back() = static_cast<Item*>(BlockPool::take(block_bytes(blocks_.size() - 1)));
+            take_onto(blocks_, block_bytes(blocks_.size()));
             room_ += block_size(blocks_.size() - 1);
         }
         ::new (static_cast<void*>(&item_at(place))) Item{key};
+        ++size_;
         return place;
     }
     V* find_crowded(const void* key) const

@@ -45,10 +45,8 @@ void MemoryBuf::put_in_chunks(std::size_t at, const char* bytes, std::size_t n)
     while (n > 0) {
         const std::size_t c = at / chunk_size;
         const std::size_t offset = at % chunk_size;
-        if (c == chunks_.size()) {
-            chunks_.push_back(nullptr);
-            chunks_.back() = static_cast<char*>(stream::BlockPool::take(chunk_size));
-        }
+        if (c == chunks_.size())
+            stream::take_onto(chunks_, chunk_size);
         const std::size_t count = std::min(n, chunk_size - offset);
         std::memcpy(chunks_[c] + offset, bytes, count);
         bytes += count;
