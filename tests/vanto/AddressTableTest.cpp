@@ -163,11 +163,12 @@ TEST(BlockPool, KeepsWhatTheLastStreamHeldAndNoMore)
         }
         EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), blocks.size());
         EXPECT_EQ(BlockPool::figures().held, 8 * large);
-        if (round == 0)
+        if (round == 0) {
             first.insert(blocks.begin(), blocks.end());
-        else
+        } else {
             for (void* block : blocks)
                 EXPECT_EQ(first.count(block), 1u);  // the same blocks again
+        }
         for (void* block : blocks)
             BlockPool::give(block, large);
         EXPECT_EQ(BlockPool::figures().held, 0u);
