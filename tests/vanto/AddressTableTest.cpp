@@ -1,14 +1,18 @@
+#include "vanto/io/BlockPool.h"
 #include "vanto/io/BoostRegistry.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 using vanto::io::stream::AddressTable;
+using vanto::io::stream::BlockPool;
 
 namespace {
 
@@ -119,5 +123,73 @@ TEST(AddressTable, DrainHandsOverEveryValueOnceInTheOrderAdded)
         EXPECT_EQ(table.find(address(0x10)), nullptr);
         table.at(address(0x100000)) = owned;
         EXPECT_EQ(table.find(address(0x100000))->get(), owned.get());
+    }
+}
+
+// Every value a table holds is let go once: by clear, which leaves the
+// table ready for new keys, and with the table itself.
+TEST(AddressTable, ValuesAreLetGoByClearAndWithTheTable)
+{
+    const auto owner = std::make_shared<int>(1);
+    {
+        AddressTable<std::shared_ptr<int>> table;
+        for (std::uintptr_t i = 0; i < 5000; ++i)
+            table.at(address(0x200000 + i * 24)) = owner;
+        EXPECT_EQ(owner.use_count(), 5001);
+        table.clear();
+        EXPECT_EQ(owner.use_count(), 1);
+        for (std::uintptr_t i = 0; i < 100; ++i)
+            EXPECT_EQ(table.at(address(0x200000 + i * 40)), nullptr);
+        for (std::uintptr_t i = 0; i < 100; ++i)
+            table.at(address(0x200000 + i * 40)) = owner;
+        EXPECT_EQ(owner.use_count(), 101);
+    }
+    EXPECT_EQ(owner.use_count(), 1);
+}
+
+// The pool hands out distinct blocks, gives a large stream's blocks to the
+// next large stream, lets them go once two smaller streams have come and
+// gone (keeping of each size what the last two held at once), and never
+// keeps a block larger than it may keep in all.
+TEST(BlockPool, KeepsWhatTheLastStreamHeldAndNoMore)
+{
+    ASSERT_EQ(BlockPool::figures().held, 0u);  // no table outlives its test
+    constexpr std::size_t large = std::size_t{1} << 20;
+    std::set<void*> first;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<void*> blocks;
+        for (int i = 0; i < 8; ++i) {
+            blocks.push_back(BlockPool::take(large));
+            std::memset(blocks.back(), 0xA5, large);
+        }
+        EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), blocks.size());
+        EXPECT_EQ(BlockPool::figures().held, 8 * large);
+        if (round == 0) {
+            first.insert(blocks.begin(), blocks.end());
+        } else {
+            for (void* block : blocks)
+                EXPECT_EQ(first.count(block), 1u);  // the same blocks again
+        }
+        for (void* block : blocks)
+            BlockPool::give(block, large);
+        EXPECT_EQ(BlockPool::figures().held, 0u);
+        EXPECT_GE(BlockPool::figures().kept, 8 * large);
+    }
+
+    // One small stream: the large blocks stay for one more; after a second,
+    // only the small block does.
+    for (int round = 0; round < 2; ++round) {
+        void* small = BlockPool::take(1000);
+        std::memset(small, 0x5A, 1000);
+        BlockPool::give(small, 1000);
+    }
+    EXPECT_EQ(BlockPool::figures().kept, std::size_t{1024});
+
+    // The huge block never stays; the small one, which neither of the last
+    // two streams took, goes after the second.
+    for (int round = 0; round < 2; ++round) {
+        void* huge = BlockPool::take(BlockPool::most_kept + 1);
+        BlockPool::give(huge, BlockPool::most_kept + 1);
+        EXPECT_EQ(BlockPool::figures().kept, round == 0 ? std::size_t{1024} : 0u);
     }
 }

@@ -312,3 +312,73 @@ TEST(StreamValues, MemoryWritesOverwriteFromThePutPositionAndAddPastTheEnd)
         EXPECT_EQ(buffer.data().substr(static_cast<std::size_t>(c.at) + std::strlen(c.bytes), 1), "!");
     }
 }
+
+// A memory buffer's bytes, however they were put (long and short writes,
+// over the chunk edges, back over bytes already asked for and on past the
+// end, between reads), are those of a plain string that took the same
+// writes; reads see them too.
+TEST(StreamValues, MemoryBufferBytesAreThoseOfAPlainStringWrittenAlike)
+{
+    constexpr std::size_t chunk = MemoryBuf::chunk_size;
+    const std::size_t lengths[] = {1, 3, 4, 17, 1000, chunk - 1, chunk, chunk + 1, 3 * chunk + 5};
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::uint32_t state = seed;
+        auto next = [&state](std::size_t below) {
+            state = state * 1664525u + 1013904223u;
+            return static_cast<std::size_t>(state >> 8) % below;
+        };
+        MemoryBuf buffer;
+        std::string model;
+        std::size_t put = 0, get = 0;
+        std::uint8_t fill = 0;
+        for (int step = 0; step < 120; ++step) {
+            switch (next(6)) {
+            case 0:
+            case 1: {  // a write at the put position
+                const std::size_t n = lengths[next(std::size(lengths))];
+                std::string bytes(n, '\0');
+                for (char& c : bytes)
+                    c = static_cast<char>(++fill);
+                ASSERT_EQ(buffer.sputn(bytes.data(), static_cast<std::streamsize>(n)), static_cast<std::streamsize>(n));
+                if (put + n > model.size())
+                    model.resize(put + n);
+                model.replace(put, n, bytes);
+                put += n;
+                break;
+            }
+            case 2: {  // the put position back, often near a chunk's edge
+                const std::size_t edges = model.size() / chunk + 1;
+                std::size_t at = next(2) == 0 ? next(model.size() + 1) : next(edges) * chunk + next(9) - 4;
+                at = std::min(at, model.size());
+                ASSERT_EQ(buffer.pubseekpos(static_cast<std::streamoff>(at), std::ios_base::out),
+                          static_cast<std::streamoff>(at));
+                put = at;
+                break;
+            }
+            case 3:  // the bytes so far
+                ASSERT_EQ(buffer.data(), model);
+                break;
+            case 4: {  // a read from the get position
+                std::string got(next(2 * chunk), '\0');
+                const std::size_t n = static_cast<std::size_t>(buffer.sgetn(got.data(), static_cast<std::streamsize>(got.size())));
+                ASSERT_EQ(n, std::min(got.size(), model.size() - get));
+                ASSERT_EQ(got.substr(0, n), model.substr(get, n));
+                get += n;
+                break;
+            }
+            default: {  // the get position anywhere
+                const std::size_t at = next(model.size() + 1);
+                ASSERT_EQ(buffer.pubseekpos(static_cast<std::streamoff>(at), std::ios_base::in),
+                          static_cast<std::streamoff>(at));
+                get = at;
+                break;
+            }
+            }
+            ASSERT_EQ(buffer.pubseekoff(0, std::ios_base::end, std::ios_base::out), static_cast<std::streamoff>(model.size()));
+            ASSERT_EQ(buffer.pubseekpos(static_cast<std::streamoff>(put), std::ios_base::out), static_cast<std::streamoff>(put));
+        }
+        EXPECT_EQ(buffer.take(), model);
+        EXPECT_EQ(buffer.data(), "");
+    }
+}

@@ -5,13 +5,17 @@
 // and the objects it gave up on.  Everything here lives as long as the
 // stream's tables.
 
+#include "vanto/io/BlockPool.h"
+
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -29,27 +33,45 @@ namespace vanto::io::stream {
 // Zeroed pieces of `piece` T each, cut from chunks that stay where they
 // are: the first chunk holds two pieces and each next one twice as many, up
 // to `most`, so that a table of a few keys stays small and one of a million
-// makes few chunks.
+// makes few chunks.  The chunks come from the block pool, and a piece is
+// zeroed when it is handed out, not before.
 template <class T, std::size_t piece, std::size_t most>
 class Pieces {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
 public:
+    Pieces() = default;
+    Pieces(const Pieces&) = delete;
+    Pieces& operator=(const Pieces&) = delete;
+    ~Pieces() { clear(); }
+
     T* next()
     {
         if (left_ == 0) {
-            count_ = chunks_.empty() ? 2 : std::min(most, count_ * 2);
-            chunks_.push_back(std::make_unique<T[]>(piece * count_));
-            left_ = count_;
+            const std::size_t count = chunks_.empty() ? 2 : std::min(most, count_ * 2);
+            take_onto(chunks_, bytes(count));
+            count_ = count;
+            left_ = count;
         }
-        return chunks_.back().get() + piece * (count_ - left_--);
+        T* made = chunks_.back() + piece * (count_ - left_--);
+        std::memset(static_cast<void*>(made), 0, piece * sizeof(T));
+        return made;
     }
     void clear()
     {
+        // The chunks' counts go 2, 4, 8, ... up to `most`.
+        std::size_t count = 2;
+        for (T* chunk : chunks_) {
+            BlockPool::give(chunk, bytes(count));
+            count = std::min(most, count * 2);
+        }
         chunks_.clear();
         left_ = count_ = 0;
     }
 
 private:
-    std::vector<std::unique_ptr<T[]>> chunks_;
+    static std::size_t bytes(std::size_t count) { return sizeof(T) * piece * count; }
+    std::vector<T*, BlockAllocator<T*>> chunks_;
     std::size_t left_ = 0;
     std::size_t count_ = 0;
 };
@@ -72,8 +94,15 @@ private:
 template <class V>
 class AddressTable {
 public:
+    AddressTable() = default;
+    AddressTable(const AddressTable&) = delete;
+    AddressTable& operator=(const AddressTable&) = delete;
+    ~AddressTable() { clear(); }
+
     V* find(const void* key) const
     {
+        if (size_ == 0)
+            return nullptr;
         const std::uint32_t* slot = slot_in_page(key, false);
         if (slot == nullptr || *slot == 0)
             return nullptr;
@@ -118,19 +147,27 @@ public:
         constexpr std::size_t distance = 8;
         std::size_t place = 0;
         for (std::size_t b = 0; b < blocks_.size(); ++b) {
-            Item* items = blocks_[b].get() - place;
+            Item* items = blocks_[b] - place;
             const std::size_t end = std::min(size_, place + block_size(b));
             for (; place < end; ++place) {
                 if (place + distance < size_)
                     ahead(item_at(place + distance).value);
                 f(items[place].value);
+                items[place].~Item();
             }
-            blocks_[b].reset();
+            BlockPool::give(blocks_[b], block_bytes(b));
+            blocks_[b] = nullptr;
         }
+        size_ = 0;  // each value is gone already
         clear();
     }
     void clear()
     {
+        for (std::size_t place = 0; place < size_; ++place)
+            item_at(place).~Item();
+        for (std::size_t b = 0; b < blocks_.size(); ++b)
+            if (blocks_[b] != nullptr)
+                BlockPool::give(blocks_[b], block_bytes(b));
         blocks_.clear();
         size_ = 0;
         room_ = 0;
@@ -140,7 +177,11 @@ public:
         regions_used_ = 0;
         last_region_ = no_page;
         last_pages_ = nullptr;
-        recent_.fill(Page{});
+        if (recent_ != nullptr)
+            BlockPool::give(recent_, (recent_mask_ + 1) * sizeof(Page));
+        recent_ = nullptr;
+        recent_mask_ = 0;
+        pages_ = 0;
         crowded_.clear();
     }
 
@@ -159,8 +200,9 @@ private:
     static constexpr std::size_t first_regions = 16;
     // The pages met last, by their number's low bits: a stream goes through
     // a few runs of objects side by side (the objects, their links, their
-    // counters).
-    static constexpr std::size_t recent_pages = 256;
+    // counters).  A table of a few pages keeps a few; one of many, 256.
+    static constexpr std::size_t first_recent_pages = 16;
+    static constexpr std::size_t most_recent_pages = 256;
     static constexpr std::uint64_t no_page = ~std::uint64_t{0};
     struct Item {
         const void* key = nullptr;
@@ -179,6 +221,8 @@ private:
         constexpr std::size_t growing = last_block_bits - first_block_bits;
         return std::size_t{1} << (b == 0 ? first_block_bits : first_block_bits + std::min(b - 1, growing));
     }
+    static std::size_t block_bytes(std::size_t b) { return block_size(b) * sizeof(Item); }
+    // The place's value (made only once the place is added).
     Item& item_at(std::size_t place) const
     {
         constexpr std::size_t most = std::size_t{1} << last_block_bits;
@@ -190,13 +234,13 @@ private:
     }
     std::size_t add(const void* key)
     {
-        const std::size_t place = size_++;
+        const std::size_t place = size_;
         if (place == room_) {
-            const std::size_t count = block_size(blocks_.size());
-            blocks_.push_back(std::make_unique<Item[]>(count));
-            room_ += count;
+            take_onto(blocks_, block_bytes(blocks_.size()));
+            room_ += block_size(blocks_.size() - 1);
         }
-        item_at(place).key = key;
+        ::new (static_cast<void*>(&item_at(place))) Item{key};
+        ++size_;
         return place;
     }
     V* find_crowded(const void* key) const
@@ -213,17 +257,23 @@ private:
         const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
         const std::uint64_t number = address >> page_bits;
         const std::size_t granule = static_cast<std::size_t>(address >> granule_bits) & (slab - 1);
-        Page& near = recent_[number % recent_pages];
-        if (near.number != number) {
+        if (recent_ == nullptr) {
+            if (!make)
+                return nullptr;
+            keep_recent(first_recent_pages);
+        }
+        Page* near = &recent_[number & recent_mask_];
+        if (near->number != number) {
             std::uint32_t* found = page_slab(number);
             if (found == nullptr) {
                 if (!make)
                     return nullptr;
                 found = make_page(number);
+                near = &recent_[number & recent_mask_];  // the places may have grown
             }
-            near = Page{number, found};
+            *near = Page{number, found};
         }
-        return near.slab + granule;
+        return near->slab + granule;
     }
     // A region's place in the table of regions.
     std::size_t region_home(std::uint64_t region) const
@@ -271,7 +321,20 @@ private:
         if (page != nullptr)
             return page;
         page = slabs_.next();
+        if (++pages_ > recent_mask_ + 1 && recent_mask_ + 1 < most_recent_pages)
+            keep_recent((recent_mask_ + 1) * 4);
         return page;
+    }
+    // A new set of `count` places for the pages met last, all free.
+    void keep_recent(std::size_t count) const
+    {
+        Page* made = static_cast<Page*>(BlockPool::take(count * sizeof(Page)));
+        for (std::size_t i = 0; i < count; ++i)
+            ::new (static_cast<void*>(made + i)) Page{};
+        if (recent_ != nullptr)
+            BlockPool::give(recent_, (recent_mask_ + 1) * sizeof(Page));
+        recent_ = made;
+        recent_mask_ = count - 1;
     }
     void enter_region(const Region& region) const
     {
@@ -283,7 +346,7 @@ private:
     }
     void grow_regions() const
     {
-        std::vector<Region> old;
+        std::vector<Region, BlockAllocator<Region>> old;
         old.swap(regions_);
         regions_.assign(old.empty() ? first_regions : old.size() * 2, Region{});
         region_shift_ = 64;
@@ -294,7 +357,7 @@ private:
                 enter_region(region);
     }
 
-    std::vector<std::unique_ptr<Item[]>> blocks_;
+    std::vector<Item*, BlockAllocator<Item*>> blocks_;
     std::size_t size_ = 0;
     std::size_t room_ = 0;  // the values the blocks can hold
     // The index: slabs by page, made on a first look-up that adds (the pages
@@ -304,12 +367,14 @@ private:
     // per page in address order, so that pages met one after another are
     // found side by side.
     mutable Pieces<std::uint32_t*, region_size, 64> directories_;
-    mutable std::vector<Region> regions_;
+    mutable std::vector<Region, BlockAllocator<Region>> regions_;
     mutable std::size_t regions_used_ = 0;
     mutable int region_shift_ = 64;
     mutable std::uint64_t last_region_ = no_page;
     mutable std::uint32_t** last_pages_ = nullptr;
-    mutable std::array<Page, recent_pages> recent_{};
+    mutable Page* recent_ = nullptr;  // a power of two of them
+    mutable std::size_t recent_mask_ = 0;
+    mutable std::size_t pages_ = 0;  // the slabs made
     std::unordered_map<const void*, std::uint32_t> crowded_;
 };
 
@@ -384,7 +449,7 @@ private:
     AddressTable<Entry> entries_;
     AddressTable<Counter> counters_;
     CounterSlots slots_;
-    std::vector<PtrRefs*> held_;
+    std::vector<PtrRefs*, BlockAllocator<PtrRefs*>> held_;
 };
 
 } // namespace vanto::io::stream

@@ -9,20 +9,38 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vanto::io {
 
 // A growable byte buffer with separate read and write positions; writing
-// past the end appends, writing before it overwrites.
+// past the end appends, writing before it overwrites.  Bytes written past
+// the end go into chunks of the stream tables' block pool, which stay where
+// they are as the buffer grows (no copy of all the bytes each time it
+// doubles, no fresh pages for each copy); they join the string in one copy,
+// of the exact size, when the bytes are asked for or read.
 class MemoryBuf : public StreamBufEx {
 public:
     MemoryBuf() = default;
     explicit MemoryBuf(std::string bytes) : data_(std::move(bytes)) {}
+    MemoryBuf(const MemoryBuf&) = delete;
+    MemoryBuf& operator=(const MemoryBuf&) = delete;
+    ~MemoryBuf() override;
 
-    const std::string& data() const { return data_; }
-    std::string take() { return std::exchange(data_, {}); }
+    const std::string& data() const
+    {
+        settle();
+        return data_;
+    }
+    std::string take()
+    {
+        settle();
+        return std::exchange(data_, {});
+    }
 
-    std::int64_t bytes_left() override { return static_cast<std::int64_t>(data_.size() - get_); }
+    std::int64_t bytes_left() override { return static_cast<std::int64_t>(size() - get_); }
+
+    static constexpr std::size_t chunk_size = std::size_t{64} << 10;
 
 protected:
     std::streamsize xsgetn(char* bytes, std::streamsize n) override;
@@ -30,12 +48,26 @@ protected:
     int_type underflow() override;
     int_type uflow() override;
     int_type overflow(int_type c) override;
-    std::streamsize showmanyc() override { return static_cast<std::streamsize>(data_.size() - get_); }
+    std::streamsize showmanyc() override { return static_cast<std::streamsize>(size() - get_); }
     pos_type seekoff(off_type offset, std::ios_base::seekdir origin, std::ios_base::openmode which) override;
     pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
 private:
-    std::string data_;
+    std::size_t size() const { return data_.size() + tail_; }
+    // Moves the chunks' bytes to the end of the string.
+    void settle() const
+    {
+        if (tail_ != 0 || !chunks_.empty())
+            join_chunks();
+    }
+    void join_chunks() const;
+    // Writes at `at` in the chunks (at most their bytes plus the new ones).
+    void put_in_chunks(std::size_t at, const char* bytes, std::size_t n);
+
+    mutable std::string data_;
+    // The bytes after the string's: chunk_size each, `tail_` in all.
+    mutable std::vector<char*> chunks_;
+    mutable std::size_t tail_ = 0;
     std::size_t get_ = 0;
     std::size_t put_ = 0;
 };

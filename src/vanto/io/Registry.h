@@ -105,9 +105,9 @@ protected:
     // map (a damaged stream cannot make the list grow much faster than it is
     // read).
     const Bound* find_read(std::uint32_t word) const;
-    std::vector<Bound> references_read_;
+    std::vector<Bound, stream::BlockAllocator<Bound>> references_read_;
     std::unordered_map<std::uint32_t, Bound> far_references_read_;
-    std::vector<AbstractFactory*> factories_by_id_;
+    std::vector<AbstractFactory*, stream::BlockAllocator<AbstractFactory*>> factories_by_id_;
     // The reference word of each entry written through write_ref, by
     // address (an output stream keeps the words of its tracked objects in
     // its tables of shared objects, and gives the raw values here).
