@@ -231,6 +231,7 @@ void DDImage::DeleteSurface() {
 void DDImage::DeleteAllNonSurfaceData() {
   FreeArray(bits);
   FreeArray(nativeAlphaData);
+  visibleRows.clear();
   FreeArray(rlAdditiveData);
   FreeArray(rlAlphaData);
   FreeArray(palette);

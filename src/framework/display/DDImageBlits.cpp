@@ -75,6 +75,7 @@ struct Source {
   const uint32_t* native = nullptr;
   const uint8_t* indices = nullptr;
   const uint8_t* runs = nullptr;
+  const uint32_t* visible = nullptr;  // the rows' runs of shown pixels (MemoryImage::visibleRows)
   std::size_t width = 0;
   uint32_t At(std::size_t i) const { return indices != nullptr ? native[indices[i]] : native[i]; }
 };
@@ -90,26 +91,57 @@ bool FetchSource(MemoryImage& m, DDInterface* display, bool additive, Source& ou
   if (out.runs == nullptr) return false;
   out.indices = m.palette != nullptr ? m.colorIndices : nullptr;
   out.width = static_cast<std::size_t>(m.width);
+  if (!additive) out.visible = m.GetVisibleRows();
   return true;
 }
 
-// Walks the window row by row in runs of one class: run(row, x, i, n) handles
-// n source pixels from index i, landing at destination columns x, x + Dir, ...
+// One row's part of a walk in runs of one class: run(row, x, i, n) handles
+// n source pixels from index i, landing at destination columns x, x + Dir,
+// ...; `left` source pixels from index si, the first landing at dx.
+template <int Dir, typename Run>
+void WalkRowRuns(uint8_t* row, int dx, std::size_t si, int left, const Source& src, Run& run) {
+  while (left > 0) {
+    int n = src.runs[si];
+    if (n < 1) n = 1;
+    if (n > left) n = left;
+    run(row, dx, si, n);
+    dx += Dir * n;
+    si += static_cast<std::size_t>(n);
+    left -= n;
+  }
+}
+
+// Walks the window row by row in runs of one class.
 template <int Dir, typename Run>
 void WalkRuns(const Target& t, const Window& win, const Source& src, Run run) {
+  for (int r = 0; r < win.h; ++r)
+    WalkRowRuns<Dir>(t.Row(win.y + r), Dir > 0 ? win.x : win.x + win.w - 1,
+                     static_cast<std::size_t>(win.sy + r) * src.width + static_cast<std::size_t>(win.sx), win.w, src,
+                     run);
+}
+
+// WalkRuns for a run that skips transparent pixels: only the parts of each
+// row where the source shows are walked, so that a picture with a large
+// transparent hole (a window's frame) reads nothing of the hole. The runs
+// handed over are the same.
+template <int Dir, typename Run>
+void WalkShownRuns(const Target& t, const Window& win, const Source& src, Run run) {
+  if (Dir < 0 || src.visible == nullptr) {
+    WalkRuns<Dir>(t, win, src, run);
+    return;
+  }
+  const uint32_t left = static_cast<uint32_t>(win.sx), right = static_cast<uint32_t>(win.sx + win.w);
   for (int r = 0; r < win.h; ++r) {
     uint8_t* row = t.Row(win.y + r);
-    int dx = Dir > 0 ? win.x : win.x + win.w - 1;
-    std::size_t si = static_cast<std::size_t>(win.sy + r) * src.width + static_cast<std::size_t>(win.sx);
-    int left = win.w;
-    while (left > 0) {
-      int n = src.runs[si];
-      if (n < 1) n = 1;
-      if (n > left) n = left;
-      run(row, dx, si, n);
-      dx += Dir * n;
-      si += static_cast<std::size_t>(n);
-      left -= n;
+    const std::size_t y = static_cast<std::size_t>(win.sy + r);
+    const std::size_t base = y * src.width;
+    for (uint32_t k = src.visible[y]; k < src.visible[y + 1]; k += 2) {
+      const uint32_t begin = std::max(src.visible[k], left), end = std::min(src.visible[k + 1], right);
+      if (begin >= end) {
+        if (src.visible[k] >= right) break;
+        continue;
+      }
+      WalkRowRuns<1>(row, win.x + static_cast<int>(begin - left), base + begin, static_cast<int>(end - begin), src, run);
     }
   }
 }
@@ -312,7 +344,7 @@ void AlphaCore(const Target& t, const Window& win, const Source& src, const Colo
   if constexpr (wide && Dir == 1) {
     if (color == Color::White && src.indices == nullptr) {
       const uint32_t valueMask = t.valueMask, keep = t.keep;
-      WalkRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
+      WalkShownRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
         const uint32_t a0 = src.native[si] >> 24;
         if (a0 != 0) WhiteRun32(row, dx, src.native + si, n, a0 == 255, valueMask, keep);
       });
@@ -320,7 +352,7 @@ void AlphaCore(const Target& t, const Window& win, const Source& src, const Colo
     }
   }
   if (color == Color::White) {
-    WalkRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
+    WalkShownRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
       const uint32_t a0 = src.At(si) >> 24;
       if (a0 == 0) return;
       if (a0 == 255) {
@@ -374,7 +406,7 @@ void AlphaCore(const Target& t, const Window& win, const Source& src, const Colo
     if (!grey && src.indices == nullptr && win.w < kNarrowRow && TintedNarrowRows(t, win, src, ca, cr, cg, cb)) return;
     if (grey && src.indices == nullptr) {
       const uint32_t valueMask = t.valueMask, keep = t.keep;
-      WalkRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
+      WalkShownRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
         const uint32_t a0 = src.native[si] >> 24;
         if (a0 == 0) return;
         if (a0 == 255 && ca == 255) {
@@ -386,7 +418,7 @@ void AlphaCore(const Target& t, const Window& win, const Source& src, const Colo
       return;
     }
   }
-  WalkRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
+  WalkShownRuns<Dir>(t, win, src, [&](uint8_t* row, int dx, std::size_t si, int n) {
     const uint32_t a0 = src.At(si) >> 24;
     if (a0 == 0) return;
     if (a0 == 255 && ca == 255) {

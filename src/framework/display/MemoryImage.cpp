@@ -116,6 +116,7 @@ MemoryImage::~MemoryImage() {
   DropTexturePieces(this);
   FreeArray(bits);
   FreeArray(nativeAlphaData);
+  visibleRows.clear();
   FreeArray(rlAlphaData);
   FreeArray(rlAdditiveData);
   FreeArray(colorIndices);
@@ -148,6 +149,7 @@ int MemoryImage::RasterFormatCode() const {
 
 void MemoryImage::FreeDerived() {
   FreeArray(nativeAlphaData);
+  visibleRows.clear();
   FreeArray(rlAlphaData);
   FreeArray(rlAdditiveData);
 }
@@ -195,6 +197,7 @@ uint32_t* MemoryImage::GetBits() {
     FreeArray(colorIndices);
     FreeArray(palette);
     FreeArray(nativeAlphaData);
+  visibleRows.clear();
     return bits;
   }
   if (nativeAlphaData != nullptr && palette == nullptr) {
@@ -317,6 +320,34 @@ uint8_t* MemoryImage::GetRLAlphaData() {
   return rlAlphaData;
 }
 
+const uint32_t* MemoryImage::GetVisibleRows() {
+  if (nativeAlphaData == nullptr || width <= 0 || height <= 0) return nullptr;
+  if (!visibleRows.empty()) return visibleRows.data();
+  const bool indexed = palette != nullptr;
+  if (indexed && colorIndices == nullptr) return nullptr;
+  const std::size_t w = static_cast<std::size_t>(width);
+  std::vector<uint32_t> table(static_cast<std::size_t>(height) + 1);
+  for (int y = 0; y < height; ++y) {
+    table[static_cast<std::size_t>(y)] = static_cast<uint32_t>(table.size());
+    const std::size_t row = static_cast<std::size_t>(y) * w;
+    std::size_t x = 0;
+    auto shown = [&](std::size_t i) {
+      return ((indexed ? nativeAlphaData[colorIndices[row + i]] : nativeAlphaData[row + i]) >> 24) != 0;
+    };
+    while (x < w) {
+      while (x < w && !shown(x)) ++x;
+      if (x == w) break;
+      const std::size_t begin = x;
+      while (x < w && shown(x)) ++x;
+      table.push_back(static_cast<uint32_t>(begin));
+      table.push_back(static_cast<uint32_t>(x));
+    }
+  }
+  table[static_cast<std::size_t>(height)] = static_cast<uint32_t>(table.size());
+  visibleRows = std::move(table);
+  return visibleRows.data();
+}
+
 uint8_t* MemoryImage::GetRLAdditiveData(NativeDisplay* display) {
   if (rlAdditiveData != nullptr) return rlAdditiveData;
   const uint32_t* native = GetNativeAlphaData(display);
@@ -383,6 +414,7 @@ bool MemoryImage::Palletize() {
   }
   FreeArray(bits);
   FreeArray(nativeAlphaData);
+  visibleRows.clear();
   wantPalette = true;
   return true;
 }
@@ -436,6 +468,7 @@ void MemoryImage::ApplyLoadFlags() {
 void MemoryImage::DeleteSWBuffers() {
   if (bits == nullptr && colorIndices == nullptr) GetBits();
   FreeArray(nativeAlphaData);
+  visibleRows.clear();
   FreeArray(rlAdditiveData);
   FreeArray(rlAlphaData);
 }
@@ -443,6 +476,7 @@ void MemoryImage::DeleteSWBuffers() {
 void MemoryImage::DeleteNativeData() {
   if (bits == nullptr && colorIndices == nullptr) GetBits();
   FreeArray(nativeAlphaData);
+  visibleRows.clear();
   FreeArray(rlAdditiveData);
 }
 

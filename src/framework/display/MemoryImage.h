@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "framework/display/Image.h"
 
@@ -42,6 +43,11 @@ class MemoryImage : public Image {
   uint8_t* rlAdditiveData = nullptr;    // width * height bytes
   bool bitsChanged = false;
   AppImageServices* app = nullptr;
+  // The columns of each row whose display-format pixels are not
+  // transparent, found once from nativeAlphaData (and the indices of a
+  // palettised picture) and dropped with it: row y's runs are the pairs
+  // begin, end from index visibleRows[y] up to visibleRows[y + 1].
+  std::vector<uint32_t> visibleRows;
 
   // Bound to the process-wide application.
   MemoryImage();
@@ -92,6 +98,9 @@ class MemoryImage : public Image {
   virtual uint32_t* GetNativeAlphaData(NativeDisplay* display);
   virtual uint8_t* GetRLAlphaData();
   virtual uint8_t* GetRLAdditiveData(NativeDisplay* display);
+  // The table of visibleRows, built when missing; null when the picture has
+  // no display-format data yet.
+  const uint32_t* GetVisibleRows();
   virtual void PurgeBits();
   virtual void DeleteSWBuffers();
   virtual void DeleteTextures();

@@ -745,6 +745,19 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
             tintLane[2] = _mm256_set1_epi32(static_cast<int>(tint->g));
             tintLane[3] = _mm256_set1_epi32(static_cast<int>(tint->b));
         }
+        // The tint's factors as the bytes of a word lie, blue first, in
+        // 16-bit lanes; and the second factors of a filtered sample.
+        [[maybe_unused]] __m256i tintWords = zero, tintAlphaWords = zero;
+        if constexpr (M == Modulate::Tint) {
+            const auto word = [](uint32_t v) { return static_cast<short>(v); };
+            tintWords = _mm256_set_epi16(word(tint->a), word(tint->r), word(tint->g), word(tint->b), word(tint->a),
+                                         word(tint->r), word(tint->g), word(tint->b), word(tint->a), word(tint->r),
+                                         word(tint->g), word(tint->b), word(tint->a), word(tint->r), word(tint->g),
+                                         word(tint->b));
+            tintAlphaWords = _mm256_set_epi16(256, word(tint->a), word(tint->a), word(tint->a), 256, word(tint->a),
+                                              word(tint->a), word(tint->a), 256, word(tint->a), word(tint->a),
+                                              word(tint->a), 256, word(tint->a), word(tint->a), word(tint->a));
+        }
         // The last few pixels are taken in a whole octet too, its lanes past
         // the span neither read nor written.
         for (int64_t i = 0; i < n; i += 8, p += 8) {
@@ -759,6 +772,24 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
                 s = LoadLanes8(samples + i, whole, inSpan);
             }
             const __m256i sampleAlpha = TextureAlpha ? _mm256_srli_epi32(s, 24) : _mm256_set1_epi32(255);
+            __m256i a, c;
+            if constexpr (M == Modulate::Tint) {
+                // The same products channel by channel in the 16-bit lanes
+                // of the word's bytes: each by its tint factor, then (a
+                // filtered sample being premultiplied) the colour by the
+                // tint's alpha and the alpha by 256.
+                const __m256i whole = TextureAlpha ? s : _mm256_or_si256(s, topByte);
+                __m256i low = _mm256_unpacklo_epi8(whole, zero), high = _mm256_unpackhi_epi8(whole, zero);
+                low = _mm256_srli_epi16(_mm256_mullo_epi16(low, tintWords), 8);
+                high = _mm256_srli_epi16(_mm256_mullo_epi16(high, tintWords), 8);
+                if constexpr (kBilinear) {
+                    low = _mm256_srli_epi16(_mm256_mullo_epi16(low, tintAlphaWords), 8);
+                    high = _mm256_srli_epi16(_mm256_mullo_epi16(high, tintAlphaWords), 8);
+                }
+                const __m256i tinted = _mm256_packus_epi16(low, high);
+                a = _mm256_srli_epi32(tinted, 24);
+                c = _mm256_and_si256(tinted, channelTop);
+            } else {
             __m256i ch[4] = {sampleAlpha, _mm256_and_si256(_mm256_srli_epi32(s, 16), byte),
                              _mm256_and_si256(_mm256_srli_epi32(s, 8), byte), _mm256_and_si256(s, byte)};
             if constexpr (M != Modulate::None) {
@@ -781,9 +812,9 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
                     for (int k = 1; k < 4; ++k)
                         ch[k] = _mm256_srli_epi32(_mm256_mullo_epi16(ch[k], f[0]), 8);
             }
-            const __m256i a = ch[0];
-            const __m256i c =
-                _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(ch[1], 16), _mm256_slli_epi32(ch[2], 8)), ch[3]);
+            a = ch[0];
+            c = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(ch[1], 16), _mm256_slli_epi32(ch[2], 8)), ch[3]);
+            }
             const __m256i live =
                 TextureAlpha ? _mm256_and_si256(inSpan, _mm256_cmpgt_epi32(sampleAlpha, _mm256_set1_epi32(8))) : inSpan;
             const __m256i opaque = _mm256_and_si256(live, _mm256_cmpgt_epi32(a, _mm256_set1_epi32(239)));

@@ -608,6 +608,55 @@ TEST_F(Plain, UntintedWideRunsMatchPixelByPixel) {
     }
 }
 
+// A blit walks only the columns of each row where its picture shows, so a
+// frame with a transparent middle reads nothing of it. The mirrored blit of
+// the mirrored picture, which walks every run, is the reference: over
+// windows that begin and end inside, before and after the shown columns,
+// with every kind of tint, on a palettised copy, and after the picture's
+// bits change (its hole filled: the columns are found again).
+TEST_F(Plain, BlitsWalkOnlyTheShownColumnsOfEachRow) {
+  constexpr int w = 70, h = 5;
+  auto picture = [&](bool filled) {
+    // Few enough words for a palette: 50 colours at four alphas.
+    std::vector<uint32_t> px(static_cast<std::size_t>(w * h), 0);
+    const uint32_t alphas[] = {255, 200, 128, 1};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        // Row 0 all shown, row 1 shown nowhere, the others at both ends,
+        // at 30 to 33 and at single columns.
+        const bool shown = filled || y == 0 || (y > 1 && (x < 4 || x >= 66 || (x >= 30 && x < 34) || x == 12 + y));
+        const uint32_t a = shown ? alphas[(x + y) % 4] : 0;
+        px[static_cast<std::size_t>(y * w + x)] = a << 24 | static_cast<uint32_t>((x * 37 + y * 11) % 50) * 0x030507u;
+      }
+    return px;
+  };
+  auto mirrored = [&](std::vector<uint32_t> px) {
+    for (int y = 0; y < h; ++y) std::reverse(px.begin() + y * w, px.begin() + (y + 1) * w);
+    return px;
+  };
+  const Color tints[] = {Color::White, Color(255, 255, 255, 120), Color(90, 200, 255, 170)};
+  const int windows[][2] = {{0, w}, {1, 68}, {2, 31}, {31, 2}, {34, 32}, {4, 8}, {60, 10}, {13, 1}};
+  Make(PixelFormat::X8R8G8B8(), 0xFF336699, w + 4, 2 * h + 2);
+  for (const bool palettised : {false, true})
+    for (const Color& tint : tints) {
+      MemoryImage src(&t->app), reversed(&t->app);
+      for (const bool filled : {false, true}) {
+        const std::vector<uint32_t> px = picture(filled), back = mirrored(px);
+        src.SetBits(px.data(), w, h, true);
+        reversed.SetBits(back.data(), w, h, true);
+        if (palettised) ASSERT_TRUE(src.Palletize());
+        for (const auto& [x, width] : windows) {
+          SCOPED_TRACE(::testing::Message() << "palette " << palettised << ", tint " << std::hex << tint.ToInt()
+                                            << std::dec << ", filled " << filled << ", columns " << x << "+" << width);
+          img->FillRect(Rect(0, 0, w + 4, 2 * h + 2), Color(0x33, 0x66, 0x99), 0);
+          img->Blt(&src, 2, 1, Rect(x, 0, width, h), tint, 0);
+          img->BltMirror(&reversed, 2, h + 1, Rect(w - x - width, 0, width, h), tint, 0);
+          ExpectLowerHalfAsUpper(w + 4, h);
+        }
+      }
+    }
+}
+
 // A grey-tinted blit (a picture drawn at part of its alpha) draws four
 // pixels at a time from plain bits: the same picture from a palette, which
 // takes every pixel one by one, comes out exactly alike, over runs of every
