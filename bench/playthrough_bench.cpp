@@ -10,11 +10,14 @@
 // both files are written and read again through the same atomic replace (a
 // new temporary file, the old game linked aside, both renamed into place)
 // in the same run (goal: within 2x of each; medians); and the game loaded
-// again and again with no save between (warm), beside its bytes read.
-// It prints its five figures; its status is non-zero when the run failed.
+// again and again with no save between (warm), beside its bytes read, with
+// the heap blocks a warm load asks for and their bytes.
+// It prints its six figures; its status is non-zero when the run failed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,33 @@
 #endif
 
 namespace vl = vanto::quobel_game::vor_lane;
+
+namespace {
+
+// The blocks `operator new` hands out while `counting` is set.
+struct HeapCount {
+    bool counting = false;
+    std::size_t blocks = 0;
+    std::size_t bytes = 0;
+};
+HeapCount heap_count;
+
+} // namespace
+
+// Every other form of `operator new` and `delete` comes down to these.
+void* operator new(std::size_t size)
+{
+    if (heap_count.counting) {
+        ++heap_count.blocks;
+        heap_count.bytes += size;
+    }
+    if (void* block = std::malloc(size != 0 ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -92,6 +122,7 @@ struct Figures {
     std::vector<double> updates;
     std::vector<double> draws;
     double save = 0, save_bytes = 0, load = 0, load_bytes = 0, warm_load = 0, warm_bytes = 0;
+    std::size_t load_blocks = 0, load_block_bytes = 0;
     std::size_t game_size = 0, info_size = 0;
     bool measured = false;
     std::string error;
@@ -143,9 +174,12 @@ void measure_save_and_load(const std::shared_ptr<vanto::quobel_game::logic::Base
     // with its bytes read, so neither follows the save's syncs.
     std::vector<double> warm, warm_bytes;
     for (int i = 0; i < kRepeats; ++i) {
+        // The heap is counted on the last load (a few instructions a block).
+        heap_count = HeapCount{i == kRepeats - 1, 0, 0};
         double start = now_seconds();
         const auto loaded = vl::load_game(files);
         warm.push_back(now_seconds() - start);
+        heap_count.counting = false;
         if (!loaded) {
             figures.error = "the saved game could not be loaded again";
             return;
@@ -159,6 +193,8 @@ void measure_save_and_load(const std::shared_ptr<vanto::quobel_game::logic::Base
             return;
         }
     }
+    figures.load_blocks = heap_count.blocks;
+    figures.load_block_bytes = heap_count.bytes;
     figures.warm_load = median(warm);
     figures.warm_bytes = median(warm_bytes);
     figures.save = median(save);
@@ -248,5 +284,7 @@ int main(int argc, char** argv)
                 figures.load * 1e3, figures.load / figures.load_bytes, figures.load_bytes * 1e3, kRepeats);
     std::printf("load game, warm   %8.3f ms  = %5.2fx the same bytes read     (%.3f ms)  (loads in a row; medians of %d)\n",
                 figures.warm_load * 1e3, figures.warm_load / figures.warm_bytes, figures.warm_bytes * 1e3, kRepeats);
+    std::printf("load game, heap   %8zu blocks  of %zu bytes in all (one warm load)\n", figures.load_blocks,
+                figures.load_block_bytes);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ModelTraces.h"
 
+#include "game_framework/logic/ObjectList.h"
 #include "vanto/Factory.h"
 #include "vanto/io/MemoryStream.h"
 
@@ -130,6 +131,40 @@ TEST(SceneHooks, ReadingIntoAnActiveSceneRemovesTheOldObjectsAndActivatesTheRead
     EXPECT_EQ(s.name(), "saved");
     ASSERT_EQ(names_in(s), (std::vector<std::string>{"p", "q"}));
     EXPECT_EQ(s.object_at(0)->scene(), &s);
+}
+
+TEST(SceneHooks, ReadingIntoAnInactiveSceneFilesEachObjectOnceInTheOrderRead)
+{
+    // The list names p a second time, after q.
+    std::string bytes;
+    {
+        auto p = object("p"), q = object("q");
+        vanto::io::OMemoryStream os;
+        os.write_u32(0);
+        os.write_string("saved");
+        write_object_list(os, std::vector<std::shared_ptr<BaseSceneObject>>{p, q, p});
+        bytes = os.take();
+    }
+    TraceScene s("s");
+    auto old = object("old");
+    s.add_object(old);
+    take_trace();
+
+    vanto::io::IMemoryStream is(bytes);
+    s.read(is);
+    EXPECT_TRUE(is.good());
+    EXPECT_EQ(take_trace(), (Trace{"s:removed(old)", "old.detached"}));
+    ASSERT_EQ(names_in(s), (std::vector<std::string>{"p", "q"}));
+    for (std::size_t i = 0; i < s.object_count(); ++i) {
+        ASSERT_TRUE(s.object_at(i));
+        EXPECT_EQ(s.object_at(i)->scene(), &s);
+        EXPECT_EQ(s.find_object(s.object_at(i).get()), s.object_at(i));
+    }
+
+    // Activated later, each object is activated once.
+    s.activate();
+    EXPECT_EQ(take_trace(), (Trace{"saved.activate", "p.activate", "saved:activated(p)", "q.activate",
+                                   "saved:activated(q)"}));
 }
 
 TEST(SceneHooks, DestroyingASceneDetachesObjectsThatLiveOn)

@@ -131,15 +131,17 @@ void OpponentsSceneObject::read(io::IStream& stream)
             std::vector<std::string> order;
             stream.read_string(set);
             std::uint32_t names = 0;
-            if (stream.good() && stream.read_count(names, false, 4))
+            if (stream.good() && stream.read_count(names, false, 4)) {
+                order.reserve(std::min<std::uint32_t>(names, 256));
                 for (std::uint32_t n = 0; n < names && stream.good(); ++n) {
                     std::string name;
                     stream.read_string(name);
                     order.push_back(std::move(name));
                 }
+            }
             if (!stream.good())
                 return;
-            finishing_orders_[set] = std::move(order);
+            finishing_orders_.insert_or_assign(std::move(set), std::move(order));
         }
     }
     if (!stream.good() || v < 2)

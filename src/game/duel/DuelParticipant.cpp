@@ -4,6 +4,8 @@
 #include "vanto/io/OutputStream.h"
 #include "vanto/io/SharedRefs.h"
 
+#include <algorithm>
+
 namespace vanto::quobel_game::vor_lane {
 
 namespace {
@@ -151,7 +153,8 @@ void DuelParticipant::read(io::IStream& stream)
         }
     if (stream.good() && read_version >= 1) {
         items_.clear();
-        if (stream.read_count(count, true, item_min_bytes))
+        if (stream.read_count(count, true, item_min_bytes)) {
+            items_.reserve(std::min<std::uint32_t>(count, 256));
             for (std::uint32_t i = 0; i < count && stream.good(); ++i) {
                 std::uint32_t item_version = 0;
                 std::string group;
@@ -161,6 +164,7 @@ void DuelParticipant::read(io::IStream& stream)
                 if (stream.good())
                     items_.emplace_back(std::move(group), std::move(name));
             }
+        }
     }
     rebind_spells();
 }

@@ -77,6 +77,7 @@ void SkillSet::read(vanto::io::IStream& stream)
     names_.clear();
     std::uint32_t count = 0;
     if (stream.read_count(count, false, name_bytes)) {
+        names_.reserve(std::min<std::uint32_t>(count, 256));
         for (std::uint32_t i = 0; i < count; ++i) {
             std::string name;
             stream >> name;

@@ -148,6 +148,7 @@ void TasksSceneObject::read(io::IStream& stream)
     task_set_history_.clear();
     std::uint32_t count = 0;
     if (stream.read_count(count, true, 12)) {
+        task_set_history_.reserve(std::min<std::uint32_t>(count, 256));
         for (std::uint32_t i = 0; i < count; ++i) {
             TaskSetRecord record;
             record.place = 0; // a record of version 0 has none

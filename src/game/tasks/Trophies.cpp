@@ -3,6 +3,8 @@
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 
+#include <algorithm>
+
 namespace vanto::quobel_game::vor_lane {
 
 const Trophies::Trophy* find_trophy(const Trophies& list, const std::string& name)
@@ -33,6 +35,7 @@ void read_trophy_list(Trophies& list, io::IStream& stream)
     // A record holds at least its version, name length, place and count.
     if (!stream.read_count(count, true, 16))
         return;
+    list.trophies.reserve(std::min<std::uint32_t>(count, 256));
     for (std::uint32_t i = 0; i < count; ++i) {
         Trophies::Trophy trophy;
         std::uint32_t version = 0;
@@ -47,6 +50,7 @@ void read_trophy_list(Trophies& list, io::IStream& stream)
                 return;
             tasks = 0; // none to read
         }
+        trophy.tasks.reserve(std::min<std::uint32_t>(tasks, 256));
         for (std::uint32_t t = 0; t < tasks; ++t) {
             std::u16string text;
             stream.read_wstring(text);

@@ -49,11 +49,13 @@ void BaseScene::adopt_read(std::vector<std::shared_ptr<BaseSceneObject>> read)
         if (object->scene_ != nullptr)
             continue; // listed twice in the stream
         object->scene_ = this;
-        objects_.push_back(object);
-        if (active_) {
-            object->activate();
-            on_object_activated(object);
+        if (!active_) {
+            objects_.push_back(std::move(object));
+            continue;
         }
+        objects_.push_back(object);
+        object->activate();
+        on_object_activated(object);
     }
 }
 
