@@ -323,8 +323,12 @@ bool SdlWindow::PresentOnImage(const std::uint32_t* pixels, int width, int heigh
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    if (w != width || h != height)
+    if (w != width || h != height) {
+        // Scaled frames go through the window's surface; the image would
+        // no longer hold what the window shows.
+        x11_->DropImage();
         return false;
+    }
     const Rect all{0, 0, width, height};
     if (!x11_->HasImage() || x11_->ImageWidth() != width || x11_->ImageHeight() != height) {
         if (!x11_->MakeImage(width, height)) {
