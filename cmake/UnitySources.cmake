@@ -88,12 +88,12 @@ function(vorlane_unity target)
       if(opens)
         continue()
       endif()
-      # The X headers define macros (Window, None, Status...) that would
-      # change the files after them.
-      file(STRINGS ${src} x11 REGEX "^#include <X11/")
-      if(x11)
-        continue()
-      endif()
+    endif()
+    # The X headers define macros (Window, None, Status...) that would
+    # change the files after them.
+    file(STRINGS ${src} x11 REGEX "^#include <X11/")
+    if(x11)
+      continue()
     endif()
     list(APPEND combined ${src})
   endforeach()

@@ -11,7 +11,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev libglm-dev
   xvfb xauth x11-apps
-  libx11-dev libxss-dev libdw-dev
+  libx11-dev libxss-dev libxext-dev libdw-dev
 )
 
 missing=()

@@ -2,8 +2,7 @@
 
 #include "game_framework/NamedProperties.h"
 
-#include <locale>
-#include <sstream>
+#include <charconv>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -19,12 +18,12 @@ void set_text_param_wstring(TextParams& params, const std::u16string& key, const
 
 void set_text_param_float(const std::u16string& key, TextParams& params, float value)
 {
-    std::ostringstream stream;
-    stream.imbue(std::locale::classic());
-    stream << value;
-    // The classic locale prints only ASCII digits, signs and letters.
-    const std::string text = stream.str();
-    params[key] = std::u16string(text.begin(), text.end());
+    // What a stream in the classic locale prints: the value as a double
+    // with six significant digits, as printf's %g does in the C locale.
+    char text[32];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::general, 6);
+    params[key] = std::u16string(text, end.ptr);
 }
 
 void set_from_list(std::set<std::string>& out, const std::string& list)

@@ -1,4 +1,5 @@
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/X11Present.h"
 #include "platform/window/X11ScreenSaver.h"
 
 #include "platform/text/CodePage.h"
@@ -88,12 +89,18 @@ public:
 
     void Translate(const SDL_WindowEvent& event);
     SDL_Window* Handle() const { return window_; }
+    // The window's X connection; null where it has none.
+    X11Link* Link() const { return x11_.get(); }
 
 private:
     void SetLogicalSize();
     // Without a renderer: the frame goes into the window's own surface.
     bool PresentOnSurface(const std::uint32_t* pixels, int width, int height, int pitchBytes, const Rect* rects,
                           int count);
+    // The frame through the shared image of the window's X connection;
+    // false where there is none for a frame of this size.
+    bool PresentOnImage(const std::uint32_t* pixels, int width, int height, int pitchBytes, const Rect* rects,
+                        int count, bool& presented);
     // Shows the last frame again (the window was uncovered).
     void ShowAgain();
 
@@ -115,6 +122,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     Size textureSize_;
     std::vector<SDL_Rect> sent_;  // the areas handed to the window's surface
+    std::unique_ptr<X11Link> x11_;
+    bool noImage_ = false; // the X connection could not make a shared image
     WindowId id_;
     Uint32 sdlId_;
     Size client_;
@@ -178,6 +187,7 @@ private:
     void Translate(const SDL_Event& event);
 
     SdlWindow* window_ = nullptr;
+    Uint32 lastPump_ = 0;
     bool cursorShown_ = true;
     bool cursorNone_ = false;
     std::map<SystemCursor, SDL_Cursor*> systemCursors_;
@@ -195,12 +205,14 @@ SdlWindow::SdlWindow(SdlBackend& backend, SDL_Window* window, SDL_Renderer* rend
     : backend_(backend), window_(window), renderer_(renderer), id_(id), sdlId_(SDL_GetWindowID(window)),
       client_(client)
 {
+    x11_ = X11Link::Of(window);
     SetLogicalSize();
 }
 
 SdlWindow::~SdlWindow()
 {
     backend_.Forget(this);
+    x11_.reset();
     if (texture_)
         SDL_DestroyTexture(texture_);
     if (renderer_)
@@ -303,9 +315,40 @@ void SdlWindow::SetLogicalSize()
         SDL_RenderSetLogicalSize(renderer_, client_.width, client_.height);
 }
 
+bool SdlWindow::PresentOnImage(const std::uint32_t* pixels, int width, int height, int pitchBytes,
+                               const Rect* rects, int count, bool& presented)
+{
+    if (!x11_ || noImage_)
+        return false;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w != width || h != height) {
+        // Scaled frames go through the window's surface; the image would
+        // no longer hold what the window shows.
+        x11_->DropImage();
+        return false;
+    }
+    const Rect all{0, 0, width, height};
+    if (!x11_->HasImage() || x11_->ImageWidth() != width || x11_->ImageHeight() != height) {
+        if (!x11_->MakeImage(width, height)) {
+            noImage_ = true;
+            return false;
+        }
+        // A new image holds nothing yet.
+        rects = &all;
+        count = 1;
+    }
+    presented = x11_->Present(pixels, pitchBytes, rects, count);
+    return true;
+}
+
 bool SdlWindow::PresentOnSurface(const std::uint32_t* pixels, int width, int height, int pitchBytes,
                                  const Rect* rects, int count)
 {
+    bool presented = false;
+    if (PresentOnImage(pixels, width, height, pitchBytes, rects, count, presented))
+        return presented;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface)
         return false;
@@ -386,6 +429,10 @@ bool SdlWindow::PresentRects(const std::uint32_t* pixels, int width, int height,
 void SdlWindow::ShowAgain()
 {
     if (!renderer_) {
+        if (x11_ && x11_->HasImage()) {
+            x11_->ShowAgain();
+            return;
+        }
         if (SDL_GetWindowSurface(window_))
             SDL_UpdateWindowSurface(window_);
         return;
@@ -728,8 +775,18 @@ void SdlBackend::PlayInput(const PlayedInput& played)
 
 void SdlBackend::PumpEvents()
 {
+    // SDL reads the host once a frame, for the work it does on its own
+    // clock, and whenever the X connection holds events; otherwise only
+    // what SDL queued itself is taken.
+    constexpr Uint32 kPumpPeriodMs = 10;
+    const Uint32 now = SDL_GetTicks();
+    X11Link* link = window_ ? window_->Link() : nullptr;
+    if (!link || now - lastPump_ >= kPumpPeriodMs || link->HasEvents()) {
+        lastPump_ = now;
+        SDL_PumpEvents();
+    }
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         Translate(event);
 }
 

@@ -1,0 +1,71 @@
+#pragma once
+
+// The SDL window's X connection, used beside SDL where SDL costs more than
+// the window needs:
+// - whether the connection holds anything for SDL's event pump, so that a
+//   pump with nothing to read is left out;
+// - frames put on the window from a shared-memory image of its own. SDL's
+//   window surface waits for the server's answer at every update; here the
+//   changed rectangles are copied into the image and put without waiting,
+//   and the next frame writes the image only once the server has read the
+//   last one (its completion comes back on the connection).
+// The X headers stay in the source file.
+
+#include "platform/window/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct SDL_Window;
+
+namespace platform::sdl {
+
+class X11Link
+{
+public:
+    // Null where the window is not on an X server.
+    static std::unique_ptr<X11Link> Of(SDL_Window* window);
+    ~X11Link();
+    X11Link(const X11Link&) = delete;
+    X11Link& operator=(const X11Link&) = delete;
+
+    // True when the connection holds events no one has read yet, queued or
+    // waiting on its socket. The server's answers to the frames' puts are
+    // taken here and do not count.
+    bool HasEvents();
+
+    // Makes the shared image for frames of width x height; false where the
+    // server or its visual cannot show them so (the caller presents
+    // otherwise).
+    bool MakeImage(int width, int height);
+    bool HasImage() const { return image_ != nullptr; }
+    int ImageWidth() const;
+    int ImageHeight() const;
+    // Copies `rects` (inside the image) of the X8R8G8B8 frame into the image
+    // and puts them on the window.
+    bool Present(const std::uint32_t* pixels, int pitchBytes, const Rect* rects, int count);
+    // Puts the whole image on the window again (it was uncovered).
+    bool ShowAgain();
+    void DropImage();
+
+    // How often a frame had to wait for the server to read the last one.
+    std::uint64_t Waits() const { return waits_; }
+
+private:
+    struct Native;
+    explicit X11Link(std::unique_ptr<Native> native);
+    // Takes the answers to earlier puts that arrived; true when the last
+    // put was read by the server.
+    bool TakeCompletions();
+    void WaitForLastPut();
+    bool Put(const Rect* rects, int count);
+
+    std::unique_ptr<Native> native_;
+    void* image_ = nullptr;
+    unsigned long lastPut_ = 0; // the serial of the last put still unanswered, 0 when none
+    std::uint64_t waits_ = 0;
+    std::vector<Rect> clipped_;
+};
+
+} // namespace platform::sdl
