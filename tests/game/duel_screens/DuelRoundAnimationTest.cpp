@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,6 +74,12 @@ struct DuelRoundAnimationTest : ::testing::Test {
                 const auto found = delays.find(a + "_" + d + "/" + e);
                 return found == delays.end() ? 0.0f : found->second;
             });
+    }
+    // Animations of the duel's folder, each playing half a second.
+    void half_second_animations(std::initializer_list<const char*> list)
+    {
+        for (const char* name : list)
+            animations[std::string("gui/windows/duel/") + name] = lasting(0.5f);
     }
     static std::vector<std::string> names(const DuelRoundSpellsRenderable& r)
     {
@@ -172,9 +179,8 @@ TEST_F(DuelRoundAnimationTest, LastingAttacksShowOnlyTheirHitsEachInItsOwnFrame)
 
 TEST_F(DuelRoundAnimationTest, TheOrderIsShieldedAttacksThenTheRestThenNewShieldsThenTheFailedCast)
 {
-    for (const char* name : {"hero_fire_attack", "opponent_fire_attack", "opponent_water_attack", "hero_fire_defence",
-                             "opponent_fire_defence", "hero_fail_attack", "hero_water_damage"})
-        animations[std::string("gui/windows/duel/") + name] = lasting(0.5f);
+    half_second_animations({"hero_fire_attack", "opponent_fire_attack", "opponent_water_attack", "hero_fire_defence",
+                            "opponent_fire_defence", "hero_fail_attack", "hero_water_damage"});
     cast(state.hero, "fire_shield", "defence");
     cast(state.opponent, "fire_bolt", "attack");
     cast(state.opponent, "water_bolt", "attack");
@@ -204,9 +210,8 @@ TEST_F(DuelRoundAnimationTest, TheOrderIsShieldedAttacksThenTheRestThenNewShield
 
 TEST_F(DuelRoundAnimationTest, AWinCutsTheTimelineAfterTheLastHitOnTheOpponent)
 {
-    for (const char* name : {"hero_fire_attack", "opponent_fire_damage", "hero_fire_defence", "opponent_defeat",
-                             "you_win", "you_lose"})
-        animations[std::string("gui/windows/duel/") + name] = lasting(0.5f);
+    half_second_animations(
+        {"hero_fire_attack", "opponent_fire_damage", "hero_fire_defence", "opponent_defeat", "you_win", "you_lose"});
     cast(state.hero, "fire_bolt", "attack");
     cast(state.hero, "fire_shield", "defence");
     DuelRoundEffects theirs;
@@ -245,9 +250,8 @@ TEST_F(DuelRoundAnimationTest, TheOutcomeFollowsTheLastHitOnTheLoserWhateverHits
     // Both throw a fire bolt in the deciding round: the hero's comes first,
     // so the hit on the opponent is followed by the opponent's own attack
     // and its hit on the hero.
-    for (const char* name : {"hero_fire_attack", "opponent_fire_attack", "opponent_fire_damage", "hero_fire_damage",
-                             "opponent_defeat", "you_win", "you_lose"})
-        animations[std::string("gui/windows/duel/") + name] = lasting(0.5f);
+    half_second_animations({"hero_fire_attack", "opponent_fire_attack", "opponent_fire_damage", "hero_fire_damage",
+                            "opponent_defeat", "you_win", "you_lose"});
     cast(state.hero, "fire_bolt", "attack");
     cast(state.opponent, "fire_bolt", "attack");
     DuelRoundEffects ours, theirs;
