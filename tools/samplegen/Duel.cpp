@@ -147,7 +147,7 @@ bool WriteDuelPictures(const std::string& level_folder)
            Pipka(g + "/pipka_back.png", false) && Pipka(g + "/pipka_back_inverted.png", true) &&
            Plate(g + "/button_back.png", 180, 48, Rgb{0.42, 0.26, 0.18}, 1.0) && Frame(g + "/bar_frame.png", 220, 24) &&
            Bar(g + "/morale_bar.png", 220, 24, Rgb{0.86, 0.24, 0.26}) && Bar(g + "/mana_bar.png", 220, 24, water) &&
-           Plate(g + "/box_panel.png", 360, 180, Rgb{0.20, 0.16, 0.26}, 0.95) &&
+           Plate(g + "/box_panel.png", 360, 180, Rgb{0.20, 0.16, 0.26}, 1.0) &&
            Plate(g + "/box_button.png", 120, 40, Rgb{0.42, 0.26, 0.18}, 1.0) && Heart(g + "/morale_icon.png") && Drop(g + "/mana_icon.png") && Effect(f + "/effect_fire.png", fire) &&
            Effect(f + "/effect_water.png", water) && Effect(f + "/effect_otvrat.png", otvrat) &&
            Effect(f + "/effect_energo.png", energo) &&

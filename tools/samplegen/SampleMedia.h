@@ -260,9 +260,8 @@ bool WriteShops2Sounds(const std::string& folder);
 // stats_background, progress bars, skill icons), gui/windows/task_window.png
 // and gui/windows/tasks, gui/windows/task_progress (the green and pink bars
 // and balls), gui/windows/task_winner/anims (the podium and the place
-// figures' stand-ins) and three job icons; under the gui folder the
-// faculty icons make_character/icons/faculty/<faculty>_normal.png.
-bool WriteWindowPictures(const std::string& level, const std::string& gui);
+// figures' stand-ins) and three job icons.
+bool WriteWindowPictures(const std::string& level);
 
 // The wonder shop's furniture under the level's folder: the layers of
 // the home's room (character/home/home/divan, stol, media, patefon) and of

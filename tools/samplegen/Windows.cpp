@@ -4,7 +4,7 @@
 // icons; the task list's window (transparent round its shape), lines and
 // check boxes; the race's track, its green (hero) and pink (rivals) bars
 // and balls; the winner's podium and the stand-ins of the place figures
-// the game draws over; the faculty icons of the race's balls.
+// the game draws over.
 
 #include "SampleMedia.h"
 
@@ -143,16 +143,14 @@ bool Flag(const std::string& path)
 
 } // namespace
 
-bool WriteWindowPictures(const std::string& level, const std::string& gui)
+bool WriteWindowPictures(const std::string& level)
 {
     const std::string sleep = level + "/gui/windows/sleep", sleep_anims = sleep + "/anims",
                       sleep_icons = sleep + "/icons", stats = level + "/gui/windows/stats",
                       stat_icons = stats + "/icons", tasks = level + "/gui/windows/tasks",
                       progress = level + "/gui/windows/task_progress",
-                      winner_anims = level + "/gui/windows/task_winner/anims", jobs = level + "/gui/icons/job",
-                      faculties = gui + "/make_character/icons/faculty";
-    for (const std::string& folder :
-         {sleep_anims, sleep_icons, stat_icons, tasks, progress, winner_anims, jobs, faculties})
+                      winner_anims = level + "/gui/windows/task_winner/anims", jobs = level + "/gui/icons/job";
+    for (const std::string& folder : {sleep_anims, sleep_icons, stat_icons, tasks, progress, winner_anims, jobs})
         if (!platform::MakeFolders(folder))
             return false;
 
@@ -218,11 +216,11 @@ bool WriteWindowPictures(const std::string& level, const std::string& gui)
         ok = ok && PlaceIcon(jobs + "/" + place + "_normal.png", colour);
 
     ok = ok && Window(progress + "/back.png", 760, 460, brown, paper) && Flag(progress + "/finish.png") &&
-         Bar(progress + "/green_progress.png", 560, 28, green) && Ball(progress + "/green_ball.png", 44, green) &&
-         Bar(progress + "/pink_progress.png", 560, 28, pink) && Ball(progress + "/pink_ball.png", 44, pink) &&
+         Bar(progress + "/green_progress.png", 560, 28, green) && Bar(progress + "/pink_progress.png", 560, 28, pink) &&
          Plate(progress + "/button.png", 140, 40, brown, 1.0);
-    ok = ok && Icon(faculties + "/magic_academy_normal.png", 32, Rgb{0.5, 0.3, 0.8}, star) &&
-         Icon(faculties + "/diplomacy_normal.png", 32, gold, plus);
+    // The balls take the racer's faculty icon (the wizard's, 64 pixels) on
+    // them and show the racer's colour, green for the hero, round it.
+    ok = ok && Ball(progress + "/green_ball.png", 72, green) && Ball(progress + "/pink_ball.png", 72, pink);
 
     ok = ok && Podium(winner_anims + "/winner_back.png");
     // The figures' textures: the screen puts each racer's picture in their

@@ -148,7 +148,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "samplegen: cannot write the atelier's and the pet shop's pictures under %s\n", argv[1]);
         return 1;
     }
-    if (!samplegen::WriteWindowPictures(folder + "/game/levels/main", gui)) {
+    if (!samplegen::WriteWindowPictures(folder + "/game/levels/main")) {
         std::fprintf(stderr, "samplegen: cannot write the day-end and task windows' pictures under %s\n", argv[1]);
         return 1;
     }

@@ -207,10 +207,13 @@ void DuelRoundSpellsRenderable::queue_outcome()
     if (entries_.empty())
         return;
     const Entry& first = entries_.front();
-    if (!first.is_damage || first.hero_side == won)
+    // The outcome waits for the last hit on the loser; what the loser would
+    // still have done after it (a counter-attack on the winner) is dropped.
+    const auto hits_loser = [this](const Entry& entry) { return entry.is_damage && entry.hero_side != won; };
+    if (!hits_loser(first))
         return;
     for (auto it = std::next(entries_.begin()); it != entries_.end(); ++it)
-        if (it->is_damage)
+        if (hits_loser(*it))
             return;
     entries_.erase(std::next(entries_.begin()), entries_.end());
     outcome_queued_ = true;

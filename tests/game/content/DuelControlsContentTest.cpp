@@ -18,6 +18,7 @@
 #include "game_framework/resources/ResourcesLoader.h"
 
 #include "framework/display/Image.h"
+#include "framework/display/MemoryImage.h"
 #include "quobel/animation/A3dModel.h"
 #include "quobel/animation/AnimationRender.h"
 #include "quobel/QuobelPropertyHolder.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +88,26 @@ TEST_F(DuelControlsContent, EveryShieldSpellGuardsTheElementItsIconStandsFor)
         EXPECT_EQ(shield_name_for_element(defence.text("type", "")), spell);
     }
     EXPECT_EQ(shields, 3) << "shit, duhi and zazemlen";
+}
+
+// The duel's result and the stadium's refusals come up over the opponent's
+// figure and the stadium's texts: none of it shows through their panel.
+TEST_F(DuelControlsContent, TheDuelsBoxesHideWhatLiesUnderThem)
+{
+    for (const char* box : {"duel_result", "cant_continue"}) {
+        SCOPED_TRACE(box);
+        vanto::quobel::QuobelPropertyHolder node(std::string("root/gui/message_box/") + box + "/back_panel/image",
+                                                 vanto::quobel::common_property_manager_id);
+        const auto panel = std::dynamic_pointer_cast<Kivo::MemoryImage>(scene->scene_image(node.text("image", "")));
+        ASSERT_TRUE(panel);
+        // Inside the rounded rim, across the panel.
+        const int w = panel->GetWidth(), h = panel->GetHeight();
+        for (int y = 12; y < h - 12; y += 8)
+            for (int x = 12; x < w - 12; x += 8) {
+                const std::uint32_t alpha = panel->GetBits()[y * w + x] >> 24;
+                ASSERT_EQ(alpha, 255u) << "at " << x << ", " << y;
+            }
+    }
 }
 
 TEST_F(DuelControlsContent, TheBookListsTheDuelSpellsDownItsPanel)

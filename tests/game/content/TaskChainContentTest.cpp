@@ -2,7 +2,8 @@
 // each set's "activate_task_set": it ends in the free-play set, meets every
 // kind of task the game knows, keeps the quickest rival racing for a week
 // of game days, and every task it makes tells the player what to do in
-// words (no text key, no placeholder left in its line).
+// words (no text key, no placeholder left in its line); the race window
+// shows each racer's colour round his faculty icon.
 
 #include "game/base/GamePaths.h"
 #include "game/design/ValueSelecters.h"
@@ -10,12 +11,16 @@
 #include "game/tasks/BaseTaskSceneObject.h"
 
 #include "LoadedTownLevel.h"
+#include "framework/display/Image.h"
+#include "game_framework/NamedProperties.h"
+#include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "vanto/properties/PropertyValueSelecter.h"
 #include "vanto/properties/ValueText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -131,5 +136,37 @@ TEST_F(TaskChainContent, EveryTaskOfTheChainTellsThePlayerWhatToDo)
             }
             scene->remove_object(task.get());
         }
+    }
+}
+
+// The race window: each line's ball shows its racer's colour, the hero's
+// green or a rival's pink, round the faculty icon drawn on it, and the balls
+// of neighbouring lines keep apart.
+TEST_F(TaskChainContent, TheRaceShowsEachRacersColourRoundHisFacultyIcon)
+{
+    const std::string pictures = "gui/windows/task_progress/";
+    vanto::quobel::QuobelPropertyHolder faculties("root/common/faculties", vanto::quobel::common_property_manager_id);
+    const std::vector<std::string> names = split_list(faculties.text("faculties", ""));
+    ASSERT_FALSE(names.empty());
+    int ball_height = 0;
+    for (const char* ball_name : {"green_ball", "pink_ball"}) {
+        SCOPED_TRACE(ball_name);
+        const auto ball = scene->scene_image(pictures + ball_name);
+        ASSERT_TRUE(ball);
+        ball_height = std::max(ball_height, ball->GetHeight());
+        for (const std::string& faculty : names) {
+            const auto icon = resources->get_image("make_character/icons/faculty/" + faculty + "_normal");
+            ASSERT_TRUE(icon) << faculty;
+            // A ring of at least four pixels all round.
+            EXPECT_GE(ball->GetWidth(), icon->GetWidth() + 8) << faculty;
+            EXPECT_GE(ball->GetHeight(), icon->GetHeight() + 8) << faculty;
+        }
+    }
+    vanto::quobel::QuobelPropertyHolder window("root/gui/game_screens/task_progress",
+                                               vanto::quobel::common_property_manager_id);
+    for (int k = 1; k < 5; ++k) {
+        const int above = window.get_point("line_pos_" + std::to_string(k), {0, 0}).y;
+        const int below = window.get_point("line_pos_" + std::to_string(k + 1), {0, 0}).y;
+        EXPECT_GE(below - above, ball_height) << "lines " << k << " and " << k + 1;
     }
 }

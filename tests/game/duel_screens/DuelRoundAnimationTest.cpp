@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,6 +74,12 @@ struct DuelRoundAnimationTest : ::testing::Test {
                 const auto found = delays.find(a + "_" + d + "/" + e);
                 return found == delays.end() ? 0.0f : found->second;
             });
+    }
+    // Animations of the duel's folder, each playing half a second.
+    void half_second_animations(std::initializer_list<const char*> list)
+    {
+        for (const char* name : list)
+            animations[std::string("gui/windows/duel/") + name] = lasting(0.5f);
     }
     static std::vector<std::string> names(const DuelRoundSpellsRenderable& r)
     {
@@ -172,9 +179,8 @@ TEST_F(DuelRoundAnimationTest, LastingAttacksShowOnlyTheirHitsEachInItsOwnFrame)
 
 TEST_F(DuelRoundAnimationTest, TheOrderIsShieldedAttacksThenTheRestThenNewShieldsThenTheFailedCast)
 {
-    for (const char* name : {"hero_fire_attack", "opponent_fire_attack", "opponent_water_attack", "hero_fire_defence",
-                             "opponent_fire_defence", "hero_fail_attack", "hero_water_damage"})
-        animations[std::string("gui/windows/duel/") + name] = lasting(0.5f);
+    half_second_animations({"hero_fire_attack", "opponent_fire_attack", "opponent_water_attack", "hero_fire_defence",
+                            "opponent_fire_defence", "hero_fail_attack", "hero_water_damage"});
     cast(state.hero, "fire_shield", "defence");
     cast(state.opponent, "fire_bolt", "attack");
     cast(state.opponent, "water_bolt", "attack");
@@ -204,9 +210,8 @@ TEST_F(DuelRoundAnimationTest, TheOrderIsShieldedAttacksThenTheRestThenNewShield
 
 TEST_F(DuelRoundAnimationTest, AWinCutsTheTimelineAfterTheLastHitOnTheOpponent)
 {
-    for (const char* name : {"hero_fire_attack", "opponent_fire_damage", "hero_fire_defence", "opponent_defeat",
-                             "you_win", "you_lose"})
-        animations[std::string("gui/windows/duel/") + name] = lasting(0.5f);
+    half_second_animations(
+        {"hero_fire_attack", "opponent_fire_damage", "hero_fire_defence", "opponent_defeat", "you_win", "you_lose"});
     cast(state.hero, "fire_bolt", "attack");
     cast(state.hero, "fire_shield", "defence");
     DuelRoundEffects theirs;
@@ -238,6 +243,49 @@ TEST_F(DuelRoundAnimationTest, AWinCutsTheTimelineAfterTheLastHitOnTheOpponent)
     ASSERT_EQ(names(*without), (std::vector<std::string>{"opponent_fire_damage", "you_win"}));
     EXPECT_FLOAT_EQ(std::next(without->entries().begin())->delay,
                     0.5f - without->entries().front().animation->get_time());
+}
+
+TEST_F(DuelRoundAnimationTest, TheOutcomeFollowsTheLastHitOnTheLoserWhateverHitsTheWinnerAfterIt)
+{
+    // Both throw a fire bolt in the deciding round: the hero's comes first,
+    // so the hit on the opponent is followed by the opponent's own attack
+    // and its hit on the hero.
+    half_second_animations({"hero_fire_attack", "opponent_fire_attack", "opponent_fire_damage", "hero_fire_damage",
+                            "opponent_defeat", "you_win", "you_lose"});
+    cast(state.hero, "fire_bolt", "attack");
+    cast(state.opponent, "fire_bolt", "attack");
+    DuelRoundEffects ours, theirs;
+    ours.attack["fire"] = 6;
+    theirs.attack["fire"] = 9;
+    struct Case {
+        bool won;
+        std::vector<std::string> outcome;
+        float hero_damage, opponent_damage;
+    };
+    for (const Case& c : {Case{true, {"opponent_fire_damage", "opponent_defeat", "you_win"}, 0.0f, 9.0f},
+                          Case{false, {"hero_fire_damage", "you_lose"}, 6.0f, 9.0f}}) {
+        SCOPED_TRACE(c.won);
+        auto r = round();
+        r->start(ours, theirs, false);
+        ASSERT_EQ(names(*r), (std::vector<std::string>{"hero_fire_attack", "opponent_fire_damage",
+                                                       "opponent_fire_attack", "hero_fire_damage"}));
+        r->finished = true;
+        r->won = c.won;
+        float hero = 0.0f, opponent = 0.0f;
+        for (int i = 0; i < 100 && !r->outcome_queued(); ++i) {
+            r->update(0.05f);
+            hero += r->hero_damage();
+            opponent += r->opponent_damage();
+        }
+        ASSERT_TRUE(r->outcome_queued());
+        EXPECT_EQ(names(*r), c.outcome);
+        for (const Hit& hit : play(*r, 0.05f)) {
+            hero += hit.hero;
+            opponent += hit.opponent;
+        }
+        EXPECT_FLOAT_EQ(hero, c.hero_damage) << "a beaten opponent lands no counter-attack";
+        EXPECT_FLOAT_EQ(opponent, c.opponent_damage);
+    }
 }
 
 TEST_F(DuelRoundAnimationTest, NoOutcomeWithoutAHitOnTheLoser)
