@@ -67,10 +67,13 @@ TEST(ObjectArena, PiecesFollowEachOtherAndASlabIsKeptOnceAllItsPiecesAreBack)
     EXPECT_EQ(ObjectArena::figures().in_use, before.in_use + slabs.size());
 
     // The current slab stays while it is cut from, the others go with
-    // their last piece.
-    std::shuffle(pieces.begin(), pieces.end(), std::mt19937(7));
-    for (const Piece& piece : pieces)
-        ObjectArena::give(piece.at, piece.bytes);
+    // their last piece and not before.
+    const Piece first = pieces.front();
+    std::shuffle(pieces.begin() + 1, pieces.end(), std::mt19937(7));
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        ObjectArena::give(pieces[i].at, pieces[i].bytes);
+    EXPECT_EQ(ObjectArena::figures().in_use, before.in_use + 2);
+    ObjectArena::give(first.at, first.bytes);
     EXPECT_EQ(ObjectArena::figures().in_use, before.in_use + 1);
     ObjectArena::retire_current();
     EXPECT_EQ(ObjectArena::figures().in_use, before.in_use);
