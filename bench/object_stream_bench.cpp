@@ -195,20 +195,77 @@ PerObject per_object(std::uint32_t count)
     return PerObject{writes.best(), reads.best(), writes.median(), reads.median()};
 }
 
+// The median time per object of `rounds` writes (or reads) of `objects`,
+// whose bytes are `bytes`.
+double middle_round(const std::vector<std::shared_ptr<Small>>& objects, const std::string& bytes, bool writing,
+                    int rounds)
+{
+    Rounds times;
+    const auto count = static_cast<std::uint32_t>(objects.size());
+    for (int r = 0; r < rounds; ++r) {
+        if (writing) {
+            const double start = cpu_seconds();
+            std::string written = write_all(objects);
+            times.add(cpu_seconds() - start, count);
+            benchmark::DoNotOptimize(written.data());
+        } else {
+            std::vector<std::shared_ptr<Small>> back;
+            std::string copy = bytes;
+            const double start = cpu_seconds();
+            read_all(std::move(copy), back);
+            times.add(cpu_seconds() - start, count);
+            benchmark::DoNotOptimize(back.data());
+        }
+    }
+    return times.median();
+}
+
+// Each round of 1,000,000 objects over the middle of the rounds of 1,000
+// run just before and just after it, the median of three: the load of a
+// shared machine, which comes and goes over seconds, falls on both sizes
+// alike.
+struct Paired {
+    double write = 0;
+    double read = 0;
+};
+
+Paired paired_growth()
+{
+    const auto small = make_objects(1000), large = make_objects(1000000);
+    const std::string small_bytes = write_all(small), large_bytes = write_all(large);
+    Paired out;
+    for (const bool writing : {true, false}) {
+        std::vector<double> ratios;
+        for (int r = 0; r < 3; ++r) {
+            const double before = middle_round(small, small_bytes, writing, 200);
+            const double round = middle_round(large, large_bytes, writing, 1);
+            const double after = middle_round(small, small_bytes, writing, 200);
+            if (before > 0 && after > 0)
+                ratios.push_back(round / ((before + after) / 2));
+        }
+        std::sort(ratios.begin(), ratios.end());
+        (writing ? out.write : out.read) = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    }
+    return out;
+}
+
 } // namespace bench_objects
 
 // 1,000 objects against 1,000,000, measured in one run: "write_growth" and
 // "read_growth" are the cost per object of the large stream over the small,
 // each size's best round; "..._median_growth" the same of the middle rounds
 // (on a shared machine the best of two thousand short rounds finds moments
-// that three long ones do not).
+// that three long ones do not); "..._paired_growth" each large round over
+// the small rounds beside it (see paired_growth).
 static void BM_PerObjectGrowth(benchmark::State& state)
 {
     using namespace bench_objects;
     PerObject small, large;
+    Paired paired;
     for (auto _ : state) {
         small = per_object(1000);
         large = per_object(1000000);
+        paired = paired_growth();
     }
     state.counters["write_ns_1k"] = small.write * 1e9;
     state.counters["write_ns_1m"] = large.write * 1e9;
@@ -218,6 +275,8 @@ static void BM_PerObjectGrowth(benchmark::State& state)
     state.counters["read_growth"] = large.read / small.read;
     state.counters["write_median_growth"] = large.write_median / small.write_median;
     state.counters["read_median_growth"] = large.read_median / small.read_median;
+    state.counters["write_paired_growth"] = paired.write;
+    state.counters["read_paired_growth"] = paired.read;
 }
 BENCHMARK(BM_PerObjectGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 

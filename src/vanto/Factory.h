@@ -7,6 +7,7 @@
 
 #include "vanto/Exception.h"
 #include "vanto/TypeName.h"
+#include "vanto/io/ObjectArena.h"
 
 #include <cstddef>
 #include <memory>
@@ -39,8 +40,9 @@ public:
     virtual void* uninitialized_copy(void* memory, const void* source) = 0;
 
     // A new default-constructed stream object owned by a shared pointer
-    // whose counter lies in the same allocation; null when the factory makes
-    // none that way (create_obj then makes the object alone).
+    // whose counter lies in the same allocation, cut from the reading
+    // streams' object arena; null when the factory makes none that way
+    // (create_obj then makes the object alone).
     virtual std::shared_ptr<io::Object> create_shared() { return nullptr; }
 
     // Frees storage from allocate() that holds no object.
@@ -99,7 +101,7 @@ public:
     {
         if constexpr (std::is_base_of_v<io::Object, T> && std::is_default_constructible_v<T> &&
                       !std::is_abstract_v<T>)
-            return std::make_shared<T>();
+            return std::allocate_shared<T>(io::stream::ArenaAllocator<T>{});
         else
             return nullptr;
     }

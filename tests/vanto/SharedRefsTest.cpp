@@ -94,6 +94,31 @@ TEST(SharedReferences, ObjectWrittenAsAPointerAndPlainlyIsOneEntry)
               header() + entry + le32(2) + first_counter(3, false) + le32(2) + le32(3));
 }
 
+// An object handed to a caller of read_object is the caller's: a shared
+// pointer to it later in the stream fails the stream, and the object is
+// neither owned nor freed by it.
+TEST(SharedReferences, ObjectHandedToACallerCannotBeOwnedByAPointerLater)
+{
+    auto node = make_node("a");
+    const std::string bytes = written([&](OStream& os) {
+        os.write_object(node.get());
+        os << node;
+    });
+    const int before = Counted::live();
+    std::unique_ptr<Object> taken;
+    {
+        IMemoryStream is(bytes);
+        taken.reset(is.read_object());
+        ASSERT_NE(dynamic_cast<Node*>(taken.get()), nullptr);
+        std::shared_ptr<Node> again;
+        EXPECT_THROW(is >> again, Failure);
+        EXPECT_FALSE(again);
+    }
+    EXPECT_EQ(Counted::live(), before + 1);
+    taken.reset();
+    EXPECT_EQ(Counted::live(), before);
+}
+
 // Enough objects that the stream's tables of them grow several times between
 // an object's first pointer and its second: the second still names the body
 // and the counter written first, and reading shares them again.

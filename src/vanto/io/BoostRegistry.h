@@ -412,14 +412,24 @@ public:
     // than in the registry's table by address, so that one look-up finds
     // all that a shared pointer needs.
     // Reading: `shared` owns an object read as a shared pointer, or `refs` is
-    // the one counter of an object read as a shared reference.
+    // the one counter of an object read as a shared reference; an object
+    // handed to a caller of read_object, who owns it, is marked in the
+    // counter's word, which a reading stream has no use for (so that an
+    // entry takes 32 bytes).
     struct Entry {
         std::shared_ptr<Object> shared;
         PtrRefs* refs = nullptr;
         std::uint32_t counter_word = 0;
         std::uint32_t object_word = 0;
-        bool raw = false;  // handed to a caller of read_object, who owns it
+
+        bool raw() const { return counter_word == handed_over; }
+        void hand_over() { counter_word = handed_over; }
+
+    private:
+        // Never a written counter's word: those start at 2.
+        static constexpr std::uint32_t handed_over = 1;
     };
+    static_assert(sizeof(void*) != 8 || sizeof(Entry) == 32);
 
     Entry* find(const void* address);
     Entry& entry(const void* address);

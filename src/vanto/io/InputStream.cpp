@@ -335,7 +335,7 @@ bool IStream::skip_object()
 bool IStream::claimed(const Object* object)
 {
     const stream::BoostRegistry::Entry* e = shared_objects().find(object);
-    return e != nullptr && (e->shared || e->refs != nullptr || e->raw);
+    return e != nullptr && (e->shared || e->refs != nullptr || e->raw());
 }
 
 void IStream::drop_fresh(ObjectRead& r)
@@ -462,7 +462,7 @@ Object* IStream::read_object(AbstractFactory* factory)
         return nullptr;
     }
     if (r.object != nullptr)
-        shared_objects().entry(r.object).raw = true;
+        shared_objects().entry(r.object).hand_over();
     return r.object;
 }
 
@@ -573,7 +573,7 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
     // A fresh object's entry is made at once (it is empty unless the
     // object's own body linked back to it).
     stream::BoostRegistry::Entry* e = r.fresh ? &shared.entry(r.object) : shared.find(r.object);
-    if (e != nullptr && e->raw)
+    if (e != nullptr && e->raw())
         return reject();
     if (claim == Claim::reference) {
         // An object that its shared pointer owns, still being read, cannot
