@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 using namespace stream_fixtures;
 using vanto::FileMode;
@@ -214,6 +215,71 @@ TEST_F(FileTest, FileBufReadsAndCountsBytesAddedAfterItFoundTheEnd)
     EXPECT_EQ(buffer.sgetn(got.data(), 400), 300);
     EXPECT_EQ(buffer.bytes_left(), 0);
     EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur), 5300);
+}
+
+namespace {
+
+// A file that counts what its buffer asks of it.
+class CountingFile : public vanto::File {
+public:
+    std::int32_t size() override
+    {
+        ++sizes;
+        return File::size();
+    }
+    std::int32_t read(void* buffer, std::int32_t count) override
+    {
+        asked.push_back(count);
+        return File::read(buffer, count);
+    }
+    int sizes = 0;
+    std::vector<std::int32_t> asked;
+};
+
+// A buffer told the position and size of the file just opened, with room
+// for exactly `room` bytes.
+class ToldFileBuf : public vanto::io::BasicFileBuf {
+public:
+    ToldFileBuf(CountingFile& file, std::int32_t size, std::string& room) : BasicFileBuf(&file)
+    {
+        know_position(0);
+        know_size(size);
+        setbuf(room.data(), static_cast<std::streamsize>(room.size()));
+    }
+};
+
+} // namespace
+
+// A fill that takes exactly the bytes the opener saw keeps knowing the end:
+// no second read to find it, no asking the size, and telling the position
+// forgets nothing.  Bytes added afterwards are found by the fill after.
+TEST_F(FileTest, FileBufToldTheSizeReadsTheWholeFileOnceAndKeepsItsEnd)
+{
+    put("k", std::string(3000, 'k'));
+    CountingFile file;
+    ASSERT_TRUE(file.open(path("k").c_str(), FileMode::in | FileMode::binary));
+    std::string room(3000, '\0');
+    ToldFileBuf buffer(file, 3000, room);
+    EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur), 0);
+    std::string got(3000, '\0');
+    ASSERT_EQ(buffer.sgetn(got.data(), 3000), 3000);
+    EXPECT_EQ(got, std::string(3000, 'k'));
+    EXPECT_EQ(buffer.bytes_left(), 0);
+    EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur), 3000);
+    EXPECT_EQ(buffer.bytes_left(), 0);
+    EXPECT_EQ(file.asked, std::vector<std::int32_t>{3000});
+    EXPECT_EQ(file.sizes, 0);
+
+    {
+        vanto::File more;
+        ASSERT_TRUE(more.open(path("k").c_str(), FileMode::out | FileMode::app | FileMode::binary));
+        ASSERT_EQ(more.write("zz", 2), 2);
+    }
+    EXPECT_EQ(buffer.sgetn(got.data(), 10), 2);
+    EXPECT_EQ(got.substr(0, 2), "zz");
+    EXPECT_EQ(buffer.bytes_left(), 0);
+    EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur), 3002);
+    EXPECT_EQ(file.sizes, 0);
 }
 
 // A text fill gives fewer characters than the bytes it took: once it is all

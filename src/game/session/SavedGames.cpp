@@ -18,6 +18,7 @@
 #include "vanto/log/Channels.h"
 #include "vanto/util/Paths.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -40,8 +41,10 @@ constexpr std::int64_t loader_buffer_size = 32 * 1024;
 
 // Reads a file just opened by its descriptor (not owned), which stands at
 // its start and had `size` bytes when opened (-1: not known).  A small file
-// is read whole into `near` (of `near_size` bytes) or `whole`, a buffer one
-// byte longer than it, so the fill that takes it all also finds its end.
+// is read whole into `near` (of `near_size` bytes) or `whole`, a buffer of
+// its size: the fill that takes it all is one host read, and the size stays
+// known after it (a fill that asked for more would read again to find the
+// end).
 class OpenedFileBuf : public vanto::io::FileBuf {
 public:
     OpenedFileBuf(int descriptor, std::int64_t size, char* near, std::size_t near_size, std::unique_ptr<char[]>& whole)
@@ -51,7 +54,7 @@ public:
         if (size < 0 || size >= whole_read_limit)
             return;
         know_size(static_cast<std::int32_t>(size));
-        const auto room = static_cast<std::size_t>(size) + 1;
+        const auto room = std::max<std::size_t>(static_cast<std::size_t>(size), 1);
         if (room > near_size) {
             whole.reset(new char[room]);
             near = whole.get();

@@ -5,6 +5,7 @@
 #include "platform/system/SystemError.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,20 +117,28 @@ bool File::Open(std::string_view path, OpenMode mode)
         faultPath_ = std::string(path);
     }
     const int flags = OpenFlags(mode);
-    const auto open_host = [flags](const std::string& host) {
+    const auto open_host = [flags](const char* host) {
         int fd;
         do {
-            fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+            fd = ::open(host, flags | O_CLOEXEC | O_NONBLOCK, 0666);
         } while (fd < 0 && errno == EINTR);
         return fd;
     };
     // An existing file named as the host names it opens at once: the host
-    // form of such a path is the path itself.  Only a name that is not there
-    // as written is looked for in another case; a mode that creates always
-    // looks first, so that it writes the file that stands in another case.
+    // form of such a path is the path itself (a usual one is copied on the
+    // stack to end it).  Only a name that is not there as written is looked
+    // for in another case; a mode that creates always looks first, so that
+    // it writes the file that stands in another case.
     int fd = -1;
     if ((flags & O_CREAT) == 0 && IsPlainHostPath(path)) {
-        fd = open_host(std::string(path));
+        char near[512];
+        if (path.size() < sizeof near) {
+            std::memcpy(near, path.data(), path.size());
+            near[path.size()] = '\0';
+            fd = open_host(near);
+        } else {
+            fd = open_host(std::string(path).c_str());
+        }
         if (fd < 0 && errno != ENOENT && errno != ENOTDIR)
             return Fail(errno);
     }
@@ -137,7 +146,7 @@ bool File::Open(std::string_view path, OpenMode mode)
         const std::string host = ToHostPath(path);
         if (host.empty())
             return Fail(ENOENT);
-        fd = open_host(host);
+        fd = open_host(host.c_str());
         if (fd < 0)
             return Fail(errno);
     }

@@ -143,8 +143,9 @@ BasicFileBuf::int_type BasicFileBuf::underflow()
     if (!enter_read())
         return traits_type::eof();
     // A binary read moves a known position by what it read (a text read
-    // may have taken more bytes than it gave).  A full read that stays
-    // short of the known end keeps the size; a short one has found the end.
+    // may have taken more bytes than it gave).  A full read that goes no
+    // further than the known end keeps the size (bytes added past it are
+    // seen by the fill after); a short one has found the end.
     const std::int32_t at = (file_->mode() & FileMode::binary) != 0 ? known_at_ : -1;
     const std::int32_t size = known_size_;
     forget_file_state();
@@ -153,7 +154,7 @@ BasicFileBuf::int_type BasicFileBuf::underflow()
         known_at_ = at + n;
         if (static_cast<std::size_t>(n) < size_)
             known_size_ = at + n;
-        else if (size >= 0 && at + n < size)
+        else if (size >= 0 && at + n <= size)
             known_size_ = size;
     }
     if (n <= 0) {
@@ -248,8 +249,10 @@ BasicFileBuf::pos_type BasicFileBuf::seekoff(off_type offset, std::ios_base::see
         return fail;
     if (origin != std::ios_base::cur || !reading_) {
         const int from = origin == std::ios_base::beg ? 0 : origin == std::ios_base::cur ? 1 : 2;
-        // Where the file stands is known while nothing was written since.
+        // Where the file stands is known while nothing was written since,
+        // and then so is its size, if it was: telling moves nothing.
         const std::int32_t known = origin == std::ios_base::cur && offset == 0 ? known_at_ : -1;
+        const std::int32_t known_size = known >= 0 ? known_size_ : -1;
         forget_file_state();
         const std::int32_t at = known >= 0 ? known : file_->seek(static_cast<std::int32_t>(offset), from);
         if (at < 0)
@@ -257,6 +260,7 @@ BasicFileBuf::pos_type BasicFileBuf::seekoff(off_type offset, std::ios_base::see
         empty_areas();
         reading_ = writing_ = false;
         known_at_ = at;
+        known_size_ = known_size;
         return pos_type(off_type(at));
     }
     // Relative to the reading position: count the unread characters back.

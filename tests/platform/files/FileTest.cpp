@@ -107,6 +107,36 @@ TEST(File, ReadingOpensTheFileThePathNamesOnTheHost)
     }
 }
 
+// The name is ended on the stack up to some hundred bytes and in a string
+// beyond: paths of every length around that edge open their own file, and
+// the same name in another case still finds it.
+TEST(File, ReadingOpensPathsOfEveryLength)
+{
+    ScratchFolder dir;
+    const std::size_t base = (dir / "").size();
+    for (const std::size_t length : {500u, 510u, 511u, 512u, 513u, 520u, 1100u}) {
+        ASSERT_GT(length, base + 8);
+        // Folders of 100 characters, then a file name that makes up the rest.
+        std::string name;
+        while (base + name.size() + 110 < length)
+            name += std::string(99, static_cast<char>('a' + name.size() / 100)) + "/";
+        name += "F" + std::string(length - base - name.size() - 1, 'f');
+        const std::string text = std::to_string(length);
+        ASSERT_TRUE(WriteFileBytes(dir / name, text)) << length;
+        for (const bool other_case : {false, true}) {
+            std::string asked = dir / name;
+            if (other_case)
+                asked[asked.size() - 1] = 'F';
+            ASSERT_EQ(asked.size(), length);
+            File file;
+            ASSERT_TRUE(file.Open(asked, OpenMode::ReadExisting)) << length << " " << other_case;
+            char buffer[8] = {};
+            EXPECT_EQ(file.Read(buffer, sizeof buffer), static_cast<std::int64_t>(text.size())) << length;
+            EXPECT_EQ(std::string(buffer), text) << length;
+        }
+    }
+}
+
 TEST(File, ReadingAMissingFileFailsWithAnErrorCode)
 {
     ScratchFolder dir;
