@@ -13,15 +13,17 @@
 // a load between them take blocks of other sizes), so that a huge stream's
 // memory goes as soon as two smaller ones have come and gone.
 
+#include "vanto/io/StaticAllocator.h"
+
 #include <cstddef>
-#include <limits>
-#include <new>
 
 namespace vanto::io::stream {
 
 class BlockPool {
 public:
     static constexpr std::size_t most_kept = std::size_t{256} << 20;
+    // Blocks are aligned as operator new aligns.
+    static constexpr std::size_t alignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
     // A block of `bytes` (aligned as operator new aligns); throws
     // std::bad_alloc when there is no memory.
@@ -52,25 +54,6 @@ typename Blocks::value_type take_onto(Blocks& blocks, std::size_t bytes)
 
 // An allocator over the pool, for the standard containers of the tables.
 template <class T>
-struct BlockAllocator {
-    using value_type = T;
-    BlockAllocator() = default;
-    template <class U>
-    BlockAllocator(const BlockAllocator<U>&) noexcept
-    {
-    }
-    T* allocate(std::size_t n)
-    {
-        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
-            throw std::bad_array_new_length();
-        return static_cast<T*>(BlockPool::take(n * sizeof(T)));
-    }
-    void deallocate(T* block, std::size_t n) noexcept { BlockPool::give(block, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const BlockAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-};
+using BlockAllocator = StaticAllocator<T, BlockPool>;
 
 } // namespace vanto::io::stream

@@ -11,9 +11,9 @@
 // may be let go on any thread.  What is kept is bounded by `most_kept`
 // bytes.
 
+#include "vanto/io/StaticAllocator.h"
+
 #include <cstddef>
-#include <limits>
-#include <new>
 
 namespace vanto::io::stream {
 
@@ -23,6 +23,7 @@ public:
     static constexpr std::size_t most_kept = std::size_t{128} << 20;
     // Pieces cut from slabs are multiples of this, and so aligned to it.
     static constexpr std::size_t grain = 16;
+    static constexpr std::size_t alignment = grain;
     // A request larger than this goes to operator new instead.
     static constexpr std::size_t largest = std::size_t{4} << 10;
 
@@ -46,26 +47,6 @@ public:
 
 // An allocator over the arena, for std::allocate_shared.
 template <class T>
-struct ArenaAllocator {
-    static_assert(alignof(T) <= ObjectArena::grain);
-    using value_type = T;
-    ArenaAllocator() = default;
-    template <class U>
-    ArenaAllocator(const ArenaAllocator<U>&) noexcept
-    {
-    }
-    T* allocate(std::size_t n)
-    {
-        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
-            throw std::bad_array_new_length();
-        return static_cast<T*>(ObjectArena::take(n * sizeof(T)));
-    }
-    void deallocate(T* piece, std::size_t n) noexcept { ObjectArena::give(piece, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const ArenaAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-};
+using ArenaAllocator = StaticAllocator<T, ObjectArena>;
 
 } // namespace vanto::io::stream
