@@ -775,10 +775,11 @@ void SdlBackend::PlayInput(const PlayedInput& played)
 
 void SdlBackend::PumpEvents()
 {
-    // SDL reads the host once a frame, for the work it does on its own
-    // clock, and whenever the X connection holds events; otherwise only
+    // SDL reads the host whenever the X connection holds events, and at
+    // least every 50 ms for the work it does on its own clock (the input
+    // method's messages, the focus changes it holds back); otherwise only
     // what SDL queued itself is taken.
-    constexpr Uint32 kPumpPeriodMs = 10;
+    constexpr Uint32 kPumpPeriodMs = 50;
     const Uint32 now = SDL_GetTicks();
     X11Link* link = window_ ? window_->Link() : nullptr;
     if (!link || now - lastPump_ >= kPumpPeriodMs || link->HasEvents()) {

@@ -71,16 +71,19 @@ X11Link::~X11Link()
 
 bool X11Link::HasEvents()
 {
+    // Only what Xlib holds already is looked at first: asking Xlib to look
+    // further (as a search of its queue that finds nothing does) reads the
+    // socket, a system call each time.
     Display* display = native_->display;
-    if (XEventsQueued(display, QueuedAlready) > 0) {
-        if (!TakeCompletions() || XEventsQueued(display, QueuedAlready) > 0)
-            return true;
-    }
+    TakeCompletions();
+    if (XEventsQueued(display, QueuedAlready) > 0)
+        return true;
     pollfd socket{native_->fd, POLLIN, 0};
     if (poll(&socket, 1, 0) == 0)
         return false;
     // Something arrived: when it is only the answers to the frames' puts,
     // SDL has nothing to read.
+    XEventsQueued(display, QueuedAfterReading);
     TakeCompletions();
     return XEventsQueued(display, QueuedAlready) > 0 || poll(&socket, 1, 0) != 0;
 }
@@ -89,11 +92,19 @@ bool X11Link::TakeCompletions()
 {
     if (native_->completion < 0)
         return false;
+    // The answers at the head of the queue are taken; one behind another
+    // event is left for SDL, which passes over it.
+    Display* display = native_->display;
     bool any = false;
     XEvent event;
-    while (XCheckTypedEvent(native_->display, native_->completion, &event))
+    while (XEventsQueued(display, QueuedAlready) > 0) {
+        XPeekEvent(display, &event);
+        if (event.type != native_->completion)
+            break;
+        XNextEvent(display, &event);
         any = true;
-    if (lastPut_ != 0 && XLastKnownRequestProcessed(native_->display) >= lastPut_)
+    }
+    if (lastPut_ != 0 && XLastKnownRequestProcessed(display) >= lastPut_)
         lastPut_ = 0;
     return any;
 }
@@ -174,6 +185,11 @@ void X11Link::WaitForLastPut()
 {
     if (lastPut_ == 0)
         return;
+    TakeCompletions();
+    if (lastPut_ == 0)
+        return;
+    // What arrived since is read once.
+    XEventsQueued(native_->display, QueuedAfterReading);
     TakeCompletions();
     if (lastPut_ == 0)
         return;

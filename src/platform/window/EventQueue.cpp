@@ -103,12 +103,18 @@ void Pump()
 {
     if (detail::BackendDriver* driver = detail::CurrentDriver())
         driver->PumpEvents();
-    // Sources may remove themselves while running.
-    std::vector<std::function<void()>> sources;
+    // Sources may remove themselves while running: they run from a copy,
+    // whose room is kept for the next pump (a pump from inside a source
+    // makes its own).
+    static thread_local std::vector<std::function<void()>> spare;
+    std::vector<std::function<void()>> sources = std::move(spare);
+    sources.clear();
     for (const PumpSource& source : PumpSources())
         sources.push_back(source.run);
     for (auto& run : sources)
         run();
+    sources.clear();
+    spare = std::move(sources);
     if (gEndSessionSignal != 0) {
         gEndSessionSignal = 0;
         detail::PushEvent(Event{gMainWindow.load(), msg::EndSession, 1, 0});

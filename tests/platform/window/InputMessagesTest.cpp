@@ -2,9 +2,12 @@
 
 #include "platform/system/Clock.h"
 #include "platform/window/Input.h"
+#include "platform/window/InputTranslator.h"
 #include "platform/window/KeyCodes.h"
 
 #include <csignal>
+#include <string>
+#include <vector>
 
 using namespace platform;
 using namespace platform::headless;
@@ -458,4 +461,44 @@ TEST(RegisteredMessages, OneNameOneNumber)
     EXPECT_LE(a, msg::LastRegistered);
     EXPECT_NE(a, b);
     EXPECT_EQ(RegisterMessage(u"NotifyAlpha"), a);
+}
+
+TEST(PumpSources, APassRunsTheSourcesItBeganWithWhileAnotherPassRunsFromInside)
+{
+    Event event;
+    while (PollEvent(event)) {
+    }
+    std::vector<std::string> runs;
+    int victim = 0;
+    int depth = 0;
+    std::vector<int> late;
+    const int remover = detail::AddPumpSource([&] {
+        runs.push_back("remover");
+        detail::RemovePumpSource(victim);
+    });
+    const int nested = detail::AddPumpSource([&] {
+        runs.push_back("nested");
+        if (depth++ == 0) {
+            for (int i = 0; i < 3; ++i)
+                late.push_back(detail::AddPumpSource([&] { runs.push_back("late"); }));
+            Event inner;
+            PollEvent(inner);
+        }
+    });
+    victim = detail::AddPumpSource([&] { runs.push_back("victim"); });
+    PollEvent(event);
+    // The pass from inside runs the sources there are then; the outer pass
+    // goes on with the three it began with.
+    EXPECT_EQ(runs, (std::vector<std::string>{"remover", "nested", "remover", "nested", "late", "late", "late",
+                                              "victim"}));
+    for (const int token : late)
+        detail::RemovePumpSource(token);
+    runs.clear();
+    PollEvent(event);
+    EXPECT_EQ(runs, (std::vector<std::string>{"remover", "nested"}));
+    detail::RemovePumpSource(remover);
+    detail::RemovePumpSource(nested);
+    runs.clear();
+    PollEvent(event);
+    EXPECT_TRUE(runs.empty());
 }
