@@ -113,13 +113,14 @@ bool Banner(const std::string& path, Rgb colour)
     return c.WritePng(path);
 }
 
-// The shields panel's plate with its point at the left, or at the right.
+// The shields panel's plate with its point at the left, or at the right:
+// a plate of 56 by 60 pixels round the spell's icon of 48.
 bool Pipka(const std::string& path, bool inverted)
 {
-    Canvas c(64, 48, 0x00000000u);
+    Canvas c(64, 64, 0x00000000u);
     c.Fill([inverted](double x, double y) {
         const double px = inverted ? 64 - x : x;
-        return std::min(RoundRectDistance(px, y, 10, 2, 62, 46, 10), std::abs(y - 24) + px - 12);
+        return std::min(RoundRectDistance(px, y, 6, 2, 62, 62, 10), std::abs(y - 32) + px - 12);
     }, Rgb{0.30, 0.28, 0.36}, 0.85);
     return c.WritePng(path);
 }

@@ -160,11 +160,13 @@ TEST_F(BuildingScreenContent, TheLearningAndJobListsStandClearOfTheHudOverThem)
         expect_clear_of_hud(std::string("root/gui/game_screens/") + list, {"panel", "scroll"});
 }
 
-TEST_F(BuildingScreenContent, ThePotionPanelsDrawTheirTitleAndPlateInsideTheirBox)
+TEST_F(BuildingScreenContent, ThePotionPanelsDrawTheirPlateInsideTheirBoxAndTheShopsTitleNowhere)
 {
     // Each potion's panel draws the shop's title, its plate and its buttons
-    // at places of its own box, and nothing outside the box: every one of
-    // them must lie inside each potion's box, or it is cut away.
+    // at places of its own box, and nothing outside the box: the plate and
+    // the buttons must lie inside each potion's box, or they are cut away;
+    // the title, which the building's tab shows already, must lie wholly
+    // outside it, or every plate repeats it.
     const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
     ASSERT_NE(common, nullptr);
     const std::string shop = "root/gui/game_screens/super_market";
@@ -172,7 +174,8 @@ TEST_F(BuildingScreenContent, ThePotionPanelsDrawTheirTitleAndPlateInsideTheirBo
     // the text check of the whole layout.
     int title_x = 0, title_y = 0;
     ASSERT_TRUE(pair_of(common->find(shop + "/title/text"), "position", title_x, title_y));
-    std::vector<std::pair<std::string, Box>> parts = {{"title", Box{title_x, title_y, 1, 20}}};
+    const Box title{title_x, title_y, 1, 20};
+    std::vector<std::pair<std::string, Box>> parts;
     for (const char* button : {"count_1", "count_7"}) {
         Box box;
         ASSERT_TRUE(pair_of(common->find(shop + "/buttons/" + button), "position", box.x, box.y)) << button;
@@ -194,6 +197,8 @@ TEST_F(BuildingScreenContent, ThePotionPanelsDrawTheirTitleAndPlateInsideTheirBo
                 << name << " at " << part.x << "; " << part.y << " lies outside " << item << "'s box of "
                 << panel.width << " x " << panel.height;
         }
+        EXPECT_FALSE(title.overlaps(Box{0, 0, panel.width, panel.height}))
+            << "the title at " << title.x << "; " << title.y << " shows on " << item << "'s plate";
     }
 }
 

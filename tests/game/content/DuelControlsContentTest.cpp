@@ -110,6 +110,39 @@ TEST_F(DuelControlsContent, TheDuelsBoxesHideWhatLiesUnderThem)
     }
 }
 
+// Each side's shield panel shows the shield's icon on its plate: the icon
+// lies within the plate's picture, and the plate shows round it.
+TEST_F(DuelControlsContent, TheShieldPanelsIconSitsOnItsPlate)
+{
+    const std::string panel = "root/gui/game_screens/duel_2/current_shields";
+    const auto icon = scene->scene_image("gui/windows/spells_book/icons/shit_normal");
+    ASSERT_TRUE(icon);
+    const int iw = icon->GetWidth(), ih = icon->GetHeight();
+    for (const char* side : {"hero", "opponent"}) {
+        SCOPED_TRACE(side);
+        vanto::quobel::QuobelPropertyHolder node(panel, vanto::quobel::common_property_manager_id);
+        const auto back = std::dynamic_pointer_cast<Kivo::MemoryImage>(
+            scene->scene_image(node.text(std::string(side) + "_back_image", "")));
+        ASSERT_TRUE(back);
+        vanto::quobel::QuobelPropertyHolder back_node(panel + "/" + side + "/back",
+                                                      vanto::quobel::common_property_manager_id);
+        vanto::quobel::QuobelPropertyHolder icon_node(panel + "/" + side + "/icon",
+                                                      vanto::quobel::common_property_manager_id);
+        const auto origin = back_node.get_point("position", {0, 0});
+        const auto at = icon_node.get_point("position", {0, 0});
+        const int x = at.x - origin.x, y = at.y - origin.y;
+        const int w = back->GetWidth(), h = back->GetHeight();
+        ASSERT_TRUE(x >= 0 && y >= 0 && x + iw <= w && y + ih <= h)
+            << "the icon at " << x << "; " << y << " passes the plate's " << w << " x " << h;
+        // The round icon leaves its box's corners to the plate, and the
+        // plate goes on a little beyond the icon's sides.
+        const auto opaque = [&](int px, int py) { return (back->GetBits()[py * w + px] >> 24) > 128u; };
+        for (const auto& [px, py] : {std::pair{x + 2, y + 2}, std::pair{x + iw - 3, y + 2}, std::pair{x + 2, y + ih - 3},
+                                     std::pair{x + iw - 3, y + ih - 3}})
+            EXPECT_TRUE(opaque(px, py)) << "no plate under the icon's corner at " << px << "; " << py;
+    }
+}
+
 TEST_F(DuelControlsContent, TheBookListsTheDuelSpellsDownItsPanel)
 {
     SpellsBookControl book(make_spell_brush(), "duel", "root/gui/spells_book", vanto::quobel::common_property_manager_id,
