@@ -56,4 +56,9 @@ double StrokeDistance(double x, double y, double ax, double ay, double bx, doubl
 // A five-pointed star around (cx, cy), points up.
 double StarDistance(double x, double y, double cx, double cy, double outer, double inner);
 
+// `text` in block capitals (A-Y; other letters are left out) centred in
+// the canvas, each cell a rounded square of `cell` pixels; spaces are three
+// cells wide.
+void DrawLabel(Canvas& c, const std::string& text, double cell, const Rgb& colour);
+
 } // namespace samplegen

@@ -104,12 +104,13 @@ bool Shield(const std::string& path, Rgb colour)
     return c.WritePng(path);
 }
 
-bool Banner(const std::string& path, Rgb colour)
+bool Banner(const std::string& path, Rgb colour, const std::string& words)
 {
     Canvas c(420, 120, 0x00000000u);
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 4, 4, 416, 116, 24); }, colour, 0.9);
     c.Fill([](double x, double y) { return StarDistance(x, y, 60, 60, 40, 18); }, Rgb{1.0, 0.88, 0.40});
     c.Fill([](double x, double y) { return StarDistance(x, y, 360, 60, 40, 18); }, Rgb{1.0, 0.88, 0.40});
+    DrawLabel(c, words, 4.5, Rgb{1.0, 0.96, 0.86});
     return c.WritePng(path);
 }
 
@@ -155,7 +156,8 @@ bool WriteDuelPictures(const std::string& level_folder)
            Shield(f + "/shield_fire.png", fire) && Shield(f + "/shield_water.png", water) &&
            Shield(f + "/shield_otvrat.png", otvrat) &&
            Shield(f + "/shield_energo.png", energo) && Effect(f + "/effect_fail.png", Rgb{0.5, 0.5, 0.5}) &&
-           Banner(f + "/banner_win.png", Rgb{0.20, 0.52, 0.26}) && Banner(f + "/banner_lose.png", Rgb{0.50, 0.16, 0.16});
+           Banner(f + "/banner_win.png", Rgb{0.20, 0.52, 0.26}, "YOU WIN") &&
+           Banner(f + "/banner_lose.png", Rgb{0.50, 0.16, 0.16}, "YOU LOSE");
 }
 
 } // namespace samplegen

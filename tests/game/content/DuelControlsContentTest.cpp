@@ -19,6 +19,7 @@
 
 #include "framework/display/Image.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/imagelib/ImageLib.h"
 #include "quobel/animation/A3dModel.h"
 #include "quobel/animation/AnimationRender.h"
 #include "quobel/QuobelPropertyHolder.h"
@@ -107,6 +108,26 @@ TEST_F(DuelControlsContent, TheDuelsBoxesHideWhatLiesUnderThem)
                 const std::uint32_t alpha = panel->GetBits()[y * w + x] >> 24;
                 ASSERT_EQ(alpha, 255u) << "at " << x << ", " << y;
             }
+    }
+}
+
+// The banner a duel ends with says which way it went: between its stars
+// stand the light letters of its words, not the banner's colour alone.
+TEST_F(DuelControlsContent, TheOutcomeBannersCarryTheirWordsBetweenTheStars)
+{
+    for (const char* banner : {"banner_win", "banner_lose"}) {
+        SCOPED_TRACE(banner);
+        const std::unique_ptr<Kivo::ImageLib::Image> picture(
+            Kivo::ImageLib::GetImage(std::string("data/game/levels/main/gui/windows/duel/") + banner, false));
+        ASSERT_NE(picture, nullptr);
+        const int w = picture->GetWidth(), h = picture->GetHeight();
+        int light = 0;
+        for (int y = h / 3; y < 2 * h / 3; ++y)
+            for (int x = w / 4; x < 3 * w / 4; ++x) {
+                const std::uint32_t p = picture->GetBits()[y * w + x];
+                light += ((p >> 16) & 0xFF) > 0xD0 && ((p >> 8) & 0xFF) > 0xD0 && (p & 0xFF) > 0xC0;
+            }
+        EXPECT_GT(light, w * h / 50) << "no words between the stars";
     }
 }
 

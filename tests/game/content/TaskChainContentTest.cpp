@@ -146,7 +146,7 @@ TEST_F(TaskChainContent, TheRaceShowsEachRacersColourRoundHisFacultyIcon)
 {
     const std::string pictures = "gui/windows/task_progress/";
     vanto::quobel::QuobelPropertyHolder faculties("root/common/faculties", vanto::quobel::common_property_manager_id);
-    const std::vector<std::string> names = split_list(faculties.text("faculties", ""));
+    const std::vector<std::string> names = vanto::properties::split_list(faculties.text("faculties", ""));
     ASSERT_FALSE(names.empty());
     int ball_height = 0;
     for (const char* ball_name : {"green_ball", "pink_ball"}) {
