@@ -6,6 +6,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "framework/display/DDInterface.h"
 #include "framework/graphics/Matrix3.h"
 #include "framework/raster/TriangleRasteriser.h"
 #include "platform/display/Surface.h"
@@ -385,6 +386,53 @@ Rect OpaqueTexelBox(const RasterTexture& texture) {
   return RunsBox(rows);
 }
 
+// The largest boxes of a picture's pixels for which opaque(index) holds,
+// each the largest among the pixels the boxes before it leave, while they
+// hold a few hundred pixels: a frame's four sides, a panel's inside.
+constexpr long long kLeastBox = 256;
+
+template <typename Opaque>
+RecordedScreenImage::Boxes LargestBoxes(int width, int height, Opaque opaque) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  std::vector<uint8_t> usable(w * static_cast<std::size_t>(height));
+  for (std::size_t i = 0; i < usable.size(); ++i) usable[i] = opaque(i) ? 1 : 0;
+  RecordedScreenImage::Boxes boxes;
+  std::vector<int> heights(w + 1), stack;
+  stack.reserve(w + 1);
+  while (boxes.count < RecordedScreenImage::Boxes::kMost) {
+    // Row by row, the largest box ending on the row: the columns' heights
+    // of usable pixels, and the widest run over each height.
+    Rect best;
+    long long bestArea = 0;
+    std::fill(heights.begin(), heights.end(), 0);
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* row = usable.data() + static_cast<std::size_t>(y) * w;
+      for (std::size_t x = 0; x < w; ++x) heights[x] = row[x] != 0 ? heights[x] + 1 : 0;
+      stack.clear();
+      for (std::size_t x = 0; x <= w; ++x) {
+        const int h = heights[x];  // the last column's is 0
+        while (!stack.empty() && heights[static_cast<std::size_t>(stack.back())] >= h) {
+          const int top = heights[static_cast<std::size_t>(stack.back())];
+          stack.pop_back();
+          const int left = stack.empty() ? 0 : stack.back() + 1;
+          const long long area = static_cast<long long>(top) * (static_cast<int>(x) - left);
+          if (area > bestArea) {
+            bestArea = area;
+            best = Rect(left, y - top + 1, static_cast<int>(x) - left, top);
+          }
+        }
+        stack.push_back(static_cast<int>(x));
+      }
+    }
+    if (bestArea < kLeastBox) break;
+    boxes.box[boxes.count++] = best;
+    for (int y = best.y; y < best.y + best.height; ++y)
+      std::fill_n(usable.data() + static_cast<std::size_t>(y) * w + static_cast<std::size_t>(best.x),
+                  static_cast<std::size_t>(best.width), uint8_t{0});
+  }
+  return boxes;
+}
+
 // The pixels n (lo <= n < hi) of count along which first + n step lies
 // in 0 .. limit.
 void RunWithin(int64_t first, int64_t step, int64_t count, int64_t limit, int64_t& lo, int64_t& hi) {
@@ -636,10 +684,14 @@ Rect RecordedScreenImage::OpaqueTexels(uint64_t key, const RasterTexture& textur
   return box;
 }
 
-const Rect& RecordedScreenImage::CoverBox(const Frame& frame, const Recorded& op) const {
+const RecordedScreenImage::Boxes& RecordedScreenImage::CoverBox(const Frame& frame, const Recorded& op) const {
   if (op.coverKnown) return op.cover;
+  op.cover = Boxes();
+  if (op.shownBlit) {
+    op.cover = ShownBlitCover(frame, op);
+    return op.cover;
+  }
   op.coverKnown = true;
-  op.cover = Rect();
   if (!op.coverCandidate || Empty(op.bounds)) return op.cover;
   const TrianglesArgs t = ReadTriangles(frame.args.data() + op.argsAt);
   // Each row's longest run of pixels set from opaque texels (runs that
@@ -711,32 +763,85 @@ const Rect& RecordedScreenImage::CoverBox(const Frame& frame, const Recorded& op
     if (area > static_cast<long long>(best.width) * best.height)
       best = Rect(run.first, top + low, run.second - run.first, high - low);
   }
-  op.cover = best.Intersection(op.bounds);
+  const Rect box = best.Intersection(op.bounds);
+  if (!Empty(box)) op.cover.box[op.cover.count++] = box;
   return op.cover;
+}
+
+RecordedScreenImage::Boxes RecordedScreenImage::ShownBlitCover(const Frame& frame, const Recorded& op) const {
+  // The picture the blit reads, as the blitter resolves it, and the
+  // source rectangle in it.
+  ArgReader in(frame.args.data() + op.argsAt);
+  const int x = in.Get<int>(), y = in.Get<int>();
+  Rect srcRect = in.Get<Rect>();
+  Image* from = op.src;
+  if (from->parent != nullptr) {
+    srcRect.x += from->parentRect.x;
+    srcRect.y += from->parentRect.y;
+    from = from->parent;
+  }
+  auto* m = dynamic_cast<MemoryImage*>(from);
+  if (m == nullptr || from->parent != nullptr) {
+    op.coverKnown = true;
+    return Boxes();
+  }
+  OpaquePixels& entry = opaquePixels_[op.srcKey];
+  if (!entry.found) {
+    if (entry.firstFrame == 0) entry.firstFrame = frameCount_;
+    if (entry.firstFrame == frameCount_) return Boxes();  // asked again in a later frame
+    entry.found = true;
+    // The pixels the blitter takes as opaque: those whose display-format
+    // value has alpha 255.
+    m->CommitBits();
+    const uint32_t* native = m->GetNativeAlphaData(display);
+    const bool indexed = m->palette != nullptr;
+    if (native != nullptr && (!indexed || m->colorIndices != nullptr) && m->width > 0 && m->height > 0) {
+      const uint8_t* indices = m->colorIndices;
+      entry.boxes = LargestBoxes(m->width, m->height, [&](std::size_t i) {
+        return (native[indexed ? indices[i] : i] >> 24) == 0xFF;
+      });
+    }
+    if (opaquePixels_.size() > 64) {
+      const OpaquePixels kept = entry;
+      opaquePixels_.clear();
+      opaquePixels_.emplace(op.srcKey, kept);
+    }
+  }
+  op.coverKnown = true;
+  const Boxes& found = opaquePixels_[op.srcKey].boxes;
+  Boxes boxes;
+  const Rect screen = Rect(0, 0, width, height).Intersection(op.bounds);
+  for (const Rect& b : found) {
+    const Rect part = b.Intersection(srcRect);
+    if (Empty(part)) continue;
+    const Rect box = Rect(part.x - srcRect.x + x, part.y - srcRect.y + y, part.width, part.height).Intersection(screen);
+    if (!Empty(box)) boxes.box[boxes.count++] = box;
+  }
+  return boxes;
 }
 
 void RecordedScreenImage::AddUncovered(std::vector<Rect>& changed, const Rect& rect,
                                        const std::vector<const Recorded*>& covers) const {
   std::vector<Rect> pieces{rect}, next;
-  for (const Recorded* op : covers) {
-    const Rect& box = op->cover;
-    next.clear();
-    for (const Rect& p : pieces) {
-      if (!Overlap(p, box)) {
-        next.push_back(p);
-        continue;
+  for (const Recorded* op : covers)
+    for (const Rect& box : op->cover) {
+      next.clear();
+      for (const Rect& p : pieces) {
+        if (!Overlap(p, box)) {
+          next.push_back(p);
+          continue;
+        }
+        // What lies above and below the box, the whole width, and beside it.
+        const Rect in = p.Intersection(box);
+        const int bottom = p.y + p.height, inBottom = in.y + in.height;
+        const int right = p.x + p.width, inRight = in.x + in.width;
+        if (in.y > p.y) next.push_back(Rect(p.x, p.y, p.width, in.y - p.y));
+        if (inBottom < bottom) next.push_back(Rect(p.x, inBottom, p.width, bottom - inBottom));
+        if (in.x > p.x) next.push_back(Rect(p.x, in.y, in.x - p.x, in.height));
+        if (inRight < right) next.push_back(Rect(inRight, in.y, right - inRight, in.height));
       }
-      // What lies above and below the box, the whole width, and beside it.
-      const Rect in = p.Intersection(box);
-      const int bottom = p.y + p.height, inBottom = in.y + in.height;
-      const int right = p.x + p.width, inRight = in.x + in.width;
-      if (in.y > p.y) next.push_back(Rect(p.x, p.y, p.width, in.y - p.y));
-      if (inBottom < bottom) next.push_back(Rect(p.x, inBottom, p.width, bottom - inBottom));
-      if (in.x > p.x) next.push_back(Rect(p.x, in.y, in.x - p.x, in.height));
-      if (inRight < right) next.push_back(Rect(inRight, in.y, right - inRight, in.height));
+      pieces.swap(next);
     }
-    pieces.swap(next);
-  }
   for (const Rect& p : pieces)
     if (!Empty(p)) changed.push_back(p);
 }
@@ -924,6 +1029,7 @@ void RecordedScreenImage::EndFrame() {
     return;
   }
   recording_ = false;
+  ++frameCount_;
   report_.operations = static_cast<int>(current_.ops.size());
   // A picture drawn into after the frame read it, other than through the
   // drawing calls: the frame cannot be drawn as it was written down, so
@@ -995,7 +1101,7 @@ void RecordedScreenImage::EndFrame() {
       bool over = false;
       for (const Change& c : changes)
         over = over || (c.coversFrom <= index && (Overlap(op.bounds, c.before) || Overlap(op.bounds, c.now)));
-      if (over && !Empty(CoverBox(current_, op))) covers.emplace_back(index, &op);
+      if (over && CoverBox(current_, op).count > 0) covers.emplace_back(index, &op);
     }
     std::vector<const Recorded*> later;
     for (const Change& c : changes) {
@@ -1357,6 +1463,12 @@ void RecordedScreenImage::Blt(Image* src, int x, int y, const Rect& srcRect, con
   // A picture of its own, copied from inside it.
   op.setsBounds = opaque && src->parent == nullptr &&
                   srcRect.Intersection(Rect(0, 0, src->width, src->height)) == srcRect;
+  // A picture with translucent pixels blitted with an opaque colour sets
+  // its opaque pixels whatever lay under them, on the screen's own surface
+  // road (a volatile picture blends even those).
+  const bool surfaceRoad = !hasAlpha && !hasTrans && (display == nullptr || !display->is3D) && !IsScreenIn3D();
+  op.shownBlit = surfaceRoad && m != nullptr && m->hasAlpha && !m->isVolatile && color.alpha == 255 && drawMode == 0;
+  op.coverCandidate = op.shownBlit;
 }
 
 void RecordedScreenImage::BltMirror(Image* src, int x, int y, const Rect& srcRect, const Color& color,

@@ -111,6 +111,14 @@ class RecordedScreenImage : public DDImage {
   bool LockSurface() override;
 
   enum class Op : uint8_t;
+  // A few boxes of pixels.
+  struct Boxes {
+    static constexpr int kMost = 4;
+    Rect box[kMost];
+    int count = 0;
+    const Rect* begin() const { return box; }
+    const Rect* end() const { return box + count; }
+  };
   struct Recorded {
     Op op;
     bool clippable = true;  // drawing it clipped to a rectangle gives the same pixels there
@@ -118,11 +126,13 @@ class RecordedScreenImage : public DDImage {
     bool opaqueCandidate = false;  // textured triangles that set what they fill, whatever was there
     bool setsBounds = false;       // it sets every pixel of its bounds, whatever was there
     // Textured triangles that set what they fill wherever their texels are
-    // opaque, whatever was there.
+    // opaque, whatever was there; or a blit that sets the pixels where its
+    // picture is opaque so (shownBlit).
     bool coverCandidate = false;
-    // A box of screen pixels they set so, once known (empty: none).
+    bool shownBlit = false;
+    // The boxes of screen pixels they set so, once known (none: no box).
     mutable bool coverKnown = false;
-    mutable Rect cover;
+    mutable Boxes cover;
     // The box that opaque triangles fill whole, once known.
     mutable bool filledKnown = false;
     mutable Rect filled;
@@ -166,8 +176,11 @@ class RecordedScreenImage : public DDImage {
   // picture's content key.
   Rect OpaqueTexels(uint64_t key, const RasterTexture& texture) const;
   // The box of screen pixels that triangles set whatever was there, each
-  // pixel from an opaque texel; kept with the operation.
-  const Rect& CoverBox(const Frame& frame, const Recorded& op) const;
+  // pixel from an opaque texel, or the boxes a blit sets so from its
+  // picture's opaque pixels; kept with the operation.
+  const Boxes& CoverBox(const Frame& frame, const Recorded& op) const;
+  // The boxes of a blit's screen pixels that its picture's opaque pixels set.
+  Boxes ShownBlitCover(const Frame& frame, const Recorded& op) const;
   // Adds the changed rectangle to `changed`, less the cover boxes of the
   // operations `covers` lists (unchanged ones drawn after what changed there).
   void AddUncovered(std::vector<Rect>& changed, const Rect& rect, const std::vector<const Recorded*>& covers) const;
@@ -228,6 +241,17 @@ class RecordedScreenImage : public DDImage {
   Rect groundBox_;
   std::vector<uint8_t> groundPixels_;
   mutable std::unordered_map<uint64_t, Rect> opaqueTexels_;
+  // The largest boxes of opaque pixels of the pictures blits drew, by the
+  // picture's content key, with the frame that first asked; a picture's
+  // boxes are found once it is asked for again in a later frame, so that
+  // one whose content changes every frame is never searched.
+  struct OpaquePixels {
+    uint64_t firstFrame = 0;
+    bool found = false;
+    Boxes boxes;
+  };
+  mutable std::unordered_map<uint64_t, OpaquePixels> opaquePixels_;
+  uint64_t frameCount_ = 0;
   FrameReport report_;
   std::vector<Rect> drawn_;  // drawn since TakeDrawnRects
   bool drawnAll_ = true;
