@@ -386,6 +386,25 @@ Rect OpaqueTexelBox(const RasterTexture& texture) {
   return RunsBox(rows);
 }
 
+// The same through the middle row: the columns' runs of opaque texels, the
+// longest run of columns each filled so and the rows all of them fill.
+Rect OpaqueTexelBoxAcross(const RasterTexture& texture) {
+  if (texture.bits == nullptr || texture.width == 0 || texture.height == 0) return Rect();
+  const std::size_t w = texture.width;
+  const uint32_t h = texture.height, middle = h / 2;
+  auto opaque = [&](uint32_t x, uint32_t y) { return (texture.bits[y * w + x] >> 24) == 0xFF; };
+  std::vector<std::pair<int, int>> columns(w, {0, 0});
+  for (uint32_t x = 0; x < texture.width; ++x) {
+    if (!opaque(x, middle)) continue;
+    uint32_t top = middle, bottom = middle + 1;
+    while (top > 0 && opaque(x, top - 1)) --top;
+    while (bottom < h && opaque(x, bottom)) ++bottom;
+    columns[x] = {static_cast<int>(top), static_cast<int>(bottom)};
+  }
+  const Rect across = RunsBox(columns);
+  return Rect(across.y, across.x, across.height, across.width);
+}
+
 // The largest boxes of a picture's pixels for which opaque(index) holds,
 // each the largest among the pixels the boxes before it leave, while they
 // hold a few hundred pixels: a frame's four sides, a panel's inside.
@@ -626,62 +645,82 @@ bool RecordedScreenImage::Alike(const Recorded& a, const Frame& fa, const Record
 }
 
 Rect RecordedScreenImage::FilledBox(const Frame& frame, const Recorded& op) const {
+  const Boxes& boxes = FilledBoxes(frame, op);
+  return boxes.count > 0 ? boxes.box[0] : Rect();
+}
+
+const RecordedScreenImage::Boxes& RecordedScreenImage::FilledBoxes(const Frame& frame, const Recorded& op) const {
   if (!op.filledKnown) {
-    op.filled = FindFilledBox(frame, op);
+    op.filled = FindFilledBoxes(frame, op);
     op.filledKnown = true;
   }
   return op.filled;
 }
 
-Rect RecordedScreenImage::FindFilledBox(const Frame& frame, const Recorded& op) const {
+RecordedScreenImage::Boxes RecordedScreenImage::FindFilledBoxes(const Frame& frame, const Recorded& op) const {
   const TrianglesArgs t = ReadTriangles(frame.args.data() + op.argsAt);
-  // Each row's spans, joined where they meet or overlap.
-  std::vector<std::pair<int, int>> rows(static_cast<std::size_t>(std::max(height, 0)), {0, 0});
+  // Each row's spans, joined where they meet or overlap; filtered, once
+  // for each box of opaque texels.
+  constexpr int kKinds = 2;
+  std::vector<std::pair<int, int>> rows[kKinds];
+  for (auto& r : rows) r.assign(static_cast<std::size_t>(std::max(height, 0)), {0, 0});
   constexpr int kGap = -2;
   bool opaque = true;
-  bool texelsKnown = false;
-  Rect texels;
+  const Boxes* texels = nullptr;
   auto* self = const_cast<RecordedScreenImage*>(this);
+  auto add = [&](std::pair<int, int>& r, int x0, int x1) {
+    if (r.first == kGap) return;
+    if (r.first >= r.second) {
+      r = {x0, x1};
+    } else if (x0 <= r.second && x1 >= r.first) {
+      r = {std::min(r.first, x0), std::max(r.second, x1)};
+    } else {
+      r = {kGap, kGap};  // not one run
+    }
+  };
   const bool known = self->DDImage::TriangleSpans(
       op.src, t.vertices, t.triangles, t.clip, t.color, t.mode, t.tx, t.ty, t.linear, [&](const RasterSpan& span) {
-        int64_t lo = 0, hi = span.count;
         if (t.linear) {
           // Filtered, the texture sets only the pixels whose texels all
           // lie in its opaque texels, at a colour opaque enough.
           opaque = opaque && span.textured && !span.shaded && span.texture != nullptr && span.tint != nullptr &&
                    span.tint->a >= kOpaqueFilteredTint;
           if (!opaque) return;
-          if (!texelsKnown) {
-            texels = OpaqueTexels(op.srcKey, *span.texture);
-            texelsKnown = true;
-          }
-          FilteredOpaqueRun(span, texels, lo, hi);
+          if (texels == nullptr) texels = &OpaqueTexels(op.srcKey, *span.texture);
         } else {
           opaque = opaque && span.textured && !span.textureAlpha;
         }
-        if (span.y < 0 || span.y >= height || span.count <= 0 || hi <= lo) return;
-        std::pair<int, int>& r = rows[static_cast<std::size_t>(span.y)];
-        const int x0 = static_cast<int>(span.x + lo), x1 = static_cast<int>(span.x + hi);
-        if (r.first == kGap) return;
-        if (r.first >= r.second) {
-          r = {x0, x1};
-        } else if (x0 <= r.second && x1 >= r.first) {
-          r = {std::min(r.first, x0), std::max(r.second, x1)};
-        } else {
-          r = {kGap, kGap};  // not one run
+        if (span.y < 0 || span.y >= height || span.count <= 0) return;
+        const int kinds = t.linear ? texels->count : 1;
+        for (int k = 0; k < kinds; ++k) {
+          int64_t lo = 0, hi = span.count;
+          if (t.linear) FilteredOpaqueRun(span, texels->box[k], lo, hi);
+          if (hi > lo)
+            add(rows[k][static_cast<std::size_t>(span.y)], static_cast<int>(span.x + lo),
+                static_cast<int>(span.x + hi));
         }
       });
-  if (!known || !opaque) return Rect();
-  return RunsBox(rows);
+  Boxes boxes;
+  if (!known || !opaque) return boxes;
+  const int kinds = t.linear ? (texels != nullptr ? texels->count : 0) : 1;
+  for (int k = 0; k < kinds; ++k) {
+    const Rect box = RunsBox(rows[k]);
+    if (!Empty(box)) boxes.box[boxes.count++] = box;
+  }
+  return boxes;
 }
 
-Rect RecordedScreenImage::OpaqueTexels(uint64_t key, const RasterTexture& texture) const {
+const RecordedScreenImage::Boxes& RecordedScreenImage::OpaqueTexels(uint64_t key,
+                                                                    const RasterTexture& texture) const {
   const auto found = opaqueTexels_.find(key);
   if (found != opaqueTexels_.end()) return found->second;
   if (opaqueTexels_.size() >= 64) opaqueTexels_.clear();
-  const Rect box = OpaqueTexelBox(texture);
-  opaqueTexels_.emplace(key, box);
-  return box;
+  // The box through the middle column, and the one through the middle row
+  // where it differs: a picture with rounded corners has a tall and a wide.
+  Boxes boxes;
+  for (const Rect& box : {OpaqueTexelBox(texture), OpaqueTexelBoxAcross(texture)})
+    if (!Empty(box) && (boxes.count == 0 || box != boxes.box[0])) boxes.box[boxes.count++] = box;
+  return opaqueTexels_.emplace(key, boxes).first->second;
 }
 
 const RecordedScreenImage::Boxes& RecordedScreenImage::CoverBox(const Frame& frame, const Recorded& op) const {
@@ -887,18 +926,33 @@ Rect RecordedScreenImage::HidingBox(const Frame& frame, const Recorded& op) cons
   return op.opaqueCandidate ? FilledBox(frame, op) : Rect();
 }
 
+RecordedScreenImage::Boxes RecordedScreenImage::HidingBoxes(const Frame& frame, const Recorded& op) const {
+  if (op.opaqueCandidate && !op.coversScreen && !op.setsBounds) return FilledBoxes(frame, op);
+  Boxes boxes;
+  const Rect box = HidingBox(frame, op);
+  if (!Empty(box)) boxes.box[boxes.count++] = box;
+  return boxes;
+}
+
 void RecordedScreenImage::SplitByCovers(const Frame& frame, const Rect& rect, const std::vector<std::size_t>& covers,
                                         int depth, std::vector<Piece>& pieces) const {
   const long long size = static_cast<long long>(rect.width) * rect.height;
   for (auto c = covers.rbegin(); c != covers.rend(); ++c) {
     const Recorded& op = frame.ops[*c];
     if (!Overlap(op.bounds, rect)) continue;
-    const Rect inside = rect.Intersection(HidingBox(frame, op));
-    if (Empty(inside)) continue;
-    if (inside == rect) {
-      pieces.push_back(Piece{rect, *c});
-      return;
+    // A box that holds all of it, or else the one that hides most.
+    Rect inside;
+    for (const Rect& box : HidingBoxes(frame, op)) {
+      const Rect part = rect.Intersection(box);
+      if (part == rect) {
+        pieces.push_back(Piece{rect, *c});
+        return;
+      }
+      if (!Empty(part) &&
+          static_cast<long long>(part.width) * part.height > static_cast<long long>(inside.width) * inside.height)
+        inside = part;
     }
+    if (Empty(inside)) continue;
     // A cover that hides little of it is passed over, and one deep in
     // the splitting too.
     if (depth >= 2 || static_cast<long long>(inside.width) * inside.height * 4 < size) continue;

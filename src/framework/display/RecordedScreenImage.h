@@ -133,9 +133,10 @@ class RecordedScreenImage : public DDImage {
     // The boxes of screen pixels they set so, once known (none: no box).
     mutable bool coverKnown = false;
     mutable Boxes cover;
-    // The box that opaque triangles fill whole, once known.
+    // The boxes that opaque triangles fill whole, once known, the largest
+    // of the first kind first.
     mutable bool filledKnown = false;
-    mutable Rect filled;
+    mutable Boxes filled;
     // The pixels it fills, as a hash, once known (textured triangles).
     mutable bool spansKnown = false;
     mutable uint64_t spans = 0;
@@ -171,10 +172,11 @@ class RecordedScreenImage : public DDImage {
   uint64_t SpansOf(const Frame& frame, const Recorded& op) const;
   // The box of screen pixels that opaque triangles fill whole.
   Rect FilledBox(const Frame& frame, const Recorded& op) const;
-  Rect FindFilledBox(const Frame& frame, const Recorded& op) const;
+  const Boxes& FilledBoxes(const Frame& frame, const Recorded& op) const;
+  Boxes FindFilledBoxes(const Frame& frame, const Recorded& op) const;
   // The box of a texture's texels whose alpha is all 255, kept by the
   // picture's content key.
-  Rect OpaqueTexels(uint64_t key, const RasterTexture& texture) const;
+  const Boxes& OpaqueTexels(uint64_t key, const RasterTexture& texture) const;
   // The box of screen pixels that triangles set whatever was there, each
   // pixel from an opaque texel, or the boxes a blit sets so from its
   // picture's opaque pixels; kept with the operation.
@@ -190,6 +192,8 @@ class RecordedScreenImage : public DDImage {
   std::vector<std::size_t> CoversOf(const Frame& frame) const;
   // The box a cover sets whatever lay there (empty: none).
   Rect HidingBox(const Frame& frame, const Recorded& op) const;
+  // All the boxes a cover sets so.
+  Boxes HidingBoxes(const Frame& frame, const Recorded& op) const;
   // A part of a changed rectangle and the first operation that shows in it.
   struct Piece {
     Rect rect;
@@ -240,7 +244,7 @@ class RecordedScreenImage : public DDImage {
   Frame ground_;
   Rect groundBox_;
   std::vector<uint8_t> groundPixels_;
-  mutable std::unordered_map<uint64_t, Rect> opaqueTexels_;
+  mutable std::unordered_map<uint64_t, Boxes> opaqueTexels_;
   // The largest boxes of opaque pixels of the pictures blits drew, by the
   // picture's content key, with the frame that first asked; a picture's
   // boxes are found once it is asked for again in a later frame, so that
