@@ -407,8 +407,9 @@ Rect OpaqueTexelBoxAcross(const RasterTexture& texture) {
 
 // The largest boxes of a picture's pixels for which opaque(index) holds,
 // each the largest among the pixels the boxes before it leave, while they
-// hold a few hundred pixels: a frame's four sides, a panel's inside.
-constexpr long long kLeastBox = 256;
+// hold more than a few rows of pixels: a frame's four sides, a panel's
+// inside.
+constexpr long long kLeastBox = 128;
 
 template <typename Opaque>
 RecordedScreenImage::Boxes LargestBoxes(int width, int height, Opaque opaque) {
@@ -1517,11 +1518,16 @@ void RecordedScreenImage::Blt(Image* src, int x, int y, const Rect& srcRect, con
   // A picture of its own, copied from inside it.
   op.setsBounds = opaque && src->parent == nullptr &&
                   srcRect.Intersection(Rect(0, 0, src->width, src->height)) == srcRect;
-  // A picture with translucent pixels blitted with an opaque colour sets
-  // its opaque pixels whatever lay under them, on the screen's own surface
-  // road (a volatile picture blends even those).
+  // A picture with clear or translucent pixels blitted with an opaque
+  // colour sets its opaque pixels whatever lay under them, on the screen's
+  // own surface road; but a volatile picture blends even those, and the
+  // platform's blitter copies a surface's untinted pixels by its colour key.
   const bool surfaceRoad = !hasAlpha && !hasTrans && (display == nullptr || !display->is3D) && !IsScreenIn3D();
-  op.shownBlit = surfaceRoad && m != nullptr && m->hasAlpha && !m->isVolatile && color.alpha == 255 && drawMode == 0;
+  const auto* surfaceImage = dynamic_cast<const DDImage*>(m);
+  const bool keyed = m != nullptr && !m->hasAlpha && color == Color::White && surfaceImage != nullptr &&
+                     surfaceImage->surface;
+  op.shownBlit = surfaceRoad && m != nullptr && (m->hasAlpha || m->hasTrans) && !keyed && !m->isVolatile &&
+                 color.alpha == 255 && drawMode == 0;
   op.coverCandidate = op.shownBlit;
 }
 
