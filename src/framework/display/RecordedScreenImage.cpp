@@ -42,7 +42,8 @@ constexpr long long kWholeShareDenominator = 2;
 // that keeps its inside samples (alpha 251 and more) at the alpha the
 // fillers store without blending (240): 251 * 245 / 256 is 240.
 constexpr uint32_t kOpaqueFilteredTint = 245;
-// At most this many separate rectangles; more are drawn as their bounds.
+// At most this many separate rectangles; past it, the pairs whose bounds
+// add least are joined.
 constexpr std::size_t kMaxRectangles = 32;
 
 uint64_t Mix(uint64_t h, uint64_t v) {
@@ -542,8 +543,16 @@ uint64_t RecordedScreenImage::SpansOf(const Frame& frame, const Recorded& op) co
   thread_local std::vector<std::pair<uint64_t, uint32_t>> order;  // (row, column) and index
   runs.clear();
   auto* self = const_cast<RecordedScreenImage*>(this);
+  int64_t left = std::numeric_limits<int64_t>::max(), top = left, right = std::numeric_limits<int64_t>::min(),
+          bottom = right;
   bool known = self->DDImage::TriangleSpans(
       op.src, t.vertices, t.triangles, t.clip, t.color, t.mode, t.tx, t.ty, t.linear, [&](const RasterSpan& span) {
+        if (span.count > 0) {
+          left = std::min<int64_t>(left, span.x);
+          right = std::max<int64_t>(right, span.x + span.count);
+          top = std::min<int64_t>(top, span.y);
+          bottom = std::max<int64_t>(bottom, span.y + 1);
+        }
         SpanRun& r = runs.emplace_back();
         r.y = span.y;
         r.x = span.x;
@@ -562,6 +571,13 @@ uint64_t RecordedScreenImage::SpansOf(const Frame& frame, const Recorded& op) co
             r.colours[4 + k] = static_cast<uint32_t>(span.steps[k]);
           }
       });
+  if (known) {
+    op.reachKnown = true;
+    op.reach = right > left ? Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                                   static_cast<int>(bottom - top))
+                                  .Intersection(op.bounds)
+                            : Rect();
+  }
   // The same pixels may be filled by other triangles of the list: the spans
   // of a row are taken left to right, and one that goes on where the last
   // ended with the texels that follow is joined to it. Spans that overlap
@@ -629,6 +645,8 @@ uint64_t RecordedScreenImage::SpansOf(const Frame& frame, const Recorded& op) co
   op.spansKnown = true;
   return op.spans;
 }
+
+Rect RecordedScreenImage::Reach(const Recorded& op) const { return op.reachKnown ? op.reach : op.bounds; }
 
 bool RecordedScreenImage::Alike(const Recorded& a, const Frame& fa, const Recorded& b, const Frame& fb) const {
   if (SameOp(a, fa, b, fb)) return true;
@@ -826,6 +844,7 @@ RecordedScreenImage::Boxes RecordedScreenImage::ShownBlitCover(const Frame& fram
     return Boxes();
   }
   OpaquePixels& entry = opaquePixels_[op.srcKey];
+  entry.lastFrame = frameCount_;
   if (!entry.found) {
     if (entry.firstFrame == 0) entry.firstFrame = frameCount_;
     if (entry.firstFrame == frameCount_) return Boxes();  // asked again in a later frame
@@ -841,14 +860,12 @@ RecordedScreenImage::Boxes RecordedScreenImage::ShownBlitCover(const Frame& fram
         return (native[indexed ? indices[i] : i] >> 24) == 0xFF;
       });
     }
-    if (opaquePixels_.size() > 64) {
-      const OpaquePixels kept = entry;
-      opaquePixels_.clear();
-      opaquePixels_.emplace(op.srcKey, kept);
-    }
   }
+  // Pictures no frame asked for since the last are let go.
+  if (opaquePixels_.size() > 64)
+    std::erase_if(opaquePixels_, [&](const auto& kept) { return kept.second.lastFrame + 1 < frameCount_; });
   op.coverKnown = true;
-  const Boxes& found = opaquePixels_[op.srcKey].boxes;
+  const Boxes& found = entry.boxes;
   Boxes boxes;
   const Rect screen = Rect(0, 0, width, height).Intersection(op.bounds);
   for (const Rect& b : found) {
@@ -1128,7 +1145,7 @@ void RecordedScreenImage::EndFrame() {
     if (a.size() == b.size()) {
       for (std::size_t i = 0; i < b.size(); ++i) {
         if (!Alike(a[i], previous_, b[i], current_))
-          changes.push_back({i + 1, a[i].bounds, b[i].bounds});
+          changes.push_back({i + 1, Reach(a[i]), Reach(b[i])});
         else if (b[i].coverCandidate)
           unchanged.emplace_back(i, &a[i]);
       }
@@ -1139,8 +1156,8 @@ void RecordedScreenImage::EndFrame() {
              Alike(a[a.size() - 1 - tail], previous_, b[b.size() - 1 - tail], current_))
         ++tail;
       const std::size_t end = b.size() - tail;
-      for (std::size_t i = head; i < a.size() - tail; ++i) changes.push_back({end, a[i].bounds, Rect()});
-      for (std::size_t i = head; i < end; ++i) changes.push_back({i + 1, Rect(), b[i].bounds});
+      for (std::size_t i = head; i < a.size() - tail; ++i) changes.push_back({end, Reach(a[i]), Rect()});
+      for (std::size_t i = head; i < end; ++i) changes.push_back({i + 1, Rect(), Reach(b[i])});
       for (std::size_t i = end; i < b.size(); ++i)
         if (b[i].coverCandidate) unchanged.emplace_back(i, &a[a.size() - (b.size() - i)]);
     }
@@ -1182,9 +1199,23 @@ void RecordedScreenImage::EndFrame() {
           break;
         }
     if (!merged && changed.size() > kMaxRectangles) {
-      Rect all = changed[0];
-      for (const Rect& r : changed) all = Bounding(all, r);
-      changed.assign(1, all);
+      // Too many: the two whose bounds add the least area become their
+      // bounds, until few enough are left.
+      auto area = [](const Rect& r) { return static_cast<long long>(r.width) * r.height; };
+      std::size_t first = 0, second = 1;
+      long long least = std::numeric_limits<long long>::max();
+      for (std::size_t i = 0; i < changed.size(); ++i)
+        for (std::size_t j = i + 1; j < changed.size(); ++j) {
+          const long long added = area(Bounding(changed[i], changed[j])) - area(changed[i]) - area(changed[j]);
+          if (added < least) {
+            least = added;
+            first = i;
+            second = j;
+          }
+        }
+      changed[first] = Bounding(changed[first], changed[second]);
+      changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(second));
+      merged = true;
     }
   }
   // Each rectangle in parts, each drawn from the last operation that sets

@@ -137,9 +137,12 @@ class RecordedScreenImage : public DDImage {
     // of the first kind first.
     mutable bool filledKnown = false;
     mutable Boxes filled;
-    // The pixels it fills, as a hash, once known (textured triangles).
+    // The pixels it fills, as a hash, once known (textured triangles), and
+    // the box round them when their walk was whole.
     mutable bool spansKnown = false;
     mutable uint64_t spans = 0;
+    mutable bool reachKnown = false;
+    mutable Rect reach;
     Image* src = nullptr;
     uint64_t srcKey = 0;     // the picture and its content version, parents included
     Rect bounds;             // the screen pixels it may change
@@ -170,6 +173,9 @@ class RecordedScreenImage : public DDImage {
   // the same, or textured triangles that moved less than a texel.
   bool Alike(const Recorded& a, const Frame& fa, const Recorded& b, const Frame& fb) const;
   uint64_t SpansOf(const Frame& frame, const Recorded& op) const;
+  // The screen pixels it may change: the box round its spans once they
+  // were walked, its bounds otherwise.
+  Rect Reach(const Recorded& op) const;
   // The box of screen pixels that opaque triangles fill whole.
   Rect FilledBox(const Frame& frame, const Recorded& op) const;
   const Boxes& FilledBoxes(const Frame& frame, const Recorded& op) const;
@@ -246,11 +252,12 @@ class RecordedScreenImage : public DDImage {
   std::vector<uint8_t> groundPixels_;
   mutable std::unordered_map<uint64_t, Boxes> opaqueTexels_;
   // The largest boxes of opaque pixels of the pictures blits drew, by the
-  // picture's content key, with the frame that first asked; a picture's
-  // boxes are found once it is asked for again in a later frame, so that
-  // one whose content changes every frame is never searched.
+  // picture's content key, with the frames that first and last asked; a
+  // picture's boxes are found once it is asked for again in a later frame,
+  // so that one whose content changes every frame is never searched.
   struct OpaquePixels {
     uint64_t firstFrame = 0;
+    uint64_t lastFrame = 0;  // the last frame that asked
     bool found = false;
     Boxes boxes;
   };
