@@ -11,7 +11,6 @@
 #include "framework/raster/Prefetch.h"
 #include "framework/raster/TriangleFiller.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -163,30 +162,7 @@ void WalkTriangle(const FixedVertex* vertices, void* destBits, uint32_t destPitc
         }
     }
 
-    // Moves the walk down n rows at once: the wrapping sums of n steps.
-    auto skipRows = [&](int64_t n, int32_t& shortX, int32_t shortSlope) {
-        if (n <= 0)
-            return;
-        const uint32_t times = static_cast<uint32_t>(n);
-        longX = Wrap(static_cast<uint32_t>(longX) + times * static_cast<uint32_t>(longSlope));
-        shortX = Wrap(static_cast<uint32_t>(shortX) + times * static_cast<uint32_t>(shortSlope));
-        for (int k = 0; k < kAttrCount; ++k)
-            if (Mask & (1u << k))
-                longValue[k] = Wrap(static_cast<uint32_t>(longValue[k]) + times * static_cast<uint32_t>(rowStep[k]));
-        row += rowPixels * static_cast<ptrdiff_t>(n);
-        y += n;
-    };
     auto drawRows = [&](int64_t rows, int32_t& shortX, int32_t shortSlope) {
-        // Rows above and below the scissor draw nothing: they are stepped
-        // over at once.
-        int64_t after = 0;
-        if (scissor.on) {
-            const int64_t above = std::clamp<int64_t>(int64_t{scissor.top} - y, 0, rows);
-            skipRows(above, shortX, shortSlope);
-            const int64_t within = std::clamp<int64_t>(int64_t{scissor.bottom} - y, 0, rows - above);
-            after = rows - above - within;
-            rows = within;
-        }
         for (int64_t i = 0; i < rows; ++i) {
             const int32_t leftX = longLeft ? longX : shortX;
             const int32_t rightX = longLeft ? shortX : longX;
@@ -240,7 +216,6 @@ void WalkTriangle(const FixedVertex* vertices, void* destBits, uint32_t destPitc
             row += rowPixels;
             ++y;
         }
-        skipRows(after, shortX, shortSlope);
     };
 
     if (midRow != firstRow) {
