@@ -6,6 +6,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "framework/display/DDInterface.h"
 #include "framework/graphics/Matrix3.h"
 #include "framework/raster/TriangleRasteriser.h"
 #include "platform/display/Surface.h"
@@ -41,7 +42,8 @@ constexpr long long kWholeShareDenominator = 2;
 // that keeps its inside samples (alpha 251 and more) at the alpha the
 // fillers store without blending (240): 251 * 245 / 256 is 240.
 constexpr uint32_t kOpaqueFilteredTint = 245;
-// At most this many separate rectangles; more are drawn as their bounds.
+// At most this many separate rectangles; past it, the pairs whose bounds
+// add least are joined.
 constexpr std::size_t kMaxRectangles = 32;
 
 uint64_t Mix(uint64_t h, uint64_t v) {
@@ -385,6 +387,73 @@ Rect OpaqueTexelBox(const RasterTexture& texture) {
   return RunsBox(rows);
 }
 
+// The same through the middle row: the columns' runs of opaque texels, the
+// longest run of columns each filled so and the rows all of them fill.
+Rect OpaqueTexelBoxAcross(const RasterTexture& texture) {
+  if (texture.bits == nullptr || texture.width == 0 || texture.height == 0) return Rect();
+  const std::size_t w = texture.width;
+  const uint32_t h = texture.height, middle = h / 2;
+  auto opaque = [&](uint32_t x, uint32_t y) { return (texture.bits[y * w + x] >> 24) == 0xFF; };
+  std::vector<std::pair<int, int>> columns(w, {0, 0});
+  for (uint32_t x = 0; x < texture.width; ++x) {
+    if (!opaque(x, middle)) continue;
+    uint32_t top = middle, bottom = middle + 1;
+    while (top > 0 && opaque(x, top - 1)) --top;
+    while (bottom < h && opaque(x, bottom)) ++bottom;
+    columns[x] = {static_cast<int>(top), static_cast<int>(bottom)};
+  }
+  const Rect across = RunsBox(columns);
+  return Rect(across.y, across.x, across.height, across.width);
+}
+
+// The largest boxes of a picture's pixels for which opaque(index) holds,
+// each the largest among the pixels the boxes before it leave, while they
+// hold more than a few rows of pixels: a frame's four sides, a panel's
+// inside.
+constexpr long long kLeastBox = 128;
+
+template <typename Opaque>
+RecordedScreenImage::Boxes LargestBoxes(int width, int height, Opaque opaque) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  std::vector<uint8_t> usable(w * static_cast<std::size_t>(height));
+  for (std::size_t i = 0; i < usable.size(); ++i) usable[i] = opaque(i) ? 1 : 0;
+  RecordedScreenImage::Boxes boxes;
+  std::vector<int> heights(w + 1), stack;
+  stack.reserve(w + 1);
+  while (boxes.count < RecordedScreenImage::Boxes::kMost) {
+    // Row by row, the largest box ending on the row: the columns' heights
+    // of usable pixels, and the widest run over each height.
+    Rect best;
+    long long bestArea = 0;
+    std::fill(heights.begin(), heights.end(), 0);
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* row = usable.data() + static_cast<std::size_t>(y) * w;
+      for (std::size_t x = 0; x < w; ++x) heights[x] = row[x] != 0 ? heights[x] + 1 : 0;
+      stack.clear();
+      for (std::size_t x = 0; x <= w; ++x) {
+        const int h = heights[x];  // the last column's is 0
+        while (!stack.empty() && heights[static_cast<std::size_t>(stack.back())] >= h) {
+          const int top = heights[static_cast<std::size_t>(stack.back())];
+          stack.pop_back();
+          const int left = stack.empty() ? 0 : stack.back() + 1;
+          const long long area = static_cast<long long>(top) * (static_cast<int>(x) - left);
+          if (area > bestArea) {
+            bestArea = area;
+            best = Rect(left, y - top + 1, static_cast<int>(x) - left, top);
+          }
+        }
+        stack.push_back(static_cast<int>(x));
+      }
+    }
+    if (bestArea < kLeastBox) break;
+    boxes.box[boxes.count++] = best;
+    for (int y = best.y; y < best.y + best.height; ++y)
+      std::fill_n(usable.data() + static_cast<std::size_t>(y) * w + static_cast<std::size_t>(best.x),
+                  static_cast<std::size_t>(best.width), uint8_t{0});
+  }
+  return boxes;
+}
+
 // The pixels n (lo <= n < hi) of count along which first + n step lies
 // in 0 .. limit.
 void RunWithin(int64_t first, int64_t step, int64_t count, int64_t limit, int64_t& lo, int64_t& hi) {
@@ -474,8 +543,16 @@ uint64_t RecordedScreenImage::SpansOf(const Frame& frame, const Recorded& op) co
   thread_local std::vector<std::pair<uint64_t, uint32_t>> order;  // (row, column) and index
   runs.clear();
   auto* self = const_cast<RecordedScreenImage*>(this);
+  int64_t left = std::numeric_limits<int64_t>::max(), top = left, right = std::numeric_limits<int64_t>::min(),
+          bottom = right;
   bool known = self->DDImage::TriangleSpans(
       op.src, t.vertices, t.triangles, t.clip, t.color, t.mode, t.tx, t.ty, t.linear, [&](const RasterSpan& span) {
+        if (span.count > 0) {
+          left = std::min<int64_t>(left, span.x);
+          right = std::max<int64_t>(right, span.x + span.count);
+          top = std::min<int64_t>(top, span.y);
+          bottom = std::max<int64_t>(bottom, span.y + 1);
+        }
         SpanRun& r = runs.emplace_back();
         r.y = span.y;
         r.x = span.x;
@@ -494,6 +571,13 @@ uint64_t RecordedScreenImage::SpansOf(const Frame& frame, const Recorded& op) co
             r.colours[4 + k] = static_cast<uint32_t>(span.steps[k]);
           }
       });
+  if (known) {
+    op.reachKnown = true;
+    op.reach = right > left ? Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                                   static_cast<int>(bottom - top))
+                                  .Intersection(op.bounds)
+                            : Rect();
+  }
   // The same pixels may be filled by other triangles of the list: the spans
   // of a row are taken left to right, and one that goes on where the last
   // ended with the texels that follow is joined to it. Spans that overlap
@@ -562,6 +646,8 @@ uint64_t RecordedScreenImage::SpansOf(const Frame& frame, const Recorded& op) co
   return op.spans;
 }
 
+Rect RecordedScreenImage::Reach(const Recorded& op) const { return op.reachKnown ? op.reach : op.bounds; }
+
 bool RecordedScreenImage::Alike(const Recorded& a, const Frame& fa, const Recorded& b, const Frame& fb) const {
   if (SameOp(a, fa, b, fb)) return true;
   if (a.op != Op::Triangles || b.op != Op::Triangles || a.src != b.src || a.srcKey != b.srcKey ||
@@ -578,68 +664,92 @@ bool RecordedScreenImage::Alike(const Recorded& a, const Frame& fa, const Record
 }
 
 Rect RecordedScreenImage::FilledBox(const Frame& frame, const Recorded& op) const {
+  const Boxes& boxes = FilledBoxes(frame, op);
+  return boxes.count > 0 ? boxes.box[0] : Rect();
+}
+
+const RecordedScreenImage::Boxes& RecordedScreenImage::FilledBoxes(const Frame& frame, const Recorded& op) const {
   if (!op.filledKnown) {
-    op.filled = FindFilledBox(frame, op);
+    op.filled = FindFilledBoxes(frame, op);
     op.filledKnown = true;
   }
   return op.filled;
 }
 
-Rect RecordedScreenImage::FindFilledBox(const Frame& frame, const Recorded& op) const {
+RecordedScreenImage::Boxes RecordedScreenImage::FindFilledBoxes(const Frame& frame, const Recorded& op) const {
   const TrianglesArgs t = ReadTriangles(frame.args.data() + op.argsAt);
-  // Each row's spans, joined where they meet or overlap.
-  std::vector<std::pair<int, int>> rows(static_cast<std::size_t>(std::max(height, 0)), {0, 0});
+  // Each row's spans, joined where they meet or overlap; filtered, once
+  // for each box of opaque texels.
+  constexpr int kKinds = 2;
+  std::vector<std::pair<int, int>> rows[kKinds];
+  for (auto& r : rows) r.assign(static_cast<std::size_t>(std::max(height, 0)), {0, 0});
   constexpr int kGap = -2;
   bool opaque = true;
-  bool texelsKnown = false;
-  Rect texels;
+  const Boxes* texels = nullptr;
   auto* self = const_cast<RecordedScreenImage*>(this);
+  auto add = [&](std::pair<int, int>& r, int x0, int x1) {
+    if (r.first == kGap) return;
+    if (r.first >= r.second) {
+      r = {x0, x1};
+    } else if (x0 <= r.second && x1 >= r.first) {
+      r = {std::min(r.first, x0), std::max(r.second, x1)};
+    } else {
+      r = {kGap, kGap};  // not one run
+    }
+  };
   const bool known = self->DDImage::TriangleSpans(
       op.src, t.vertices, t.triangles, t.clip, t.color, t.mode, t.tx, t.ty, t.linear, [&](const RasterSpan& span) {
-        int64_t lo = 0, hi = span.count;
         if (t.linear) {
           // Filtered, the texture sets only the pixels whose texels all
           // lie in its opaque texels, at a colour opaque enough.
           opaque = opaque && span.textured && !span.shaded && span.texture != nullptr && span.tint != nullptr &&
                    span.tint->a >= kOpaqueFilteredTint;
           if (!opaque) return;
-          if (!texelsKnown) {
-            texels = OpaqueTexels(op.srcKey, *span.texture);
-            texelsKnown = true;
-          }
-          FilteredOpaqueRun(span, texels, lo, hi);
+          if (texels == nullptr) texels = &OpaqueTexels(op.srcKey, *span.texture);
         } else {
           opaque = opaque && span.textured && !span.textureAlpha;
         }
-        if (span.y < 0 || span.y >= height || span.count <= 0 || hi <= lo) return;
-        std::pair<int, int>& r = rows[static_cast<std::size_t>(span.y)];
-        const int x0 = static_cast<int>(span.x + lo), x1 = static_cast<int>(span.x + hi);
-        if (r.first == kGap) return;
-        if (r.first >= r.second) {
-          r = {x0, x1};
-        } else if (x0 <= r.second && x1 >= r.first) {
-          r = {std::min(r.first, x0), std::max(r.second, x1)};
-        } else {
-          r = {kGap, kGap};  // not one run
+        if (span.y < 0 || span.y >= height || span.count <= 0) return;
+        const int kinds = t.linear ? texels->count : 1;
+        for (int k = 0; k < kinds; ++k) {
+          int64_t lo = 0, hi = span.count;
+          if (t.linear) FilteredOpaqueRun(span, texels->box[k], lo, hi);
+          if (hi > lo)
+            add(rows[k][static_cast<std::size_t>(span.y)], static_cast<int>(span.x + lo),
+                static_cast<int>(span.x + hi));
         }
       });
-  if (!known || !opaque) return Rect();
-  return RunsBox(rows);
+  Boxes boxes;
+  if (!known || !opaque) return boxes;
+  const int kinds = t.linear ? (texels != nullptr ? texels->count : 0) : 1;
+  for (int k = 0; k < kinds; ++k) {
+    const Rect box = RunsBox(rows[k]);
+    if (!Empty(box)) boxes.box[boxes.count++] = box;
+  }
+  return boxes;
 }
 
-Rect RecordedScreenImage::OpaqueTexels(uint64_t key, const RasterTexture& texture) const {
+const RecordedScreenImage::Boxes& RecordedScreenImage::OpaqueTexels(uint64_t key,
+                                                                    const RasterTexture& texture) const {
   const auto found = opaqueTexels_.find(key);
   if (found != opaqueTexels_.end()) return found->second;
   if (opaqueTexels_.size() >= 64) opaqueTexels_.clear();
-  const Rect box = OpaqueTexelBox(texture);
-  opaqueTexels_.emplace(key, box);
-  return box;
+  // The box through the middle column, and the one through the middle row
+  // where it differs: a picture with rounded corners has a tall and a wide.
+  Boxes boxes;
+  for (const Rect& box : {OpaqueTexelBox(texture), OpaqueTexelBoxAcross(texture)})
+    if (!Empty(box) && (boxes.count == 0 || box != boxes.box[0])) boxes.box[boxes.count++] = box;
+  return opaqueTexels_.emplace(key, boxes).first->second;
 }
 
-const Rect& RecordedScreenImage::CoverBox(const Frame& frame, const Recorded& op) const {
+const RecordedScreenImage::Boxes& RecordedScreenImage::CoverBox(const Frame& frame, const Recorded& op) const {
   if (op.coverKnown) return op.cover;
+  op.cover = Boxes();
+  if (op.shownBlit) {
+    op.cover = ShownBlitCover(frame, op);
+    return op.cover;
+  }
   op.coverKnown = true;
-  op.cover = Rect();
   if (!op.coverCandidate || Empty(op.bounds)) return op.cover;
   const TrianglesArgs t = ReadTriangles(frame.args.data() + op.argsAt);
   // Each row's longest run of pixels set from opaque texels (runs that
@@ -711,32 +821,84 @@ const Rect& RecordedScreenImage::CoverBox(const Frame& frame, const Recorded& op
     if (area > static_cast<long long>(best.width) * best.height)
       best = Rect(run.first, top + low, run.second - run.first, high - low);
   }
-  op.cover = best.Intersection(op.bounds);
+  const Rect box = best.Intersection(op.bounds);
+  if (!Empty(box)) op.cover.box[op.cover.count++] = box;
   return op.cover;
+}
+
+RecordedScreenImage::Boxes RecordedScreenImage::ShownBlitCover(const Frame& frame, const Recorded& op) const {
+  // The picture the blit reads, as the blitter resolves it, and the
+  // source rectangle in it.
+  ArgReader in(frame.args.data() + op.argsAt);
+  const int x = in.Get<int>(), y = in.Get<int>();
+  Rect srcRect = in.Get<Rect>();
+  Image* from = op.src;
+  if (from->parent != nullptr) {
+    srcRect.x += from->parentRect.x;
+    srcRect.y += from->parentRect.y;
+    from = from->parent;
+  }
+  auto* m = dynamic_cast<MemoryImage*>(from);
+  if (m == nullptr || from->parent != nullptr) {
+    op.coverKnown = true;
+    return Boxes();
+  }
+  OpaquePixels& entry = opaquePixels_[op.srcKey];
+  entry.lastFrame = frameCount_;
+  if (!entry.found) {
+    if (entry.firstFrame == 0) entry.firstFrame = frameCount_;
+    if (entry.firstFrame == frameCount_) return Boxes();  // asked again in a later frame
+    entry.found = true;
+    // The pixels the blitter takes as opaque: those whose display-format
+    // value has alpha 255.
+    m->CommitBits();
+    const uint32_t* native = m->GetNativeAlphaData(display);
+    const bool indexed = m->palette != nullptr;
+    if (native != nullptr && (!indexed || m->colorIndices != nullptr) && m->width > 0 && m->height > 0) {
+      const uint8_t* indices = m->colorIndices;
+      entry.boxes = LargestBoxes(m->width, m->height, [&](std::size_t i) {
+        return (native[indexed ? indices[i] : i] >> 24) == 0xFF;
+      });
+    }
+  }
+  // Pictures no frame asked for since the last are let go.
+  if (opaquePixels_.size() > 64)
+    std::erase_if(opaquePixels_, [&](const auto& kept) { return kept.second.lastFrame + 1 < frameCount_; });
+  op.coverKnown = true;
+  const Boxes& found = entry.boxes;
+  Boxes boxes;
+  const Rect screen = Rect(0, 0, width, height).Intersection(op.bounds);
+  for (const Rect& b : found) {
+    const Rect part = b.Intersection(srcRect);
+    if (Empty(part)) continue;
+    const Rect box = Rect(part.x - srcRect.x + x, part.y - srcRect.y + y, part.width, part.height).Intersection(screen);
+    if (!Empty(box)) boxes.box[boxes.count++] = box;
+  }
+  return boxes;
 }
 
 void RecordedScreenImage::AddUncovered(std::vector<Rect>& changed, const Rect& rect,
                                        const std::vector<const Recorded*>& covers) const {
   std::vector<Rect> pieces{rect}, next;
-  for (const Recorded* op : covers) {
-    const Rect& box = op->cover;
-    next.clear();
-    for (const Rect& p : pieces) {
-      if (!Overlap(p, box)) {
-        next.push_back(p);
-        continue;
+  for (const Recorded* op : covers)
+    for (const Rect& box : op->cover) {
+      next.clear();
+      for (const Rect& p : pieces) {
+        if (!Overlap(p, box)) {
+          next.push_back(p);
+          continue;
+        }
+        // What lies above and below the box, the whole width, and beside it.
+        const Rect in = p.Intersection(box);
+        const int bottom = p.y + p.height, inBottom = in.y + in.height;
+        const int right = p.x + p.width, inRight = in.x + in.width;
+        if (in.y > p.y) next.push_back(Rect(p.x, p.y, p.width, in.y - p.y));
+        if (inBottom < bottom) next.push_back(Rect(p.x, inBottom, p.width, bottom - inBottom));
+        if (in.x > p.x) next.push_back(Rect(p.x, in.y, in.x - p.x, in.height));
+        if (inRight < right) next.push_back(Rect(inRight, in.y, right - inRight, in.height));
       }
-      // What lies above and below the box, the whole width, and beside it.
-      const Rect in = p.Intersection(box);
-      const int bottom = p.y + p.height, inBottom = in.y + in.height;
-      const int right = p.x + p.width, inRight = in.x + in.width;
-      if (in.y > p.y) next.push_back(Rect(p.x, p.y, p.width, in.y - p.y));
-      if (inBottom < bottom) next.push_back(Rect(p.x, inBottom, p.width, bottom - inBottom));
-      if (in.x > p.x) next.push_back(Rect(p.x, in.y, in.x - p.x, in.height));
-      if (inRight < right) next.push_back(Rect(inRight, in.y, right - inRight, in.height));
+      pieces.swap(next);
     }
-    pieces.swap(next);
-  }
   for (const Rect& p : pieces)
     if (!Empty(p)) changed.push_back(p);
 }
@@ -782,18 +944,33 @@ Rect RecordedScreenImage::HidingBox(const Frame& frame, const Recorded& op) cons
   return op.opaqueCandidate ? FilledBox(frame, op) : Rect();
 }
 
+RecordedScreenImage::Boxes RecordedScreenImage::HidingBoxes(const Frame& frame, const Recorded& op) const {
+  if (op.opaqueCandidate && !op.coversScreen && !op.setsBounds) return FilledBoxes(frame, op);
+  Boxes boxes;
+  const Rect box = HidingBox(frame, op);
+  if (!Empty(box)) boxes.box[boxes.count++] = box;
+  return boxes;
+}
+
 void RecordedScreenImage::SplitByCovers(const Frame& frame, const Rect& rect, const std::vector<std::size_t>& covers,
                                         int depth, std::vector<Piece>& pieces) const {
   const long long size = static_cast<long long>(rect.width) * rect.height;
   for (auto c = covers.rbegin(); c != covers.rend(); ++c) {
     const Recorded& op = frame.ops[*c];
     if (!Overlap(op.bounds, rect)) continue;
-    const Rect inside = rect.Intersection(HidingBox(frame, op));
-    if (Empty(inside)) continue;
-    if (inside == rect) {
-      pieces.push_back(Piece{rect, *c});
-      return;
+    // A box that holds all of it, or else the one that hides most.
+    Rect inside;
+    for (const Rect& box : HidingBoxes(frame, op)) {
+      const Rect part = rect.Intersection(box);
+      if (part == rect) {
+        pieces.push_back(Piece{rect, *c});
+        return;
+      }
+      if (!Empty(part) &&
+          static_cast<long long>(part.width) * part.height > static_cast<long long>(inside.width) * inside.height)
+        inside = part;
     }
+    if (Empty(inside)) continue;
     // A cover that hides little of it is passed over, and one deep in
     // the splitting too.
     if (depth >= 2 || static_cast<long long>(inside.width) * inside.height * 4 < size) continue;
@@ -924,6 +1101,7 @@ void RecordedScreenImage::EndFrame() {
     return;
   }
   recording_ = false;
+  ++frameCount_;
   report_.operations = static_cast<int>(current_.ops.size());
   // A picture drawn into after the frame read it, other than through the
   // drawing calls: the frame cannot be drawn as it was written down, so
@@ -967,7 +1145,7 @@ void RecordedScreenImage::EndFrame() {
     if (a.size() == b.size()) {
       for (std::size_t i = 0; i < b.size(); ++i) {
         if (!Alike(a[i], previous_, b[i], current_))
-          changes.push_back({i + 1, a[i].bounds, b[i].bounds});
+          changes.push_back({i + 1, Reach(a[i]), Reach(b[i])});
         else if (b[i].coverCandidate)
           unchanged.emplace_back(i, &a[i]);
       }
@@ -978,8 +1156,8 @@ void RecordedScreenImage::EndFrame() {
              Alike(a[a.size() - 1 - tail], previous_, b[b.size() - 1 - tail], current_))
         ++tail;
       const std::size_t end = b.size() - tail;
-      for (std::size_t i = head; i < a.size() - tail; ++i) changes.push_back({end, a[i].bounds, Rect()});
-      for (std::size_t i = head; i < end; ++i) changes.push_back({i + 1, Rect(), b[i].bounds});
+      for (std::size_t i = head; i < a.size() - tail; ++i) changes.push_back({end, Reach(a[i]), Rect()});
+      for (std::size_t i = head; i < end; ++i) changes.push_back({i + 1, Rect(), Reach(b[i])});
       for (std::size_t i = end; i < b.size(); ++i)
         if (b[i].coverCandidate) unchanged.emplace_back(i, &a[a.size() - (b.size() - i)]);
     }
@@ -995,7 +1173,7 @@ void RecordedScreenImage::EndFrame() {
       bool over = false;
       for (const Change& c : changes)
         over = over || (c.coversFrom <= index && (Overlap(op.bounds, c.before) || Overlap(op.bounds, c.now)));
-      if (over && !Empty(CoverBox(current_, op))) covers.emplace_back(index, &op);
+      if (over && CoverBox(current_, op).count > 0) covers.emplace_back(index, &op);
     }
     std::vector<const Recorded*> later;
     for (const Change& c : changes) {
@@ -1021,9 +1199,23 @@ void RecordedScreenImage::EndFrame() {
           break;
         }
     if (!merged && changed.size() > kMaxRectangles) {
-      Rect all = changed[0];
-      for (const Rect& r : changed) all = Bounding(all, r);
-      changed.assign(1, all);
+      // Too many: the two whose bounds add the least area become their
+      // bounds, until few enough are left.
+      auto area = [](const Rect& r) { return static_cast<long long>(r.width) * r.height; };
+      std::size_t first = 0, second = 1;
+      long long least = std::numeric_limits<long long>::max();
+      for (std::size_t i = 0; i < changed.size(); ++i)
+        for (std::size_t j = i + 1; j < changed.size(); ++j) {
+          const long long added = area(Bounding(changed[i], changed[j])) - area(changed[i]) - area(changed[j]);
+          if (added < least) {
+            least = added;
+            first = i;
+            second = j;
+          }
+        }
+      changed[first] = Bounding(changed[first], changed[second]);
+      changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(second));
+      merged = true;
     }
   }
   // Each rectangle in parts, each drawn from the last operation that sets
@@ -1357,6 +1549,17 @@ void RecordedScreenImage::Blt(Image* src, int x, int y, const Rect& srcRect, con
   // A picture of its own, copied from inside it.
   op.setsBounds = opaque && src->parent == nullptr &&
                   srcRect.Intersection(Rect(0, 0, src->width, src->height)) == srcRect;
+  // A picture with clear or translucent pixels blitted with an opaque
+  // colour sets its opaque pixels whatever lay under them, on the screen's
+  // own surface road; but a volatile picture blends even those, and the
+  // platform's blitter copies a surface's untinted pixels by its colour key.
+  const bool surfaceRoad = !hasAlpha && !hasTrans && (display == nullptr || !display->is3D) && !IsScreenIn3D();
+  const auto* surfaceImage = dynamic_cast<const DDImage*>(m);
+  const bool keyed = m != nullptr && !m->hasAlpha && color == Color::White && surfaceImage != nullptr &&
+                     surfaceImage->surface;
+  op.shownBlit = surfaceRoad && m != nullptr && (m->hasAlpha || m->hasTrans) && !keyed && !m->isVolatile &&
+                 color.alpha == 255 && drawMode == 0;
+  op.coverCandidate = op.shownBlit;
 }
 
 void RecordedScreenImage::BltMirror(Image* src, int x, int y, const Rect& srcRect, const Color& color,

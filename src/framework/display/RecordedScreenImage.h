@@ -111,6 +111,14 @@ class RecordedScreenImage : public DDImage {
   bool LockSurface() override;
 
   enum class Op : uint8_t;
+  // A few boxes of pixels.
+  struct Boxes {
+    static constexpr int kMost = 4;
+    Rect box[kMost];
+    int count = 0;
+    const Rect* begin() const { return box; }
+    const Rect* end() const { return box + count; }
+  };
   struct Recorded {
     Op op;
     bool clippable = true;  // drawing it clipped to a rectangle gives the same pixels there
@@ -118,17 +126,23 @@ class RecordedScreenImage : public DDImage {
     bool opaqueCandidate = false;  // textured triangles that set what they fill, whatever was there
     bool setsBounds = false;       // it sets every pixel of its bounds, whatever was there
     // Textured triangles that set what they fill wherever their texels are
-    // opaque, whatever was there.
+    // opaque, whatever was there; or a blit that sets the pixels where its
+    // picture is opaque so (shownBlit).
     bool coverCandidate = false;
-    // A box of screen pixels they set so, once known (empty: none).
+    bool shownBlit = false;
+    // The boxes of screen pixels they set so, once known (none: no box).
     mutable bool coverKnown = false;
-    mutable Rect cover;
-    // The box that opaque triangles fill whole, once known.
+    mutable Boxes cover;
+    // The boxes that opaque triangles fill whole, once known, the largest
+    // of the first kind first.
     mutable bool filledKnown = false;
-    mutable Rect filled;
-    // The pixels it fills, as a hash, once known (textured triangles).
+    mutable Boxes filled;
+    // The pixels it fills, as a hash, once known (textured triangles), and
+    // the box round them when their walk was whole.
     mutable bool spansKnown = false;
     mutable uint64_t spans = 0;
+    mutable bool reachKnown = false;
+    mutable Rect reach;
     Image* src = nullptr;
     uint64_t srcKey = 0;     // the picture and its content version, parents included
     Rect bounds;             // the screen pixels it may change
@@ -159,15 +173,22 @@ class RecordedScreenImage : public DDImage {
   // the same, or textured triangles that moved less than a texel.
   bool Alike(const Recorded& a, const Frame& fa, const Recorded& b, const Frame& fb) const;
   uint64_t SpansOf(const Frame& frame, const Recorded& op) const;
+  // The screen pixels it may change: the box round its spans once they
+  // were walked, its bounds otherwise.
+  Rect Reach(const Recorded& op) const;
   // The box of screen pixels that opaque triangles fill whole.
   Rect FilledBox(const Frame& frame, const Recorded& op) const;
-  Rect FindFilledBox(const Frame& frame, const Recorded& op) const;
+  const Boxes& FilledBoxes(const Frame& frame, const Recorded& op) const;
+  Boxes FindFilledBoxes(const Frame& frame, const Recorded& op) const;
   // The box of a texture's texels whose alpha is all 255, kept by the
   // picture's content key.
-  Rect OpaqueTexels(uint64_t key, const RasterTexture& texture) const;
+  const Boxes& OpaqueTexels(uint64_t key, const RasterTexture& texture) const;
   // The box of screen pixels that triangles set whatever was there, each
-  // pixel from an opaque texel; kept with the operation.
-  const Rect& CoverBox(const Frame& frame, const Recorded& op) const;
+  // pixel from an opaque texel, or the boxes a blit sets so from its
+  // picture's opaque pixels; kept with the operation.
+  const Boxes& CoverBox(const Frame& frame, const Recorded& op) const;
+  // The boxes of a blit's screen pixels that its picture's opaque pixels set.
+  Boxes ShownBlitCover(const Frame& frame, const Recorded& op) const;
   // Adds the changed rectangle to `changed`, less the cover boxes of the
   // operations `covers` lists (unchanged ones drawn after what changed there).
   void AddUncovered(std::vector<Rect>& changed, const Rect& rect, const std::vector<const Recorded*>& covers) const;
@@ -177,6 +198,8 @@ class RecordedScreenImage : public DDImage {
   std::vector<std::size_t> CoversOf(const Frame& frame) const;
   // The box a cover sets whatever lay there (empty: none).
   Rect HidingBox(const Frame& frame, const Recorded& op) const;
+  // All the boxes a cover sets so.
+  Boxes HidingBoxes(const Frame& frame, const Recorded& op) const;
   // A part of a changed rectangle and the first operation that shows in it.
   struct Piece {
     Rect rect;
@@ -227,7 +250,19 @@ class RecordedScreenImage : public DDImage {
   Frame ground_;
   Rect groundBox_;
   std::vector<uint8_t> groundPixels_;
-  mutable std::unordered_map<uint64_t, Rect> opaqueTexels_;
+  mutable std::unordered_map<uint64_t, Boxes> opaqueTexels_;
+  // The largest boxes of opaque pixels of the pictures blits drew, by the
+  // picture's content key, with the frames that first and last asked; a
+  // picture's boxes are found once it is asked for again in a later frame,
+  // so that one whose content changes every frame is never searched.
+  struct OpaquePixels {
+    uint64_t firstFrame = 0;
+    uint64_t lastFrame = 0;  // the last frame that asked
+    bool found = false;
+    Boxes boxes;
+  };
+  mutable std::unordered_map<uint64_t, OpaquePixels> opaquePixels_;
+  uint64_t frameCount_ = 0;
   FrameReport report_;
   std::vector<Rect> drawn_;  // drawn since TakeDrawnRects
   bool drawnAll_ = true;

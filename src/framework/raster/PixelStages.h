@@ -266,6 +266,36 @@ __attribute__((target("avx2"), always_inline)) inline __m256 TexelPairs(const ui
     return _mm256_castsi256_ps(_mm256_set_m128i(high, low));
 }
 
+// The filtered samples of eight footprints t (the texels of each corner,
+// a sample a lane) at the fractions fu, fv (1 to 0xFFFF) and their
+// complements gu, gv, exactly as SampleBilinear weighs them. Every bilinear
+// weight is the high half of a 16 x 16 product, and so is each corner's
+// weight times its alpha; each channel's weighted sum stays below 2^16.
+__attribute__((target("avx2"), always_inline)) inline __m256i WeighFootprints(const __m256i* t, __m256i fu, __m256i gu,
+                                                                            __m256i fv, __m256i gv)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i redBlue = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i green = _mm256_set1_epi32(0xFF00);
+    const __m256i w[4] = {_mm256_mulhi_epu16(gu, gv), _mm256_mulhi_epu16(fu, gv), _mm256_mulhi_epu16(gu, fv),
+                          _mm256_mulhi_epu16(fu, fv)};
+    // Red and blue weighed in the two 16-bit halves of each lane, green in
+    // the low half alone.
+    __m256i alpha = zero, sumRedBlue = zero, sumGreen = zero;
+    for (int c = 0; c < 4; ++c) {
+        const __m256i k = _mm256_mulhi_epu16(_mm256_srli_epi32(t[c], 24), w[c]);
+        alpha = _mm256_add_epi32(alpha, k);
+        const __m256i pair = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+        sumRedBlue = _mm256_add_epi16(sumRedBlue, _mm256_mullo_epi16(_mm256_and_si256(t[c], redBlue), pair));
+        sumGreen = _mm256_add_epi16(sumGreen,
+                                    _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(t[c], 8), byte), k));
+    }
+    // Each sum >> 8 in its own byte.
+    const __m256i channels = _mm256_or_si256(_mm256_srli_epi16(sumRedBlue, 8), _mm256_and_si256(sumGreen, green));
+    return _mm256_or_si256(channels, _mm256_slli_epi32(_mm256_and_si256(alpha, byte), 24));
+}
+
 // The eight filtered samples at the points uv, vv (already half a texel up
 // and left), exactly as SampleBilinear gives each, in the lanes of wanted
 // (lane 0 always among them; the others hold any value). gatherable: the
@@ -279,8 +309,6 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BilinearOctet(cons
     const __m256i low16 = _mm256_set1_epi32(0xFFFE);
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i full = _mm256_set1_epi32(0x10000);
-    const __m256i byte = _mm256_set1_epi32(0xFF);
-    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i width = _mm256_set1_epi32(static_cast<int>(tex.width));
     const __m256i point =
@@ -344,22 +372,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BilinearOctet(cons
     }
     const __m256i fu = _mm256_add_epi32(_mm256_and_si256(uv, low16), one);
     const __m256i fv = _mm256_add_epi32(_mm256_and_si256(vv, low16), one);
-    const __m256i gu = _mm256_sub_epi32(full, fu);
-    const __m256i gv = _mm256_sub_epi32(full, fv);
-    const __m256i w[4] = {_mm256_mulhi_epu16(gu, gv), _mm256_mulhi_epu16(fu, gv), _mm256_mulhi_epu16(gu, fv),
-                          _mm256_mulhi_epu16(fu, fv)};
-    __m256i alpha = zero, sumLow = zero, sumHigh = zero;
-    for (int c = 0; c < 4; ++c) {
-        const __m256i k = _mm256_mulhi_epu16(_mm256_srli_epi32(t[c], 24), w[c]);
-        alpha = _mm256_add_epi32(alpha, k);
-        const __m256i pair = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
-        sumLow = _mm256_add_epi16(sumLow,
-                                  _mm256_mullo_epi16(_mm256_unpacklo_epi8(t[c], zero), _mm256_unpacklo_epi32(pair, pair)));
-        sumHigh = _mm256_add_epi16(
-            sumHigh, _mm256_mullo_epi16(_mm256_unpackhi_epi8(t[c], zero), _mm256_unpackhi_epi32(pair, pair)));
-    }
-    const __m256i channels = _mm256_packus_epi16(_mm256_srli_epi16(sumLow, 8), _mm256_srli_epi16(sumHigh, 8));
-    return _mm256_or_si256(_mm256_and_si256(channels, colour), _mm256_slli_epi32(_mm256_and_si256(alpha, byte), 24));
+    return WeighFootprints(t, fu, _mm256_sub_epi32(full, fu), fv, _mm256_sub_epi32(full, fv));
 }
 
 // The points of an octet of samples from (u, v) on by (du, dv), half a
@@ -375,6 +388,58 @@ struct OctetPoints {
                               _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(dv)), lanes));
         u += 8 * du;
         v += 8 * dv;
+    }
+};
+
+// The filtered samples of a span along one row of the texture (v the same
+// for every sample, moving at most a texel a pixel): the rows' weights are
+// the span's, and where the octet's eight footprints lie side by side
+// inside the texture (the columns one apart, as a picture drawn at its size
+// or a little smaller takes them but where the fraction wraps) they are
+// read in place. Exactly BilinearOctet's samples.
+struct RowOctets {
+    uint32_t rowBase = 0;  // the texel index of column 0 of the footprints' top row
+    __m256i fv, gv;
+
+    __attribute__((target("avx2"), always_inline)) static bool Applies(bool gatherable, uint32_t du, uint32_t dv)
+    {
+        return gatherable && dv == 0 && du != 0 && du <= 0x10000u;
+    }
+    __attribute__((target("avx2"), always_inline)) RowOctets(const RasterTexture& tex, uint32_t v)
+    {
+        const uint32_t vs = v - 0x8000u;
+        rowBase = static_cast<uint32_t>(static_cast<int32_t>(vs) >> 16) * tex.width;
+        const int f = static_cast<int>((vs & 0xFFFEu) + 1);
+        fv = _mm256_set1_epi32(f);
+        gv = _mm256_set1_epi32(0x10000 - f);
+    }
+    // The octet from the point u (not yet moved half a texel) by du, into
+    // s; false, with nothing read, where its footprints do not lie so.
+    __attribute__((target("avx2"), always_inline)) bool Take(const RasterTexture& tex, uint32_t u, uint32_t du,
+                                                             __m256i& s) const
+    {
+        const uint32_t us = u - 0x8000u;
+        const int32_t first = static_cast<int32_t>(us) >> 16;
+        const int32_t last = static_cast<int32_t>(us + 7 * du) >> 16;
+        // Each step moves the column by 0 or 1: by 1 each time when the
+        // last is 7 past the first (a signed wrap between gives another
+        // difference).
+        if (static_cast<int64_t>(last) - first != 7)
+            return false;
+        const uint32_t at = rowBase + static_cast<uint32_t>(first);
+        if (!(at + 7 < tex.interior && at + 7 > at))
+            return false;
+        const uint32_t* p = tex.bits + at;
+        const __m256i t[4] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + tex.width)),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + tex.width + 1))};
+        const __m256i uv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(us)),
+                                            _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(du)),
+                                                               _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+        const __m256i fu = _mm256_add_epi32(_mm256_and_si256(uv, _mm256_set1_epi32(0xFFFE)), _mm256_set1_epi32(1));
+        s = WeighFootprints(t, fu, _mm256_sub_epi32(_mm256_set1_epi32(0x10000), fu), fv, gv);
+        return true;
     }
 };
 
@@ -722,6 +787,9 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
         [[maybe_unused]] const bool gatherable = texture->texelCount <= 0x80000000u;
         [[maybe_unused]] OctetPoints points{at[4], at[5], static_cast<uint32_t>(step[4]),
                                             static_cast<uint32_t>(step[5])};
+        [[maybe_unused]] const bool alongRow =
+            Sampling && RowOctets::Applies(gatherable, static_cast<uint32_t>(step[4]), static_cast<uint32_t>(step[5]));
+        [[maybe_unused]] const RowOctets row(*texture, at[5]);
         constexpr bool kVertex = M == Modulate::Vertex || M == Modulate::VertexTint;
         constexpr bool kTint = M == Modulate::Tint || M == Modulate::VertexTint;
         [[maybe_unused]] const __m256i zero = _mm256_setzero_si256();
@@ -748,7 +816,12 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
         // The tint's factors as the bytes of a word lie, blue first, in
         // 16-bit lanes; and the second factors of a filtered sample.
         [[maybe_unused]] __m256i tintWords = zero, tintAlphaWords = zero;
+        [[maybe_unused]] bool whiteTint = false;
+        // What a tint of 255 takes off each byte: 1 off each factor's
+        // product, twice off a filtered sample's colour.
+        [[maybe_unused]] const __m256i whiteTake = _mm256_set1_epi32(kBilinear ? 0x01020202 : 0x01010101);
         if constexpr (M == Modulate::Tint) {
+            whiteTint = tint->a == 255 && tint->r == 255 && tint->g == 255 && tint->b == 255;
             const auto word = [](uint32_t v) { return static_cast<short>(v); };
             tintWords = _mm256_set_epi16(word(tint->a), word(tint->r), word(tint->g), word(tint->b), word(tint->a),
                                          word(tint->r), word(tint->g), word(tint->b), word(tint->a), word(tint->r),
@@ -765,9 +838,13 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
             const __m256i inSpan = whole ? _mm256_set1_epi32(-1) : FirstLanes8(static_cast<std::size_t>(n - i));
             __m256i s;
             if constexpr (Sampling) {
-                __m256i uv, vv;
-                points.Next(uv, vv);
-                s = BilinearOctet(*texture, uv, vv, gatherable, inSpan);
+                if (!(alongRow && whole && row.Take(*texture, points.u, points.du, s))) {
+                    __m256i uv, vv;
+                    points.Next(uv, vv);
+                    s = BilinearOctet(*texture, uv, vv, gatherable, inSpan);
+                } else {
+                    points.u += 8 * points.du;
+                }
             } else {
                 s = LoadLanes8(samples + i, whole, inSpan);
             }
@@ -777,18 +854,26 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
                 // The same products channel by channel in the 16-bit lanes
                 // of the word's bytes: each by its tint factor, then (a
                 // filtered sample being premultiplied) the colour by the
-                // tint's alpha and the alpha by 256.
+                // tint's alpha and the alpha by 256. A factor of 255 takes
+                // 1 off a byte, down to 0 ((x * 255) >> 8 is x - 1 from 1 to
+                // 256): a tint of 255 in every channel is a subtraction.
                 const __m256i whole = TextureAlpha ? s : _mm256_or_si256(s, topByte);
-                __m256i low = _mm256_unpacklo_epi8(whole, zero), high = _mm256_unpackhi_epi8(whole, zero);
-                low = _mm256_srli_epi16(_mm256_mullo_epi16(low, tintWords), 8);
-                high = _mm256_srli_epi16(_mm256_mullo_epi16(high, tintWords), 8);
-                if constexpr (kBilinear) {
-                    low = _mm256_srli_epi16(_mm256_mullo_epi16(low, tintAlphaWords), 8);
-                    high = _mm256_srli_epi16(_mm256_mullo_epi16(high, tintAlphaWords), 8);
+                if (whiteTint) {
+                    const __m256i tinted = _mm256_subs_epu8(whole, whiteTake);
+                    a = _mm256_srli_epi32(tinted, 24);
+                    c = _mm256_and_si256(tinted, channelTop);
+                } else {
+                    __m256i low = _mm256_unpacklo_epi8(whole, zero), high = _mm256_unpackhi_epi8(whole, zero);
+                    low = _mm256_srli_epi16(_mm256_mullo_epi16(low, tintWords), 8);
+                    high = _mm256_srli_epi16(_mm256_mullo_epi16(high, tintWords), 8);
+                    if constexpr (kBilinear) {
+                        low = _mm256_srli_epi16(_mm256_mullo_epi16(low, tintAlphaWords), 8);
+                        high = _mm256_srli_epi16(_mm256_mullo_epi16(high, tintAlphaWords), 8);
+                    }
+                    const __m256i tinted = _mm256_packus_epi16(low, high);
+                    a = _mm256_srli_epi32(tinted, 24);
+                    c = _mm256_and_si256(tinted, channelTop);
                 }
-                const __m256i tinted = _mm256_packus_epi16(low, high);
-                a = _mm256_srli_epi32(tinted, 24);
-                c = _mm256_and_si256(tinted, channelTop);
             } else {
             __m256i ch[4] = {sampleAlpha, _mm256_and_si256(_mm256_srli_epi32(s, 16), byte),
                              _mm256_and_si256(_mm256_srli_epi32(s, 8), byte), _mm256_and_si256(s, byte)};

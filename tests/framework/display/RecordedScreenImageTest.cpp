@@ -501,6 +501,104 @@ TEST_F(TriangleScreens, AnUnchangedOpaquePlateKeepsThePixelsItCovers) {
   }
 }
 
+// A panel and a window's frame blitted over a fading glow, as a building's
+// screen lies over its animation: where an unchanged blit's picture is
+// opaque, whatever lay under it stays as it was and is not drawn again (a
+// frame's four sides each a box); a blit drawn translucent, added,
+// mirrored, from a volatile picture or from one whose pixels change keeps
+// nothing. Each frame ends as the direct drawing does.
+TEST_F(TriangleScreens, AnUnchangedBlitKeepsThePixelsItsOpaquePictureCovers) {
+  // 36 x 26: transparent corners and a translucent rim round an opaque
+  // inside (34 x 24 but its corners).
+  std::vector<uint32_t> panelPixels = Pattern(36, 26, 0x2468AC, false);
+  for (int y = 0; y < 26; ++y)
+    for (int x = 0; x < 36; ++x) {
+      uint32_t& p = panelPixels[static_cast<std::size_t>(y * 36 + x)];
+      const bool rim = x == 0 || x == 35 || y == 0 || y == 25;
+      const bool corner = (x < 2 || x >= 34) && (y < 2 || y >= 24);
+      if (corner) p &= 0x00FFFFFFu;
+      else if (rim) p = (p & 0x00FFFFFFu) | 0x90000000u;
+    }
+  auto picture = [&](const std::vector<uint32_t>& px, int w, int h) {
+    auto image = std::make_unique<MemoryImage>(&t.app);
+    image->SetBits(px.data(), w, h, true);
+    return image;
+  };
+  const std::unique_ptr<MemoryImage> panel = picture(panelPixels, 36, 26);
+  std::unique_ptr<MemoryImage> changing = picture(panelPixels, 36, 26);
+  const std::unique_ptr<MemoryImage> volatilePanel = picture(panelPixels, 36, 26);
+  volatilePanel->SetVolatile(true);
+  // 52 x 42: four opaque sides 6 wide round a clear middle, its outer
+  // corners clear.
+  std::vector<uint32_t> framePixels = Pattern(52, 42, 0x13579B, false);
+  for (int y = 0; y < 42; ++y)
+    for (int x = 0; x < 52; ++x) {
+      uint32_t& p = framePixels[static_cast<std::size_t>(y * 52 + x)];
+      const bool side = x < 6 || x >= 46 || y < 6 || y >= 36;
+      const bool corner = (x == 0 || x == 51) && (y == 0 || y == 41);
+      if (!side || corner) p &= 0x00FFFFFFu;
+    }
+  const std::unique_ptr<MemoryImage> frame = picture(framePixels, 52, 42);
+  enum Kept { Panel, Sides, Part, None };
+  struct Case {
+    const char* name;
+    MemoryImage* picture;
+    Color color;
+    int mode;
+    bool mirrored;
+    Rect part;  // of the picture
+    Kept kept;
+  };
+  const Case cases[] = {
+      {"an opaque panel", panel.get(), Color::White, 0, false, Rect(0, 0, 36, 26), Panel},
+      {"a frame's four sides", frame.get(), Color::White, 0, false, Rect(0, 0, 52, 42), Sides},
+      {"tinted, opaque", panel.get(), Color(200, 150, 100, 255), 0, false, Rect(0, 0, 36, 26), Panel},
+      {"a part of it", panel.get(), Color::White, 0, false, Rect(5, 3, 24, 17), Part},
+      {"translucent", panel.get(), Color(255, 255, 255, 200), 0, false, Rect(0, 0, 36, 26), None},
+      {"added", panel.get(), Color::White, 1, false, Rect(0, 0, 36, 26), None},
+      {"mirrored", panel.get(), Color::White, 0, true, Rect(0, 0, 36, 26), None},
+      {"volatile", volatilePanel.get(), Color::White, 0, false, Rect(0, 0, 36, 26), None},
+      {"its pixels changing", changing.get(), Color::White, 0, false, Rect(0, 0, 36, 26), None},
+  };
+  // The glow's box (its pixels and a margin of two), and what the opaque
+  // boxes leave of it.
+  const long long glowBox = 45 * 35;
+  const long long leftOf[] = {glowBox - 32 * 22, glowBox - 4 * 35 - 40 * 4, glowBox - 22 * 15, glowBox};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 6; ++i) {
+      SCOPED_TRACE(::testing::Message() << "frame " << i);
+      if (c.picture == changing.get()) {
+        panelPixels[static_cast<std::size_t>(40 + i)] ^= 0x00102030u;
+        changing->SetBits(panelPixels.data(), 36, 26, true);
+      }
+      for (Image* to : {static_cast<Image*>(screen), static_cast<Image*>(direct.get())}) {
+        if (to == screen) screen->BeginFrame();
+        Quad(*to, ground.get(), 0, 0, W, H, Color::White);
+        Quad(*to, window.get(), 50.5f, 20, 40, 30, Color(255, 255, 255, 250 - 20 * i));
+        // The glow's pixels from 50 to 90 and 20 to 50; the frame's sides
+        // lie over its edges.
+        const int x = c.picture == frame.get() ? 45 : 52, y = c.picture == frame.get() ? 15 : 22;
+        if (c.mirrored)
+          to->BltMirror(c.picture, x, y, c.part, c.color, c.mode);
+        else
+          to->Blt(c.picture, x, y, c.part, c.color, c.mode);
+        if (to == screen) screen->EndFrame();
+      }
+      EXPECT_EQ(Differences(), 0);
+      // The first frames are held against the last case's, and a picture's
+      // boxes are found when it is seen again.
+      if (i < 2) continue;
+      if (c.kept == None) {
+        EXPECT_GE(screen->LastFrame().pixels, glowBox);
+      } else {
+        EXPECT_GE(screen->LastFrame().pixels, 1);
+        EXPECT_LE(screen->LastFrame().pixels, leftOf[c.kept]);
+      }
+    }
+  }
+}
+
 // The present holds only what the frames drew against the primary: the
 // primary shows every frame, and its changed rows are those drawn; a write
 // into the back buffer between frames is presented too.

@@ -417,6 +417,18 @@ TEST_F(FillerTable, TexturedSpanWritesMatchOneAtATimeWrites)
         {"sprite",
          {Vertex(20.3, 10.6, 0xFFFFFFFF, -(2 << 16), -(1 << 16)), Vertex(34.8, 14.2, 0xFFFFFFFF, 41 << 16, 3 << 16),
           Vertex(16.1, 25.7, 0xFFFFFFFF, 1 << 16, 42 << 16)}},
+        // A texel a pixel or a little less along each row, as a picture
+        // drawn a shade smaller: the column stays put once where the
+        // fraction wraps, at another place of each row's span.
+        {"a shade smaller",
+         {Vertex(2, 1.5, 0xFFFFFFFF, 0x18020, 0), Vertex(38, 1.5, 0xFFFFFFFF, 0x18020 + 36 * 0xFFFF, 0),
+          Vertex(20, 37.5, 0xFFFFFFFF, 0x18020 + 18 * 0xFFFF, 36 << 16)}},
+        {"a sixteenth of a texel less",
+         {Vertex(2, 1.75, 0xFFFFFFFF, 0x18123, 1 << 15), Vertex(38, 1.75, 0xFFFFFFFF, 0x18123 + 36 * 0xFFF0, 1 << 15),
+          Vertex(38, 37.75, 0xFFFFFFFF, 0x18123 + 36 * 0xFFF0, (36 << 16) + (1 << 15))}},
+        {"wrapping every few octets",
+         {Vertex(1, 3.5, 0xFFFFFFFF, 0x19000, 3 << 16), Vertex(37, 3.5, 0xFFFFFFFF, 0x19000 + 36 * 0xFC00, 3 << 16),
+          Vertex(1, 39.5, 0xFFFFFFFF, 0x19000, 39 << 16)}},
         {"sprite inside", {Vertex(70.5, 50.25, 0xFFFFFFFF, 3 << 16, 2 << 16),
                            Vertex(80.75, 58.5, 0xFFFFFFFF, 36 << 16, 9 << 16),
                            Vertex(66.2, 62.8, 0xFFFFFFFF, 5 << 16, 37 << 16)}},
