@@ -1,21 +1,11 @@
 #include "vanto/io/BlockPool.h"
 
+#include "vanto/io/Poison.h"
+
 #include <algorithm>
 #include <bit>
 #include <limits>
 #include <mutex>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VANTO_POOL_POISONS 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTO_POOL_POISONS 1
-#endif
-#if defined(VANTO_POOL_POISONS)
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace vanto::io::stream {
 
@@ -26,26 +16,6 @@ namespace {
 struct Link {
     Link* next;
 };
-
-void hide(void* block, std::size_t bytes)
-{
-#if defined(VANTO_POOL_POISONS)
-    ASAN_POISON_MEMORY_REGION(block, bytes);
-#else
-    (void)block;
-    (void)bytes;
-#endif
-}
-
-void show(void* block, std::size_t bytes)
-{
-#if defined(VANTO_POOL_POISONS)
-    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
-#else
-    (void)block;
-    (void)bytes;
-#endif
-}
 
 // The tables take blocks of a few dozen sizes; a size met when every bin
 // is in use is neither kept nor looked for.

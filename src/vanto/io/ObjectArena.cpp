@@ -1,44 +1,14 @@
 #include "vanto/io/ObjectArena.h"
 
+#include "vanto/io/Poison.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VANTO_ARENA_POISONS 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTO_ARENA_POISONS 1
-#endif
-#if defined(VANTO_ARENA_POISONS)
-#include <sanitizer/asan_interface.h>
-#endif
-
 namespace vanto::io::stream {
 
 namespace {
-
-void hide(void* memory, std::size_t bytes)
-{
-#if defined(VANTO_ARENA_POISONS)
-    ASAN_POISON_MEMORY_REGION(memory, bytes);
-#else
-    (void)memory;
-    (void)bytes;
-#endif
-}
-
-void show(void* memory, std::size_t bytes)
-{
-#if defined(VANTO_ARENA_POISONS)
-    ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
-#else
-    (void)memory;
-    (void)bytes;
-#endif
-}
 
 // The start of every slab, which lies on a multiple of its size.  Its
 // pieces are poisoned for AddressSanitizer while no one holds them; the
