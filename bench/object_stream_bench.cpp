@@ -1,12 +1,15 @@
 // Writing and reading back 100,000 small objects linked by shared pointers,
 // in MB/s of stream bytes, with the ratio against memcpy of the same bytes
 // measured in the same run; and the cost per object of 1,000,000 objects
-// against 1,000 (the goal: within 1.3 for writing and for reading).  The
-// growth and the large save are timed in the process's processor time, so
-// that the other processes of a shared machine do not count.
+// against 1,000 (the goal: within 1.3 for writing and for reading), writing
+// into one string and, as the game's save writes, a chunk at a time into a
+// sink.  The growth and the large save are timed in the process's processor
+// time, so that the other processes of a shared machine do not count.
 #include "FileBytes.h"
 #include "vanto/Factory.h"
 #include "vanto/file/AbstractFile.h"
+#include "vanto/file/File.h"
+#include "vanto/io/ChunkStream.h"
 #include "vanto/io/FileBuf.h"
 #include "vanto/io/FileStream.h"
 #include "vanto/io/MemoryStream.h"
@@ -61,6 +64,29 @@ std::string write_all(const std::vector<std::shared_ptr<Small>>& objects)
     for (const auto& o : objects)
         os << o;
     return os.take();
+}
+
+// A sink that keeps nothing: the stream's own work alone.
+struct NoSink : vanto::io::ByteSink {
+    std::size_t taken = 0;
+    bool put(const char*, std::size_t n) override
+    {
+        taken += n;
+        return true;
+    }
+};
+
+// The objects written a chunk at a time into a sink that keeps nothing; the
+// bytes it was handed.
+std::size_t write_to_sink(const std::vector<std::shared_ptr<Small>>& objects)
+{
+    NoSink sink;
+    vanto::io::OChunkStream os(sink);
+    os << static_cast<std::uint32_t>(objects.size());
+    for (const auto& o : objects)
+        os << o;
+    os.finish();
+    return sink.taken;
 }
 
 void read_all(std::string bytes, std::vector<std::shared_ptr<Small>>& out)
@@ -150,6 +176,8 @@ struct PerObject {
     double read = 0;
     double write_median = 0;
     double read_median = 0;
+    double sink = 0;
+    double sink_median = 0;
 };
 
 // The rounds' times per object.  A round that the processor clock did not
@@ -176,13 +204,19 @@ PerObject per_object(std::uint32_t count)
 {
     const auto objects = make_objects(count);
     const int rounds = std::max(3, static_cast<int>(2000000 / count));
-    Rounds writes, reads;
+    Rounds writes, reads, sinks;
     std::string bytes;
     for (int r = 0; r < rounds; ++r) {
         const double start = cpu_seconds();
         bytes = write_all(objects);
         writes.add(cpu_seconds() - start, count);
         benchmark::DoNotOptimize(bytes.data());
+    }
+    for (int r = 0; r < rounds; ++r) {
+        const double start = cpu_seconds();
+        std::size_t taken = write_to_sink(objects);
+        sinks.add(cpu_seconds() - start, count);
+        benchmark::DoNotOptimize(taken);
     }
     for (int r = 0; r < rounds; ++r) {
         std::vector<std::shared_ptr<Small>> back;
@@ -192,18 +226,25 @@ PerObject per_object(std::uint32_t count)
         reads.add(cpu_seconds() - start, count);
         benchmark::DoNotOptimize(back.data());
     }
-    return PerObject{writes.best(), reads.best(), writes.median(), reads.median()};
+    return PerObject{writes.best(), reads.best(), writes.median(), reads.median(), sinks.best(), sinks.median()};
 }
 
-// The median time per object of `rounds` writes (or reads) of `objects`,
-// whose bytes are `bytes`.
-double middle_round(const std::vector<std::shared_ptr<Small>>& objects, const std::string& bytes, bool writing,
+enum class Way { write, read, sink };
+
+// The median time per object of `rounds` writes (or reads, or writes into
+// a sink) of `objects`, whose bytes are `bytes`.
+double middle_round(const std::vector<std::shared_ptr<Small>>& objects, const std::string& bytes, Way way,
                     int rounds)
 {
     Rounds times;
     const auto count = static_cast<std::uint32_t>(objects.size());
     for (int r = 0; r < rounds; ++r) {
-        if (writing) {
+        if (way == Way::sink) {
+            const double start = cpu_seconds();
+            std::size_t taken = write_to_sink(objects);
+            times.add(cpu_seconds() - start, count);
+            benchmark::DoNotOptimize(taken);
+        } else if (way == Way::write) {
             const double start = cpu_seconds();
             std::string written = write_all(objects);
             times.add(cpu_seconds() - start, count);
@@ -227,6 +268,7 @@ double middle_round(const std::vector<std::shared_ptr<Small>>& objects, const st
 struct Paired {
     double write = 0;
     double read = 0;
+    double sink = 0;
 };
 
 Paired paired_growth()
@@ -234,17 +276,18 @@ Paired paired_growth()
     const auto small = make_objects(1000), large = make_objects(1000000);
     const std::string small_bytes = write_all(small), large_bytes = write_all(large);
     Paired out;
-    for (const bool writing : {true, false}) {
+    for (const Way way : {Way::write, Way::read, Way::sink}) {
         std::vector<double> ratios;
         for (int r = 0; r < 3; ++r) {
-            const double before = middle_round(small, small_bytes, writing, 200);
-            const double round = middle_round(large, large_bytes, writing, 1);
-            const double after = middle_round(small, small_bytes, writing, 200);
+            const double before = middle_round(small, small_bytes, way, 200);
+            const double round = middle_round(large, large_bytes, way, 1);
+            const double after = middle_round(small, small_bytes, way, 200);
             if (before > 0 && after > 0)
                 ratios.push_back(round / ((before + after) / 2));
         }
         std::sort(ratios.begin(), ratios.end());
-        (writing ? out.write : out.read) = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+        (way == Way::write ? out.write : way == Way::read ? out.read : out.sink) =
+            ratios.empty() ? 0 : ratios[ratios.size() / 2];
     }
     return out;
 }
@@ -256,7 +299,9 @@ Paired paired_growth()
 // each size's best round; "..._median_growth" the same of the middle rounds
 // (on a shared machine the best of two thousand short rounds finds moments
 // that three long ones do not); "..._paired_growth" each large round over
-// the small rounds beside it (see paired_growth).
+// the small rounds beside it (see paired_growth).  "write_sink_..." are the
+// same of writing a chunk at a time into a sink that keeps nothing, as the
+// game's save writes into its file.
 static void BM_PerObjectGrowth(benchmark::State& state)
 {
     using namespace bench_objects;
@@ -277,10 +322,16 @@ static void BM_PerObjectGrowth(benchmark::State& state)
     state.counters["read_median_growth"] = large.read_median / small.read_median;
     state.counters["write_paired_growth"] = paired.write;
     state.counters["read_paired_growth"] = paired.read;
+    state.counters["write_sink_ns_1k"] = small.sink * 1e9;
+    state.counters["write_sink_ns_1m"] = large.sink * 1e9;
+    state.counters["write_sink_growth"] = large.sink / small.sink;
+    state.counters["write_sink_median_growth"] = large.sink_median / small.sink_median;
+    state.counters["write_sink_paired_growth"] = paired.sink;
 }
 BENCHMARK(BM_PerObjectGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A large save: 1,000,000 objects written to a file, then loaded from it
+// A large save: 1,000,000 objects written to a file (its one write timed,
+// "save_ms"), then loaded from it
 // through a file stream, beside reading the file's bytes (the goal: the
 // load within 2x of the read); medians of five, in turn.  The loaded objects
 // are let go after the load is timed, as the bytes are after their read.
@@ -290,12 +341,21 @@ static void BM_LargeSaveLoad(benchmark::State& state)
     const auto objects = make_objects(1000000);
     const std::string path =
         (std::filesystem::temp_directory_path() / ("vorlane_large_save_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".sav")).string();
+    double save = 0;
     {
-        vanto::io::OFStream out(path, vanto::FileMode::out | vanto::FileMode::binary | vanto::FileMode::trunc);
+        // Written as the game writes its save: a chunk at a time into the file.
+        const double start = cpu_seconds();
+        vanto::File file;
+        if (!file.open(path.c_str(), vanto::FileMode::out | vanto::FileMode::binary | vanto::FileMode::trunc))
+            state.SkipWithError("the large save did not open");
+        vanto::io::FileSink sink(file);
+        vanto::io::OChunkStream out(sink);
         out << static_cast<std::uint32_t>(objects.size());
         for (const auto& o : objects)
             out << o;
-        out.close();
+        if (!out.finish() || !file.close())
+            state.SkipWithError("the large save was not written");
+        save = cpu_seconds() - start;
     }
     std::vector<double> loads, reads;
     std::size_t size = 0;
@@ -328,6 +388,7 @@ static void BM_LargeSaveLoad(benchmark::State& state)
     std::sort(loads.begin(), loads.end());
     std::sort(reads.begin(), reads.end());
     const double load = loads[loads.size() / 2], read = reads[reads.size() / 2];
+    state.counters["save_ms"] = save * 1e3;
     state.counters["load_ms"] = load * 1e3;
     state.counters["bytes_read_ms"] = read * 1e3;
     state.counters["load_vs_read"] = load / read;

@@ -13,6 +13,8 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/NoFollowFile.h"
 #include "platform/system/SystemError.h"
+#include "vanto/file/File.h"
+#include "vanto/io/ChunkStream.h"
 #include "vanto/io/FileStream.h"
 #include "vanto/io/SharedRefs.h"
 #include "vanto/log/Channels.h"
@@ -140,13 +142,16 @@ SaveResult write_temporary(const std::string& file, Body&& body)
     // Always a new file: nothing that stood under the name is written through.
     if (!platform::MakeRoomForNewFile(tmp))
         return failure(SaveStep::open, file, host_reason());
-    vanto::io::OFStream out(tmp, vanto::FileMode::trunc | vanto::FileMode::noreplace, 0);
-    if (!out.good()) {
+    vanto::File tmp_file;
+    if (!tmp_file.open(tmp.c_str(), vanto::FileMode::out | vanto::FileMode::binary | vanto::FileMode::trunc |
+                                         vanto::FileMode::noreplace)) {
         const std::string reason = host_reason();
-        out.close();
         drop_temporary(file);
         return failure(SaveStep::open, file, reason);
     }
+    // The stream's bytes go to the file a chunk at a time as they are written.
+    vanto::io::FileSink sink(tmp_file);
+    vanto::io::OChunkStream out(sink, true, 0);
     std::string reason;
     try {
         body(out);
@@ -154,21 +159,18 @@ SaveResult write_temporary(const std::string& file, Body&& body)
         reason = e.what();
         out.setstate(vanto::io::Stream::fail_bit);
     }
-    // What is still buffered goes to the file now, so a write that fails is
+    // What is still held goes to the file now, so a write that fails is
     // told apart from a close that fails.
-    if (out.good() && out.file_buffer().pubsync() != 0) {
+    if (out.good() && !out.finish())
         reason = host_reason();
-        out.setstate(vanto::io::Stream::bad_bit | vanto::io::Stream::fail_bit);
-    }
     if (!out.good()) {
         if (reason.empty())
             reason = host_reason(); // a write of the stream's own failed
-        out.close();
+        tmp_file.close();
         drop_temporary(file);
         return failure(SaveStep::write, file, reason);
     }
-    out.close();
-    if (!out.good()) {
+    if (!tmp_file.close()) {
         reason = host_reason();
         drop_temporary(file);
         return failure(SaveStep::close, file, reason);

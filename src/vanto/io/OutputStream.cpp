@@ -5,6 +5,7 @@
 #include "vanto/io/BoostRegistry.h"
 #include "vanto/io/Object.h"
 #include "vanto/io/Registry.h"
+#include "vanto/io/StreamBufEx.h"
 
 #include <typeinfo>
 
@@ -153,9 +154,38 @@ void OStream::write_header()
     header_length_ = (start != -1 && end != -1) ? static_cast<std::int32_t>(end - start) : 0;
 }
 
+namespace {
+
+// While the outermost frame is open its start is sought back to once its
+// body is written: the buffer keeps the bytes from there at hand.
+class FrameHold {
+public:
+    FrameHold(int& open_frames, StreamBufEx* buffer, pos_type start)
+        : open_frames_(open_frames), buffer_(open_frames++ == 0 ? buffer : nullptr)
+    {
+        if (buffer_ != nullptr)
+            buffer_->keep_from(start);
+    }
+    FrameHold(const FrameHold&) = delete;
+    FrameHold& operator=(const FrameHold&) = delete;
+    ~FrameHold()
+    {
+        --open_frames_;
+        if (buffer_ != nullptr)
+            buffer_->keep_from(-1);
+    }
+
+private:
+    int& open_frames_;
+    StreamBufEx* buffer_;
+};
+
+} // namespace
+
 void OStream::write_framed(const Object& object)
 {
     const pos_type start = tellp();
+    const FrameHold hold(open_frames_, named_buffer(), start);
     write_u32(0xFFFFFFFFu);
     if (!good())
         return;

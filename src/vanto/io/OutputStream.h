@@ -101,6 +101,8 @@ private:
     void write_body(const Object& object);
     void write_framed(const Object& object);
     std::int32_t header_length_ = 0;
+    // Framed bodies being written, one inside another.
+    int open_frames_ = 0;
 };
 
 } // namespace vanto::io

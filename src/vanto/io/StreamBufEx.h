@@ -22,6 +22,10 @@ public:
     virtual std::string name() const { return name_; }
     // Bytes that reading can still deliver; -1 when the medium does not know.
     virtual std::int64_t bytes_left() { return -1; }
+    // Told by a writing stream: the put position may still be moved back to
+    // `position` and the bytes from there rewritten, so they must stay at
+    // hand; -1: no position before the put position will be sought again.
+    virtual void keep_from(std::int64_t position) { static_cast<void>(position); }
 
     // Copies n bytes straight out of the get area when it holds them all, as
     // sgetn would, without its virtual call; false (nothing taken) otherwise.
