@@ -247,10 +247,14 @@ TEST_F(TownMapContent, TheCastingScreensButtonsStandOnItsSheet)
     const auto sheet = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < 1024 && y < 768 && (back->GetBits()[y * 1024 + x] >> 24) > 200;
     };
+    // The spells book, a picture of 380 x 560, opens in the middle of the
+    // window and leaves both buttons in sight.
+    const ScreenBox book{(1024 - 380) / 2, (768 - 560) / 2, 380, 560};
     for (const char* name : {"open_book", "exit"}) {
         const vanto::properties::Properties* node = common->find(std::string("root/gui/game_screens/use_spell/") + name);
         ScreenBox box;
         ASSERT_TRUE(node && box_of(*node, box)) << name;
+        EXPECT_FALSE(overlap(box, book)) << name << " lies under the open spells book";
         for (const auto& [x, y] : {std::pair{box.x, box.y}, std::pair{box.x + box.w - 1, box.y},
                                    std::pair{box.x, box.y + box.h - 1}, std::pair{box.x + box.w - 1, box.y + box.h - 1}})
             EXPECT_TRUE(sheet(x, y)) << name << "'s corner (" << x << ", " << y << ") lies off the sheet, on the map";
