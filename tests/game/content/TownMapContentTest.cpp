@@ -9,7 +9,8 @@
 // the first duel's hints leave the opponent and the duel's controls free;
 // and the race window has a place for the head of the hero and of every
 // rival, inside the window; the casting screen's buttons stand on its
-// sheet, and the windows the HUD opens leave its bars and lines in sight;
+// sheet, the windows the HUD opens and the building screens under it leave
+// its bars and lines in sight;
 // and every building's tab icon carries an emblem of its own.
 
 #include "game/samples/PackedSampleScreens.h"
@@ -284,6 +285,39 @@ TEST_F(TownMapContent, TheWindowsTheHudOpensLeaveItsBarsMoneyAndLinesInSight)
         for (const auto& [part, box] : hud)
             EXPECT_FALSE(overlap(window, box)) << name << " (" << window.x << ", " << window.y << ", " << window.w
                                                << " x " << window.h << ") covers the HUD's " << part;
+    }
+}
+
+TEST_F(TownMapContent, TheHudLiesClearOfEveryBuildingsScreen)
+{
+    // A building's screen lies under the HUD, whose bars show what its
+    // buttons would cost: the frame every building's screen draws, and
+    // all within it, must leave the HUD's parts free.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::unique_ptr<Kivo::ImageLib::Image> frame(
+        Kivo::ImageLib::GetImage("data/game/levels/main/gui/windows/main_window", false));
+    ASSERT_NE(frame, nullptr);
+    const int w = frame->GetWidth(), h = frame->GetHeight();
+    int left = w, top = h, right = 0, bottom = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((frame->GetBits()[y * w + x] >> 24) != 0) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+    ASSERT_LT(left, right) << "the frame is empty";
+    const ScreenBox screen{left, top, right - left, bottom - top};
+    for (const char* name : {"time_units", "magic_units", "morale", "money", "hero_corner", "current_task"}) {
+        const vanto::properties::Properties* node = common->find(std::string("root/gui/interface/") + name);
+        ScreenBox box;
+        ASSERT_TRUE(node && box_of(*node, box)) << name;
+        EXPECT_FALSE(overlap(box, screen)) << "the HUD's " << name << " (" << box.x << ", " << box.y << ", " << box.w
+                                           << " x " << box.h << ") lies over the building screens' frame ("
+                                           << screen.x << ", " << screen.y << ", " << screen.w << " x " << screen.h
+                                           << ")";
     }
 }
 
