@@ -86,6 +86,22 @@ std::vector<std::pair<std::string, ScreenBox>> dialog_bands(const vanto::propert
     return bands;
 }
 
+// The HUD's parts with a place and a size: its bars, the money, the hero
+// corner and the task line; a part that lacks them fails the test.
+std::vector<std::pair<std::string, ScreenBox>> hud_parts(const vanto::properties::PropertyManager& common)
+{
+    std::vector<std::pair<std::string, ScreenBox>> parts;
+    for (const char* name : {"time_units", "magic_units", "morale", "money", "hero_corner", "current_task"}) {
+        const vanto::properties::Properties* node = common.find(std::string("root/gui/interface/") + name);
+        ScreenBox box;
+        if (node && box_of(*node, box))
+            parts.emplace_back(name, box);
+        else
+            ADD_FAILURE() << "the HUD's " << name << " has no place or size";
+    }
+    return parts;
+}
+
 } // namespace
 
 TEST_F(TownMapContent, TheDialogsBandsLeaveTheBuildingScreensButtonsFree)
@@ -269,13 +285,7 @@ TEST_F(TownMapContent, TheWindowsTheHudOpensLeaveItsBarsMoneyAndLinesInSight)
     // a choice costs), the money, the hero corner and the task line free.
     const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
     ASSERT_NE(common, nullptr);
-    std::vector<std::pair<std::string, ScreenBox>> hud;
-    for (const char* name : {"time_units", "magic_units", "morale", "money", "hero_corner", "current_task"}) {
-        const vanto::properties::Properties* node = common->find(std::string("root/gui/interface/") + name);
-        ScreenBox box;
-        ASSERT_TRUE(node && box_of(*node, box)) << name;
-        hud.emplace_back(name, box);
-    }
+    const auto hud = hud_parts(*common);
     for (const char* name : {"stats", "tasks", "task_progress", "news_paper/news_screen"}) {
         const vanto::properties::Properties* node = common->find(std::string("root/gui/game_screens/") + name);
         ScreenBox window;
@@ -310,10 +320,7 @@ TEST_F(TownMapContent, TheHudLiesClearOfEveryBuildingsScreen)
             }
     ASSERT_LT(left, right) << "the frame is empty";
     const ScreenBox screen{left, top, right - left, bottom - top};
-    for (const char* name : {"time_units", "magic_units", "morale", "money", "hero_corner", "current_task"}) {
-        const vanto::properties::Properties* node = common->find(std::string("root/gui/interface/") + name);
-        ScreenBox box;
-        ASSERT_TRUE(node && box_of(*node, box)) << name;
+    for (const auto& [name, box] : hud_parts(*common)) {
         EXPECT_FALSE(overlap(box, screen)) << "the HUD's " << name << " (" << box.x << ", " << box.y << ", " << box.w
                                            << " x " << box.h << ") lies over the building screens' frame ("
                                            << screen.x << ", " << screen.y << ", " << screen.w << " x " << screen.h
