@@ -147,14 +147,15 @@ const std::vector<DuelSpell>& global_spells()
 
 // The casting screen's back, 1024 x 768: the map shows dimmed round a
 // parchment sheet whose dotted frame (100, 128) to (700, 528) is the spell
-// window; the sheet ends at y = 598, above the town's dialog bands.
+// window, with room for the buttons at its right; the sheet ends at
+// y = 598, above the town's dialog bands.
 bool GlobalSpellBack(const std::string& path)
 {
     Canvas c(1024, 768, 0x00000000u);
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 1024, 768, 0); }, Rgb{0.05, 0.04, 0.10},
            0.45);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 70, 58, 730, 598, 22); }, Rgb{0.36, 0.18, 0.10});
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 84, 72, 716, 584, 14); },
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 70, 58, 900, 598, 22); }, Rgb{0.36, 0.18, 0.10});
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 84, 72, 886, 584, 14); },
            [](double x, double y) {
                const double grain = 0.5 + 0.5 * std::sin(x / 29.0 + y / 37.0);
                return Mix(Rgb{0.94, 0.88, 0.70}, Rgb{0.89, 0.81, 0.62}, grain);

@@ -30,20 +30,22 @@ bool Plate(const std::string& path, int w, int h, const Rgb& face, double opacit
     return c.WritePng(path);
 }
 
-// The frame round a bar's fill, 206 x 22: a dark groove with a light rim.
-bool BarFrame(const std::string& path)
+// The frame round a bar's fill, width x 22: a dark groove with a light rim.
+bool BarFrame(const std::string& path, int width)
 {
-    Canvas c(206, 22, 0x00000000u);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 206, 22, 6); }, parchment);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 2, 2, 204, 20, 4); }, ink, 0.85);
+    Canvas c(width, 22, 0x00000000u);
+    const double w = width;
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 0, 0, w, 22, 6); }, parchment);
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 2, 2, w - 2, 20, 4); }, ink, 0.85);
     return c.WritePng(path);
 }
 
-// A bar's fill, 200 x 16: lighter at the top.
-bool BarFill(const std::string& path, const Rgb& colour)
+// A bar's fill, width x 16: lighter at the top.
+bool BarFill(const std::string& path, const Rgb& colour, int width)
 {
-    Canvas c(200, 16, 0x00000000u);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 200, 16, 3); },
+    Canvas c(width, 16, 0x00000000u);
+    const double w = width;
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 0, 0, w, 16, 3); },
            [&](double, double y) { return Mix(Mix(colour, Rgb{1, 1, 1}, 0.45), colour, std::clamp(y / 10, 0.0, 1.0)); });
     return c.WritePng(path);
 }
@@ -268,7 +270,7 @@ bool WriteLoadingPictures(const std::string& folder)
     Canvas bar(64, 16, 0x00000000u);
     bar.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 64, 16, 3); },
              [](double, double y) { return Mix(Rgb{1.0, 0.90, 0.60}, Rgb{0.90, 0.56, 0.16}, std::clamp(y / 12, 0.0, 1.0)); });
-    return LoadingRing(cyclic + "/loading_ring.png") && BarFrame(progress + "/loading_frame.png") &&
+    return LoadingRing(cyclic + "/loading_ring.png") && BarFrame(progress + "/loading_frame.png", 206) &&
            bar.WritePng(progress + "/loading_bar.png");
 }
 
@@ -281,12 +283,15 @@ bool WriteHudPictures(const std::string& level_folder)
     for (int i = 0; i < 4; ++i)
         if (!Apple(hud + "/apples/level_" + std::to_string(i) + ".png", i))
             return false;
-    return BarFrame(hud + "/bar_frame.png") && BarFill(hud + "/time_units_fill.png", Rgb{0.26, 0.52, 0.92}) &&
-           BarFill(hud + "/magic_units_fill.png", Rgb{0.56, 0.32, 0.90}) &&
-           BarFill(hud + "/morale_fill.png", Rgb{0.94, 0.56, 0.16}) && TimeIcon(hud + "/time_units_icon.png") &&
+    // The stat bars stand side by side in the strip along the top, left of
+    // the buttons, where no screen covers them.
+    constexpr int fill = 138;
+    return BarFrame(hud + "/bar_frame.png", fill + 6) && BarFill(hud + "/time_units_fill.png", Rgb{0.26, 0.52, 0.92}, fill) &&
+           BarFill(hud + "/magic_units_fill.png", Rgb{0.56, 0.32, 0.90}, fill) &&
+           BarFill(hud + "/morale_fill.png", Rgb{0.94, 0.56, 0.16}, fill) && TimeIcon(hud + "/time_units_icon.png") &&
            MagicIcon(hud + "/magic_units_icon.png") && MoraleIcon(hud + "/morale_icon.png") &&
            Plate(hud + "/hero_corner_back.png", 180, 64, Rgb{0.30, 0.22, 0.14}, 0.85) &&
-           Plate(hud + "/money_back.png", 150, 34, Rgb{0.30, 0.22, 0.14}, 0.85) &&
+           Plate(hud + "/money_back.png", 96, 34, Rgb{0.30, 0.22, 0.14}, 0.85) &&
            Plate(hud + "/current_task_back.png", 420, 30, Rgb{0.22, 0.16, 0.10}, 0.75) &&
            ButtonsBack(hud + "/menu_and_buttons_back.png") && Stairs(hud + "/small_stairs.png") &&
            Check(windows + "/galka.png") && CheckBox(windows + "/chek_box_positive.png", true) &&

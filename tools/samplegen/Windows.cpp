@@ -83,13 +83,81 @@ bool Icon(const std::string& path, int size, const Rgb& back, const std::functio
     return c.WritePng(path);
 }
 
-// A task's place on the list: a house on a coloured disc, 40 x 40.
-bool PlaceIcon(const std::string& path, const Rgb& colour)
+using Shape = std::function<double(double, double)>;
+
+// The house of the hero's home.
+double House(double x, double y)
 {
-    return Icon(path, 40, colour, [](double x, double y) {
-        return std::min(RoundRectDistance(x, y, 12, 20, 28, 31, 1),
-                        std::max(y - 21, std::abs(x - 20) - (y - 9) * 0.9));
-    });
+    return std::min(RoundRectDistance(x, y, 12, 20, 28, 31, 1), std::max(y - 21, std::abs(x - 20) - (y - 9) * 0.9));
+}
+
+// Each building's emblem on the 40 x 40 disc, so that its tab and its
+// tasks tell it at a glance.
+Shape PlaceEmblem(const std::string& place)
+{
+    if (place == "taverna") // a mug with its handle
+        return [](double x, double y) {
+            return std::min(RoundRectDistance(x, y, 11, 12, 24, 30, 2),
+                            std::max(CircleDistance(x, y, 25, 21, 5.5), -CircleDistance(x, y, 25, 21, 3)));
+        };
+    if (place == "colledge") // an open book
+        return [](double x, double y) {
+            return std::max(std::min(RoundRectDistance(x, y, 9, 13, 19.2, 28, 1), RoundRectDistance(x, y, 20.8, 13, 31, 28, 1)),
+                            -StrokeDistance(x, y, 20, 12, 20, 29, 0.8));
+        };
+    if (place == "ministerstvo") // a star
+        return [](double x, double y) { return StarDistance(x, y, 20, 21, 11, 4.6); };
+    if (place == "stadion") // a shield
+        return [](double x, double y) {
+            return std::min(RoundRectDistance(x, y, 11, 10, 29, 20, 2), std::max(y - 31, std::abs(x - 20) * 1.1 - (31 - y)));
+        };
+    if (place == "market") // a coin with its mark
+        return [](double x, double y) {
+            return std::max(CircleDistance(x, y, 20, 20, 10), -std::max(CircleDistance(x, y, 20, 20, 7), -CircleDistance(x, y, 20, 20, 4.5)));
+        };
+    if (place == "morf") // a hand mirror
+        return [](double x, double y) {
+            return std::min(std::max(CircleDistance(x, y, 20, 16, 7.5), -CircleDistance(x, y, 20, 16, 5)),
+                            StrokeDistance(x, y, 20, 24, 20, 32, 1.8));
+        };
+    if (place == "atelie") // a shirt
+        return [](double x, double y) {
+            return std::min({RoundRectDistance(x, y, 14, 12, 26, 30, 1), StrokeDistance(x, y, 14, 13, 9, 20, 2.4),
+                             StrokeDistance(x, y, 26, 13, 31, 20, 2.4)});
+        };
+    if (place == "zooshop") // a paw
+        return [](double x, double y) {
+            return std::min({CircleDistance(x, y, 20, 25, 6), CircleDistance(x, y, 12, 17, 2.8), CircleDistance(x, y, 17, 12, 2.8),
+                             CircleDistance(x, y, 23, 12, 2.8), CircleDistance(x, y, 28, 17, 2.8)});
+        };
+    if (place == "lavka_chudes") // a gem
+        return [](double x, double y) { return std::abs(x - 20) * 1.1 + std::abs(y - 20) - 11; };
+    if (place == "theatre") // a mask with its eyes and smile
+        return [](double x, double y) {
+            return std::max({CircleDistance(x, y, 20, 20, 11), -CircleDistance(x, y, 16, 17, 2.2), -CircleDistance(x, y, 24, 17, 2.2),
+                             -std::max(CircleDistance(x, y, 20, 22, 6), 24 - y)});
+        };
+    if (place == "autosalon") // a wheel with its spokes
+        return [](double x, double y) {
+            return std::min({std::max(CircleDistance(x, y, 20, 20, 11), -CircleDistance(x, y, 20, 20, 8)), CircleDistance(x, y, 20, 20, 2.5),
+                             StrokeDistance(x, y, 12, 20, 28, 20, 1.2), StrokeDistance(x, y, 20, 12, 20, 28, 1.2)});
+        };
+    if (place == "alchim") // a round flask
+        return [](double x, double y) {
+            return std::min(CircleDistance(x, y, 20, 24, 7.5), RoundRectDistance(x, y, 17.5, 9, 22.5, 20, 1));
+        };
+    if (place == "gazeta") // a folded paper with its lines
+        return [](double x, double y) {
+            return std::max({RoundRectDistance(x, y, 10, 12, 30, 28, 1), -RoundRectDistance(x, y, 13, 16, 27, 17.6, 0),
+                             -RoundRectDistance(x, y, 13, 20, 27, 21.6, 0), -RoundRectDistance(x, y, 13, 24, 22, 25.6, 0)});
+        };
+    return House;
+}
+
+// A building's icon: its emblem on a disc of its colour, 40 x 40.
+bool PlaceIcon(const std::string& path, const std::string& place, const Rgb& colour)
+{
+    return Icon(path, 40, colour, PlaceEmblem(place));
 }
 
 bool NightSky(const std::string& path)
@@ -173,8 +241,8 @@ bool WriteWindowPictures(const std::string& level)
               Icon(sleep_icons + "/not_eat_time_penalty.png", 32, red, minus) &&
               Icon(sleep_icons + "/morale_time_penalty.png", 32, Rgb{0.6, 0.4, 0.7}, minus);
 
-    ok = ok && Window(stats + "/background.png", 840, 600, brown, paper) &&
-         Plate(stats + "/stats_background.png", 380, 400, Rgb{0.86, 0.78, 0.62}, 0.9) &&
+    ok = ok && Window(stats + "/background.png", 840, 456, brown, paper) &&
+         Plate(stats + "/stats_background.png", 380, 336, Rgb{0.86, 0.78, 0.62}, 0.9) &&
          Plate(stats + "/progress_back.png", 180, 16, Rgb{0.30, 0.22, 0.14}, 0.9) &&
          Bar(stats + "/progress.png", 180, 16, gold) && Plate(stats + "/button.png", 140, 40, brown, 1.0);
     const std::vector<std::pair<std::string, Rgb>> skills{{"intellect", blue},
@@ -196,8 +264,8 @@ bool WriteWindowPictures(const std::string& level)
                   return std::min(StrokeDistance(x, y, 7, 14, 12, 20, 2), StrokeDistance(x, y, 12, 20, 21, 8, 2));
               }) &&
          Plate(tasks + "/button.png", 140, 40, brown, 1.0);
-    ok = ok && PlaceIcon(jobs + "/taverna_normal.png", Rgb{0.84, 0.52, 0.22}) &&
-         PlaceIcon(jobs + "/colledge_normal.png", blue) && PlaceIcon(jobs + "/dom_normal.png", green);
+    ok = ok && PlaceIcon(jobs + "/taverna_normal.png", "taverna", Rgb{0.84, 0.52, 0.22}) &&
+         PlaceIcon(jobs + "/colledge_normal.png", "colledge", blue) && PlaceIcon(jobs + "/dom_normal.png", "dom", green);
     // The other buildings with a screen, each in about its roof's colour:
     // the icon stands on the tab above the building's frame and beside the
     // building's tasks in the task list.
@@ -213,7 +281,7 @@ bool WriteWindowPictures(const std::string& level)
                                                   {"alchim", Rgb{0.56, 0.36, 0.66}},
                                                   {"gazeta", Rgb{0.58, 0.58, 0.52}}};
     for (const auto& [place, colour] : places)
-        ok = ok && PlaceIcon(jobs + "/" + place + "_normal.png", colour);
+        ok = ok && PlaceIcon(jobs + "/" + place + "_normal.png", place, colour);
 
     ok = ok && Window(progress + "/back.png", 760, 460, brown, paper) && Flag(progress + "/finish.png") &&
          Bar(progress + "/green_progress.png", 560, 28, green) && Bar(progress + "/pink_progress.png", 560, 28, pink) &&

@@ -266,7 +266,7 @@ TEST_F(RunGame, AClickOnTheFountainShowsItsDialogOverTheTown)
         const hl::Frame frame = hl::LastFrame();
         std::uint32_t best = 0;
         int best_sum = -1;
-        for (int y = 610; y < 710; ++y)
+        for (int y = 648; y < 722; ++y)
             for (int x = 232; x < 792; ++x) {
                 const std::uint32_t p = frame.pixels.at(static_cast<std::size_t>(y) * frame.width + x);
                 const int sum = static_cast<int>((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF));

@@ -1,12 +1,14 @@
 // The window titles of the packed sample content that take the common
 // title style (dark text): the profiles list and the three panels of the
 // character wizard each put a light ground under that text, so the title
-// reads against its board.
+// reads against its board, and the line stands in the middle of that
+// ground, its descenders inside it.
 
 #include "LoadedGameResources.h"
 #include "game/samples/PackedSampleScreens.h"
 
 #include "framework/display/MemoryImage.h"
+#include "framework/graphics/Font.h"
 #include "quobel/PropertyManagers.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
@@ -18,6 +20,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -47,6 +51,38 @@ bool pair_of(const vanto::properties::PropertyManager& manager, const std::strin
     return value != nullptr && std::sscanf(value->value().c_str(), "%d; %d", &a, &b) == 2;
 }
 
+struct BoardTitle {
+    const char* board;  // the picture under the title
+    const char* anchor; // the title's text node, centred on its position
+};
+const BoardTitle board_titles[] = {
+    {"profiles/profiles", "root/gui/profiles/profiles/title/text"},
+    {"make_character/faculty_back", "root/gui/make_character/select_faculty/title/text"},
+    {"make_character/character_back", "root/gui/make_character/character/title/text"},
+    {"make_character/difficulty_back", "root/gui/make_character/select_difficult_level/title/text"},
+};
+
+// The title style's colour as a luminance.
+double title_style_luminance(const vanto::properties::PropertyManager& lang)
+{
+    int red = 0, green = 0, blue = 0;
+    const vanto::properties::Properties* style = lang.find("root/common/text_styles/title");
+    const vanto::properties::Property* colour = style ? style->find("color") : nullptr;
+    EXPECT_TRUE(colour != nullptr && std::sscanf(colour->value().c_str(), "%d; %d; %d", &red, &green, &blue) == 3);
+    return title_contrast_content_luminance(red, green, blue);
+}
+
+// Whether the board's pixel, over a black window with its alpha applied,
+// gives the title's colour a contrast of 3 or more.
+bool title_light_ground(Kivo::MemoryImage& picture, int x, int y, double text)
+{
+    const std::uint32_t pixel = picture.GetBits()[y * picture.GetWidth() + x];
+    const double a = static_cast<double>(pixel >> 24) / 255.0;
+    const double ground =
+        title_contrast_content_luminance(((pixel >> 16) & 0xFF) * a, ((pixel >> 8) & 0xFF) * a, (pixel & 0xFF) * a);
+    return contrast(text, ground) >= 3.0;
+}
+
 } // namespace
 
 TEST_F(TitleContrastContent, EachDarkTitleStandsOnALightGroundOfItsBoard)
@@ -57,25 +93,10 @@ TEST_F(TitleContrastContent, EachDarkTitleStandsOnALightGroundOfItsBoard)
     const vanto::properties::PropertyManager* lang = managers.find(lang_property_manager_id);
     ASSERT_NE(common, nullptr);
     ASSERT_NE(lang, nullptr);
-    int red = 0, green = 0, blue = 0;
-    const vanto::properties::Properties* style = lang->find("root/common/text_styles/title");
-    const vanto::properties::Property* colour = style ? style->find("color") : nullptr;
-    ASSERT_TRUE(colour != nullptr &&
-                std::sscanf(colour->value().c_str(), "%d; %d; %d", &red, &green, &blue) == 3);
-    const double text = title_contrast_content_luminance(red, green, blue);
+    const double text = title_style_luminance(*lang);
 
     const auto game = game_content_test::loaded_game_resources();
-    struct Title {
-        const char* board;  // the picture under the title
-        const char* anchor; // the title's text node, centred on its position
-    };
-    const Title titles[] = {
-        {"profiles/profiles", "root/gui/profiles/profiles/title/text"},
-        {"make_character/faculty_back", "root/gui/make_character/select_faculty/title/text"},
-        {"make_character/character_back", "root/gui/make_character/character/title/text"},
-        {"make_character/difficulty_back", "root/gui/make_character/select_difficult_level/title/text"},
-    };
-    for (const Title& t : titles) {
+    for (const BoardTitle& t : board_titles) {
         SCOPED_TRACE(t.board);
         const auto picture = std::dynamic_pointer_cast<Kivo::MemoryImage>(game->get_image(t.board));
         ASSERT_TRUE(picture);
@@ -85,13 +106,42 @@ TEST_F(TitleContrastContent, EachDarkTitleStandsOnALightGroundOfItsBoard)
         for (const int dx : {-40, 0, 40}) {
             const int px = x + dx, py = y + 8;
             ASSERT_TRUE(px >= 0 && py >= 0 && px < picture->GetWidth() && py < picture->GetHeight());
-            // The board's pixel over a black window, its channels taken as they
-            // stand with the alpha applied.
-            const std::uint32_t pixel = picture->GetBits()[py * picture->GetWidth() + px];
-            const double a = static_cast<double>(pixel >> 24) / 255.0;
-            const double ground =
-                title_contrast_content_luminance(((pixel >> 16) & 0xFF) * a, ((pixel >> 8) & 0xFF) * a, (pixel & 0xFF) * a);
-            EXPECT_GE(contrast(text, ground), 3.0) << "at " << px << ", " << py;
+            EXPECT_TRUE(title_light_ground(*picture, px, py, text)) << "at " << px << ", " << py;
         }
+    }
+}
+
+TEST_F(TitleContrastContent, EachTitlesLineStandsInTheMiddleOfItsLightGround)
+{
+    using vanto::quobel::common_property_manager_id;
+    using vanto::quobel::lang_property_manager_id;
+    const vanto::properties::PropertyManager* common = managers.find(common_property_manager_id);
+    const vanto::properties::PropertyManager* lang = managers.find(lang_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    ASSERT_NE(lang, nullptr);
+    const double text = title_style_luminance(*lang);
+    const vanto::properties::Properties* style = lang->find("root/common/text_styles/title");
+    ASSERT_TRUE(style && style->find("font"));
+    const auto game = game_content_test::loaded_game_resources();
+    const std::shared_ptr<Kivo::Font> font = game->get_font(style->find("font")->value());
+    ASSERT_TRUE(font);
+    const int line = font->GetHeight();
+    for (const BoardTitle& t : board_titles) {
+        SCOPED_TRACE(t.board);
+        const auto picture = std::dynamic_pointer_cast<Kivo::MemoryImage>(game->get_image(t.board));
+        ASSERT_TRUE(picture);
+        int x = 0, y = 0;
+        ASSERT_TRUE(pair_of(*common, t.anchor, "position", x, y));
+        ASSERT_TRUE(title_light_ground(*picture, x, y + line / 2, text));
+        // The light ground's rows in the title's column, from its middle.
+        int top = y + line / 2, bottom = y + line / 2;
+        while (top > 0 && title_light_ground(*picture, x, top - 1, text))
+            --top;
+        while (bottom + 1 < picture->GetHeight() && title_light_ground(*picture, x, bottom + 1, text))
+            ++bottom;
+        const int above = y - top, below = bottom + 1 - (y + line);
+        EXPECT_GE(above, 1) << "the line's top leaves the ground";
+        EXPECT_GE(below, 1) << "the line's descenders leave the ground";
+        EXPECT_LE(std::abs(above - below), 3) << above << " px above the line, " << below << " below it";
     }
 }

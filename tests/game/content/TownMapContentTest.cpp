@@ -8,7 +8,10 @@
 // lets the click on the course's plate through, and
 // the first duel's hints leave the opponent and the duel's controls free;
 // and the race window has a place for the head of the hero and of every
-// rival, inside the window.
+// rival, inside the window; the casting screen's buttons stand on its
+// sheet, the windows the HUD opens and the building screens under it leave
+// its bars and lines in sight;
+// and every building's tab icon carries an emblem of its own.
 
 #include "game/samples/PackedSampleScreens.h"
 
@@ -22,8 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -78,6 +84,22 @@ std::vector<std::pair<std::string, ScreenBox>> dialog_bands(const vanto::propert
             bands.emplace_back(path, band);
     }
     return bands;
+}
+
+// The HUD's parts with a place and a size: its bars, the money, the hero
+// corner and the task line; a part that lacks them fails the test.
+std::vector<std::pair<std::string, ScreenBox>> hud_parts(const vanto::properties::PropertyManager& common)
+{
+    std::vector<std::pair<std::string, ScreenBox>> parts;
+    for (const char* name : {"time_units", "magic_units", "morale", "money", "hero_corner", "current_task"}) {
+        const vanto::properties::Properties* node = common.find(std::string("root/gui/interface/") + name);
+        ScreenBox box;
+        if (node && box_of(*node, box))
+            parts.emplace_back(name, box);
+        else
+            ADD_FAILURE() << "the HUD's " << name << " has no place or size";
+    }
+    return parts;
 }
 
 } // namespace
@@ -224,6 +246,88 @@ TEST_F(TownMapContent, TheCastingScreensSheetLeavesTheTownsDialogBandsWhole)
     EXPECT_FALSE(bands.empty()) << "no dialog band of the level was read";
 }
 
+TEST_F(TownMapContent, TheCastingScreensButtonsStandOnItsSheet)
+{
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::unique_ptr<Kivo::ImageLib::Image> back(
+        Kivo::ImageLib::GetImage("data/game/levels/main/gui/windows/use_global_spell_back", false));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetWidth(), 1024);
+    ASSERT_EQ(back->GetHeight(), 768);
+    // The screen fills the window from (0, 0) and draws its back there.
+    ScreenBox screen;
+    ASSERT_TRUE(common->find("root/gui/game_screens/use_spell") &&
+                box_of(*common->find("root/gui/game_screens/use_spell"), screen));
+    ASSERT_EQ(screen.x, 0);
+    ASSERT_EQ(screen.y, 0);
+    const auto sheet = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < 1024 && y < 768 && (back->GetBits()[y * 1024 + x] >> 24) > 200;
+    };
+    // The spells book, a picture of 380 x 560, opens in the middle of the
+    // window and leaves both buttons in sight.
+    const ScreenBox book{(1024 - 380) / 2, (768 - 560) / 2, 380, 560};
+    for (const char* name : {"open_book", "exit"}) {
+        const vanto::properties::Properties* node = common->find(std::string("root/gui/game_screens/use_spell/") + name);
+        ScreenBox box;
+        ASSERT_TRUE(node && box_of(*node, box)) << name;
+        EXPECT_FALSE(overlap(box, book)) << name << " lies under the open spells book";
+        for (const auto& [x, y] : {std::pair{box.x, box.y}, std::pair{box.x + box.w - 1, box.y},
+                                   std::pair{box.x, box.y + box.h - 1}, std::pair{box.x + box.w - 1, box.y + box.h - 1}})
+            EXPECT_TRUE(sheet(x, y)) << name << "'s corner (" << x << ", " << y << ") lies off the sheet, on the map";
+    }
+}
+
+TEST_F(TownMapContent, TheWindowsTheHudOpensLeaveItsBarsMoneyAndLinesInSight)
+{
+    // The HUD draws under the screens it opens: the hero's sheet, the task
+    // list, the race and the newspaper must leave its bars (they show what
+    // a choice costs), the money, the hero corner and the task line free.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const auto hud = hud_parts(*common);
+    for (const char* name : {"stats", "tasks", "task_progress", "news_paper/news_screen"}) {
+        const vanto::properties::Properties* node = common->find(std::string("root/gui/game_screens/") + name);
+        ScreenBox window;
+        ASSERT_TRUE(node && box_of(*node, window)) << name;
+        EXPECT_TRUE(window.x >= 0 && window.y >= 0 && window.x + window.w <= 1024 && window.y + window.h <= 768)
+            << name << " leaves the screen";
+        for (const auto& [part, box] : hud)
+            EXPECT_FALSE(overlap(window, box)) << name << " (" << window.x << ", " << window.y << ", " << window.w
+                                               << " x " << window.h << ") covers the HUD's " << part;
+    }
+}
+
+TEST_F(TownMapContent, TheHudLiesClearOfEveryBuildingsScreen)
+{
+    // A building's screen lies under the HUD, whose bars show what its
+    // buttons would cost: the frame every building's screen draws, and
+    // all within it, must leave the HUD's parts free.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::unique_ptr<Kivo::ImageLib::Image> frame(
+        Kivo::ImageLib::GetImage("data/game/levels/main/gui/windows/main_window", false));
+    ASSERT_NE(frame, nullptr);
+    const int w = frame->GetWidth(), h = frame->GetHeight();
+    int left = w, top = h, right = 0, bottom = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((frame->GetBits()[y * w + x] >> 24) != 0) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+    ASSERT_LT(left, right) << "the frame is empty";
+    const ScreenBox screen{left, top, right - left, bottom - top};
+    for (const auto& [name, box] : hud_parts(*common)) {
+        EXPECT_FALSE(overlap(box, screen)) << "the HUD's " << name << " (" << box.x << ", " << box.y << ", " << box.w
+                                           << " x " << box.h << ") lies over the building screens' frame ("
+                                           << screen.x << ", " << screen.y << ", " << screen.w << " x " << screen.h
+                                           << ")";
+    }
+}
+
 TEST_F(TownMapContent, TheDialogsBandsLeaveTheHerosRingAtHisHomesDoorInSight)
 {
     // A new game stands the hero at his home's door, where the first
@@ -243,8 +347,7 @@ TEST_F(TownMapContent, TheDialogsBandsLeaveTheHerosRingAtHisHomesDoorInSight)
     ASSERT_NE(ring, nullptr);
     const int w = ring->GetWidth() * 6 / 5, h = ring->GetHeight() * 6 / 5;
     const ScreenBox pulsed{point.x + point.w / 2 - w / 2, point.y + point.h / 2 - h / 2, w, h};
-    // The fountain's tale keeps a wider band of its own.
-    const auto bands = dialog_bands(*town, "root/scenes/main/dialogs/", {"tutorial/duel/", "fountain/"});
+    const auto bands = dialog_bands(*town, "root/scenes/main/dialogs/", {"tutorial/duel/"});
     for (const auto& [path, band] : bands)
         EXPECT_FALSE(overlap(band, pulsed)) << path << " (" << band.x << ", " << band.y << ", " << band.w << " x "
                                             << band.h << ") hides the hero's ring (" << pulsed.x << ", " << pulsed.y
@@ -275,6 +378,60 @@ TEST_F(TownMapContent, EveryDoorsWayPointLiesOverTheIconOfItsBuildings)
             << point->value() << " (level " << level_of(*door) << ")";
     }
     EXPECT_GT(doors, 0) << "no building of the level was read";
+}
+
+TEST_F(TownMapContent, EveryBuildingsTabIconCarriesAnEmblemOfItsOwn)
+{
+    // A building screen's tab and the task list show the building's icon:
+    // its pale emblem on a disc of the building's colour must tell the
+    // building, not the colour alone.
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    ASSERT_NE(town, nullptr);
+    const std::string objects = "root/scenes/main/objects/";
+    std::vector<std::pair<std::string, std::vector<bool>>> emblems;
+    for (const auto& [path, node] : town->nodes()) {
+        if (path.rfind(objects, 0) != 0 || path.find('/', objects.size()) != std::string::npos)
+            continue;
+        const vanto::properties::Property* group = node->find("screen_group");
+        if (node->find("screen_name") == nullptr || group == nullptr)
+            continue;
+        const std::string name = group->value();
+        const std::unique_ptr<Kivo::ImageLib::Image> icon(
+            Kivo::ImageLib::GetImage(("data/game/levels/main/gui/icons/job/" + name + "_normal").c_str(), false));
+        ASSERT_NE(icon, nullptr) << name << " has no tab icon";
+        ASSERT_EQ(icon->GetWidth(), 40) << name;
+        ASSERT_EQ(icon->GetHeight(), 40) << name;
+        // The emblem: the opaque pixels far from the disc's colour, the
+        // commonest opaque one.
+        const std::uint32_t* bits = icon->GetBits();
+        std::map<std::uint32_t, int> colours;
+        for (int i = 0; i < 40 * 40; ++i)
+            if ((bits[i] >> 24) > 200)
+                ++colours[bits[i] & 0xFFFFFF];
+        ASSERT_FALSE(colours.empty()) << name << "'s icon is empty";
+        const std::uint32_t disc = std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+                                       return a.second < b.second;
+                                   })->first;
+        const auto channel = [](std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); };
+        std::vector<bool> mask(40 * 40);
+        for (int i = 0; i < 40 * 40; ++i) {
+            int distance = 0;
+            for (const int shift : {0, 8, 16})
+                distance += std::abs(channel(bits[i], shift) - channel(disc, shift));
+            mask[i] = (bits[i] >> 24) > 200 && distance > 120;
+        }
+        EXPECT_GT(std::count(mask.begin(), mask.end(), true), 60) << name << "'s icon shows no emblem";
+        emblems.emplace_back(name, std::move(mask));
+    }
+    EXPECT_GE(emblems.size(), 10u) << "too few buildings of the level were read";
+    for (std::size_t a = 0; a < emblems.size(); ++a)
+        for (std::size_t b = a + 1; b < emblems.size(); ++b) {
+            int differ = 0;
+            for (int i = 0; i < 40 * 40; ++i)
+                differ += emblems[a].second[i] != emblems[b].second[i] ? 1 : 0;
+            EXPECT_GT(differ, 40) << emblems[a].first << " and " << emblems[b].first << " show one emblem";
+        }
 }
 
 TEST_F(TownMapContent, TheRaceWindowPlacesEveryHeadInsideIt)
