@@ -53,16 +53,11 @@ TEST(SortedVectorMap, EveryOperationAnswersAsStdMapDoes)
             flat[key] = step.value;
             tree[key] = step.value;
             break;
-        case Op::try_emplace: {
-            const auto a = flat.try_emplace(key, step.value);
-            const auto b = tree.try_emplace(key, step.value);
-            EXPECT_EQ(a.second, b.second);
-            EXPECT_EQ(a.first->second, b.first->second);
-            break;
-        }
+        case Op::try_emplace:
         case Op::emplace: {
-            const auto a = flat.emplace(key, step.value);
-            const auto b = tree.emplace(key, step.value);
+            const bool plain = step.op == Op::emplace;
+            const auto a = plain ? flat.emplace(key, step.value) : flat.try_emplace(key, step.value);
+            const auto b = plain ? tree.emplace(key, step.value) : tree.try_emplace(key, step.value);
             EXPECT_EQ(a.second, b.second);
             EXPECT_EQ(a.first->second, b.first->second);
             break;
