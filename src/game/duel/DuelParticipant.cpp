@@ -129,15 +129,17 @@ void DuelParticipant::read(io::IStream& stream)
     active_spells_.clear();
     added_this_round_.clear();
     std::uint32_t count = 0;
-    if (stream.read_count(count, false, stat_min_bytes))
+    if (stream.read_count(count, false, stat_min_bytes)) {
+        stats_.reserve(std::min<std::uint32_t>(count, 64));
         for (std::uint32_t i = 0; i < count && stream.good(); ++i) {
             std::string name;
             float value = 0.0f;
             stream >> name >> value;
             // Written from the map in order: each goes in at the end.
             if (stream.good())
-                stats_.insert_or_assign(stats_.end(), std::move(name), value);
+                stats_.insert_or_assign(std::move(name), value);
         }
+    }
     if (stream.good() && stream.read_count(count, false, spell_min_bytes))
         for (std::uint32_t i = 0; i < count && stream.good(); ++i) {
             std::string path;

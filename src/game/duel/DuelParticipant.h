@@ -6,6 +6,7 @@
 // chosen for the duel.  Copies share their spells.
 
 #include "game/duel/DuelSpells.h"
+#include "vanto/util/SortedVectorMap.h"
 
 #include <map>
 #include <memory>
@@ -33,7 +34,7 @@ public:
     const std::string& name() const { return name_; }
     // 0 for a stat the side lacks.
     float stat(const std::string& name) const;
-    const std::map<std::string, float>& stats() const { return stats_; }
+    const vanto::SortedVectorMap<std::string, float>& stats() const { return stats_; }
     // Adds the value to the stat (0 when missing) and keeps it at 0 or more.
     void add_stat(const std::string& name, float value);
     void set_stat(const std::string& name, float value) { stats_[name] = value; }
@@ -63,7 +64,7 @@ public:
 
 private:
     std::string name_;
-    std::map<std::string, float> stats_;
+    vanto::SortedVectorMap<std::string, float> stats_;
     std::map<std::string, std::shared_ptr<BaseDuelSpell>> active_spells_;
     std::set<const BaseDuelSpell*> added_this_round_;
     std::vector<std::pair<std::string, std::string>> items_;

@@ -44,6 +44,19 @@ typename Map::mapped_type& entry_for(Map& map, std::string&& key)
     return map.try_emplace(map.end(), std::move(key))->second;
 }
 
+// Adds the index to an ascending list of distinct indices (saves list them
+// ascending: each goes at the end at once).
+void insert_index(std::vector<int>& indices, int index)
+{
+    if (indices.empty() || indices.back() < index) {
+        indices.push_back(index);
+        return;
+    }
+    const auto at = std::lower_bound(indices.begin(), indices.end(), index);
+    if (at == indices.end() || *at != index)
+        indices.insert(at, index);
+}
+
 std::shared_ptr<BaseImageLoader> image_loader_of(const std::weak_ptr<logic::BaseScene>& weak)
 {
     const std::shared_ptr<logic::BaseScene> scene = weak.lock();
@@ -97,6 +110,11 @@ void CharacterTable::load_name_tables()
     }
 }
 
+void CharacterTable::insert_used_part_set(const std::string& set_name, const std::string& part, int index)
+{
+    insert_index(used_part_sets_[set_name][part], index);
+}
+
 SubjectImage& CharacterTable::get_character(const std::string& key)
 {
     if (const auto found = records_.find(key); found != records_.end())
@@ -136,7 +154,7 @@ void CharacterTable::choose_part(SubjectImage& image, const std::string& part)
     image.set_part_colors(part, image.get_default_colors(part, variant, slot));
     if (part == "head")
         image.set_part_colors("body", image.get_default_colors("head", 0, slot));
-    used_part_sets_[image.set_name()][part].insert(index);
+    insert_used_part_set(image.set_name(), part, index);
 }
 
 int CharacterTable::rand_part_set_index(const SubjectImage& image, const std::string& part)
@@ -148,13 +166,13 @@ int CharacterTable::rand_part_set_index(const SubjectImage& image, const std::st
     if (count <= 0)
         return -1;
     std::vector<int> candidates;
-    const std::set<int>* used = nullptr;
+    const std::vector<int>* used = nullptr;
     if (const auto set = used_part_sets_.find(image.set_name()); set != used_part_sets_.end()) {
         if (const auto parts = set->second.find(part); parts != set->second.end())
             used = &parts->second;
     }
     for (int i = 0; i < count; ++i) {
-        if (!used || used->count(i) == 0)
+        if (!used || !std::binary_search(used->begin(), used->end(), i))
             candidates.push_back(i);
     }
     if (candidates.empty())
@@ -211,7 +229,7 @@ void CharacterTable::read(vanto::io::IStream& stream)
         for (std::uint32_t i = 0; i < set_count && stream.good(); ++i) {
             std::string set;
             stream >> set;
-            auto& parts = entry_for(used_part_sets_, std::move(set));
+            auto& parts = used_part_sets_[std::move(set)];
             parts.clear();
             std::uint32_t part_count = 0;
             if (!stream.read_count(part_count, false, used_part_bytes))
@@ -219,16 +237,17 @@ void CharacterTable::read(vanto::io::IStream& stream)
             for (std::uint32_t j = 0; j < part_count && stream.good(); ++j) {
                 std::string part;
                 stream >> part;
-                auto& indices = entry_for(parts, std::move(part));
+                auto& indices = parts[std::move(part)];
                 indices.clear();
                 std::uint32_t index_count = 0;
                 if (!stream.read_count(index_count, false, index_bytes))
                     continue;
+                indices.reserve(std::min<std::uint32_t>(index_count, 64));
                 for (std::uint32_t k = 0; k < index_count && stream.good(); ++k) {
                     std::int32_t index = 0;
                     stream >> index;
                     if (stream.good())
-                        indices.insert(indices.end(), index);
+                        insert_index(indices, index);
                 }
             }
         }

@@ -7,10 +7,10 @@
 // preset part sets is saved with the scene.
 
 #include "game/subject/SubjectImage.h"
+#include "vanto/util/SortedVectorMap.h"
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -33,7 +33,8 @@ struct CharacterRecord {
 
 class CharacterTable {
 public:
-    using UsedPartSets = std::map<std::string, std::map<std::string, std::set<int>>>;
+    // Per character set and part, the variants given, ascending.
+    using UsedPartSets = vanto::SortedVectorMap<std::string, vanto::SortedVectorMap<std::string, std::vector<int>>>;
 
     CharacterTable();
     ~CharacterTable();
@@ -63,10 +64,7 @@ public:
 
     const UsedPartSets& used_part_sets() const { return used_part_sets_; }
     // Marks the variant of the part as used in the character set.
-    void insert_used_part_set(const std::string& set_name, const std::string& part, int index)
-    {
-        used_part_sets_[set_name][part].insert(index);
-    }
+    void insert_used_part_set(const std::string& set_name, const std::string& part, int index);
     const std::map<std::string, CharacterRecord>& records() const { return records_; }
     std::map<std::string, std::vector<std::u16string>>& name_tables() { return name_tables_; }
 

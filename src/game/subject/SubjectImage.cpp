@@ -398,6 +398,7 @@ void read_subject_parts(vanto::io::IStream& stream, PartChoices& choices)
     std::uint32_t count = 0;
     if (!stream.read_count(count, false, part_entry_bytes))
         return;
+    choices.reserve(std::min<std::uint32_t>(count, 64));
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string name;
         stream >> name;
@@ -412,7 +413,7 @@ void read_subject_parts(vanto::io::IStream& stream, PartChoices& choices)
             return;
         choice.set_index = static_cast<std::int32_t>(index);
         // Written in order, so a new name goes in at the end at once.
-        choices.try_emplace(choices.end(), std::move(name))->second = std::move(choice);
+        choices.insert_or_assign(std::move(name), std::move(choice));
     }
 }
 

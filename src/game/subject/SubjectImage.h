@@ -10,9 +10,9 @@
 // installed every create fails and the image works on empty subject data.
 
 #include "game/subject/PartColor.h"
+#include "vanto/util/SortedVectorMap.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,7 +96,8 @@ struct PartChoice {
     friend bool operator==(const PartChoice&, const PartChoice&) = default;
 };
 
-using PartChoices = std::map<std::string, PartChoice>;
+// By part name, in name order.
+using PartChoices = vanto::SortedVectorMap<std::string, PartChoice>;
 
 class SubjectImage {
 public:

@@ -11,6 +11,12 @@
 
 namespace vanto::io {
 
+namespace {
+
+constexpr std::size_t keep_alive_room = 32;
+
+} // namespace
+
 Stream::Stream() : state_(bad_bit) {}
 
 void Stream::attach_plain(std::streambuf* buffer, Registry* registry)
@@ -128,8 +134,13 @@ stream::BoostRegistry& Stream::shared_objects()
 
 std::vector<std::shared_ptr<const void>>& Stream::keep_alive_list()
 {
-    if (!keep_alive_)
+    if (!keep_alive_) {
         keep_alive_ = std::make_unique<std::vector<std::shared_ptr<const void>>>();
+        // A stream that keeps one object alive usually keeps a few dozen
+        // (a saved town keeps its buildings): room for them at once instead
+        // of growing five times.
+        keep_alive_->reserve(keep_alive_room);
+    }
     return *keep_alive_;
 }
 

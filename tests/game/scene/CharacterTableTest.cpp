@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 
 using namespace vanto::quobel_game::vor_lane;
@@ -78,8 +79,84 @@ TEST_F(CharacterTableTest, HeadsDifferUntilTheVariantsRunOut)
         fresh.part_sets()["c4"] = "boy_set";
         const int fifth = fresh.get_character("c4").get_part_set("head");
         EXPECT_TRUE(fifth >= 0 && fifth < 4) << fifth;
-        EXPECT_EQ(fresh.used_part_sets().at("boy_set").at("head"), (std::set<int>{0, 1, 2, 3}));
+        EXPECT_EQ(fresh.used_part_sets().at("boy_set").at("head"), (std::vector<int>{0, 1, 2, 3}));
     }
+}
+
+TEST_F(CharacterTableTest, UsedVariantsStayInOrderAndDistinctHoweverTheyCome)
+{
+    using Reference = std::map<std::string, std::map<std::string, std::set<int>>>;
+    const auto entries_of = [](const CharacterTable::UsedPartSets& used) {
+        Reference flat;
+        for (const auto& [set, parts] : used)
+            for (const auto& [part, indices] : parts)
+                flat[set][part] = std::set<int>(indices.begin(), indices.end());
+        return flat;
+    };
+    const auto ascending = [](const CharacterTable::UsedPartSets& used) {
+        for (const auto& [set, parts] : used)
+            for (const auto& [part, indices] : parts)
+                for (std::size_t i = 1; i < indices.size(); ++i)
+                    if (indices[i - 1] >= indices[i])
+                        return false;
+        return true;
+    };
+    struct Mark {
+        const char* set;
+        const char* part;
+        int index;
+    };
+    const Mark marks[] = {{"girl_set", "head", 3}, {"boy_set", "shirt", 1}, {"girl_set", "head", 0},
+                          {"girl_set", "head", 3}, {"boy_set", "head", 2},  {"girl_set", "head", 1},
+                          {"boy_set", "shirt", 0}, {"a_set", "rod", 5},     {"boy_set", "head", 2}};
+    Reference reference;
+    for (const Mark& mark : marks) {
+        table.insert_used_part_set(mark.set, mark.part, mark.index);
+        reference[mark.set][mark.part].insert(mark.index);
+        EXPECT_EQ(entries_of(table.used_part_sets()), reference) << mark.set << " " << mark.part << " " << mark.index;
+        EXPECT_TRUE(ascending(table.used_part_sets()));
+    }
+    std::vector<std::string> sets;
+    for (const auto& entry : table.used_part_sets())
+        sets.push_back(entry.first);
+    EXPECT_EQ(sets, (std::vector<std::string>{"a_set", "boy_set", "girl_set"}));
+
+    // Read from a save that lists them out of order and twice, they come
+    // back as the rules would have made them and are written in order.
+    const std::string listed = u32_bytes(1) +
+                               u32_bytes(2) + str_bytes("girl_set") + u32_bytes(1) + str_bytes("head") + u32_bytes(4) +
+                               u32_bytes(3) + u32_bytes(0) + u32_bytes(3) + u32_bytes(1) +
+                               str_bytes("boy_set") + u32_bytes(2) + str_bytes("shirt") + u32_bytes(1) + u32_bytes(1) +
+                               str_bytes("head") + u32_bytes(1) + u32_bytes(2) +
+                               u32_bytes(0) + u32_bytes(0);
+    CharacterTable read;
+    vanto::io::IMemoryStream in(listed, false);
+    read.read(in);
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(entries_of(read.used_part_sets()), (Reference{{"boy_set", {{"head", {2}}, {"shirt", {1}}}},
+                                                           {"girl_set", {{"head", {0, 1, 3}}}}}));
+    EXPECT_TRUE(ascending(read.used_part_sets()));
+    vanto::io::OMemoryStream out(false);
+    read.write(out);
+    const std::string sorted = u32_bytes(1) +
+                               u32_bytes(2) + str_bytes("boy_set") + u32_bytes(2) + str_bytes("head") + u32_bytes(1) +
+                               u32_bytes(2) + str_bytes("shirt") + u32_bytes(1) + u32_bytes(1) +
+                               str_bytes("girl_set") + u32_bytes(1) + str_bytes("head") + u32_bytes(3) +
+                               u32_bytes(0) + u32_bytes(1) + u32_bytes(3) +
+                               u32_bytes(0) + u32_bytes(0);
+    EXPECT_EQ(out.data(), sorted);
+
+    // Variants marked used are no longer drawn while one remains.
+    subject_data({{"head", 4}});
+    CharacterTable fresh;
+    fresh.part_sets()["x"] = "boy_set";
+    SubjectImage& image = fresh.get_character("x");
+    const int free = (image.get_part_set("head") + 1) % 4;
+    for (int i = 3; i >= 0; --i)
+        if (i != free)
+            fresh.insert_used_part_set("boy_set", "head", i);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(fresh.rand_part_set_index(image, "head"), free);
 }
 
 TEST_F(CharacterTableTest, TheBodyTakesTheColoursOfTheHeadsFirstVariantInTheSameSlot)

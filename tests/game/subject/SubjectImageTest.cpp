@@ -177,6 +177,47 @@ TEST(SubjectImageStream, WritesTheStreamFormByteForByte)
     EXPECT_EQ(read, choices);
 }
 
+TEST(SubjectImageStream, PartsOutOfOrderOrRepeatedReadIntoNameOrderTheLastOneWinning)
+{
+    const auto part = [](const char* name, std::uint32_t index) {
+        return str_bytes(name) + u32_bytes(0) + u32_bytes(index) + u32_bytes(0);
+    };
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::vector<std::pair<std::string, std::int32_t>> read;
+    };
+    const Row rows[] = {
+        {"in order", u32_bytes(3) + part("hat", 1) + part("head", 2) + part("shirt", 3),
+         {{"hat", 1}, {"head", 2}, {"shirt", 3}}},
+        {"backwards", u32_bytes(3) + part("shirt", 3) + part("head", 2) + part("hat", 1),
+         {{"hat", 1}, {"head", 2}, {"shirt", 3}}},
+        {"one in the middle late", u32_bytes(3) + part("body", 0) + part("skirt", 4) + part("rod", 5),
+         {{"body", 0}, {"rod", 5}, {"skirt", 4}}},
+        {"repeated at the end", u32_bytes(3) + part("head", 1) + part("shirt", 2) + part("shirt", 7),
+         {{"head", 1}, {"shirt", 7}}},
+        {"repeated earlier", u32_bytes(3) + part("head", 1) + part("shirt", 2) + part("head", 6),
+         {{"head", 6}, {"shirt", 2}}},
+    };
+    for (const Row& row : rows) {
+        vanto::io::IMemoryStream in(row.bytes, false);
+        PartChoices read;
+        read_subject_parts(in, read);
+        EXPECT_TRUE(in.good()) << row.what;
+        std::vector<std::pair<std::string, std::int32_t>> got;
+        for (const auto& [name, choice] : read)
+            got.emplace_back(name, choice.set_index);
+        EXPECT_EQ(got, row.read) << row.what;
+        // Written back in name order, as a save lists them.
+        vanto::io::OMemoryStream out(false);
+        write_subject_parts(out, read);
+        std::string expected = u32_bytes(static_cast<std::uint32_t>(row.read.size()));
+        for (const auto& [name, index] : row.read)
+            expected += part(name.c_str(), static_cast<std::uint32_t>(index));
+        EXPECT_EQ(out.data(), expected) << row.what;
+    }
+}
+
 TEST(SubjectImageStream, CountsBeyondTheBytesLeftAndCutStreamsFailWithoutInventingParts)
 {
     const std::string one_part = str_bytes("head") + u32_bytes(0) + u32_bytes(1) + u32_bytes(0);
