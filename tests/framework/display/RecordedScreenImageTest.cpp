@@ -603,8 +603,9 @@ TEST_F(TriangleScreens, AnUnchangedBlitKeepsThePixelsItsOpaquePictureCovers) {
 // the town's clouds and signs move under a building's screen: while the
 // panel's opaque pixels hide all it reaches, then and now, its spans are
 // not walked and nothing is drawn; partly out from under the panel it is
-// walked, and drawn again only where its pixels change. Each frame ends as
-// the direct drawing does.
+// walked, and drawn again only where its pixels change; under a plate that
+// drifted without changing its pixels too, only the plate is walked. Each
+// frame ends as the direct drawing does.
 TEST_F(TriangleScreens, AListMovedUnderAnUnchangedCoverIsNotWalked) {
   // 36 x 26: transparent corners and a translucent rim round an opaque
   // inside, blitted at (52, 22).
@@ -647,6 +648,24 @@ TEST_F(TriangleScreens, AListMovedUnderAnUnchangedCoverIsNotWalked) {
     EXPECT_EQ(Differences(), 0);
     EXPECT_EQ(screen->LastFrame().spanWalks, s.walks);
     EXPECT_EQ(screen->LastFrame().pixels > 0, s.drawn);
+  }
+  // Under an opaque plate that drifts too, by less than a texel: the plate
+  // is told first, and once found unchanged it hides the picture under it.
+  const std::unique_ptr<MemoryImage> plate = Picture(30, 24, 0x0F1E2D, false);
+  const float drift[] = {0.0f, 0.05f, 0.1f, 0.2f, 0.3f};
+  for (const float d : drift) {
+    SCOPED_TRACE(::testing::Message() << "both drifted by " << d);
+    for (Image* to : {static_cast<Image*>(screen), static_cast<Image*>(direct.get())}) {
+      if (to == screen) screen->BeginFrame();
+      Quad(*to, ground.get(), 0, 0, W, H, Color::White);
+      Quad(*to, texture.get(), 60.5f, 25.1f + d, 16, 16, Color::White);
+      Quad(*to, plate.get(), 55.5f, 20.1f + d / 2, 30, 24, Color::White);
+      if (to == screen) screen->EndFrame();
+    }
+    EXPECT_EQ(Differences(), 0);
+    if (d == 0.0f) continue;
+    EXPECT_EQ(screen->LastFrame().spanWalks, 1);
+    EXPECT_EQ(screen->LastFrame().pixels, 0);
   }
 }
 
