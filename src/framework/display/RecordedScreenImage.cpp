@@ -852,6 +852,24 @@ const RecordedScreenImage::Boxes& RecordedScreenImage::CoverBox(const Frame& fra
         const RasterTexture& tex = *span.texture;
         uint32_t u = span.values[4], v = span.values[5];
         const uint32_t du = static_cast<uint32_t>(span.steps[4]), dv = static_cast<uint32_t>(span.steps[5]);
+        // Along one row of texels, a texel a pixel, without wrapping: the
+        // texels lie side by side, and their runs are read off the row.
+        const uint32_t rowStart = tex.width * (v >> 16);
+        const int64_t lastU = int64_t{u} + int64_t{du} * (span.count - 1);
+        if (dv == 0 && du > 0 && du < 0x20000 && lastU <= int64_t{0xFFFFFFFF} &&
+            (lastU >> 16) - (u >> 16) == span.count - 1 &&
+            uint64_t{rowStart} + (u >> 16) + static_cast<uint64_t>(span.count) <= uint64_t{0x100000000}) {
+          const uint32_t first = rowStart + (u >> 16);
+          const int64_t inside = first < tex.texelCount ? std::min<int64_t>(span.count, tex.texelCount - first) : 0;
+          const uint32_t* texels = inside > 0 ? tex.bits + first : nullptr;
+          for (int64_t n = 0; n < inside;) {
+            while (n < inside && (texels[n] >> 24) != 0xFF) ++n;
+            const int64_t start = n;
+            while (n < inside && (texels[n] >> 24) == 0xFF) ++n;
+            if (n > start) add(span.y, span.x + start, span.x + n);
+          }
+          return;
+        }
         int64_t from = -1;
         for (int64_t n = 0; n < span.count; ++n, u += du, v += dv) {
           const uint32_t index = tex.width * (v >> 16) + (u >> 16);
