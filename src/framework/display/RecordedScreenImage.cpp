@@ -51,17 +51,38 @@ uint64_t Mix(uint64_t h, uint64_t v) {
   return h;
 }
 
+// A picture's own kinds, kept by its serial: a frame asks for the same
+// pictures op after op, and a serial is never given twice, so an entry
+// whose picture and serial match is the living picture it was made for.
+struct Kinds {
+  const Image* image = nullptr;
+  uint64_t serial = 0;
+  MemoryImage* memory = nullptr;
+  DDImage* surfaceImage = nullptr;
+};
+
+const Kinds& KindsOf(Image* image) {
+  thread_local Kinds kept[256];
+  Kinds& k = kept[(image->serial * 0x9E3779B97F4A7C15ull) >> 56];
+  if (k.image != image || k.serial != image->serial)
+    k = Kinds{image, image->serial, dynamic_cast<MemoryImage*>(image), dynamic_cast<DDImage*>(image)};
+  return k;
+}
+
+MemoryImage* MemoryOf(Image* image) { return image != nullptr ? KindsOf(image).memory : nullptr; }
+
 // The picture's identity and content version, its parents' included.
 uint64_t ContentKey(Image* image) {
   static uint64_t unknown = 0;
   uint64_t h = 0xCBF29CE484222325ull;
   for (Image* i = image; i != nullptr; i = i->parent) {
     h = Mix(h, i->serial);
-    auto* m = dynamic_cast<MemoryImage*>(i);
+    const Kinds& kinds = KindsOf(i);
+    MemoryImage* m = kinds.memory;
     if (m == nullptr) return Mix(h, ++unknown);  // nothing tells its changes: never the same
     h = Mix(h, static_cast<uint64_t>(m->bitsChangedCount));
     h = Mix(h, (m->hasTrans ? 1u : 0u) | (m->hasAlpha ? 2u : 0u));
-    if (auto* d = dynamic_cast<DDImage*>(i); d != nullptr && d->surface) {
+    if (DDImage* d = kinds.surfaceImage; d != nullptr && d->surface) {
       h = Mix(h, reinterpret_cast<uintptr_t>(d->surface.get()));
       h = Mix(h, d->surface->WriteCount());
     }
@@ -144,6 +165,49 @@ struct ArrayArg {
 RecordedScreenImage* RecordingScreen() { return gRecording; }
 
 
+namespace {
+
+std::size_t SlotOf(uint64_t serial, std::size_t mask) {
+  return static_cast<std::size_t>((serial * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+}  // namespace
+
+void RecordedScreenImage::Serials::Insert(uint64_t serial) {
+  if ((count_ + 1) * 2 > slots_.size()) {
+    // Half full at most: grown to twice the size, the serials put anew.
+    std::vector<uint64_t> old(std::max<std::size_t>(64, slots_.size() * 2), 0);
+    old.swap(slots_);
+    count_ = 0;
+    for (const uint64_t kept : old)
+      if (kept != 0) Insert(kept);
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = SlotOf(serial, mask);; at = (at + 1) & mask) {
+    if (slots_[at] == serial) return;
+    if (slots_[at] == 0) {
+      slots_[at] = serial;
+      ++count_;
+      return;
+    }
+  }
+}
+
+bool RecordedScreenImage::Serials::Contains(uint64_t serial) const {
+  if (count_ == 0) return false;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = SlotOf(serial, mask);; at = (at + 1) & mask) {
+    if (slots_[at] == serial) return true;
+    if (slots_[at] == 0) return false;
+  }
+}
+
+void RecordedScreenImage::Serials::Clear() {
+  if (count_ == 0) return;
+  std::fill(slots_.begin(), slots_.end(), 0);
+  count_ = 0;
+}
+
 RecordedScreenImage::RecordedScreenImage(DDInterface* owner) : DDImage(owner) {}
 
 RecordedScreenImage::~RecordedScreenImage() {
@@ -204,7 +268,7 @@ bool RecordedScreenImage::TakeDrawnRects(std::vector<Rect>& rects) {
 
 void RecordedScreenImage::BeginFrame() {
   current_.Clear();
-  sources_.clear();
+  sources_.Clear();
   report_ = FrameReport{};
   // A screen that holds its pixels as bits besides the surface, or none,
   // is drawn at once.
@@ -243,7 +307,7 @@ void RecordedScreenImage::Record(Op op, Image* src, const Rect& bounds, bool cli
   r.argsSize = static_cast<uint32_t>(current_.args.size()) - r.argsAt;
   if (src != nullptr) {
     r.srcKey = ContentKey(src);
-    for (Image* i = src; i != nullptr; i = i->parent) sources_.insert(i->serial);
+    for (Image* i = src; i != nullptr; i = i->parent) sources_.Insert(i->serial);
     // What a blit marks on its source is marked now.
     Rect unused;
     ResolveSource(src, unused);
@@ -255,7 +319,7 @@ void RecordedScreenImage::Record(Op op, Image* src, const Rect& bounds, bool cli
 void RecordedScreenImage::BeforeDrawInto(const Image* image) {
   if (!recording_ || image == this) return;
   for (const Image* i = image; i != nullptr; i = i->parent)
-    if (sources_.count(i->serial) != 0) {
+    if (sources_.Contains(i->serial)) {
       Flush();
       return;
     }
@@ -271,7 +335,7 @@ void RecordedScreenImage::Flush() {
   report_.whole = true;
   report_.operations = static_cast<int>(current_.ops.size());
   current_.Clear();
-  sources_.clear();
+  sources_.Clear();
 }
 
 bool RecordedScreenImage::SameOp(const Recorded& a, const Frame& fa, const Recorded& b, const Frame& fb) const {
@@ -650,17 +714,20 @@ Rect RecordedScreenImage::Reach(const Recorded& op) const { return op.reachKnown
 
 bool RecordedScreenImage::Alike(const Recorded& a, const Frame& fa, const Recorded& b, const Frame& fb) const {
   if (SameOp(a, fa, b, fb)) return true;
+  // Moved, or mapped otherwise: the same pixels when the same spans take
+  // the same texels.
+  return MayMatchBySpans(a, fa, b, fb) && SpansOf(fa, a) == SpansOf(fb, b);
+}
+
+bool RecordedScreenImage::MayMatchBySpans(const Recorded& a, const Frame& fa, const Recorded& b,
+                                          const Frame& fb) const {
   if (a.op != Op::Triangles || b.op != Op::Triangles || a.src != b.src || a.srcKey != b.srcKey ||
       a.argsSize != b.argsSize || !a.clippable || !b.clippable)
     return false;
   const TrianglesArgs x = ReadTriangles(fa.args.data() + a.argsAt);
   const TrianglesArgs y = ReadTriangles(fb.args.data() + b.argsAt);
-  if (x.triangles != y.triangles || x.clip != y.clip || x.color != y.color || x.mode != y.mode ||
-      x.linear != y.linear)
-    return false;
-  // Moved, or mapped otherwise: the same pixels when the same spans take
-  // the same texels.
-  return SpansOf(fa, a) == SpansOf(fb, b);
+  return x.triangles == y.triangles && x.clip == y.clip && x.color == y.color && x.mode == y.mode &&
+         x.linear == y.linear;
 }
 
 Rect RecordedScreenImage::FilledBox(const Frame& frame, const Recorded& op) const {
@@ -785,6 +852,24 @@ const RecordedScreenImage::Boxes& RecordedScreenImage::CoverBox(const Frame& fra
         const RasterTexture& tex = *span.texture;
         uint32_t u = span.values[4], v = span.values[5];
         const uint32_t du = static_cast<uint32_t>(span.steps[4]), dv = static_cast<uint32_t>(span.steps[5]);
+        // Along one row of texels, a texel a pixel, without wrapping: the
+        // texels lie side by side, and their runs are read off the row.
+        const uint32_t rowStart = tex.width * (v >> 16);
+        const int64_t lastU = int64_t{u} + int64_t{du} * (span.count - 1);
+        if (dv == 0 && du > 0 && du < 0x20000 && lastU <= int64_t{0xFFFFFFFF} &&
+            (lastU >> 16) - (u >> 16) == span.count - 1 &&
+            uint64_t{rowStart} + (u >> 16) + static_cast<uint64_t>(span.count) <= uint64_t{0x100000000}) {
+          const uint32_t first = rowStart + (u >> 16);
+          const int64_t inside = first < tex.texelCount ? std::min<int64_t>(span.count, tex.texelCount - first) : 0;
+          const uint32_t* texels = inside > 0 ? tex.bits + first : nullptr;
+          for (int64_t n = 0; n < inside;) {
+            while (n < inside && (texels[n] >> 24) != 0xFF) ++n;
+            const int64_t start = n;
+            while (n < inside && (texels[n] >> 24) == 0xFF) ++n;
+            if (n > start) add(span.y, span.x + start, span.x + n);
+          }
+          return;
+        }
         int64_t from = -1;
         for (int64_t n = 0; n < span.count; ++n, u += du, v += dv) {
           const uint32_t index = tex.width * (v >> 16) + (u >> 16);
@@ -838,7 +923,7 @@ RecordedScreenImage::Boxes RecordedScreenImage::ShownBlitCover(const Frame& fram
     srcRect.y += from->parentRect.y;
     from = from->parent;
   }
-  auto* m = dynamic_cast<MemoryImage*>(from);
+  MemoryImage* m = MemoryOf(from);
   if (m == nullptr || from->parent != nullptr) {
     op.coverKnown = true;
     return Boxes();
@@ -1142,13 +1227,59 @@ void RecordedScreenImage::EndFrame() {
     // The unchanged operations that may cover, in drawing order, each with
     // the operation it was in the last frame.
     std::vector<std::pair<std::size_t, const Recorded*>> unchanged;
-    if (a.size() == b.size()) {
-      for (std::size_t i = 0; i < b.size(); ++i) {
-        if (!Alike(a[i], previous_, b[i], current_))
-          changes.push_back({i + 1, Reach(a[i]), Reach(b[i])});
-        else if (b[i].coverCandidate)
-          unchanged.emplace_back(i, &a[i]);
+    // A cover box is taken on from the last frame while the operation
+    // sets the same pixels.
+    auto coverOf = [this](const Recorded& op, const Recorded& before) -> const Boxes& {
+      if (!op.coverKnown && before.coverKnown) {
+        op.cover = before.cover;
+        op.coverKnown = true;
       }
+      return CoverBox(current_, op);
+    };
+    if (a.size() == b.size()) {
+      // Triangles whose arguments differ may still fill the same pixels,
+      // which only a walk of their spans tells. Where unchanged covers
+      // drawn after them hide all they reach, then and now, either answer
+      // draws nothing: they count as changed without the walk. They are
+      // told last first, so that one found unchanged (a screen that
+      // drifted by less than a pixel) may hide those under it.
+      std::vector<std::size_t> bySpans;
+      for (std::size_t i = 0; i < b.size(); ++i) {
+        if (SameOp(a[i], previous_, b[i], current_)) {
+          if (b[i].coverCandidate) unchanged.emplace_back(i, &a[i]);
+        } else if (MayMatchBySpans(a[i], previous_, b[i], current_)) {
+          bySpans.push_back(i);
+        } else {
+          changes.push_back({i + 1, Reach(a[i]), Reach(b[i])});
+        }
+      }
+      std::vector<const Recorded*> over;
+      std::vector<Rect> shown;
+      for (auto at = bySpans.rbegin(); at != bySpans.rend(); ++at) {
+        const std::size_t i = *at;
+        over.clear();
+        for (const auto& [index, before] : unchanged) {
+          const Recorded& op = b[index];
+          if (index > i && (Overlap(op.bounds, a[i].bounds) || Overlap(op.bounds, b[i].bounds)) &&
+              coverOf(op, *before).count > 0)
+            over.push_back(&op);
+        }
+        shown.clear();
+        for (const Rect& r : {a[i].bounds, b[i].bounds})
+          if (!Empty(r)) AddUncovered(shown, r, over);
+        if (shown.empty()) {
+          changes.push_back({i + 1, Reach(a[i]), Reach(b[i])});
+          continue;
+        }
+        ++report_.spanWalks;
+        if (SpansOf(previous_, a[i]) == SpansOf(current_, b[i])) {
+          if (b[i].coverCandidate) unchanged.emplace_back(i, &a[i]);
+        } else {
+          changes.push_back({i + 1, Reach(a[i]), Reach(b[i])});
+        }
+      }
+      std::sort(unchanged.begin(), unchanged.end(),
+                [](const auto& x, const auto& y) { return x.first < y.first; });
     } else {
       std::size_t head = 0, tail = 0;
       while (head < a.size() && head < b.size() && Alike(a[head], previous_, b[head], current_)) ++head;
@@ -1166,14 +1297,10 @@ void RecordedScreenImage::EndFrame() {
     std::vector<std::pair<std::size_t, const Recorded*>> covers;
     for (const auto& [index, before] : unchanged) {
       const Recorded& op = b[index];
-      if (!op.coverKnown && before->coverKnown) {
-        op.cover = before->cover;
-        op.coverKnown = true;
-      }
       bool over = false;
       for (const Change& c : changes)
         over = over || (c.coversFrom <= index && (Overlap(op.bounds, c.before) || Overlap(op.bounds, c.now)));
-      if (over && CoverBox(current_, op).count > 0) covers.emplace_back(index, &op);
+      if (over && coverOf(op, *before).count > 0) covers.emplace_back(index, &op);
     }
     std::vector<const Recorded*> later;
     for (const Change& c : changes) {
@@ -1262,7 +1389,7 @@ void RecordedScreenImage::EndFrame() {
   }
   std::swap(previous_, current_);
   current_.Clear();
-  sources_.clear();
+  sources_.Clear();
   previousValid_ = true;
   writesAfterFrame_ = BackBufferWrites();
   accountedWrites_ = writesAfterFrame_;
@@ -1542,7 +1669,7 @@ void RecordedScreenImage::Blt(Image* src, int x, int y, const Rect& srcRect, con
   Record(Op::Blt, src, Rect(x, y, srcRect.width, srcRect.height), true, x, y, srcRect, color, drawMode);
   Image* from = src;
   while (from->parent != nullptr) from = from->parent;
-  const auto* m = dynamic_cast<const MemoryImage*>(from);
+  const MemoryImage* m = MemoryOf(from);
   const bool opaque = m != nullptr && !m->hasAlpha && !m->hasTrans && color == Color::White && drawMode == 0;
   Recorded& op = current_.ops.back();
   op.coversScreen = opaque && Rect(x, y, srcRect.width, srcRect.height) == Rect(0, 0, width, height);
@@ -1554,7 +1681,7 @@ void RecordedScreenImage::Blt(Image* src, int x, int y, const Rect& srcRect, con
   // own surface road; but a volatile picture blends even those, and the
   // platform's blitter copies a surface's untinted pixels by its colour key.
   const bool surfaceRoad = !hasAlpha && !hasTrans && (display == nullptr || !display->is3D) && !IsScreenIn3D();
-  const auto* surfaceImage = dynamic_cast<const DDImage*>(m);
+  const DDImage* surfaceImage = m != nullptr ? KindsOf(from).surfaceImage : nullptr;
   const bool keyed = m != nullptr && !m->hasAlpha && color == Color::White && surfaceImage != nullptr &&
                      surfaceImage->surface;
   op.shownBlit = surfaceRoad && m != nullptr && (m->hasAlpha || m->hasTrans) && !keyed && !m->isVolatile &&
@@ -1664,7 +1791,7 @@ void RecordedScreenImage::DrawTrianglesTex(Image* texture, const TriVertex* vert
   if (opaque && !linearFilter) {
     Image* root = texture;
     while (root->parent != nullptr) root = root->parent;
-    const auto* m = dynamic_cast<const MemoryImage*>(root);
+    const MemoryImage* m = MemoryOf(root);
     opaque = m != nullptr && !m->hasAlpha && !m->hasTrans;
   }
   current_.ops.back().coverCandidate = covers;

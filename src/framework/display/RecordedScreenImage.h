@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "framework/display/DDImage.h"
@@ -68,6 +67,7 @@ class RecordedScreenImage : public DDImage {
     long long pixels = 0;         // their area
     int operations = 0;           // operations written down
     int groundCopies = 0;         // changed rectangles that took the kept ground's pixels
+    int spanWalks = 0;            // triangle lists that moved, walked to tell whether their pixels did
   };
   const FrameReport& LastFrame() const { return report_; }
 
@@ -172,6 +172,9 @@ class RecordedScreenImage : public DDImage {
   // Two operations that write the same pixels with the same values:
   // the same, or textured triangles that moved less than a texel.
   bool Alike(const Recorded& a, const Frame& fa, const Recorded& b, const Frame& fb) const;
+  // Triangle lists that differ only where the same spans could still
+  // take the same texels (moved, or mapped otherwise).
+  bool MayMatchBySpans(const Recorded& a, const Frame& fa, const Recorded& b, const Frame& fb) const;
   uint64_t SpansOf(const Frame& frame, const Recorded& op) const;
   // The screen pixels it may change: the box round its spans once they
   // were walked, its bounds otherwise.
@@ -243,7 +246,20 @@ class RecordedScreenImage : public DDImage {
   bool outsideShown_ = false;  // a present since the last frame showed writes outside the frames
   Frame current_;
   Frame previous_;
-  std::unordered_set<uint64_t> sources_;  // serials of the pictures the frame read
+  // A set of picture serials, open-addressed (0, which no picture has,
+  // marks a free slot), emptied frame after frame without giving back
+  // its memory.
+  class Serials {
+   public:
+    void Insert(uint64_t serial);
+    bool Contains(uint64_t serial) const;
+    void Clear();
+
+   private:
+    std::vector<uint64_t> slots_;
+    std::size_t count_ = 0;
+  };
+  Serials sources_;  // serials of the pictures the frame read
   std::vector<uint8_t> saved_;            // pixels put back around an operation
   // The ground's operation (alone, its arguments at the start), the box it
   // fills and the screen's pixels as it left them there.

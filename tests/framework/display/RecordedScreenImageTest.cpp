@@ -599,6 +599,76 @@ TEST_F(TriangleScreens, AnUnchangedBlitKeepsThePixelsItsOpaquePictureCovers) {
   }
 }
 
+// A small picture that drifts by fractions of a pixel under a panel, as
+// the town's clouds and signs move under a building's screen: while the
+// panel's opaque pixels hide all it reaches, then and now, its spans are
+// not walked and nothing is drawn; partly out from under the panel it is
+// walked, and drawn again only where its pixels change; under a plate that
+// drifted without changing its pixels too, only the plate is walked. Each
+// frame ends as the direct drawing does.
+TEST_F(TriangleScreens, AListMovedUnderAnUnchangedCoverIsNotWalked) {
+  // 36 x 26: transparent corners and a translucent rim round an opaque
+  // inside, blitted at (52, 22).
+  std::vector<uint32_t> px = Pattern(36, 26, 0x2468AC, false);
+  for (int y = 0; y < 26; ++y)
+    for (int x = 0; x < 36; ++x) {
+      uint32_t& p = px[static_cast<std::size_t>(y * 36 + x)];
+      if ((x < 2 || x >= 34) && (y < 2 || y >= 24)) p &= 0x00FFFFFFu;
+      else if (x == 0 || x == 35 || y == 0 || y == 25) p = (p & 0x00FFFFFFu) | 0x90000000u;
+    }
+  auto panel = std::make_unique<MemoryImage>(&t.app);
+  panel->SetBits(px.data(), 36, 26, true);
+  const struct Step {
+    const char* name;
+    float x, y;
+    int walks;
+    bool drawn;
+  } steps[] = {
+      {"the first frame", 60.5f, 27.1f, 0, true},
+      // The panel's boxes are found when it is seen again.
+      {"the panel seen again", 60.5f, 27.15f, 1, false},
+      {"drifting under the panel", 60.5f, 27.3f, 0, false},
+      {"a pixel down, still under it", 60.5f, 28.3f, 0, false},
+      {"partly out from under it", 80.5f, 28.3f, 1, true},
+      {"drifting there", 80.5f, 28.4f, 1, false},
+      {"a pixel down there", 80.5f, 29.4f, 1, true},
+      {"back under it", 60.5f, 27.4f, 1, true},
+      {"drifting under it again", 60.5f, 27.45f, 0, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    for (Image* to : {static_cast<Image*>(screen), static_cast<Image*>(direct.get())}) {
+      if (to == screen) screen->BeginFrame();
+      Quad(*to, ground.get(), 0, 0, W, H, Color::White);
+      // A texel a pixel.
+      Quad(*to, texture.get(), s.x, s.y, 16, 16, Color::White);
+      to->Blt(panel.get(), 52, 22, Rect(0, 0, 36, 26), Color::White, 0);
+      if (to == screen) screen->EndFrame();
+    }
+    EXPECT_EQ(Differences(), 0);
+    EXPECT_EQ(screen->LastFrame().spanWalks, s.walks);
+    EXPECT_EQ(screen->LastFrame().pixels > 0, s.drawn);
+  }
+  // Under an opaque plate that drifts too, by less than a texel: the plate
+  // is told first, and once found unchanged it hides the picture under it.
+  const std::unique_ptr<MemoryImage> plate = Picture(30, 24, 0x0F1E2D, false);
+  const float drift[] = {0.0f, 0.05f, 0.1f, 0.2f, 0.3f};
+  for (const float d : drift) {
+    SCOPED_TRACE(::testing::Message() << "both drifted by " << d);
+    for (Image* to : {static_cast<Image*>(screen), static_cast<Image*>(direct.get())}) {
+      if (to == screen) screen->BeginFrame();
+      Quad(*to, ground.get(), 0, 0, W, H, Color::White);
+      Quad(*to, texture.get(), 60.5f, 25.1f + d, 16, 16, Color::White);
+      Quad(*to, plate.get(), 55.5f, 20.1f + d / 2, 30, 24, Color::White);
+      if (to == screen) screen->EndFrame();
+    }
+    EXPECT_EQ(Differences(), 0);
+    if (d == 0.0f) continue;
+    EXPECT_EQ(screen->LastFrame().spanWalks, 1);
+    EXPECT_EQ(screen->LastFrame().pixels, 0);
+  }
+}
+
 // The present holds only what the frames drew against the primary: the
 // primary shows every frame, and its changed rows are those drawn; a write
 // into the back buffer between frames is presented too.
