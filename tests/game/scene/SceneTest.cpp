@@ -455,6 +455,19 @@ TEST_F(LiveScene, ASuspendedHandlerOrAGameNotRunningOrAHandledEventChangesNothin
     EXPECT_TRUE(cursors.empty());
 }
 
+// A move that a control over the map took, straight from an object, leaves
+// the object; the next move over the map enters it again.
+TEST_F(LiveScene, AMoveOntoAControlOverTheMapLeavesTheHoveredObject)
+{
+    probe("a", 0, Rect{0, 0, 50, 50});
+    auto& in = input();
+    in.move_cursor({10, 10}, false);
+    in.move_cursor({20, 20}, true);
+    in.move_cursor({21, 21}, true);
+    in.move_cursor({30, 30}, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"over a", "leave a", "over a"}));
+}
+
 TEST_F(LiveScene, WhileTheGameIsNotRunningTheCursorFallsBackAndTheHoveredObjectIsKept)
 {
     auto a = std::make_shared<Probe>("a", 0, log);
