@@ -466,6 +466,14 @@ TEST_F(LiveScene, AMoveOntoAControlOverTheMapLeavesTheHoveredObject)
     in.move_cursor({21, 21}, true);
     in.move_cursor({30, 30}, false);
     EXPECT_EQ(log, (std::vector<std::string>{"over a", "leave a", "over a"}));
+
+    // Over a building's screen the object stays hovered: the screen's own
+    // controls preview on the HUD's bars, which its leave would clear.
+    log.clear();
+    scene->set_visited_building("colledge");
+    in.move_cursor({31, 31}, true);
+    EXPECT_TRUE(log.empty());
+    scene->set_visited_building("");
 }
 
 TEST_F(LiveScene, WhileTheGameIsNotRunningTheCursorFallsBackAndTheHoveredObjectIsKept)
