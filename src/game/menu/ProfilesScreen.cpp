@@ -366,8 +366,12 @@ void ProfilesScreenControl::on_delete()
     if (!delete_->enabled() || delete_box_ || list_->selected().empty())
         return;
     deleting_ = list_->selected();
+    // The question names the profile as its row does: by its hero, or by the
+    // profile's own name when its last game cannot be read.
+    const std::shared_ptr<LastGameInfo> game = list_->selected_game_info();
+    const std::u16string shown = game && !game->hero_name.empty() ? game->hero_name : deleting_;
     delete_box_ = std::make_shared<gui::MessageBoxControl>();
-    delete_box_->set_text_param("text", profiles_skin_format("root/messages/@confirm_delete_profile", {{u"%name%", deleting_}}));
+    delete_box_->set_text_param("text", profiles_skin_format("root/messages/@confirm_delete_profile", {{u"%name%", shown}}));
     delete_box_->load_layout(delete_box_layout, quobel::common_property_manager_id, "yes; no",
                              make_town_box_image_loader(nullptr), make_town_box_font_loader(nullptr), false);
     const math::Dimensions2<int> size = delete_box_->box_dimensions();

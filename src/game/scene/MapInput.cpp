@@ -38,8 +38,21 @@ std::shared_ptr<MaterialSceneObject> InputHandler::hit_test_topmost(const Scene&
 void InputHandler::on_cursor_moved(bool handled)
 {
     Scene* map = town();
-    if (handled || suspend_count_ > 0 || map == nullptr)
+    if (suspend_count_ > 0 || map == nullptr)
         return;
+    if (handled) {
+        // The pointer went straight from an object onto a control over the
+        // map (the HUD, a window): the object is left, or its tooltip and
+        // the bars' preview would stay as if the pointer rested on it.  A
+        // building's screen drops the tooltip itself, and its controls show
+        // previews of their own on the bars, which a leave would clear.
+        if (const std::shared_ptr<MaterialSceneObject> previous = hovered_.lock();
+            previous && map->game_running() && map->visited_building().empty()) {
+            previous->on_leave();
+            hovered_.reset();
+        }
+        return;
+    }
     std::string wanted = "normal";
     if (map->game_running()) {
         std::shared_ptr<MaterialSceneObject> top = hit_test_topmost(*map, cursor());

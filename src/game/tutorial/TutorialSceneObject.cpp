@@ -412,10 +412,13 @@ void TutorialSceneObject::update_stages(Scene& s, float dt)
         return;
     }
     if (!eat_reminder_shown) {
-        // The reminder waits until the night's report is closed: over it the
-        // player could not read it.
+        // The reminder waits until the night's report is closed, over which
+        // the player could not read it, and for the hero standing on the
+        // map: its balloon points at the taverna, which a building screen
+        // hides (the screen at the end of a walk would open over the
+        // reminder), and would stand over the screen's own buttons.
         if (s.day_number() >= 1 && !hero->params.ate_today && hero->params.time_units <= 50.0f &&
-            !dialog_shown(s) && hero->night_report == nullptr) {
+            !dialog_shown(s) && hero->night_report == nullptr && !screen_open(s) && hero->walker.target().empty()) {
             eat_reminder_shown = true;
             show("tutorial/dont_forget_eat_today");
         }

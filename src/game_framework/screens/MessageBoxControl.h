@@ -39,6 +39,12 @@ public:
     // Before load_layout: the panel's text or image spot with that item
     // name shows this instead of its own.
     void set_text_param(const std::string& spot, const std::u16string& text) { texts_[spot] = text; }
+    // The text set for that spot; empty when none was.
+    std::u16string text_param(const std::string& spot) const
+    {
+        const auto found = texts_.find(spot);
+        return found == texts_.end() ? std::u16string() : found->second;
+    }
     void set_spot_image(const std::string& spot, std::shared_ptr<Kivo::Image> image) { images_[spot] = std::move(image); }
 
     // Builds the back panel from "<path>/back_panel" and one button per

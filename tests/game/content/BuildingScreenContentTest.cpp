@@ -2,10 +2,10 @@
 // building's icon and name, is drawn before the list screen the frame holds,
 // so it must stand where no list screen inside the frame covers it; the
 // kiosk's day page must stand whole where the HUD brings it too, and the
-// atelier's shelves and the lists of jobs, courses and spells clear of
-// the HUD that stays over them; the potion panels hold what they draw, the
-// taverna's plates at rest look unlike a plate under the pointer, and the
-// stadium's values read against its room.
+// atelier's shelves, the lists of jobs, courses and spells, the task list
+// and the race clear of the HUD that stays over them; the potion panels
+// hold what they draw, the taverna's plates at rest look unlike a plate
+// under the pointer, and the stadium's values read against its room.
 
 #include "LayoutCheck.h"
 #include "game/samples/PackedSampleScreens.h"
@@ -65,12 +65,16 @@ struct BuildingScreenContent : sample_fixture::PackedSampleScreens {
         int at_x = 0, at_y = 0;
         ASSERT_TRUE(pair_of(common->find(screen), "position", at_x, at_y)) << screen;
         for (const char* part : parts) {
-            SCOPED_TRACE(screen + "/" + part);
+            // An empty part is the screen's own box.
+            const std::string node = *part ? screen + "/" + part : screen;
+            SCOPED_TRACE(node);
             Box box;
-            ASSERT_TRUE(pair_of(common->find(screen + "/" + part), "position", box.x, box.y));
-            ASSERT_TRUE(pair_of(common->find(screen + "/" + part), "dimensions", box.width, box.height));
-            box.x += at_x;
-            box.y += at_y;
+            ASSERT_TRUE(pair_of(common->find(node), "position", box.x, box.y));
+            ASSERT_TRUE(pair_of(common->find(node), "dimensions", box.width, box.height));
+            if (*part) {
+                box.x += at_x;
+                box.y += at_y;
+            }
             for (const auto& [name, hud_box] : over)
                 EXPECT_FALSE(box.overlaps(hud_box)) << "under the HUD's " << name;
         }
@@ -158,6 +162,13 @@ TEST_F(BuildingScreenContent, TheLearningAndJobListsStandClearOfTheHudOverThem)
     // them.
     for (const char* list : {"job", "skill_courses", "spells"})
         expect_clear_of_hud(std::string("root/gui/game_screens/") + list, {"panel", "scroll"});
+}
+
+// The task list and the race come down over the town, whose HUD stays.
+TEST_F(BuildingScreenContent, TheTaskListAndTheRaceStandClearOfTheHudsBarsAndMoney)
+{
+    for (const char* window : {"tasks", "task_progress"})
+        expect_clear_of_hud(std::string("root/gui/game_screens/") + window, {""});
 }
 
 TEST_F(BuildingScreenContent, ThePotionPanelsDrawTheirPlateInsideTheirBoxAndTheShopsTitleNowhere)

@@ -2,7 +2,7 @@
 // layout places, on the back panel and on each button, has a font of the
 // game or of the skin in the language's layout, so no box comes up blank.
 // The town's dialog balloons likewise find their font and frame among the
-// resources they ask.
+// resources they ask, and the town's text tooltip its font.
 
 #include "LoadedGameResources.h"
 #include "game/samples/PackedSampleScreens.h"
@@ -77,6 +77,19 @@ TEST_F(MessageBoxContent, EveryBoxTextAndButtonLabelHasALanguageFont)
     for (const char* box : {"tutorial_buildings_desc", "discounts_building_visit_bonus", "map_character"})
         for (const char* text : {"/back_panel/text", "/buttons/ok/text"})
             EXPECT_NE(std::find(checked.begin(), checked.end(), boxes + box + text), checked.end()) << box << text;
+}
+
+// The apple's hunger, the HUD's Spells and News buttons and the statistics
+// window's skills tell their texts in the town's text tooltip, whose font
+// the game's fonts must hold.
+TEST_F(MessageBoxContent, TheTownsTextTooltipHasAGameFont)
+{
+    const vanto::properties::PropertyManager* lang = managers.find(vanto::quobel::lang_property_manager_id);
+    ASSERT_NE(lang, nullptr);
+    const vanto::properties::Properties* style = lang->find("root/common/tooltips/tooltip");
+    const vanto::properties::Property* font = style ? style->find("font") : nullptr;
+    ASSERT_NE(font, nullptr) << "the language gives the tooltip no font";
+    EXPECT_NE(game_content_test::loaded_game_resources()->get_font(font->value()), nullptr) << font->value();
 }
 
 TEST_F(MessageBoxContent, EveryTownDialogBalloonHasAFontAndAFrameOfTheResourcesItAsks)

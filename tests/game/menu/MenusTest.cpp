@@ -767,11 +767,30 @@ TEST_F(Profiles, ADoubleClickChoosesTheRowAndClosesTheScreen)
     EXPECT_EQ(session().user()->name(), u"Cy");
 }
 
+// The question's text, from a language document of the test's own.
+struct ProfileTexts {
+    platform_test::ScratchFolder folder;
+    explicit ProfileTexts(const char* question)
+    {
+        using vanto::quobel::Skin;
+        write_bytes(folder / "en.xml", std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+                                                   "<root><messages confirm_delete_profile=\"") +
+                                           question + "\"/></root>\n");
+        Skin::destroy_instances();
+        Skin::set_language_document_path(folder / "en.xml");
+        Skin::create_instance(nullptr);
+        Skin::create_common_instance(nullptr);
+    }
+    ~ProfileTexts() { vanto::quobel::Skin::set_language_document_path(""); }
+};
+
 TEST_F(Profiles, DeleteAsksFirstThenSelectsTheNextRowTheLastOrNone)
 {
     const std::string bo_folder = users().user_folder(users().load_user(u"Bo")->key());
+    const ProfileTexts texts("Delete %name%?");
     screen().on_delete();
     ASSERT_NE(screen().delete_box(), nullptr) << "a question comes first";
+    EXPECT_EQ(screen().delete_box()->text_param("text"), u"Delete Hero of Bo?") << "named as its row names it";
     EXPECT_EQ(list().names().size(), 3u);
     screen().delete_box()->on_button("no");
     frame();

@@ -455,6 +455,27 @@ TEST_F(LiveScene, ASuspendedHandlerOrAGameNotRunningOrAHandledEventChangesNothin
     EXPECT_TRUE(cursors.empty());
 }
 
+// A move that a control over the map took, straight from an object, leaves
+// the object; the next move over the map enters it again.
+TEST_F(LiveScene, AMoveOntoAControlOverTheMapLeavesTheHoveredObject)
+{
+    probe("a", 0, Rect{0, 0, 50, 50});
+    auto& in = input();
+    in.move_cursor({10, 10}, false);
+    in.move_cursor({20, 20}, true);
+    in.move_cursor({21, 21}, true);
+    in.move_cursor({30, 30}, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"over a", "leave a", "over a"}));
+
+    // Over a building's screen the object stays hovered: the screen's own
+    // controls preview on the HUD's bars, which its leave would clear.
+    log.clear();
+    scene->set_visited_building("colledge");
+    in.move_cursor({31, 31}, true);
+    EXPECT_TRUE(log.empty());
+    scene->set_visited_building("");
+}
+
 TEST_F(LiveScene, WhileTheGameIsNotRunningTheCursorFallsBackAndTheHoveredObjectIsKept)
 {
     auto a = std::make_shared<Probe>("a", 0, log);

@@ -220,6 +220,22 @@ struct Tutorial : ::testing::Test {
         take_log();
     }
     bool in_scene() const { return tutorial->scene() == scene.get(); }
+    // A hungry hero low on time at the reminder's stage: no reminder while
+    // `cover(true)` stands, the reminder once `cover(false)` took it away.
+    void reminder_waits_while(const char* what, const std::function<void(bool)>& cover)
+    {
+        at_stage(6);
+        scene->set_day(1);
+        hero->params.ate_today = false;
+        hero->params.time_units = 40;
+        cover(true);
+        frames(3);
+        EXPECT_TRUE(take_log().empty()) << "not over " << what;
+        EXPECT_FALSE(tutorial->eat_reminder_shown);
+        cover(false);
+        frame();
+        EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/dont_forget_eat_today"}));
+    }
 };
 
 TEST_F(Tutorial, WaitsForTheGameThenHidesTheButtonsAndLeadsToTheTownHall)
@@ -337,7 +353,9 @@ TEST_F(Tutorial, EachStageEndsOnItsOwnEvent)
     EXPECT_FALSE(clicks_answered("taverna"));
     EXPECT_TRUE(hud->stat_panels_visible());
 
-    // Stage 6: the reminder once the hero is low on time and has not eaten.
+    // Stage 6: the reminder once the hero, standing on the map, is low on
+    // time and has not eaten.
+    hero->walker.set_target("point_4", true);
     hero->params.ate_today = false;
     hero->params.time_units = 60;
     frame();
@@ -348,19 +366,34 @@ TEST_F(Tutorial, EachStageEndsOnItsOwnEvent)
     EXPECT_TRUE(tutorial->eat_reminder_shown);
 }
 
+// The reminder's balloon points at the taverna on the map: neither the
+// night's report nor a building screen may stand over it.
 TEST_F(Tutorial, TheEatReminderWaitsUntilTheNightReportIsClosed)
 {
-    at_stage(6);
-    scene->set_day(1);
-    hero->params.ate_today = false;
-    hero->params.time_units = 40;
-    hero->night_report = std::make_shared<SleepScreenControl>(scene.get(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-    frames(3);
-    EXPECT_TRUE(take_log().empty()) << "not over the night's report";
-    EXPECT_FALSE(tutorial->eat_reminder_shown);
-    hero->night_report.reset();
-    frame();
-    EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/dont_forget_eat_today"}));
+    reminder_waits_while("the night's report", [this](bool shown) {
+        if (shown)
+            hero->night_report =
+                std::make_shared<SleepScreenControl>(scene.get(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+        else
+            hero->night_report.reset();
+    });
+}
+
+TEST_F(Tutorial, TheEatReminderWaitsUntilTheBuildingScreenIsLeft)
+{
+    reminder_waits_while("the pet shop's screen",
+                         [this](bool shown) { scene->set_visited_building(shown ? "zooshop" : ""); });
+}
+
+// A walk ends at a building whose screen would open over the reminder.
+TEST_F(Tutorial, TheEatReminderWaitsUntilTheHeroStands)
+{
+    reminder_waits_while("the walk", [this](bool walking) {
+        if (walking)
+            hero->walker.set_target("point_4", false);
+        else
+            hero->walker.set_target("point_4", true);
+    });
 }
 
 TEST_F(Tutorial, TheFirstNightIsGivenToTheUserAsAFlag)
