@@ -203,6 +203,9 @@ bool X11Link::PresentLent(const void* keeper, Point origin, Size client, const R
     if (origin.x < 0 || origin.y < 0 || client.width <= 0 || client.height <= 0 ||
         origin.x + client.width > image->width || origin.y + client.height > image->height)
         return false;
+    // A window moved or resized shows another part of the image, or more
+    // of it: all of that is put.
+    const bool moved = origin != lentOrigin_ || client != lentClient_;
     lentOrigin_ = origin;
     lentClient_ = client;
     // Only now and then is a frame's put answered: an answer each frame
@@ -215,7 +218,9 @@ bool X11Link::PresentLent(const void* keeper, Point origin, Size client, const R
             WaitForLastPut();
     }
     clipped_.clear();
-    for (int i = 0; i < count; ++i) {
+    if (moved)
+        clipped_.push_back(Rect{0, 0, client.width, client.height});
+    for (int i = 0; i < count && !moved; ++i) {
         const Rect r{std::max(rects[i].left, 0), std::max(rects[i].top, 0), std::min(rects[i].right, client.width),
                      std::min(rects[i].bottom, client.height)};
         if (r.right > r.left && r.bottom > r.top)

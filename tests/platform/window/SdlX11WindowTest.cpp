@@ -165,7 +165,7 @@ TEST_F(SdlX11Window, APrimaryInTheWindowsImageShowsEachWriteWithoutACopy)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const platform::Point origin = window_.ClientToScreen(platform::Point{0, 0});
+    platform::Point origin = window_.ClientToScreen(platform::Point{0, 0});
     ASSERT_EQ(origin, (platform::Point{23, 17}));
 
     platform::DisplayDevice device(platform::DisplayDeviceConfig{}, nullptr);
@@ -221,6 +221,37 @@ TEST_F(SdlX11Window, APrimaryInTheWindowsImageShowsEachWriteWithoutACopy)
         EXPECT_EQ(Shown(other_.display, origin.x, origin.y), underClient()) << "write " << i;
     }
     EXPECT_EQ(device.ImageLends(), 1) << "one image all along";
+
+    // Shrunk and grown again, then moved: the window shows all of what
+    // lies under it after a frame that wrote a few pixels.
+    auto settle = [&](auto done) {
+        for (int i = 0; i < 50 && !done(); ++i) {
+            while (platform::PollEvent(event)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    auto writeFew = [&](int salt) {
+        paint(salt);
+        const platform::Rect few{l + 1, t + 1, l + 3, t + 2};
+        ASSERT_EQ(primary->Blt(&few, *source, &few), platform::DisplayResult::Ok);
+    };
+    window_.SetClientSize(platform::Size{kWidth / 2, kHeight / 2});
+    settle([&] { return window_.ClientSize() == platform::Size{kWidth / 2, kHeight / 2}; });
+    writeFew(20);
+    present();
+    window_.SetClientSize(platform::Size{kWidth, kHeight});
+    settle([&] { return window_.ClientSize() == platform::Size{kWidth, kHeight}; });
+    writeFew(21);
+    present();
+    EXPECT_EQ(Shown(other_.display, origin.x, origin.y), underClient()) << "grown again";
+    window_.SetPosition(platform::Point{41, 29});
+    settle([&] { return window_.ClientToScreen(platform::Point{0, 0}) == platform::Point{41, 29}; });
+    ASSERT_EQ(window_.ClientToScreen(platform::Point{0, 0}), (platform::Point{41, 29}));
+    origin = platform::Point{41, 29};
+    writeFew(22);
+    present();
+    EXPECT_EQ(Shown(other_.display, origin.x, origin.y), underClient()) << "moved";
 
     // A frame of the window's own size takes the window's image; the
     // primary keeps its pixels and moves into a new image at its next
