@@ -65,6 +65,25 @@ public:
         }
         return top >= bottom || PresentRows(pixels, width, height, pitchBytes, top, bottom);
     }
+    // Memory for width x height X8R8G8B8 pixels in rows of pitchBytes, top
+    // row first, from which the window shows them without copying them
+    // (PresentLent); null where it cannot now. `bytes` and `size` tell the
+    // memory, valid while the returned keeper is held.
+    virtual std::shared_ptr<void> LendImage(int width, int height, int pitchBytes, std::uint8_t*& bytes,
+                                            std::size_t& size)
+    {
+        (void)width, (void)height, (void)pitchBytes, (void)bytes, (void)size;
+        return nullptr;
+    }
+    // Shows `rects` (count of them, inside the client area) from the memory
+    // `keeper` was lent with, the client's top-left pixel lying at `origin`
+    // in it; false where that memory is not the window's image any more or
+    // the window cannot show it so now (the caller presents otherwise).
+    virtual bool PresentLent(const void* keeper, Point origin, const Rect* rects, int count)
+    {
+        (void)keeper, (void)origin, (void)rects, (void)count;
+        return false;
+    }
 };
 
 class BackendDriver

@@ -150,8 +150,7 @@ DisplayResult DisplayDevice::Flip()
     if (primary_->IsLocked() || back_->IsLocked())
         return DisplayResult::SurfaceBusy;
     detail::BeforeSurfaceWrite(*primary_);
-    primary_->storage_ = back_->storage_;
-    primary_->origin_ = primary_->storage_.data() + (back_->origin_ - back_->storage_.data());
+    primary_->CopyPixelsOf(*back_);
     primary_->MarkDirty();
     ++flips_;
     return DisplayResult::Ok;
@@ -218,15 +217,19 @@ bool DisplayDevice::PresentPrimary(Window& window, bool force)
                       format.blueMask == 0xFFu;
     if (xrgb && primary_->Pitch() > 0 && primary_->Pitch() % 4 == 0 && origin.x >= 0 && origin.y >= 0 &&
         origin.x + client.width <= primary_->Width() && origin.y + client.height <= primary_->Height()) {
-        const auto* first = reinterpret_cast<const std::uint32_t*>(primary_->Row(origin.y) +
-                                                                   static_cast<std::ptrdiff_t>(origin.x) * 4);
+        auto first = [&] {
+            return reinterpret_cast<const std::uint32_t*>(primary_->Row(origin.y) +
+                                                          static_cast<std::ptrdiff_t>(origin.x) * 4);
+        };
         if (detail::BackendDriver* driver = detail::CurrentDriver(); driver && window.IsOpen() &&
-            driver->PresentSurface(window.Id(), primary_, first, client.width, client.height, primary_->Pitch()))
+            driver->PresentSurface(window.Id(), primary_, first(), client.width, client.height, primary_->Pitch()))
             return true;
         // Only the client's pixels that were written need showing again.
         for (Rect& r : presentRects_)
             r = Rect{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
-        return window.PresentRects(first, client.width, client.height, primary_->Pitch(), presentRects_);
+        if (PresentFromLentImage(window, origin, client))
+            return true;
+        return window.PresentRects(first(), client.width, client.height, primary_->Pitch(), presentRects_);
     }
     // Otherwise the part of the primary under the client area is converted
     // into a frame kept from one present to the next; outside the primary
@@ -240,6 +243,23 @@ bool DisplayDevice::PresentPrimary(Window& window, bool force)
     }
     primary_->ToXrgb(origin, client.width, client.height, frame_.data(), client.width);
     return window.Present(frame_.data(), client.width, client.height, client.width * 4);
+}
+
+bool DisplayDevice::PresentFromLentImage(Window& window, Point origin, Size client)
+{
+    if (primary_->PixelKeeper() && window.PresentLent(primary_->PixelKeeper(), origin, presentRects_))
+        return true;
+    // The primary's pixels move into the window's image once, and the
+    // window shows them from there with no copy.
+    std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    std::shared_ptr<void> keeper = window.LendImage(primary_->Width(), primary_->Height(), primary_->Pitch(), bytes, size);
+    if (!keeper || !primary_->MovePixelsInto(std::move(keeper), bytes, size))
+        return false;
+    ++imageLends_;
+    // The window showed something else until now.
+    presentRects_.assign(1, Rect{0, 0, client.width, client.height});
+    return window.PresentLent(primary_->PixelKeeper(), origin, presentRects_);
 }
 
 } // namespace platform

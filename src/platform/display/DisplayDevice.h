@@ -78,8 +78,17 @@ public:
     // when the client area changes its size. A primary in X8R8G8B8 under a
     // client area wholly on it needs none: its rows go to the window.
     int PresentBufferAllocations() const { return frameAllocations_; }
+    // How often the primary's pixels moved into memory a window lent, which
+    // it shows them from without a copy: once, and again only when the
+    // window made its image anew.
+    int ImageLends() const { return imageLends_; }
 
 private:
+    // Shows presentRects_ (client coordinates) from the window's image that
+    // holds the primary's pixels, moving them there first where the window
+    // lends one; false where it does not.
+    bool PresentFromLentImage(Window& window, Point origin, Size client);
+
     DisplayDeviceConfig config_;
     std::shared_ptr<DisplayFaults> faults_;
     PixelFormat format_;
@@ -93,6 +102,7 @@ private:
     std::vector<std::uint32_t> frame_;
     std::vector<Rect> presentRects_;  // the primary's areas written since the last present
     int frameAllocations_ = 0;
+    int imageLends_ = 0;
 };
 
 } // namespace platform

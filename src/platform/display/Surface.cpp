@@ -103,6 +103,8 @@ Surface::Surface(int width, int height, PixelFormat format, SurfaceKind kind, Su
     const int bytes = format_.BytesPerPixel() > 0 ? format_.BytesPerPixel() : 1;
     const int rowBytes = width_ * bytes + (layout.pitchPadding > 0 ? layout.pitchPadding : 0);
     storage_.assign(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height_ > 0 ? height_ : 1), 0);
+    base_ = storage_.data();
+    bytes_ = storage_.size();
     if (layout.bottomUp && height_ > 0) {
         pitch_ = -rowBytes;
         origin_ = storage_.data() + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height_ - 1);
@@ -110,6 +112,46 @@ Surface::Surface(int width, int height, PixelFormat format, SurfaceKind kind, Su
         pitch_ = rowBytes;
         origin_ = storage_.data();
     }
+}
+
+bool Surface::MovePixelsInto(std::shared_ptr<void> keeper, std::uint8_t* bytes, std::size_t size)
+{
+    if (locked_ || !keeper || !bytes || pitch_ <= 0 || origin_ != base_ || size < bytes_)
+        return false;
+    if (bytes != base_)
+        std::memcpy(bytes, base_, bytes_);
+    keeper_ = std::move(keeper);
+    base_ = origin_ = bytes;
+    storage_.clear();
+    storage_.shrink_to_fit();
+    return true;
+}
+
+bool Surface::MovePixelsHome()
+{
+    if (!keeper_)
+        return true;
+    if (locked_)
+        return false;
+    storage_.assign(base_, base_ + bytes_);
+    base_ = origin_ = storage_.data();
+    keeper_.reset();
+    return true;
+}
+
+void Surface::CopyPixelsOf(const Surface& from)
+{
+    if (from.bytes_ == bytes_ && from.pitch_ == pitch_) {
+        std::memcpy(base_, from.base_, bytes_);
+        return;
+    }
+    // Another layout: into memory of this surface's own, laid as `from`'s.
+    keeper_.reset();
+    storage_.assign(from.base_, from.base_ + from.bytes_);
+    base_ = storage_.data();
+    bytes_ = storage_.size();
+    pitch_ = from.pitch_;
+    origin_ = base_ + (from.origin_ - from.base_);
 }
 
 DisplayResult Surface::CheckUsable(DisplayOp op)
@@ -274,8 +316,8 @@ DisplayResult Surface::Blt(const Rect* destRect, Surface& src, const Rect* srcRe
         tmp.width_ = width_;
         tmp.height_ = height_;
         tmp.pitch_ = pitch_;
-        tmp.storage_ = storage_;
-        tmp.origin_ = tmp.storage_.data() + (origin_ - storage_.data());
+        tmp.storage_.assign(base_, base_ + bytes_);
+        tmp.origin_ = tmp.storage_.data() + (origin_ - base_);
         from = &tmp;
     }
 

@@ -124,6 +124,18 @@ public:
     // kept the count knows whether the pixels may have changed since.
     std::uint64_t WriteCount() const { return writes_.load(std::memory_order_relaxed); }
 
+    // Moves the pixels into memory that someone else holds (a window's
+    // shared image, which shows them without a copy): `bytes` holds rows of
+    // Pitch() bytes, top row first, and stays valid while `keeper` lives.
+    // False, leaving the pixels where they were, while the surface is
+    // locked or where its rows run upwards or the memory is too small.
+    bool MovePixelsInto(std::shared_ptr<void> keeper, std::uint8_t* bytes, std::size_t size);
+    // The keeper of the memory the pixels lie in, null while they lie in
+    // the surface's own.
+    const std::shared_ptr<void>& PixelKeeper() const { return keeper_; }
+    // The pixels back into memory of the surface's own; false while locked.
+    bool MovePixelsHome();
+
     // Converts the whole surface to X8R8G8B8 rows (pitch width * 4).
     void ToXrgb(std::vector<std::uint32_t>& out) const;
     // Converts the width x height area at origin (which may reach outside
@@ -142,7 +154,13 @@ private:
     PixelFormat format_;
     SurfaceKind kind_;
     int pitch_ = 0;
+    // Copies the pixels of `from`, of the same size and layout.
+    void CopyPixelsOf(const Surface& from);
+
     std::vector<std::uint8_t> storage_;
+    std::shared_ptr<void> keeper_;  // holds the memory lent for the pixels, if any
+    std::uint8_t* base_ = nullptr;  // the first byte of the pixels' memory
+    std::size_t bytes_ = 0;         // its size
     std::uint8_t* origin_ = nullptr;
     bool locked_ = false;
     bool lost_ = false;

@@ -86,6 +86,9 @@ public:
     }
     bool PresentRects(const std::uint32_t* pixels, int width, int height, int pitchBytes, const Rect* rects,
                       int count) override;
+    std::shared_ptr<void> LendImage(int width, int height, int pitchBytes, std::uint8_t*& bytes,
+                                    std::size_t& size) override;
+    bool PresentLent(const void* keeper, Point origin, const Rect* rects, int count) override;
 
     void Translate(const SDL_WindowEvent& event);
     SDL_Window* Handle() const { return window_; }
@@ -103,6 +106,9 @@ private:
                         int count, bool& presented);
     // Shows the last frame again (the window was uncovered).
     void ShowAgain();
+    // True while the window shows frames unscaled through the shared image
+    // of its X connection.
+    bool ShowsImagesUnscaled() const;
 
 public:
     Uint32 SdlId() const { return sdlId_; }
@@ -124,6 +130,10 @@ private:
     std::vector<SDL_Rect> sent_;  // the areas handed to the window's surface
     std::unique_ptr<X11Link> x11_;
     bool noImage_ = false; // the X connection could not make a shared image
+    // The size and row length of an image to lend that the connection could
+    // not make: not asked for again.
+    Size refusedLend_;
+    int refusedPitch_ = 0;
     WindowId id_;
     Uint32 sdlId_;
     Size client_;
@@ -341,6 +351,36 @@ bool SdlWindow::PresentOnImage(const std::uint32_t* pixels, int width, int heigh
     }
     presented = x11_->Present(pixels, pitchBytes, rects, count);
     return true;
+}
+
+bool SdlWindow::ShowsImagesUnscaled() const
+{
+    if (renderer_ || !x11_ || noImage_)
+        return false;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return w == client_.width && h == client_.height;
+}
+
+std::shared_ptr<void> SdlWindow::LendImage(int width, int height, int pitchBytes, std::uint8_t*& bytes,
+                                           std::size_t& size)
+{
+    bytes = nullptr;
+    size = 0;
+    if (!ShowsImagesUnscaled() || (refusedLend_ == Size{width, height} && refusedPitch_ == pitchBytes))
+        return nullptr;
+    std::shared_ptr<void> keeper = x11_->LendImage(width, height, pitchBytes, bytes, size);
+    if (!keeper) {
+        refusedLend_ = Size{width, height};
+        refusedPitch_ = pitchBytes;
+    }
+    return keeper;
+}
+
+bool SdlWindow::PresentLent(const void* keeper, Point origin, const Rect* rects, int count)
+{
+    return ShowsImagesUnscaled() && x11_->PresentLent(keeper, origin, client_, rects, count);
 }
 
 bool SdlWindow::PresentOnSurface(const std::uint32_t* pixels, int width, int height, int pitchBytes,

@@ -166,9 +166,71 @@ bool X11Link::MakeImage(int width, int height)
     native_->gc = XCreateGC(display, native_->window, 0, nullptr);
     native_->completion = XShmGetEventBase(display) + ShmCompletion;
     std::memset(memory, 0, bytes);
+    // The memory stays mapped while anyone holds it: the surface drawn into
+    // a lent image may outlive the image.
+    memory_ = std::shared_ptr<void>(memory, [](void* address) { shmdt(address); });
     image_ = image;
+    lent_ = false;
     lastPut_ = 0;
     return true;
+}
+
+std::shared_ptr<void> X11Link::LendImage(int width, int height, int pitchBytes, std::uint8_t*& bytes,
+                                         std::size_t& size)
+{
+    bytes = nullptr;
+    size = 0;
+    if (!MakeImage(width, height))
+        return nullptr;
+    XImage* image = ImageOf(image_);
+    if (image->bytes_per_line != pitchBytes) {
+        DropImage();
+        return nullptr;
+    }
+    lent_ = true;
+    lentClient_ = Size{};
+    putsSinceAnswer_ = 0;
+    bytes = static_cast<std::uint8_t*>(memory_.get());
+    size = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height);
+    return memory_;
+}
+
+bool X11Link::PresentLent(const void* keeper, Point origin, Size client, const Rect* rects, int count)
+{
+    if (!image_ || !lent_ || memory_.get() != keeper)
+        return false;
+    XImage* image = ImageOf(image_);
+    if (origin.x < 0 || origin.y < 0 || client.width <= 0 || client.height <= 0 ||
+        origin.x + client.width > image->width || origin.y + client.height > image->height)
+        return false;
+    // A window moved or resized shows another part of the image, or more
+    // of it: all of that is put.
+    const bool moved = origin != lentOrigin_ || client != lentClient_;
+    lentOrigin_ = origin;
+    lentClient_ = client;
+    // Only now and then is a frame's put answered: an answer each frame
+    // would wake the event pump each frame. The server may fall behind by
+    // a few frames, and no more: then the frame waits for the answer.
+    constexpr int kAnswerEvery = 16;
+    if (lastPut_ != 0) {
+        TakeCompletions();
+        if (lastPut_ != 0 && putsSinceAnswer_ >= 2 * kAnswerEvery)
+            WaitForLastPut();
+    }
+    clipped_.clear();
+    if (moved)
+        clipped_.push_back(Rect{0, 0, client.width, client.height});
+    for (int i = 0; i < count && !moved; ++i) {
+        const Rect r{std::max(rects[i].left, 0), std::max(rects[i].top, 0), std::min(rects[i].right, client.width),
+                     std::min(rects[i].bottom, client.height)};
+        if (r.right > r.left && r.bottom > r.top)
+            clipped_.push_back(r);
+    }
+    if (clipped_.empty())
+        return true;
+    const bool answer = lastPut_ == 0 && putsSinceAnswer_ >= kAnswerEvery;
+    putsSinceAnswer_ = answer ? 0 : putsSinceAnswer_ + 1;
+    return Put(clipped_.data(), static_cast<int>(clipped_.size()), origin, answer);
 }
 
 int X11Link::ImageWidth() const
@@ -200,18 +262,18 @@ void X11Link::WaitForLastPut()
     lastPut_ = 0;
 }
 
-bool X11Link::Put(const Rect* rects, int count)
+bool X11Link::Put(const Rect* rects, int count, Point from, bool answer)
 {
     XImage* image = ImageOf(image_);
     Display* display = native_->display;
     for (int i = 0; i < count; ++i) {
         const Rect& r = rects[i];
-        const bool last = i + 1 == count;
+        const bool last = answer && i + 1 == count;
         // Only the last put of a frame is answered: the server reads the
         // puts in order.
         const unsigned long serial = NextRequest(display);
-        if (!XShmPutImage(display, native_->window, native_->gc, image, r.left, r.top, r.left, r.top,
-                          static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top),
+        if (!XShmPutImage(display, native_->window, native_->gc, image, r.left + from.x, r.top + from.y, r.left,
+                          r.top, static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top),
                           last ? True : False))
             return false;
         if (last)
@@ -242,7 +304,7 @@ bool X11Link::Present(const std::uint32_t* pixels, int pitchBytes, const Rect* r
                         bytes);
         clipped_.push_back(r);
     }
-    return clipped_.empty() || Put(clipped_.data(), static_cast<int>(clipped_.size()));
+    return clipped_.empty() || Put(clipped_.data(), static_cast<int>(clipped_.size()), Point{0, 0}, true);
 }
 
 bool X11Link::ShowAgain()
@@ -250,8 +312,12 @@ bool X11Link::ShowAgain()
     if (!image_)
         return false;
     // Reading the image while the server may still read it too is safe.
+    if (lent_) {
+        const Rect client{0, 0, lentClient_.width, lentClient_.height};
+        return client.right <= 0 || Put(&client, 1, lentOrigin_, false);
+    }
     const Rect all{0, 0, ImageOf(image_)->width, ImageOf(image_)->height};
-    return Put(&all, 1);
+    return Put(&all, 1, Point{0, 0}, true);
 }
 
 void X11Link::DropImage()
@@ -264,7 +330,7 @@ void X11Link::DropImage()
     // The server lets the memory go before it is unmapped here.
     XSync(display, False);
     TakeCompletions();
-    shmdt(native_->segment.shmaddr);
+    memory_.reset();
     image->data = nullptr;
     XDestroyImage(image);
     if (native_->gc)
@@ -273,6 +339,7 @@ void X11Link::DropImage()
     native_->segment = XShmSegmentInfo{};
     native_->completion = -1;
     image_ = nullptr;
+    lent_ = false;
     lastPut_ = 0;
 }
 

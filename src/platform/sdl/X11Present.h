@@ -45,6 +45,19 @@ public:
     // Copies `rects` (inside the image) of the X8R8G8B8 frame into the image
     // and puts them on the window.
     bool Present(const std::uint32_t* pixels, int pitchBytes, const Rect* rects, int count);
+    // Makes a shared image of width x height (rows of pitchBytes) that the
+    // caller draws into itself, and frames are put from without a copy
+    // (PresentLent); null where the server or its visual cannot show it so,
+    // or its rows would be of another length. `bytes` and `size` tell the
+    // image's memory, which stays while the returned keeper is held, after
+    // the image was dropped too.
+    std::shared_ptr<void> LendImage(int width, int height, int pitchBytes, std::uint8_t*& bytes, std::size_t& size);
+    // Puts `rects` of a client area of `client` size lying at `origin` in
+    // the lent image on the window; false where the image is not the one
+    // lent with `keeper` (any more). The server reads the image when it
+    // gets to the puts: pixels drawn into it before then show a frame early,
+    // and are put again with the frame they belong to.
+    bool PresentLent(const void* keeper, Point origin, Size client, const Rect* rects, int count);
     // Puts the whole image on the window again (it was uncovered).
     bool ShowAgain();
     void DropImage();
@@ -59,10 +72,17 @@ private:
     // put was read by the server.
     bool TakeCompletions();
     void WaitForLastPut();
-    bool Put(const Rect* rects, int count);
+    // Puts the rectangles, read from `from` + their corner in the image;
+    // the last one answered when `answer`.
+    bool Put(const Rect* rects, int count, Point from, bool answer);
 
     std::unique_ptr<Native> native_;
     void* image_ = nullptr;
+    std::shared_ptr<void> memory_; // the image's shared memory, while there is one
+    bool lent_ = false;            // the image was lent: its owner draws into it
+    Point lentOrigin_;             // where the last lent frame's client lay in it
+    Size lentClient_;
+    int putsSinceAnswer_ = 0;      // lent frames put since the last one answered
     unsigned long lastPut_ = 0; // the serial of the last put still unanswered, 0 when none
     std::uint64_t waits_ = 0;
     std::vector<Rect> clipped_;

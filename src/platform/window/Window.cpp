@@ -185,6 +185,34 @@ bool Window::PresentRects(const std::uint32_t* pixels, int width, int height, in
     return impl_->PresentRects(pixels, width, height, pitchBytes, inside.data(), static_cast<int>(inside.size()));
 }
 
+std::shared_ptr<void> Window::LendImage(int width, int height, int pitchBytes, std::uint8_t*& bytes,
+                                        std::size_t& size)
+{
+    bytes = nullptr;
+    size = 0;
+    if (!impl_ || width <= 0 || height <= 0 || pitchBytes < width * 4)
+        return nullptr;
+    std::shared_ptr<void> keeper = impl_->LendImage(width, height, pitchBytes, bytes, size);
+    if (!keeper || !bytes || size < static_cast<std::size_t>(pitchBytes) * static_cast<std::size_t>(height))
+        return nullptr;
+    return keeper;
+}
+
+bool Window::PresentLent(const std::shared_ptr<void>& keeper, Point origin, const std::vector<Rect>& rects)
+{
+    if (!impl_ || !keeper)
+        return false;
+    const Size client = impl_->ClientSize();
+    lentRects_.clear();
+    for (const Rect& r : rects) {
+        const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, client.width),
+                     std::min(r.bottom, client.height)};
+        if (c.left < c.right && c.top < c.bottom)
+            lentRects_.push_back(c);
+    }
+    return impl_->PresentLent(keeper.get(), origin, lentRects_.data(), static_cast<int>(lentRects_.size()));
+}
+
 void Window::SetTimer(std::uint32_t id, std::uint32_t periodMs)
 {
     if (impl_)

@@ -98,6 +98,16 @@ public:
     // The same frame, of which only the pixels in `rects` differ from the
     // frame shown last (parts outside the frame are left out).
     bool PresentRects(const std::uint32_t* pixels, int width, int height, int pitchBytes, const std::vector<Rect>& rects);
+    // Memory for width x height X8R8G8B8 pixels in rows of pitchBytes, top
+    // row first, that the window shows frames from without copying them;
+    // null where it cannot now. `bytes` and `size` tell the memory, valid
+    // while the returned keeper is held.
+    std::shared_ptr<void> LendImage(int width, int height, int pitchBytes, std::uint8_t*& bytes, std::size_t& size);
+    // Shows the pixels in `rects` of the client area from the memory lent
+    // with `keeper`, the client's top-left pixel at `origin` in it (parts
+    // outside the client are left out); false where the window no longer
+    // shows from that memory, and the frame is to be presented otherwise.
+    bool PresentLent(const std::shared_ptr<void>& keeper, Point origin, const std::vector<Rect>& rects);
 
     // A timer: msg::Timer with wParam = id about every periodMs while the
     // window is open.  Setting an existing id changes its period.  Timer
@@ -122,6 +132,7 @@ private:
     std::unique_ptr<detail::WindowDriver> impl_;
     WindowId id_ = 0;
     std::u16string title_;
+    std::vector<Rect> lentRects_;  // PresentLent's rectangles inside the client, kept for their room
 };
 
 // The desktop area not covered by panels, and the whole desktop, in pixels.

@@ -313,6 +313,101 @@ TEST(DisplayDeviceTest, FullScreenFlipCopiesTheBackBuffer)
     EXPECT_EQ(dev.Flip(), DisplayResult::SurfaceLost);
 }
 
+// Pixels moved into memory someone else holds (a window's image) stay
+// what they were, every write goes there, and they move back whole; a
+// layout that cannot live there, a locked surface or too little memory
+// leaves them where they are.
+TEST(DisplaySurface, PixelsMovedIntoLentMemoryStayAndWritesGoThere)
+{
+    constexpr int kW = 7, kH = 5;
+    auto lent = [](std::size_t bytes) { return std::make_shared<std::vector<std::uint8_t>>(bytes, 0xEE); };
+    auto pattern = [](Surface& s) {
+        for (int y = 0; y < s.Height(); ++y)
+            for (int x = 0; x < s.Width(); ++x)
+                s.SetPixelAt(x, y, 0x010203u * static_cast<std::uint32_t>(y * 16 + x + 1));
+    };
+    auto holdsPattern = [&](const Surface& s) {
+        for (int y = 0; y < s.Height(); ++y)
+            for (int x = 0; x < s.Width(); ++x)
+                if (s.PixelAt(x, y) != 0x010203u * static_cast<std::uint32_t>(y * 16 + x + 1))
+                    return false;
+        return true;
+    };
+
+    {
+        SCOPED_TRACE("moved, written, moved home");
+        SurfacePtr s = Make(kW, kH, PixelFormat::X8R8G8B8(), SurfaceLayout{8, false});
+        pattern(*s);
+        auto memory = lent(static_cast<std::size_t>(s->Pitch()) * kH);
+        ASSERT_TRUE(s->MovePixelsInto(memory, memory->data(), memory->size()));
+        EXPECT_EQ(s->PixelKeeper(), memory);
+        EXPECT_TRUE(holdsPattern(*s));
+        // Rows keep their pitch in the lent memory.
+        std::uint32_t at = 0;
+        std::memcpy(&at, memory->data() + 3 * s->Pitch() + 2 * 4, 4);
+        EXPECT_EQ(at, s->PixelAt(2, 3));
+        const Rect r{1, 1, 4, 3};
+        ASSERT_EQ(s->Fill(&r, 0x00ABCDEFu), DisplayResult::Ok);
+        std::memcpy(&at, memory->data() + 2 * s->Pitch() + 3 * 4, 4);
+        EXPECT_EQ(at, 0x00ABCDEFu);
+        SurfaceLock lock;
+        ASSERT_EQ(s->Lock(lock), DisplayResult::Ok);
+        EXPECT_EQ(lock.pixels, memory->data());
+        EXPECT_FALSE(s->MovePixelsHome()) << "locked";
+        ASSERT_EQ(s->Unlock(), DisplayResult::Ok);
+        // A blit onto itself reads the lent pixels as they were.
+        const Rect from{0, 0, 2, 2}, to{2, 2, 4, 4};
+        const std::uint32_t corner = s->PixelAt(0, 0);
+        ASSERT_EQ(s->Blt(&to, *s, &from), DisplayResult::Ok);
+        EXPECT_EQ(s->PixelAt(2, 2), corner);
+        const std::uint32_t kept = s->PixelAt(3, 2);
+        ASSERT_TRUE(s->MovePixelsHome());
+        EXPECT_EQ(s->PixelKeeper(), nullptr);
+        EXPECT_EQ(s->PixelAt(3, 2), kept);
+        EXPECT_EQ(s->PixelAt(2, 2), corner);
+        memory->assign(memory->size(), 0);
+        EXPECT_EQ(s->PixelAt(3, 2), kept) << "the lent memory no longer holds them";
+    }
+    {
+        SCOPED_TRACE("refused");
+        SurfacePtr upward = Make(kW, kH, PixelFormat::X8R8G8B8(), SurfaceLayout{0, true});
+        pattern(*upward);
+        auto memory = lent(static_cast<std::size_t>(kW) * 4 * kH);
+        EXPECT_FALSE(upward->MovePixelsInto(memory, memory->data(), memory->size())) << "rows run upwards";
+        SurfacePtr s = Make(kW, kH, PixelFormat::X8R8G8B8());
+        pattern(*s);
+        EXPECT_FALSE(s->MovePixelsInto(memory, memory->data(), memory->size() - 1)) << "too small";
+        SurfaceLock lock;
+        ASSERT_EQ(s->Lock(lock), DisplayResult::Ok);
+        EXPECT_FALSE(s->MovePixelsInto(memory, memory->data(), memory->size())) << "locked";
+        ASSERT_EQ(s->Unlock(), DisplayResult::Ok);
+        EXPECT_EQ(s->PixelKeeper(), nullptr);
+        EXPECT_TRUE(holdsPattern(*s));
+        EXPECT_TRUE(holdsPattern(*upward));
+        EXPECT_EQ(memory->front(), 0xEE) << "nothing was written there";
+    }
+    {
+        SCOPED_TRACE("a flip into a lent primary");
+        DisplayDeviceConfig config;
+        config.desktopSize = Size{64, 48};
+        DisplayDevice dev(config, nullptr);
+        ASSERT_EQ(dev.SetCooperativeLevel(true), DisplayResult::Ok);
+        ASSERT_EQ(dev.SetDisplayMode(32, 24, 32), DisplayResult::Ok);
+        SurfacePtr primary, back;
+        ASSERT_EQ(dev.CreatePrimary(1, primary), DisplayResult::Ok);
+        ASSERT_EQ(dev.GetBackBuffer(back), DisplayResult::Ok);
+        auto memory = lent(static_cast<std::size_t>(primary->Pitch()) * 24);
+        ASSERT_TRUE(primary->MovePixelsInto(memory, memory->data(), memory->size()));
+        pattern(*back);
+        ASSERT_EQ(dev.Flip(), DisplayResult::Ok);
+        EXPECT_EQ(primary->PixelKeeper(), memory);
+        EXPECT_TRUE(holdsPattern(*primary));
+        std::uint32_t at = 0;
+        std::memcpy(&at, memory->data() + 5 * primary->Pitch() + 6 * 4, 4);
+        EXPECT_EQ(at, back->PixelAt(6, 5));
+    }
+}
+
 TEST(DisplayDeviceTest, RefreshRateVideoMemoryAndInjectedCreation)
 {
     DisplayDeviceConfig config;

@@ -4,6 +4,7 @@
 // tests are skipped.
 
 #include "platform/Backend.h"
+#include "platform/display/DisplayDevice.h"
 #include "platform/sdl/X11Present.h"
 #include "platform/window/Events.h"
 #include "platform/window/Window.h"
@@ -150,6 +151,127 @@ TEST_F(SdlX11Window, FramesBackToBackEndOnTheLast)
     XSync(other_.display, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Shown(other_.display, origin_.x, origin_.y), frame);
+}
+
+// The primary's pixels move into the window's image and are put from
+// there: what the window shows is the primary's part under the client
+// area, after every write, wherever the window stands on the desktop.
+TEST_F(SdlX11Window, APrimaryInTheWindowsImageShowsEachWriteWithoutACopy)
+{
+    window_.SetPosition(platform::Point{23, 17});
+    platform::Event event;
+    for (int i = 0; i < 50 && window_.ClientToScreen(platform::Point{0, 0}) != platform::Point{23, 17}; ++i) {
+        while (platform::PollEvent(event)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    platform::Point origin = window_.ClientToScreen(platform::Point{0, 0});
+    ASSERT_EQ(origin, (platform::Point{23, 17}));
+
+    platform::DisplayDevice device(platform::DisplayDeviceConfig{}, nullptr);
+    platform::SurfacePtr primary;
+    ASSERT_EQ(device.CreatePrimary(0, primary), platform::DisplayResult::Ok);
+    const int width = primary->Width(), height = primary->Height();
+    ASSERT_GE(width, origin.x + kWidth);
+    ASSERT_GE(height, origin.y + kHeight);
+    platform::SurfacePtr source;
+    ASSERT_EQ(device.CreateSurface(width, height, false, source), platform::DisplayResult::Ok);
+    auto paint = [&](int salt) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                source->SetPixelAt(x, y, Pattern(x, y, salt));
+    };
+    // What the client area should show: the primary's pixels under it.
+    auto underClient = [&] {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                pixels.push_back(primary->PixelAt(origin.x + x, origin.y + y) & 0xFFFFFFu);
+        return pixels;
+    };
+    auto present = [&] {
+        ASSERT_TRUE(device.PresentPrimary(window_));
+        XSync(other_.display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    };
+
+    paint(1);
+    ASSERT_EQ(primary->Blt(nullptr, *source, nullptr), platform::DisplayResult::Ok);
+    present();
+    EXPECT_EQ(device.ImageLends(), 1);
+    EXPECT_NE(primary->PixelKeeper(), nullptr);
+    EXPECT_EQ(Shown(other_.display, origin.x, origin.y), underClient()) << "the first frame";
+
+    // Writes to the primary in screen coordinates: at the client's corners
+    // and edges, partly and wholly off it, several in one frame.
+    const int l = origin.x, t = origin.y, r = origin.x + kWidth, b = origin.y + kHeight;
+    const std::vector<std::vector<platform::Rect>> writes = {
+        {{l, t, l + 1, t + 1}, {r - 1, b - 1, r, b}},
+        {{l + 5, t + 7, l + 30, t + 20}},
+        {{0, 0, l + 3, t + 4}, {r - 2, b - 3, width, height}},
+        {{l + 10, t + 30, r, t + 31}, {l + 12, t + 32, l + 20, b - 1}, {l + 60, t, r, b}},
+        {{0, 0, l, height}, {r, 0, width, height}},
+        {{0, 0, width, height}},
+    };
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        paint(static_cast<int>(i) + 2);
+        for (const platform::Rect& area : writes[i])
+            ASSERT_EQ(primary->Blt(&area, *source, &area), platform::DisplayResult::Ok);
+        present();
+        EXPECT_EQ(Shown(other_.display, origin.x, origin.y), underClient()) << "write " << i;
+    }
+    EXPECT_EQ(device.ImageLends(), 1) << "one image all along";
+
+    // Shrunk and grown again, then moved: the window shows all of what
+    // lies under it after a frame that wrote a few pixels.
+    auto settle = [&](auto done) {
+        for (int i = 0; i < 50 && !done(); ++i) {
+            while (platform::PollEvent(event)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    auto writeFew = [&](int salt) {
+        paint(salt);
+        const platform::Rect few{l + 1, t + 1, l + 3, t + 2};
+        ASSERT_EQ(primary->Blt(&few, *source, &few), platform::DisplayResult::Ok);
+    };
+    window_.SetClientSize(platform::Size{kWidth / 2, kHeight / 2});
+    settle([&] { return window_.ClientSize() == platform::Size{kWidth / 2, kHeight / 2}; });
+    writeFew(20);
+    present();
+    window_.SetClientSize(platform::Size{kWidth, kHeight});
+    settle([&] { return window_.ClientSize() == platform::Size{kWidth, kHeight}; });
+    writeFew(21);
+    present();
+    EXPECT_EQ(Shown(other_.display, origin.x, origin.y), underClient()) << "grown again";
+    window_.SetPosition(platform::Point{41, 29});
+    settle([&] { return window_.ClientToScreen(platform::Point{0, 0}) == platform::Point{41, 29}; });
+    ASSERT_EQ(window_.ClientToScreen(platform::Point{0, 0}), (platform::Point{41, 29}));
+    origin = platform::Point{41, 29};
+    writeFew(22);
+    present();
+    EXPECT_EQ(Shown(other_.display, origin.x, origin.y), underClient()) << "moved";
+
+    // A frame of the window's own size takes the window's image; the
+    // primary keeps its pixels and moves into a new image at its next
+    // present, shown whole.
+    const std::vector<std::uint32_t> kept = underClient();
+    std::vector<std::uint32_t> other(kWidth * kHeight, 0x00FF00u);
+    Present(other, {platform::Rect{0, 0, kWidth, kHeight}});
+    EXPECT_EQ(underClient(), kept);
+    paint(50);
+    const platform::Rect small{l + 2, t + 2, l + 4, t + 4};
+    ASSERT_EQ(primary->Blt(&small, *source, &small), platform::DisplayResult::Ok);
+    present();
+    EXPECT_EQ(device.ImageLends(), 2);
+    EXPECT_EQ(Shown(other_.display, origin.x, origin.y), underClient()) << "after the image was made anew";
+
+    // The window goes; the primary's memory stays its own to write.
+    window_.Destroy();
+    paint(60);
+    ASSERT_EQ(primary->Blt(nullptr, *source, nullptr), platform::DisplayResult::Ok);
+    EXPECT_EQ(primary->PixelAt(l + 1, t + 1), Pattern(l + 1, t + 1, 60));
 }
 
 TEST(SdlX11Link, TellsEventsWaitingOnTheConnectionAndNotThePutsAnswers)
