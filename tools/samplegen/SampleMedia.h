@@ -54,6 +54,9 @@ bool WriteMoneySpent(const std::string& folder);
 // building_tooltip.png and building_tooltip_locked.png (32 x 32 frames) and
 // not_available.png (24 x 24).
 bool WriteTooltipPictures(const std::string& level_folder);
+// The game's own tooltip frame under the gui folder: tooltips/common_tooltip.png
+// (32 x 32, the open building's frame).
+bool WriteCommonTooltipPicture(const std::string& gui_folder);
 
 // button_<state>.wav for the states activated, deactivated, selected and
 // deselected.

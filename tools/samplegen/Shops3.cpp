@@ -20,19 +20,16 @@ const Rgb kWood{0.42, 0.27, 0.16};
 const Rgb kPaper{0.93, 0.87, 0.74};
 const Rgb kGold{0.95, 0.78, 0.30};
 
-// The panel, 300 x 200: a paper sheet in a wooden rim, with three darker
-// grooves where the sliders' strips lie.
+// The panel, 300 x 200: a plain paper sheet in a wooden rim.  The preset
+// buttons and the sliders' strips lie on the sheet itself: a screen hands
+// the customizer anything from one preset to six, so a groove drawn for a
+// row would stand empty wherever fewer presets come.
 bool Panel(const std::string& folder)
 {
     Canvas c(300, 200, 0x00000000u);
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 300, 200, 12); }, kWood);
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 6, 6, 294, 194, 8); },
            [](double, double y) { return Mix(kPaper, Rgb{0.85, 0.77, 0.62}, y / 200); });
-    for (int groove = 0; groove < 3; ++groove) {
-        const double top = 80 + groove * 40;
-        c.Fill([top](double x, double y) { return RoundRectDistance(x, y, 18, top - 2, 281, top + 24, 4); },
-               Mix(kWood, kPaper, 0.45));
-    }
     return c.WritePng(folder + "/back.png");
 }
 

@@ -1,5 +1,6 @@
-// The building tooltip's pictures in the town level's folder: the frames of
-// open and locked buildings and the sign of a locked one.
+// The building tooltip's pictures in the town level's folder (the frames of
+// open and locked buildings and the sign of a locked one) and the game's own
+// tooltip frame, which screens without a town (the wizard) use.
 
 #include "SampleMedia.h"
 
@@ -34,15 +35,24 @@ bool NotAvailable(const std::string& path)
     return c.WritePng(path);
 }
 
+// The open building's colours, which the game's own tooltip shares.
+const Rgb kOpenRim{0.30, 0.22, 0.10};
+const Rgb kOpenFace{0.18, 0.14, 0.10};
+
 } // namespace
 
 bool WriteTooltipPictures(const std::string& level_folder)
 {
     const std::string folder = level_folder + "/gui/tooltips";
-    return platform::MakeFolders(folder) &&
-           Frame(folder + "/building_tooltip.png", Rgb{0.30, 0.22, 0.10}, Rgb{0.18, 0.14, 0.10}) &&
+    return platform::MakeFolders(folder) && Frame(folder + "/building_tooltip.png", kOpenRim, kOpenFace) &&
            Frame(folder + "/building_tooltip_locked.png", Rgb{0.36, 0.36, 0.40}, Rgb{0.16, 0.16, 0.20}) &&
            NotAvailable(folder + "/not_available.png");
+}
+
+bool WriteCommonTooltipPicture(const std::string& gui_folder)
+{
+    const std::string folder = gui_folder + "/tooltips";
+    return platform::MakeFolders(folder) && Frame(folder + "/common_tooltip.png", kOpenRim, kOpenFace);
 }
 
 } // namespace samplegen

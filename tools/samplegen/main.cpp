@@ -123,7 +123,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "samplegen: cannot write the building screen's pictures under %s\n", argv[1]);
         return 1;
     }
-    if (!samplegen::WriteTooltipPictures(folder + "/game/levels/main")) {
+    if (!samplegen::WriteTooltipPictures(folder + "/game/levels/main") || !samplegen::WriteCommonTooltipPicture(gui)) {
         std::fprintf(stderr, "samplegen: cannot write the tooltip pictures under %s\n", argv[1]);
         return 1;
     }

@@ -275,7 +275,9 @@ TEST_F(SampleLoadingScreen, AnEmptyResourceSetOrAMissingBadgeStillEnds)
         }
         SampleLoading loading(welcome->control(), game_resources,
                               c.badge ? SampleLoading::load_badge() : std::shared_ptr<Kivo::Image>());
-        for (int i = 0; i < 200 && loading.loading(); ++i) {
+        // One resource a frame, and a frame for the full bar.
+        const std::uint32_t frames = loading.resource_count() + 2;
+        for (std::uint32_t i = 0; i < frames && loading.loading(); ++i) {
             picture();
             frame();
         }
