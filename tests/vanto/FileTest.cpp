@@ -443,3 +443,61 @@ TEST_F(FileTest, FailedFinalFlushIsAFailure)
     OFStream headed("/dev/full");
     EXPECT_THROW(headed << 1u, Failure);
 }
+
+// The reading position told between reads, after fills, seeks inside and
+// outside the buffer, put-backs inside and before the area and reads on
+// from them, each as the buffer's own seek tells it, with the bytes read
+// from where it was told.
+TEST_F(FileTest, ReadingPositionIsToldRightAcrossFillsSeeksAndPutBacks)
+{
+    std::string bytes(3 * vanto::buffer_unit + 100, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    put("p", bytes);
+    vanto::io::IFStream in(path("p"), 0, 0);
+    ASSERT_TRUE(in.is_open());
+    vanto::io::FileBuf& buffer = in.file_buffer();
+    enum class Step { read, seek_to, seek_by, unget, put_back };
+    struct Case {
+        Step step;
+        std::int64_t amount;
+        std::int64_t then_at;
+    };
+    const std::int64_t unit = vanto::buffer_unit;
+    const Case cases[] = {
+        {Step::read, 10, 10},
+        {Step::read, unit - 10, unit},        // to the end of the first fill
+        {Step::read, 1, unit + 1},            // the second fill
+        {Step::seek_by, 50, unit + 51},       // inside the area
+        {Step::seek_by, -51, unit},           // back to its start
+        // Before the area: a byte of its own, which telling lets go of.
+        {Step::put_back, 0, unit},
+        {Step::read, 1, unit + 1},
+        {Step::read, 2, unit + 3},
+        {Step::unget, 0, unit + 2},           // inside the area
+        {Step::read, 1, unit + 3},
+        {Step::seek_by, 2 * unit, 3 * unit + 3},  // past the area
+        {Step::read, 3, 3 * unit + 6},
+        {Step::seek_to, 7, 7},
+        {Step::read, 5, 12},
+        {Step::read, 3 * unit + 88, 3 * unit + 100},  // to the end
+    };
+    char got[4 * vanto::buffer_unit];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.then_at);
+        const std::int64_t before = in.tellg();
+        switch (c.step) {
+        case Step::read:
+            ASSERT_EQ(in.read(got, static_cast<std::size_t>(c.amount)), static_cast<std::size_t>(c.amount));
+            EXPECT_EQ(std::string(got, static_cast<std::size_t>(c.amount)),
+                      bytes.substr(static_cast<std::size_t>(before), static_cast<std::size_t>(c.amount)));
+            break;
+        case Step::seek_to: ASSERT_EQ(in.seekg(c.amount), c.amount); break;
+        case Step::seek_by: ASSERT_EQ(in.seekg(c.amount, std::ios_base::cur), c.then_at); break;
+        case Step::unget: ASSERT_NE(buffer.sungetc(), std::char_traits<char>::eof()); break;
+        case Step::put_back: ASSERT_EQ(buffer.sputbackc('q'), 'q'); break;
+        }
+        EXPECT_EQ(in.tellg(), c.then_at);
+        EXPECT_EQ(static_cast<std::int64_t>(buffer.pubseekoff(0, std::ios_base::cur, std::ios_base::in)), c.then_at);
+    }
+}

@@ -471,3 +471,71 @@ TEST(SharedReferences, MismatchedCountersAndClassesAreRejected)
     PtrRefsHandle<RefNode> wrong;
     EXPECT_THROW(is >> wrong, Failure);
 }
+
+namespace {
+
+// The class a reader asks for, and classes that are it at many distances
+// from their Object part, before or after it, or are not it at all: more of
+// them than the answers' table has places.
+struct Wanted {
+    virtual ~Wanted() = default;
+    int mark = 0;
+};
+template <int N>
+struct Pad {
+    char bytes[8 * (N % 5) + 1] = {};
+};
+struct Inert : Object {
+    void write(OStream&) const override {}
+    void read(IStream&) override {}
+};
+template <int N>
+struct After : Inert, Pad<N>, Wanted {};
+template <int N>
+struct Before : Wanted, Pad<N>, Inert {};
+template <int N>
+struct Other : Pad<N>, Inert {};
+
+template <int N>
+void add_probe(std::vector<std::unique_ptr<Object>>& objects)
+{
+    for (int copy = 0; copy < 2; ++copy) {
+        switch (N % 3) {
+        case 0: objects.push_back(std::make_unique<After<N>>()); break;
+        case 1: objects.push_back(std::make_unique<Before<N>>()); break;
+        default: objects.push_back(std::make_unique<Other<N>>()); break;
+        }
+    }
+}
+
+template <int... N>
+std::vector<std::unique_ptr<Object>> probes(std::integer_sequence<int, N...>)
+{
+    std::vector<std::unique_ptr<Object>> objects;
+    (add_probe<N>(objects), ...);
+    return objects;
+}
+
+} // namespace
+
+TEST(SharedReferences, CastFromObjectAnswersEveryClassAsADynamicCastDoes)
+{
+    const auto objects = probes(std::make_integer_sequence<int, 150>{});
+    // Rounds in different orders (each step is prime to the count, so that
+    // each round meets every object), so that classes whose places meet
+    // take them in turn; each answer is the dynamic cast's, for each object
+    // of each class.
+    ASSERT_EQ(objects.size(), 300u);
+    for (const std::size_t step : {1u, 7u, 11u, 299u}) {
+        SCOPED_TRACE(step);
+        for (std::size_t i = 0, at = 0; i < objects.size(); ++i, at = (at + step) % objects.size()) {
+            Object* object = objects[at].get();
+            ASSERT_EQ(cast_from_object<Wanted>(object), dynamic_cast<Wanted*>(object)) << at;
+            ASSERT_EQ(cast_from_object<Inert>(object), dynamic_cast<Inert*>(object)) << at;
+            ASSERT_EQ(cast_from_object<Node>(object), nullptr) << at;
+        }
+    }
+    Node node;
+    EXPECT_EQ(cast_from_object<Node>(&node), &node);
+    EXPECT_EQ(cast_from_object<Wanted>(&node), nullptr);
+}

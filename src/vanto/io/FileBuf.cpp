@@ -63,6 +63,7 @@ bool BasicFileBuf::enter_write()
 
 void BasicFileBuf::empty_areas()
 {
+    keep_area_end(-1);
     setg(nullptr, nullptr, nullptr);
     setp(nullptr, nullptr);
     in_putback_ = false;
@@ -100,6 +101,7 @@ bool BasicFileBuf::flush_put()
     if (n > 0)
         forget_file_state();
     if (n > 0 && file_->write(data, n) != n) {
+        keep_area_end(-1);
         failed_ = true;
         reading_ = writing_ = false;
         setp(nullptr, nullptr);
@@ -162,6 +164,10 @@ BasicFileBuf::int_type BasicFileBuf::underflow()
         return traits_type::eof();
     }
     setg(buffer_, buffer_, buffer_ + n);
+    // A binary fill from a known position knows where its bytes end, as
+    // telling does, until the area or the position changes.
+    if (at >= 0)
+        keep_area_end(known_at_);
     return traits_type::to_int_type(*gptr());
 }
 
@@ -178,6 +184,7 @@ BasicFileBuf::int_type BasicFileBuf::pbackfail(int_type c)
     }
     if (no_char)
         return traits_type::eof();
+    keep_area_end(-1);
     if (!in_putback_) {
         saved_first_ = eback();
         saved_next_ = gptr();

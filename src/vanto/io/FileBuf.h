@@ -49,7 +49,11 @@ private:
     void reset_all();
 protected:
     // The position of a file just opened, told by whoever opened it.
-    void know_position(std::int32_t at) { known_at_ = at; }
+    void know_position(std::int32_t at)
+    {
+        known_at_ = at;
+        keep_area_end(-1);
+    }
     // Its size, when whoever opened it has just looked.
     void know_size(std::int32_t size) { known_size_ = size; }
 
@@ -62,7 +66,11 @@ private:
     // fill that goes past its old end).
     std::int32_t file_position();
     std::int32_t file_size();
-    void forget_file_state() { known_at_ = known_size_ = -1; }
+    void forget_file_state()
+    {
+        known_at_ = known_size_ = -1;
+        keep_area_end(-1);
+    }
 
     AbstractFile* file_;
     char* buffer_ = nullptr;

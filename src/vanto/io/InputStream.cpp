@@ -221,6 +221,10 @@ pos_type IStream::tellg()
 {
     if (buffer() == nullptr || !good())
         return -1;
+    // Between two reads a file buffer knows its position without being asked.
+    if (const StreamBufEx* named = named_buffer())
+        if (const std::int64_t at = named->known_read_position(); at >= 0)
+            return at;
     try {
         return static_cast<pos_type>(buffer()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
     } catch (...) {

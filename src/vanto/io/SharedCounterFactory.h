@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <typeinfo>
 #include <utility>
 
@@ -19,27 +20,42 @@ namespace vanto::io {
 // dynamic_cast<T*>(object), asked once per most-derived class and thread:
 // the T part of every object of one class lies at the same distance from its
 // Object part, and a class that is no T is never one.  The answers sit in a
-// small table by class; a class meeting another's place asks again.
+// small table by class, open to the next free place, so that classes whose
+// homes meet keep their answers side by side; only a class meeting a full
+// table takes another's place.
 template <class T>
 T* cast_from_object(Object* object)
 {
+    // The distance of the T part, or `no_t` for a class that is no T.
+    static constexpr std::ptrdiff_t no_t = std::numeric_limits<std::ptrdiff_t>::min();
     struct Answer {
         const std::type_info* type = nullptr;
-        std::ptrdiff_t offset = 0;
-        bool is = false;
+        std::ptrdiff_t offset = no_t;
     };
-    constexpr std::size_t places = 64;
+    constexpr int place_bits = 6;
+    constexpr std::size_t places = std::size_t{1} << place_bits;
     thread_local Answer answers[places];
     const std::type_info* type = &typeid(*object);
-    Answer& answer = answers[(reinterpret_cast<std::uintptr_t>(type) >> 4) % places];
-    if (answer.type != type) {
-        T* cast = dynamic_cast<T*>(object);
-        answer.type = type;
-        answer.is = cast != nullptr;
-        answer.offset = cast != nullptr ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object) : 0;
-        return cast;
+    // Type records lie a few dozen bytes apart: the product spreads them.
+    const auto home = static_cast<std::size_t>(
+        (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type)) * 0x9E3779B97F4A7C15ull) >>
+        (64 - place_bits));
+    Answer* free = nullptr;
+    for (std::size_t probe = 0; probe < places; ++probe) {
+        Answer& answer = answers[(home + probe) & (places - 1)];
+        if (answer.type == type)
+            return answer.offset == no_t ? nullptr
+                                         : reinterpret_cast<T*>(reinterpret_cast<char*>(object) + answer.offset);
+        if (answer.type == nullptr) {
+            free = &answer;
+            break;
+        }
     }
-    return answer.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(object) + answer.offset) : nullptr;
+    T* cast = dynamic_cast<T*>(object);
+    Answer& kept = free != nullptr ? *free : answers[home];
+    kept.type = type;
+    kept.offset = cast != nullptr ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object) : no_t;
+    return cast;
 }
 
 class SharedCounterFactory : public AbstractFactory {

@@ -52,8 +52,23 @@ public:
         return from;
     }
 
+    // The reading position, as pubseekoff(0, cur, in) tells it, while the
+    // buffer keeps the position of its get area's end; -1 otherwise (ask
+    // pubseekoff).
+    std::int64_t known_read_position() const
+    {
+        return area_end_ < 0 ? -1 : area_end_ - static_cast<std::int64_t>(buffered());
+    }
+
+protected:
+    // The stream position of egptr(), kept by a buffer that knows it for
+    // the get area it set; -1 whenever the area or the position may change
+    // otherwise.
+    void keep_area_end(std::int64_t position) { area_end_ = position; }
+
 private:
     std::string name_;
+    std::int64_t area_end_ = -1;
 };
 
 } // namespace vanto::io
