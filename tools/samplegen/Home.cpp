@@ -1,5 +1,5 @@
 // The home's screen: the icons of its six buttons (and their disabled
-// looks), the kitchen's information plate, potion box and potion bottles
+// looks), the kitchen's information plate, potion cupboard and potion bottles
 // with their names,
 // the repair panel's back, its group, part and small buttons and the icons
 // of the room's parts; the room's repairable parts as layers of the home's
@@ -192,8 +192,17 @@ bool WriteHomeScreenPictures(const std::string& level)
         return false;
     Canvas info(420, 120, 0x00000000u);
     Plate(info, Rgb{0.95, 0.89, 0.74}, 12);
+    // The potion box is a cupboard: a board under each row of potions (the
+    // layout's rows of 100 px buttons from 50 and 170 below its top edge),
+    // so that with no potion it shows an empty shelf.
     Canvas box(300, 300, 0x00000000u);
     Plate(box, Rgb{0.70, 0.52, 0.34}, 14);
+    for (const double top : {150.0, 270.0}) {
+        box.Fill([&](double x, double y) { return RoundRectDistance(x, y, 8, top, 292, top + 12, 2); },
+                 Rgb{0.42, 0.28, 0.16});
+        box.Fill([&](double x, double y) { return RoundRectDistance(x, y, 10, top, 290, top + 3, 1); },
+                 Rgb{0.58, 0.42, 0.26});
+    }
     Canvas back(300, 420, 0x00000000u);
     Plate(back, Rgb{0.93, 0.86, 0.70}, 12);
     bool ok = Write(info, home, "kitchen_info") && Write(box, home, "potion_box") &&

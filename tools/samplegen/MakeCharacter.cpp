@@ -72,12 +72,18 @@ bool Plates(const std::string& folder, const std::string& name, int w, int h, co
 
 using Shape = std::function<double(double, double)>;
 
+// The icon's disc in the middle of its 64 x 64 picture: the race window
+// draws it on the racer's ball, whose head rides 50 px right of the disc's
+// centre at the start of the race.
+const double kIconRadius = 22;
+
 bool Icon(const std::string& folder, const std::string& name, const Rgb& colour, const Shape& shape)
 {
     for (int state = 0; state < 4; ++state) {
         Canvas c(64, 64, 0x00000000u);
-        c.Fill([](double x, double y) { return CircleDistance(x, y, 32, 32, 30); }, kRim);
-        c.Fill([](double x, double y) { return CircleDistance(x, y, 32, 32, 27); }, StateFace(kBoard, state));
+        c.Fill([](double x, double y) { return CircleDistance(x, y, 32, 32, kIconRadius); }, kRim);
+        c.Fill([](double x, double y) { return CircleDistance(x, y, 32, 32, kIconRadius - 3); },
+               StateFace(kBoard, state));
         c.Fill(shape, StateFace(colour, state));
         if (!c.WritePng(folder + "/" + name + "_" + kStates[state] + ".png"))
             return false;
@@ -126,10 +132,11 @@ bool WriteMakeCharacterPictures(const std::string& gui)
            Plates(folder, "next_head", 64, 44, button, [](Canvas& c, int) { Arrow(c, false); }) &&
            Plates(folder, "casual", 180, 180, button, calm) && Plates(folder, "hardcore", 180, 180, button, fierce) &&
            Icon(icons, "magic_academy", Rgb{0.70, 0.60, 1.0},
-                [](double x, double y) { return StarDistance(x, y, 32, 32, 20, 9); }) &&
+                [](double x, double y) { return StarDistance(x, y, 32, 32, 15, 7); }) &&
            Icon(icons, "diplomacy", Rgb{0.95, 0.80, 0.55},
                 [](double x, double y) {
-                    return std::min(StrokeDistance(x, y, 16, 40, 32, 28, 5), StrokeDistance(x, y, 48, 40, 32, 28, 5));
+                    return std::min(StrokeDistance(x, y, 21, 38, 32, 29, 3.5),
+                                    StrokeDistance(x, y, 43, 38, 32, 29, 3.5));
                 });
 }
 

@@ -286,9 +286,11 @@ bool WriteWindowPictures(const std::string& level)
     ok = ok && Window(progress + "/back.png", 760, 460, brown, paper) && Flag(progress + "/finish.png") &&
          Bar(progress + "/green_progress.png", 560, 28, green) && Bar(progress + "/pink_progress.png", 560, 28, pink) &&
          Plate(progress + "/button.png", 140, 40, brown, 1.0);
-    // The balls take the racer's faculty icon (the wizard's, 64 pixels) on
-    // them and show the racer's colour, green for the hero, round it.
-    ok = ok && Ball(progress + "/green_ball.png", 72, green) && Ball(progress + "/pink_ball.png", 72, pink);
+    // The balls take the racer's faculty icon (the wizard's, a disc of 44
+    // pixels) on them and show the racer's colour, green for the hero, round
+    // it; at the start of the race the racer's head (44 pixels wide at the
+    // most) rides 50 pixels right of the ball's centre, clear of it.
+    ok = ok && Ball(progress + "/green_ball.png", 54, green) && Ball(progress + "/pink_ball.png", 54, pink);
 
     ok = ok && Podium(winner_anims + "/winner_back.png");
     // The figures' textures: the screen puts each racer's picture in their

@@ -4,8 +4,10 @@
 // kiosk's day page must stand whole where the HUD brings it too, and the
 // atelier's shelves, the lists of jobs, courses and spells, the task list
 // and the race clear of the HUD that stays over them; the potion panels
-// hold what they draw, the taverna's plates at rest look unlike a plate
-// under the pointer, and the stadium's values read against its room.
+// hold what they draw, the buy buttons' coin stands apart from its label,
+// the kitchen's potion box is a shelf, the taverna's plates at rest look
+// unlike a plate under the pointer, and the stadium's values read against
+// its room.
 
 #include "LayoutCheck.h"
 #include "game/samples/PackedSampleScreens.h"
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -171,6 +174,47 @@ TEST_F(BuildingScreenContent, TheTaskListAndTheRaceStandClearOfTheHudsBarsAndMon
         expect_clear_of_hud(std::string("root/gui/game_screens/") + window, {""});
 }
 
+TEST_F(BuildingScreenContent, TheBuyButtonsCoinStandsOnItsPlateApartFromItsLabel)
+{
+    // The market's and the atelier's buy buttons draw a coin left of their
+    // label and price: in every look of the button the coin's picture lies
+    // on the plate and ends some pixels short of the texts.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const auto value = [](const vanto::properties::Properties* node, const std::string& key) {
+        const vanto::properties::Property* p = node ? node->find(key) : nullptr;
+        return p ? p->value() : std::string();
+    };
+    for (const char* button : {"root/gui/game_screens/goods/buy", "root/gui/game_screens/clothing/buy_button"}) {
+        Box plate;
+        ASSERT_TRUE(pair_of(common->find(button), "dimensions", plate.width, plate.height)) << button;
+        for (const char* look : {"normal", "active", "selected", "disabled"}) {
+            SCOPED_TRACE(std::string(button) + ", " + look);
+            const vanto::properties::Properties* icon = common->find(std::string(button) + "/icon");
+            const std::unique_ptr<Kivo::ImageLib::Image> coin(Kivo::ImageLib::GetImage(
+                "data/game/levels/main/" + value(icon, std::string(look) + "_image"), false));
+            ASSERT_NE(coin, nullptr);
+            // The coin's opaque pixels, where the layout puts the picture.
+            Box drawn;
+            ASSERT_TRUE(pair_of(icon, (std::string(look) + "_position").c_str(), drawn.x, drawn.y));
+            const layout_check::Rect opaque = layout_check::opaque_box(*coin);
+            ASSERT_GT(opaque.width, 0) << "the coin is empty";
+            drawn = Box{drawn.x + opaque.x, drawn.y + opaque.y, opaque.width, opaque.height};
+            EXPECT_TRUE(drawn.x >= 0 && drawn.y >= 0 && drawn.x + drawn.width <= plate.width &&
+                        drawn.y + drawn.height <= plate.height)
+                << "the coin (" << drawn.x << ", " << drawn.y << ", " << drawn.width << " x " << drawn.height
+                << ") leaves the plate of " << plate.width << " x " << plate.height;
+            for (const char* text : {"text", "price"}) {
+                int x = 0, y = 0;
+                ASSERT_TRUE(pair_of(common->find(std::string(button) + "/" + text),
+                                    (std::string(look) + "_position").c_str(), x, y))
+                    << text;
+                EXPECT_GE(x - (drawn.x + drawn.width), 4) << "the " << text << " at " << x << " touches the coin";
+            }
+        }
+    }
+}
+
 TEST_F(BuildingScreenContent, ThePotionPanelsDrawTheirPlateInsideTheirBoxAndTheShopsTitleNowhere)
 {
     // Each potion's panel draws the shop's title, its plate and its buttons
@@ -211,6 +255,66 @@ TEST_F(BuildingScreenContent, ThePotionPanelsDrawTheirPlateInsideTheirBoxAndTheS
         EXPECT_FALSE(title.overlaps(Box{0, 0, panel.width, panel.height}))
             << "the title at " << title.x << "; " << title.y << " shows on " << item << "'s plate";
     }
+}
+
+TEST_F(BuildingScreenContent, TheKitchensCupboardHasABoardUnderEveryRowOfPotions)
+{
+    // The kitchen draws its potion box whether the hero holds potions or
+    // not: a board under each potion's place makes it a shelf, empty when
+    // he has none, rather than a bare panel.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::string kitchen = "root/gui/game_screens/home/kitchen_screen";
+    const vanto::properties::Properties* back = common->find(kitchen + "/potionbox/back");
+    int box_x = 0, box_y = 0;
+    ASSERT_TRUE(pair_of(back, "position", box_x, box_y));
+    ASSERT_TRUE(back->find("image"));
+    const std::unique_ptr<Kivo::ImageLib::Image> box(
+        Kivo::ImageLib::GetImage("data/game/levels/main/" + back->find("image")->value(), false));
+    ASSERT_NE(box, nullptr);
+    const int w = box->GetWidth(), h = box->GetHeight();
+    const auto pixel = [&](int x, int y) { return box->GetBits()[y * w + x]; };
+    // The box's own ground, inside its rim near the top.
+    const std::uint32_t ground = pixel(w / 2, 12);
+    const auto unlike_ground = [&](std::uint32_t p) {
+        int distance = 0;
+        for (const int shift : {0, 8, 16})
+            distance += std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((ground >> shift) & 0xFF));
+        return (p >> 24) != 0 && distance > 60;
+    };
+    const std::string buttons = kitchen + "/potion_buttons/";
+    int potions = 0;
+    for (const auto& [path, node] : common->nodes()) {
+        if (path.rfind(buttons, 0) != 0 || path.find('/', buttons.size()) != std::string::npos)
+            continue;
+        SCOPED_TRACE(path);
+        ++potions;
+        Box button;
+        ASSERT_TRUE(pair_of(&*node, "position", button.x, button.y));
+        ASSERT_TRUE(pair_of(&*node, "dimensions", button.width, button.height));
+        const int left = button.x - box_x, right = left + button.width, below = button.y + button.height - box_y;
+        ASSERT_TRUE(left >= 0 && right <= w && below >= 0 && below + 12 <= h) << "the potion stands off its box";
+        bool board = false;
+        for (int y = below; y < below + 12 && !board; ++y) {
+            board = true;
+            for (int x = left; x < right && board; ++x)
+                board = unlike_ground(pixel(x, y));
+        }
+        EXPECT_TRUE(board) << "no board within 12 px under the potion's place";
+    }
+    EXPECT_GT(potions, 0) << "the kitchen's potions were not read";
+
+    // The home's screen fills the window, and the building screens' frame
+    // is drawn over it: the box stands inside the frame's opening.
+    const std::unique_ptr<Kivo::ImageLib::Image> frame(
+        Kivo::ImageLib::GetImage("data/game/levels/main/gui/windows/main_window", false));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(box_x + w <= frame->GetWidth() && box_y + h / 2 < frame->GetHeight());
+    const std::uint32_t* row = frame->GetBits() + (box_y + h / 2) * frame->GetWidth();
+    int edge = box_x + w / 2;
+    while (edge < frame->GetWidth() && (row[edge] >> 24) == 0)
+        ++edge;
+    EXPECT_LE(box_x + w, edge) << "the box runs under the frame's right side";
 }
 
 TEST_F(BuildingScreenContent, ATavernaPlateAtRestLooksUnlikeOneUnderThePointer)

@@ -1,9 +1,12 @@
 // The tooltips of the sample town's buildings, drawn from the packed
 // content with a task line under the description (the tallest tooltip the
-// town shows) and placed on their buildings' pictures: each stays clear of
+// town shows) and placed by their buildings' pictures: each stays clear of
 // the HUD's parts that are drawn over the map's tooltips, the hero's figure
-// at the bottom right, the hero corner and the task line.
+// at the bottom right, the hero corner, the task line and the top strip
+// with the bars, the buttons and the money, and leaves its own building in
+// sight.
 
+#include "LayoutCheck.h"
 #include "LoadedTownLevel.h"
 
 #include "game/interface/BuildingTooltip.h"
@@ -12,6 +15,7 @@
 #include "game/town/SceneObjectRenderable.h"
 
 #include "framework/display/MemoryImage.h"
+#include "framework/imagelib/ImageLib.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/PropertyManagers.h"
 #include "vanto/properties/Properties.h"
@@ -49,7 +53,62 @@ struct TaskThere : BaseTaskSceneObject {
     std::string building;
 };
 
-struct BuildingTooltipContent : game_content_test::LoadedTownLevel {};
+// A building of the town with its picture's box and where its tooltip
+// goes.
+struct PlacedTooltip {
+    std::string building;
+    Box picture, tooltip;
+};
+
+struct BuildingTooltipContent : game_content_test::LoadedTownLevel {
+    // Every building of the town that opens a screen, its tooltip composed
+    // with the lines given and placed in the 1024 x 768 window.
+    std::vector<PlacedTooltip> placed_tooltips(bool works_there)
+    {
+        std::vector<PlacedTooltip> placed;
+        managers.add("town_level", "xml/levels/main.xml");
+        const vanto::properties::PropertyManager* town = managers.find("town_level");
+        EXPECT_NE(town, nullptr);
+        if (town == nullptr)
+            return placed;
+        const std::string objects = "root/scenes/main/objects/";
+        for (const auto& [path, node] : town->nodes()) {
+            if (path.rfind(objects, 0) != 0 || path.find('/', objects.size()) != std::string::npos ||
+                node->find("screen_name") == nullptr)
+                continue;
+            TooltipBuilding building;
+            building.name = path.substr(objects.size());
+            EXPECT_TRUE(pair_of(&*node, "position", building.position.x, building.position.y)) << path;
+            std::shared_ptr<SceneObjectRenderableInterface> picture;
+            if (std::shared_ptr<Kivo::Image> image = scene->scene_image(building.name))
+                picture = std::make_shared<ImageSceneObjectRenderable>(std::move(image));
+            else if (vanto::quobel::a3d::AnimationRef animation = scene->scene_animation(building.name))
+                picture = std::make_shared<A3dBuildingRenderable>(animation);
+            EXPECT_TRUE(picture) << building.name << " has no picture";
+            if (!picture)
+                continue;
+            building.renderable = picture.get();
+
+            TooltipFacts facts;
+            facts.tasks = {std::make_shared<TaskThere>(building.name)};
+            if (works_there)
+                facts.job_building = building.name;
+            const std::shared_ptr<Kivo::MemoryImage> tooltip = compose_building_tooltip(*scene, facts, building);
+            EXPECT_TRUE(tooltip) << building.name;
+            if (!tooltip)
+                continue;
+            const vanto::math::Dimensions2<int> size(tooltip->GetWidth(), tooltip->GetHeight());
+            EXPECT_GT(size.height, 60) << building.name << ": a tooltip of three lines at least";
+            const vanto::math::Point2<int> at = place_building_tooltip(building, size, {1024, 768});
+            const vanto::math::Dimensions2<int> dimensions = picture->dimensions();
+            placed.push_back({building.name,
+                              Box{building.position.x, building.position.y, dimensions.width, dimensions.height},
+                              Box{at.x, at.y, size.width, size.height}});
+        }
+        EXPECT_GT(placed.size(), 10u) << "the town's buildings were not read";
+        return placed;
+    }
+};
 
 TEST_F(BuildingTooltipContent, EveryBuildingsTooltipLeavesTheHudsHeroCornerAndTaskLineFree)
 {
@@ -66,41 +125,43 @@ TEST_F(BuildingTooltipContent, EveryBuildingsTooltipLeavesTheHudsHeroCornerAndTa
         ASSERT_TRUE(pair_of(node, "position", x, y) && pair_of(node, "dimensions", w, h)) << part;
         covered.push_back({part + 1, Box{x, y, w, h}});
     }
-
-    managers.add("town_level", "xml/levels/main.xml");
-    const vanto::properties::PropertyManager* town = managers.find("town_level");
-    ASSERT_NE(town, nullptr);
-    const std::string objects = "root/scenes/main/objects/";
-    int buildings = 0;
-    for (const auto& [path, node] : town->nodes()) {
-        if (path.rfind(objects, 0) != 0 || path.find('/', objects.size()) != std::string::npos ||
-            node->find("screen_name") == nullptr)
-            continue;
-        TooltipBuilding building;
-        building.name = path.substr(objects.size());
-        ASSERT_TRUE(pair_of(&*node, "position", building.position.x, building.position.y)) << path;
-        std::shared_ptr<SceneObjectRenderableInterface> picture;
-        if (std::shared_ptr<Kivo::Image> image = scene->scene_image(building.name))
-            picture = std::make_shared<ImageSceneObjectRenderable>(std::move(image));
-        else if (vanto::quobel::a3d::AnimationRef animation = scene->scene_animation(building.name))
-            picture = std::make_shared<A3dBuildingRenderable>(animation);
-        ASSERT_TRUE(picture) << building.name << " has no picture";
-        building.renderable = picture.get();
-        ++buildings;
-
-        TooltipFacts facts;
-        facts.tasks = {std::make_shared<TaskThere>(building.name)};
-        const std::shared_ptr<Kivo::MemoryImage> tooltip = compose_building_tooltip(*scene, facts, building);
-        ASSERT_TRUE(tooltip);
-        const vanto::math::Dimensions2<int> size(tooltip->GetWidth(), tooltip->GetHeight());
-        ASSERT_GT(size.height, 60) << building.name << ": a tooltip of three lines at least";
-        const vanto::math::Point2<int> at = place_building_tooltip(building, size, {1024, 768});
-        const Box box{at.x, at.y, size.width, size.height};
+    for (const PlacedTooltip& placed : placed_tooltips(false)) {
+        const Box& box = placed.tooltip;
         for (const auto& [what, part] : covered)
-            EXPECT_FALSE(box.overlaps(part)) << building.name << "'s tooltip (" << box.x << ", " << box.y << ", "
+            EXPECT_FALSE(box.overlaps(part)) << placed.building << "'s tooltip (" << box.x << ", " << box.y << ", "
                                              << box.w << " x " << box.h << ") lies under " << what;
     }
-    EXPECT_GT(buildings, 10) << "the town's buildings were not read";
+}
+
+TEST_F(BuildingTooltipContent, EveryBuildingsTooltipLeavesItsBuildingAndTheHudsTopStripInSight)
+{
+    // The pointer rests on the building: its tooltip stands beside it, not
+    // over it, and below the HUD's strip along the top (the bars and the
+    // buttons on it) and the money under it, which are drawn over the map.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::unique_ptr<Kivo::ImageLib::Image> strip(
+        Kivo::ImageLib::GetImage("data/game/levels/main/gui/interface/menu_and_buttons_back", false));
+    ASSERT_NE(strip, nullptr);
+    const layout_check::Rect opaque = layout_check::opaque_box(*strip);
+    const int strip_bottom = opaque.y + opaque.height;
+    ASSERT_GT(strip_bottom, 0) << "the strip is empty";
+    Box money;
+    ASSERT_TRUE(pair_of(common->find("root/gui/interface/money"), "position", money.x, money.y));
+    ASSERT_TRUE(pair_of(common->find("root/gui/interface/money"), "dimensions", money.w, money.h));
+    const std::vector<std::pair<std::string, Box>> hud{{"the HUD's strip", Box{0, 0, 1024, strip_bottom}},
+                                                       {"the money", money}};
+    // The tallest: a task there and the hero's job too.
+    for (const PlacedTooltip& placed : placed_tooltips(true)) {
+        const Box& box = placed.tooltip;
+        SCOPED_TRACE(placed.building + "'s tooltip (" + std::to_string(box.x) + ", " + std::to_string(box.y) + ", " +
+                     std::to_string(box.w) + " x " + std::to_string(box.h) + ")");
+        EXPECT_FALSE(box.overlaps(placed.picture))
+            << "covers its building (" << placed.picture.x << ", " << placed.picture.y << ", " << placed.picture.w
+            << " x " << placed.picture.h << ")";
+        for (const auto& [what, part] : hud)
+            EXPECT_FALSE(box.overlaps(part)) << "lies under " << what;
+    }
 }
 
 } // namespace

@@ -93,6 +93,27 @@ struct Sources {
     int screen_width = 1024, screen_height = 768;
 };
 
+// The box of a picture's opaque pixels (those whose alpha is not 0) in the
+// picture's own coordinates; of no size when every pixel is clear.  Any
+// picture with GetWidth, GetHeight and GetBits of 32-bit ARGB pixels.
+template <class Picture>
+Rect opaque_box(Picture& picture)
+{
+    const int w = picture.GetWidth(), h = picture.GetHeight();
+    int left = w, top = h, right = 0, bottom = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((picture.GetBits()[y * w + x] >> 24) != 0) {
+                left = x < left ? x : left;
+                top = y < top ? y : top;
+                right = x + 1 > right ? x + 1 : right;
+                bottom = y + 1 > bottom ? y + 1 : bottom;
+            }
+    if (left >= right)
+        return Rect{};
+    return Rect{left, top, right - left, bottom - top};
+}
+
 // The relative luminance of an sRGB colour of 0-255 channels.
 double luminance(double red, double green, double blue);
 // The contrast ratio of two relative luminances, from 1 to 21.

@@ -10,6 +10,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/display/SharedImageRef.h"
 #include "framework/graphics/Font.h"
+#include "framework/xml/XMLParser.h"
 #include "game/base/GamePaths.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Skin.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -279,7 +281,35 @@ struct LayoutCheckContent : sample_fixture::PackedSampleScreens {
     }
 };
 
+using LayoutFilesContent = sample_fixture::PackedSampleScreens;
+
 } // namespace
+
+// A node written twice in a layout file is read as one, the later keys over
+// the earlier: a change made to one of the two is lost, or undone by the
+// other, without a sign.  Nodes that only group others (without keys of
+// their own) may stand several times.
+TEST_F(LayoutFilesContent, EveryNodeWithKeysIsWrittenOnce)
+{
+    const std::string lang = sample_content::kLanguage;
+    for (const std::string& file : {std::string("xml/properties.xml"), "xml_" + lang + "/properties_" + lang + ".xml"}) {
+        SCOPED_TRACE(file);
+        Kivo::XMLParser parser;
+        ASSERT_TRUE(parser.OpenFile(file));
+        std::map<std::string, int> written;
+        Kivo::XMLElement element;
+        while (parser.NextElement(&element)) {
+            if (element.type != Kivo::XMLElement::TYPE_START || element.attributes.empty())
+                continue;
+            const std::u16string node = element.section.empty() ? element.value : element.section + u"/" + element.value;
+            ++written[std::string(node.begin(), node.end())];
+        }
+        EXPECT_FALSE(parser.HasFailed()) << "at line " << parser.GetCurrentLineNum();
+        EXPECT_GT(written.size(), 100u) << "the file was not read";
+        for (const auto& [node, count] : written)
+            EXPECT_EQ(count, 1) << node << " is written " << count << " times";
+    }
+}
 
 // One test over one load of the content: the four checks each list their
 // faults.

@@ -4,8 +4,8 @@
 // The town's dialog balloons likewise find their font and frame among the
 // resources they ask, and the town's text tooltip its font.
 
+#include "LayoutAndLooks.h"
 #include "LoadedGameResources.h"
-#include "game/samples/PackedSampleScreens.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneAssembly.h"
 
@@ -23,7 +23,7 @@
 
 namespace {
 
-using MessageBoxContent = sample_fixture::PackedSampleScreens;
+using MessageBoxContent = game_content_test::LayoutAndLooks;
 
 bool ends_with(const std::string& text, const std::string& end)
 {
@@ -34,12 +34,6 @@ bool ends_with(const std::string& text, const std::string& end)
 
 TEST_F(MessageBoxContent, EveryBoxTextAndButtonLabelHasALanguageFont)
 {
-    using vanto::quobel::common_property_manager_id;
-    using vanto::quobel::lang_property_manager_id;
-    const vanto::properties::PropertyManager* common = managers.find(common_property_manager_id);
-    const vanto::properties::PropertyManager* lang = managers.find(lang_property_manager_id);
-    ASSERT_NE(common, nullptr);
-    ASSERT_NE(lang, nullptr);
     // A box looks a font up among the game's fonts, then the skin's.
     vanto::quobel::Skin* skin = vanto::quobel::Skin::instance();
     ASSERT_NE(skin, nullptr);
@@ -84,8 +78,6 @@ TEST_F(MessageBoxContent, EveryBoxTextAndButtonLabelHasALanguageFont)
 // the game's fonts must hold.
 TEST_F(MessageBoxContent, TheTownsTextTooltipHasAGameFont)
 {
-    const vanto::properties::PropertyManager* lang = managers.find(vanto::quobel::lang_property_manager_id);
-    ASSERT_NE(lang, nullptr);
     const vanto::properties::Properties* style = lang->find("root/common/tooltips/tooltip");
     const vanto::properties::Property* font = style ? style->find("font") : nullptr;
     ASSERT_NE(font, nullptr) << "the language gives the tooltip no font";
@@ -94,16 +86,12 @@ TEST_F(MessageBoxContent, TheTownsTextTooltipHasAGameFont)
 
 TEST_F(MessageBoxContent, EveryTownDialogBalloonHasAFontAndAFrameOfTheResourcesItAsks)
 {
-    using vanto::quobel::common_property_manager_id;
-    using vanto::quobel::lang_property_manager_id;
     using namespace vanto::quobel_game::vor_lane;
     std::shared_ptr<Scene> scene;
     create_main_scene("main", [](const std::string& name) { return std::make_shared<Scene>(name); }, scene);
     ASSERT_NE(scene, nullptr);
     const vanto::properties::PropertyManager* level = managers.find("main");
-    const vanto::properties::PropertyManager* common = managers.find(common_property_manager_id);
-    const vanto::properties::PropertyManager* lang = managers.find(lang_property_manager_id);
-    ASSERT_TRUE(level && common && lang);
+    ASSERT_NE(level, nullptr);
     const auto game = game_content_test::loaded_game_resources();
     const auto value = [](const vanto::properties::Properties* node, const char* key) {
         const vanto::properties::Property* p = node ? node->find(key) : nullptr;

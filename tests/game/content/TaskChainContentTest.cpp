@@ -10,8 +10,10 @@
 #include "game/interface/SkinLookups.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 
+#include "LayoutCheck.h"
 #include "LoadedTownLevel.h"
 #include "framework/display/Image.h"
+#include "framework/display/MemoryImage.h"
 #include "game_framework/NamedProperties.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
@@ -139,6 +141,29 @@ TEST_F(TaskChainContent, EveryTaskOfTheChainTellsThePlayerWhatToDo)
     }
 }
 
+namespace {
+
+// The opaque pixels of a picture: from its first opaque column and row to
+// its last, as offsets from the picture's centre, where the race window
+// centres its balls, icons and heads.
+struct Opaque {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+};
+
+Opaque opaque_of(const std::shared_ptr<Kivo::Image>& image)
+{
+    const auto pixels = std::dynamic_pointer_cast<Kivo::MemoryImage>(image);
+    if (!pixels)
+        return Opaque{};
+    const layout_check::Rect box = layout_check::opaque_box(*pixels);
+    const int x = box.x - pixels->GetWidth() / 2, y = box.y - pixels->GetHeight() / 2;
+    return Opaque{x, y, x + box.width, y + box.height};
+}
+
+} // namespace
+
 // The race window: each line's ball shows its racer's colour, the hero's
 // green or a rival's pink, round the faculty icon drawn on it, and the balls
 // of neighbouring lines keep apart.
@@ -154,12 +179,14 @@ TEST_F(TaskChainContent, TheRaceShowsEachRacersColourRoundHisFacultyIcon)
         const auto ball = scene->scene_image(pictures + ball_name);
         ASSERT_TRUE(ball);
         ball_height = std::max(ball_height, ball->GetHeight());
+        const Opaque ring = opaque_of(ball);
         for (const std::string& faculty : names) {
             const auto icon = resources->get_image("make_character/icons/faculty/" + faculty + "_normal");
             ASSERT_TRUE(icon) << faculty;
+            const Opaque disc = opaque_of(icon);
             // A ring of at least four pixels all round.
-            EXPECT_GE(ball->GetWidth(), icon->GetWidth() + 8) << faculty;
-            EXPECT_GE(ball->GetHeight(), icon->GetHeight() + 8) << faculty;
+            EXPECT_GE(ring.width(), disc.width() + 8) << faculty;
+            EXPECT_GE(ring.height(), disc.height() + 8) << faculty;
         }
     }
     vanto::quobel::QuobelPropertyHolder window("root/gui/game_screens/task_progress",
@@ -168,5 +195,27 @@ TEST_F(TaskChainContent, TheRaceShowsEachRacersColourRoundHisFacultyIcon)
         const int above = window.get_point("line_pos_" + std::to_string(k), {0, 0}).y;
         const int below = window.get_point("line_pos_" + std::to_string(k + 1), {0, 0}).y;
         EXPECT_GE(below - above, ball_height) << "lines " << k << " and " << k + 1;
+    }
+}
+
+// At the start of the race (and at every place of it) a racer's head rides
+// at least 50 px right of his ball's centre; the sample's heads are at most
+// 44 px wide, so the ball and the faculty icon on it end 28 px right of
+// their centre at the most, or the head covers their right edge.
+TEST_F(TaskChainContent, TheRaceLeavesEachBallAndFacultyIconClearOfTheHeadBesideIt)
+{
+    const int reach = 50 - 44 / 2;
+    for (const char* ball_name : {"green_ball", "pink_ball"}) {
+        const auto ball = scene->scene_image(std::string("gui/windows/task_progress/") + ball_name);
+        ASSERT_TRUE(ball) << ball_name;
+        EXPECT_LE(opaque_of(ball).right, reach) << ball_name;
+    }
+    vanto::quobel::QuobelPropertyHolder faculties("root/common/faculties", vanto::quobel::common_property_manager_id);
+    const std::vector<std::string> names = vanto::properties::split_list(faculties.text("faculties", ""));
+    ASSERT_FALSE(names.empty());
+    for (const std::string& faculty : names) {
+        const auto icon = resources->get_image("make_character/icons/faculty/" + faculty + "_normal");
+        ASSERT_TRUE(icon) << faculty;
+        EXPECT_LE(opaque_of(icon).right, reach) << faculty;
     }
 }

@@ -4,8 +4,8 @@
 // reads against its board, and the line stands in the middle of that
 // ground, its descenders inside it.
 
+#include "LayoutAndLooks.h"
 #include "LoadedGameResources.h"
-#include "game/samples/PackedSampleScreens.h"
 
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Font.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-using TitleContrastContent = sample_fixture::PackedSampleScreens;
+using TitleContrastContent = game_content_test::LayoutAndLooks;
 
 // The relative luminance of an sRGB colour of 0-255 channels.
 double title_contrast_content_luminance(double r, double g, double b)
@@ -87,12 +87,6 @@ bool title_light_ground(Kivo::MemoryImage& picture, int x, int y, double text)
 
 TEST_F(TitleContrastContent, EachDarkTitleStandsOnALightGroundOfItsBoard)
 {
-    using vanto::quobel::common_property_manager_id;
-    using vanto::quobel::lang_property_manager_id;
-    const vanto::properties::PropertyManager* common = managers.find(common_property_manager_id);
-    const vanto::properties::PropertyManager* lang = managers.find(lang_property_manager_id);
-    ASSERT_NE(common, nullptr);
-    ASSERT_NE(lang, nullptr);
     const double text = title_style_luminance(*lang);
 
     const auto game = game_content_test::loaded_game_resources();
@@ -113,12 +107,6 @@ TEST_F(TitleContrastContent, EachDarkTitleStandsOnALightGroundOfItsBoard)
 
 TEST_F(TitleContrastContent, EachTitlesLineStandsInTheMiddleOfItsLightGround)
 {
-    using vanto::quobel::common_property_manager_id;
-    using vanto::quobel::lang_property_manager_id;
-    const vanto::properties::PropertyManager* common = managers.find(common_property_manager_id);
-    const vanto::properties::PropertyManager* lang = managers.find(lang_property_manager_id);
-    ASSERT_NE(common, nullptr);
-    ASSERT_NE(lang, nullptr);
     const double text = title_style_luminance(*lang);
     const vanto::properties::Properties* style = lang->find("root/common/text_styles/title");
     ASSERT_TRUE(style && style->find("font"));

@@ -13,6 +13,7 @@
 // its bars and lines in sight;
 // and every building's tab icon carries an emblem of its own.
 
+#include "LayoutCheck.h"
 #include "game/samples/PackedSampleScreens.h"
 
 #include "framework/imagelib/ImageLib.h"
@@ -308,18 +309,9 @@ TEST_F(TownMapContent, TheHudLiesClearOfEveryBuildingsScreen)
     const std::unique_ptr<Kivo::ImageLib::Image> frame(
         Kivo::ImageLib::GetImage("data/game/levels/main/gui/windows/main_window", false));
     ASSERT_NE(frame, nullptr);
-    const int w = frame->GetWidth(), h = frame->GetHeight();
-    int left = w, top = h, right = 0, bottom = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if ((frame->GetBits()[y * w + x] >> 24) != 0) {
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x + 1);
-                bottom = std::max(bottom, y + 1);
-            }
-    ASSERT_LT(left, right) << "the frame is empty";
-    const ScreenBox screen{left, top, right - left, bottom - top};
+    const layout_check::Rect opaque = layout_check::opaque_box(*frame);
+    ASSERT_GT(opaque.width, 0) << "the frame is empty";
+    const ScreenBox screen{opaque.x, opaque.y, opaque.width, opaque.height};
     for (const auto& [name, box] : hud_parts(*common)) {
         EXPECT_FALSE(overlap(box, screen)) << "the HUD's " << name << " (" << box.x << ", " << box.y << ", " << box.w
                                            << " x " << box.h << ") lies over the building screens' frame ("
