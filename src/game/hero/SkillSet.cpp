@@ -91,6 +91,7 @@ void SkillSet::read(vanto::io::IStream& stream)
     skills_.clear();
     if (!stream.read_count(count, false, entry_bytes))
         return;
+    skills_.reserve(std::min<std::uint32_t>(count, 256));
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string name;
         std::uint32_t skipped = 0;
@@ -99,7 +100,7 @@ void SkillSet::read(vanto::io::IStream& stream)
         if (!stream.good())
             return;
         // Written in order: a new name goes in at the end at once.
-        skills_.insert_or_assign(skills_.end(), std::move(name), skill);
+        skills_.insert_or_assign(std::move(name), skill);
     }
     // A name the map has that the list lacks still belongs to the order.
     for (const auto& entry : skills_)

@@ -4,7 +4,8 @@
 // the order they first appeared.  A skill the hero has never had is 0 in
 // both.
 
-#include <map>
+#include "vanto/util/SortedVectorMap.h"
+
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ private:
         float max_value = 0.0f;
     };
     std::vector<std::string> names_;
-    std::map<std::string, Skill> skills_;
+    vanto::SortedVectorMap<std::string, Skill> skills_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

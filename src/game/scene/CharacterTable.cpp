@@ -226,6 +226,7 @@ void CharacterTable::read(vanto::io::IStream& stream)
     used_part_sets_.clear();
     std::uint32_t set_count = 0;
     if (stream.read_count(set_count, false, used_set_bytes)) {
+        used_part_sets_.reserve(std::min<std::uint32_t>(set_count, 16));
         for (std::uint32_t i = 0; i < set_count && stream.good(); ++i) {
             std::string set;
             stream >> set;
@@ -234,6 +235,7 @@ void CharacterTable::read(vanto::io::IStream& stream)
             std::uint32_t part_count = 0;
             if (!stream.read_count(part_count, false, used_part_bytes))
                 continue;
+            parts.reserve(std::min<std::uint32_t>(part_count, 64));
             for (std::uint32_t j = 0; j < part_count && stream.good(); ++j) {
                 std::string part;
                 stream >> part;

@@ -13,6 +13,7 @@
 #include "game_framework/logic/BaseScene.h"
 #include "game_framework/render/BaseController.h"
 #include "vanto/math/Point2.h"
+#include "vanto/util/SortedVectorMap.h"
 
 #include <cstdint>
 #include <list>
@@ -254,7 +255,9 @@ private:
     std::uint32_t day_ = 0;
     std::vector<std::shared_ptr<MaterialSceneObject>> depth_list_;
     std::vector<std::string> building_names_;
-    std::map<std::string, std::weak_ptr<BuildingSceneObject>> buildings_;
+    // By name: looked up far more often than changed, and read whole in name
+    // order from a save.
+    vanto::SortedVectorMap<std::string, std::weak_ptr<BuildingSceneObject>> buildings_;
     std::list<DelayedAction> delayed_actions_;
     std::set<std::string> marks_;
     std::unique_ptr<gui::DialogManager> dialog_manager_;

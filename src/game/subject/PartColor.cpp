@@ -59,18 +59,29 @@ void write_part_color(vanto::io::OStream& stream, const PartColor& color)
     stream << std::uint32_t{0} << color.hue << color.lighter << color.darker;
 }
 
+namespace {
+
+// A colour's three floats after its version word, little-endian.
+PartColor colour_at(const char* bytes)
+{
+    auto f32 = [](const char* at) {
+        const auto* b = reinterpret_cast<const unsigned char*>(at);
+        return std::bit_cast<float>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                    static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+    };
+    return PartColor{f32(bytes + 4), f32(bytes + 8), f32(bytes + 12)};
+}
+
+// The most colours of one list taken from the buffer at once.
+constexpr std::uint32_t max_viewed_colours = 1024;
+
+} // namespace
+
 void read_part_color(vanto::io::IStream& stream, PartColor& color)
 {
     // The usual colour: all its bytes already in the buffer, read at once.
     if (const char* bytes = stream.take_view(colour_bytes)) {
-        auto f32 = [](const char* at) {
-            const auto* b = reinterpret_cast<const unsigned char*>(at);
-            return std::bit_cast<float>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                        static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
-        };
-        color.hue = f32(bytes + 4);
-        color.lighter = f32(bytes + 8);
-        color.darker = f32(bytes + 12);
+        color = colour_at(bytes);
         return;
     }
     std::uint32_t version = 0;
@@ -93,6 +104,14 @@ void read_part_colors(vanto::io::IStream& stream, PartColors& colors)
     std::uint32_t count = 0;
     if (!stream.read_count(count, true, colour_bytes))
         return;
+    // The usual list: all its colours already in the buffer, read at once.
+    if (count <= max_viewed_colours)
+        if (const char* bytes = stream.take_view(std::size_t{count} * colour_bytes)) {
+            colors.resize(count);
+            for (std::uint32_t i = 0; i < count; ++i)
+                colors[i] = colour_at(bytes + std::size_t{i} * colour_bytes);
+            return;
+        }
     colors.reserve(std::min<std::uint32_t>(count, 256));
     for (std::uint32_t i = 0; i < count && stream.good(); ++i) {
         PartColor color;

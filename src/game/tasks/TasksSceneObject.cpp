@@ -168,6 +168,7 @@ void TasksSceneObject::read(io::IStream& stream)
 
     tasks_.clear();
     if (stream.read_count(count, true, 4)) {
+        tasks_.reserve(std::min<std::uint32_t>(count, 256));
         for (std::uint32_t i = 0; i < count; ++i) {
             std::shared_ptr<BaseTaskSceneObject> task;
             stream >> task;
@@ -185,6 +186,7 @@ void TasksSceneObject::read(io::IStream& stream)
     if (v >= 2) {
         opponent_days_.clear();
         if (stream.read_count(count, true, 4)) {
+            opponent_days_.reserve(std::min<std::uint32_t>(count, 256));
             for (std::uint32_t i = 0; i < count; ++i) {
                 float days = 0.0f;
                 stream >> days;

@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 
 using namespace vanto::quobel_game::vor_lane;
 using namespace byte_fixtures;
@@ -211,6 +212,47 @@ TEST(HeroSaved, AWrittenHeroReadsBackWholeAndWritesTheSameBytes)
     EXPECT_FALSE(twice.needs_init);
     EXPECT_EQ(twice.unspent_time_units, 12.5f);
     EXPECT_TRUE(twice.news_notice_pending);
+}
+
+TEST(HeroSaved, SkillsListedOutOfOrderOrTwiceAreFoundByNameAndWrittenBackInNameOrder)
+{
+    auto skill = [](const char* name, float value, float max) {
+        return str_bytes(name) + u32_bytes(0) + f32_bytes(value) + f32_bytes(max);
+    };
+    // The names in the order they came, then the skills out of name order:
+    // "magic" twice (the last one stays), "art" missing from the names.
+    const std::string listed = u32_bytes(0) + u32_bytes(2) + str_bytes("magic") + str_bytes("charm") + u32_bytes(4) +
+                               skill("magic", 1, 5) + skill("charm", 2, 6) + skill("magic", 3, 7) + skill("art", 4, 8);
+    const std::string in_order = u32_bytes(0) + u32_bytes(3) + str_bytes("magic") + str_bytes("charm") +
+                                 str_bytes("art") + u32_bytes(3) + skill("art", 4, 8) + skill("charm", 2, 6) +
+                                 skill("magic", 3, 7);
+    for (const std::string* bytes : {&listed, &in_order}) {
+        SCOPED_TRACE(bytes == &listed ? "as listed" : "in name order");
+        SkillSet skills;
+        vanto::io::IMemoryStream in(*bytes, false, 0);
+        skills.read(in);
+        ASSERT_TRUE(in.good());
+        EXPECT_EQ(in.bytes_left(), 0);
+        const std::tuple<const char*, float, float> expected[] = {{"art", 4, 8}, {"charm", 2, 6}, {"magic", 3, 7}};
+        for (const auto& [name, value, max] : expected) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(skills.has(name));
+            EXPECT_EQ(skills.value(name), value);
+            EXPECT_EQ(skills.max_value(name), max);
+        }
+        for (const char* missing : {"", "a", "arts", "intellect", "zeal"})
+            EXPECT_FALSE(skills.has(missing)) << missing;
+        EXPECT_EQ(skills.names(), (std::vector<std::string>{"magic", "charm", "art"}));
+        vanto::io::OMemoryStream out(false);
+        skills.write(out);
+        EXPECT_EQ(out.data(), in_order);
+
+        // A new skill after the load goes into its place by name.
+        skills.set_value("bravery", 9);
+        EXPECT_EQ(skills.value("bravery"), 9);
+        EXPECT_EQ(skills.value("art"), 4);
+        EXPECT_EQ(skills.value("charm"), 2);
+    }
 }
 
 TEST(HeroSaved, EveryVersionReadsItsOwnFields)

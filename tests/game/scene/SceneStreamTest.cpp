@@ -57,6 +57,9 @@ struct Fixture {
     ObjectRef hero;                         // the hero slot's reference
     std::uint32_t delayed_count = 1;        // the count word of the delayed actions
     bool delayed_entry = true;
+    std::vector<ObjectRef> objects;         // the framework scene's objects
+    // The index of buildings by name, as listed.
+    std::vector<std::pair<std::string, std::shared_ptr<BuildingSceneObject>>> buildings;
 };
 
 // A scene record written field by field: no objects, day 7, one delayed
@@ -70,7 +73,9 @@ std::string scene_record(const Fixture& f)
     os.write_u32(f.version);
     os.write_u32(0); // the framework scene: version, name, no objects
     os.write_string("main");
-    os.write_u32(0);
+    os.write_u32(static_cast<std::uint32_t>(f.objects.size()));
+    for (const ObjectRef& object : f.objects)
+        os << object;
     os.write_u32(7);
     for (int i = 0; i < 14; ++i) // resources, interface and the first twelve catalogues
         os << ObjectRef();
@@ -79,7 +84,11 @@ std::string scene_record(const Fixture& f)
         os << ObjectRef();
     os.write_u32(0); // depth list
     os.write_u32(0); // building names
-    os.write_u32(0); // buildings
+    os.write_u32(static_cast<std::uint32_t>(f.buildings.size()));
+    for (const auto& [name, building] : f.buildings) {
+        os.write_string(name);
+        os << building;
+    }
     os << ObjectRef(); // input handler
     os.write_u32(f.delayed_count);
     if (f.delayed_entry) {
@@ -228,6 +237,51 @@ TEST(SceneStream, EachOlderVersionReadsTheFieldsItHasAndKeepsTheOthers)
     }
 }
 
+TEST(SceneStream, BuildingsIndexedOutOfOrderOrTwiceAreFoundByNameAndWrittenBackInNameOrder)
+{
+    const auto shop = std::make_shared<BuildingSceneObject>("shop");
+    const auto mill = std::make_shared<BuildingSceneObject>("mill");
+    const auto bank = std::make_shared<BuildingSceneObject>("bank");
+    Fixture listed;
+    listed.objects = {shop, mill, bank};
+    // Out of name order, "mill" twice (the last one names the bank) and
+    // "ash" before every other name.
+    listed.buildings = {{"shop", shop}, {"mill", mill}, {"bank", bank}, {"mill", bank}, {"ash", shop}};
+    Fixture sorted = listed;
+    sorted.buildings = {{"ash", shop}, {"bank", bank}, {"mill", bank}, {"shop", shop}};
+
+    auto read_scene = [](const Fixture& fixture, Scene& scene) {
+        const std::string bytes = scene_record(fixture);
+        vanto::io::IMemoryStream is(bytes, false);
+        scene.read(is);
+        EXPECT_TRUE(is.good());
+        EXPECT_EQ(is.bytes_left(), 0);
+    };
+    auto written = [](const Scene& scene) {
+        vanto::io::OMemoryStream os(false);
+        scene.write(os);
+        return os.data();
+    };
+    Scene from_listed;
+    Scene from_sorted;
+    read_scene(listed, from_listed);
+    read_scene(sorted, from_sorted);
+    for (const Scene* scene : {&from_listed, &from_sorted}) {
+        const std::pair<const char*, const char*> found[] = {
+            {"ash", "shop"}, {"bank", "bank"}, {"mill", "bank"}, {"shop", "shop"}};
+        for (const auto& [key, building] : found) {
+            SCOPED_TRACE(key);
+            ASSERT_NE(scene->find_building(key), nullptr);
+            EXPECT_EQ(scene->find_building(key)->name(), building);
+            EXPECT_EQ(scene->find_object(scene->find_building(key)).get(), scene->find_building(key))
+                << "the index names the scene's own objects";
+        }
+        for (const char* missing : {"", "a", "bar", "mil", "mills", "zoo"})
+            EXPECT_EQ(scene->find_building(missing), nullptr) << missing;
+    }
+    EXPECT_EQ(written(from_listed), written(from_sorted)) << "each name once, in name order";
+}
+
 TEST(SceneStream, ABadStreamFailsTheRead)
 {
     struct Case {
@@ -235,9 +289,9 @@ TEST(SceneStream, ABadStreamFailsTheRead)
         Fixture fixture;
     };
     const Case cases[] = {
-        {"a delayed-action count beyond the bytes left", Fixture{5, nullptr, 0x7FFFFFFFu, false}},
-        {"a delayed-action count just one too many", Fixture{5, nullptr, 2u, true}},
-        {"the hero slot naming the tasks object", Fixture{5, std::make_shared<TasksSceneObject>(), 1u, true}},
+        {"a delayed-action count beyond the bytes left", Fixture{5, nullptr, 0x7FFFFFFFu, false, {}, {}}},
+        {"a delayed-action count just one too many", Fixture{5, nullptr, 2u, true, {}, {}}},
+        {"the hero slot naming the tasks object", Fixture{5, std::make_shared<TasksSceneObject>(), 1u, true, {}, {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

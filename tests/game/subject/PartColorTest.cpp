@@ -5,12 +5,14 @@
 #include "game/subject/LayerFixtures.h"
 #include "game/subject/PartColor.h"
 
+#include "vanto/io/InputStream.h"
 #include "vanto/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 using namespace vanto::quobel_game::vor_lane;
 using namespace byte_fixtures;
@@ -114,25 +116,44 @@ TEST(PartColor, ReadsAnyVersionWordAndTheEscapedListCount)
     }
 
     const std::string second = u32_bytes(0) + f32_bytes(0.75f) + f32_bytes(0.0f) + f32_bytes(0.0f);
+    const std::string third = u32_bytes(1) + f32_bytes(-1.0f) + f32_bytes(0.125f) + f32_bytes(1.0f);
+    const PartColor c1{0.25f, 0.5f, 2.0f}, c2{0.75f, 0.0f, 0.0f}, c3{-1.0f, 0.125f, 1.0f};
     const struct {
         const char* name;
         std::string bytes;
         bool good;
-        std::size_t count;
+        PartColors colors;
     } lists[] = {
-        {"plain count", u32_bytes(2) + colour + second, true, 2},
-        {"escaped count", u32_bytes(0xFFFFFFFEu) + u32_bytes(2) + colour + second, true, 2},
-        {"escape without its count", u32_bytes(0xFFFFFFFEu), false, 0},
-        {"count beyond the bytes", u32_bytes(3) + colour + second, false, 0},
-        {"empty", u32_bytes(0), true, 0},
+        {"plain count", u32_bytes(2) + colour + second, true, {c1, c2}},
+        {"one", u32_bytes(1) + third, true, {c3}},
+        {"three, one of them twice", u32_bytes(4) + third + colour + third + second, true, {c3, c1, c3, c2}},
+        {"escaped count", u32_bytes(0xFFFFFFFEu) + u32_bytes(2) + colour + second, true, {c1, c2}},
+        {"escape without its count", u32_bytes(0xFFFFFFFEu), false, {}},
+        {"count beyond the bytes", u32_bytes(3) + colour + second, false, {}},
+        {"the last colour cut short", u32_bytes(2) + colour + second.substr(0, 15), false, {}},
+        {"empty", u32_bytes(0), true, {}},
     };
     for (const auto& row : lists) {
         SCOPED_TRACE(row.name);
-        vanto::io::IMemoryStream in(row.bytes, false, 0);
-        PartColors read{preset_part_color};
-        read_part_colors(in, read);
-        EXPECT_EQ(in.good(), row.good);
-        EXPECT_EQ(read.size(), row.count);
+        {
+            // From a buffer that holds the whole list.
+            vanto::io::IMemoryStream in(row.bytes, false, 0);
+            PartColors read{preset_part_color};
+            read_part_colors(in, read);
+            EXPECT_EQ(in.good(), row.good);
+            EXPECT_EQ(read, row.colors);
+        }
+        {
+            // A colour at a time, from a plain buffer the stream cannot look into.
+            std::stringbuf plain(row.bytes);
+            vanto::io::IStream in(&plain);
+            in.exceptions(0);
+            PartColors read{preset_part_color};
+            read_part_colors(in, read);
+            EXPECT_EQ(in.good(), row.good);
+            if (row.good)
+                EXPECT_EQ(read, row.colors);
+        }
     }
 
     vanto::io::OMemoryStream out(false);
