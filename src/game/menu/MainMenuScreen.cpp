@@ -572,6 +572,11 @@ void MainMenuScreen::on_start()
 
 void MainMenuScreen::on_logoff()
 {
+    // What the profile gained while it played (the tutorial's flag, for
+    // one) is kept before the profiles screen reads the profiles again from
+    // their files.
+    if (const std::shared_ptr<logic::User> user = session().user())
+        session().user_manager().save_user(*user);
     session().set_user(nullptr);
     last_game_.reset();
     update_welcome();

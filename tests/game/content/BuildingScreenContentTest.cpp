@@ -3,9 +3,10 @@
 // so it must stand where no list screen inside the frame covers it; the
 // kiosk's day page must stand whole where the HUD brings it too, and the
 // atelier's shelves, the lists of jobs, courses and spells, the task list
-// and the race clear of the HUD that stays over them; the potion panels
-// hold what they draw, the buy buttons' coin stands apart from its label,
-// the kitchen's potion box is a shelf, the taverna's plates at rest look
+// and the race clear of the HUD that stays over them; the taverna's, the
+// theatre's and the vehicle dealer's backs stand in the frame's middle; the
+// potion panels hold what they draw, the buy buttons' coin stands apart from
+// its label, the kitchen's potion box is a shelf, the taverna's plates at rest look
 // unlike a plate under the pointer, and the stadium's values read against
 // its room.
 
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -119,6 +121,53 @@ TEST_F(BuildingScreenContent, TheTitleStandsClearOfEveryListScreenInTheFrame)
             continue;
         EXPECT_FALSE(icon.overlaps(list)) << "the icon is under the list screen";
         EXPECT_FALSE(name.overlaps(list)) << "the name is under the list screen";
+    }
+}
+
+TEST_F(BuildingScreenContent, TheMenusTheBillsAndTheVehiclesBacksStandInTheMiddleOfTheFrame)
+{
+    // These list screens draw their back picture at their own top-left
+    // corner (the vehicle dealer at its back's node): the back must lie
+    // inside the building screens' frame and in its middle, not over the
+    // frame's border on one side with the frame's ground left bare on the
+    // other.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::unique_ptr<Kivo::ImageLib::Image> frame(
+        Kivo::ImageLib::GetImage("data/game/levels/main/gui/windows/main_window", false));
+    ASSERT_NE(frame, nullptr);
+    int left = frame->GetWidth(), right = 0;
+    for (int y = 0; y < frame->GetHeight(); ++y)
+        for (int x = 0; x < frame->GetWidth(); ++x)
+            if ((frame->GetBits()[y * frame->GetWidth() + x] >> 24) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+            }
+    ASSERT_LT(left, right) << "the frame is empty";
+    const struct {
+        const char* screen;
+        const char* back_node;
+        const char* picture;
+    } backs[] = {{"food", "", "food_back"}, {"performance", "", "theatre_back"}, {"vehicles", "vehicles", "vehicles_back"}};
+    for (const auto& back : backs) {
+        SCOPED_TRACE(back.screen);
+        const std::string screen = std::string("root/gui/game_screens/") + back.screen;
+        int x = 0, y = 0;
+        ASSERT_TRUE(pair_of(common->find(screen), "position", x, y));
+        if (*back.back_node) {
+            int dx = 0, dy = 0;
+            ASSERT_TRUE(pair_of(common->find(screen + "/" + back.back_node), "position", dx, dy));
+            x += dx;
+        }
+        const std::unique_ptr<Kivo::ImageLib::Image> picture(
+            Kivo::ImageLib::GetImage(std::string("data/game/levels/main/gui/windows/") + back.picture, false));
+        ASSERT_NE(picture, nullptr);
+        const int left_margin = x - left, right_margin = right - (x + picture->GetWidth());
+        EXPECT_GE(left_margin, 0) << "the back juts out of the frame on the left";
+        EXPECT_GE(right_margin, 0) << "the back juts out of the frame on the right";
+        EXPECT_LE(std::abs(left_margin - right_margin), 1)
+            << "the back stands " << left_margin << " pixels from the frame's left edge and " << right_margin
+            << " from its right";
     }
 }
 

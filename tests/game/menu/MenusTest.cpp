@@ -30,6 +30,7 @@
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
+#include "game/tutorial/TutorialSceneObject.h"
 #include "game/session/GameSession.h"
 #include "game/scene/InterfaceSceneObject.h"
 #include "game/hud/InterfaceControl.h"
@@ -504,6 +505,19 @@ struct SavedGame : Menus {
         return count;
     }
 };
+
+// A flag the profile gained in play lives in memory until the profile is
+// saved; logging off must not leave it behind for the profiles screen,
+// which reads every profile again from its file.
+TEST_F(SavedGame, LoggingOffKeepsWhatTheProfileGainedInPlay)
+{
+    session().user()->set_flag(tutorial_played_flag());
+    click(menu->logoff_button());
+    ASSERT_EQ(session().user(), nullptr);
+    const std::shared_ptr<logic::User> reread = users().load_user(u"Ann");
+    ASSERT_NE(reread, nullptr);
+    EXPECT_TRUE(reread->has_flag(tutorial_played_flag()));
+}
 
 TEST_F(SavedGame, TheMenuWelcomesTheHeroAndStartOffersToContinue)
 {
