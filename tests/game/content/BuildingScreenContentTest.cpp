@@ -6,9 +6,9 @@
 // and the race clear of the HUD that stays over them; the taverna's, the
 // theatre's and the vehicle dealer's backs stand in the frame's middle; the
 // potion panels hold what they draw, the buy buttons' coin stands apart from
-// its label, the kitchen's potion box is a shelf, the taverna's plates at rest look
-// unlike a plate under the pointer, and the stadium's values read against
-// its room.
+// its label, the kitchen's potion box is a shelf, the taverna's plates at
+// rest look unlike a plate under the pointer, and the stadium's values read
+// against its room.
 
 #include "LayoutCheck.h"
 #include "game/samples/PackedSampleScreens.h"
