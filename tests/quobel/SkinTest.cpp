@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 using namespace vanto::quobel;
 using vanto::math::Dimensions2;
@@ -308,6 +309,75 @@ TEST_F(SkinFixture, AFallbackDocumentSuppliesMissingTextsThatAreThenSaved)
     const std::string saved = ReadFileBytes("xml_en/en.xml");
     EXPECT_NE(saved.find("extra=\"From fallback\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("Fallback text"), std::string::npos) << saved;
+}
+
+// Texts are remembered once found: after every change of the document
+// (a text set, one created, one adopted from a fallback, another fallback
+// loaded) each text is what the document itself holds, a replacement
+// never reaches what is remembered, and a missing text is still noted.
+TEST_F(SkinFixture, RememberedTextsFollowEveryChangeOfTheDocument)
+{
+    files.Write("xml_en/en.xml", kEnXml);
+    files.Write("xml_en/fallback.xml", kFallbackXml);
+    files.Write("xml_en/other.xml", R"(<root><app extra="Other extra" late="Late"/><only>Other only</only></root>)");
+    ConfigStore::application().set_config_bool("debug/@create_path_in_language_xml", false);
+    create_path_in_language_xml.sync();
+    Skin skin(nullptr, "", "en", "xml_en/en.xml", false);
+    const std::vector<std::string> paths{"root/app/@title", "root/app/@extra", "root/app/@late",
+                                         "root/menu/greet", "root/only",       "root/new/@label",
+                                         "root/new/node",   "root/menu/@caption"};
+    // What the document holds now, read without the skin, as text() gives it.
+    const auto in_document = [&](const std::string& path) {
+        std::u16string value;
+        if (path.find("/@") != std::string::npos) {
+            if (xml::get_attribute(skin.language_document(), Skin::element_part(path), Skin::attribute_part(path),
+                                   value))
+                return value;
+        } else if (const xml::NodePtr node = xml::find_node(skin.language_document(), path)) {
+            return node->text();
+        }
+        return std::u16string(path.begin(), path.end());
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::pair<std::string, std::u16string>> expected;
+    };
+    const std::vector<Step> steps{
+        {"the first look-ups", [] {}, {{"root/app/@title", u"Vorlane"}, {"root/only", u"root/only"}}},
+        {"a text set", [&] { skin.set_text("root/app/@title", u"New"); }, {{"root/app/@title", u"New"}}},
+        {"a node's text set", [&] { skin.set_text("root/menu/greet", u"Hi %a%"); }, {{"root/menu/greet", u"Hi %a%"}}},
+        {"an attribute created", [&] { skin.set_text("root/new/@label", u"Label"); }, {{"root/new/@label", u"Label"}}},
+        {"a node created", [&] { skin.set_text("root/new/node", u"line"); }, {{"root/new/node", u"line"}}},
+        {"a fallback loaded",
+         [&] { skin.load_language("xml_en/fallback.xml"); },
+         {{"root/app/@extra", u"From fallback"}, {"root/only", u"Fallback text"}, {"root/app/@title", u"New"}}},
+        {"another fallback loaded",
+         [&] { skin.load_language("xml_en/other.xml"); },
+         {{"root/app/@extra", u"From fallback"}, {"root/app/@late", u"Late"}, {"root/only", u"Fallback text"}}},
+        {"an adopted text set", [&] { skin.set_text("root/only", u"Set"); }, {{"root/only", u"Set"}}},
+        {"the same text set again", [&] { skin.set_text("root/only", u"Set"); }, {{"root/only", u"Set"}}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const std::string& path : paths) {
+                const std::u16string text = skin.text(path);
+                EXPECT_EQ(text, in_document(path)) << step.what << ", " << path << ", pass " << pass;
+            }
+            for (const auto& [path, text] : step.expected)
+                EXPECT_EQ(skin.text(path), text) << step.what << ", " << path;
+            EXPECT_EQ(skin.format_text("root/menu/greet", {{u"%a%", u"[%a%]"}}),
+                      skin.text("root/menu/greet") == u"Hi %a%" ? u"Hi [%a%]" : u"[%a%][%a%]")
+                << step.what;
+        }
+    }
+    vanto::forget_fallbacks();
+    EXPECT_EQ(skin.text("root/menu/@caption"), u"root/menu/@caption");
+    EXPECT_EQ(skin.text("root/menu/@caption"), u"root/menu/@caption");
+    EXPECT_FALSE(vanto::note_fallback("text key", "root/menu/@caption")) << "a missing text is noted as before";
+    EXPECT_TRUE(vanto::note_fallback("text key", "root/app/@title")) << "a remembered text is no fallback";
+    vanto::forget_fallbacks();
 }
 
 namespace {

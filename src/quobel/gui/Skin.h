@@ -29,6 +29,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace Kivo {
 class Font;
@@ -127,7 +128,9 @@ public:
 
     // --- Language texts -------------------------------------------------------
     // The text at an element path or an attribute path (one holding "/@");
-    // a missing text gives the path itself.
+    // a missing text gives the path itself. A text found is remembered by
+    // its path until the document changes; the document changes only
+    // through these methods, each of which forgets what was remembered.
     std::u16string text(const std::string& path);
     std::u16string format_text(const std::string& path, const Replacements& replacements);
     void set_text(const std::string& path, const std::u16string& text);
@@ -138,7 +141,7 @@ public:
     bool save_language();
     static std::string element_part(const std::string& path);
     static std::string attribute_part(const std::string& path);
-    xml::Document& language_document() { return document_; }
+    const xml::Document& language_document() const { return document_; }
     const std::string& language_document_path() const { return document_path_; }
     const xml::Document* fallback_document() const { return fallback_.get(); }
 
@@ -196,12 +199,19 @@ private:
     template <typename T, typename Parse, typename Register>
     T layout_value(const std::string& path, const char* name, const T& default_value, Parse parse, Register reg);
     void adopt_fallback_text(const std::string& path);
+    // The remembered text of a path into `out`; false when none is.
+    bool remembered_text(const std::string& path, std::u16string& out) const;
+    void remember_text(const std::string& path, const std::u16string& text);
+    void forget_texts();
 
     bool common_manager_;
     std::string document_path_;
     RawValues raw_values_;
     xml::Document document_;
     std::unique_ptr<xml::Document> fallback_;
+    // The texts found in the document by path, before any replacement.
+    mutable std::mutex texts_lock_;
+    std::unordered_map<std::string, std::u16string> texts_;
     std::string language_id_;
     Kivo::ResourceManager* resources_;
     std::map<std::string, std::shared_ptr<Kivo::MemoryImage>> image_cache_;

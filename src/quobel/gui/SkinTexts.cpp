@@ -38,6 +38,28 @@ std::string Skin::attribute_part(const std::string& path)
     return at == std::string::npos ? std::string() : path.substr(at + 2);
 }
 
+bool Skin::remembered_text(const std::string& path, std::u16string& out) const
+{
+    const std::lock_guard<std::mutex> lock(texts_lock_);
+    const auto it = texts_.find(path);
+    if (it == texts_.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+void Skin::remember_text(const std::string& path, const std::u16string& text)
+{
+    const std::lock_guard<std::mutex> lock(texts_lock_);
+    texts_.insert_or_assign(path, text);
+}
+
+void Skin::forget_texts()
+{
+    const std::lock_guard<std::mutex> lock(texts_lock_);
+    texts_.clear();
+}
+
 void Skin::adopt_fallback_text(const std::string& path)
 {
     if (!fallback_)
@@ -45,15 +67,19 @@ void Skin::adopt_fallback_text(const std::string& path)
     if (!is_attribute_path(path)) {
         if (xml::find_node(document_, path))
             return;
-        if (const xml::NodePtr from = xml::find_node(*fallback_, path))
+        if (const xml::NodePtr from = xml::find_node(*fallback_, path)) {
+            forget_texts();
             xml::create_node_path(document_, path)->set_text(from->text());
+        }
         return;
     }
     const std::string element = element_part(path);
     const std::string name = attribute_part(path);
     std::u16string value;
-    if (!xml::get_attribute(document_, element, name, value) && xml::get_attribute(*fallback_, element, name, value))
+    if (!xml::get_attribute(document_, element, name, value) && xml::get_attribute(*fallback_, element, name, value)) {
+        forget_texts();
         xml::set_attribute_path(document_, element, name, value);
+    }
 }
 
 std::u16string Skin::text(const std::string& path) { return format_text(path, {}); }
@@ -63,10 +89,16 @@ std::u16string Skin::format_text(const std::string& path, const Replacements& re
     // A control with no text key shows no text: nothing falls back.
     if (path.empty())
         return {};
+    std::u16string text;
+    if (remembered_text(path, text)) {
+        replace_all(text, replacements);
+        return text;
+    }
     adopt_fallback_text(path);
     if (!is_attribute_path(path)) {
         if (const xml::NodePtr node = xml::find_node(document_, path)) {
-            std::u16string text = node->text();
+            text = node->text();
+            remember_text(path, text);
             replace_all(text, replacements);
             return text;
         }
@@ -82,6 +114,7 @@ std::u16string Skin::format_text(const std::string& path, const Replacements& re
     const std::string name = attribute_part(path);
     std::u16string value;
     if (xml::get_attribute(document_, element, name, value)) {
+        remember_text(path, value);
         replace_all(value, replacements);
         return value;
     }
@@ -98,6 +131,7 @@ void Skin::set_text(const std::string& path, const std::u16string& text)
 {
     if (path.empty())
         return;
+    forget_texts();
     const bool attribute = is_attribute_path(path);
     const std::string element = element_part(path);
     const std::string name = attribute_part(path);
@@ -137,6 +171,7 @@ bool Skin::attribute_text_exists(const std::string& path, const std::string& nam
 
 void Skin::load_language(const std::string& path)
 {
+    forget_texts();
     fallback_.reset();
     if (path == document_path_)
         return;
