@@ -75,6 +75,10 @@ struct SkinFixture : ::testing::Test {
     }
     void TearDown() override
     {
+        // A test that turns the creation of missing texts on leaves it off
+        // for the tests after it.
+        ConfigStore::application().set_config_bool("debug/@create_path_in_language_xml", false);
+        create_path_in_language_xml.sync();
         Skin::destroy_instances();
         PropertyManagers::set_instance(nullptr);
         set_resource_delay_load(false);
