@@ -87,10 +87,14 @@ void ForEachFan(const RasterVertex* vertices, int count, const RasterSource* tex
     const int64_t y1 = std::min<int64_t>({int64_t{clip.y} + clip.height, destHeight, kMaxCoordinate});
     if (x1 <= x0 || y1 <= y0)
         return;
+    // The planes lie on the box's far sides, not on its last pixels'
+    // centres: the fillers leave out a triangle's right and bottom edges,
+    // so a triangle reaching the far side covers the last column and row
+    // and none beyond.
     const float left = static_cast<float>(x0);
     const float top = static_cast<float>(y0);
-    const float right = static_cast<float>(x1 - 1);
-    const float bottom = static_cast<float>(y1 - 1);
+    const float right = static_cast<float>(x1);
+    const float bottom = static_cast<float>(y1);
 
     RasterTint tintRecord;
     tintRecord.a = Channel(tint.alpha);
