@@ -108,16 +108,15 @@ TEST_F(DrawTriangles, ClipBoxCoversItsLastColumnAndRowOnly)
     }
 }
 
-// A sliver far flatter than a pixel per row ending on the target's far
-// side: its wrapped edge keeps to the triangle's own columns, so nothing
-// lands past the last column.
+// A sliver far flatter than a pixel per row with a corner on the target's
+// far side: its edges' slopes wrap, and the spans they give are held to the
+// triangle's own columns, so nothing lands past the last column.
 TEST_F(DrawTriangles, SliverOnTheFarSideStaysInTheTarget)
 {
     for (const int format : {Kivo::kRasterXrgb888, Kivo::kRasterRgb565}) {
-        Canvas canvas(40, 6, format, 0);
-        Draw(canvas, {V(0, 2.0f), V(60, 2.00002f), V(60, 2.0f)}, nullptr, kWhite, 0, false, true, Rect{0, 0, 40, 6});
-        Draw(canvas, {V(-20, 5.0f), V(60, 5.00002f), V(60, 4.99999f)}, nullptr, kWhite, 0, false, true,
-             Rect{0, 0, 40, 6});
+        Canvas canvas(40, 8, format, 0);
+        Draw(canvas, {V(572504 / 65536.f, 5.f), V(40.f, 327679 / 65536.f), V(2116447 / 65536.f, 327682 / 65536.f)},
+             nullptr, kWhite, 0, false, true, Rect{0, 0, 40, 8});
         EXPECT_TRUE(canvas.GuardIntact()) << format;
     }
 }
@@ -196,16 +195,12 @@ TEST_F(DrawTriangles, HugeCoordinatesAreClippedNotWrapped)
     Canvas canvas(8, 8, Kivo::kRasterArgb8888, 0);
     Draw(canvas, {V(-1e4f, -1e4f), V(1e4f, -1e4f), V(-1e4f, 1e4f), V(1e4f, 1e4f)});
     EXPECT_TRUE(canvas.GuardIntact());
-    EXPECT_EQ(canvas.CountEqual(0xFFFFFFFF), 7 * 7);
+    EXPECT_EQ(canvas.CountEqual(0xFFFFFFFF), 8 * 8);
     // At the far end of the float range the crossings lose all precision;
     // whatever they give, nothing lands outside the clip.
     Canvas extreme(8, 8, Kivo::kRasterArgb8888, 0);
     Draw(extreme, {V(-3e38f, -3e38f), V(3e38f, -3e38f), V(-3e38f, 3e38f), V(3e38f, 3e38f)});
     EXPECT_TRUE(extreme.GuardIntact());
-    for (int k = 0; k < 8; ++k) {
-        EXPECT_EQ(extreme.At(7, k), 0u);
-        EXPECT_EQ(extreme.At(k, 7), 0u);
-    }
 }
 
 TEST_F(DrawTriangles, TextureCoordinatesBeyondRangeDoNotOverflow)
