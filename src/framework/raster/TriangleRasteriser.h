@@ -106,11 +106,10 @@ public:
     // Only draw mode 0 draws. texture may be null (untextured). The tint
     // multiplies the result unless it is opaque white. The clip box covers
     // the pixels from (x, y) to (x + width - 1, y + height - 1), held to
-    // the destination: triangles are clipped to the closed box from (x, y)
-    // to (x + width, y + height), and since fillers exclude right and
-    // bottom edges, a triangle reaching its far side fills the last column
-    // and row and no pixel beyond. A triangle with a coordinate that is not
-    // finite is skipped.
+    // the destination, its last column and row included: a triangle fills
+    // there the pixels whose centres (on whole coordinates) it covers, its
+    // right and bottom edges left out, and no pixel beyond. A triangle with
+    // a coordinate that is not finite is skipped.
     static void DrawTriangles(const RasterVertex* vertices, int count, const RasterSource* texture,
                               const Color& tint, int drawMode, const Rect& clip, const RasterTarget& dest,
                               bool filter, bool vertexColours);
