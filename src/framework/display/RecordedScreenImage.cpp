@@ -402,6 +402,86 @@ Walk WalkOf(uint32_t first, int32_t step, int64_t count, bool exact) {
   return w;
 }
 
+// Each row's runs of pixels from the spans of a walk, handed over in any
+// order: spans that meet or overlap make one run. A clipped triangle is
+// walked as a fan, so a row's spans need not come left to right, nor each
+// beside the run so far; those that do not touch it are kept aside and
+// the row is joined whole once the walk is over.
+class RowRuns {
+ public:
+  RowRuns(int top, int rows) : top_(top), first_(static_cast<std::size_t>(std::max(rows, 0)), {0, 0}) {}
+
+  void Add(int64_t y, int64_t x0, int64_t x1) {
+    if (y < top_ || y >= top_ + static_cast<int64_t>(first_.size()) || x1 <= x0) return;
+    std::pair<int, int>& r = first_[static_cast<std::size_t>(y - top_)];
+    const int from = static_cast<int>(x0), to = static_cast<int>(x1);
+    if (r.first >= r.second)
+      r = {from, to};
+    else if (from <= r.second && to >= r.first)
+      r = {std::min(r.first, from), std::max(r.second, to)};
+    else
+      aside_.push_back({static_cast<int>(y - top_), from, to});
+  }
+
+  // Joins what was kept aside; from then on each row holds its longest
+  // run, and Several tells the rows of more than one.
+  void Finish() {
+    several_.assign(first_.size(), false);
+    if (aside_.empty()) return;
+    std::sort(aside_.begin(), aside_.end());
+    for (std::size_t i = 0; i < aside_.size();) {
+      const int row = aside_[i].row;
+      std::pair<int, int>& longest = first_[static_cast<std::size_t>(row)];
+      // The row's runs left to right: the first run and those set aside
+      // merged in order of their left ends.
+      std::pair<int, int> run{0, 0};
+      bool open = false;
+      int runs = 0;
+      std::pair<int, int> best{0, 0};
+      auto close = [&]() {
+        if (!open) return;
+        ++runs;
+        if (run.second - run.first > best.second - best.first) best = run;
+      };
+      auto take = [&](int from, int to) {
+        if (open && from <= run.second) {
+          run.second = std::max(run.second, to);
+          return;
+        }
+        close();
+        run = {from, to};
+        open = true;
+      };
+      bool firstTaken = false;
+      for (; i < aside_.size() && aside_[i].row == row; ++i) {
+        if (!firstTaken && longest.first <= aside_[i].from) {
+          take(longest.first, longest.second);
+          firstTaken = true;
+        }
+        take(aside_[i].from, aside_[i].to);
+      }
+      if (!firstTaken) take(longest.first, longest.second);
+      close();
+      longest = best;
+      several_[static_cast<std::size_t>(row)] = runs > 1;
+    }
+    aside_.clear();
+  }
+
+  const std::vector<std::pair<int, int>>& Longest() const { return first_; }
+  bool Several(std::size_t row) const { return several_[row]; }
+
+ private:
+  struct Aside {
+    int row, from, to;
+    bool operator<(const Aside& o) const { return row != o.row ? row < o.row : from < o.from; }
+  };
+  int top_;
+  std::vector<std::pair<int, int>> first_;
+  std::vector<Aside> aside_;
+  std::vector<bool> several_;
+};
+
 // The longest run of rows filled as one run each (first <= x < second;
 // none when second <= first), and the columns all of them fill.
 Rect RunsBox(const std::vector<std::pair<int, int>>& rows) {
@@ -748,22 +828,10 @@ RecordedScreenImage::Boxes RecordedScreenImage::FindFilledBoxes(const Frame& fra
   // Each row's spans, joined where they meet or overlap; filtered, once
   // for each box of opaque texels.
   constexpr int kKinds = 2;
-  std::vector<std::pair<int, int>> rows[kKinds];
-  for (auto& r : rows) r.assign(static_cast<std::size_t>(std::max(height, 0)), {0, 0});
-  constexpr int kGap = -2;
+  RowRuns rows[kKinds] = {RowRuns(0, height), RowRuns(0, height)};
   bool opaque = true;
   const Boxes* texels = nullptr;
   auto* self = const_cast<RecordedScreenImage*>(this);
-  auto add = [&](std::pair<int, int>& r, int x0, int x1) {
-    if (r.first == kGap) return;
-    if (r.first >= r.second) {
-      r = {x0, x1};
-    } else if (x0 <= r.second && x1 >= r.first) {
-      r = {std::min(r.first, x0), std::max(r.second, x1)};
-    } else {
-      r = {kGap, kGap};  // not one run
-    }
-  };
   const bool known = self->DDImage::TriangleSpans(
       op.src, t.vertices, t.triangles, t.clip, t.color, t.mode, t.tx, t.ty, t.linear, [&](const RasterSpan& span) {
         if (t.linear) {
@@ -781,16 +849,19 @@ RecordedScreenImage::Boxes RecordedScreenImage::FindFilledBoxes(const Frame& fra
         for (int k = 0; k < kinds; ++k) {
           int64_t lo = 0, hi = span.count;
           if (t.linear) FilteredOpaqueRun(span, texels->box[k], lo, hi);
-          if (hi > lo)
-            add(rows[k][static_cast<std::size_t>(span.y)], static_cast<int>(span.x + lo),
-                static_cast<int>(span.x + hi));
+          if (hi > lo) rows[k].Add(span.y, span.x + lo, span.x + hi);
         }
       });
   Boxes boxes;
   if (!known || !opaque) return boxes;
   const int kinds = t.linear ? (texels != nullptr ? texels->count : 0) : 1;
   for (int k = 0; k < kinds; ++k) {
-    const Rect box = RunsBox(rows[k]);
+    // Only the rows filled as one run.
+    rows[k].Finish();
+    std::vector<std::pair<int, int>> one = rows[k].Longest();
+    for (std::size_t y = 0; y < one.size(); ++y)
+      if (rows[k].Several(y)) one[y] = {0, 0};
+    const Rect box = RunsBox(one);
     if (!Empty(box)) boxes.box[boxes.count++] = box;
   }
   return boxes;
@@ -823,18 +894,8 @@ const RecordedScreenImage::Boxes& RecordedScreenImage::CoverBox(const Frame& fra
   // meet or overlap make one: a pixel set once is set whatever was there,
   // whatever the list draws over it after).
   const int top = op.bounds.y;
-  std::vector<std::pair<int, int>> rows(static_cast<std::size_t>(op.bounds.height), {0, 0});
-  auto add = [&](int64_t y, int64_t x0, int64_t x1) {
-    if (y < top || y >= top + op.bounds.height || x1 <= x0) return;
-    std::pair<int, int>& r = rows[static_cast<std::size_t>(y - top)];
-    const int from = static_cast<int>(x0), to = static_cast<int>(x1);
-    if (r.first >= r.second)
-      r = {from, to};
-    else if (from <= r.second && to >= r.first)
-      r = {std::min(r.first, from), std::max(r.second, to)};
-    else if (to - from > r.second - r.first)
-      r = {from, to};
-  };
+  RowRuns runs(top, op.bounds.height);
+  auto add = [&](int64_t y, int64_t x0, int64_t x1) { runs.Add(y, x0, x1); };
   bool usable = true;
   auto* self = const_cast<RecordedScreenImage*>(this);
   const bool known = self->DDImage::TriangleSpans(
@@ -884,6 +945,8 @@ const RecordedScreenImage::Boxes& RecordedScreenImage::CoverBox(const Frame& fra
         if (from >= 0) add(span.y, span.x + from, span.x + span.count);
       });
   if (!known || !usable) return op.cover;
+  runs.Finish();
+  const std::vector<std::pair<int, int>>& rows = runs.Longest();
   // The largest box of rows whose runs all hold one row's run; a few dozen
   // runs are tried, in the order of the rows.
   Rect best;

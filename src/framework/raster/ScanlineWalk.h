@@ -11,6 +11,7 @@
 #include "framework/raster/Prefetch.h"
 #include "framework/raster/TriangleFiller.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -137,8 +138,11 @@ void WalkTriangle(const FixedVertex* vertices, void* destBits, uint32_t destPitc
         if (v->x > maxX)
             maxX = v->x;
     }
+    // A span ends before its right x, which lies no further right than
+    // the rightmost vertex: a vertex on the clip box's far side makes no
+    // span reach past it.
     const int64_t boxStart = Floor16(minX);
-    const int64_t boxEnd = static_cast<int64_t>(Ceil16(maxX)) + 0x10000;
+    const int64_t boxEnd = Ceil16(maxX);
 
     // The scissor's columns in 16.16, and its rows.
     const Scissor scissor = CurrentScissor();
@@ -158,7 +162,7 @@ void WalkTriangle(const FixedVertex* vertices, void* destBits, uint32_t destPitc
         const Pixel* r = row;
         for (int32_t y = firstRow; y < endRow; ++y, r += rowPixels) {
             PrefetchLine(r + (boxStart >> 16));
-            PrefetchLine(r + (Ceil16(maxX) >> 16));
+            PrefetchLine(r + (std::max(boxStart, boxEnd - 0x10000) >> 16));
         }
     }
 

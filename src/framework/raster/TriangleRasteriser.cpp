@@ -87,10 +87,21 @@ void ForEachFan(const RasterVertex* vertices, int count, const RasterSource* tex
     const int64_t y1 = std::min<int64_t>({int64_t{clip.y} + clip.height, destHeight, kMaxCoordinate});
     if (x1 <= x0 || y1 <= y0)
         return;
-    const float left = static_cast<float>(x0);
-    const float top = static_cast<float>(y0);
-    const float right = static_cast<float>(x1 - 1);
-    const float bottom = static_cast<float>(y1 - 1);
+    // The box's inside ends on the centres of its last column and row
+    // (pixel centres lie on whole coordinates), which the fillers leave out
+    // as a right and bottom edge; the last column and the last row are
+    // then each a box of their own, a pixel wide, ending on the far sides.
+    // A triangle is clipped to each that it reaches: the inside is clipped
+    // as it would be alone, so every pixel there is what it always was,
+    // and the last column and row are filled once each, none beyond.
+    struct Box {
+        float left, right, top, bottom;
+    };
+    const float farRight = static_cast<float>(x1), farBottom = static_cast<float>(y1);
+    const float lastColumn = static_cast<float>(x1 - 1), lastRow = static_cast<float>(y1 - 1);
+    const Box inside{static_cast<float>(x0), lastColumn, static_cast<float>(y0), lastRow};
+    const Box column{lastColumn, farRight, static_cast<float>(y0), farBottom};
+    const Box row{static_cast<float>(x0), lastColumn, lastRow, farBottom};
 
     RasterTint tintRecord;
     tintRecord.a = Channel(tint.alpha);
@@ -122,38 +133,14 @@ void ForEachFan(const RasterVertex* vertices, int count, const RasterSource* tex
     const RasterVertex* polygon[raster::kClipListSize];
     FixedVertex fixed[raster::kClipListSize];
 
-    for (int i = 0; i + 3 <= count; ++i) {
-        const RasterVertex* triangle[3] = {&vertices[i], &vertices[i + (i % 2 ? 2 : 1)],
-                                           &vertices[i + (i % 2 ? 1 : 2)]};
-        bool finite = true;
-        for (const RasterVertex* v : triangle)
-            finite = finite && std::isfinite(v->x) && std::isfinite(v->y);
-        if (!finite)
-            continue;
-
-        // A triangle inside the box is its own polygon: clipping would hand
-        // back its three vertices as they are.
-        bool inside = true;
-        for (const RasterVertex* v : triangle)
-            inside = inside && v->x >= left && v->x <= right && v->y >= top && v->y <= bottom;
-        int n = 3;
-        if (inside) {
-            polygon[0] = triangle[0];
-            polygon[1] = triangle[1];
-            polygon[2] = triangle[2];
-        } else {
-            n = raster::ClipPolygon(polygon, triangle, left, right, top, bottom, pool);
-            if (n < 3)
-                continue;
-        }
-
-        bool usable = true;
-        for (int k = 0; k < n && usable; ++k) {
+    // Draws a clipped polygon, every vertex of which lies in the box (up
+    // to rounding), as a fan from its first vertex.
+    auto drawPolygon = [&](const RasterVertex* const* polygon, int n, float left, float right, float top,
+                            float bottom) {
+        for (int k = 0; k < n; ++k) {
             const RasterVertex& w = *polygon[k];
-            if (!std::isfinite(w.x) || !std::isfinite(w.y)) {
-                usable = false;
-                break;
-            }
+            if (!std::isfinite(w.x) || !std::isfinite(w.y))
+                return;
             // Rounding in the crossing can leave a vertex an ulp beyond its
             // plane; the fillers rely on every vertex lying in the box.
             const float x = std::clamp(w.x, left, right);
@@ -172,8 +159,6 @@ void ForEachFan(const RasterVertex* vertices, int count, const RasterSource* tex
                 f.v = ToFixed(static_cast<double>(w.v) * vScale);
             }
         }
-        if (!usable)
-            continue;
 
         // A textured polygon whose vertices all have one colour is drawn
         // with that colour as the tint (times the tint, as the tinted vertex
@@ -201,7 +186,7 @@ void ForEachFan(const RasterVertex* vertices, int count, const RasterSource* tex
             }
         }
 
-        // A fan from the polygon's first vertex; the records are reused.
+        // The records are reused.
         const FanFlags flags{textured, textureAlpha, shaded, tinted, &textureRecord, &polygonTint};
         FixedVertex triangleFan[3] = {fixed[0], fixed[1], fixed[2]};
         fan(triangleFan, flags);
@@ -210,6 +195,49 @@ void ForEachFan(const RasterVertex* vertices, int count, const RasterSource* tex
             triangleFan[2] = fixed[m + 1];
             fan(triangleFan, flags);
         }
+    };
+
+    for (int i = 0; i + 3 <= count; ++i) {
+        const RasterVertex* triangle[3] = {&vertices[i], &vertices[i + (i % 2 ? 2 : 1)],
+                                           &vertices[i + (i % 2 ? 1 : 2)]};
+        bool finite = true;
+        for (const RasterVertex* v : triangle)
+            finite = finite && std::isfinite(v->x) && std::isfinite(v->y);
+        if (!finite)
+            continue;
+
+        // The polygon the triangle leaves in a box, in fixed point, drawn
+        // as a fan.
+        auto inBox = [&](const Box& box) {
+            // A triangle inside the box is its own polygon: clipping would
+            // hand back its three vertices as they are.
+            bool whole = true;
+            for (const RasterVertex* v : triangle)
+                whole = whole && v->x >= box.left && v->x <= box.right && v->y >= box.top && v->y <= box.bottom;
+            int n = 3;
+            if (whole) {
+                polygon[0] = triangle[0];
+                polygon[1] = triangle[1];
+                polygon[2] = triangle[2];
+            } else {
+                n = raster::ClipPolygon(polygon, triangle, box.left, box.right, box.top, box.bottom, pool);
+                if (n < 3)
+                    return;
+            }
+            drawPolygon(polygon, n, box.left, box.right, box.top, box.bottom);
+        };
+        inBox(inside);
+        // Only a triangle reaching past the inside's far sides reaches the
+        // last column or row.
+        float reachX = triangle[0]->x, reachY = triangle[0]->y;
+        for (const RasterVertex* v : triangle) {
+            reachX = std::max(reachX, v->x);
+            reachY = std::max(reachY, v->y);
+        }
+        if (reachY > lastRow)
+            inBox(row);
+        if (reachX > lastColumn)
+            inBox(column);
     }
 }
 

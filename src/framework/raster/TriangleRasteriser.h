@@ -104,11 +104,12 @@ public:
 
     // Draws the vertices as a triangle strip: (0, 1, 2), (1, 3, 2), (2, 3, 4)...
     // Only draw mode 0 draws. texture may be null (untextured). The tint
-    // multiplies the result unless it is opaque white. The clip is the closed
-    // box from (x, y) to (x + width - 1, y + height - 1), held to the
-    // destination; its last column and row are never written, because
-    // fillers exclude right and bottom edges. A triangle with a coordinate
-    // that is not finite is skipped.
+    // multiplies the result unless it is opaque white. The clip box covers
+    // the pixels from (x, y) to (x + width - 1, y + height - 1), held to
+    // the destination, its last column and row included: a triangle fills
+    // there the pixels whose centres (on whole coordinates) it covers, its
+    // right and bottom edges left out, and no pixel beyond. A triangle with
+    // a coordinate that is not finite is skipped.
     static void DrawTriangles(const RasterVertex* vertices, int count, const RasterSource* texture,
                               const Color& tint, int drawMode, const Rect& clip, const RasterTarget& dest,
                               bool filter, bool vertexColours);

@@ -519,8 +519,7 @@ std::uint32_t Animation::get_pixel(const math::Vector2<float>& p, float t, bool 
         render_at(g, -p.x, -p.y, t, scale, Rgba{}, -1);
         g.end_draw();
         // Both roads put the point's pixel at (0, 0): the vertices are
-        // shifted by half a pixel onto the device's pixel centres, and the
-        // software rasteriser's clip box leaves out its last column and row.
+        // shifted by half a pixel onto the device's pixel centres.
         return target.image->get_pixel(0, 0);
     };
     auto with_alpha = [](Kivo::Color c) {

@@ -669,6 +669,88 @@ TEST_F(TriangleScreens, AListMovedUnderAnUnchangedCoverIsNotWalked) {
   }
 }
 
+// A ground and a strip along the top over a glow under its far end, each
+// one triangle list put on the pixels' centres (half a pixel up and left),
+// as the animations draw a picture the size of the window, or put as
+// columns of quads given out of order: clipped at the screen's far sides
+// they fill the last column and row, and however a row's spans come, the
+// ground is the one the frames lie on and the strip hides what it covers
+// of the glow. Each frame ends as the direct drawing does, with nothing
+// left of what lay on the screen before.
+TEST_F(TriangleScreens, AGroundAndACoverFillTheLastColumnAndRowHoweverTheirSpansCome) {
+  const std::unique_ptr<MemoryImage> strip = Picture(30, 20, 0x0F1E2D, false);
+  struct Piece {
+    float x, y, w, h;
+  };
+  // The quads of one list, each over the whole texture.
+  auto quads = [](Image& to, Image* texture, const std::vector<Piece>& pieces) {
+    std::vector<TriVertex> v;
+    for (const Piece& p : pieces) {
+      const TriVertex corner[4] = {{p.x, p.y, 0, 1, 0, 0, 0, 0, 0},
+                                   {p.x + p.w, p.y, 0, 1, 1, 0, 0, 0, 0},
+                                   {p.x, p.y + p.h, 0, 1, 0, 1, 0, 0, 0},
+                                   {p.x + p.w, p.y + p.h, 0, 1, 1, 1, 0, 0, 0}};
+      for (const int k : {0, 1, 2, 1, 3, 2}) v.push_back(corner[k]);
+    }
+    to.DrawTrianglesTex(texture, v.data(), static_cast<int>(v.size() / 3), Rect(0, 0, W, H), Color::White, 0, 0,
+                        0, false);
+  };
+  // The columns left, right, then middle: a row's second span meets none
+  // before the third joins them.
+  auto columns = [](float x, float y, float w, float h) {
+    return std::vector<Piece>{{x, y, w / 3, h}, {x + 2 * w / 3, y, w - 2 * w / 3, h}, {x + w / 3, y, w / 3, h}};
+  };
+  const struct Lists {
+    const char* name;
+    std::vector<Piece> ground, strip;
+  } lists[] = {
+      {"on the pixels' centres", {{-0.5f, -0.5f, W, H}}, {{-0.5f, -0.5f, W, 15}}},
+      {"in columns out of order", columns(-0.5f, -0.5f, W, H), columns(-0.5f, -0.5f, W, 15)},
+  };
+  // The glow's box (its pixels and a margin of two, held to the screen),
+  // and what the strip's pixels, its first 15 rows, leave of it.
+  const long long glowBox = 32 * 28, kept = glowBox - 32 * 15;
+  const struct Step {
+    const char* name;
+    float windowY;
+    int glow;
+    bool whole;
+    long long least, most;  // pixels drawn
+  } steps[] = {
+      {"the first frame", 20.1f, 200, true, W * H, W * H},
+      {"the same again", 20.1f, 200, false, 0, 0},
+      {"the window a row down", 21.2f, 200, false, 40 * 30, 45 * 40},
+      {"the glow fades under the strip's end", 21.2f, 150, false, kept, kept},
+      {"and again", 21.2f, 100, false, kept, kept},
+  };
+  for (const Lists& l : lists) {
+    SCOPED_TRACE(l.name);
+    for (Image* to : {static_cast<Image*>(screen), static_cast<Image*>(direct.get())})
+      to->FillRect(Rect(0, 0, W, H), Color(255, 0, 0, 255), 0);
+    const uint32_t before = screen->surface->PixelAt(W - 1, H - 1);
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.name);
+      for (Image* to : {static_cast<Image*>(screen), static_cast<Image*>(direct.get())}) {
+        if (to == screen) screen->BeginFrame();
+        quads(*to, ground.get(), l.ground);
+        Quad(*to, window.get(), 50.5f, s.windowY, 40, 30, Color::White);
+        Quad(*to, texture.get(), W - 30, 0, 30, 25, Color(255, 255, 255, s.glow));
+        quads(*to, strip.get(), l.strip);
+        if (to == screen) screen->EndFrame();
+      }
+      EXPECT_EQ(Differences(), 0);
+      EXPECT_EQ(screen->LastFrame().whole, s.whole);
+      EXPECT_GE(screen->LastFrame().pixels, s.least);
+      EXPECT_LE(screen->LastFrame().pixels, s.most);
+      EXPECT_EQ(screen->LastFrame().groundCopies > 0, !s.whole && s.most > 0);
+      int stale = 0;
+      for (int x = 0; x < W; ++x) stale += screen->surface->PixelAt(x, H - 1) == before ? 1 : 0;
+      for (int y = 0; y < H; ++y) stale += screen->surface->PixelAt(W - 1, y) == before ? 1 : 0;
+      EXPECT_EQ(stale, 0) << "pixels of the last column and row left as they were";
+    }
+  }
+}
+
 // The present holds only what the frames drew against the primary: the
 // primary shows every frame, and its changed rows are those drawn; a write
 // into the back buffer between frames is presented too.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -64,26 +65,70 @@ TEST_F(DrawTriangles, FewerThanThreeVerticesDrawNothing)
     EXPECT_EQ(canvas.CountEqual(0), 64);
 }
 
-TEST_F(DrawTriangles, ClipBoxExcludesItsLastColumnAndRow)
+// Quads (strips of two half-transparent triangles over black) whose right
+// or bottom edge meets the clip box's last column or row or its far side,
+// checked pixel for pixel: the box covers its last column and row, a quad
+// covers the columns ceil(left) .. ceil(right) - 1 and the rows ceil(top)
+// .. ceil(bottom) - 1 inside it, the shared diagonal is written once and
+// nothing outside the box or the destination is touched.
+TEST_F(DrawTriangles, ClipBoxCoversItsLastColumnAndRowOnly)
 {
-    Canvas canvas(12, 12, Kivo::kRasterXrgb888, 0);
-    Draw(canvas, {V(-5, -5), V(30, -5), V(-5, 30)}, nullptr, kWhite, 0, false, true, Rect{2, 3, 5, 4});
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 12; ++x) {
-            const bool inside = x >= 2 && x <= 5 && y >= 3 && y <= 5;
-            EXPECT_EQ(canvas.At(x, y), inside ? 0xFFFFFFFFu : 0u) << x << "," << y;
-        }
+    const struct {
+        const char* name;
+        int width, height; // of the destination
+        Rect clip;
+        float left, top, right, bottom; // of the quad
+    } cases[] = {
+        {"picture over the whole target", 12, 9, Rect{0, 0, 12, 9}, -0.5f, -0.5f, 11.5f, 8.5f},
+        {"past the target's far sides", 12, 9, Rect{0, 0, 12, 9}, -3, -3, 40, 30},
+        {"clip beyond the target", 12, 9, Rect{-4, -4, 30, 30}, 2, 1, 20, 20},
+        {"on the clip's far sides", 14, 12, Rect{2, 3, 5, 4}, 1, 2, 7, 7},
+        {"past the clip's far sides", 14, 12, Rect{2, 3, 5, 4}, 0, 0, 13, 11},
+        {"half a pixel short of them", 14, 12, Rect{2, 3, 5, 4}, 1, 2, 6.5f, 6.5f},
+        {"on the clip's last column and row", 14, 12, Rect{2, 3, 5, 4}, 1, 2, 6, 6},
+        {"right edge only on the far side", 14, 12, Rect{2, 3, 5, 4}, 3, 4, 7, 5.5f},
+        {"bottom edge only on the far side", 14, 12, Rect{2, 3, 5, 4}, 3.25f, 4, 5, 7},
+    };
+    const uint32_t black = 0xFF000000u, grey = 0xFF7F7F7Fu;
+    for (const auto& c : cases) {
+        Canvas canvas(c.width, c.height, Kivo::kRasterXrgb888, black);
+        Draw(canvas, {V(c.left, c.top, kHalf), V(c.right, c.top, kHalf), V(c.left, c.bottom, kHalf),
+                      V(c.right, c.bottom, kHalf)},
+             nullptr, kWhite, 0, false, true, c.clip);
+        const int x0 = std::max({static_cast<int>(std::ceil(c.left)), c.clip.x, 0});
+        const int x1 = std::min({static_cast<int>(std::ceil(c.right)), c.clip.x + c.clip.width, c.width});
+        const int y0 = std::max({static_cast<int>(std::ceil(c.top)), c.clip.y, 0});
+        const int y1 = std::min({static_cast<int>(std::ceil(c.bottom)), c.clip.y + c.clip.height, c.height});
+        EXPECT_TRUE(canvas.GuardIntact()) << c.name;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const bool covered = x >= x0 && x < x1 && y >= y0 && y < y1;
+                ASSERT_EQ(canvas.At(x, y), covered ? grey : black) << c.name << " at " << x << "," << y;
+            }
+    }
+}
+
+// A sliver far flatter than a pixel per row with a corner on the target's
+// far side: its edges' slopes wrap, and the spans they give are held to the
+// triangle's own columns, so nothing lands past the last column.
+TEST_F(DrawTriangles, SliverOnTheFarSideStaysInTheTarget)
+{
+    for (const int format : {Kivo::kRasterXrgb888, Kivo::kRasterRgb565}) {
+        Canvas canvas(40, 8, format, 0);
+        Draw(canvas, {V(572504 / 65536.f, 5.f), V(40.f, 327679 / 65536.f), V(2116447 / 65536.f, 327682 / 65536.f)},
+             nullptr, kWhite, 0, false, true, Rect{0, 0, 40, 8});
+        EXPECT_TRUE(canvas.GuardIntact()) << format;
+    }
 }
 
 // A triangle that reaches past a side of the clip box by a float step or
 // by a pixel or more is clipped there; one whose vertex lies on the side is
 // drawn as it is. Either way it covers inside the box what it covers drawn
-// whole (kept to the box by the scissor), and nothing outside the box nor
-// in its last column and row.
+// whole (kept to the box by the scissor), and nothing outside the box.
 TEST_F(DrawTriangles, TrianglesOnOrJustPastAClipSideKeepInsideIt)
 {
-    const Rect clip{3, 2, 8, 7}; // columns 3 to 9, rows 2 to 7 written
-    const float left = 3, right = 10, top = 2, bottom = 8;
+    const Rect clip{3, 2, 8, 7}; // columns 3 to 10, rows 2 to 8 written
+    const float left = 3, right = 11, top = 2, bottom = 9;
     // How far past: none, one float step (-1), most of a pixel, more than one.
     for (const float past : {0.f, -1.f, 0.75f, 1.5f}) {
         auto beyond = [past](float plane, float outward) {
@@ -104,7 +149,7 @@ TEST_F(DrawTriangles, TrianglesOnOrJustPastAClipSideKeepInsideIt)
             Draw(canvas, c.triangle, nullptr, kWhite, 0, false, true, clip);
             Canvas whole(14, 12, Kivo::kRasterXrgb888, 0);
             {
-                const Kivo::ScopedRasterScissor scissor(Rect{3, 2, 7, 6});
+                const Kivo::ScopedRasterScissor scissor(clip);
                 Draw(whole, c.triangle);
             }
             EXPECT_GT(canvas.Width() * canvas.Height() - canvas.CountEqual(0), 0) << c.side << " " << past;
@@ -122,7 +167,7 @@ TEST_F(DrawTriangles, ClipIsHeldToTheDestination)
     Draw(canvas, {V(-100, -100), V(500, -100), V(-100, 500)}, nullptr, kWhite, 0, false, true,
          Rect{-50, -50, 1000, 1000});
     EXPECT_TRUE(canvas.GuardIntact());
-    EXPECT_EQ(canvas.CountEqual(0xFFFF), 9 * 5);
+    EXPECT_EQ(canvas.CountEqual(0xFFFF), 10 * 6);
 }
 
 TEST_F(DrawTriangles, NonFiniteVerticesSkipOnlyTheirTriangles)
@@ -150,16 +195,12 @@ TEST_F(DrawTriangles, HugeCoordinatesAreClippedNotWrapped)
     Canvas canvas(8, 8, Kivo::kRasterArgb8888, 0);
     Draw(canvas, {V(-1e4f, -1e4f), V(1e4f, -1e4f), V(-1e4f, 1e4f), V(1e4f, 1e4f)});
     EXPECT_TRUE(canvas.GuardIntact());
-    EXPECT_EQ(canvas.CountEqual(0xFFFFFFFF), 7 * 7);
+    EXPECT_EQ(canvas.CountEqual(0xFFFFFFFF), 8 * 8);
     // At the far end of the float range the crossings lose all precision;
     // whatever they give, nothing lands outside the clip.
     Canvas extreme(8, 8, Kivo::kRasterArgb8888, 0);
     Draw(extreme, {V(-3e38f, -3e38f), V(3e38f, -3e38f), V(-3e38f, 3e38f), V(3e38f, 3e38f)});
     EXPECT_TRUE(extreme.GuardIntact());
-    for (int k = 0; k < 8; ++k) {
-        EXPECT_EQ(extreme.At(7, k), 0u);
-        EXPECT_EQ(extreme.At(k, 7), 0u);
-    }
 }
 
 TEST_F(DrawTriangles, TextureCoordinatesBeyondRangeDoNotOverflow)
