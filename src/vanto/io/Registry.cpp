@@ -120,15 +120,8 @@ bool BasicRegistry::read_ref(IStream& stream, RefResult& result, std::uint32_t& 
     return true;
 }
 
-const BasicRegistry::Bound* BasicRegistry::find_read(std::uint32_t word) const
+const BasicRegistry::Bound* BasicRegistry::find_far(std::uint32_t word) const
 {
-    if (word >= first_word && word - first_word < references_read_.size()) {
-        const Bound& in_list = references_read_[word - first_word];
-        if (in_list.bound)
-            return &in_list;
-    }
-    if (far_references_read_.empty())
-        return nullptr;
     auto it = far_references_read_.find(word);
     return it != far_references_read_.end() ? &it->second : nullptr;
 }
