@@ -30,7 +30,7 @@ struct Marked : Node {
         s >> mark;
     }
 };
-vanto::Factory<Marked> marked_factory("class Marked");
+vanto::Factory<Marked> marked_factory;
 
 // Hands its bytes out `piece` at a time as its get area, knowing where each
 // area ends, as a file buffer does; pieces of 4 bytes never show a
@@ -282,6 +282,10 @@ TEST(SharedReferences, PointersReadTheShortWayAnswerAsTheGeneralReadDoes)
         {"a counter longer than its storage", first + second + counter(5, 2, 8) + le32(4) + le32(5), "PPP"},
         {"a counter shorter than its storage", first + second + counter(5, 2, 2) + le32(4) + le32(5), "PPP"},
         {"a factory id not read yet", first + entry(4, le32(7), plain_node("b")) + counter(5, 2), "PP"},
+        {"a factory name of no factory",
+         first + entry(4, le32(0) + str("class Nowhere"), plain_node("b")) + counter(5, 2) + le32(2) + le32(3), "PPP"},
+        {"a factory name of no length", first + entry(4, le32(0) + le32(0), plain_node("b")) + counter(5, 2), "PP"},
+        {"a factory name longer than any", first + le32(4) + le32(0) + le32(5000) + std::string(5000, 'n'), "PP"},
         {"a counter id not read yet", first + second + le32(5) + le32(9) + le32(4) + le32(0), "PP"},
         {"a counter word naming the object", first + second + le32(4), "PP"},
         {"the counter of another object", first + second + le32(3), "PP"},

@@ -585,16 +585,33 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         return out;
     }
 
-    // A new object: its word, its factory's id and its length.
+    // A new object: its word, its factory (an id read before, or 0 and a
+    // name that names a factory) and its length.
     if (!frames_objects() || depth_ >= max_depth || !words_read->ids_come_first() ||
-        !words_read->is_new_word(object_word) || second_word == 0 || second_word > words_read->factory_ids())
+        !words_read->is_new_word(object_word) || second_word > words_read->factory_ids())
         return out;
-    AbstractFactory* maker = words_read->factory_of_id(second_word);
-    const char* head = named->peek_view(12);
+    AbstractFactory* maker = nullptr;
+    std::size_t head_size = 12;
+    const char* head = named->peek_view(head_size);
+    if (head == nullptr)
+        return out;
+    if (second_word != 0) {
+        maker = words_read->factory_of_id(second_word);
+    } else {
+        const std::uint32_t name_length = word_at(head + 8);
+        if (name_length == 0 || name_length > BasicRegistry::max_name_length)
+            return out;
+        head_size = 16 + std::size_t{name_length};
+        head = named->peek_view(head_size);
+        if (head != nullptr)
+            maker = find_factory(std::string_view(head + 12, name_length));
+    }
     if (maker == nullptr || head == nullptr)
         return out;
-    const std::uint32_t length = word_at(head + 8);
-    named->take_view(12);
+    const std::uint32_t length = word_at(head + head_size - 4);
+    named->take_view(head_size);
+    if (second_word == 0)
+        words_read->add_factory_id(maker);
     out.done = true;
     ObjectRead r = read_new_object(*words_read, maker, object_word, true, length, tellg());
     if (r.object == nullptr)

@@ -193,12 +193,17 @@ AbstractFactory* BasicRegistry::read_name(IStream& stream, std::uint32_t length,
     }
     const std::string_view text(bytes, length);
     AbstractFactory* factory = find_factory(text);
-    if (factories_by_id_.capacity() == 0)
-        factories_by_id_.reserve(first_reserved_factories);
-    factories_by_id_.push_back(factory);
+    add_factory_id(factory);
     if (factory == nullptr && warn)
         io_log(LogSeverity::warning, "`" + std::string(text) + "' factory not found.");
     return factory;
+}
+
+void BasicRegistry::add_factory_id(AbstractFactory* factory)
+{
+    if (factories_by_id_.capacity() == 0)
+        factories_by_id_.reserve(first_reserved_factories);
+    factories_by_id_.push_back(factory);
 }
 
 AbstractFactory* BasicRegistry::factory_by_id(IStream& stream, std::uint32_t id)

@@ -115,6 +115,8 @@ public:
     // The factories by the ids read so far (a null one for a name of none).
     std::size_t factory_ids() const { return factories_by_id_.size(); }
     AbstractFactory* factory_of_id(std::uint32_t id) const { return factories_by_id_[id - 1]; }
+    // Gives the factory of a name read the next id.
+    void add_factory_id(AbstractFactory* factory);
 
 protected:
     AbstractFactory* read_name(IStream& stream, std::uint32_t length, bool warn);
