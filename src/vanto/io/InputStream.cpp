@@ -22,6 +22,14 @@ void io_error(std::string_view text)
     log_sink("vanto.io", LogSeverity::error, 0, text);
 }
 
+// The little-endian word at `at`.
+std::uint32_t word_at(const char* at)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(at);
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
 } // namespace
 
 IStream::IStream() = default;
@@ -124,6 +132,16 @@ void IStream::read_into(std::string& text, std::uint64_t n)
 
 void IStream::read_string(std::string& text)
 {
+    // The usual string: its length and its bytes already in the buffer.
+    if (StreamBufEx* named = named_buffer(); named != nullptr && (state() & ~static_cast<std::uint32_t>(skip_bit)) == 0)
+        if (const char* at = named->peek_view(4)) {
+            const std::uint32_t length = word_at(at);
+            if (length != 0xFFFFFFFFu && named->peek_view(std::size_t{4} + length) != nullptr) {
+                text.assign(at + 4, length);
+                named->take_view(std::size_t{4} + length);
+                return;
+            }
+        }
     text.clear();
     std::uint32_t length = 0;
     read_u32(length);
@@ -525,13 +543,6 @@ void* IStream::read_value(AbstractFactory* factory, std::size_t capacity, RefKin
 }
 
 namespace {
-
-std::uint32_t word_at(const char* at)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(at);
-    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
 
 // The counters of shared pointers are slots of the tables, never blocks:
 // the counter of a new object read the short way whose counter the buffer
