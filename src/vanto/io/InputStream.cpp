@@ -638,9 +638,15 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     const char* next = (state() & ~static_cast<std::uint32_t>(skip_bit)) == 0 ? named->peek_view(16) : nullptr;
     if (next != nullptr && words_read->is_new_word(word_at(next)) && word_at(next + 4) != 0 &&
         word_at(next + 4) <= words_read->factory_ids() && word_at(next + 8) == SharedCounterFactory::storage_size) {
-        std::int32_t* slot = shared_objects().counter_slots().next();
+        std::int32_t* slot = nullptr;
+        try {
+            slot = shared_objects().counter_slots().next();
+            words_read->bind(slot, word_at(next), RefKind::counter);
+        } catch (...) {
+            drop_fresh(r);
+            throw;
+        }
         std::memcpy(slot, next + 12, sizeof *slot);
-        words_read->bind(slot, word_at(next), RefKind::counter);
         named->take_view(16);
         stream::CounterSlots::owner(slot) = r.object;
         counter.storage = slot;

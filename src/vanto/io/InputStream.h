@@ -108,13 +108,13 @@ public:
     SharedParts read_shared_parts(SharedCounterFactory& counters, Claim claim);
     // A shared pointer read the short way, where the buffer shows at once
     // what it is: a null pointer; the object and counter of a shared pointer
-    // this stream read before; or a new object, named by a factory id read
-    // before, with its counter.  `part_of` gives the object's part of the
-    // reader's class (null when it is none).  `done` false: nothing was
-    // read, read_shared_parts decides.  Otherwise `owner` is the pointer
-    // that owns the object and `part` its part, both null for a null
-    // pointer or a failed read (the state tells which), as read_shared_parts
-    // would have answered.
+    // this stream read before; or a new object, whose factory is named by an
+    // id read before or by a name the buffer shows, with its counter.
+    // `part_of` gives the object's part of the reader's class (null when it
+    // is none).  `done` false: nothing was read, read_shared_parts decides.
+    // Otherwise `owner` is the pointer that owns the object and `part` its
+    // part, both null for a null pointer or a failed read (the state tells
+    // which), as read_shared_parts would have answered.
     using PartOf = void* (*)(Object* object);
     struct SharedRead {
         bool done = false;
