@@ -378,20 +378,52 @@ private:
     std::unordered_map<const void*, std::uint32_t> crowded_;
 };
 
+// The tables' entry of one object address.  Writing: `object_word` is the object's
+// reference word (0 until it is written), `shared` holds an object
+// written as a shared pointer for the stream's life, so that its address
+// names it alone, and `counter_word` is the reference word of the counter
+// written for it (0 until it is written).  The words live here rather
+// than in the registry's table by address, so that one look-up finds
+// all that a shared pointer needs.
+// Reading: `shared` owns an object read as a shared pointer, or `refs` is
+// the one counter of an object read as a shared reference; an object
+// handed to a caller of read_object, who owns it, is marked in the
+// counter's word, which a reading stream has no use for (so that an
+// entry takes 32 bytes).
+struct SharedEntry {
+    std::shared_ptr<Object> shared;
+    PtrRefs* refs = nullptr;
+    std::uint32_t counter_word = 0;
+    std::uint32_t object_word = 0;
+
+    bool raw() const { return counter_word == handed_over; }
+    void hand_over() { counter_word = handed_over; }
+
+private:
+    // Never a written counter's word: those start at 2.
+    static constexpr std::uint32_t handed_over = 1;
+};
+static_assert(sizeof(void*) != 8 || sizeof(SharedEntry) == 32);
+
 // Storage for the counters of shared pointers, which need no block of their
 // own (their objects are owned by std::shared_ptr): the 4 bytes a reading
 // stream fills, each at an address of its own for the tables' life, beside
-// the object that the counter counts.
+// the object that the counter counts and, once that object's shared pointer
+// is known, its entry (so that a later reference to the pair finds it
+// without a look-up by address).
 class CounterSlots {
 public:
     std::int32_t* next() { return &slots_.next()->count; }
     // The object counted by the slot whose count is at `storage`.
     static Object*& owner(void* storage) { return reinterpret_cast<Slot*>(storage)->owner; }
+    // The entry of that object holding its shared pointer; null until then.
+    static SharedEntry*& entry(void* storage) { return reinterpret_cast<Slot*>(storage)->entry; }
 
 private:
     struct Slot {
         std::int32_t count = 0;  // first: its address is the slot's
         Object* owner = nullptr;
+        SharedEntry* entry = nullptr;
     };
     // Side by side in the order they are read, as their objects are.
     Pieces<Slot, 1, 4096> slots_;
@@ -404,32 +436,7 @@ public:
     BoostRegistry& operator=(const BoostRegistry&) = delete;
     ~BoostRegistry();
 
-    // One entry per object address.  Writing: `object_word` is the object's
-    // reference word (0 until it is written), `shared` holds an object
-    // written as a shared pointer for the stream's life, so that its address
-    // names it alone, and `counter_word` is the reference word of the counter
-    // written for it (0 until it is written).  The words live here rather
-    // than in the registry's table by address, so that one look-up finds
-    // all that a shared pointer needs.
-    // Reading: `shared` owns an object read as a shared pointer, or `refs` is
-    // the one counter of an object read as a shared reference; an object
-    // handed to a caller of read_object, who owns it, is marked in the
-    // counter's word, which a reading stream has no use for (so that an
-    // entry takes 32 bytes).
-    struct Entry {
-        std::shared_ptr<Object> shared;
-        PtrRefs* refs = nullptr;
-        std::uint32_t counter_word = 0;
-        std::uint32_t object_word = 0;
-
-        bool raw() const { return counter_word == handed_over; }
-        void hand_over() { counter_word = handed_over; }
-
-    private:
-        // Never a written counter's word: those start at 2.
-        static constexpr std::uint32_t handed_over = 1;
-    };
-    static_assert(sizeof(void*) != 8 || sizeof(Entry) == 32);
+    using Entry = SharedEntry;
 
     Entry* find(const void* address);
     Entry& entry(const void* address);

@@ -22,6 +22,14 @@ void io_error(std::string_view text)
     log_sink("vanto.io", LogSeverity::error, 0, text);
 }
 
+// The little-endian word at `at`.
+std::uint32_t word_at(const char* at)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(at);
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
 } // namespace
 
 IStream::IStream() = default;
@@ -124,6 +132,16 @@ void IStream::read_into(std::string& text, std::uint64_t n)
 
 void IStream::read_string(std::string& text)
 {
+    // The usual string: its length and its bytes already in the buffer.
+    if (StreamBufEx* named = named_buffer(); named != nullptr && (state() & ~static_cast<std::uint32_t>(skip_bit)) == 0)
+        if (const char* at = named->peek_view(4)) {
+            const std::uint32_t length = word_at(at);
+            if (length != 0xFFFFFFFFu && named->peek_view(std::size_t{4} + length) != nullptr) {
+                text.assign(at + 4, length);
+                named->take_view(std::size_t{4} + length);
+                return;
+            }
+        }
     text.clear();
     std::uint32_t length = 0;
     read_u32(length);
@@ -394,14 +412,20 @@ IStream::ObjectRead IStream::read_object_entry(AbstractFactory* factory, bool sh
     }
     std::uint32_t length = 0;
     pos_type start = -1;
-    const bool framed = frames_objects();
-    if (framed) {
+    if (frames_objects()) {
         read_u32(length);
         if (!good())
             return r;
         start = tellg();
     }
-    AbstractFactory* maker = result.factory;
+    return read_new_object(registry, result.factory, reference, shared, length, start);
+}
+
+IStream::ObjectRead IStream::read_new_object(Registry& registry, AbstractFactory* maker, std::uint32_t reference,
+                                             bool shared, std::uint32_t length, pos_type start)
+{
+    ObjectRead r;
+    const bool framed = frames_objects();
     // An object read for a shared pointer comes with its counter in one
     // allocation where its factory can make it so.
     if (std::shared_ptr<Object> owner = shared ? maker->create_shared() : nullptr) {
@@ -518,6 +542,195 @@ void* IStream::read_value(AbstractFactory* factory, std::size_t capacity, RefKin
     return storage;
 }
 
+namespace {
+
+// The counters of shared pointers are slots of the tables, never blocks:
+// the counter of a new object read the short way whose counter the buffer
+// could not show at once is read with this.
+class SlotCounters final : public SharedCounterFactory {
+public:
+    bool accept(Object*) override { return true; }
+    PtrRefs* make_block() override { return nullptr; }
+    void* allocate() override { return nullptr; }
+};
+
+} // namespace
+
+IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
+{
+    static const std::shared_ptr<Object> none;
+    SharedRead out;
+    StreamBufEx* named = named_buffer();
+    if (named == nullptr || (state() & ~static_cast<std::uint32_t>(skip_bit)) != 0)
+        return out;
+    const char* words = named->peek_view(8);
+    if (words == nullptr)
+        return out;
+    const std::uint32_t object_word = word_at(words);
+    const std::uint32_t second_word = word_at(words + 4);
+    if (object_word == 0 && second_word == 0) {
+        named->take_view(8);
+        out.done = true;
+        out.owner = &none;
+        return out;
+    }
+    BasicRegistry* words_read = registry() != nullptr ? registry()->basic() : nullptr;
+    if (words_read == nullptr)
+        return out;
+
+    if (auto* object = static_cast<Object*>(words_read->bound_as(object_word, RefKind::object))) {
+        // Met before: its counter's slot knows the entry once the object's
+        // shared pointer owns it; an object handed over since is the general
+        // read's to refuse.
+        void* counter = words_read->bound_as(second_word, RefKind::counter);
+        if (counter == nullptr || stream::CounterSlots::owner(counter) != object)
+            return out;
+        const stream::SharedEntry* e = stream::CounterSlots::entry(counter);
+        if (e == nullptr || e->shared.get() != object || e->raw())
+            return out;
+        void* part = part_of(object);
+        if (part == nullptr)
+            return out;
+        named->take_view(8);
+        out = SharedRead{true, &e->shared, part};
+        return out;
+    }
+
+    // A new object: its word, its factory (an id read before, or 0 and a
+    // name that names a factory) and its length.
+    if (!frames_objects() || depth_ >= max_depth || !words_read->ids_come_first() ||
+        !words_read->is_new_word(object_word) || second_word > words_read->factory_ids())
+        return out;
+    AbstractFactory* maker = nullptr;
+    std::size_t head_size = 12;
+    const char* head = named->peek_view(head_size);
+    if (head == nullptr)
+        return out;
+    if (second_word != 0) {
+        maker = words_read->factory_of_id(second_word);
+    } else {
+        const std::uint32_t name_length = word_at(head + 8);
+        if (name_length == 0 || name_length > BasicRegistry::max_name_length)
+            return out;
+        head_size = 16 + std::size_t{name_length};
+        head = named->peek_view(head_size);
+        if (head != nullptr)
+            maker = find_factory(std::string_view(head + 12, name_length));
+    }
+    if (maker == nullptr || head == nullptr)
+        return out;
+    const std::uint32_t length = word_at(head + head_size - 4);
+    named->take_view(head_size);
+    if (second_word == 0)
+        words_read->add_factory_id(maker);
+    out.done = true;
+    ObjectRead r = read_new_object(*words_read, maker, object_word, true, length, tellg());
+    if (r.object == nullptr)
+        return out;
+    void* part = part_of(r.object);
+    if (part == nullptr) {
+        drop_fresh(r);
+        setstate(fail_bit);
+        return out;
+    }
+    // Its counter, new as a rule: word, factory id, length 4 and the count.
+    CounterRead counter;
+    const char* next = (state() & ~static_cast<std::uint32_t>(skip_bit)) == 0 ? named->peek_view(16) : nullptr;
+    if (next != nullptr && words_read->is_new_word(word_at(next)) && word_at(next + 4) != 0 &&
+        word_at(next + 4) <= words_read->factory_ids() && word_at(next + 8) == SharedCounterFactory::storage_size) {
+        std::int32_t* slot = nullptr;
+        try {
+            slot = shared_objects().counter_slots().next();
+            words_read->bind(slot, word_at(next), RefKind::counter);
+        } catch (...) {
+            drop_fresh(r);
+            throw;
+        }
+        std::memcpy(slot, next + 12, sizeof *slot);
+        named->take_view(16);
+        stream::CounterSlots::owner(slot) = r.object;
+        counter.storage = slot;
+        counter.kind = RefKind::counter;
+    } else {
+        SlotCounters counters;
+        counter = read_counter(counters, Claim::pointer, r);
+    }
+    stream::SharedEntry* e = &shared_objects().entry(r.object);
+    if (!counter.belongs || e->raw() || (e = own_by_pointer(r, e, counter.block)) == nullptr) {
+        drop_fresh(r);
+        setstate(fail_bit);
+        return out;
+    }
+    if (counter.storage != nullptr && counter.kind == RefKind::counter && e->shared.get() == r.object)
+        stream::CounterSlots::entry(counter.storage) = e;
+    out.owner = &e->shared;
+    out.part = part;
+    return out;
+}
+
+IStream::CounterRead IStream::read_counter(SharedCounterFactory& counters, Claim claim, ObjectRead& r)
+{
+    CounterRead out;
+    stream::BoostRegistry& shared = shared_objects();
+    if (claim == Claim::pointer)
+        counters.store_in(&shared.counter_slots());
+    // A shared pointer's counter is a slot of the tables, which holds the
+    // object it counts.
+    out.kind = claim == Claim::pointer ? RefKind::counter : RefKind::value;
+    try {
+        out.storage = read_value(&counters, SharedCounterFactory::storage_size, out.kind);
+    } catch (...) {
+        if (PtrRefs* made = counters.take_created())
+            made->destroy();
+        drop_fresh(r);
+        throw;
+    }
+    const stream::BoostRegistry::Counter* counter = nullptr;  // the one just made
+    stream::BoostRegistry::Counter in_slot;
+    if (PtrRefs* made = counters.take_created()) {
+        made->use_count = 0;  // the stored count carries no meaning
+        counter = &shared.add_counter(out.storage, made, r.object);
+    } else if (counters.take_slot()) {
+        stream::CounterSlots::owner(out.storage) = r.object;
+        in_slot.owner = r.object;
+        counter = &in_slot;
+    }
+    if (r.object == nullptr || out.storage == nullptr)
+        return out;
+    if (counter == nullptr && out.kind == RefKind::counter) {
+        in_slot.owner = stream::CounterSlots::owner(out.storage);
+        counter = &in_slot;
+    } else if (counter == nullptr) {
+        counter = shared.find_counter(out.storage);
+    }
+    out.belongs = counter != nullptr && counter->owner == r.object;
+    if (out.belongs)
+        out.block = counter->block;
+    return out;
+}
+
+stream::SharedEntry* IStream::own_by_pointer(ObjectRead& r, stream::SharedEntry* e, PtrRefs* block)
+{
+    if (e != nullptr && e->refs != nullptr && !e->shared)
+        return nullptr;
+    if (e == nullptr || !e->shared) {
+        std::shared_ptr<Object> owner = std::move(r.shared);
+        if (!owner && !r.fresh)
+            if (const std::shared_ptr<Object>* making = made_shared(r.object))
+                owner = *making;  // a link back to an object still being read
+        if (!owner)
+            owner = std::shared_ptr<Object>(r.object);
+        if (e == nullptr) {
+            e = &shared_objects().add(std::move(owner), block);
+        } else {
+            e->shared = std::move(owner);
+            if (block != nullptr)
+                e->refs = block;
+        }
+    }
+    return e;
+}
+
 IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, Claim claim)
 {
     SharedParts out;
@@ -529,31 +742,7 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
     }
     if (r.object == nullptr)
         counters.accept(nullptr);
-    stream::BoostRegistry& shared = shared_objects();
-    if (claim == Claim::pointer)
-        counters.store_in(&shared.counter_slots());
-    void* storage = nullptr;
-    // A shared pointer's counter is a slot of the tables, which holds the
-    // object it counts.
-    RefKind kind = claim == Claim::pointer ? RefKind::counter : RefKind::value;
-    try {
-        storage = read_value(&counters, SharedCounterFactory::storage_size, kind);
-    } catch (...) {
-        if (PtrRefs* made = counters.take_created())
-            made->destroy();
-        drop_fresh(r);
-        throw;
-    }
-    const stream::BoostRegistry::Counter* counter = nullptr;  // the one just made
-    stream::BoostRegistry::Counter in_slot;
-    if (PtrRefs* made = counters.take_created()) {
-        made->use_count = 0;  // the stored count carries no meaning
-        counter = &shared.add_counter(storage, made, r.object);
-    } else if (counters.take_slot()) {
-        stream::CounterSlots::owner(storage) = r.object;
-        in_slot.owner = r.object;
-        counter = &in_slot;
-    }
+    const CounterRead counter = read_counter(counters, claim, r);
     if (r.object == nullptr)
         return out;
 
@@ -562,18 +751,10 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
         setstate(fail_bit);
         return SharedParts{};
     };
-    PtrRefs* block = nullptr;
-    if (storage != nullptr) {
-        if (counter == nullptr && kind == RefKind::counter) {
-            in_slot.owner = stream::CounterSlots::owner(storage);
-            counter = &in_slot;
-        } else if (counter == nullptr) {
-            counter = shared.find_counter(storage);
-        }
-        if (counter == nullptr || counter->owner != r.object)
-            return reject();
-        block = counter->block;
-    }
+    if (!counter.belongs)
+        return reject();
+    PtrRefs* block = counter.block;
+    stream::BoostRegistry& shared = shared_objects();
     // A fresh object's entry is made at once (it is empty unless the
     // object's own body linked back to it).
     stream::BoostRegistry::Entry* e = r.fresh ? &shared.entry(r.object) : shared.find(r.object);
@@ -601,23 +782,12 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
         out.counter = block;
         return out;
     }
-    if (e != nullptr && e->refs != nullptr && !e->shared)
+    e = own_by_pointer(r, e, block);
+    if (e == nullptr)
         return reject();
-    if (e == nullptr || !e->shared) {
-        std::shared_ptr<Object> owner = std::move(r.shared);
-        if (!owner && !r.fresh)
-            if (const std::shared_ptr<Object>* making = made_shared(r.object))
-                owner = *making;  // a link back to an object still being read
-        if (!owner)
-            owner = std::shared_ptr<Object>(r.object);
-        if (e == nullptr) {
-            e = &shared.add(std::move(owner), block);
-        } else {
-            e->shared = std::move(owner);
-            if (block != nullptr)
-                e->refs = block;
-        }
-    }
+    // A later reference to this pair finds the entry through the slot.
+    if (counter.storage != nullptr && counter.kind == RefKind::counter && e->shared.get() == r.object)
+        stream::CounterSlots::entry(counter.storage) = e;
     out.object = r.object;
     out.shared = e->shared;
     return out;

@@ -28,6 +28,9 @@ namespace vanto::io {
 class Object;
 class Registry1;
 enum class RefKind : std::uint8_t;
+namespace stream {
+struct SharedEntry;
+}
 
 // Base of the short-lived factories that make the counter of a shared
 // reference the first time a reading stream meets it.
@@ -103,6 +106,22 @@ public:
         std::shared_ptr<Object> shared;  // for Claim::pointer
     };
     SharedParts read_shared_parts(SharedCounterFactory& counters, Claim claim);
+    // A shared pointer read the short way, where the buffer shows at once
+    // what it is: a null pointer; the object and counter of a shared pointer
+    // this stream read before; or a new object, whose factory is named by an
+    // id read before or by a name the buffer shows, with its counter.
+    // `part_of` gives the object's part of the reader's class (null when it
+    // is none).  `done` false: nothing was read, read_shared_parts decides.
+    // Otherwise `owner` is the pointer that owns the object and `part` its
+    // part, both null for a null pointer or a failed read (the state tells
+    // which), as read_shared_parts would have answered.
+    using PartOf = void* (*)(Object* object);
+    struct SharedRead {
+        bool done = false;
+        const std::shared_ptr<Object>* owner = nullptr;
+        void* part = nullptr;
+    };
+    SharedRead read_shared_at_once(PartOf part_of);
 
     // Deepest nesting of object entries accepted.
     static constexpr int max_depth = 1000;
@@ -183,6 +202,25 @@ private:
     // An entry; `shared` asks for a new object owned by a shared pointer
     // where its factory can make one so.
     ObjectRead read_object_entry(AbstractFactory* factory, bool shared = false);
+    // The body of a new entry whose reference word, factory and length were
+    // read (the reading position then at `start`), bound to `reference`.
+    ObjectRead read_new_object(Registry& registry, AbstractFactory* maker, std::uint32_t reference, bool shared,
+                               std::uint32_t length, pos_type start);
+    // The counter that follows an object read for a shared reference or
+    // pointer: its storage (null for a null word), what its word is bound
+    // as, and the block it stands for; `belongs` false when it is another
+    // object's (only where the object is not null).
+    struct CounterRead {
+        void* storage = nullptr;
+        RefKind kind{};
+        PtrRefs* block = nullptr;
+        bool belongs = true;
+    };
+    CounterRead read_counter(SharedCounterFactory& counters, Claim claim, ObjectRead& r);
+    // The entry whose shared pointer owns the object read for a shared
+    // pointer, made so where it is not yet (e: the object's entry, if any);
+    // null when the object cannot be owned by one.
+    stream::SharedEntry* own_by_pointer(ObjectRead& r, stream::SharedEntry* e, PtrRefs* block);
     bool claimed(const Object* object);
     void drop_fresh(ObjectRead& r);
     // The shared pointer that owns an object still being read, made with

@@ -120,15 +120,8 @@ bool BasicRegistry::read_ref(IStream& stream, RefResult& result, std::uint32_t& 
     return true;
 }
 
-const BasicRegistry::Bound* BasicRegistry::find_read(std::uint32_t word) const
+const BasicRegistry::Bound* BasicRegistry::find_far(std::uint32_t word) const
 {
-    if (word >= first_word && word - first_word < references_read_.size()) {
-        const Bound& in_list = references_read_[word - first_word];
-        if (in_list.bound)
-            return &in_list;
-    }
-    if (far_references_read_.empty())
-        return nullptr;
     auto it = far_references_read_.find(word);
     return it != far_references_read_.end() ? &it->second : nullptr;
 }
@@ -200,12 +193,17 @@ AbstractFactory* BasicRegistry::read_name(IStream& stream, std::uint32_t length,
     }
     const std::string_view text(bytes, length);
     AbstractFactory* factory = find_factory(text);
-    if (factories_by_id_.capacity() == 0)
-        factories_by_id_.reserve(first_reserved_factories);
-    factories_by_id_.push_back(factory);
+    add_factory_id(factory);
     if (factory == nullptr && warn)
         io_log(LogSeverity::warning, "`" + std::string(text) + "' factory not found.");
     return factory;
+}
+
+void BasicRegistry::add_factory_id(AbstractFactory* factory)
+{
+    if (factories_by_id_.capacity() == 0)
+        factories_by_id_.reserve(first_reserved_factories);
+    factories_by_id_.push_back(factory);
 }
 
 AbstractFactory* BasicRegistry::factory_by_id(IStream& stream, std::uint32_t id)

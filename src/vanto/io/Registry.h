@@ -20,6 +20,7 @@ namespace vanto::io {
 
 class OStream;
 class IStream;
+class BasicRegistry;
 
 // What a reference word was bound to on reading: an object entry, a raw
 // value, or a raw value that is the counter of shared pointers (kept in the
@@ -52,6 +53,14 @@ public:
     virtual void bind(void* object, std::uint32_t reference, RefKind kind) = 0;
     virtual void forget(std::uint32_t reference) = 0;
     virtual bool skip(IStream& stream) = 0;
+
+    // The registry as the encoding of reference words that the library's
+    // registries share, for look-ups without a virtual call; null for a
+    // registry of another kind.
+    BasicRegistry* basic() const { return basic_; }
+
+protected:
+    BasicRegistry* basic_ = nullptr;
 };
 
 struct Fnv1Hash {
@@ -66,14 +75,16 @@ struct Fnv1Hash {
 
 class BasicRegistry : public Registry {
 public:
+    BasicRegistry() { basic_ = this; }
+
     void reset() override;
     void clear() override;
     void clear_factories() override;
     bool write_ref(OStream& stream, const void* object, const std::string& name, bool untracked) override;
     bool write_kept_ref(OStream& stream, std::uint32_t& word, const std::string& name) override;
-    bool read_ref(IStream& stream, RefResult& result, std::uint32_t& reference) override;
-    void bind(void* object, std::uint32_t reference, RefKind kind) override;
-    void forget(std::uint32_t reference) override;
+    bool read_ref(IStream& stream, RefResult& result, std::uint32_t& reference) final;
+    void bind(void* object, std::uint32_t reference, RefKind kind) final;
+    void forget(std::uint32_t reference) final;
     bool skip(IStream& stream) override;
 
     virtual bool write_factory(OStream& stream, const std::string& name) = 0;
@@ -84,6 +95,28 @@ public:
     static constexpr std::uint32_t first_word = 2;
     // How far past the listed words a new word may lie to join the list.
     static constexpr std::size_t max_word_gap = 64;
+
+    // What a reference word read before was bound to, when it was bound as
+    // `kind` to something; null otherwise.
+    void* bound_as(std::uint32_t word, RefKind kind) const
+    {
+        const Bound* found = find_read(word);
+        return found != nullptr && found->kind == kind ? found->object : nullptr;
+    }
+    // Whether a reference word not read before would be new to the stream
+    // and its room for the words read is set aside (read_ref does so at the
+    // first new word).
+    bool is_new_word(std::uint32_t word) const
+    {
+        return word >= first_word && references_read_.capacity() != 0 && find_read(word) == nullptr;
+    }
+    // Whether a factory reference starts with its id, 0 introducing a name.
+    bool ids_come_first() const { return ids_first_; }
+    // The factories by the ids read so far (a null one for a name of none).
+    std::size_t factory_ids() const { return factories_by_id_.size(); }
+    AbstractFactory* factory_of_id(std::uint32_t id) const { return factories_by_id_[id - 1]; }
+    // Gives the factory of a name read the next id.
+    void add_factory_id(AbstractFactory* factory);
 
 protected:
     AbstractFactory* read_name(IStream& stream, std::uint32_t length, bool warn);
@@ -104,7 +137,16 @@ protected:
     // so they are kept by number, and only a word far past those goes to the
     // map (a damaged stream cannot make the list grow much faster than it is
     // read).
-    const Bound* find_read(std::uint32_t word) const;
+    const Bound* find_read(std::uint32_t word) const
+    {
+        if (word >= first_word && word - first_word < references_read_.size()) {
+            const Bound& in_list = references_read_[word - first_word];
+            if (in_list.bound)
+                return &in_list;
+        }
+        return far_references_read_.empty() ? nullptr : find_far(word);
+    }
+    const Bound* find_far(std::uint32_t word) const;
     std::vector<Bound, stream::BlockAllocator<Bound>> references_read_;
     std::unordered_map<std::uint32_t, Bound> far_references_read_;
     std::vector<AbstractFactory*, stream::BlockAllocator<AbstractFactory*>> factories_by_id_;
@@ -123,6 +165,7 @@ protected:
     RecentName recent_names_[2];
     std::size_t next_recent_ = 0;
     std::uint32_t next_word_ = 2;
+    bool ids_first_ = false;
 };
 
 class Registry1 : public BasicRegistry {
@@ -133,6 +176,8 @@ public:
 
 class Registry2 : public BasicRegistry {
 public:
+    Registry2() { ids_first_ = true; }
+
     bool write_factory(OStream& stream, const std::string& name) override;
     AbstractFactory* read_factory(IStream& stream, bool warn) override;
 };

@@ -57,6 +57,15 @@ OStream& operator<<(OStream& stream, const std::shared_ptr<T>& pointer)
 template <class T>
 IStream& operator>>(IStream& stream, std::shared_ptr<T>& pointer)
 {
+    const IStream::SharedRead at_once =
+        stream.read_shared_at_once([](Object* object) -> void* { return cast_from_object<T>(object); });
+    if (at_once.done) {
+        if (at_once.part == nullptr)
+            pointer.reset();
+        else
+            pointer = std::shared_ptr<T>(*at_once.owner, static_cast<T*>(at_once.part));
+        return stream;
+    }
     RefsIoFactory<T> counters;
     IStream::SharedParts parts = stream.read_shared_parts(counters, IStream::Claim::pointer);
     if (parts.object == nullptr)

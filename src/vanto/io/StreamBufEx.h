@@ -52,6 +52,13 @@ public:
         return from;
     }
 
+    // The next n bytes in the get area when it holds them all, left there;
+    // null otherwise.
+    const char* peek_view(std::size_t n) const
+    {
+        return gptr() == nullptr || static_cast<std::size_t>(egptr() - gptr()) < n ? nullptr : gptr();
+    }
+
     // The reading position, as pubseekoff(0, cur, in) tells it, while the
     // buffer keeps the position of its get area's end; -1 otherwise (ask
     // pubseekoff).

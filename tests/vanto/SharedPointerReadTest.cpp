@@ -1,0 +1,369 @@
+// Shared pointers read the short way (where the buffer shows a reference's
+// words at once) against the general read of the same bytes.
+
+#include "StreamFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+using namespace stream_fixtures;
+
+namespace {
+
+const std::string kNode = "class stream_fixtures::Node";
+const std::string kRefNode = "class stream_fixtures::RefNode";
+
+// A node of another class, read through its base.
+struct Marked : Node {
+    std::uint32_t mark = 0;
+    void write(OStream& s) const override
+    {
+        Node::write(s);
+        s << mark;
+    }
+    void read(IStream& s) override
+    {
+        Node::read(s);
+        s >> mark;
+    }
+};
+vanto::Factory<Marked> marked_factory;
+
+// Hands its bytes out `piece` at a time as its get area, knowing where each
+// area ends, as a file buffer does; pieces of 4 bytes never show a
+// reference's two words at once.
+class PiecesBuf : public StreamBufEx {
+public:
+    PiecesBuf(std::string bytes, std::size_t piece) : bytes_(std::move(bytes)), piece_(piece) { show(0); }
+
+    std::int64_t bytes_left() override
+    {
+        return static_cast<std::int64_t>(bytes_.size()) - static_cast<std::int64_t>(gptr() - bytes_.data());
+    }
+
+protected:
+    int_type underflow() override
+    {
+        const auto at = static_cast<std::size_t>(egptr() - bytes_.data());
+        if (at >= bytes_.size())
+            return traits_type::eof();
+        show(at);
+        return traits_type::to_int_type(*gptr());
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir origin, std::ios_base::openmode) override
+    {
+        const off_type from = origin == std::ios_base::beg   ? 0
+                              : origin == std::ios_base::cur ? gptr() - bytes_.data()
+                                                             : static_cast<off_type>(bytes_.size());
+        const off_type to = from + offset;
+        if (to < 0 || to > static_cast<off_type>(bytes_.size()))
+            return pos_type(off_type(-1));
+        show(static_cast<std::size_t>(to));
+        return pos_type(to);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override
+    {
+        return seekoff(off_type(position), std::ios_base::beg, which);
+    }
+
+private:
+    void show(std::size_t at)
+    {
+        const std::size_t end = std::min(at + piece_, bytes_.size());
+        char* b = bytes_.data();
+        setg(b + at, b + at, b + end);
+        keep_area_end(static_cast<std::int64_t>(end));
+    }
+    std::string bytes_;
+    std::size_t piece_;
+};
+
+// What was read, kept past the stream.
+struct Reads {
+    std::vector<std::shared_ptr<Object>> strong;  // by item, null for others
+    std::vector<std::weak_ptr<Object>> weak;
+    std::vector<Object*> plain;  // not owned: each names an object read before
+    std::vector<PtrRefsHandle<RefNode>> handles;
+    std::string outcome;
+};
+
+template <class T>
+std::shared_ptr<Object> as_object(const std::shared_ptr<T>& p)
+{
+    return p;
+}
+
+// Reads `items` in turn: P a pointer to a Node, W a weak one, M a pointer to
+// a Marked, B a pointer to an Object, L a pointer to a Leaf, Q a pointer to
+// a RefNode, R a shared reference to one, O a plain reference to an object
+// read before.
+Reads read_items(IStream& is, const std::string& items)
+{
+    Reads r;
+    std::size_t i = 0;
+    try {
+        for (; i < items.size(); ++i) {
+            r.strong.emplace_back();
+            r.weak.emplace_back();
+            r.plain.emplace_back();
+            r.handles.emplace_back();
+            switch (items[i]) {
+            case 'P': {
+                // What the pointer held before is let go either way.
+                auto p = std::make_shared<Node>();
+                is >> p;
+                r.strong.back() = p;
+                break;
+            }
+            case 'W': { std::weak_ptr<Node> w; is >> w; r.weak.back() = w; break; }
+            case 'M': { std::shared_ptr<Marked> p; is >> p; r.strong.back() = as_object(p); break; }
+            case 'B': { std::shared_ptr<Object> p; is >> p; r.strong.back() = p; break; }
+            case 'L': { std::shared_ptr<Leaf> p; is >> p; r.strong.back() = as_object(p); break; }
+            case 'Q': { std::shared_ptr<RefNode> p; is >> p; r.strong.back() = as_object(p); break; }
+            case 'R': is >> r.handles.back(); break;
+            default: r.plain.back() = is.read_object(); break;
+            }
+        }
+        r.outcome = "read";
+    } catch (const Failure&) {
+        r.outcome = "failed at " + std::to_string(i);
+    }
+    r.outcome += " state " + std::to_string(is.state()) + " at " + std::to_string(is.tellg());
+    return r;
+}
+
+// Each object met, numbered as first met, with what it holds.
+class Shape {
+public:
+    std::string of(const Reads& r)
+    {
+        std::string out = r.outcome;
+        for (std::size_t i = 0; i < r.strong.size(); ++i) {
+            out += "\n" + std::to_string(i) + ":";
+            if (r.strong[i])
+                out += " strong " + name(r.strong[i].get()) + " x" + std::to_string(r.strong[i].use_count());
+            if (auto w = r.weak[i].lock())
+                out += " weak " + name(w.get());
+            if (r.plain[i]) {
+                // Only the pointers read may keep it alive past the stream.
+                const auto same = std::find_if(r.strong.begin(), r.strong.end(),
+                                               [&](const auto& p) { return p.get() == r.plain[i]; });
+                out += " plain " + (same != r.strong.end() ? name(same->get()) : std::string("other"));
+            }
+            if (r.handles[i])
+                out += " handle " + name(r.handles[i].get()) + " x" + std::to_string(r.handles[i].use_count());
+        }
+        // Then what the objects hold, in the order they were numbered.
+        for (std::size_t k = 0; k < met_.size(); ++k) {
+            const Object* o = met_[k];
+            out += "\n#" + std::to_string(k);
+            if (const auto* m = dynamic_cast<const Marked*>(o))
+                out += " marked " + std::to_string(m->mark);
+            if (const auto* n = dynamic_cast<const Node*>(o)) {
+                out += " node " + n->name + " child " + name(n->child.get()) + " parent " + name(n->parent.lock().get());
+                for (const auto& p : n->peers)
+                    out += " peer " + name(p.lock().get());
+                for (const auto& [key, p] : n->by_name)
+                    out += " " + key + "=" + name(p.lock().get());
+            }
+            if (const auto* leaf = dynamic_cast<const Leaf*>(o))
+                out += " leaf " + std::to_string(leaf->value);
+            if (const auto* ref = dynamic_cast<const RefNode*>(o))
+                out += " ref " + std::to_string(ref->value) + " next " + name(ref->next.get());
+        }
+        return out;
+    }
+
+private:
+    std::string name(const Object* o)
+    {
+        if (o == nullptr)
+            return "-";
+        const void* whole = dynamic_cast<const void*>(o);
+        auto [it, fresh] = numbers_.try_emplace(whole, met_.size());
+        if (fresh)
+            met_.push_back(o);
+        return "#" + std::to_string(it->second);
+    }
+    std::map<const void*, std::size_t> numbers_;
+    std::vector<const Object*> met_;
+};
+
+// A node whose links are all null, as its entry's body.
+std::string plain_node(const std::string& name)
+{
+    return le32(2) + str(name) + le32(0) + le32(0) + le32(0) + le32(0) + le32(0) + le32(0);
+}
+
+std::string entry(std::uint32_t word, const std::string& factory, const std::string& body, int length_off = 0)
+{
+    return le32(word) + factory + le32(static_cast<std::uint32_t>(static_cast<int>(body.size()) + length_off)) + body;
+}
+
+// A counter's first occurrence: word, factory "long" (named or by id), its
+// length and the count.
+std::string counter(std::uint32_t word, std::uint32_t long_id, std::uint32_t length = 4)
+{
+    return le32(word) + (long_id != 0 ? le32(long_id) : le32(0) + str("long")) + le32(length) +
+           std::string(length, '\0');
+}
+
+} // namespace
+
+TEST(SharedReferences, PointersReadTheShortWayAnswerAsTheGeneralReadDoes)
+{
+    std::string graph, weak_first, nulls, derived, another_class, handed;
+    {
+        auto root = std::make_shared<Node>();
+        auto a = std::make_shared<Node>();
+        auto b = std::make_shared<Node>();
+        root->name = "root";
+        a->name = "a";
+        b->name = "b";
+        root->child = a;
+        a->child = b;
+        b->parent = a;  // a link back to an object still being read
+        a->parent = root;
+        root->peers = {a, b, a};
+        root->by_name = {{"a", a}, {"b", b}};
+        b->peers = {root};
+        graph = written([&](OStream& os) { os << root << a << b << root << std::shared_ptr<Node>() << b; });
+        weak_first = written([&](OStream& os) { os << std::weak_ptr<Node>(b) << b << a << std::weak_ptr<Node>(a); });
+        nulls = written([&](OStream& os) {
+            os << std::shared_ptr<Node>() << b << std::shared_ptr<Node>() << std::shared_ptr<Node>() << b;
+        });
+        auto marked = std::make_shared<Marked>();
+        marked->name = "m";
+        marked->mark = 9;
+        marked->child = a;
+        derived = written([&](OStream& os) {
+            os << std::shared_ptr<Node>(marked) << a << std::shared_ptr<Node>(marked) << std::shared_ptr<Node>(marked)
+               << a;
+        });
+        another_class = written([&](OStream& os) { os << b << a << b; });
+        handed = written([&](OStream& os) {
+            os << a;
+            os.write_object(b.get());
+            os << b << a;
+        });
+        a->child.reset();  // the cycle through b's parent is weak; a's peers hold none
+    }
+    const std::string kNodeName = le32(0) + str(kNode);
+    // Node is the first factory read (id 1), "long" the second (id 2).
+    const std::string first = header() + entry(2, kNodeName, plain_node("a")) + counter(3, 0);
+    const std::string second = entry(4, le32(1), plain_node("b"));
+    const std::string ref_node = le32(2) + le32(0) + str(kRefNode) + le32(16) + le32(1) + le32(0) + le32(0) + le32(0);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string items;
+    };
+    const Case cases[] = {
+        {"objects shared by several references and a weak cycle", graph, "PPPPPP"},
+        {"a weak pointer before its object's pointer", weak_first, "WPPW"},
+        {"nulls between pointers", nulls, "PPPPP"},
+        {"a class read through its base", derived, "PPMBP"},
+        {"an object read as another class", another_class, "PPL"},
+        {"an object read as another class the first time", another_class, "LPP"},
+        {"an object read as a plain reference, then as a pointer", handed, "POPP"},
+        {"a second object by its factory id", first + second + counter(5, 2) + le32(4) + le32(5) + le32(2) + le32(3),
+         "PPPP"},
+        {"a null object with a counter read before", first + le32(0) + le32(3) + le32(2) + le32(3), "PPP"},
+        {"a word far past the others", first + entry(500, le32(1), plain_node("far")) + counter(501, 2) +
+                                           le32(500) + le32(501) + le32(2) + le32(3),
+         "PPPP"},
+        {"a body longer than its length", first + entry(4, le32(1), plain_node("b"), -4) + counter(5, 2), "PP"},
+        {"a body shorter than its length", first + entry(4, le32(1), plain_node("b"), 4) + le32(0) + counter(5, 2),
+         "PP"},
+        {"a counter longer than its storage", first + second + counter(5, 2, 8) + le32(4) + le32(5), "PPP"},
+        {"a counter shorter than its storage", first + second + counter(5, 2, 2) + le32(4) + le32(5), "PPP"},
+        {"a factory id not read yet", first + entry(4, le32(7), plain_node("b")) + counter(5, 2), "PP"},
+        {"a factory name of no factory",
+         first + entry(4, le32(0) + str("class Nowhere"), plain_node("b")) + counter(5, 2) + le32(2) + le32(3), "PPP"},
+        {"a factory name of no length", first + entry(4, le32(0) + le32(0), plain_node("b")) + counter(5, 2), "PP"},
+        {"a factory name longer than any", first + le32(4) + le32(0) + le32(5000) + std::string(5000, 'n'), "PP"},
+        {"a counter id not read yet", first + second + le32(5) + le32(9) + le32(4) + le32(0), "PP"},
+        {"a counter word naming the object", first + second + le32(4), "PP"},
+        {"the counter of another object", first + second + le32(3), "PP"},
+        {"a known object with another's counter", first + second + counter(5, 2) + le32(2) + le32(5), "PPP"},
+        {"a known object with its own word as counter", first + le32(2) + le32(2), "PP"},
+        {"cut in the counter", first + second + le32(5) + le32(2), "PP"},
+        {"cut in the second word", first + le32(2), "PP"},
+        {"a shared reference's counter read for a pointer", header() + ref_node + counter(3, 0) + le32(2) + le32(3),
+         "RQ"},
+        {"a pointer's counter read for a shared reference", header() + ref_node + counter(3, 0) + le32(2) + le32(3),
+         "QR"},
+    };
+    for (const Case& c : cases) {
+        for (const std::uint32_t mask : {Stream::default_exceptions, 0u}) {
+            SCOPED_TRACE(std::string(c.name) + (mask == 0 ? ", no exceptions" : ""));
+            auto read = [&](std::size_t piece) {
+                const int before = Counted::live();
+                std::string shape;
+                {
+                    Reads r;
+                    {
+                        PiecesBuf buffer(c.bytes, piece);
+                        IStream is;
+                        is.attach(&buffer);
+                        is.exceptions(mask);
+                        is.read_header();
+                        r = read_items(is, c.items);
+                    }
+                    shape = Shape().of(r);
+                }
+                EXPECT_EQ(Counted::live(), before) << "pieces of " << piece;
+                return shape;
+            };
+            // Pieces of 4 bytes leave every reference to the general read.
+            const std::string general = read(4);
+            for (const std::size_t piece : {9u, 13u, 17u, 23u, 64u, 4096u}) {
+                EXPECT_EQ(read(piece), general) << "pieces of " << piece;
+            }
+        }
+    }
+}
+
+TEST(SharedReferences, PointersReadTheShortWayKeepIdentityAndCounts)
+{
+    // The general answer itself, where every reference but the first of
+    // each object and counter is read the short way.
+    const std::string bytes = [] {
+        auto a = std::make_shared<Node>();
+        auto b = std::make_shared<Node>();
+        a->name = "a";
+        b->name = "b";
+        a->child = b;
+        b->parent = a;
+        return written([&](OStream& os) { os << a << b << a << std::shared_ptr<Node>() << b; });
+    }();
+    const int before = Counted::live();
+    {
+        std::shared_ptr<Node> a, b, a2, none = std::make_shared<Node>(), b2;
+        {
+            PiecesBuf buffer(bytes, 4096);
+            IStream is;
+            is.attach(&buffer);
+            is.read_header();
+            is >> a >> b >> a2 >> none >> b2;
+            ASSERT_TRUE(is.good());
+            EXPECT_EQ(is.tellg(), static_cast<pos_type>(bytes.size()));
+        }
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->name, "a");
+        EXPECT_EQ(a->child, b);
+        EXPECT_EQ(b->parent.lock(), a);
+        EXPECT_EQ(a2, a);
+        EXPECT_EQ(b2, b);
+        EXPECT_FALSE(none);
+        // Once the stream is gone only the pointers read hold them.
+        EXPECT_EQ(a.use_count(), 2);
+        EXPECT_EQ(b.use_count(), 3);
+        a->child.reset();
+    }
+    EXPECT_EQ(Counted::live(), before);
+}
