@@ -10,6 +10,8 @@
 #include "quobel/animation/A3dLoader.h"
 #include "quobel/animation/AnimationRender.h"
 
+#include "support/PakTextures.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,15 +23,6 @@ using vanto::quobel_game::vor_lane::TaskWinnerScreenControl;
 namespace a3d = vanto::quobel::a3d;
 
 namespace {
-
-class PakTextures : public a3d::TextureImageSource {
-public:
-    explicit PakTextures(Kivo::KivoAppBase& app) : app_(app) {}
-    a3d::ImageRef get_image(const std::string& path, bool) override { return a3d::ImageRef(app_.GetImage(path)); }
-
-private:
-    Kivo::KivoAppBase& app_;
-};
 
 // One channel of each place's figure stands out: red, green, blue.
 constexpr std::array<int, 3> figure_shift{16, 8, 0};
@@ -61,7 +54,7 @@ struct TaskWinnerContent : sample_fixture::PackedSampleScreens {};
 
 TEST_F(TaskWinnerContent, TheRacersRiseFromBehindTheirStepsAndNeverShowBelowThem)
 {
-    PakTextures textures(*app);
+    test_support::PakTextures textures(*app);
     a3d::AnimationRef animation = a3d::load_a3d_animation(
         "data/game/levels/main/gui/windows/task_winner/anims/task_winner.a3d", a3d::missing_log, &textures);
     ASSERT_NE(animation, nullptr);
