@@ -402,7 +402,12 @@ void PropertyWindow::stop_pick()
 
 void PropertyWindow::tick()
 {
-    if (!picker_ || !picker_->poll())
+    if (!picker_)
+        return;
+    // A picker is done when it is given up on or when it holds a pick: the
+    // map pickers keep their overlay up after a click until they are stopped.
+    const bool given_up = picker_->poll();
+    if (!given_up && !picker_->has_result())
         return;
     properties::CustomPropertyValueSelecter* picker = picker_;
     const bool has_result = picker->has_result();

@@ -180,21 +180,29 @@ TEST_F(PropertyWindowTest, APickOnTheScreenRunsUntilThePickerIsDone)
     EXPECT_EQ(picker->calls, (std::vector<std::string>{"start 1 2"}));
     EXPECT_EQ(stores.value(common, "screen/b", "position"), "1 2");
 
+    // A click on the map gives the pick while the picker's overlay is still
+    // up: the window takes it at once and stops the picker.
     picker->result_text = "300 400";
-    picker->done = true;
     window.tick();
     EXPECT_FALSE(window.picking());
     EXPECT_EQ(picker->calls, (std::vector<std::string>{"start 1 2", "stop"}));
     EXPECT_EQ(stores.value(common, "screen/b", "position"), "300 400");
 
-    // A pick given up on with Escape changes nothing and stops the picker.
+    // A pick given up on with Escape, in the window or in the picker's
+    // overlay, changes nothing and stops the picker.
     picker->calls.clear();
-    picker->done = false;
+    picker->result_text.clear();
     press(Kind::Property, "position");
     press(Kind::Pick);
     window.key_down(27);
     EXPECT_FALSE(window.picking());
     EXPECT_EQ(picker->calls, (std::vector<std::string>{"start 300 400", "stop"}));
+    press(Kind::Property, "position");
+    press(Kind::Pick);
+    picker->done = true;
+    window.tick();
+    EXPECT_FALSE(window.picking());
+    EXPECT_EQ(picker->calls, (std::vector<std::string>{"start 300 400", "stop", "start 300 400", "stop"}));
     EXPECT_EQ(stores.value(common, "screen/b", "position"), "300 400");
 }
 

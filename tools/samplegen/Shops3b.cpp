@@ -287,7 +287,9 @@ bool WriteClothingShopPictures(const std::string& level)
            Plates(windows, "group_current", 72, 44, Rgb{0.80, 0.70, 0.52}, true) &&
            Plates(windows, "entry", 180, 64, Rgb{0.86, 0.78, 0.60}, false) &&
            Plates(windows, "entry_current", 180, 64, Rgb{0.86, 0.78, 0.60}, true) &&
-           Plates(windows, "small", 96, 28, Rgb{0.55, 0.26, 0.16}, false) && Atelier(level + "/atelie.png") &&
+           Plates(windows, "small", 96, 28, Rgb{0.55, 0.26, 0.16}, false) &&
+           // Design mode's export buttons, whose captions are long.
+           Plates(windows, "wide", 200, 28, Rgb{0.55, 0.26, 0.16}, false) && Atelier(level + "/atelie.png") &&
            AtelierIcon(level + "/building_icons/atelie.png");
 }
 

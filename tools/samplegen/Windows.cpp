@@ -186,16 +186,22 @@ bool Moon(const std::string& path)
     return c.WritePng(path);
 }
 
-bool Podium(const std::string& path)
+// The winner's sky, and the podium's steps on a clear picture of their own:
+// the animation draws the racers between the two, so that they rise from
+// behind their steps.
+bool Podium(const std::string& sky_path, const std::string& steps_path)
 {
+    Canvas sky(1024, 768, 0x00000000u);
+    sky.Paint([](double, double y) { return Mix(Rgb{0.36, 0.58, 0.90}, Rgb{0.96, 0.86, 0.60}, y / 768.0); });
+    if (!sky.WritePng(sky_path))
+        return false;
     Canvas c(1024, 768, 0x00000000u);
-    c.Paint([](double, double y) { return Mix(Rgb{0.36, 0.58, 0.90}, Rgb{0.96, 0.86, 0.60}, y / 768.0); });
     const Rgb stone{0.62, 0.52, 0.40};
     // Second, first and third place from left to right.
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 212, 560, 412, 768, 6); }, stone);
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 412, 500, 612, 768, 6); }, Mix(stone, Rgb{1, 0.85, 0.3}, 0.4));
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 612, 600, 812, 768, 6); }, stone);
-    return c.WritePng(path);
+    return c.WritePng(steps_path);
 }
 
 bool Flag(const std::string& path)
@@ -292,7 +298,7 @@ bool WriteWindowPictures(const std::string& level)
     // most) rides 50 pixels right of the ball's centre, clear of it.
     ok = ok && Ball(progress + "/green_ball.png", 54, green) && Ball(progress + "/pink_ball.png", 54, pink);
 
-    ok = ok && Podium(winner_anims + "/winner_back.png");
+    ok = ok && Podium(winner_anims + "/winner_back.png", winner_anims + "/winner_steps.png");
     // The figures' textures: the screen puts each racer's picture in their
     // place, so these only keep the animation loading without a file.
     for (int place = 1; place <= 3; ++place)

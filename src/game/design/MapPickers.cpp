@@ -26,16 +26,6 @@ namespace {
 
 constexpr int escape_key = 27;
 
-// The label font of the building picker, made on first use when the
-// process has a font host.
-Kivo::SysFont* label_font()
-{
-    static std::unique_ptr<Kivo::SysFont> font;
-    if (!font && Kivo::GetFontHost() != nullptr)
-        font = std::make_unique<Kivo::SysFont>("Courier New", 12, false, false, false);
-    return font.get();
-}
-
 // Puts the overlay over the whole window with the focus, and the system
 // cursor on; the state of the image cursors before it.
 bool show_overlay(quobel::Control& overlay)
@@ -193,7 +183,9 @@ void SelectBuildingPropertyValueSelecter::ObjectSelecterControl::on_draw(Kivo::G
     if (over) {
         g.SetColor(Kivo::Color(0, 255, 0));
         outline(*over);
-        if (Kivo::SysFont* font = label_font()) {
+        if (!label_font && Kivo::GetFontHost() != nullptr)
+            label_font = std::make_unique<Kivo::SysFont>("Courier New", 12, false, false, false);
+        if (Kivo::SysFont* font = label_font.get()) {
             const std::u16string name = widen(over->name());
             const int x = over->position().x;
             const int y = over->position().y;

@@ -59,6 +59,9 @@ public:
         std::vector<std::weak_ptr<BuildingSceneObject>> candidates;
         std::set<std::weak_ptr<BuildingSceneObject>, std::owner_less<std::weak_ptr<BuildingSceneObject>>> chosen;
         std::weak_ptr<BuildingSceneObject> hovered;
+        // The label's font, made at the first label drawn; it goes with the
+        // overlay, while the application that holds its pictures lives.
+        std::unique_ptr<Kivo::SysFont> label_font;
     };
 
     SelectBuildingPropertyValueSelecter() = default;

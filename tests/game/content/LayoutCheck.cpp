@@ -190,6 +190,15 @@ std::vector<Drawn> bound_texts(const Sources& s, std::vector<Fault>* faults)
         else if (faults)
             faults->push_back({screen_of(text.node), text.node, "no layout node for the text " + text.key});
     }
+    std::map<std::string, std::u16string> given;
+    for (const CodeWords& words : s.code_words) {
+        if (node_at(s.layout, words.node) != nullptr) {
+            bound.push_back({words.node, "", 0});
+            given[words.node] = words.words;
+        } else if (faults) {
+            faults->push_back({screen_of(words.node), words.node, "no layout node for the code's words"});
+        }
+    }
     std::vector<Drawn> texts;
     for (const CodeText& each : bound) {
         const std::string& path = each.node;
@@ -198,7 +207,8 @@ std::vector<Drawn> bound_texts(const Sources& s, std::vector<Fault>* faults)
         Drawn d;
         d.path = path;
         d.box_width = each.box_width;
-        const auto text = s.text(*key);
+        const auto words = given.find(path);
+        const auto text = words != given.end() ? std::optional<std::u16string>(words->second) : s.text(*key);
         if (!text) {
             if (faults)
                 faults->push_back({screen_of(path), path, "no text at the key " + *key});

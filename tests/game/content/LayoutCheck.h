@@ -62,6 +62,12 @@ struct CodeText {
     int box_width = 0;
 };
 
+// A text the code writes into a layout node as it stands, under no key.
+struct CodeWords {
+    std::string node;
+    std::u16string words;
+};
+
 struct Sources {
     const vanto::properties::PropertyManager* layout = nullptr;
     const vanto::properties::PropertyManager* looks = nullptr;
@@ -85,6 +91,7 @@ struct Sources {
     // looks, in turn, and the fonts the code gives some nodes.
     std::vector<std::string> styles;
     std::vector<CodeText> code_texts;
+    std::vector<CodeWords> code_words;
     std::map<std::string, std::string> code_fonts;
     // Nodes whose children are screens or windows of their own, shown one
     // at a time: their children are not compared with each other.

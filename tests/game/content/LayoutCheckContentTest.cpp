@@ -116,7 +116,6 @@ const std::vector<layout_check::OnPurpose> sample_on_purpose = {
      "the colour customizer takes the list's place while colours are edited"},
     {"root/gui/game_screens/furnitures", "customizer", "sub_groups",
      "the colour customizer takes the list's place while colours are edited"},
-    {"root/gui/game_screens/furnitures", "buy", "save_png_part", "the picture export is design mode's alone"},
     {"root/gui/game_screens/pets", "sub_groups", "pets", "the sub-groups give way to the pets of the one picked"},
     {"root/gui/game_screens/pets", "colorize_button", "cancel_colorize_button",
      "Colours while the customizer is closed, its cancel while it is open"},
@@ -169,6 +168,14 @@ const std::vector<layout_check::CodeText> sample_code_texts = [] {
         texts.push_back({main + "/shop/text", std::string("root/building_screens/shop_buttons/@") + shop});
     return texts;
 }();
+
+// Design mode's picture exports in the atelier and the wonder shop, whose
+// captions the code writes out.
+const std::vector<layout_check::CodeWords> sample_code_words = {
+    {"root/gui/game_screens/clothing/save_png_part/text", u"Экспорт части в PNG"},
+    {"root/gui/game_screens/clothing/export_to_psd/text", u"Экспорт в PSD"},
+    {"root/gui/game_screens/furnitures/save_png_part/text", u"Экспорт части в PNG"},
+};
 
 struct LayoutCheckContent : sample_fixture::PackedSampleScreens {
     std::shared_ptr<vanto::quobel_game::GameResources> game;
@@ -241,6 +248,7 @@ struct LayoutCheckContent : sample_fixture::PackedSampleScreens {
         sources.screen_folders = {"root/gui", "root/gui/game_screens", "root/screens"};
         sources.styles = {"root/gui/button_styles/menu"};
         sources.code_texts = sample_code_texts;
+        sources.code_words = sample_code_words;
         // The sample game screen's Close button takes the common font.
         sources.code_fonts = {{"root/screens/sample/close/text", "FONT_DEJAVU12"}};
     }

@@ -20,6 +20,7 @@
 #include "quobel/gui/Events.h"
 
 #include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game_framework/screens/ScreensTestSupport.h"
 #include "vanto/properties/PropertyTestSupport.h"
@@ -207,6 +208,26 @@ TEST_F(Pickers, TheHoveredBuildingIsRaisedAndGetsItsPlaceBackOnLeaveClickAndStop
     move(120, 120, again);
     pick.stop();
     EXPECT_EQ(placement("ratusha"), own) << "stopping gives the place back";
+}
+
+// The hovered building's label needs a font whose pictures the application
+// holds: it goes with the overlay, not after the application at exit.
+TEST_F(Pickers, TheBuildingLabelsFontGoesWithTheOverlay)
+{
+    Kivo::MemoryImage frame;
+    frame.Create(400, 200);
+    const std::size_t before = app->MemoryImageCount();
+    auto& pick = picker("building");
+    pick.start("");
+    auto& overlay = *dynamic_cast<SelectBuildingPropertyValueSelecter*>(&pick)->overlay();
+    move(120, 120, overlay);
+    {
+        Kivo::Graphics g(&frame);
+        overlay.on_draw(g);
+    }
+    EXPECT_GT(app->MemoryImageCount(), before) << "the label is drawn in its font";
+    pick.stop();
+    EXPECT_EQ(app->MemoryImageCount(), before);
 }
 
 TEST_F(Pickers, EscapeBeforeAnyClickCancelsAndStopRestoresTheCursors)

@@ -17,6 +17,8 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Backend.h"
 
+#include "support/PakTextures.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,16 +27,6 @@
 using namespace vanto::quobel;
 
 namespace {
-
-// Textures straight from the archives.
-class PakTextures : public a3d::TextureImageSource {
-public:
-    explicit PakTextures(Kivo::KivoAppBase& app) : app_(app) {}
-    a3d::ImageRef get_image(const std::string& path, bool) override { return a3d::ImageRef(app_.GetImage(path)); }
-
-private:
-    Kivo::KivoAppBase& app_;
-};
 
 struct PackedLogos : ::testing::Test {
     std::unique_ptr<Kivo::PakInterface> paks;
@@ -85,7 +77,7 @@ TEST_F(PackedLogos, ThePictureAndTheA3dLogoPlayToTheFinishCallback)
     std::shared_ptr<Kivo::Image> picture(app->GetImage("data_logo/logo_studio"));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetWidth(), 1024);
-    PakTextures textures(*app);
+    test_support::PakTextures textures(*app);
     a3d::AnimationRef ring = a3d::load_a3d_animation("data_logo/logo.a3d", a3d::missing_log, &textures);
     ASSERT_NE(ring, nullptr);
     ASSERT_NE(ring->get_texture("logo_ring.png"), nullptr) << "the ring's texture lies beside it";

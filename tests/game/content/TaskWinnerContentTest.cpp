@@ -1,0 +1,106 @@
+// The winner's celebration of the packed town level: the racers of the
+// three places rise onto their steps during the intro and stand there,
+// each seen only above the line where it finally stands.
+
+#include "game/samples/PackedSampleScreens.h"
+#include "game/windows/TaskWinnerScreenControl.h"
+
+#include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
+#include "quobel/animation/A3dLoader.h"
+#include "quobel/animation/AnimationRender.h"
+
+#include "support/PakTextures.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+using vanto::quobel_game::vor_lane::TaskWinnerScreenControl;
+namespace a3d = vanto::quobel::a3d;
+
+namespace {
+
+// One channel of each place's figure stands out: red, green, blue.
+constexpr std::array<int, 3> figure_shift{16, 8, 0};
+
+bool figure_pixel(std::uint32_t pixel, int place)
+{
+    for (int i = 0; i < 3; ++i) {
+        const std::uint32_t channel = (pixel >> figure_shift[static_cast<std::size_t>(i)]) & 0xFFu;
+        if (i == place ? channel < 200 : channel > 60)
+            return false;
+    }
+    return true;
+}
+
+// The lowest row on which the place's figure shows, -1 where it does not.
+int lowest_row(Kivo::MemoryImage& frame, int place)
+{
+    const std::uint32_t* bits = frame.GetBits();
+    for (int y = frame.GetHeight() - 1; y >= 0; --y)
+        for (int x = 0; x < frame.GetWidth(); x += 2)
+            if (figure_pixel(bits[y * frame.GetWidth() + x], place))
+                return y;
+    return -1;
+}
+
+struct TaskWinnerContent : sample_fixture::PackedSampleScreens {};
+
+} // namespace
+
+TEST_F(TaskWinnerContent, TheRacersRiseFromBehindTheirStepsAndNeverShowBelowThem)
+{
+    test_support::PakTextures textures(*app);
+    a3d::AnimationRef animation = a3d::load_a3d_animation(
+        "data/game/levels/main/gui/windows/task_winner/anims/task_winner.a3d", a3d::missing_log, &textures);
+    ASSERT_NE(animation, nullptr);
+    a3d::AnimationRender render;
+    render.set_animation(animation);
+    for (int place = 0; place < 3; ++place) {
+        auto figure = std::make_shared<Kivo::MemoryImage>();
+        figure->Create(60, 150);
+        std::uint32_t* bits = figure->GetBits();
+        for (int i = 0; i < 60 * 150; ++i)
+            bits[i] = 0xFF000000u | (0xFFu << figure_shift[static_cast<std::size_t>(place)]);
+        render.set_texture("@" + std::to_string(place + 1) + "_place",
+                           TaskWinnerScreenControl::make_place_image(
+                               {TaskWinnerScreenControl::place_width, TaskWinnerScreenControl::place_height},
+                               figure.get()));
+    }
+
+    Kivo::MemoryImage frame;
+    frame.Create(1024, 768);
+    const auto draw_at = [&](float time) {
+        render.set_time(time);
+        frame.Clear();
+        Kivo::Graphics g(&frame);
+        render.draw(g);
+    };
+    draw_at(TaskWinnerScreenControl::intro_time);
+    std::array<int, 3> stands{};
+    for (int place = 0; place < 3; ++place) {
+        stands[static_cast<std::size_t>(place)] = lowest_row(frame, place);
+        EXPECT_GT(stands[static_cast<std::size_t>(place)], 300) << "place " << place + 1 << " stands on its step";
+        EXPECT_LT(stands[static_cast<std::size_t>(place)], 700) << "place " << place + 1 << " stands on its step";
+    }
+    // The lowest row each figure showed on during the intro, and when.
+    std::array<int, 3> lowest{-1, -1, -1};
+    std::array<float, 3> when{};
+    for (float time = 0.0f; time < TaskWinnerScreenControl::intro_time; time += 0.25f) {
+        draw_at(time);
+        for (std::size_t place = 0; place < 3; ++place) {
+            const int row = lowest_row(frame, static_cast<int>(place));
+            if (row > lowest[place]) {
+                lowest[place] = row;
+                when[place] = time;
+            }
+        }
+    }
+    for (std::size_t place = 0; place < 3; ++place)
+        EXPECT_LE(lowest[place], stands[place])
+            << "place " << place + 1 << " shows below the step it rises onto at " << when[place] << " s";
+}
