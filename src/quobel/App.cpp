@@ -521,7 +521,9 @@ void App::MessageHandledHook(const platform::Event& event)
     case msg::KeyDown:
         if (event.wParam == platform::vk::F1 + 8)
             d.toggle_property_window();
-        else if (event.wParam == kKeyH && platform::IsKeyDown(platform::vk::Control))
+        // Ctrl as the key messages so far left it, not as it is now: a
+        // chord typed all at once has Ctrl up again before its H is handled.
+        else if (event.wParam == kKeyH && ctrlDown)
             d.toggle_editing();
         break;
     default:

@@ -13,6 +13,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/SettingsStore.h"
 #include "platform/window/Events.h"
+#include "platform/window/Input.h"
 #include "quobel/AppPaths.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vanto::quobel;
@@ -449,6 +451,34 @@ TEST_F(AppFixture, CtrlHTogglesLayoutEditingWhichHoldsTheInput)
     app.reset();
     EXPECT_EQ(QuobelVisualHoldersManager::instance(), nullptr);
     EXPECT_EQ(PropertyManagers::instance(), nullptr);
+}
+
+// Ctrl counts as held from its key message on, whatever the keyboard says
+// when the H is handled: a chord typed all at once has let Ctrl go by then.
+TEST_F(AppFixture, CtrlHTogglesEditingByTheCtrlOfTheKeyMessages)
+{
+    write_application_settings({{"app/@use_visual_property_holders", "true"}});
+    TestApp& a = start_app();
+    QuobelVisualHoldersManager* manager = QuobelVisualHoldersManager::instance();
+    ASSERT_NE(manager, nullptr);
+
+    // The whole chord in one batch, as a tool types it.
+    const platform::VirtualKey h = 'H';
+    for (const auto& [key, down] : {std::pair{platform::vk::Control, true}, std::pair{h, true}, std::pair{h, false},
+                                    std::pair{platform::vk::Control, false}})
+        hl::InjectKey(key, down);
+    a.PumpEvents();
+    EXPECT_TRUE(manager->is_editing()) << "the chord typed at once";
+
+    // Ctrl's message came, the keyboard has it up.
+    send(msg::KeyDown, platform::vk::Control);
+    ASSERT_FALSE(platform::IsKeyDown(platform::vk::Control));
+    send(msg::KeyDown, 'H');
+    EXPECT_FALSE(manager->is_editing()) << "Ctrl's message was not counted";
+    send(msg::KeyUp, 'H');
+    send(msg::KeyUp, platform::vk::Control);
+    send(msg::KeyDown, 'H');
+    EXPECT_FALSE(manager->is_editing()) << "H after Ctrl's release";
 }
 
 namespace {

@@ -7,8 +7,9 @@
 // theatre's and the vehicle dealer's backs stand in the frame's middle; the
 // potion panels hold what they draw, the buy buttons' coin stands apart from
 // its label, the kitchen's potion box is a shelf, the taverna's plates at
-// rest look unlike a plate under the pointer, and the stadium's values read
-// against its room.
+// rest look unlike a plate under the pointer, the stadium's values read
+// against its room, every screen's panels end inside the frame's border and
+// the discount sign stands beside the job list.
 
 #include "LayoutCheck.h"
 #include "game/samples/PackedSampleScreens.h"
@@ -450,4 +451,118 @@ TEST_F(BuildingScreenContent, TheStadiumsOpponentValuesReadAgainstTheStadiumsRoo
         const double ground = sum / count, text = layout_check::luminance(r, g, b);
         EXPECT_GE(layout_check::contrast(ground, text), 4.5) << "the text's contrast with the room under it";
     }
+}
+
+namespace {
+
+// The building screens' frame's hole: the box inside its border, found from
+// the frame picture's middle outwards, left and right along its middle row
+// and up and down along a column right of the tab.
+Box frame_hole()
+{
+    const std::unique_ptr<Kivo::ImageLib::Image> frame(
+        Kivo::ImageLib::GetImage("data/game/levels/main/gui/windows/main_window", false));
+    if (frame == nullptr)
+        return {};
+    const int width = frame->GetWidth(), height = frame->GetHeight();
+    const auto clear = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height && (frame->GetBits()[y * width + x] >> 24) == 0;
+    };
+    const int mid_x = width / 2, mid_y = height / 2, column = width * 2 / 3;
+    int left = mid_x, right = mid_x, top = mid_y, bottom = mid_y;
+    while (clear(left - 1, mid_y))
+        --left;
+    while (clear(right, mid_y))
+        ++right;
+    while (clear(column, top - 1))
+        --top;
+    while (clear(column, bottom))
+        ++bottom;
+    return Box{left, top, right - left, bottom - top};
+}
+
+// The box a picture of the sample level covers when drawn at (x, y).
+std::optional<Box> picture_at(const std::string& picture, int x, int y)
+{
+    const std::unique_ptr<Kivo::ImageLib::Image> image(
+        Kivo::ImageLib::GetImage("data/game/levels/main/" + picture, false));
+    if (image == nullptr)
+        return std::nullopt;
+    return Box{x, y, image->GetWidth(), image->GetHeight()};
+}
+
+} // namespace
+
+TEST_F(BuildingScreenContent, EveryScreensPanelsStandInsideTheFramesBorder)
+{
+    // A panel drawn over the frame's border looks cut off by it: each
+    // screen's pictured panels, placed where the screen draws them (the
+    // screen's position plus the panel's own, read at the key given), end
+    // inside the border's inner edge.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const Box hole = frame_hole();
+    ASSERT_GT(hole.width, 0) << "the frame has no hole";
+    const struct {
+        const char* screen;
+        const char* node;  // empty: the screen's own node
+        const char* key;
+        const char* picture;
+    } panels[] = {
+        {"job", "", "position", "gui/windows/job_perk_back"},
+        {"skill_courses", "", "position", "gui/windows/skill_courses_back"},
+        {"spells", "", "position", "gui/windows/spells_back"},
+        {"goods", "", "back_pos", "gui/windows/object_back"},
+        {"food", "", "position", "gui/windows/food_back"},
+        {"performance", "", "position", "gui/windows/theatre_back"},
+        {"vehicles", "vehicles", "position", "gui/windows/vehicles_back"},
+        {"clothing", "groups", "position", "gui/windows/clothing/groups_back"},
+        {"clothing", "shop_cart", "position", "gui/windows/clothing/cart_back"},
+        {"clothing", "selected_clothings", "position", "gui/windows/clothing/selected_back"},
+        {"pets", "pets", "position", "gui/windows/pets_back"},
+        {"furnitures", "furnitures", "position", "gui/windows/furnitures_back"},
+        {"home", "kitchen_screen/info/back", "position", "gui/windows/home/kitchen_info"},
+        {"home", "kitchen_screen/potionbox/back", "position", "gui/windows/home/potion_box"},
+        {"home", "repair_screen/groups", "position", "gui/windows/home_repair_back"},
+        {"home", "upgrade/window", "position", "gui/windows/home_upgrade/back"},
+    };
+    for (const auto& panel : panels) {
+        const std::string screen = std::string("root/gui/game_screens/") + panel.screen;
+        const std::string node = *panel.node ? screen + "/" + panel.node : screen;
+        SCOPED_TRACE(node);
+        int x = 0, y = 0, dx = 0, dy = 0;
+        ASSERT_TRUE(pair_of(common->find(screen), "position", x, y));
+        if (*panel.node || std::string(panel.key) != "position")
+            ASSERT_TRUE(pair_of(common->find(node), panel.key, dx, dy));
+        const std::optional<Box> box = picture_at(panel.picture, x + dx, y + dy);
+        ASSERT_TRUE(box.has_value()) << "no picture " << panel.picture;
+        EXPECT_TRUE(box->x >= hole.x && box->y >= hole.y && box->x + box->width <= hole.x + hole.width &&
+                    box->y + box->height <= hole.y + hole.height)
+            << panel.picture << " covers (" << box->x << ", " << box->y << ") to (" << box->x + box->width << ", "
+            << box->y + box->height << "), the frame's border lies outside (" << hole.x << ", " << hole.y
+            << ") to (" << hole.x + hole.width << ", " << hole.y + hole.height << ")";
+    }
+}
+
+TEST_F(BuildingScreenContent, TheDiscountSignStandsBesideTheJobListWithinTheFrame)
+{
+    // Today's offer's sign hangs from the frame's top edge over the town
+    // hall's and the taverna's screens: right of the job list, never on its
+    // border, and within the frame's sides.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const Box hole = frame_hole();
+    ASSERT_GT(hole.width, 0) << "the frame has no hole";
+    int x = 0, y = 0;
+    ASSERT_TRUE(pair_of(common->find("root/gui/game_screens/main"), "discount_sign_pos", x, y));
+    const std::optional<Box> sign = picture_at("gui/windows/newspaper/discount_sign", x, y);
+    ASSERT_TRUE(sign.has_value());
+    EXPECT_GE(sign->x, hole.x);
+    EXPECT_LE(sign->x + sign->width, hole.x + hole.width) << "the sign juts over the frame's right side";
+    int list_x = 0, list_y = 0;
+    ASSERT_TRUE(pair_of(common->find("root/gui/game_screens/job"), "position", list_x, list_y));
+    const std::optional<Box> list = picture_at("gui/windows/job_perk_back", list_x, list_y);
+    ASSERT_TRUE(list.has_value());
+    EXPECT_FALSE(sign->overlaps(*list)) << "the sign at x = " << sign->x << " lies on the job list, which ends at x = "
+                                        << list->x + list->width;
 }

@@ -2,7 +2,8 @@
 // layout places, on the back panel and on each button, has a font of the
 // game or of the skin in the language's layout, so no box comes up blank.
 // The town's dialog balloons likewise find their font and frame among the
-// resources they ask, and the town's text tooltip its font.
+// resources they ask, and the town's text tooltip its font; the magic
+// hint tells what gives magic back at night.
 
 #include "LayoutAndLooks.h"
 #include "LoadedGameResources.h"
@@ -117,4 +118,17 @@ TEST_F(MessageBoxContent, EveryTownDialogBalloonHasAFontAndAFrameOfTheResourcesI
                             std::string("root/scenes/main/dialogs/") + dialog + "/page_1/baloon"),
                   checked.end())
             << dialog;
+}
+
+// The night gives magic units back only through the furniture that carries
+// magic, which a new hero does not own yet: the tutorial's hint on the magic
+// bar says so rather than promise some back every night.
+TEST_F(MessageBoxContent, TheMagicHintTiesTheNightsMagicToFurniture)
+{
+    vanto::quobel::Skin* skin = vanto::quobel::Skin::instance();
+    ASSERT_NE(skin, nullptr);
+    skin->load_resources("Common");
+    const std::u16string hint = skin->text("root/tutorial/dialogs/tutorial_mana_desc");
+    ASSERT_NE(hint.find(u"night"), std::u16string::npos) << "the hint no longer speaks of the night";
+    EXPECT_NE(hint.find(u"urniture"), std::u16string::npos) << "the hint does not say what brings magic back";
 }
