@@ -58,47 +58,6 @@ SavedSceneFactory<SceneResourcesObject> resources_factory("SceneResourcesObject"
 // The bytes one delayed action takes at least: its version, the delay and an
 // empty record (version, name, count).
 constexpr std::uint32_t delayed_action_min_bytes = 20;
-// A building's name length and its reference at least.
-constexpr std::uint32_t building_entry_min_bytes = 12;
-
-using BuildingsByName = vanto::SortedVectorMap<std::string, std::weak_ptr<BuildingSceneObject>>;
-
-// u32 count, then each name and its building, in name order.
-void write_buildings(vanto::io::OStream& stream, const BuildingsByName& buildings)
-{
-    using vanto::io::operator<<;
-    stream.write_u32(static_cast<std::uint32_t>(buildings.size()));
-    for (const auto& [name, building] : buildings) {
-        if (!stream.good())
-            break;
-        stream.write_string(name);
-        stream << building.lock();
-    }
-}
-
-// The buildings read stay alive as long as the stream, as every weak
-// reference read does.  Of a name listed twice the last building stays.
-void read_buildings(vanto::io::IStream& stream, BuildingsByName& buildings)
-{
-    using vanto::io::operator>>;
-    buildings.clear();
-    std::uint32_t count = 0;
-    if (!stream.read_count(count, false, building_entry_min_bytes))
-        return;
-    buildings.reserve(std::min<std::uint32_t>(count, 256));
-    std::string name;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        stream.read_string(name);
-        if (!stream.good())
-            break;
-        std::weak_ptr<BuildingSceneObject> building;
-        stream >> building;
-        if (!stream.good())
-            break;
-        // Written in order: a new name goes in at the end at once.
-        buildings.insert_or_assign(std::move(name), std::move(building));
-    }
-}
 
 // Files `object` in `slot` when it has the slot's class.
 template <class T>
@@ -183,7 +142,7 @@ void Scene::write(vanto::io::OStream& stream) const
            << discounts_;
     logic::write_object_list(stream, depth_list_);
     stream.write_strings(building_names_);
-    write_buildings(stream, buildings_);
+    vanto::io::write_weak_map(stream, buildings_);
     stream << input_handler_;
     stream.write_u32(static_cast<std::uint32_t>(delayed_actions_.size()));
     for (const DelayedAction& entry : delayed_actions_) {
@@ -223,7 +182,7 @@ void Scene::read(vanto::io::IStream& stream)
     if (stream.good())
         stream.read_strings(building_names_);
     if (stream.good())
-        read_buildings(stream, buildings_);
+        vanto::io::read_weak_map(stream, buildings_);
     if (stream.good()) {
         std::shared_ptr<InputHandler> handler;
         stream >> handler;

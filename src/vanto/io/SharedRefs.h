@@ -12,6 +12,8 @@
 #include "vanto/io/OutputStream.h"
 #include "vanto/io/SharedCounterFactory.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <list>
 #include <map>
 #include <memory>
@@ -126,8 +128,11 @@ IStream& operator>>(IStream& stream, std::vector<std::weak_ptr<T>>& items)
     return stream;
 }
 
-template <class T>
-OStream& operator<<(OStream& stream, const std::map<std::string, std::weak_ptr<T>>& items)
+// A map of names to weak references, std::map or SortedVectorMap: u32
+// count, then each name and its object.  Every object read stays alive as
+// long as the stream; of a name listed twice the last object stays.
+template <class Map>
+OStream& write_weak_map(OStream& stream, const Map& items)
 {
     stream.write_u32(static_cast<std::uint32_t>(items.size()));
     for (const auto& [key, value] : items) {
@@ -139,28 +144,52 @@ OStream& operator<<(OStream& stream, const std::map<std::string, std::weak_ptr<T
     return stream;
 }
 
+// Puts an entry read in key order at the map's end without a search.
 template <class T>
-IStream& operator>>(IStream& stream, std::map<std::string, std::weak_ptr<T>>& items)
+void put_read_entry(std::map<std::string, T>& items, std::string&& key, T&& value)
+{
+    items.insert_or_assign(items.end(), std::move(key), std::move(value));
+}
+
+template <class Map>
+void put_read_entry(Map& items, std::string&& key, typename Map::mapped_type&& value)
+{
+    items.insert_or_assign(std::move(key), std::move(value));
+}
+
+template <class Map>
+IStream& read_weak_map(IStream& stream, Map& items)
 {
     items.clear();
     std::uint32_t count = 0;
     if (!stream.read_count(count, false, 12))
         return stream;
+    if constexpr (requires { items.reserve(std::size_t{}); })
+        items.reserve(std::min<std::uint32_t>(count, 256));
     std::string key;
     for (std::uint32_t i = 0; i < count; ++i) {
         stream.read_string(key);
         if (!stream.good())
             break;
-        std::shared_ptr<T> strong;
-        stream >> strong;
-        if (strong)
-            stream.keep_alive_list().push_back(strong);
+        typename Map::mapped_type value;
+        stream >> value;
         if (!stream.good())
             break;
-        // Written in order: a new key goes in at the end at once.
-        items.try_emplace(items.end(), std::move(key))->second = strong;
+        put_read_entry(items, std::move(key), std::move(value));
     }
     return stream;
+}
+
+template <class T>
+OStream& operator<<(OStream& stream, const std::map<std::string, std::weak_ptr<T>>& items)
+{
+    return write_weak_map(stream, items);
+}
+
+template <class T>
+IStream& operator>>(IStream& stream, std::map<std::string, std::weak_ptr<T>>& items)
+{
+    return read_weak_map(stream, items);
 }
 
 // A list of records, each in its own form (operator<< / operator>>).
