@@ -64,11 +64,7 @@ namespace {
 // A colour's three floats after its version word, little-endian.
 PartColor colour_at(const char* bytes)
 {
-    auto f32 = [](const char* at) {
-        const auto* b = reinterpret_cast<const unsigned char*>(at);
-        return std::bit_cast<float>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                    static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
-    };
+    auto f32 = [](const char* at) { return std::bit_cast<float>(vanto::io::le_u32(at)); };
     return PartColor{f32(bytes + 4), f32(bytes + 8), f32(bytes + 12)};
 }
 

@@ -22,14 +22,6 @@ void io_error(std::string_view text)
     log_sink("vanto.io", LogSeverity::error, 0, text);
 }
 
-// The little-endian word at `at`.
-std::uint32_t word_at(const char* at)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(at);
-    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-
 } // namespace
 
 IStream::IStream() = default;
@@ -47,7 +39,7 @@ IStream::~IStream()
 
 bool IStream::prepare_read()
 {
-    if ((state() & ~static_cast<std::uint32_t>(skip_bit)) == 0 && buffer() != nullptr)
+    if (nothing_failed() && buffer() != nullptr)
         return true;
     setstate(fail_bit);
     return false;
@@ -133,9 +125,9 @@ void IStream::read_into(std::string& text, std::uint64_t n)
 void IStream::read_string(std::string& text)
 {
     // The usual string: its length and its bytes already in the buffer.
-    if (StreamBufEx* named = named_buffer(); named != nullptr && (state() & ~static_cast<std::uint32_t>(skip_bit)) == 0)
+    if (StreamBufEx* named = named_buffer(); named != nullptr && nothing_failed())
         if (const char* at = named->peek_view(4)) {
-            const std::uint32_t length = word_at(at);
+            const std::uint32_t length = le_u32(at);
             if (length != 0xFFFFFFFFu && named->peek_view(std::size_t{4} + length) != nullptr) {
                 text.assign(at + 4, length);
                 named->take_view(std::size_t{4} + length);
@@ -561,13 +553,13 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     static const std::shared_ptr<Object> none;
     SharedRead out;
     StreamBufEx* named = named_buffer();
-    if (named == nullptr || (state() & ~static_cast<std::uint32_t>(skip_bit)) != 0)
+    if (named == nullptr || !nothing_failed())
         return out;
     const char* words = named->peek_view(8);
     if (words == nullptr)
         return out;
-    const std::uint32_t object_word = word_at(words);
-    const std::uint32_t second_word = word_at(words + 4);
+    const std::uint32_t object_word = le_u32(words);
+    const std::uint32_t second_word = le_u32(words + 4);
     if (object_word == 0 && second_word == 0) {
         named->take_view(8);
         out.done = true;
@@ -609,7 +601,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     if (second_word != 0) {
         maker = words_read->factory_of_id(second_word);
     } else {
-        const std::uint32_t name_length = word_at(head + 8);
+        const std::uint32_t name_length = le_u32(head + 8);
         if (name_length == 0 || name_length > BasicRegistry::max_name_length)
             return out;
         head_size = 16 + std::size_t{name_length};
@@ -619,7 +611,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     }
     if (maker == nullptr || head == nullptr)
         return out;
-    const std::uint32_t length = word_at(head + head_size - 4);
+    const std::uint32_t length = le_u32(head + head_size - 4);
     named->take_view(head_size);
     if (second_word == 0)
         words_read->add_factory_id(maker);
@@ -635,13 +627,13 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     }
     // Its counter, new as a rule: word, factory id, length 4 and the count.
     CounterRead counter;
-    const char* next = (state() & ~static_cast<std::uint32_t>(skip_bit)) == 0 ? named->peek_view(16) : nullptr;
-    if (next != nullptr && words_read->is_new_word(word_at(next)) && word_at(next + 4) != 0 &&
-        word_at(next + 4) <= words_read->factory_ids() && word_at(next + 8) == SharedCounterFactory::storage_size) {
+    const char* next = nothing_failed() ? named->peek_view(16) : nullptr;
+    if (next != nullptr && words_read->is_new_word(le_u32(next)) && le_u32(next + 4) != 0 &&
+        le_u32(next + 4) <= words_read->factory_ids() && le_u32(next + 8) == SharedCounterFactory::storage_size) {
         std::int32_t* slot = nullptr;
         try {
             slot = shared_objects().counter_slots().next();
-            words_read->bind(slot, word_at(next), RefKind::counter);
+            words_read->bind(slot, le_u32(next), RefKind::counter);
         } catch (...) {
             drop_fresh(r);
             throw;

@@ -32,6 +32,14 @@ namespace stream {
 struct SharedEntry;
 }
 
+// The little-endian word at `at`, as the streams store their words.
+inline std::uint32_t le_u32(const void* at)
+{
+    const auto* b = static_cast<const unsigned char*>(at);
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
 // Base of the short-lived factories that make the counter of a shared
 // reference the first time a reading stream meets it.
 class SharedCounterFactory;
@@ -52,8 +60,7 @@ public:
         unsigned char b[4];
         if (!take_buffered(b, 4) && read(b, 4) != 4)
             return false;
-        value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+        value = le_u32(b);
         return true;
     }
     bool read_u64(std::uint64_t& value);
@@ -63,7 +70,7 @@ public:
     const char* take_view(std::size_t n)
     {
         StreamBufEx* named = named_buffer();
-        return (state() & ~static_cast<std::uint32_t>(skip_bit)) == 0 && named != nullptr ? named->take_view(n)
+        return nothing_failed() && named != nullptr ? named->take_view(n)
                                                                                             : nullptr;
     }
 
@@ -178,7 +185,7 @@ private:
     bool take_buffered(void* bytes, std::size_t n)
     {
         StreamBufEx* named = named_buffer();
-        return (state() & ~static_cast<std::uint32_t>(skip_bit)) == 0 && named != nullptr &&
+        return nothing_failed() && named != nullptr &&
                named->take_buffered(bytes, n);
     }
     bool read_value_bytes(void* bytes, std::size_t n) { return take_buffered(bytes, n) || read(bytes, n) == n; }

@@ -27,7 +27,7 @@ void put_le32(unsigned char* out, std::uint32_t v)
 
 bool OStream::can_write()
 {
-    if ((state() & ~static_cast<std::uint32_t>(skip_bit)) != 0)
+    if (!nothing_failed())
         return false;
     if (buffer() == nullptr) {
         setstate(bad_bit | fail_bit);

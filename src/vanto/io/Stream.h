@@ -47,6 +47,8 @@ public:
     // The stream itself while fail_bit is clear, null otherwise.
     Stream* ok() { return good() ? this : nullptr; }
     bool good() const { return (state_ & fail_bit) == 0; }
+    // No state bit set but skip_bit: the stream may still read or write.
+    bool nothing_failed() const { return (state_ & ~static_cast<std::uint32_t>(skip_bit)) == 0; }
     explicit operator bool() const { return good(); }
 
     std::uint32_t state() const { return state_; }
