@@ -543,11 +543,8 @@ bool TasksSceneObject::opponents_complete() const
     const Game* game = s ? dynamic_cast<const Game*>(s->game()) : nullptr;
     if (final_set_ || game == nullptr || game->difficulty == 0 || !s->opponents())
         return false;
-    const std::vector<std::string>& names = s->opponents()->opponents();
-    // A race without opponents is never lost to them.
-    if (names.empty())
-        return false;
-    for (const std::string& name : names)
+    // Every opponent listed has finished; with none listed, all of them have.
+    for (const std::string& name : s->opponents()->opponents())
         if (opponent_task_progress(*s, name) < 1.0f)
             return false;
     return true;

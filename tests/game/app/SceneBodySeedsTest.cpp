@@ -209,7 +209,7 @@ void fill_and_write(vl::Scene& scene, FilledTown& out)
         tutorial->undescribed_buildings = {"dom", "taverna", "colledge"};
         tutorial->target_building = "taverna";
         tutorial->target_text_key = "want_to_eat";
-        tutorial->duel_hints.shown = {true, true, false, false, true, false};
+        tutorial->duel_hints = {true, true, false, false, true, false};
         vanto::io::OMemoryStream copy(false);
         tutorial->write(copy);
         vanto::io::IMemoryStream in(copy.take(), false, 0);
