@@ -2,20 +2,24 @@
 // content with a task line under the description (the tallest tooltip the
 // town shows) and placed by their buildings' pictures: each stays clear of
 // the HUD's parts that are drawn over the map's tooltips, the hero's figure
-// at the bottom right, the hero corner, the task line and the top strip
+// at the right, the hero corner, the task line and the top strip
 // with the bars, the buttons and the money, and leaves its own building in
 // sight.
 
 #include "LayoutCheck.h"
 #include "LoadedTownLevel.h"
 
+#include "game/app/HeroImageSet.h"
 #include "game/interface/BuildingTooltip.h"
 #include "game/scene/Scene.h"
+#include "game/subject/SubjectCreater.h"
+#include "game/subject/SubjectImage.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/town/SceneObjectRenderable.h"
 
 #include "framework/display/MemoryImage.h"
 #include "framework/imagelib/ImageLib.h"
+#include "game_framework/screens/GameResourceLoaders.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/PropertyManagers.h"
 #include "vanto/properties/Properties.h"
@@ -131,6 +135,32 @@ TEST_F(BuildingTooltipContent, EveryBuildingsTooltipLeavesTheHudsHeroCornerAndTa
             EXPECT_FALSE(box.overlaps(part)) << placed.building << "'s tooltip (" << box.x << ", " << box.y << ", "
                                              << box.w << " x " << box.h << ") lies under " << what;
     }
+}
+
+// The HUD draws the hero's figure over the map: it stands on the grass,
+// over no building's picture, for the boy and the girl alike.
+TEST_F(BuildingTooltipContent, TheHudsFigureOfTheHeroStandsOverNoBuilding)
+{
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    int x = 0, y = 0;
+    ASSERT_TRUE(pair_of(common->find("root/gui/interface"), "subject_image_pos", x, y));
+    const std::vector<PlacedTooltip> placed = placed_tooltips(false);
+    set_subject_data_provider(std::make_shared<SubjectCreater>());
+    for (const char* set : {"boy_set", "girl_set"}) {
+        SubjectImage image;
+        build_hero_image_set(set, std::make_shared<vanto::quobel_game::gui::GameResourcesImageLoader>(resources),
+                             image);
+        const std::shared_ptr<Kivo::Image> figure = image.create_image();
+        ASSERT_NE(figure, nullptr) << set;
+        const Box box{x, y, figure->GetWidth(), figure->GetHeight()};
+        for (const PlacedTooltip& building : placed)
+            EXPECT_FALSE(box.overlaps(building.picture))
+                << set << ": the figure (" << box.x << ", " << box.y << ", " << box.w << " x " << box.h
+                << ") stands over " << building.building << " (" << building.picture.x << ", "
+                << building.picture.y << ", " << building.picture.w << " x " << building.picture.h << ")";
+    }
+    set_subject_data_provider(nullptr);
 }
 
 TEST_F(BuildingTooltipContent, EveryBuildingsTooltipLeavesItsBuildingAndTheHudsTopStripInSight)
