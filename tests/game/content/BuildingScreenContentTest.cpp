@@ -1,7 +1,8 @@
 // The building screen's frame in the packed sample content: its title, the
 // building's icon and name, is drawn before the list screen the frame holds,
 // so it must stand where no list screen inside the frame covers it; the
-// kiosk's day page must stand whole where the HUD brings it too, and the
+// kiosk's day page must stand whole and in the middle where the HUD brings
+// it too, inside the frame's border at the kiosk, and the
 // atelier's shelves, the lists of jobs, courses and spells, the task list
 // and the race clear of the HUD that stays over them; the taverna's, the
 // theatre's and the vehicle dealer's backs stand in the frame's middle; the
@@ -190,6 +191,9 @@ TEST_F(BuildingScreenContent, TheKiosksPageStandsWholeWhereTheHudAndTheMorningBr
         << "the page is cut by the kiosk's screen of " << kiosk.width << " x " << kiosk.height;
     EXPECT_EQ(kiosk.x + page.x, page.x) << "the kiosk's page stands elsewhere than the HUD's";
     EXPECT_EQ(kiosk.y + page.y, page.y) << "the kiosk's page stands elsewhere than the HUD's";
+    // On the window alone, as the HUD and the morning show it, the page
+    // stands in the middle.
+    EXPECT_EQ(page.x, (1024 - page.width) / 2) << "the page is off the window's middle";
     // The page's Back lies inside it.
     Box back;
     ASSERT_TRUE(pair_of(common->find(kiosk_path + "/news_screen/exit"), "position", back.x, back.y));
@@ -525,6 +529,7 @@ TEST_F(BuildingScreenContent, EveryScreensPanelsStandInsideTheFramesBorder)
         {"home", "kitchen_screen/potionbox/back", "position", "gui/windows/home/potion_box"},
         {"home", "repair_screen/groups", "position", "gui/windows/home_repair_back"},
         {"home", "upgrade/window", "position", "gui/windows/home_upgrade/back"},
+        {"news_paper", "news_screen", "position", "gui/windows/newspaper/newspaper_back"},
     };
     for (const auto& panel : panels) {
         const std::string screen = std::string("root/gui/game_screens/") + panel.screen;
