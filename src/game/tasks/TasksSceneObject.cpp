@@ -133,7 +133,6 @@ void TasksSceneObject::write(io::OStream& stream) const
         stream << days;
     write_flag(stream, rewarded_);
     write_flag(stream, on_start_pending_);
-    stream.write_u32(0);
     write_trophy_list(trophies_, stream);
     write_flag(stream, final_set_);
 }

@@ -277,11 +277,11 @@ void fill_and_write(vl::Scene& scene, FilledTown& out)
     won.trophies.push_back({"set_00", -1, {}});
     vanto::io::OMemoryStream list(false);
     vl::write_trophy_list(won, list);
-    out.trophy_part = 4 + list.data().size();
-    const std::size_t empty_part = 4 + empty.data().size();
+    out.trophy_part = list.data().size();
+    const std::size_t empty_part = empty.data().size();
     ASSERT_TRUE(edit_body<vl::TasksSceneObject>(out.body, [&](const std::string& b) {
         const std::size_t at = b.size() - 1 - empty_part;
-        return b.substr(0, at) + u32_bytes(0) + list.data() + b.substr(b.size() - 1);
+        return b.substr(0, at) + list.data() + b.substr(b.size() - 1);
     }));
 }
 
