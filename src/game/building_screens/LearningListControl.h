@@ -136,6 +136,9 @@ protected:
     math::Point2<int> tooltip_position(const quobel::Tooltip& tooltip) override;
     void on_tooltip_changed(const ButtonData* button) override;
     void on_buttons_rebuilt() override;
+    // A press on a plate takes its tooltip away but not its time preview,
+    // which the lesson's rebuild shows again for the time then left.
+    bool keeps_hover_on_press() const override { return true; }
 
     static std::u16string decimal(long long value);
 

@@ -775,4 +775,45 @@ TEST_F(LearningLists, TheHudPreviewGoesWhenThePointerLeavesThePlatesOrAnotherCon
     }
 }
 
+// A press on a plate takes its tooltip away, not the hover: the plate stays
+// the hovered one, so its tooltip does not come back while the pointer
+// stays on it, and the lesson's rebuild shows the time the next lesson
+// would leave; both lists.
+TEST_F(LearningLists, APressTakesThePlatesTooltipAndKeepsItsPreviewThroughTheLesson)
+{
+    for (const Kind k : {Kind::course, Kind::spell}) {
+        SCOPED_TRACE(kind_name(k));
+        kind = k;
+        layout();
+        items({{"a", R"(T="10" learn_units="100">)"}});
+        auto hud = std::make_shared<InterfaceSceneObject>();
+        scene->add_object(hud);
+        open();
+        hud->on_resources_loaded();
+        ASSERT_NE(hud->control(), nullptr);
+        stats(30, 100, 50, 100, 30);
+        const auto previews = [&hud] { return hud->control()->stat_previews(); };
+        put_up(*list);
+        move(70, 50);
+        EXPECT_NE(list->shown_tooltip(), nullptr);
+        EXPECT_EQ(previews(), (std::map<std::string, float>{{"time_units", 20.0f}}));
+
+        click(70, 50);
+        EXPECT_EQ(list->shown_tooltip(), nullptr) << "the press takes the tooltip";
+        EXPECT_TRUE(list->tooltip_button() != nullptr && list->tooltip_button()->name == "a")
+            << "the plate stays the hovered one";
+        EXPECT_EQ(hero->params.time_units, 20.0f) << "the click gave the lesson";
+        update();
+        EXPECT_EQ(previews(), (std::map<std::string, float>{{"time_units", 10.0f}})) << "the next lesson's";
+        move(75, 55);
+        EXPECT_EQ(list->shown_tooltip(), nullptr) << "not back while the pointer stays on the plate";
+
+        move(600, 500);
+        move(600, 510);
+        EXPECT_TRUE(previews().empty());
+        take_down(*list);
+        reset_row();
+    }
+}
+
 } // namespace

@@ -316,6 +316,33 @@ TEST_F(MakeCharacter, TheLookSetNamesTheStartingPicture)
     }
 }
 
+// The builder leaves the body its own preset; the wizard gives both
+// pictures' bodies the skin of the head they start with, as a head step
+// does later.
+TEST_F(MakeCharacter, BothPicturesStartWithTheBodyInTheHeadsColours)
+{
+    SubjectImage built;
+    character_image_set_callback()("boy_set", nullptr, built);
+    PartColors built_head, built_body;
+    ASSERT_TRUE(built.get_part_colors("head", built_head));
+    ASSERT_TRUE(built.get_part_colors("body", built_body));
+    ASSERT_NE(built_body[0], built_head[0]) << "the fixture's builder gives them other colours";
+
+    auto wizard = make(u"", "boy_set");
+    Wizard::CharacterControl& look = wizard->character_panel();
+    for (const std::shared_ptr<SubjectImage>& picture : {look.boy_image(), look.girl_image()}) {
+        SCOPED_TRACE(picture->set_name());
+        PartColors head, body;
+        ASSERT_TRUE(picture->get_part_colors("head", head));
+        ASSERT_TRUE(picture->get_part_colors("body", body));
+        ASSERT_FALSE(head.empty());
+        EXPECT_EQ(body[0], head[0]);
+        ASSERT_EQ(body.size(), built_body.size()) << "the layers beyond the head's keep theirs";
+        EXPECT_EQ(body[1], built_body[1]);
+        EXPECT_EQ(picture->get_part_set("head"), 0) << "the builder's head stays";
+    }
+}
+
 TEST_F(MakeCharacter, HeadsWrapBothWaysAndTheBodyTakesTheHeadsColours)
 {
     auto wizard = make(u"", "boy_set");
@@ -329,6 +356,8 @@ TEST_F(MakeCharacter, HeadsWrapBothWaysAndTheBodyTakesTheHeadsColours)
     ASSERT_TRUE(boy.get_part_colors("body", body));
     ASSERT_FALSE(head.empty());
     EXPECT_EQ(body[0], head[0]) << "the body has the new head's defaults";
+    ASSERT_EQ(body.size(), 2u) << "and keeps its layer beyond the head's";
+    EXPECT_EQ(body[1], (PartColor{0.8f, 0.8f, 0.8f}));
     look.next_head();
     EXPECT_EQ(boy.get_part_set("head"), 0) << "on from the last to the first";
     look.next_head();
