@@ -61,6 +61,9 @@ public:
 
     // The click on a plate: a lesson, or the explanation of what is missing.
     Outcome take_lesson(const std::string& group, const std::string& name, bool available);
+    // A worked shift changed the hero's money and time: the plates are
+    // rebuilt at the next update.
+    void on_job_maked() { set_buttons_dirty(); }
 
     // The time units a lesson would leave, clamped to the hero's maximum,
     // when the HUD previews them: enough time, the requirements met and not
