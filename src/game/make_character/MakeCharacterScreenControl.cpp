@@ -337,14 +337,18 @@ MakeCharacterScreenControl::CharacterControl::CharacterControl(const std::string
 {
     boy_image_ = build_image("boy_set", resources_);
     girl_image_ = build_image("girl_set", resources_);
-    // The body takes the skin and hair of the head the builder chose, as it
-    // does of every head chosen later: the hands never show another skin
-    // than the face.
-    for (const std::shared_ptr<SubjectImage>& picture : {boy_image_, girl_image_})
-        if (picture) {
-            current_ = picture;
-            match_body_to_head();
-        }
+    // The builder leaves the head its own preset: it starts in the body's
+    // skin and hair, so the face never shows another skin than the hands
+    // (every head chosen later gives its colours to the body instead).
+    for (const std::shared_ptr<SubjectImage>& picture : {boy_image_, girl_image_}) {
+        PartColors body;
+        PartColors head;
+        if (!picture || !picture->get_part_colors(edited_part, body) || !picture->get_part_colors("head", head))
+            continue;
+        for (std::size_t i = 0; i < head.size() && i < body.size(); ++i)
+            head[i] = body[i];
+        picture->set_part_colors("head", head);
+    }
     set_back(holder_->text("back", "",
                            properties::make_property_value_updater<std::string>(
                                [this](const std::string& name) { set_back(name); })));

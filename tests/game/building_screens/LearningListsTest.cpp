@@ -124,6 +124,19 @@ struct LearningLists : SceneFixture {
         update();
     }
     void update() { list->on_update(0.01f); }
+    // The list of the kind with one plate "a" of 10 time units a lesson and
+    // the HUD that previews it; the hero has 30 time units.
+    std::shared_ptr<InterfaceSceneObject> open_one_plate_with_hud()
+    {
+        layout();
+        items({{"a", R"(T="10" learn_units="100">)"}});
+        auto hud = std::make_shared<InterfaceSceneObject>();
+        scene->add_object(hud);
+        open();
+        hud->on_resources_loaded();
+        stats(30, 100, 50, 100, 30);
+        return hud;
+    }
     void reset_row()
     {
         list.reset();
@@ -741,14 +754,8 @@ TEST_F(LearningLists, TheHudPreviewGoesWhenThePointerLeavesThePlatesOrAnotherCon
     for (const Kind k : {Kind::course, Kind::spell}) {
         SCOPED_TRACE(kind_name(k));
         kind = k;
-        layout();
-        items({{"a", R"(T="10" learn_units="100">)"}});
-        auto hud = std::make_shared<InterfaceSceneObject>();
-        scene->add_object(hud);
-        open();
-        hud->on_resources_loaded();
+        const std::shared_ptr<InterfaceSceneObject> hud = open_one_plate_with_hud();
         ASSERT_NE(hud->control(), nullptr);
-        stats(30, 100, 50, 100, 30);
         const auto previews = [&hud] { return hud->control()->stat_previews(); };
         put_up(*list);
         move(70, 50);
@@ -784,14 +791,8 @@ TEST_F(LearningLists, APressTakesThePlatesTooltipAndKeepsItsPreviewThroughTheLes
     for (const Kind k : {Kind::course, Kind::spell}) {
         SCOPED_TRACE(kind_name(k));
         kind = k;
-        layout();
-        items({{"a", R"(T="10" learn_units="100">)"}});
-        auto hud = std::make_shared<InterfaceSceneObject>();
-        scene->add_object(hud);
-        open();
-        hud->on_resources_loaded();
+        const std::shared_ptr<InterfaceSceneObject> hud = open_one_plate_with_hud();
         ASSERT_NE(hud->control(), nullptr);
-        stats(30, 100, 50, 100, 30);
         const auto previews = [&hud] { return hud->control()->stat_previews(); };
         put_up(*list);
         move(70, 50);

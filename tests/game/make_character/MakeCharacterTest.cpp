@@ -316,30 +316,28 @@ TEST_F(MakeCharacter, TheLookSetNamesTheStartingPicture)
     }
 }
 
-// The builder leaves the body its own preset; the wizard gives both
-// pictures' bodies the skin of the head they start with, as a head step
-// does later.
-TEST_F(MakeCharacter, BothPicturesStartWithTheBodyInTheHeadsColours)
+// The builder leaves the head its own preset; the wizard starts both
+// pictures' heads in the skin of their bodies, which keep their presets.
+TEST_F(MakeCharacter, BothPicturesStartWithTheHeadInTheBodysColours)
 {
-    SubjectImage built;
-    character_image_set_callback()("boy_set", nullptr, built);
-    PartColors built_head, built_body;
-    ASSERT_TRUE(built.get_part_colors("head", built_head));
-    ASSERT_TRUE(built.get_part_colors("body", built_body));
-    ASSERT_NE(built_body[0], built_head[0]) << "the fixture's builder gives them other colours";
+    for (const char* set : {"boy_set", "girl_set"}) {
+        SCOPED_TRACE(set);
+        SubjectImage built;
+        character_image_set_callback()(set, nullptr, built);
+        PartColors built_head, built_body;
+        ASSERT_TRUE(built.get_part_colors("head", built_head));
+        ASSERT_TRUE(built.get_part_colors("body", built_body));
+        ASSERT_NE(built_body[0], built_head[0]) << "the fixture's builder gives them other colours";
 
-    auto wizard = make(u"", "boy_set");
-    Wizard::CharacterControl& look = wizard->character_panel();
-    for (const std::shared_ptr<SubjectImage>& picture : {look.boy_image(), look.girl_image()}) {
-        SCOPED_TRACE(picture->set_name());
+        auto wizard = make(u"", set);
+        SubjectImage& picture = *wizard->look_image();
         PartColors head, body;
-        ASSERT_TRUE(picture->get_part_colors("head", head));
-        ASSERT_TRUE(picture->get_part_colors("body", body));
-        ASSERT_FALSE(head.empty());
-        EXPECT_EQ(body[0], head[0]);
-        ASSERT_EQ(body.size(), built_body.size()) << "the layers beyond the head's keep theirs";
-        EXPECT_EQ(body[1], built_body[1]);
-        EXPECT_EQ(picture->get_part_set("head"), 0) << "the builder's head stays";
+        ASSERT_TRUE(picture.get_part_colors("head", head));
+        ASSERT_TRUE(picture.get_part_colors("body", body));
+        EXPECT_EQ(body, built_body) << "the body keeps its preset";
+        ASSERT_EQ(head.size(), built_head.size());
+        EXPECT_EQ(head[0], body[0]);
+        EXPECT_EQ(picture.get_part_set("head"), 0) << "the builder's head stays";
     }
 }
 
