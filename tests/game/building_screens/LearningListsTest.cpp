@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -136,6 +137,23 @@ struct LearningLists : SceneFixture {
         hud->on_resources_loaded();
         stats(30, 100, 50, 100, 30);
         return hud;
+    }
+    using Previews = std::function<std::map<std::string, float>()>;
+    // The body on both lists, each with that one plate put up, given the
+    // HUD's previews.
+    void on_both_lists_with_one_plate(const std::function<void(const Previews&)>& body)
+    {
+        for (const Kind k : {Kind::course, Kind::spell}) {
+            SCOPED_TRACE(kind_name(k));
+            kind = k;
+            const std::shared_ptr<InterfaceSceneObject> hud = open_one_plate_with_hud();
+            ASSERT_NE(hud->control(), nullptr);
+            put_up(*list);
+            body([&hud] { return hud->control()->stat_previews(); });
+            if (list)
+                take_down(*list);
+            reset_row();
+        }
     }
     void reset_row()
     {
@@ -751,13 +769,7 @@ TEST_F(LearningLists, TheTooltipStandsOnItsCornerAndThePreviewFollowsTheRules)
 // takes the event, and when the list goes; both lists.
 TEST_F(LearningLists, TheHudPreviewGoesWhenThePointerLeavesThePlatesOrAnotherControlTakesTheEvent)
 {
-    for (const Kind k : {Kind::course, Kind::spell}) {
-        SCOPED_TRACE(kind_name(k));
-        kind = k;
-        const std::shared_ptr<InterfaceSceneObject> hud = open_one_plate_with_hud();
-        ASSERT_NE(hud->control(), nullptr);
-        const auto previews = [&hud] { return hud->control()->stat_previews(); };
-        put_up(*list);
+    on_both_lists_with_one_plate([this](const Previews& previews) {
         move(70, 50);
         EXPECT_EQ(previews(), (std::map<std::string, float>{{"time_units", 20.0f}}));
         move(600, 500);
@@ -778,8 +790,7 @@ TEST_F(LearningLists, TheHudPreviewGoesWhenThePointerLeavesThePlatesOrAnotherCon
         take_down(*list);
         list.reset();
         EXPECT_TRUE(previews().empty()) << "the list has gone";
-        reset_row();
-    }
+    });
 }
 
 // A press on a plate takes its tooltip away, not the hover: the plate stays
@@ -788,13 +799,7 @@ TEST_F(LearningLists, TheHudPreviewGoesWhenThePointerLeavesThePlatesOrAnotherCon
 // would leave; both lists.
 TEST_F(LearningLists, APressTakesThePlatesTooltipAndKeepsItsPreviewThroughTheLesson)
 {
-    for (const Kind k : {Kind::course, Kind::spell}) {
-        SCOPED_TRACE(kind_name(k));
-        kind = k;
-        const std::shared_ptr<InterfaceSceneObject> hud = open_one_plate_with_hud();
-        ASSERT_NE(hud->control(), nullptr);
-        const auto previews = [&hud] { return hud->control()->stat_previews(); };
-        put_up(*list);
+    on_both_lists_with_one_plate([this](const Previews& previews) {
         move(70, 50);
         EXPECT_NE(list->shown_tooltip(), nullptr);
         EXPECT_EQ(previews(), (std::map<std::string, float>{{"time_units", 20.0f}}));
@@ -812,9 +817,7 @@ TEST_F(LearningLists, APressTakesThePlatesTooltipAndKeepsItsPreviewThroughTheLes
         move(600, 500);
         move(600, 510);
         EXPECT_TRUE(previews().empty());
-        take_down(*list);
-        reset_row();
-    }
+    });
 }
 
 } // namespace
