@@ -617,7 +617,7 @@ void play_home(PictureScene& scene, HeroSceneObject& hero)
     }
     home->upgrade().on_item_clicked("no such item");
     home->on_draw(g);
-    home->close_panels();
+    home->on_back_clicked();
     home->on_upgrade_clicked();
     step(40);
 
@@ -633,7 +633,7 @@ void play_home(PictureScene& scene, HeroSceneObject& hero)
         (void)home->kitchen().on_potion_clicked(potions[i], home->kitchen().group());
         step();
     }
-    home->close_panels();
+    home->on_back_clicked();
 
     home->on_repair_clicked();
     step(40);
@@ -675,7 +675,7 @@ void play_home(PictureScene& scene, HeroSceneObject& hero)
     groups.on_group_clicked("no such group");
     groups.on_part_clicked("no such part");
     groups.on_cancel_clicked();
-    home->close_panels();
+    home->on_back_clicked();
     step(40);
 
     home->on_trophy_clicked();

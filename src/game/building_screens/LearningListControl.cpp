@@ -55,7 +55,7 @@ LearningListControl::LearningListControl(Scene& scene, const std::string& layout
     }
     if (scene.game() != nullptr && scene.game()->session() != nullptr) {
         job_maked_ = std::make_unique<logic::PacketActionRegistrator>(scene.dispatcher());
-        job_maked_->add_handler(job_maked_id, [this](const logic::BaseAction&) { set_buttons_dirty(); });
+        job_maked_->add_handler(job_maked_id, [this](const logic::BaseAction&) { on_job_maked(); });
     }
     set_buttons_dirty();
 }

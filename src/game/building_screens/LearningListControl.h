@@ -61,6 +61,9 @@ public:
 
     // The click on a plate: a lesson, or the explanation of what is missing.
     Outcome take_lesson(const std::string& group, const std::string& name, bool available);
+    // A worked shift changed the hero's money and time: the plates are
+    // rebuilt at the next update.
+    void on_job_maked() { set_buttons_dirty(); }
 
     // The time units a lesson would leave, clamped to the hero's maximum,
     // when the HUD previews them: enough time, the requirements met and not
@@ -136,6 +139,9 @@ protected:
     math::Point2<int> tooltip_position(const quobel::Tooltip& tooltip) override;
     void on_tooltip_changed(const ButtonData* button) override;
     void on_buttons_rebuilt() override;
+    // A press on a plate takes its tooltip away but not its time preview,
+    // which the lesson's rebuild shows again for the time then left.
+    bool keeps_hover_on_press() const override { return true; }
 
     static std::u16string decimal(long long value);
 

@@ -326,7 +326,9 @@ quobel::HandleResult ScrolledListControl::handle(const quobel::events::Event& ev
         if (!tracks_press())
             return false;
         pressed_button_ = button_at(press->position());
-        if (pressed_button_)
+        if (pressed_button_ && keeps_hover_on_press())
+            tooltip_.reset();
+        else if (pressed_button_)
             hide_tooltip();
         return false;
     }

@@ -190,6 +190,10 @@ protected:
     virtual bool quiet_while_dirty() const { return false; }
     // Whether a press on a button holds the tooltip until the cursor leaves it.
     virtual bool tracks_press() const { return true; }
+    // Whether a press on a button takes only its tooltip away: the button
+    // stays the hovered one (no tooltip comes back while the cursor stays
+    // on it) and what the hover showed elsewhere stays shown.
+    virtual bool keeps_hover_on_press() const { return false; }
     // After the boxes were answered and before a pending rebuild.
     virtual void on_list_update(float dt) { (void)dt; }
     // Right after the update's rebuild.

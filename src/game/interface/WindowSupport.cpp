@@ -135,6 +135,8 @@ void place_tooltip_above(const math::Point2<int>& point, quobel::Control& contro
     control.set_position({x, y});
 }
 
+quobel::AcceptResult accept_all(const quobel::events::Event&) { return quobel::AcceptResult(true); }
+
 bool window_design_mode()
 {
     return design_mode_value.value();

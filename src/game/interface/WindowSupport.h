@@ -5,6 +5,7 @@
 // their clicks must not swallow, and their close request.
 
 #include "game/interface/RequirementTexts.h"
+#include "quobel/gui/Control.h"
 #include "vanto/math/Dimensions2.h"
 #include "vanto/math/Point2.h"
 
@@ -57,5 +58,7 @@ bool is_image_point_transparent(Kivo::Image* image, const math::Point2<int>& poi
 void place_tooltip_above(const math::Point2<int>& point, quobel::Control& control);
 // "debug/@design_mode".
 bool window_design_mode();
+// The windows that cover the game take every event offered to them.
+quobel::AcceptResult accept_all(const quobel::events::Event& event);
 
 } // namespace vanto::quobel_game::vor_lane

@@ -337,6 +337,18 @@ MakeCharacterScreenControl::CharacterControl::CharacterControl(const std::string
 {
     boy_image_ = build_image("boy_set", resources_);
     girl_image_ = build_image("girl_set", resources_);
+    // The builder leaves the head its own preset: it starts in the body's
+    // skin and hair, so the face never shows another skin than the hands
+    // (every head chosen later gives its colours to the body instead).
+    for (const std::shared_ptr<SubjectImage>& picture : {boy_image_, girl_image_}) {
+        PartColors body;
+        PartColors head;
+        if (!picture || !picture->get_part_colors(edited_part, body) || !picture->get_part_colors("head", head))
+            continue;
+        for (std::size_t i = 0; i < head.size() && i < body.size(); ++i)
+            head[i] = body[i];
+        picture->set_part_colors("head", head);
+    }
     set_back(holder_->text("back", "",
                            properties::make_property_value_updater<std::string>(
                                [this](const std::string& name) { set_back(name); })));
@@ -453,8 +465,14 @@ void MakeCharacterScreenControl::CharacterControl::select_girl_set()
 void MakeCharacterScreenControl::CharacterControl::match_body_to_head()
 {
     PartColors colors;
-    if (current_->get_part_colors("head", colors))
-        current_->set_part_colors(edited_part, colors);
+    if (!current_->get_part_colors("head", colors))
+        return;
+    // The body's layers beyond the head's (the eyes) keep their colours.
+    PartColors body;
+    if (current_->get_part_colors(edited_part, body))
+        for (std::size_t i = colors.size(); i < body.size(); ++i)
+            colors.push_back(body[i]);
+    current_->set_part_colors(edited_part, colors);
 }
 
 void MakeCharacterScreenControl::CharacterControl::previous_head()

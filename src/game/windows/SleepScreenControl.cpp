@@ -62,7 +62,7 @@ std::shared_ptr<quobel::StaticImage> panel_picture(gui::SpotsPanel& panel, int m
 
 } // namespace
 
-void SleepScreenControl::Area::move_to(const math::Point2<int>& point)
+void SleepScreenControl::Area::rect_move_to(const math::Point2<int>& point)
 {
     right += point.x - left;
     bottom += point.y - top;
@@ -70,7 +70,7 @@ void SleepScreenControl::Area::move_to(const math::Point2<int>& point)
     top = point.y;
 }
 
-void SleepScreenControl::Area::set_size(int width, int height)
+void SleepScreenControl::Area::rect_set_size(int width, int height)
 {
     right = left + width;
     bottom = top + height;
@@ -139,9 +139,9 @@ bool SleepScreenControl::magic_shown() const
     return scene_ != nullptr && scene_->interface_object() && scene_->interface_object()->mana_panel_visible();
 }
 
-quobel::AcceptResult SleepScreenControl::accepts(const quobel::events::Event&)
+quobel::AcceptResult SleepScreenControl::accepts(const quobel::events::Event& event)
 {
-    return true;
+    return accept_all(event);
 }
 
 quobel::HandleResult SleepScreenControl::handle(const quobel::events::Event& event)
@@ -229,9 +229,9 @@ void SleepScreenControl::create_info()
             info_panel_.add_spot(label);
             info_panel_.add_spot(shown);
             Area area;
-            area.move_to(label->position());
+            area.rect_move_to(label->position());
             const math::Dimensions2<int> size = label->dimensions();
-            area.set_size(size.width, size.height);
+            area.rect_set_size(size.width, size.height);
             tooltip_areas_[key] = area;
             offset.y += line_y_offset;
         }

@@ -40,8 +40,8 @@ public:
         int top = 0;
         int right = 0;
         int bottom = 0;
-        void move_to(const math::Point2<int>& point);
-        void set_size(int width, int height);
+        void rect_move_to(const math::Point2<int>& point);
+        void rect_set_size(int width, int height);
         bool contains(const math::Point2<int>& point) const;
     };
 

@@ -78,9 +78,9 @@ std::string StatsControl::stat_from_point(const math::Point2<int>& point)
     return {};
 }
 
-quobel::AcceptResult StatsControl::accepts(const quobel::events::Event&)
+quobel::AcceptResult StatsControl::accepts(const quobel::events::Event& event)
 {
-    return true;
+    return accept_all(event);
 }
 
 quobel::HandleResult StatsControl::handle(const quobel::events::Event& event)

@@ -67,9 +67,9 @@ void TaskWindowControl::close()
         run_close_screen(*scene_);
 }
 
-quobel::AcceptResult TaskWindowControl::accepts(const quobel::events::Event&)
+quobel::AcceptResult TaskWindowControl::accepts(const quobel::events::Event& event)
 {
-    return true;
+    return accept_all(event);
 }
 
 bool TaskWindowControl::press_closes(const math::Point2<int>& point)

@@ -154,9 +154,9 @@ void TaskWinnerScreenControl::open_high_scores()
     mover_->show(table_name);
 }
 
-quobel::AcceptResult TaskWinnerScreenControl::accepts(const quobel::events::Event&)
+quobel::AcceptResult TaskWinnerScreenControl::accepts(const quobel::events::Event& event)
 {
-    return true;
+    return accept_all(event);
 }
 
 quobel::HandleResult TaskWinnerScreenControl::handle(const quobel::events::Event& event)

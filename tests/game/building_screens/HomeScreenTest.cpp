@@ -341,7 +341,7 @@ TEST_F(Home, APanelSlidesInOverTheButtonsAndBackSlidesItAway)
     update(1200);
     EXPECT_TRUE(home->controls_mover().is_hidden("sleep"));
     EXPECT_TRUE(home->controls_mover().is_shown("back"));
-    home->close_panels();
+    home->on_back_clicked();
     EXPECT_FALSE(home->kitchen_shown());
     EXPECT_EQ(host.exits, (std::vector<bool>{false, true}));
     update(1200);

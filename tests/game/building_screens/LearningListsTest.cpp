@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -124,6 +125,36 @@ struct LearningLists : SceneFixture {
         update();
     }
     void update() { list->on_update(0.01f); }
+    // The list of the kind with one plate "a" of 10 time units a lesson and
+    // the HUD that previews it; the hero has 30 time units.
+    std::shared_ptr<InterfaceSceneObject> open_one_plate_with_hud()
+    {
+        layout();
+        items({{"a", R"(T="10" learn_units="100">)"}});
+        auto hud = std::make_shared<InterfaceSceneObject>();
+        scene->add_object(hud);
+        open();
+        hud->on_resources_loaded();
+        stats(30, 100, 50, 100, 30);
+        return hud;
+    }
+    using Previews = std::function<std::map<std::string, float>()>;
+    // The body on both lists, each with that one plate put up, given the
+    // HUD's previews.
+    void on_both_lists_with_one_plate(const std::function<void(const Previews&)>& body)
+    {
+        for (const Kind k : {Kind::course, Kind::spell}) {
+            SCOPED_TRACE(kind_name(k));
+            kind = k;
+            const std::shared_ptr<InterfaceSceneObject> hud = open_one_plate_with_hud();
+            ASSERT_NE(hud->control(), nullptr);
+            put_up(*list);
+            body([&hud] { return hud->control()->stat_previews(); });
+            if (list)
+                take_down(*list);
+            reset_row();
+        }
+    }
     void reset_row()
     {
         list.reset();
@@ -738,19 +769,7 @@ TEST_F(LearningLists, TheTooltipStandsOnItsCornerAndThePreviewFollowsTheRules)
 // takes the event, and when the list goes; both lists.
 TEST_F(LearningLists, TheHudPreviewGoesWhenThePointerLeavesThePlatesOrAnotherControlTakesTheEvent)
 {
-    for (const Kind k : {Kind::course, Kind::spell}) {
-        SCOPED_TRACE(kind_name(k));
-        kind = k;
-        layout();
-        items({{"a", R"(T="10" learn_units="100">)"}});
-        auto hud = std::make_shared<InterfaceSceneObject>();
-        scene->add_object(hud);
-        open();
-        hud->on_resources_loaded();
-        ASSERT_NE(hud->control(), nullptr);
-        stats(30, 100, 50, 100, 30);
-        const auto previews = [&hud] { return hud->control()->stat_previews(); };
-        put_up(*list);
+    on_both_lists_with_one_plate([this](const Previews& previews) {
         move(70, 50);
         EXPECT_EQ(previews(), (std::map<std::string, float>{{"time_units", 20.0f}}));
         move(600, 500);
@@ -771,8 +790,34 @@ TEST_F(LearningLists, TheHudPreviewGoesWhenThePointerLeavesThePlatesOrAnotherCon
         take_down(*list);
         list.reset();
         EXPECT_TRUE(previews().empty()) << "the list has gone";
-        reset_row();
-    }
+    });
+}
+
+// A press on a plate takes its tooltip away, not the hover: the plate stays
+// the hovered one, so its tooltip does not come back while the pointer
+// stays on it, and the lesson's rebuild shows the time the next lesson
+// would leave; both lists.
+TEST_F(LearningLists, APressTakesThePlatesTooltipAndKeepsItsPreviewThroughTheLesson)
+{
+    on_both_lists_with_one_plate([this](const Previews& previews) {
+        move(70, 50);
+        EXPECT_NE(list->shown_tooltip(), nullptr);
+        EXPECT_EQ(previews(), (std::map<std::string, float>{{"time_units", 20.0f}}));
+
+        click(70, 50);
+        EXPECT_EQ(list->shown_tooltip(), nullptr) << "the press takes the tooltip";
+        EXPECT_TRUE(list->tooltip_button() != nullptr && list->tooltip_button()->name == "a")
+            << "the plate stays the hovered one";
+        EXPECT_EQ(hero->params.time_units, 20.0f) << "the click gave the lesson";
+        update();
+        EXPECT_EQ(previews(), (std::map<std::string, float>{{"time_units", 10.0f}})) << "the next lesson's";
+        move(75, 55);
+        EXPECT_EQ(list->shown_tooltip(), nullptr) << "not back while the pointer stays on the plate";
+
+        move(600, 500);
+        move(600, 510);
+        EXPECT_TRUE(previews().empty());
+    });
 }
 
 } // namespace

@@ -316,6 +316,31 @@ TEST_F(MakeCharacter, TheLookSetNamesTheStartingPicture)
     }
 }
 
+// The builder leaves the head its own preset; the wizard starts both
+// pictures' heads in the skin of their bodies, which keep their presets.
+TEST_F(MakeCharacter, BothPicturesStartWithTheHeadInTheBodysColours)
+{
+    for (const char* set : {"boy_set", "girl_set"}) {
+        SCOPED_TRACE(set);
+        SubjectImage built;
+        character_image_set_callback()(set, nullptr, built);
+        PartColors built_head, built_body;
+        ASSERT_TRUE(built.get_part_colors("head", built_head));
+        ASSERT_TRUE(built.get_part_colors("body", built_body));
+        ASSERT_NE(built_body[0], built_head[0]) << "the fixture's builder gives them other colours";
+
+        auto wizard = make(u"", set);
+        SubjectImage& picture = *wizard->look_image();
+        PartColors head, body;
+        ASSERT_TRUE(picture.get_part_colors("head", head));
+        ASSERT_TRUE(picture.get_part_colors("body", body));
+        EXPECT_EQ(body, built_body) << "the body keeps its preset";
+        ASSERT_EQ(head.size(), built_head.size());
+        EXPECT_EQ(head[0], body[0]);
+        EXPECT_EQ(picture.get_part_set("head"), 0) << "the builder's head stays";
+    }
+}
+
 TEST_F(MakeCharacter, HeadsWrapBothWaysAndTheBodyTakesTheHeadsColours)
 {
     auto wizard = make(u"", "boy_set");
@@ -329,6 +354,8 @@ TEST_F(MakeCharacter, HeadsWrapBothWaysAndTheBodyTakesTheHeadsColours)
     ASSERT_TRUE(boy.get_part_colors("body", body));
     ASSERT_FALSE(head.empty());
     EXPECT_EQ(body[0], head[0]) << "the body has the new head's defaults";
+    ASSERT_EQ(body.size(), 2u) << "and keeps its layer beyond the head's";
+    EXPECT_EQ(body[1], (PartColor{0.8f, 0.8f, 0.8f}));
     look.next_head();
     EXPECT_EQ(boy.get_part_set("head"), 0) << "on from the last to the first";
     look.next_head();

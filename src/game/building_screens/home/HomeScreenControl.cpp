@@ -110,7 +110,7 @@ HomeScreenControl::HomeScreenControl(Scene* scene)
         {"kitchen", true, "root/buttons/@home_kitchen", "kitchen", &HomeScreenControl::on_kitchen_clicked},
         {"repair", true, "root/buttons/@home_repair", "repair", &HomeScreenControl::on_repair_clicked},
         {"trophy", true, "root/buttons/@home_trophy", nullptr, &HomeScreenControl::on_trophy_clicked},
-        {"back", false, "root/common/@back", nullptr, &HomeScreenControl::close_panels},
+        {"back", false, "root/common/@back", nullptr, &HomeScreenControl::on_back_clicked},
     };
     const HomeUpgradeSceneObject* home_object = home();
     for (std::size_t i = 0; i < button_count; ++i) {
@@ -366,7 +366,7 @@ void HomeScreenControl::release_trophy_room()
     trophy_room_popped_ = false;
 }
 
-void HomeScreenControl::close_panels()
+void HomeScreenControl::on_back_clicked()
 {
     show_message({});
     kitchen_shown_ = false;
@@ -427,7 +427,7 @@ void HomeScreenControl::hover_function_buttons(const math::Point2<int>& cursor)
     if (hovered != hovered_function_button_ || !function_tooltip_) {
         if (function_tooltip_)
             function_tooltip_->detach();
-        function_tooltip_ = scene() != nullptr ? make_disabled_home_function_tooltip(*scene(), function) : nullptr;
+        function_tooltip_ = scene() != nullptr ? make_disabled_function_tooltip(*scene(), function) : nullptr;
         hovered_function_button_ = hovered;
         if (function_tooltip_)
             add_child(function_tooltip_.get());

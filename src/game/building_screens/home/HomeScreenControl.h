@@ -60,7 +60,7 @@ public:
     // and the building screen's exit shows again; the kitchen gives way to
     // the room and the message line is cleared.  The upgrade panel calls it
     // once the last level is bought.
-    void close_panels();
+    void on_back_clicked();
 
     // --- What the screen shows ---------------------------------------------------
     bool kitchen_shown() const { return kitchen_shown_; }

@@ -53,7 +53,7 @@ HomeScreenControl::UpgradeControl::UpgradeControl(HomeScreenControl& host, const
         holder_ = std::make_unique<quobel::QuobelPropertyHolder>(path_, manager_);
         holder_->text("background", "",
                       vanto::properties::make_property_value_updater<const std::string&>(
-                          [this](const std::string& image) { set_background(image); }));
+                          [this](const std::string& image) { on_background_changed(image); }));
     }
     rebuild_buttons();
     if (host_.scene() != nullptr)
@@ -66,7 +66,7 @@ HomeScreenControl::UpgradeControl::~UpgradeControl()
         button->detach();
 }
 
-void HomeScreenControl::UpgradeControl::set_background(const std::string& image)
+void HomeScreenControl::UpgradeControl::on_background_changed(const std::string& image)
 {
     back_image_ = host_.scene() != nullptr && !image.empty() ? host_.scene()->scene_image(image) : nullptr;
 }
@@ -159,7 +159,7 @@ void HomeScreenControl::UpgradeControl::on_item_clicked(const std::string& item)
     hero->set_money(rest);
     if (upgrades->upgrade(item)) {
         if (upgrades->item_names().empty()) {
-            host_.close_panels();
+            host_.on_back_clicked();
             host_.show_message(skin_text("root/common/@all_upgrades_maked"));
         }
         shop_parts::dispatch(*scene, logic::BaseAction(home_upgrade_id));
@@ -199,7 +199,7 @@ void HomeScreenControl::UpgradeControl::on_draw(Kivo::Graphics& graphics)
     title_.draw(graphics);
 }
 
-std::shared_ptr<quobel::Tooltip> make_disabled_home_function_tooltip(Scene& scene, const std::string& function)
+std::shared_ptr<quobel::Tooltip> make_disabled_function_tooltip(Scene& scene, const std::string& function)
 {
     const std::string path = "root/common/tooltips/common_tooltip";
     auto tooltip = std::make_shared<quobel::Tooltip>(path);

@@ -39,7 +39,7 @@ public:
 
     void rebuild_buttons();
     void on_item_clicked(const std::string& item);
-    void set_background(const std::string& image);
+    void on_background_changed(const std::string& image);
 
     bool rebuild_pending() const { return rebuild_pending_; }
     const std::vector<std::shared_ptr<gui::ButtonWithSpots>>& buttons() const { return buttons_; }
@@ -70,6 +70,6 @@ private:
 // The tooltip over the disabled button of the home function ("upgrade",
 // "kitchen", "repair"): its text in the width of 512; not placed, not
 // attached.
-std::shared_ptr<quobel::Tooltip> make_disabled_home_function_tooltip(Scene& scene, const std::string& function);
+std::shared_ptr<quobel::Tooltip> make_disabled_function_tooltip(Scene& scene, const std::string& function);
 
 } // namespace vanto::quobel_game::vor_lane
