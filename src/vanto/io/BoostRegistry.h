@@ -31,11 +31,11 @@ class Object;
 namespace vanto::io::stream {
 
 // Zeroed pieces of `piece` T each, cut from chunks that stay where they
-// are: the first chunk holds two pieces and each next one twice as many, up
-// to `most`, so that a table of a few keys stays small and one of a million
-// makes few chunks.  The chunks come from the block pool, and a piece is
+// are: the first chunk holds `first` pieces and each next one twice as many,
+// up to `most`, so that a table of a few keys stays small and one of a
+// million makes few chunks.  The chunks come from the block pool, and a piece is
 // zeroed when it is handed out, not before.
-template <class T, std::size_t piece, std::size_t most>
+template <class T, std::size_t piece, std::size_t most, std::size_t first = 2>
 class Pieces {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
@@ -48,7 +48,7 @@ public:
     T* next()
     {
         if (left_ == 0) {
-            const std::size_t count = chunks_.empty() ? 2 : std::min(most, count_ * 2);
+            const std::size_t count = chunks_.empty() ? first : std::min(most, count_ * 2);
             take_onto(chunks_, bytes(count));
             count_ = count;
             left_ = count;
@@ -59,8 +59,8 @@ public:
     }
     void clear()
     {
-        // The chunks' counts go 2, 4, 8, ... up to `most`.
-        std::size_t count = 2;
+        // The chunks' counts go first, twice that, ... up to `most`.
+        std::size_t count = first;
         for (T* chunk : chunks_) {
             BlockPool::give(chunk, bytes(count));
             count = std::min(most, count * 2);
@@ -488,8 +488,9 @@ private:
         Object* owner = nullptr;
         SharedEntry* entry = nullptr;
     };
-    // Side by side in the order they are read, as their objects are.
-    Pieces<Slot, 1, 4096> slots_;
+    // Side by side in the order they are read, as their objects are; the
+    // first chunk holds the counters of a game's save.
+    Pieces<Slot, 1, 4096, 64> slots_;
 };
 
 class BoostRegistry {
