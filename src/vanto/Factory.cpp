@@ -1,6 +1,7 @@
 #include "vanto/Factory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -121,6 +122,9 @@ FactoryTable& registry()
     return factories;
 }
 
+// Starts at 1: 0 is no count at all to those who keep one.
+std::atomic<std::uint64_t> generation{1};
+
 struct Alias {
     std::string_view long_form;
     std::string_view short_form;
@@ -137,6 +141,7 @@ AbstractFactory::AbstractFactory(std::string name) : name_(std::move(name))
 {
     if (name_.empty())
         return;
+    generation.fetch_add(1, std::memory_order_relaxed);
     FactoryTable& factories = registry();
     const std::uint64_t hash = name_hash(name_);
     if (FactoryTable::Slot* slot = factories.find(name_, hash)) {
@@ -151,6 +156,7 @@ AbstractFactory::~AbstractFactory()
 {
     if (name_.empty())
         return;
+    generation.fetch_add(1, std::memory_order_relaxed);
     FactoryTable& factories = registry();
     if (FactoryTable::Slot* slot = factories.find(name_, name_hash(name_))) {
         if (slot->factory == this) {
@@ -190,6 +196,11 @@ AbstractFactory* find_factory(std::string_view name)
         return nullptr;
     FactoryTable::Slot* slot = factories.find(shortened, name_hash(shortened));
     return slot != nullptr ? slot->factory : nullptr;
+}
+
+std::uint64_t factory_generation()
+{
+    return generation.load(std::memory_order_relaxed);
 }
 
 void factory_cannot_copy()

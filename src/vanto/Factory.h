@@ -10,6 +10,7 @@
 #include "vanto/io/ObjectArena.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -66,6 +67,10 @@ private:
 // The registered factory of the name, or of its form with the long namespace
 // words shortened; null when there is none.
 AbstractFactory* find_factory(std::string_view name);
+
+// Counts every change of the registered factories (one added, one gone):
+// what a name was found to name stays so while the count is the same.
+std::uint64_t factory_generation();
 
 // The slot-4 operation of factories that cannot copy.
 [[noreturn]] void factory_cannot_copy();

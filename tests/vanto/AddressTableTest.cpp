@@ -68,6 +68,39 @@ TEST(AddressTable, EveryKeyFindsItsOwnValueHoweverCloseOrFarApart)
     }
 }
 
+// A table of a few keys holds them in an index of its own until one key
+// too many moves them all to the page index: whether the keys share 16
+// bytes, lie side by side or a page apart, each finds the value it was given
+// before the move and after it, at the same address, no address never added
+// finds one, and an emptied table starts small again and moves again.
+TEST(AddressTable, KeysFoundTheSameBeforeAndAfterTheTableOutgrowsItsFirstIndex)
+{
+    for (const std::uintptr_t step : {std::uintptr_t{4}, std::uintptr_t{16}, std::uintptr_t{48}, std::uintptr_t{1024}}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        AddressTable<std::uint32_t> table;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            const std::uintptr_t first = 0x80000 + static_cast<std::uintptr_t>(round) * 8;
+            std::vector<std::uint32_t*> values;
+            for (std::uint32_t i = 0; i < 130; ++i) {
+                const void* key = address(first + i * step);
+                ASSERT_EQ(table.find(key), nullptr);
+                values.push_back(&table.at(key));
+                *values.back() = i + 1;
+                // Every key so far, from the first on, after each one added.
+                for (std::uint32_t j = 0; j <= i; ++j) {
+                    ASSERT_EQ(table.find(address(first + j * step)), values[j]) << "key " << j << " of " << i + 1;
+                    ASSERT_EQ(*values[j], j + 1);
+                }
+                ASSERT_EQ(&table.at(key), values.back());
+                ASSERT_EQ(table.find(address(first + i * step + 1)), nullptr);
+            }
+            table.clear();
+            EXPECT_EQ(table.find(address(first)), nullptr);
+        }
+    }
+}
+
 // Pages met in turn from far apart (more than the pages kept at hand, with
 // the same low bits) still find their slabs.
 TEST(AddressTable, PagesWithTheSameLowBitsKeepTheirOwnSlabs)

@@ -1,10 +1,12 @@
 #include "StreamFixtures.h"
 
 #include "vanto/NameId.h"
+#include "vanto/io/Registry.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -168,4 +170,96 @@ TEST(NameId, IdsCountUpInOrderOfFirstUseAndTravelByName)
     EXPECT_EQ(unseen.name(), "name_id_test_unseen");
     EXPECT_EQ(unseen.id(), NameId::count() - 1);
     EXPECT_EQ(known, second);
+}
+
+// The factory a stream's name is read as, kept by its id for the streams
+// after it, is the one the name names now: the same name for the same id
+// finds a factory added or gone since, and another name for the id (alike
+// in its first letters, or of the same length) finds its own.
+TEST(FactoryRegistry, NamesKeptByIdNameTheFactoriesOfNow)
+{
+    using vanto::io::stream::factory_named;
+    const std::string names[] = {"class kept::Alpha", "class kept::AlphaBeta", "class kept::Alphb", "class kept::None",
+                                 "class graphics::Kept"};
+    auto alpha = std::make_unique<Probe>(names[0]);
+    auto alpha_beta = std::make_unique<Probe>(names[1]);
+    auto alphb = std::make_unique<Probe>(names[2]);
+    auto kept = std::make_unique<Probe>("class g::Kept");
+    std::unique_ptr<Probe> newer, none;
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { newer = std::make_unique<Probe>(names[0]); },  // hides the first
+        [&] { newer.reset(); },
+        [&] { alphb.reset(); },
+        [&] { none = std::make_unique<Probe>(names[3]); },  // a name of none so far
+        [&] { kept.reset(); },
+        [&] { alphb = std::make_unique<Probe>(names[2]); },
+    };
+    // Each change, then the names in two orders, so an id is read with the
+    // name it had before the change and with others.
+    const std::size_t orders[][5] = {{2, 0, 4, 1, 3}, {0, 1, 2, 3, 4}, {2, 0, 4, 1, 3}};
+    for (std::size_t c = 0; c < std::size(changes); ++c) {
+        changes[c]();
+        for (const auto& order : orders)
+            for (int pass = 0; pass < 2; ++pass)
+                for (std::size_t id = 0; id < std::size(order); ++id) {
+                    const std::string& name = names[order[id]];
+                    ASSERT_EQ(factory_named(id, name), find_factory(name))
+                        << "after change " << c << ", id " << id << ", " << name << ", pass " << pass;
+                }
+    }
+    EXPECT_EQ(factory_named(0, names[0]), alpha.get());
+    EXPECT_EQ(factory_named(1, names[3]), none.get());
+    EXPECT_EQ(factory_named(2, names[4]), nullptr);
+}
+
+namespace {
+
+// The fixtures' leaf class made by a factory that counts what it makes.
+struct CountingLeafFactory : vanto::Factory<Leaf> {
+    int made = 0;
+    void* create_obj() override
+    {
+        ++made;
+        return Factory::create_obj();
+    }
+    std::shared_ptr<vanto::io::Object> create_shared() override
+    {
+        ++made;
+        return Factory::create_shared();
+    }
+};
+
+} // namespace
+
+// A stream read after another one that named the same classes makes its
+// objects with the factory its names name then: one that hides the first
+// while it lives.
+TEST(FactoryRegistry, AStreamMakesItsObjectsWithTheFactoriesOfItsTime)
+{
+    const std::string bytes = written([](OStream& os) {
+        auto leaf = std::make_shared<Leaf>();
+        leaf->value = 7;
+        os << leaf;
+        Leaf other;
+        os.write_object(&other);
+    });
+    auto read = [&bytes] {
+        IMemoryStream is(bytes);
+        std::shared_ptr<Leaf> leaf;
+        is >> leaf;
+        std::unique_ptr<vanto::io::Object> other(is.read_object());
+        EXPECT_TRUE(is.good());
+        EXPECT_TRUE(leaf != nullptr && leaf->value == 7);
+        return leaf != nullptr && dynamic_cast<Leaf*>(other.get()) != nullptr;
+    };
+    ASSERT_TRUE(read());
+    {
+        CountingLeafFactory counting;
+        ASSERT_TRUE(read());
+        EXPECT_EQ(counting.made, 2);
+        ASSERT_TRUE(read());
+        EXPECT_EQ(counting.made, 4);
+    }
+    ASSERT_TRUE(read());
 }

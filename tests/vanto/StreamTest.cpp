@@ -313,6 +313,35 @@ TEST(StreamValues, MemoryWritesOverwriteFromThePutPositionAndAddPastTheEnd)
     }
 }
 
+// Taking a buffer's bytes leaves it empty wherever its positions stood:
+// nothing is left to read (and no read runs past its end), a seek from the
+// current position tells its start, and what is written next is all it holds.
+TEST(StreamValues, MemoryBufferIsEmptyAfterItsBytesAreTaken)
+{
+    const struct {
+        std::streamoff read;
+        std::streamoff put;
+    } cases[] = {{0, 0}, {3, 6}, {6, 2}, {6, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.read) + " read, put at " + std::to_string(c.put));
+        MemoryBuf buffer(std::string("abcdef"));
+        char got[8] = {};
+        ASSERT_EQ(buffer.sgetn(got, c.read), c.read);
+        ASSERT_EQ(buffer.pubseekpos(c.put, std::ios_base::out), c.put);
+        EXPECT_EQ(buffer.take(), "abcdef");
+        EXPECT_EQ(buffer.bytes_left(), 0);
+        EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur, std::ios_base::in), 0);
+        EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur, std::ios_base::out), 0);
+        EXPECT_EQ(buffer.sgetn(got, 4), 0);
+        EXPECT_EQ(buffer.sgetc(), std::char_traits<char>::eof());
+        buffer.sputn("xyz", 3);
+        EXPECT_EQ(buffer.data(), "xyz");
+        EXPECT_EQ(buffer.bytes_left(), 3);
+        ASSERT_EQ(buffer.sgetn(got, 8), 3);
+        EXPECT_EQ(std::string(got, 3), "xyz");
+    }
+}
+
 // A memory buffer's bytes, however they were put (long and short writes,
 // over the chunk edges, back over bytes already asked for and on past the
 // end, between reads), are those of a plain string that took the same

@@ -31,11 +31,11 @@ class Object;
 namespace vanto::io::stream {
 
 // Zeroed pieces of `piece` T each, cut from chunks that stay where they
-// are: the first chunk holds two pieces and each next one twice as many, up
-// to `most`, so that a table of a few keys stays small and one of a million
-// makes few chunks.  The chunks come from the block pool, and a piece is
+// are: the first chunk holds `first` pieces and each next one twice as many,
+// up to `most`, so that a table of a few keys stays small and one of a
+// million makes few chunks.  The chunks come from the block pool, and a piece is
 // zeroed when it is handed out, not before.
-template <class T, std::size_t piece, std::size_t most>
+template <class T, std::size_t piece, std::size_t most, std::size_t first = 2>
 class Pieces {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
@@ -48,7 +48,7 @@ public:
     T* next()
     {
         if (left_ == 0) {
-            const std::size_t count = chunks_.empty() ? 2 : std::min(most, count_ * 2);
+            const std::size_t count = chunks_.empty() ? first : std::min(most, count_ * 2);
             take_onto(chunks_, bytes(count));
             count_ = count;
             left_ = count;
@@ -59,8 +59,8 @@ public:
     }
     void clear()
     {
-        // The chunks' counts go 2, 4, 8, ... up to `most`.
-        std::size_t count = 2;
+        // The chunks' counts go first, twice that, ... up to `most`.
+        std::size_t count = first;
         for (T* chunk : chunks_) {
             BlockPool::give(chunk, bytes(count));
             count = std::min(most, count * 2);
@@ -91,6 +91,12 @@ private:
 // (a table of pages by hash would be met at random), and a stream of a million
 // objects costs per object what one of a thousand does.  A second key in a
 // key's 16 bytes goes to a small map of its own.
+//
+// A table of a few dozen keys (a game's save) has them in a small index of
+// its own instead, by a hash of the address: it makes no slab, directory or
+// list of recent pages, and zeroes none, for the few keys on each page.  The
+// key after the first `small_most` moves them all to the page index, where
+// they stay until the table is emptied.
 template <class V>
 class AddressTable {
 public:
@@ -103,6 +109,16 @@ public:
     {
         if (size_ == 0)
             return nullptr;
+        if (!paged_) {
+            for (std::size_t at = small_home(key);; at = (at + 1) & (small_places - 1)) {
+                const std::uint8_t place = small_[at];
+                if (place == 0)
+                    return nullptr;
+                Item& item = item_at(place - 1u);
+                if (item.key == key)
+                    return &item.value;
+            }
+        }
         const std::uint32_t* slot = slot_in_page(key, false);
         if (slot == nullptr || *slot == 0)
             return nullptr;
@@ -114,6 +130,20 @@ public:
     // The key's value, value-initialised when the key is new.
     V& at(const void* key)
     {
+        if (!paged_) {
+            std::size_t at = small_home(key);
+            for (; small_[at] != 0; at = (at + 1) & (small_places - 1)) {
+                Item& item = item_at(small_[at] - 1u);
+                if (item.key == key)
+                    return item.value;
+            }
+            if (size_ < small_most) {
+                const std::size_t place = add(key);
+                small_[at] = static_cast<std::uint8_t>(place + 1);
+                return item_at(place).value;
+            }
+            page_all();
+        }
         std::uint32_t* slot = slot_in_page(key, true);
         if (*slot == 0) {
             const std::size_t place = add(key);
@@ -183,6 +213,8 @@ public:
         recent_mask_ = 0;
         pages_ = 0;
         crowded_.clear();
+        std::memset(small_, 0, sizeof small_);
+        paged_ = false;
     }
 
 private:
@@ -204,6 +236,12 @@ private:
     static constexpr std::size_t first_recent_pages = 16;
     static constexpr std::size_t most_recent_pages = 256;
     static constexpr std::uint64_t no_page = ~std::uint64_t{0};
+    // The small index: at most `small_most` keys (a place + 1 each fits a
+    // byte), in twice as many places or more.
+    static constexpr std::size_t small_most = 64;
+    static constexpr std::size_t small_places = 128;
+    static_assert(small_most < 255 && small_places >= 2 * small_most &&
+                  (small_places & (small_places - 1)) == 0);
     struct Item {
         const void* key = nullptr;
         V value{};
@@ -242,6 +280,27 @@ private:
         ::new (static_cast<void*>(&item_at(place))) Item{key};
         ++size_;
         return place;
+    }
+    static std::size_t small_home(const void* key)
+    {
+        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+        return static_cast<std::size_t>(((address >> granule_bits) * 0x9E3779B97F4A7C15ull) >> 57);
+    }
+    static_assert(small_places == std::size_t{1} << (64 - 57));
+    // Files every key in the page index, which finds them from then on.  A
+    // try that fails part way leaves the small index as it was; the keys
+    // filed already are found where they are when it is tried again.
+    void page_all()
+    {
+        for (std::size_t place = 0; place < size_; ++place) {
+            const void* key = item_at(place).key;
+            std::uint32_t* slot = slot_in_page(key, true);
+            if (*slot == 0)
+                *slot = static_cast<std::uint32_t>(place + 1);
+            else if (*slot != place + 1)
+                crowded_.emplace(key, static_cast<std::uint32_t>(place));
+        }
+        paged_ = true;
     }
     V* find_crowded(const void* key) const
     {
@@ -376,6 +435,10 @@ private:
     mutable std::size_t recent_mask_ = 0;
     mutable std::size_t pages_ = 0;  // the slabs made
     std::unordered_map<const void*, std::uint32_t> crowded_;
+    // While `paged_` is false, the keys by small_home(key), a place + 1 each
+    // (0 is free), probed one place on at a time.
+    std::uint8_t small_[small_places] = {};
+    bool paged_ = false;
 };
 
 // The tables' entry of one object address.  Writing: `object_word` is the object's
@@ -425,8 +488,9 @@ private:
         Object* owner = nullptr;
         SharedEntry* entry = nullptr;
     };
-    // Side by side in the order they are read, as their objects are.
-    Pieces<Slot, 1, 4096> slots_;
+    // Side by side in the order they are read, as their objects are; the
+    // first chunk holds the counters of a game's save.
+    Pieces<Slot, 1, 4096, 64> slots_;
 };
 
 class BoostRegistry {

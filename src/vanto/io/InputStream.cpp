@@ -607,7 +607,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         head_size = 16 + std::size_t{name_length};
         head = named->peek_view(head_size);
         if (head != nullptr)
-            maker = find_factory(std::string_view(head + 12, name_length));
+            maker = words_read->factory_for_next_id(std::string_view(head + 12, name_length));
     }
     if (maker == nullptr || head == nullptr)
         return out;

@@ -32,9 +32,12 @@ public:
         settle();
         return data_;
     }
+    // The bytes, leaving the buffer empty: reading and writing go on from
+    // its start.
     std::string take()
     {
         settle();
+        get_ = put_ = 0;
         return std::exchange(data_, {});
     }
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
+#include <vector>
 
 namespace vanto::io {
 
@@ -23,7 +25,44 @@ void io_log(LogSeverity severity, const std::string& text)
     log_sink("vanto.io", severity, 0, text);
 }
 
+// What the name read for an id found, and when.
+struct NamedId {
+    std::string name;
+    AbstractFactory* factory = nullptr;
+    std::uint64_t generation = 0;  // 0: nothing kept
+};
+
+// The ids past these are looked up each time (a stream names a few dozen
+// classes as a rule).
+constexpr std::size_t most_kept_names = 256;
+
+thread_local std::vector<NamedId> names_by_id;
+
 } // namespace
+
+namespace stream {
+
+AbstractFactory* factory_named(std::size_t id, std::string_view name)
+{
+    const std::uint64_t generation = factory_generation();
+    if (id < names_by_id.size()) {
+        const NamedId& kept = names_by_id[id];
+        if (kept.generation == generation && kept.name == name)
+            return kept.factory;
+    }
+    AbstractFactory* factory = find_factory(name);
+    if (id < most_kept_names) {
+        if (id >= names_by_id.size())
+            names_by_id.resize(id + 1);
+        NamedId& kept = names_by_id[id];
+        kept.name.assign(name);
+        kept.factory = factory;
+        kept.generation = generation;
+    }
+    return factory;
+}
+
+} // namespace stream
 
 void BasicRegistry::reset()
 {
@@ -192,7 +231,7 @@ AbstractFactory* BasicRegistry::read_name(IStream& stream, std::uint32_t length,
         bytes = name;
     }
     const std::string_view text(bytes, length);
-    AbstractFactory* factory = find_factory(text);
+    AbstractFactory* factory = factory_for_next_id(text);
     add_factory_id(factory);
     if (factory == nullptr && warn)
         io_log(LogSeverity::warning, "`" + std::string(text) + "' factory not found.");

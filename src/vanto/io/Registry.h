@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +74,18 @@ struct Fnv1Hash {
     }
 };
 
+namespace stream {
+
+// The factory a name read for the id-th factory of a stream names.  The
+// names a stream reads, by the ids they took, are kept on each thread for
+// the streams after it: a game's saves name the same classes in the same
+// order, so a name that is the one read for its id before names the factory
+// found then, while no factory has been added or has gone since; other
+// names are looked up as find_factory does.
+AbstractFactory* factory_named(std::size_t id, std::string_view name);
+
+} // namespace stream
+
 class BasicRegistry : public Registry {
 public:
     BasicRegistry() { basic_ = this; }
@@ -117,6 +130,11 @@ public:
     AbstractFactory* factory_of_id(std::uint32_t id) const { return factories_by_id_[id - 1]; }
     // Gives the factory of a name read the next id.
     void add_factory_id(AbstractFactory* factory);
+    // The factory of a name read for the next id.
+    AbstractFactory* factory_for_next_id(std::string_view name) const
+    {
+        return stream::factory_named(factories_by_id_.size(), name);
+    }
 
 protected:
     AbstractFactory* read_name(IStream& stream, std::uint32_t length, bool warn);
