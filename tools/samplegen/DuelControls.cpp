@@ -140,6 +140,7 @@ const std::vector<DuelSpell>& global_spells()
         {"home", Rgb{0.80, 0.52, 0.22}, {{0, 100}, {60, 0}, {120, 100}}},
         {"teleport", Rgb{0.36, 0.40, 0.86}, {{0, 100}, {0, 0}, {100, 100}, {100, 0}}},
         {"fanatizm", Rgb{0.30, 0.70, 0.74}, {{0, 0}, {100, 0}, {0, 100}, {100, 100}}},
+        {"vezun", Rgb{0.90, 0.74, 0.18}, {{0, 50}, {50, 0}, {100, 50}, {50, 100}, {0, 50}}},
         {"obrazec", Rgb{0.40, 0.72, 0.40}, {{0, 0}, {0, 100}, {100, 100}, {100, 0}}},
     };
     return spells;
@@ -223,13 +224,11 @@ bool WriteDuelControlPictures(const std::string& level)
              SpellPicture(icon + "_selected.png", spell, 48, 0.8, false) &&
              SpellPicture(icon + "_disabled.png", spell, 48, 1.0, true);
     }
-    // The ministry's plates show the same pictures, by group, and the gold
-    // spell that has no shape of its own.
+    // The ministry's plates show the same pictures, by group.
     const std::string ministry = level + "/gui/icons/spells";
     for (const std::string& f : {ministry + "/global", ministry + "/duel"})
         if (!platform::MakeFolders(f))
             return false;
-    const DuelSpell gold{"gather_gold", Rgb{0.90, 0.74, 0.18}, {{0, 50}, {50, 0}, {100, 50}, {50, 100}, {0, 50}}};
     const auto ministry_icons = [&](const std::string& group, const DuelSpell& spell) {
         const std::string icon = ministry + "/" + group + "/" + spell.id;
         for (int i = 0; i < 4; ++i)
@@ -237,7 +236,6 @@ bool WriteDuelControlPictures(const std::string& level)
                 return false;
         return true;
     };
-    ok = ok && ministry_icons("global", gold);
     for (const DuelSpell& spell : global_spells())
         ok = ok && ministry_icons("global", spell);
     for (const DuelSpell& spell : duel_spells())
