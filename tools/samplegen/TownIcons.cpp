@@ -243,6 +243,9 @@ bool WriteTownIconPictures(const std::string& level)
            TargetArrow(common + "/texture_1_tutorial_building_target.png") &&
            TownHall(anims) && JobPicture(jobs + "/ratusha_normal.png") && GoldPieces(common) &&
            EffectSigns(common) &&
+           // The stand-in of the gathered amount the game draws, so that
+           // its animation loads without a missing file.
+           Canvas(50, 50, 0x00000000u).WritePng(common + "/@Damage_value.png") &&
            TaskSign(common + "/texture_1_current_task.png", 32, Rgb{1.0, 0.74, 0.16}) &&
            TaskSign(common + "/texture_1_secondary_task.png", 20, Rgb{0.58, 0.70, 0.86});
 }

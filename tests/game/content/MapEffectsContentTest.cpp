@@ -83,6 +83,10 @@ struct MapEffectsContent : game_content_test::LoadedTownLevelFile {
     void TearDown() override
     {
         set_mini_game_sound_player({});
+        // The mini games let go of the level's settings before the level's
+        // file is unloaded, as the game ends a game before its level.
+        if (game)
+            session.detach_game();
         LoadedTownLevelFile::TearDown();
     }
 
@@ -148,7 +152,7 @@ TEST_F(MapEffectsContent, TheGoldSpellIsTracedAndScattersPiecesThatAClickGathers
 {
     const std::string group = "root/scenes/main/spells/global";
     std::string spell;
-    for (const std::string& name : split_list(level_text(group, "spells")))
+    for (const std::string& name : vanto::quobel_game::split_list(level_text(group, "spells")))
         if (name == "vezun" || name == "blagodat" || name == "pir")
             spell = name;
     ASSERT_FALSE(spell.empty()) << "no spell of the town starts the gold game";
