@@ -5,6 +5,7 @@
 #include "framework/pak/PakInterface.h"
 #include "platform/files/FileSystem.h"
 #include "platform/text/CodePage.h"
+#include "quobel/Sound.h"
 #include "quobel/xml/Document.h"
 
 #include <cctype>
@@ -255,14 +256,18 @@ void ResourcesWalker::read_list_file(const std::string& file, const std::string&
                 info.kind = path.find("music") != std::string::npos ? resource_music : resource_sound;
                 if (info.kind == resource_music) {
                     // Music is opened by its full name: the first extension
-                    // present.  A missing file keeps ".wav" and fails to
-                    // load when the group is stepped.
-                    std::string extension = ".wav";
+                    // present.  A missing file gets ".wav" and a silent
+                    // file of that name, which then loads as music.
+                    std::string extension;
                     for (const char* candidate : {".wav", ".ogg", ".mp3"}) {
                         if (Kivo::PakFileExists(path + candidate)) {
                             extension = candidate;
                             break;
                         }
+                    }
+                    if (extension.empty()) {
+                        extension = ".wav";
+                        quobel::create_empty_wav(path + extension);
                     }
                     path += extension;
                 }

@@ -141,8 +141,12 @@ TEST_F(WalkerTest, ScannedFilesListFilesAndTheArchiveGiveTheseRecords)
     EXPECT_EQ(listed, (std::vector<std::string>{"Big_Logo", "font2", "intro", "late", "click", "gone_music",
                                                 "menu_music", "lazy"}));
 
-    // A listed music file that is missing is not made.
-    EXPECT_FALSE(platform::FileExists("data/snd/music_gone.wav"));
+    // A listed music file that is missing is made as a silent WAV file, so
+    // that its music loads; a listed music file that exists is left alone.
+    EXPECT_TRUE(platform::FileExists("data/snd/music_gone.wav"));
+    EXPECT_EQ(platform_test::ReadFileBytes(scratch / "data/snd/music_gone.wav").substr(0, 4), "RIFF");
+    EXPECT_EQ(platform_test::ReadFileBytes(scratch / "data/snd/music_menu.ogg"), "");
+    EXPECT_FALSE(platform::FileExists("data/snd/music_menu.wav"));
 
     // A second walk starts afresh; a subfolder walk names from the root.
     walker.walk("Buttons", "", "*");
