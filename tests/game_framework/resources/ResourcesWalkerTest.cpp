@@ -156,6 +156,27 @@ TEST_F(WalkerTest, ScannedFilesListFilesAndTheArchiveGiveTheseRecords)
     EXPECT_TRUE(missing.items().empty());
 }
 
+TEST_F(WalkerTest, ASilentFileIsMadeOnlyForMissingMusicBelowTheWorkingFolder)
+{
+    ScratchFolder outside;
+    const std::string absolute = outside / "music_abs";
+    files({{"data/gui/common.xml", ""}});
+    ASSERT_TRUE(WriteFileBytes(scratch / "data/gui/common.xml",
+                               "<root><sounds a_music=\"snd/music_a.ogg\" b_music=\"../music_up.ogg\""
+                               " c_music=\"" + absolute + ".ogg\" d_music=\"snd\\sub\\music_d.ogg\"/></root>"));
+    ResourcesWalker walker("data/gui");
+    walker.walk("", "", "*");
+    ASSERT_EQ(walker.items().size(), 4u) << describe(walker.items());
+    for (const ResourceInfo& info : walker.items()) {
+        EXPECT_EQ(info.kind, music) << info.name;
+        EXPECT_EQ(info.path.substr(info.path.size() - 4), ".wav") << info.name;
+    }
+    EXPECT_TRUE(platform::FileExists("snd/music_a.wav"));
+    EXPECT_TRUE(platform::FileExists("snd/sub/music_d.wav"));
+    EXPECT_FALSE(platform::FileExists("../music_up.wav"));
+    EXPECT_FALSE(platform::FileExists(absolute + ".wav"));
+}
+
 TEST_F(WalkerTest, TheLanguageFolderReplacesAndAddsToTheBaseFolder)
 {
     files({{"data/gui/buttons/ok.png", ""},
