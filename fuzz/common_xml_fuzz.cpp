@@ -2,7 +2,9 @@
 // language folder, walked with the language overlay and entered into a
 // resource group that is stepped to its end.  Nothing may read out of
 // bounds or leak; every record must have a known kind and a name; the walk
-// must write no file; the stepped group's counts must agree.
+// may write nothing but the silent WAV files of listed music that is
+// missing, each below the working folder; the stepped group's counts must
+// agree.
 #include "FuzzScratch.h"
 
 #include "game_framework/resources/ResourcesLoader.h"
@@ -11,6 +13,7 @@
 #include "framework/graphics/Font.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/Folders.h"
+#include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -39,11 +42,20 @@ public:
     bool delay_load() override { return false; }
 };
 
-std::size_t count_files(const std::string& pattern)
+// The files below `folder`, by their paths relative to the scratch
+// folder's `root`.
+void list_files(const std::string& root, const std::string& folder, std::vector<std::string>& out)
 {
     std::vector<platform::FindData> found;
-    platform::FindFiles(pattern, found);
-    return found.size();
+    platform::FindFiles(root + folder + "*", found);
+    for (const platform::FindData& entry : found) {
+        if (entry.name == "." || entry.name == "..")
+            continue;
+        if (entry.attributes & platform::kAttributeFolder)
+            list_files(root, folder + entry.name + "/", out);
+        else
+            out.push_back(folder + entry.name);
+    }
 }
 
 } // namespace
@@ -56,6 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte gives the base list's length in steps of 4; the rest
     // is the language list.
     const std::size_t base_size = std::min<std::size_t>(std::size_t{data[0]} * 4, size - 1);
+    // Each input starts from an empty folder.
+    std::vector<std::string> left;
+    list_files(scratch.PathOf(""), "", left);
+    for (const std::string& name : {"data", "data_xx"})
+        platform::DeleteTree(scratch.PathOf(name));
+    for (const std::string& name : left)
+        platform::DeleteFile(scratch.PathOf(name));
     platform::MakeFolders(scratch.PathOf("data/gui/sub"));
     platform::MakeFolders(scratch.PathOf("data_xx/gui/sub"));
     if (scratch.Write("data/gui/sub/common.xml", data + 1, base_size).empty() ||
@@ -73,9 +92,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ResourceInfo& info : walker.items())
         if (info.kind < 0 || info.kind > 5 || info.name.rfind("sub/", 0) != 0)
             __builtin_trap();
-    if (count_files(scratch.PathOf("*")) != 2 || count_files(scratch.PathOf("data/*")) != 1 ||
-        count_files(scratch.PathOf("data_xx/*")) != 1)
-        __builtin_trap(); // a listed missing file was created
+    std::vector<std::string> written;
+    list_files(scratch.PathOf(""), "", written);
+    for (const std::string& file : written) {
+        if (file == "data/gui/sub/common.xml" || file == "data_xx/gui/sub/common.xml")
+            continue;
+        // Listed music: "music" in its path, and ".wav" given for a file
+        // that is missing.
+        const std::string lowered = platform::ToLower1251(file);
+        if (lowered.find("music") == std::string::npos || lowered.size() < 4 ||
+            lowered.compare(lowered.size() - 4, 4, ".wav") != 0)
+            __builtin_trap(); // a file other than a missing music's silent one was written
+    }
 
     vanto::quobel_game::ResourcesLoader group(std::make_shared<NothingLoads>());
     group.set_resources(walker);

@@ -10,6 +10,7 @@
 #include "platform/files/FileSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -140,6 +141,7 @@ const std::vector<DuelSpell>& global_spells()
         {"home", Rgb{0.80, 0.52, 0.22}, {{0, 100}, {60, 0}, {120, 100}}},
         {"teleport", Rgb{0.36, 0.40, 0.86}, {{0, 100}, {0, 0}, {100, 100}, {100, 0}}},
         {"fanatizm", Rgb{0.30, 0.70, 0.74}, {{0, 0}, {100, 0}, {0, 100}, {100, 100}}},
+        {"vezun", Rgb{0.90, 0.74, 0.18}, {{0, 50}, {50, 0}, {100, 50}, {50, 100}, {0, 50}}},
         {"obrazec", Rgb{0.40, 0.72, 0.40}, {{0, 0}, {0, 100}, {100, 100}, {100, 0}}},
     };
     return spells;
@@ -223,13 +225,11 @@ bool WriteDuelControlPictures(const std::string& level)
              SpellPicture(icon + "_selected.png", spell, 48, 0.8, false) &&
              SpellPicture(icon + "_disabled.png", spell, 48, 1.0, true);
     }
-    // The ministry's plates show the same pictures, by group, and the gold
-    // spell that has no shape of its own.
+    // The ministry's plates show the same pictures, by group.
     const std::string ministry = level + "/gui/icons/spells";
     for (const std::string& f : {ministry + "/global", ministry + "/duel"})
         if (!platform::MakeFolders(f))
             return false;
-    const DuelSpell gold{"gather_gold", Rgb{0.90, 0.74, 0.18}, {{0, 50}, {50, 0}, {100, 50}, {50, 100}, {0, 50}}};
     const auto ministry_icons = [&](const std::string& group, const DuelSpell& spell) {
         const std::string icon = ministry + "/" + group + "/" + spell.id;
         for (int i = 0; i < 4; ++i)
@@ -237,7 +237,6 @@ bool WriteDuelControlPictures(const std::string& level)
                 return false;
         return true;
     };
-    ok = ok && ministry_icons("global", gold);
     for (const DuelSpell& spell : global_spells())
         ok = ok && ministry_icons("global", spell);
     for (const DuelSpell& spell : duel_spells())
@@ -285,10 +284,32 @@ bool WriteMapAndDuelSounds(const std::string& folder)
     return true;
 }
 
+// A sight of the colour, 28 x 28, centred on the pointer's spot as the
+// game draws its cursors: a ring with four ticks and a dot.
+bool Sight(const std::string& path, const Rgb& colour)
+{
+    Canvas c(28, 28, 0x00000000u);
+    const Rgb rim{0.10, 0.06, 0.02};
+    const std::array<std::array<double, 4>, 4> ticks{{{14, 1, 14, 7}, {14, 21, 14, 27}, {1, 14, 7, 14}, {21, 14, 27, 14}}};
+    // The dark rim first, the colour inside it.
+    for (const bool inner : {false, true}) {
+        const double w = inner ? 1.3 : 2.6;
+        const Rgb& tone = inner ? colour : rim;
+        c.Fill([w](double x, double y) { return std::abs(std::hypot(x - 14, y - 14) - 9) - w; }, tone);
+        for (const std::array<double, 4>& t : ticks)
+            c.Fill([w, t](double x, double y) { return StrokeDistance(x, y, t[0], t[1], t[2], t[3], w * 0.7); }, tone);
+        c.Fill([w](double x, double y) { return CircleDistance(x, y, 14, 14, w * 0.9); }, tone);
+    }
+    return c.WritePng(path);
+}
+
 bool WriteWandCursor(const std::string& gui)
 {
-    // The wand's star, its point at the cursor's spot.
-    return platform::MakeFolders(gui + "/cursors") && Star(gui + "/cursors/magic_wand.png");
+    // The wand's star, its point at the cursor's spot; the gold game's
+    // sight and the teleport's, for the mini games on the map.
+    return platform::MakeFolders(gui + "/cursors") && Star(gui + "/cursors/magic_wand.png") &&
+           Sight(gui + "/cursors/gather_gold.png", Rgb{1.0, 0.84, 0.30}) &&
+           Sight(gui + "/cursors/teleport.png", Rgb{0.74, 0.64, 1.0});
 }
 
 } // namespace samplegen

@@ -1,6 +1,7 @@
 // The town map's signs and effects, under the level's folder: the textures
-// of the job and home icons (icons/), of the teleport, the not-eaten
-// alarm and the task signs (gui/common/) and of the town hall's animation (anims/), whose
+// of the job and home icons (icons/), of the teleport, the gold game's
+// pieces, the floating effects, the not-eaten alarm and the task signs
+// (gui/common/) and of the town hall's animation (anims/), whose
 // animations tools/a3d/map_icons.txt describes; and the town hall's job
 // icon (gui/icons/job/).
 // Animation textures are named "texture_<n>_...", which the scene's
@@ -172,6 +173,62 @@ bool TaskSign(const std::string& path, int size, Rgb ring)
     return c.WritePng(path);
 }
 
+// One gold coin of radius r centred at (cx, cy): a dark rim, the gold face
+// lit from the top left and a raised ring.
+void Coin(Canvas& c, double cx, double cy, double r)
+{
+    c.Fill([&](double x, double y) { return CircleDistance(x, y, cx, cy, r); }, Rgb{0.46, 0.30, 0.04});
+    c.Fill([&](double x, double y) { return CircleDistance(x, y, cx, cy, r - 2); },
+           [&](double x, double y) {
+               return Mix(Rgb{1.0, 0.92, 0.46}, Rgb{0.86, 0.58, 0.10}, ((x - cx) + (y - cy)) / (4 * r) + 0.5);
+           });
+    c.Fill([&](double x, double y) { return std::abs(std::hypot(x - cx, y - cy) - r * 0.62) - 1.2; },
+           Rgb{0.72, 0.48, 0.08});
+}
+
+// The pieces of gold the gold game scatters over the map: a coin (g1), a
+// pile of three (g2) and a filled purse (g3), each 48 x 48 round its
+// middle, which the animations put at the piece's place.
+bool GoldPieces(const std::string& common)
+{
+    Canvas coin(48, 48, 0x00000000u);
+    Coin(coin, 24, 24, 15);
+    Canvas pile(48, 48, 0x00000000u);
+    Coin(pile, 15, 30, 11);
+    Coin(pile, 33, 30, 11);
+    Coin(pile, 24, 16, 11);
+    Canvas purse(48, 48, 0x00000000u);
+    purse.Fill([](double x, double y) { return CircleDistance(x, y, 24, 29, 16); }, Rgb{0.30, 0.16, 0.06});
+    purse.Fill([](double x, double y) { return CircleDistance(x, y, 24, 29, 14); }, Rgb{0.56, 0.34, 0.14});
+    purse.Fill([](double x, double y) { return RoundRectDistance(x, y, 17, 9, 31, 15, 2); }, Rgb{0.30, 0.16, 0.06});
+    purse.Fill([](double x, double y) { return StrokeDistance(x, y, 17, 14, 31, 14, 1.5); }, Rgb{1.0, 0.84, 0.30});
+    Coin(purse, 24, 30, 8);
+    return coin.WritePng(common + "/texture_1_gather_gold_g1.png") &&
+           pile.WritePng(common + "/texture_1_gather_gold_g2.png") &&
+           purse.WritePng(common + "/texture_1_gather_gold_g3.png");
+}
+
+// The scene's floating effects: a coin for the wage that drops into the
+// money and the money that leaves it, and the signs of a stat spent (a red
+// minus) and gained (a green plus), each on a disc with a dark rim.
+bool EffectSigns(const std::string& common)
+{
+    Canvas coin(24, 24, 0x00000000u);
+    Coin(coin, 12, 12, 11);
+    const auto sign = [](const Rgb& disc, bool plus) {
+        Canvas c(24, 24, 0x00000000u);
+        c.Fill([](double x, double y) { return CircleDistance(x, y, 12, 12, 11); }, dark);
+        c.Fill([](double x, double y) { return CircleDistance(x, y, 12, 12, 9.5); }, disc);
+        c.Fill([](double x, double y) { return StrokeDistance(x, y, 7, 12, 17, 12, 1.8); }, Rgb{1.0, 1.0, 1.0});
+        if (plus)
+            c.Fill([](double x, double y) { return StrokeDistance(x, y, 12, 7, 12, 17, 1.8); }, Rgb{1.0, 1.0, 1.0});
+        return c;
+    };
+    return coin.WritePng(common + "/texture_1_effect_coin.png") &&
+           sign(Rgb{0.86, 0.20, 0.16}, false).WritePng(common + "/texture_1_effect_spend.png") &&
+           sign(Rgb{0.24, 0.66, 0.26}, true).WritePng(common + "/texture_1_effect_get.png");
+}
+
 } // namespace
 
 bool WriteTownIconPictures(const std::string& level)
@@ -184,7 +241,11 @@ bool WriteTownIconPictures(const std::string& level)
     return JobIcon(icons + "/texture_1_job.png") && HomeIcon(icons + "/texture_1_home.png") &&
            TeleportSwirl(common + "/texture_1_teleport.png") && AlarmPlate(common + "/texture_1_not_eat_alarm.png") &&
            TargetArrow(common + "/texture_1_tutorial_building_target.png") &&
-           TownHall(anims) && JobPicture(jobs + "/ratusha_normal.png") &&
+           TownHall(anims) && JobPicture(jobs + "/ratusha_normal.png") && GoldPieces(common) &&
+           EffectSigns(common) &&
+           // The stand-in of the gathered amount the game draws, so that
+           // its animation loads without a missing file.
+           Canvas(50, 50, 0x00000000u).WritePng(common + "/@Damage_value.png") &&
            TaskSign(common + "/texture_1_current_task.png", 32, Rgb{1.0, 0.74, 0.16}) &&
            TaskSign(common + "/texture_1_secondary_task.png", 20, Rgb{0.58, 0.70, 0.86});
 }

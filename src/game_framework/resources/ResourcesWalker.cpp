@@ -5,6 +5,7 @@
 #include "framework/pak/PakInterface.h"
 #include "platform/files/FileSystem.h"
 #include "platform/text/CodePage.h"
+#include "quobel/Sound.h"
 #include "quobel/xml/Document.h"
 
 #include <cctype>
@@ -49,6 +50,24 @@ std::size_t extension_dot(std::string_view text)
 std::string without_extension(std::string_view text)
 {
     return std::string(text.substr(0, extension_dot(text)));
+}
+
+// A relative path that stays below the working folder: no root, no drive
+// and no "..".  Only such a path gets a silent file made for it.
+bool stays_below_working_folder(std::string_view path)
+{
+    if (path.empty() || is_separator(path.front()) || path.find(':') != std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (path.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 bool starts_with_folder(const std::string& text, const std::string& folder)
@@ -255,14 +274,20 @@ void ResourcesWalker::read_list_file(const std::string& file, const std::string&
                 info.kind = path.find("music") != std::string::npos ? resource_music : resource_sound;
                 if (info.kind == resource_music) {
                     // Music is opened by its full name: the first extension
-                    // present.  A missing file keeps ".wav" and fails to
-                    // load when the group is stepped.
-                    std::string extension = ".wav";
+                    // present.  A missing file gets ".wav" and, below the
+                    // working folder, a silent file of that name, which
+                    // then loads as music.
+                    std::string extension;
                     for (const char* candidate : {".wav", ".ogg", ".mp3"}) {
                         if (Kivo::PakFileExists(path + candidate)) {
                             extension = candidate;
                             break;
                         }
+                    }
+                    if (extension.empty()) {
+                        extension = ".wav";
+                        if (stays_below_working_folder(path))
+                            quobel::create_empty_wav(path + extension);
                     }
                     path += extension;
                 }

@@ -141,8 +141,12 @@ TEST_F(WalkerTest, ScannedFilesListFilesAndTheArchiveGiveTheseRecords)
     EXPECT_EQ(listed, (std::vector<std::string>{"Big_Logo", "font2", "intro", "late", "click", "gone_music",
                                                 "menu_music", "lazy"}));
 
-    // A listed music file that is missing is not made.
-    EXPECT_FALSE(platform::FileExists("data/snd/music_gone.wav"));
+    // A listed music file that is missing is made as a silent WAV file, so
+    // that its music loads; a listed music file that exists is left alone.
+    EXPECT_TRUE(platform::FileExists("data/snd/music_gone.wav"));
+    EXPECT_EQ(platform_test::ReadFileBytes(scratch / "data/snd/music_gone.wav").substr(0, 4), "RIFF");
+    EXPECT_EQ(platform_test::ReadFileBytes(scratch / "data/snd/music_menu.ogg"), "");
+    EXPECT_FALSE(platform::FileExists("data/snd/music_menu.wav"));
 
     // A second walk starts afresh; a subfolder walk names from the root.
     walker.walk("Buttons", "", "*");
@@ -150,6 +154,27 @@ TEST_F(WalkerTest, ScannedFilesListFilesAndTheArchiveGiveTheseRecords)
     ResourcesWalker missing("data/none");
     missing.walk("", "", "*");
     EXPECT_TRUE(missing.items().empty());
+}
+
+TEST_F(WalkerTest, ASilentFileIsMadeOnlyForMissingMusicBelowTheWorkingFolder)
+{
+    ScratchFolder outside;
+    const std::string absolute = outside / "music_abs";
+    files({{"data/gui/common.xml", ""}});
+    ASSERT_TRUE(WriteFileBytes(scratch / "data/gui/common.xml",
+                               "<root><sounds a_music=\"snd/music_a.ogg\" b_music=\"../music_up.ogg\""
+                               " c_music=\"" + absolute + ".ogg\" d_music=\"snd\\sub\\music_d.ogg\"/></root>"));
+    ResourcesWalker walker("data/gui");
+    walker.walk("", "", "*");
+    ASSERT_EQ(walker.items().size(), 4u) << describe(walker.items());
+    for (const ResourceInfo& info : walker.items()) {
+        EXPECT_EQ(info.kind, music) << info.name;
+        EXPECT_EQ(info.path.substr(info.path.size() - 4), ".wav") << info.name;
+    }
+    EXPECT_TRUE(platform::FileExists("snd/music_a.wav"));
+    EXPECT_TRUE(platform::FileExists("snd/sub/music_d.wav"));
+    EXPECT_FALSE(platform::FileExists("../music_up.wav"));
+    EXPECT_FALSE(platform::FileExists(absolute + ".wav"));
 }
 
 TEST_F(WalkerTest, TheLanguageFolderReplacesAndAddsToTheBaseFolder)
