@@ -248,6 +248,15 @@ bool ConfigStore::get_config_bool(const std::string& path, bool default_value) c
     return get_typed(path, default_value);
 }
 
+void set_config_bool(ConfigStore& store, const std::string& path, const bool& value)
+{
+    store.set_config_bool(path, value);
+}
+bool get_config_bool(const ConfigStore& store, const std::string& path, const bool& default_value)
+{
+    return store.get_config_bool(path, default_value);
+}
+
 int read_setting(const ConfigStore& store, const std::string& path, int default_value)
 {
     return read_or_default(store, path, default_value);

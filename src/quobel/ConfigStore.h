@@ -81,6 +81,12 @@ private:
 // before the character in front of the last "@", and the text after it.
 std::pair<std::string, std::string> split_config_path(const std::string& path);
 
+// A switch of either store: a missing entry is created as "true" or
+// "false", one that is there becomes "1" or "0"; "true" and "1" read as
+// true, any other text as false, a missing entry as the default.
+void set_config_bool(ConfigStore& store, const std::string& path, const bool& value);
+bool get_config_bool(const ConfigStore& store, const std::string& path, const bool& default_value);
+
 // The setting's value, or the default (with a log line naming the path and
 // the text) when the stored text does not convert.
 int read_setting(const ConfigStore& store, const std::string& path, int default_value);
@@ -97,12 +103,13 @@ public:
 };
 
 // A setting of the application store.  Its value is the default until the
-// configuration is loaded.
+// configuration is loaded, except a switch's (bool), which reads false
+// until then.
 template <typename T>
 class ConfigValueReadOnly : public BasicConfigValue {
 public:
     ConfigValueReadOnly(std::string path, T default_value)
-        : default_(default_value), value_(default_value), path_(std::move(path))
+        : default_(default_value), value_(std::is_same_v<T, bool> ? T{} : default_value), path_(std::move(path))
     {
         ConfigStore::application().register_value(this);
     }

@@ -45,10 +45,14 @@ TEST(ContentNumbers, ValuesOutsideTheRangeAreClampedAndLoggedOnce)
         {inf, content_pixel_limit, content_pixel_limit, true},
         {std::nan(""), 0, 0, true},
     };
+    // A node is logged once for the whole process: each round of the test
+    // names nodes of its own.
+    static int round = 0;
+    ++round;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        const std::string node = "root/gui/case_" + std::to_string(n++);
+        const std::string node = "root/gui/round_" + std::to_string(round) + "/case_" + std::to_string(n++);
         quobel_test::LogCapture log;
         EXPECT_EQ(content_position(c.value, node, "position"), c.position);
         // Drawn again and again: still one line for the node's attribute.
@@ -60,31 +64,34 @@ TEST(ContentNumbers, ValuesOutsideTheRangeAreClampedAndLoggedOnce)
 
 TEST(ContentNumbers, ScaleFactorsStayWithinTheirLimit)
 {
+    static int round = 0;
+    const std::string scenes = "root/scenes_" + std::to_string(++round) + "/";
     quobel_test::LogCapture log;
-    EXPECT_FLOAT_EQ(content_scale(0.5f, 8.0f, 1.0f, "root/scenes/main/params", "hero_head_k"), 0.5f);
+    EXPECT_FLOAT_EQ(content_scale(0.5f, 8.0f, 1.0f, scenes + "main/params", "hero_head_k"), 0.5f);
     EXPECT_TRUE(log.text().empty());
-    EXPECT_FLOAT_EQ(content_scale(1000.0f, 8.0f, 1.0f, "root/scenes/a/params", "hero_head_k"), 8.0f);
-    EXPECT_FLOAT_EQ(content_scale(1e30f, 8.0f, 1.0f, "root/scenes/b/params", "hero_head_k"), 8.0f);
-    EXPECT_FLOAT_EQ(content_scale(-2.0f, 8.0f, 1.0f, "root/scenes/c/params", "hero_head_k"), 0.0f);
-    EXPECT_FLOAT_EQ(content_scale(std::nanf(""), 8.0f, 0.75f, "root/scenes/d/params", "hero_head_k"), 0.75f);
+    EXPECT_FLOAT_EQ(content_scale(1000.0f, 8.0f, 1.0f, scenes + "a/params", "hero_head_k"), 8.0f);
+    EXPECT_FLOAT_EQ(content_scale(1e30f, 8.0f, 1.0f, scenes + "b/params", "hero_head_k"), 8.0f);
+    EXPECT_FLOAT_EQ(content_scale(-2.0f, 8.0f, 1.0f, scenes + "c/params", "hero_head_k"), 0.0f);
+    EXPECT_FLOAT_EQ(content_scale(std::nanf(""), 8.0f, 0.75f, scenes + "d/params", "hero_head_k"), 0.75f);
     for (const char* node : {"a", "b", "c", "d"})
-        EXPECT_EQ(count_of(log.text(), "'root/scenes/" + std::string(node) + "/params/@hero_head_k'"), 1u)
-            << log.text();
+        EXPECT_EQ(count_of(log.text(), "'" + scenes + node + "/params/@hero_head_k'"), 1u) << log.text();
 }
 
 TEST(ContentNumbers, ALayoutsPointsAndSizesReadClamped)
 {
+    static int round = 0;
+    const std::string far = "root/gui/far_" + std::to_string(++round);
     quobel_test::PublishedStores stores;
-    stores.set(common_property_manager_id, "root/gui/far", "position", "2000000000 -2000000000");
-    stores.set(common_property_manager_id, "root/gui/far", "dimensions", "30 2147483647");
+    stores.set(common_property_manager_id, far, "position", "2000000000 -2000000000");
+    stores.set(common_property_manager_id, far, "dimensions", "30 2147483647");
     quobel_test::LogCapture log;
-    QuobelPropertyHolder layout("root/gui/far", common_property_manager_id);
+    QuobelPropertyHolder layout(far, common_property_manager_id);
     const auto at = layout.get_point("position", {0, 0});
     EXPECT_EQ(at.x, content_pixel_limit);
     EXPECT_EQ(at.y, -content_pixel_limit);
     const auto size = layout.get_dimensions("dimensions", {0, 0});
     EXPECT_EQ(size.width, 30);
     EXPECT_EQ(size.height, content_pixel_limit);
-    EXPECT_EQ(count_of(log.text(), "'root/gui/far/@position'"), 1u) << log.text();
-    EXPECT_EQ(count_of(log.text(), "'root/gui/far/@dimensions'"), 1u) << log.text();
+    EXPECT_EQ(count_of(log.text(), "'" + far + "/@position'"), 1u) << log.text();
+    EXPECT_EQ(count_of(log.text(), "'" + far + "/@dimensions'"), 1u) << log.text();
 }

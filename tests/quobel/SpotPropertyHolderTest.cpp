@@ -83,6 +83,7 @@ TEST_F(SpotHolders, OriginAndEditableAnswerForTheSpotInItsControl)
     static const Control* root = nullptr;
     static bool top = false;
     root = &parent;
+    top = false;
     Control::set_screen_root_query(
         [](const Control& c) -> std::optional<bool> { return &c == root ? std::optional<bool>(top) : std::nullopt; });
     EXPECT_FALSE(holder.editable()) << "not the top screen";

@@ -14,9 +14,9 @@
 namespace vanto::quobel_game::vor_lane {
 
 // Takes every event; a click ends the survey.
-class SurveyScreen::InputHandler : public quobel::Control {
+class SurveyScreen::SurveyInputHandler : public quobel::Control {
 public:
-    explicit InputHandler(SurveyScreen& screen) : screen_(screen) {}
+    explicit SurveyInputHandler(SurveyScreen& screen) : screen_(screen) {}
     quobel::AcceptResult accepts(const quobel::events::Event& event) override
     {
         (void)event;
@@ -38,7 +38,7 @@ SurveyScreen::SurveyScreen(std::shared_ptr<Kivo::Image> picture, gui::GameScreen
     : quobel::BasicScreen(system, ""),
       system_(system),
       picture_(std::move(picture)),
-      input_handler_(std::make_unique<InputHandler>(*this)),
+      input_handler_(std::make_unique<SurveyInputHandler>(*this)),
       on_gone_(std::move(on_gone))
 {
     control().add_child(input_handler_.get());
@@ -71,12 +71,29 @@ void SurveyScreen::on_draw(Kivo::Graphics& g)
         g.DrawImage(picture_.get(), 0, 0);
 }
 
+namespace {
+
+// The run whose survey show_survey_screen puts up.
+ExitSurveyRun* current_run = nullptr;
+
+} // namespace
+
 ExitSurveyRun::ExitSurveyRun(gui::GameScreenSystem& system, UrlOpener opener, std::string url_path)
     : system_(system), opener_(std::move(opener)), url_path_(std::move(url_path))
 {
+    current_run = this;
 }
 
-ExitSurveyRun::~ExitSurveyRun() = default;
+ExitSurveyRun::~ExitSurveyRun()
+{
+    if (current_run == this)
+        current_run = nullptr;
+}
+
+bool show_survey_screen()
+{
+    return current_run != nullptr && current_run->show();
+}
 
 bool ExitSurveyRun::show()
 {

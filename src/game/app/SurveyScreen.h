@@ -38,12 +38,12 @@ public:
     float time_left() const { return time_left_; }
 
 private:
-    class InputHandler;
+    class SurveyInputHandler;
 
     gui::GameScreenSystem& system_;
     float time_left_ = shown_seconds;
     std::shared_ptr<Kivo::Image> picture_;
-    std::unique_ptr<InputHandler> input_handler_;
+    std::unique_ptr<SurveyInputHandler> input_handler_;
     std::function<void()> on_gone_;
 };
 
@@ -73,5 +73,10 @@ private:
     std::shared_ptr<SurveyScreen> screen_;
     bool link_opened_ = false;
 };
+
+// Puts the survey of the run up (the run made last and still alive):
+// true when the survey screen was pushed, false when the setting is off,
+// a survey was shown before, the picture does not load or no run exists.
+bool show_survey_screen();
 
 } // namespace vanto::quobel_game::vor_lane

@@ -69,6 +69,8 @@ public:
     // The name's show waits while the blocker is not hidden.
     void add_show_blocker(const std::string& name, const std::string& blocker);
     bool has_control(const std::string& name) const { return controls_.count(name) != 0; }
+    // Whether a control stands registered as "buy_button" (the shops' buy button).
+    bool has_buy_button() const { return has_control("buy_button"); }
 
     float start_speed() const { return start_speed_; }
     float delta_speed() const { return delta_speed_; }

@@ -39,35 +39,13 @@ UserConfigValue<bool> option_custom_cursor_value("options/@custom_cursor", false
 UserConfigValue<unsigned int> option_sfx_volume_value("options/@sfx_volume", 75);
 UserConfigValue<unsigned int> option_music_volume_value("options/@music_volume", 50);
 
-SwitchValue::SwitchValue(std::string path, bool default_value) : default_(default_value), path_(std::move(path))
-{
-    vanto::quobel::ConfigStore::application().register_value(this);
-}
-
-SwitchValue::~SwitchValue()
-{
-    vanto::quobel::ConfigStore::application().unregister_value(this);
-}
-
-bool SwitchValue::sync()
-{
-    vanto::quobel::ConfigStore& store = vanto::quobel::ConfigStore::application();
-    bool wrote = false;
-    if (!store.exists(path_)) {
-        store.set_config_bool(path_, default_);
-        wrote = true;
-    }
-    value_ = store.get_config_bool(path_, false);
-    return wrote;
-}
-
-SwitchValue survey_mode_value("app/@survey_mode", false);
-SwitchValue cheat_enabled_value("debug/@cheat_enabled", false);
-SwitchValue design_mode_value("debug/@design_mode", false);
-SwitchValue pause_on_lost_focus_value("debug/@pause_on_lost_focus", true);
-SwitchValue resource_delay_load_value("debug/@resource_delay_load", false);
-SwitchValue show_logo_value("debug/@show_logo", true);
-SwitchValue fast_start_value("debug/@fast_start", false);
+vanto::quobel::ConfigValueReadOnly<bool> survey_mode_value("app/@survey_mode", false);
+vanto::quobel::ConfigValueReadOnly<bool> cheat_enabled_value("debug/@cheat_enabled", false);
+vanto::quobel::ConfigValueReadOnly<bool> design_mode_value("debug/@design_mode", false);
+vanto::quobel::ConfigValueReadOnly<bool> pause_on_lost_focus_value("debug/@pause_on_lost_focus", true);
+vanto::quobel::ConfigValueReadOnly<bool> resource_delay_load_value("debug/@resource_delay_load", false);
+vanto::quobel::ConfigValueReadOnly<bool> show_logo_value("debug/@show_logo", true);
+vanto::quobel::ConfigValueReadOnly<bool> fast_start_value("debug/@fast_start", false);
 
 unsigned int get_config_uint(const ConfigStore& store, const std::string& key, unsigned int default_value)
 {
@@ -79,32 +57,32 @@ void set_config_uint(ConfigStore& store, const std::string& key, unsigned int va
     store.set_uint(key, value);
 }
 
-bool option_full_screen()
+bool options_full_screen()
 {
     return ConfigStore::user().get_config_bool("options/@full_screen", false);
 }
 
-bool option_custom_cursor()
+bool options_custom_cursor()
 {
     return ConfigStore::user().get_config_bool("options/@custom_cursor", false);
 }
 
-unsigned int option_sfx_volume()
+unsigned int options_sfx_volume()
 {
     return volume("options/@sfx_volume");
 }
 
-unsigned int option_music_volume()
+unsigned int options_music_volume()
 {
     return volume("options/@music_volume");
 }
 
-void set_option_sfx_volume(unsigned int value)
+void set_options_sfx_volume(unsigned int value)
 {
     set_config_uint(ConfigStore::user(), "options/@sfx_volume", std::min(value, kMaxVolume));
 }
 
-void set_option_music_volume(unsigned int value)
+void set_options_music_volume(unsigned int value)
 {
     set_config_uint(ConfigStore::user(), "options/@music_volume", std::min(value, kMaxVolume));
 }

@@ -47,13 +47,13 @@ extern UserConfigValue<unsigned int> option_music_volume_value; // "options/@mus
 
 // The stored options; false or 0 while the entry is missing.  Volumes are
 // percentages: a stored value above 100 reads as 100.
-bool option_full_screen();
-bool option_custom_cursor();
-unsigned int option_sfx_volume();
-unsigned int option_music_volume();
+bool options_full_screen();
+bool options_custom_cursor();
+unsigned int options_sfx_volume();
+unsigned int options_music_volume();
 // Store the volume capped at 100.
-void set_option_sfx_volume(unsigned int value);
-void set_option_music_volume(unsigned int value);
+void set_options_sfx_volume(unsigned int value);
+void set_options_music_volume(unsigned int value);
 
 // The entry read as an unsigned number; the default when it is missing (or,
 // with a log line, when its text is no number).
@@ -62,37 +62,16 @@ unsigned int get_config_uint(const vanto::quobel::ConfigStore& store, const std:
 // Replaces the entry's text with the decimal value, or adds the entry.
 void set_config_uint(vanto::quobel::ConfigStore& store, const std::string& key, unsigned int value);
 
-// A switch of the application store: false until the store is loaded and
-// the value synced, then the stored value ("true" or "1"); a missing entry
-// is written with the default first.
-class SwitchValue : public vanto::quobel::BasicConfigValue {
-public:
-    SwitchValue(std::string path, bool default_value);
-    ~SwitchValue() override;
-    SwitchValue(const SwitchValue&) = delete;
-    SwitchValue& operator=(const SwitchValue&) = delete;
-
-    bool sync() override;
-    bool value() const { return value_; }
-    bool default_value() const { return default_; }
-    const std::string& path() const { return path_; }
-
-private:
-    bool default_;
-    bool value_ = false;
-    std::string path_;
-};
-
 // The program's switches.  "app/@dt_fixed", "app/@use_visual_property_holders",
 // "app/@save_window_pos", "debug/@can_edit_text" and
 // "debug/@create_path_in_language_xml" stand beside the layer's controls,
 // skin and window that read them.
-extern SwitchValue survey_mode_value;           // "app/@survey_mode", false
-extern SwitchValue cheat_enabled_value;         // "debug/@cheat_enabled", false
-extern SwitchValue design_mode_value;           // "debug/@design_mode", false
-extern SwitchValue pause_on_lost_focus_value;   // "debug/@pause_on_lost_focus", true
-extern SwitchValue resource_delay_load_value;   // "debug/@resource_delay_load", false
-extern SwitchValue show_logo_value;             // "debug/@show_logo", true
-extern SwitchValue fast_start_value;            // "debug/@fast_start", false
+extern vanto::quobel::ConfigValueReadOnly<bool> survey_mode_value;           // "app/@survey_mode", false
+extern vanto::quobel::ConfigValueReadOnly<bool> cheat_enabled_value;         // "debug/@cheat_enabled", false
+extern vanto::quobel::ConfigValueReadOnly<bool> design_mode_value;           // "debug/@design_mode", false
+extern vanto::quobel::ConfigValueReadOnly<bool> pause_on_lost_focus_value;   // "debug/@pause_on_lost_focus", true
+extern vanto::quobel::ConfigValueReadOnly<bool> resource_delay_load_value;   // "debug/@resource_delay_load", false
+extern vanto::quobel::ConfigValueReadOnly<bool> show_logo_value;             // "debug/@show_logo", true
+extern vanto::quobel::ConfigValueReadOnly<bool> fast_start_value;            // "debug/@fast_start", false
 
 } // namespace vanto::quobel_game::vor_lane

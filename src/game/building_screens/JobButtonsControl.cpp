@@ -144,7 +144,7 @@ void JobButtonsControl::add_buttons()
             step = {std::max(back.x, 0), std::max(back.y, 0)};
             const float progress = expert_progress(*jobs, name);
             if (progress > 0.0f || is_current) {
-                button.add_spot(make_progress_button_spot(path + "/progress", images, progress), 0);
+                button.add_spot(create_image_progress_button_spot(path + "/progress", images, progress), 0);
                 std::u16string in_progress;
                 if (progress == 1.0f) {
                     in_progress = skin_text("root/job/@in_progress_complete");

@@ -234,7 +234,7 @@ void LearningListControl::add_lesson_button(const std::string& group, const std:
         if (learned) {
             button.add_spot(gui::make_image_button_spot(path + "/complete", manager, images), 0);
         } else if (begun) {
-            button.add_spot(make_progress_button_spot(path + "/progress", images, number_or_zero(fraction)),
+            button.add_spot(create_image_progress_button_spot(path + "/progress", images, number_or_zero(fraction)),
                             0);
             TextParams params;
             set_text_param_wstring(params, u"%percent%", decimal(percent(progress, lesson.learn_units)));

@@ -68,12 +68,16 @@ void DuelOpponentsSceneObject::OpponentDataProp::bind(const std::string& name,
     record.discipline = holder->get_float("discipline", 0.0f, properties::make_value_updater(record.discipline));
     record.charm = holder->get_float("charm", 0.0f, properties::make_value_updater(record.charm));
     record.intellect = holder->get_float("intellect", 0.0f, properties::make_value_updater(record.intellect));
-    DuelOpponentRecord* target = &record;
     holder->text("strategy", "",
                  properties::make_property_value_updater<const std::string&>(
-                     [target](const std::string& text) { target->strategy = split_list(text); }));
+                     [this](const std::string& text) { set_strategy(text); }));
     if (design_selecters_on())
         register_selecter(holder->name(), "strategy", make_picker("spells_by_group", PickerArgs::of_group("duel")));
+}
+
+void DuelOpponentsSceneObject::OpponentDataProp::set_strategy(const std::string& text)
+{
+    record.strategy = split_list(text);
 }
 
 DuelOpponentsSceneObject::DuelOpponentsSceneObject() = default;
@@ -178,18 +182,26 @@ void DuelOpponentsSceneObject::read_list(const std::string& text, const char* li
     }
 }
 
+void DuelOpponentsSceneObject::read_regular_opponents(const std::string& text)
+{
+    read_list(text, "regular", regular_opponents_, regular_names_);
+}
+
+void DuelOpponentsSceneObject::read_special_opponents(const std::string& text)
+{
+    read_list(text, "special", special_opponents_, special_names_);
+}
+
 void DuelOpponentsSceneObject::on_update(float dt)
 {
     if (!lists_read_ && holder_ && game_running()) {
         lists_read_ = true;
         holder_->text("opponents", "",
-                      properties::make_property_value_updater<const std::string&>([this](const std::string& text) {
-                          read_list(text, "regular", regular_opponents_, regular_names_);
-                      }));
+                      properties::make_property_value_updater<const std::string&>(
+                          [this](const std::string& text) { read_regular_opponents(text); }));
         holder_->text("special_opponents", "",
-                      properties::make_property_value_updater<const std::string&>([this](const std::string& text) {
-                          read_list(text, "special", special_opponents_, special_names_);
-                      }));
+                      properties::make_property_value_updater<const std::string&>(
+                          [this](const std::string& text) { read_special_opponents(text); }));
     }
     if (restart_pending_ && game_running()) {
         restart_pending_ = false;
@@ -280,7 +292,7 @@ void DuelOpponentsSceneObject::close_duel_screen()
         owner->dispatcher().dispatch(logic::BaseAction(pop_modal_state_id));
     duel_screen_->detach();
     duel_screen_.reset();
-    preload_.release(scene_loader(), preload_list_file());
+    preload_.release_delay_load_objects(scene_loader(), preload_list_file());
     if (Kivo::gApp != nullptr)
         if (Kivo::DDInterface* display = Kivo::gApp->GetDDInterface())
             display->ReleaseTextures();

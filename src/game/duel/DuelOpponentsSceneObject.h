@@ -45,7 +45,14 @@ public:
         std::shared_ptr<quobel::QuobelPropertyHolder> holder;
         // Binds the record's fields to its node and follows their changes.
         void bind(const std::string& name, std::shared_ptr<quobel::QuobelPropertyHolder> node_holder);
+        // The strategy list: the text's ";"-separated spell names, trimmed.
+        void set_strategy(const std::string& text);
     };
+
+    // The updaters of the "opponents" and "special_opponents" lists: each
+    // makes the list's records afresh.
+    void read_regular_opponents(const std::string& text);
+    void read_special_opponents(const std::string& text);
 
     DuelOpponentsSceneObject();
     ~DuelOpponentsSceneObject() override;

@@ -16,7 +16,7 @@ DuelWindowPreload::~DuelWindowPreload()
         raise_and_join();
 }
 
-void DuelWindowPreload::collect(const std::string& list_file)
+void DuelWindowPreload::collect_delay_load_objects(const std::string& list_file)
 {
     if (!names_.empty())
         return;
@@ -39,7 +39,7 @@ void DuelWindowPreload::load_all(Task& task)
     task.preloaded.store(true);
 }
 
-void DuelWindowPreload::worker_proc(void* argument)
+void DuelWindowPreload::delay_load_proc(void* argument)
 {
     load_all(*static_cast<Task*>(argument));
 }
@@ -55,7 +55,7 @@ void DuelWindowPreload::start(const std::shared_ptr<ResourcesLoader>& loader, bo
         load_all(*task_);
         return;
     }
-    if (!worker_.Start(&DuelWindowPreload::worker_proc, task_.get())) {
+    if (!worker_.Start(&DuelWindowPreload::delay_load_proc, task_.get())) {
         vanto::warning_log().line() << "duel: the preload thread did not start; the duel window loads at once"
                                     << std::endl;
         load_all(*task_);
@@ -88,11 +88,11 @@ void DuelWindowPreload::poll(const std::shared_ptr<ResourcesLoader>& loader, con
     }
     if (preloaded()) {
         if (!screen_open && !in_stadium)
-            release(loader, list_file);
+            release_delay_load_objects(loader, list_file);
         return;
     }
     if (in_stadium) {
-        collect(list_file);
+        collect_delay_load_objects(list_file);
         start(loader, true);
     }
 }
@@ -102,7 +102,7 @@ void DuelWindowPreload::finish(const std::shared_ptr<ResourcesLoader>& loader, c
     if (preloaded())
         return;
     if (!worker_held_) {
-        collect(list_file);
+        collect_delay_load_objects(list_file);
         start(loader, false);
     }
     if (worker_held_)
@@ -114,14 +114,15 @@ void DuelWindowPreload::join_and_release(const std::shared_ptr<ResourcesLoader>&
 {
     if (worker_held_)
         raise_and_join();
-    release(loader, list_file);
+    release_delay_load_objects(loader, list_file);
 }
 
-void DuelWindowPreload::release(const std::shared_ptr<ResourcesLoader>& loader, const std::string& list_file)
+void DuelWindowPreload::release_delay_load_objects(const std::shared_ptr<ResourcesLoader>& loader,
+                                                   const std::string& list_file)
 {
     if (worker_held_)
         return;
-    collect(list_file);
+    collect_delay_load_objects(list_file);
     if (loader)
         for (const std::string& name : names_)
             loader->unload(name);

@@ -42,7 +42,7 @@ public:
     // Fills the names from the list file when the list is empty; a missing
     // or unreadable file (or one without the element) leaves it empty, and
     // the next call tries again.
-    void collect(const std::string& list_file);
+    void collect_delay_load_objects(const std::string& list_file);
     const std::vector<std::string>& names() const { return names_; }
 
     // The per-update step: an ended worker is joined (and nothing else this
@@ -59,7 +59,7 @@ public:
     void join_and_release(const std::shared_ptr<ResourcesLoader>& loader, const std::string& list_file);
     // Every listed entry back to the delayed, not-loaded state; preloaded
     // is cleared.  Only while no worker is held.
-    void release(const std::shared_ptr<ResourcesLoader>& loader, const std::string& list_file);
+    void release_delay_load_objects(const std::shared_ptr<ResourcesLoader>& loader, const std::string& list_file);
 
     bool preloaded() const { return task_->preloaded.load(); }
     // A worker is held (running, or ended and not joined yet).
@@ -74,7 +74,7 @@ private:
         std::atomic<bool> preloaded{false};
     };
     static void load_all(Task& task);
-    static void worker_proc(void* argument);
+    static void delay_load_proc(void* argument);
     // Starts the worker over a copy of the names, or loads at once on this
     // thread where loads run on the main thread or no thread starts.
     void start(const std::shared_ptr<ResourcesLoader>& loader, bool idle);

@@ -18,13 +18,13 @@
 namespace vanto::quobel_game::vor_lane {
 
 // An opponent of the stadium as its record in the level tells it.
-struct DuelHintFlags;
+struct DuelTutorialFlags;
 
 // What the duel's rules ask of the duel screen they open: its close, and
 // the first game's hints it shows once each (null: none).
 class DuelWindow : public ClosingScreen {
 public:
-    virtual void set_hint_flags(DuelHintFlags* flags) = 0;
+    virtual void set_hint_flags(DuelTutorialFlags* flags) = 0;
 };
 
 struct DuelOpponentRecord {

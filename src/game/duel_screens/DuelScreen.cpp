@@ -900,7 +900,7 @@ void DuelScreenControl2::offer_skip()
 
 void DuelScreenControl2::update_hints()
 {
-    auto& flags = hints_->shown;
+    DuelTutorialFlags& flags = *hints_;
     DuelDrawingArea& drawing = *parts_.drawing;
     const auto show = [&](std::size_t hint) {
         flags[hint] = true;
@@ -942,7 +942,7 @@ void DuelScreenControl2::update_hints()
     }
     if (!flags[5] && arrive_->is_shown(skip_button_key))
         show(5);
-    if (hints_->all_shown())
+    if (hints_->all_set())
         hints_ = nullptr;
 }
 

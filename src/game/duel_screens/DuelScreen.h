@@ -162,7 +162,7 @@ public:
     ItemData* item_at(const math::Point2<int>& point);
 
     // The tutorial's duel hints; none while the flags are missing or all set.
-    void set_hint_flags(DuelHintFlags* flags) override { hints_ = flags && !flags->all_shown() ? flags : nullptr; }
+    void set_hint_flags(DuelTutorialFlags* flags) override { hints_ = flags && !flags->all_set() ? flags : nullptr; }
 
     bool closed() const override { return closed_; }
     bool finished() const { return finished_; }
@@ -288,7 +288,7 @@ private:
     std::list<std::shared_ptr<ItemData>> items_;
     ItemData* hovered_item_ = nullptr;
     std::shared_ptr<quobel::Tooltip> item_tooltip_;
-    DuelHintFlags* hints_ = nullptr;
+    DuelTutorialFlags* hints_ = nullptr;
     std::shared_ptr<gui::MessageBoxControl> mana_box_;
     std::unique_ptr<MoveControlsController> arrive_;
 };

@@ -119,7 +119,7 @@ void HeroSceneObject::write(io::OStream& stream) const
     stream << static_cast<std::uint32_t>(atelie_part_sets.size());
     for (const auto& [part, index] : atelie_part_sets)
         stream << part << index;
-    stream << atelie_recorded << std::u16string_view(name) << last_high_score_place << hunger_check_countdown
+    stream << atelie_recorded << std::u16string_view(name) << high_score_place << hunger_check_countdown
            << hunger_check_pending << unspent_time_units << news_notice_pending;
 }
 
@@ -190,7 +190,7 @@ void HeroSceneObject::read(io::IStream& stream)
     if (v >= 4)
         stream >> name;
     if (v >= 5)
-        stream >> last_high_score_place;
+        stream >> high_score_place;
     if (v >= 6)
         stream >> hunger_check_countdown >> hunger_check_pending;
     if (v >= 7)

@@ -149,7 +149,9 @@ public:
     // The picture is created from its set and in use.
     bool image_created = false;
     // -1: never placed in the high-score table.
-    std::int32_t last_high_score_place = -1;
+    std::int32_t high_score_place = -1;
+    // The same place under the name the winner and statistics screens use.
+    std::int32_t& last_high_score_place = high_score_place;
     // The variant each part of the clothing group "atelie" had when first
     // recorded.
     std::map<std::string, std::int32_t> atelie_part_sets;

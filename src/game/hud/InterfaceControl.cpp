@@ -279,6 +279,7 @@ quobel::HandleResult MenuAndButtonsControl::handle(const quobel::events::Event& 
 
 void MenuAndButtonsControl::on_update(float dt)
 {
+    vanto::ScopeProfiler scope("InterfaceControl::MenuAndButtonsControl::on_update");
     if (!mini_mover_)
         return;
     // A screen that opens while the pointer rests on a button brings no

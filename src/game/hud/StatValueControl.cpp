@@ -264,18 +264,21 @@ void StatValueControl::on_draw(Kivo::Graphics& g)
         }
     }
     g.DrawImage(icon_.get(), icon_pos_.x - icon_->GetWidth() / 2, icon_pos_.y - icon_->GetHeight() / 2);
-    if (design_mode_value.value()) {
-        // The value and the maximum, black, centred on the bar.
-        if (!debug_font_)
-            debug_font_ = std::make_unique<Kivo::SysFont>("Courier New", 12, false, false, false);
-        const std::string line =
-            std::to_string(hud_round(preview_on ? preview : shown)) + " / " + std::to_string(hud_round(m));
-        const std::u16string text(line.begin(), line.end());
-        const math::Dimensions2<int> size = dimensions();
-        debug_font_->DrawString(&g, (size.width - debug_font_->StringWidth(text)) / 2,
-                                (size.height - debug_font_->GetHeight()) / 2 + debug_font_->GetAscent(), text,
-                                Kivo::Color(0, 0, 0), Kivo::Rect(0, 0, 1024, 768));
-    }
+    if (design_mode_value.value())
+        draw_stat_debug_text(g, preview_on ? preview : shown, m);
+}
+
+void StatValueControl::draw_stat_debug_text(Kivo::Graphics& g, float value, float maximum)
+{
+    // The value and the maximum, black, centred on the bar.
+    if (!debug_font_)
+        debug_font_ = std::make_unique<Kivo::SysFont>("Courier New", 12, false, false, false);
+    const std::string line = std::to_string(hud_round(value)) + " / " + std::to_string(hud_round(maximum));
+    const std::u16string text(line.begin(), line.end());
+    const math::Dimensions2<int> size = dimensions();
+    debug_font_->DrawString(&g, (size.width - debug_font_->StringWidth(text)) / 2,
+                            (size.height - debug_font_->GetHeight()) / 2 + debug_font_->GetAscent(), text,
+                            Kivo::Color(0, 0, 0), Kivo::Rect(0, 0, 1024, 768));
 }
 
 } // namespace vanto::quobel_game::vor_lane

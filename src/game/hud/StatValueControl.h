@@ -83,6 +83,9 @@ private:
     int last_tooltip_value_ = -1;
     std::shared_ptr<Kivo::Image> tooltip_back_;
     std::shared_ptr<SpotsPanelRenderable> tooltip_;
+    // Design mode: the rounded value, " / " and the rounded maximum, centred.
+    void draw_stat_debug_text(Kivo::Graphics& g, float value, float maximum);
+
     // The design-mode text's face, made at its first draw.
     std::unique_ptr<Kivo::Font> debug_font_;
 };

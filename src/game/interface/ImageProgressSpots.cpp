@@ -83,7 +83,7 @@ std::shared_ptr<SpotsPanelImageProgressSpot> create_image_progress_spot(const st
     return spot;
 }
 
-std::shared_ptr<ImageProgressButtonSpot> make_progress_button_spot(
+std::shared_ptr<ImageProgressButtonSpot> create_image_progress_button_spot(
     const std::string& path, std::shared_ptr<BaseImageLoader> image_loader, float progress)
 {
     auto spot = std::make_shared<ImageProgressButtonSpot>(path, quobel::common_property_manager_id,

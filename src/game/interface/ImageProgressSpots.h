@@ -53,7 +53,7 @@ public:
 std::shared_ptr<SpotsPanelImageProgressSpot> create_image_progress_spot(const std::string& path,
                                                                         std::shared_ptr<BaseImageLoader> image_loader,
                                                                         float progress);
-std::shared_ptr<ImageProgressButtonSpot> make_progress_button_spot(
+std::shared_ptr<ImageProgressButtonSpot> create_image_progress_button_spot(
     const std::string& path, std::shared_ptr<BaseImageLoader> image_loader, float progress);
 
 } // namespace vanto::quobel_game::vor_lane

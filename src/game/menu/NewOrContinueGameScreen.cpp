@@ -62,9 +62,9 @@ void NewOrContinueGameScreen::set_background(const std::string& name)
     // The picture's size goes into the layout, which resizes the screen.
     const math::Dimensions2<int> size{background_->GetWidth(), background_->GetHeight()};
     if (holder_.properties()) {
-        holder_.text("dimensions", properties::pair_text(size.width, size.height));
+        holder_.text("dimensions", properties::format_dimensions2(size));
         if (properties::Property* dimensions = holder_.properties()->find("dimensions"))
-            dimensions->set_value(properties::pair_text(size.width, size.height));
+            dimensions->set_value(properties::format_dimensions2(size));
     }
     set_dimensions(size);
 }

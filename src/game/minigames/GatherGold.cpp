@@ -194,7 +194,7 @@ void GatherGoldInputHandler::activate()
 {
     BaseInputHandler::activate();
     Scene* map = mini_game_scene(*this);
-    posted_ = std::make_unique<PostedRenderables>(dispatcher());
+    posted_ = std::make_unique<RenderableList>(dispatcher());
     if (map == nullptr)
         return;
     const std::string node = spell_group_path(map->name(), "global") + "/" + spell_name_ + "/gather_gold";
@@ -280,7 +280,7 @@ void GatherGoldInputHandler::on_update(float dt)
     age_items(*map, dt);
     show_time(*map);
     if (posted_)
-        posted_->remove_dead();
+        posted_->remove_dead_renderables();
 }
 
 void GatherGoldInputHandler::spawn_step(Scene& scene)

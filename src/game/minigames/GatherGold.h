@@ -28,7 +28,7 @@ class AnimationRender;
 
 namespace vanto::quobel_game::vor_lane {
 
-class PostedRenderables;
+class RenderableList;
 class Scene;
 class SpotsPanelRenderable;
 
@@ -111,7 +111,7 @@ public:
     const std::shared_ptr<SpotsPanelRenderable>& time_panel() const { return time_panel_; }
     const std::shared_ptr<IconsRenderable>& icons() const { return icons_; }
     // The floating amounts still shown; null outside activation.
-    const PostedRenderables* posted() const { return posted_.get(); }
+    const RenderableList* posted() const { return posted_.get(); }
 
 private:
     void spawn_step(Scene& scene);
@@ -134,7 +134,7 @@ private:
     std::shared_ptr<SpotsPanelRenderable> time_panel_;
     int shown_seconds_ = -1;
     std::shared_ptr<IconsRenderable> icons_;
-    std::unique_ptr<PostedRenderables> posted_;
+    std::unique_ptr<RenderableList> posted_;
 };
 
 // Calling it links this unit's saved classes into a program.

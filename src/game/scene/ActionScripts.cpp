@@ -92,17 +92,25 @@ void read_parameters(const std::string& kind, ScriptNode& node, NamedProperties&
     }
 }
 
+} // namespace
+
+std::shared_ptr<properties::StringsContainerPropertyValueSelecter> scene_action_names()
+{
+    return make_selecter_from_text("move_hero_to_building; visit_building; open_screen; close_screen; "
+                                   "enable_building; activate_task_set; enable_home_function; "
+                                   "enable_discounts; enable_goods; enable_skill_course; set_mark; "
+                                   "reset_mark; show_dialog; show_opponent_dialog; "
+                                   "show_global_spells_button; show_mana_panel",
+                                   true, true, true);
+}
+
+namespace {
+
 template <class Container>
 void load_into(const std::string& prop_base, const std::string& list, const std::string& manager_id, Container& out)
 {
     if (design_mode())
-        add_script_picker(prop_base, "actions",
-                   make_selecter_from_text("move_hero_to_building; visit_building; open_screen; close_screen; "
-                                           "enable_building; activate_task_set; enable_home_function; "
-                                           "enable_discounts; enable_goods; enable_skill_course; set_mark; "
-                                           "reset_mark; show_dialog; show_opponent_dialog; "
-                                           "show_global_spells_button; show_mana_panel",
-                                           true, true, true));
+        add_script_picker(prop_base, "actions", scene_action_names());
     out.clear();
     for (const std::string& name : split_list(list)) {
         ScriptNode node(prop_base + "/" + name, manager_id);

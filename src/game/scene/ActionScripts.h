@@ -8,8 +8,13 @@
 #include "game_framework/NamedProperties.h"
 
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace vanto::properties {
+class StringsContainerPropertyValueSelecter;
+}
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -22,6 +27,9 @@ void load_actions(const std::string& prop_base, const std::string& list, const s
                   std::vector<NamedProperties>& out);
 void load_actions(const std::string& prop_base, const std::string& list, const std::string& manager_id,
                   std::list<NamedProperties>& out);
+
+// The design-mode picker of the action kinds, in the order they are offered.
+std::shared_ptr<properties::StringsContainerPropertyValueSelecter> scene_action_names();
 
 // True when at least one record passed its conditions.
 bool run_actions(const std::vector<NamedProperties>& actions, Scene& scene);

@@ -350,7 +350,7 @@ void Scene::activate()
                                     job_maked_id, spend_stat_param_effect_id, get_stat_param_effect_id,
                                     not_eat_alarm_id})
         registrator_->add_handler(id, [this](const logic::BaseAction& action) { on_action(action); });
-    posted_renderables_ = std::make_shared<PostedRenderables>(session->dispatcher());
+    posted_renderables_ = std::make_shared<RenderableList>(session->dispatcher());
 }
 
 void Scene::deactivate()

@@ -62,7 +62,7 @@ class OpponentsSceneObject;
 class DuelOpponentsSceneObject;
 class DiscountsSceneObject;
 class TutorialSceneObject;
-class PostedRenderables;
+class RenderableList;
 class NotEatAlarmRenderable;
 class SubjectPointsHolder;
 class WaysEditorControl;
@@ -184,7 +184,7 @@ public:
     // The not-eaten alarm is still on screen.
     bool not_eat_alarm_shown() const;
     // While the scene is active.
-    const std::shared_ptr<PostedRenderables>& posted_renderables() const { return posted_renderables_; }
+    const std::shared_ptr<RenderableList>& posted_renderables() const { return posted_renderables_; }
     const std::shared_ptr<SubjectPointsHolder>& subject_points() const { return subject_points_; }
     const std::shared_ptr<WaysEditorControl>& design_ways_control() const { return design_ways_control_; }
     const std::shared_ptr<BuildingScreensFactory>& building_screens_factory() const
@@ -264,7 +264,7 @@ private:
     std::shared_ptr<SubjectPointsHolder> subject_points_;
     std::shared_ptr<BuildingScreensFactory> building_screens_factory_;
     std::unique_ptr<logic::PacketActionRegistrator> registrator_;
-    std::shared_ptr<PostedRenderables> posted_renderables_;
+    std::shared_ptr<RenderableList> posted_renderables_;
     std::weak_ptr<NotEatAlarmRenderable> not_eat_alarm_renderable_;
     float not_eat_alarm_time_units_ = 0.0f;
     std::shared_ptr<WaysEditorControl> design_ways_control_;

@@ -229,7 +229,7 @@ void Scene::after_dialogs_update()
         dialog_sounds_.clear();
     }
     if (posted_renderables_)
-        posted_renderables_->remove_dead();
+        posted_renderables_->remove_dead_renderables();
     if (auto alarm = not_eat_alarm_renderable_.lock())
         if (hero_ && hero_->params.time_units != not_eat_alarm_time_units_)
             alarm->release();

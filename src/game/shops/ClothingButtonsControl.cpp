@@ -218,12 +218,6 @@ float ClothingButtonsControl::price_of(const std::string& item) const
                                                        : record->price));
 }
 
-bool ClothingButtonsControl::owns(const std::string& item) const
-{
-    ClothingsSceneObject* catalogue = clothings();
-    return catalogue != nullptr && catalogue->has_clothing(building_name(), item);
-}
-
 std::int32_t ClothingButtonsControl::item_set(const ClothingDataProp& item) const
 {
     int number = 0;
@@ -314,9 +308,8 @@ void ClothingButtonsControl::refresh_buy_button()
     buy_button_->add_spot(gui::make_text_button_spot_with_text(price_text(std::max(total, 0)), path + "/price",
                                                                manager, font_loader()),
                           0);
-    // Items the hero owns cost nothing, yet a selection of them is still
-    // put on by the button.
-    buy_button_->set_visible(edit_part_.empty() && !selected_->entries().empty());
+    // A selection that costs nothing is not sold.
+    buy_button_->set_visible(edit_part_.empty() && total > 0);
 }
 
 void ClothingButtonsControl::buy()
@@ -333,23 +326,18 @@ void ClothingButtonsControl::buy()
         return;
     }
     show_message(u"");
-    bool paid = false;
+    // Every entry is bought, one the hero owns already too: it is recorded
+    // again with the colours the picture shows.
     for (const std::shared_ptr<SelectedClothingsControl::ButtonData>& entry : selected_->entries()) {
-        const bool owned = catalogue->has_clothing(building_name(), entry->name);
         PartColors colors;
         image->get_part_colors(entry->sub_group, colors);
         catalogue->add_owned(entry->name, building_name(), colors);
         catalogue->put_on(building_name(), entry->name);
-        if (owned)
-            continue;
-        paid = true;
         dispatch_action(*scene(), ItemEventAction(clothing_buyed_id, building_name(), entry->name));
     }
-    if (paid) {
-        h->params.morale = std::min(h->params.morale + catalogue->morale_bonus(), h->max_morale());
-        h->set_money(h->money() - total);
-        dispatch_action(*scene(), make_money_spent_action(building_name(), total));
-    }
+    h->params.morale = std::min(h->params.morale + catalogue->morale_bonus(), h->max_morale());
+    h->set_money(h->money() - total);
+    dispatch_action(*scene(), make_money_spent_action(building_name(), total));
     image->set_preview(false);
     image->clear_saved_parts();
     selected_->clear_after_purchase();

@@ -92,7 +92,6 @@ public:
     const ClothingDataProp* find_item(const std::string& item) const;
     // The hero's price of the item here (0 for an unknown item).
     float price_of(const std::string& item) const;
-    bool owns(const std::string& item) const;
     // The variant set the item shows, or -1 when its name has no usable
     // number or the number is no set of its part.
     std::int32_t item_set(const ClothingDataProp& item) const;

@@ -365,12 +365,9 @@ void FurnitureButtonsControl::buy()
         catalogue != nullptr ? catalogue->find_item(building_name(), selected_furniture_) : nullptr;
     if (record == nullptr || h == nullptr)
         return;
-    // What is owned, or already stands in its part, is not sold again.
-    const int number = name_number(selected_furniture_);
-    const SubjectImage* shown_in = picture_of(current_sub_group_);
-    const bool installed = number >= 1 && shown_in != nullptr &&
-                           shown_in->saved_part_set(name_part(selected_furniture_)) == number - 1;
-    if (installed || catalogue->has_item(building_name(), selected_furniture_)) {
+    // An alchemy thing is had once; a piece of the room is sold again, in
+    // the colours chosen for it.
+    if (current_sub_group_ == alchim && catalogue->has_item(building_name(), selected_furniture_)) {
         show_message(skin_text("root/common/@already_exist"));
         return;
     }

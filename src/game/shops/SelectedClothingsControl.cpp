@@ -129,8 +129,7 @@ float ClothingButtonsControl::SelectedClothingsControl::total_price() const
 {
     float total = 0.0f;
     for (const std::shared_ptr<ButtonData>& entry : entries_)
-        if (!owner_.owns(entry->name))
-            total += entry->price;
+        total += entry->price;
     return total;
 }
 

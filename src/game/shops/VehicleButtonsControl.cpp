@@ -229,7 +229,7 @@ void VehicleButtonsControl::on_select_vehicle(const std::string& name, bool init
         arrive_controller_->hide("buy_button");
     } else {
         const bool slide_in =
-            !arrive_controller_->has_control("buy_button") || arrive_controller_->is_hidden("buy_button");
+            !arrive_controller_->has_buy_button() || arrive_controller_->is_hidden("buy_button");
         buy_button_->remove_spots();
         math::Point2<int> shown = buy_button_->position();
         if (has_common_layout()) {

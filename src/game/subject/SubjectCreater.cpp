@@ -79,6 +79,11 @@ Guard::~Guard()
     taken_->mutex.unlock();
 }
 
+std::string int_to_string(int value)
+{
+    return std::to_string(value);
+}
+
 std::string join_path(const std::vector<std::string>& names, const std::string& separator)
 {
     std::string out;
@@ -169,7 +174,7 @@ public:
             return;
         Guard guard(*lock_);
         Variant& slot = *found->second[index];
-        const std::string key = "default_color_" + std::to_string(preset + 1);
+        const std::string key = "default_color_" + int_to_string(static_cast<int>(preset) + 1);
         for (std::size_t v = 0; v < slot.presets.size() && v < colors.size(); ++v) {
             slot.presets[v][preset] = colors[v];
             if (!properties)
@@ -182,8 +187,8 @@ public:
 
     std::string preset_path(const std::string& part, std::uint32_t variant, std::size_t layer) const
     {
-        return property_path + "/" + part + "/set_" + std::to_string(variant + 1) + "/default_color_" +
-               std::to_string(layer + 1);
+        return property_path + "/" + part + "/set_" + int_to_string(static_cast<int>(variant) + 1) +
+               "/default_color_" + int_to_string(static_cast<int>(layer) + 1);
     }
 
     // Replaces the whole link map from the list of link names.
@@ -306,7 +311,8 @@ struct LayerWalk {
                                                   data.preset_path(part, static_cast<std::uint32_t>(variant),
                                                                    slot.layers.fill_whites.size()));
                 for (std::size_t k = 0; k < preset_count; ++k)
-                    presets[k] = holder.get_color("default_color_" + std::to_string(k + 1), preset_part_color);
+                    presets[k] =
+                        holder.get_color("default_color_" + int_to_string(static_cast<int>(k) + 1), preset_part_color);
             }
             slot.presets.push_back(presets);
             slot.layers.fill_whites.push_back(std::move(layer));

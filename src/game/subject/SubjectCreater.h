@@ -31,6 +31,8 @@ namespace vanto::quobel_game::vor_lane {
 
 inline constexpr const char* subjects_property_manager_id = "subjects";
 
+// Decimal text of the number, as the property paths and keys write it.
+std::string int_to_string(int value);
 // The names in order with the separator between them.
 std::string join_path(const std::vector<std::string>& names, const std::string& separator);
 

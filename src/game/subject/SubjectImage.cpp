@@ -245,7 +245,7 @@ void SubjectImage::set_default_colors_at(const std::string& part, std::uint32_t 
         data_->set_default_colors(part, index, preset, colors);
 }
 
-void SubjectImage::apply_parts()
+void SubjectImage::restore_parts()
 {
     preview_ = false;
     const PartChoices saved = std::exchange(saved_choices_, {});
@@ -285,13 +285,12 @@ std::int32_t SubjectImage::saved_part_set(const std::string& part) const
     return found == saved_choices_.end() ? -1 : found->second.set_index;
 }
 
-std::vector<std::string> SubjectImage::saved_parts() const
+void SubjectImage::changed_parts(std::vector<std::string>& out) const
 {
-    std::vector<std::string> names;
-    names.reserve(saved_choices_.size());
+    out.clear();
+    out.reserve(saved_choices_.size());
     for (const auto& entry : saved_choices_)
-        names.push_back(entry.first);
-    return names;
+        out.push_back(entry.first);
 }
 
 std::shared_ptr<Kivo::Image> SubjectImage::create_image()

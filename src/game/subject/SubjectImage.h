@@ -134,19 +134,34 @@ public:
     // Preset `preset` of each fill-white layer of the variant; empty for an
     // unknown part, variant or a preset beyond the four of a layer.
     PartColors get_default_colors(const std::string& part, std::uint32_t index, std::uint32_t preset) const;
+    // The same into `out`, whose earlier content it replaces.
+    void get_default_colors(PartColors& out, const std::string& part, std::uint32_t index,
+                            std::uint32_t preset) const
+    {
+        out = get_default_colors(part, index, preset);
+    }
     // Changes presets of the subject data (every image on it), not the
     // look: a link changes every member.  Nothing for a preset beyond four.
     void set_default_colors(const std::string& part, std::uint32_t index, std::uint32_t preset,
                             const PartColors& colors);
 
     // Preview (try-on): each part changed while it is set remembers its
-    // earlier choice once; apply_parts brings them back and ends it.
+    // earlier choice once; restore_parts brings them back and ends it.
     bool preview() const { return preview_; }
     void set_preview(bool preview) { preview_ = preview; }
-    void apply_parts();
+    void restore_parts();
     void restore_part(const std::string& part);
     std::int32_t saved_part_set(const std::string& part) const;
-    std::vector<std::string> saved_parts() const;
+    // The parts with a remembered choice, in name order, into `out`.
+    void changed_parts(std::vector<std::string>& out) const;
+    // The names the shops use for the same two.
+    void apply_parts() { restore_parts(); }
+    std::vector<std::string> saved_parts() const
+    {
+        std::vector<std::string> names;
+        changed_parts(names);
+        return names;
+    }
     void clear_saved_parts() { saved_choices_.clear(); }
 
     const PartChoices& choices() const { return choices_; }

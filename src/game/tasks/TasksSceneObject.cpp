@@ -133,7 +133,6 @@ void TasksSceneObject::write(io::OStream& stream) const
         stream << days;
     write_flag(stream, rewarded_);
     write_flag(stream, on_start_pending_);
-    stream.write_u32(0);
     write_trophy_list(trophies_, stream);
     write_flag(stream, final_set_);
 }
@@ -543,11 +542,8 @@ bool TasksSceneObject::opponents_complete() const
     const Game* game = s ? dynamic_cast<const Game*>(s->game()) : nullptr;
     if (final_set_ || game == nullptr || game->difficulty == 0 || !s->opponents())
         return false;
-    const std::vector<std::string>& names = s->opponents()->opponents();
-    // A race without opponents is never lost to them.
-    if (names.empty())
-        return false;
-    for (const std::string& name : names)
+    // Every opponent listed has finished; with none listed, all of them have.
+    for (const std::string& name : s->opponents()->opponents())
         if (opponent_task_progress(*s, name) < 1.0f)
             return false;
     return true;

@@ -17,6 +17,7 @@ const Trophies::Trophy* find_trophy(const Trophies& list, const std::string& nam
 
 void write_trophy_list(const Trophies& list, io::OStream& stream)
 {
+    stream.write_u32(0);
     stream.write_u32(static_cast<std::uint32_t>(list.trophies.size()));
     for (const Trophies::Trophy& trophy : list.trophies) {
         stream.write_u32(0);

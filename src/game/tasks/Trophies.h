@@ -43,10 +43,10 @@ public:
 // The first trophy of that name; null when there is none.
 const Trophies::Trophy* find_trophy(const Trophies& list, const std::string& name);
 
-// The list without its leading version word, which the owner writes (0)
-// and reads: a count, then per record a version 0, the name, the place and
-// the task texts.
+// The list's version (0), a count, then per record a version 0, the name,
+// the place and the task texts.
 void write_trophy_list(const Trophies& list, io::OStream& stream);
+// From the count on: the owner reads the list's version word before it.
 // Empties the list first; counts may use the 0xFFFFFFFE escape.  The first
 // failure stops the reader, keeping the records read whole before it.
 void read_trophy_list(Trophies& list, io::IStream& stream);

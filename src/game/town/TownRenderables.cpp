@@ -13,9 +13,9 @@ void NotEatAlarmRenderable::on_update(float dt)
         Animation3DRenderable::on_update(dt);
 }
 
-PostedRenderables::~PostedRenderables() { kill_renderables(); }
+RenderableList::~RenderableList() { kill_renderables(); }
 
-void PostedRenderables::kill_renderables()
+void RenderableList::kill_renderables()
 {
     // A renderable's kill may post again; kill what was held when called.
     std::vector<std::shared_ptr<BaseRenderable>> held;
@@ -24,7 +24,7 @@ void PostedRenderables::kill_renderables()
         renderable->kill();
 }
 
-void PostedRenderables::post_add_renderable(std::shared_ptr<BaseRenderable> renderable, int layer, int level)
+void RenderableList::post_add_renderable(std::shared_ptr<BaseRenderable> renderable, int layer, int level)
 {
     if (!renderable)
         return;
@@ -32,7 +32,7 @@ void PostedRenderables::post_add_renderable(std::shared_ptr<BaseRenderable> rend
     dispatcher_.dispatch(logic::AddRenderableAction(std::move(renderable), layer, level));
 }
 
-void PostedRenderables::remove_dead()
+void RenderableList::remove_dead_renderables()
 {
     std::erase_if(renderables_, [](const std::shared_ptr<BaseRenderable>& r) { return r->is_dead(); });
 }

@@ -33,18 +33,18 @@ private:
     bool released_ = false;
 };
 
-class PostedRenderables {
+class RenderableList {
 public:
-    explicit PostedRenderables(logic::ActionDispatcher& dispatcher) : dispatcher_(dispatcher) {}
-    PostedRenderables(const PostedRenderables&) = delete;
-    PostedRenderables& operator=(const PostedRenderables&) = delete;
+    explicit RenderableList(logic::ActionDispatcher& dispatcher) : dispatcher_(dispatcher) {}
+    RenderableList(const RenderableList&) = delete;
+    RenderableList& operator=(const RenderableList&) = delete;
     // Kills every renderable still held.
-    ~PostedRenderables();
+    ~RenderableList();
 
     // Dispatches "add_renderable" with the renderable and keeps it.
     void post_add_renderable(std::shared_ptr<BaseRenderable> renderable, int layer, int level);
     // Drops the renderables that have been killed.
-    void remove_dead();
+    void remove_dead_renderables();
     // Kills every renderable held and forgets them all.
     void kill_renderables();
 
@@ -54,5 +54,14 @@ private:
     logic::ActionDispatcher& dispatcher_;
     std::vector<std::shared_ptr<BaseRenderable>> renderables_;
 };
+
+// The list's operations as free functions.
+inline void post_add_renderable(std::shared_ptr<BaseRenderable> renderable, RenderableList& list, int layer,
+                                int level)
+{
+    list.post_add_renderable(std::move(renderable), layer, level);
+}
+inline void remove_dead_renderables(RenderableList& list) { list.remove_dead_renderables(); }
+inline void kill_renderables(RenderableList& list) { list.kill_renderables(); }
 
 } // namespace vanto::quobel_game::vor_lane

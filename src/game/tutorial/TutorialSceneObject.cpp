@@ -68,13 +68,6 @@ bool dialog_shown(const Scene& scene) { return scene.dialog_manager().control() 
 
 bool screen_open(const Scene& scene) { return !scene.visited_building().empty(); }
 
-// The money a money task asks the hero to hold (its "value" key).
-float money_goal(const BaseTaskSceneObject& task)
-{
-    const std::shared_ptr<quobel::QuobelPropertyHolder>& holder = task.holder();
-    return holder ? holder->get_float("value", 0.0f) : 0.0f;
-}
-
 bool has_money_task(const TasksSceneObject* tasks)
 {
     if (tasks == nullptr)
@@ -95,19 +88,19 @@ void read_flag(io::IStream& stream, bool& flag)
 
 } // namespace
 
-void write_duel_hint_flags(const DuelHintFlags& flags, io::OStream& stream)
+void DuelTutorialFlags::write(io::OStream& stream) const
 {
     stream.write_u32(0);
-    for (bool flag : flags.shown)
-        stream << flag;
+    for (std::size_t hint = 0; hint < count; ++hint)
+        stream << (*this)[hint];
 }
 
-void read_duel_hint_flags(DuelHintFlags& flags, io::IStream& stream)
+void DuelTutorialFlags::read(io::IStream& stream)
 {
     std::uint32_t unused = 0;
     stream.read_u32(unused);
-    for (bool& flag : flags.shown)
-        read_flag(stream, flag);
+    for (std::size_t hint = 0; hint < count; ++hint)
+        read_flag(stream, (*this)[hint]);
 }
 
 SkillCourseEnrolledAction::SkillCourseEnrolledAction(std::string group_, std::string name_, int left_, int top_,
@@ -138,7 +131,7 @@ void TutorialSceneObject::write(io::OStream& stream) const
     stream.write_string(target_building);
     stream << task_button_hint_shown;
     stream.write_string(target_text_key);
-    write_duel_hint_flags(duel_hints, stream);
+    duel_hints.write(stream);
     stream << course_hint_shown << low_morale_hint_shown << not_eat_hint_shown;
 }
 
@@ -189,9 +182,9 @@ void TutorialSceneObject::read(io::IStream& stream)
         if (stream.good())
             target_text_key = std::move(key);
     }
-    duel_hints = DuelHintFlags();
+    duel_hints = DuelTutorialFlags();
     if (v >= 9)
-        read_duel_hint_flags(duel_hints, stream);
+        duel_hints.read(stream);
     if (v >= 10)
         read_flag(stream, course_hint_shown);
     if (v >= 11)
@@ -579,7 +572,8 @@ void TutorialSceneObject::check_money_goal()
         return;
     const float money = s->hero()->params.money;
     for (const std::shared_ptr<BaseTaskSceneObject>& task : s->tasks()->tasks()) {
-        if (dynamic_cast<const MoneyTaskSceneObject*>(task.get()) == nullptr || money < money_goal(*task))
+        const auto* goal = dynamic_cast<const MoneyTaskSceneObject*>(task.get());
+        if (goal == nullptr || money < goal->value)
             continue;
         money_goal_reached = true;
         s->dialog_manager().clear();
@@ -660,7 +654,7 @@ bool TutorialSceneObject::is_complete() const
 {
     return town_hall_visited && job_chosen && money_goal_reached && ate && first_night_done && eat_reminder_shown &&
            morale_hint_shown && spell_help_shown && mana_hint_shown && task_button_hint_shown &&
-           undescribed_buildings.empty() && duel_hints.all_shown() && course_hint_shown && low_morale_hint_shown &&
+           undescribed_buildings.empty() && duel_hints.all_set() && course_hint_shown && low_morale_hint_shown &&
            not_eat_hint_shown;
 }
 

@@ -36,14 +36,6 @@ namespace vanto::quobel_game::vor_lane {
 
 class Scene;
 
-// The six duel hints, in the duel screen's order: "tutorial/duel/" followed
-// by spells_book_button, select_spell, draw_spell, opponent_morale,
-// opponent_spell and skip_button.  Saved as a version word 0 and one byte
-// per flag.
-void write_duel_hint_flags(const DuelHintFlags& flags, io::OStream& stream);
-// One version word, not tested, then the six flags.
-void read_duel_hint_flags(DuelHintFlags& flags, io::IStream& stream);
-
 class TutorialSceneObject : public SceneObject {
 public:
     static constexpr std::uint32_t version = 12;
@@ -98,7 +90,7 @@ public:
     std::string target_building;
     bool earn_money_balloon_done = false;
     std::string target_text_key;
-    DuelHintFlags duel_hints;
+    DuelTutorialFlags duel_hints;
     bool course_hint_shown = false;
     bool low_morale_hint_shown = false;
     bool not_eat_hint_shown = false;

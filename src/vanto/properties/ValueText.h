@@ -30,6 +30,11 @@ inline std::string bool_text(bool value) { return value ? "true" : "false"; }
 
 // "x; y" (and "width; height").
 std::string pair_text(int first, int second);
+// "width; height".
+inline std::string format_dimensions2(const math::Dimensions2<int>& size)
+{
+    return pair_text(size.width, size.height);
+}
 
 // Splits at every ";" (empty pieces kept) and trims blanks around each piece.
 std::vector<std::string> split_list(std::string_view text);

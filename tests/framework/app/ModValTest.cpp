@@ -15,6 +15,9 @@ namespace hl = platform::headless;
 constexpr int kTunedLine = __LINE__; int TunedValue() { return M(42); }
 
 TEST(ModValTest, UseSitesRegisterBeforeMainAndReadTheirValue) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "release builds compile M() to its literal and register no use site";
+#endif
   std::string path;
   int order = 0;
   int line = 0;

@@ -18,7 +18,7 @@ TEST(RegisteredSettings, AConfigurationWithoutThemLeavesTheDefaults)
     EXPECT_TRUE(application.fill_defaults());
     user.fill_defaults();
 
-    const std::pair<const SwitchValue*, bool> debug[] = {
+    const std::pair<const vanto::quobel::ConfigValueReadOnly<bool>*, bool> debug[] = {
         {&cheat_enabled_value, false},       {&design_mode_value, false}, {&pause_on_lost_focus_value, true},
         {&resource_delay_load_value, false}, {&show_logo_value, true},    {&fast_start_value, false},
     };
@@ -27,10 +27,10 @@ TEST(RegisteredSettings, AConfigurationWithoutThemLeavesTheDefaults)
         EXPECT_EQ(setting->value(), expected) << setting->path();
         ASSERT_NE(application.find(setting->path()), nullptr) << setting->path();
     }
-    EXPECT_TRUE(option_full_screen());
+    EXPECT_TRUE(options_full_screen());
     EXPECT_TRUE(user.get_config_bool("options/@acceleration_3d", false));
-    EXPECT_EQ(option_sfx_volume(), 75u);
-    EXPECT_EQ(option_music_volume(), 50u);
+    EXPECT_EQ(options_sfx_volume(), 75u);
+    EXPECT_EQ(options_music_volume(), 50u);
 
     // A stored value wins over the default.
     application.set_config_bool("debug/@design_mode", true);

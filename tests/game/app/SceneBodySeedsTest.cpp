@@ -209,7 +209,7 @@ void fill_and_write(vl::Scene& scene, FilledTown& out)
         tutorial->undescribed_buildings = {"dom", "taverna", "colledge"};
         tutorial->target_building = "taverna";
         tutorial->target_text_key = "want_to_eat";
-        tutorial->duel_hints.shown = {true, true, false, false, true, false};
+        tutorial->duel_hints = {true, true, false, false, true, false};
         vanto::io::OMemoryStream copy(false);
         tutorial->write(copy);
         vanto::io::IMemoryStream in(copy.take(), false, 0);
@@ -277,11 +277,11 @@ void fill_and_write(vl::Scene& scene, FilledTown& out)
     won.trophies.push_back({"set_00", -1, {}});
     vanto::io::OMemoryStream list(false);
     vl::write_trophy_list(won, list);
-    out.trophy_part = 4 + list.data().size();
-    const std::size_t empty_part = 4 + empty.data().size();
+    out.trophy_part = list.data().size();
+    const std::size_t empty_part = empty.data().size();
     ASSERT_TRUE(edit_body<vl::TasksSceneObject>(out.body, [&](const std::string& b) {
         const std::size_t at = b.size() - 1 - empty_part;
-        return b.substr(0, at) + u32_bytes(0) + list.data() + b.substr(b.size() - 1);
+        return b.substr(0, at) + list.data() + b.substr(b.size() - 1);
     }));
 }
 

@@ -62,7 +62,7 @@ struct GameApplication : ::testing::Test {
         // The saved games' folder is fixed at its first use in the process:
         // the session tests' folder, whichever test comes first.
         (void)session_test::user_data_folder();
-        (void)profiles_folder();
+        (void)profiles_folder_path();
         ASSERT_TRUE(platform::StartBackend("headless"));
         ASSERT_TRUE(platform::SetCurrentDirectory(files.dir()));
         setenv("XDG_DATA_HOME", (files.dir() + "/share").c_str(), 1);
@@ -327,7 +327,7 @@ TEST_F(GameApplication, TheExitSurveyShowsOnceGoesAfterFiveSecondsOrAClickAndOpe
         ASSERT_NE(run.screen(), nullptr) << c.what;
         EXPECT_EQ(screens().top_screen(), run.screen().get()) << c.what;
         EXPECT_EQ(run.screen()->dimensions(), (vanto::math::Dimensions2<int>{40, 30}));
-        EXPECT_FALSE(run.show()) << "once a run";
+        EXPECT_FALSE(show_survey_screen()) << "once a run";
         if (c.by_click) {
             vanto::quobel::Input input;
             input.set_position({10, 10});
@@ -358,10 +358,10 @@ TEST_F(GameApplication, WithoutTheSettingOrThePictureThereIsNoSurvey)
         return true;
     });
     survey_mode_value.sync();
-    EXPECT_FALSE(run.show()) << "the setting is off";
+    EXPECT_FALSE(show_survey_screen()) << "the setting is off";
     vanto::quobel::ConfigStore::application().set_config_bool("app/@survey_mode", true);
     survey_mode_value.sync();
-    EXPECT_FALSE(run.show()) << "no picture";
+    EXPECT_FALSE(show_survey_screen()) << "no picture";
     EXPECT_FALSE(run.made());
     vanto::quobel::ConfigStore::application().set_config_bool("app/@survey_mode", false);
     survey_mode_value.sync();

@@ -170,7 +170,7 @@ TEST_F(ControlMoversTest, ADestroyedControlDropsItsMovement)
     EXPECT_TRUE(mover.is_hidden("panel"));
     EXPECT_FALSE(mover.is_shown("panel"));
     EXPECT_TRUE(mover.has_control("panel"));
-    EXPECT_FALSE(mover.has_control("buy_button"));
+    EXPECT_FALSE(mover.has_buy_button());
 }
 
 TEST_F(ControlMoversTest, ControlsMayHaveTheirOwnSpeeds)

@@ -1,21 +1,30 @@
 // The building screen's frame in the packed sample content: its title, the
 // building's icon and name, is drawn before the list screen the frame holds,
 // so it must stand where no list screen inside the frame covers it; the
-// kiosk's day page must stand whole where the HUD brings it too, and the
+// kiosk's day page must stand whole and in the middle where the HUD brings
+// it too, inside the frame's border at the kiosk, and the
 // atelier's shelves, the lists of jobs, courses and spells, the task list
 // and the race clear of the HUD that stays over them; the taverna's, the
 // theatre's and the vehicle dealer's backs stand in the frame's middle; the
 // potion panels hold what they draw, the buy buttons' coin stands apart from
 // its label, the kitchen's potion box is a shelf, the taverna's plates at
 // rest look unlike a plate under the pointer, the stadium's values read
-// against its room, every screen's panels end inside the frame's border and
-// the discount sign stands beside the job list.
+// against its room, every screen's panels end inside the frame's border,
+// the discount sign stands beside the job list and the wonder shop's
+// tooltip covers none of the controls beside its furniture.
 
 #include "LayoutCheck.h"
+#include "LoadedTownLevel.h"
+#include "game/catalogues/FurnituresSceneObject.h"
+#include "game/catalogues/HomeUpgradeSceneObject.h"
+#include "game/hero/HeroSceneObject.h"
 #include "game/samples/PackedSampleScreens.h"
+#include "game/shops/FurnitureButtonsControl.h"
 
 #include "framework/imagelib/ImageLib.h"
 #include "quobel/PropertyManagers.h"
+#include "quobel/gui/Events.h"
+#include "quobel/gui/Tooltip.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
 #include "vanto/properties/PropertyManager.h"
@@ -190,6 +199,9 @@ TEST_F(BuildingScreenContent, TheKiosksPageStandsWholeWhereTheHudAndTheMorningBr
         << "the page is cut by the kiosk's screen of " << kiosk.width << " x " << kiosk.height;
     EXPECT_EQ(kiosk.x + page.x, page.x) << "the kiosk's page stands elsewhere than the HUD's";
     EXPECT_EQ(kiosk.y + page.y, page.y) << "the kiosk's page stands elsewhere than the HUD's";
+    // On the window alone, as the HUD and the morning show it, the page
+    // stands in the middle.
+    EXPECT_EQ(page.x, (1024 - page.width) / 2) << "the page is off the window's middle";
     // The page's Back lies inside it.
     Box back;
     ASSERT_TRUE(pair_of(common->find(kiosk_path + "/news_screen/exit"), "position", back.x, back.y));
@@ -525,6 +537,7 @@ TEST_F(BuildingScreenContent, EveryScreensPanelsStandInsideTheFramesBorder)
         {"home", "kitchen_screen/potionbox/back", "position", "gui/windows/home/potion_box"},
         {"home", "repair_screen/groups", "position", "gui/windows/home_repair_back"},
         {"home", "upgrade/window", "position", "gui/windows/home_upgrade/back"},
+        {"news_paper", "news_screen", "position", "gui/windows/newspaper/newspaper_back"},
     };
     for (const auto& panel : panels) {
         const std::string screen = std::string("root/gui/game_screens/") + panel.screen;
@@ -565,4 +578,95 @@ TEST_F(BuildingScreenContent, TheDiscountSignStandsBesideTheJobListWithinTheFram
     ASSERT_TRUE(list.has_value());
     EXPECT_FALSE(sign->overlaps(*list)) << "the sign at x = " << sign->x << " lies on the job list, which ends at x = "
                                         << list->x + list->width;
+}
+
+// The wonder shop's hover tooltip, built for every furniture of the shop in
+// the loaded town level and placed where the layout puts it, stands inside
+// the frame and clear of the controls in view while a furniture panel is
+// open (back, colours, the kitchen's buy button and the zoom frame).
+using ShopTooltipsContent = game_content_test::LoadedTownLevelFile;
+using vanto::quobel_game::vor_lane::FurnitureButtonsControl;
+using vanto::quobel_game::vor_lane::FurnituresSceneObject;
+using vanto::quobel_game::vor_lane::HeroSceneObject;
+using vanto::quobel_game::vor_lane::HomeUpgradeSceneObject;
+
+TEST_F(ShopTooltipsContent, TheWonderShopsTooltipStandsInTheFrameClearOfTheControlsInView)
+{
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    auto hero = std::make_shared<HeroSceneObject>();
+    auto furnitures = std::make_shared<FurnituresSceneObject>();
+    auto home = std::make_shared<HomeUpgradeSceneObject>();
+    scene->add_object(hero);
+    scene->add_object(furnitures);
+    scene->add_object(home);
+    const std::string building = "lavka_chudes";
+    std::vector<std::string> sub_groups;
+    furnitures->sub_groups(building, sub_groups);
+    ASSERT_FALSE(sub_groups.empty()) << "the wonder shop sells nothing";
+    auto shop = std::make_shared<FurnitureButtonsControl>(scene.get(), building);
+
+    // What stands in view beside an open furniture panel, where the screen
+    // places it.
+    const std::string path = "root/gui/game_screens/furnitures";
+    int at_x = 0, at_y = 0;
+    ASSERT_TRUE(pair_of(common->find(path), "position", at_x, at_y));
+    std::vector<std::pair<std::string, Box>> in_view;
+    for (const char* node : {"back_button", "colorize_button", "buy", "zoom"}) {
+        Box box;
+        ASSERT_TRUE(pair_of(common->find(path + "/" + node), "position", box.x, box.y)) << node;
+        ASSERT_TRUE(pair_of(common->find(path + "/" + node), "dimensions", box.width, box.height)) << node;
+        box.x += at_x;
+        box.y += at_y;
+        in_view.emplace_back(node, box);
+    }
+    const Box hole = frame_hole();
+    ASSERT_GT(hole.width, 0) << "the frame has no hole";
+
+    vanto::quobel::Input input;
+    int tooltips = 0;
+    for (const std::string& sub_group : sub_groups) {
+        SCOPED_TRACE(sub_group);
+        shop->on_sub_group(sub_group);
+        if (shop->current_sub_group() != sub_group)
+            continue; // the record player's rule keeps it shut
+        for (int i = 0; i < 200; ++i)
+            shop->on_update(0.05f);
+        if (shop->colorizing()) {
+            // A sub-group of one piece opens straight into its colours,
+            // with no furniture panel to point at.
+            shop->go_back(true);
+            for (int i = 0; i < 200; ++i)
+                shop->on_update(0.05f);
+            continue;
+        }
+        for (const auto& [name, button] : shop->furnitures_panels().at(sub_group).entries) {
+            SCOPED_TRACE(name);
+            input.set_position({-100, -100});
+            shop->handle(vanto::quobel::PositionEvent(input, {0, 0}));
+            const vanto::math::Point2<int> centre = {button->absolute_position().x + button->dimensions().width / 2,
+                                                     button->absolute_position().y + button->dimensions().height / 2};
+            input.set_position(centre);
+            shop->handle(vanto::quobel::PositionEvent(input, {0, 0}));
+            ASSERT_NE(shop->furniture_tooltip(), nullptr) << "no tooltip";
+            ++tooltips;
+            const vanto::quobel::Tooltip& tip = *shop->furniture_tooltip();
+            const Box box{tip.position().x, tip.position().y, tip.dimensions().width, tip.dimensions().height};
+            EXPECT_TRUE(box.x >= hole.x && box.y >= hole.y && box.x + box.width <= hole.x + hole.width &&
+                        box.y + box.height <= hole.y + hole.height)
+                << "the tooltip covers (" << box.x << ", " << box.y << ") to (" << box.x + box.width << ", "
+                << box.y + box.height << "), past the frame's border";
+            for (const auto& [node, control] : in_view)
+                EXPECT_FALSE(box.overlaps(control)) << "the tooltip covers " << node;
+        }
+        shop->go_back(true);
+        for (int i = 0; i < 200; ++i)
+            shop->on_update(0.05f);
+    }
+    EXPECT_GT(tooltips, 0);
+    // The catalogues leave before the level's properties do.
+    shop.reset();
+    scene->remove_object(home.get());
+    scene->remove_object(furnitures.get());
+    scene->remove_object(hero.get());
 }

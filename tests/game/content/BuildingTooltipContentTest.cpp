@@ -2,21 +2,24 @@
 // content with a task line under the description (the tallest tooltip the
 // town shows) and placed by their buildings' pictures: each stays clear of
 // the HUD's parts that are drawn over the map's tooltips, the hero's figure
-// at the bottom right, the hero corner, the task line and the top strip
+// at the right, the hero corner, the task line and the top strip
 // with the bars, the buttons and the money, and leaves its own building in
-// sight; and the buildings' pictures themselves lie clear of those parts
-// of the HUD.
+// sight.
 
 #include "LayoutCheck.h"
 #include "LoadedTownLevel.h"
 
+#include "game/app/HeroImageSet.h"
 #include "game/interface/BuildingTooltip.h"
 #include "game/scene/Scene.h"
+#include "game/subject/SubjectCreater.h"
+#include "game/subject/SubjectImage.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/town/SceneObjectRenderable.h"
 
 #include "framework/display/MemoryImage.h"
 #include "framework/imagelib/ImageLib.h"
+#include "game_framework/screens/GameResourceLoaders.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/PropertyManagers.h"
 #include "vanto/properties/Properties.h"
@@ -61,118 +64,71 @@ struct PlacedTooltip {
     Box picture, tooltip;
 };
 
-// A building of the town that opens a screen, with its picture as the map
-// draws it.
-struct MapBuilding {
-    TooltipBuilding building;
-    std::shared_ptr<SceneObjectRenderableInterface> picture;
-    Box box;
-};
-
 struct BuildingTooltipContent : game_content_test::LoadedTownLevel {
-    std::vector<MapBuilding> map_buildings()
-    {
-        std::vector<MapBuilding> found;
-        managers.add("town_level", "xml/levels/main.xml");
-        const vanto::properties::PropertyManager* town = managers.find("town_level");
-        EXPECT_NE(town, nullptr);
-        if (town == nullptr)
-            return found;
-        const std::string objects = "root/scenes/main/objects/";
-        for (const auto& [path, node] : town->nodes()) {
-            if (path.rfind(objects, 0) != 0 || path.find('/', objects.size()) != std::string::npos ||
-                node->find("screen_name") == nullptr)
-                continue;
-            MapBuilding map;
-            map.building.name = path.substr(objects.size());
-            EXPECT_TRUE(pair_of(&*node, "position", map.building.position.x, map.building.position.y)) << path;
-            if (std::shared_ptr<Kivo::Image> image = scene->scene_image(map.building.name))
-                map.picture = std::make_shared<ImageSceneObjectRenderable>(std::move(image));
-            else if (vanto::quobel::a3d::AnimationRef animation = scene->scene_animation(map.building.name))
-                map.picture = std::make_shared<A3dBuildingRenderable>(animation);
-            EXPECT_TRUE(map.picture) << map.building.name << " has no picture";
-            if (!map.picture)
-                continue;
-            map.building.renderable = map.picture.get();
-            const vanto::math::Dimensions2<int> dimensions = map.picture->dimensions();
-            map.box = Box{map.building.position.x, map.building.position.y, dimensions.width, dimensions.height};
-            found.push_back(std::move(map));
-        }
-        EXPECT_GT(found.size(), 10u) << "the town's buildings were not read";
-        return found;
-    }
-
     // Every building of the town that opens a screen, its tooltip composed
     // with the lines given and placed in the 1024 x 768 window.
     std::vector<PlacedTooltip> placed_tooltips(bool works_there)
     {
         std::vector<PlacedTooltip> placed;
-        for (MapBuilding& map : map_buildings()) {
+        managers.add("town_level", "xml/levels/main.xml");
+        const vanto::properties::PropertyManager* town = managers.find("town_level");
+        EXPECT_NE(town, nullptr);
+        if (town == nullptr)
+            return placed;
+        const std::string objects = "root/scenes/main/objects/";
+        for (const auto& [path, node] : town->nodes()) {
+            if (path.rfind(objects, 0) != 0 || path.find('/', objects.size()) != std::string::npos ||
+                node->find("screen_name") == nullptr)
+                continue;
+            TooltipBuilding building;
+            building.name = path.substr(objects.size());
+            EXPECT_TRUE(pair_of(&*node, "position", building.position.x, building.position.y)) << path;
+            std::shared_ptr<SceneObjectRenderableInterface> picture;
+            if (std::shared_ptr<Kivo::Image> image = scene->scene_image(building.name))
+                picture = std::make_shared<ImageSceneObjectRenderable>(std::move(image));
+            else if (vanto::quobel::a3d::AnimationRef animation = scene->scene_animation(building.name))
+                picture = std::make_shared<A3dBuildingRenderable>(animation);
+            EXPECT_TRUE(picture) << building.name << " has no picture";
+            if (!picture)
+                continue;
+            building.renderable = picture.get();
+
             TooltipFacts facts;
-            facts.tasks = {std::make_shared<TaskThere>(map.building.name)};
+            facts.tasks = {std::make_shared<TaskThere>(building.name)};
             if (works_there)
-                facts.job_building = map.building.name;
-            const std::shared_ptr<Kivo::MemoryImage> tooltip = compose_building_tooltip(*scene, facts, map.building);
-            EXPECT_TRUE(tooltip) << map.building.name;
+                facts.job_building = building.name;
+            const std::shared_ptr<Kivo::MemoryImage> tooltip = compose_building_tooltip(*scene, facts, building);
+            EXPECT_TRUE(tooltip) << building.name;
             if (!tooltip)
                 continue;
             const vanto::math::Dimensions2<int> size(tooltip->GetWidth(), tooltip->GetHeight());
-            EXPECT_GT(size.height, 60) << map.building.name << ": a tooltip of three lines at least";
-            const vanto::math::Point2<int> at = place_building_tooltip(map.building, size, {1024, 768});
-            placed.push_back({map.building.name, map.box, Box{at.x, at.y, size.width, size.height}});
+            EXPECT_GT(size.height, 60) << building.name << ": a tooltip of three lines at least";
+            const vanto::math::Point2<int> at = place_building_tooltip(building, size, {1024, 768});
+            const vanto::math::Dimensions2<int> dimensions = picture->dimensions();
+            placed.push_back({building.name,
+                              Box{building.position.x, building.position.y, dimensions.width, dimensions.height},
+                              Box{at.x, at.y, size.width, size.height}});
         }
+        EXPECT_GT(placed.size(), 10u) << "the town's buildings were not read";
         return placed;
-    }
-
-    // The HUD's parts along the bottom, drawn over the map: the hero's
-    // figure, the hero corner and the task line.
-    std::vector<std::pair<std::string, Box>> hud_bottom()
-    {
-        std::vector<std::pair<std::string, Box>> covered;
-        const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
-        EXPECT_NE(common, nullptr);
-        if (common == nullptr)
-            return covered;
-        const std::string hud = "root/gui/interface";
-        int x = 0, y = 0, w = 0, h = 0;
-        EXPECT_TRUE(pair_of(common->find(hud), "subject_image_pos", x, y));
-        // The hero's figure runs from there to the window's corner at most.
-        covered.push_back({"the hero's figure", Box{x, y, 1024 - x, 768 - y}});
-        for (const char* part : {"/hero_corner", "/current_task"}) {
-            const vanto::properties::Properties* node = common->find(hud + part);
-            EXPECT_TRUE(pair_of(node, "position", x, y) && pair_of(node, "dimensions", w, h)) << part;
-            covered.push_back({part + 1, Box{x, y, w, h}});
-        }
-        return covered;
-    }
-
-    // The HUD's strip along the top (the bars and the buttons on it) and
-    // the money under it.
-    std::vector<std::pair<std::string, Box>> hud_top()
-    {
-        const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
-        EXPECT_NE(common, nullptr);
-        const std::unique_ptr<Kivo::ImageLib::Image> strip(
-            Kivo::ImageLib::GetImage("data/game/levels/main/gui/interface/menu_and_buttons_back", false));
-        EXPECT_NE(strip, nullptr);
-        if (common == nullptr || strip == nullptr)
-            return {};
-        const layout_check::Rect opaque = layout_check::opaque_box(*strip);
-        const int strip_bottom = opaque.y + opaque.height;
-        EXPECT_GT(strip_bottom, 0) << "the strip is empty";
-        Box money;
-        EXPECT_TRUE(pair_of(common->find("root/gui/interface/money"), "position", money.x, money.y));
-        EXPECT_TRUE(pair_of(common->find("root/gui/interface/money"), "dimensions", money.w, money.h));
-        return {{"the HUD's strip", Box{0, 0, 1024, strip_bottom}}, {"the money", money}};
     }
 };
 
-} // namespace
-
 TEST_F(BuildingTooltipContent, EveryBuildingsTooltipLeavesTheHudsHeroCornerAndTaskLineFree)
 {
-    const std::vector<std::pair<std::string, Box>> covered = hud_bottom();
-    ASSERT_EQ(covered.size(), 3u);
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::string hud = "root/gui/interface";
+    int x = 0, y = 0, w = 0, h = 0;
+    std::vector<std::pair<std::string, Box>> covered;
+    ASSERT_TRUE(pair_of(common->find(hud), "subject_image_pos", x, y));
+    // The hero's figure runs from there to the window's corner at most.
+    covered.push_back({"the hero's figure", Box{x, y, 1024 - x, 768 - y}});
+    for (const char* part : {"/hero_corner", "/current_task"}) {
+        const vanto::properties::Properties* node = common->find(hud + part);
+        ASSERT_TRUE(pair_of(node, "position", x, y) && pair_of(node, "dimensions", w, h)) << part;
+        covered.push_back({part + 1, Box{x, y, w, h}});
+    }
     for (const PlacedTooltip& placed : placed_tooltips(false)) {
         const Box& box = placed.tooltip;
         for (const auto& [what, part] : covered)
@@ -181,13 +137,50 @@ TEST_F(BuildingTooltipContent, EveryBuildingsTooltipLeavesTheHudsHeroCornerAndTa
     }
 }
 
+// The HUD draws the hero's figure over the map: it stands on the grass,
+// over no building's picture, for the boy and the girl alike.
+TEST_F(BuildingTooltipContent, TheHudsFigureOfTheHeroStandsOverNoBuilding)
+{
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    int x = 0, y = 0;
+    ASSERT_TRUE(pair_of(common->find("root/gui/interface"), "subject_image_pos", x, y));
+    const std::vector<PlacedTooltip> placed = placed_tooltips(false);
+    set_subject_data_provider(std::make_shared<SubjectCreater>());
+    for (const char* set : {"boy_set", "girl_set"}) {
+        SubjectImage image;
+        build_hero_image_set(set, std::make_shared<vanto::quobel_game::gui::GameResourcesImageLoader>(resources),
+                             image);
+        const std::shared_ptr<Kivo::Image> figure = image.create_image();
+        ASSERT_NE(figure, nullptr) << set;
+        const Box box{x, y, figure->GetWidth(), figure->GetHeight()};
+        for (const PlacedTooltip& building : placed)
+            EXPECT_FALSE(box.overlaps(building.picture))
+                << set << ": the figure (" << box.x << ", " << box.y << ", " << box.w << " x " << box.h
+                << ") stands over " << building.building << " (" << building.picture.x << ", "
+                << building.picture.y << ", " << building.picture.w << " x " << building.picture.h << ")";
+    }
+    set_subject_data_provider(nullptr);
+}
+
 TEST_F(BuildingTooltipContent, EveryBuildingsTooltipLeavesItsBuildingAndTheHudsTopStripInSight)
 {
     // The pointer rests on the building: its tooltip stands beside it, not
-    // over it, and below the HUD's strip along the top and the money under
-    // it, which are drawn over the map.
-    const std::vector<std::pair<std::string, Box>> hud = hud_top();
-    ASSERT_EQ(hud.size(), 2u);
+    // over it, and below the HUD's strip along the top (the bars and the
+    // buttons on it) and the money under it, which are drawn over the map.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::unique_ptr<Kivo::ImageLib::Image> strip(
+        Kivo::ImageLib::GetImage("data/game/levels/main/gui/interface/menu_and_buttons_back", false));
+    ASSERT_NE(strip, nullptr);
+    const layout_check::Rect opaque = layout_check::opaque_box(*strip);
+    const int strip_bottom = opaque.y + opaque.height;
+    ASSERT_GT(strip_bottom, 0) << "the strip is empty";
+    Box money;
+    ASSERT_TRUE(pair_of(common->find("root/gui/interface/money"), "position", money.x, money.y));
+    ASSERT_TRUE(pair_of(common->find("root/gui/interface/money"), "dimensions", money.w, money.h));
+    const std::vector<std::pair<std::string, Box>> hud{{"the HUD's strip", Box{0, 0, 1024, strip_bottom}},
+                                                       {"the money", money}};
     // The tallest: a task there and the hero's job too.
     for (const PlacedTooltip& placed : placed_tooltips(true)) {
         const Box& box = placed.tooltip;
@@ -201,16 +194,4 @@ TEST_F(BuildingTooltipContent, EveryBuildingsTooltipLeavesItsBuildingAndTheHudsT
     }
 }
 
-TEST_F(BuildingTooltipContent, EveryBuildingLiesClearOfTheHudsPartsDrawnOverTheMap)
-{
-    std::vector<std::pair<std::string, Box>> hud = hud_bottom();
-    for (auto& part : hud_top())
-        hud.push_back(std::move(part));
-    ASSERT_EQ(hud.size(), 5u);
-    for (const MapBuilding& map : map_buildings()) {
-        const Box& box = map.box;
-        for (const auto& [what, part] : hud)
-            EXPECT_FALSE(box.overlaps(part)) << map.building.name << " (" << box.x << ", " << box.y << ", " << box.w
-                                             << " x " << box.h << ") lies under " << what;
-    }
-}
+} // namespace

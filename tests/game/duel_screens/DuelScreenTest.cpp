@@ -506,27 +506,27 @@ TEST_F(StartDuelTest, ALoadedDuelWithItsRecordReopens)
 
 TEST_F(StartDuelTest, TheTutorialHintsComeInOrderAtMostOnePerFrame)
 {
-    DuelHintFlags flags;
+    DuelTutorialFlags flags;
     screen().set_hint_flags(&flags);
-    for (int i = 0; i < 200 && !flags.shown[0]; ++i)
+    for (int i = 0; i < 200 && !flags[0]; ++i)
         frame();
-    ASSERT_TRUE(flags.shown[0]) << "the book button has arrived";
+    ASSERT_TRUE(flags[0]) << "the book button has arrived";
     EXPECT_FALSE(drawing->enabled);
-    EXPECT_FALSE(flags.shown[2]);
+    EXPECT_FALSE(flags[2]);
     frame();
-    EXPECT_FALSE(flags.shown[2]) << "hint 3 waits for a pick";
-    EXPECT_FALSE(flags.shown[3]) << "and hint 4 for hint 3";
+    EXPECT_FALSE(flags[2]) << "hint 3 waits for a pick";
+    EXPECT_FALSE(flags[3]) << "and hint 4 for hint 3";
     drawing->hint_used = true;
     frame();
-    EXPECT_TRUE(flags.shown[2]);
+    EXPECT_TRUE(flags[2]);
     EXPECT_TRUE(drawing->enabled);
-    EXPECT_FALSE(flags.shown[3]);
+    EXPECT_FALSE(flags[3]);
     drawing->hint_used = false;
     frame();
-    EXPECT_TRUE(flags.shown[3]);
-    EXPECT_FALSE(flags.shown[4]) << "one hint a frame";
+    EXPECT_TRUE(flags[3]);
+    EXPECT_FALSE(flags[4]) << "one hint a frame";
     game->difficulty = 1;
     frame();
-    EXPECT_TRUE(flags.shown[4]) << "set silently in hardcore";
+    EXPECT_TRUE(flags[4]) << "set silently in hardcore";
     EXPECT_TRUE(drawing->enabled);
 }

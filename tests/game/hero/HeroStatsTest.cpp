@@ -186,7 +186,7 @@ TEST(HeroSaved, AWrittenHeroReadsBackWholeAndWritesTheSameBytes)
     hero.look_set = "girl_set";
     hero.atelie_part_sets = {{"shirt", 2}, {"pantaloons", -1}};
     hero.atelie_recorded = true;
-    hero.last_high_score_place = 3;
+    hero.high_score_place = 3;
     hero.needs_init = false;
     hero.speed_before_bonus = 100;
     hero.bonus_speed = 250;
@@ -311,7 +311,7 @@ TEST(HeroSaved, EveryVersionReadsItsOwnFields)
         EXPECT_EQ(hero.bonus_speed, v >= 2 ? 300.0f : 0.0f);
         EXPECT_EQ(hero.atelie_recorded, v >= 3);
         EXPECT_EQ(hero.name, v >= 4 ? u"Ivan" : u"Unonimous");
-        EXPECT_EQ(hero.last_high_score_place, v >= 5 ? 4 : -1);
+        EXPECT_EQ(hero.high_score_place, v >= 5 ? 4 : -1);
         EXPECT_EQ(hero.hunger_check_pending, v >= 6);
         EXPECT_EQ(hero.unspent_time_units, v >= 7 ? 45.0f : 0.0f);
         EXPECT_EQ(hero.news_notice_pending, v >= 7);

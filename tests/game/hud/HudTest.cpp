@@ -638,7 +638,7 @@ TEST(HudLoading, ProgressPicksTheFrameAndTheScreenIsBlackWithoutAnimations)
 TEST(HudPosted, KillRenderablesKillsAndForgetsAllAndAnEmptyListIsFine)
 {
     logic::ActionDispatcher dispatcher;
-    PostedRenderables posted(dispatcher);
+    RenderableList posted(dispatcher);
     posted.kill_renderables();
     EXPECT_TRUE(posted.renderables().empty());
     auto a = std::make_shared<SpotsPanelRenderable>();

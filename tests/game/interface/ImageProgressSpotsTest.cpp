@@ -135,7 +135,7 @@ TEST_F(ProgressSpots, ButtonSpotDrawsItsStateImageFilledFromTheLeftUnscaled)
         {0.0f, {-1, -1, 0}},
         {1.5f, {-1, -1, 0}},
     };
-    auto spot = make_progress_button_spot(path, loader, 0.0f);
+    auto spot = create_image_progress_button_spot(path, loader, 0.0f);
     for (const Case& c : cases) {
         spot->progress = c.progress;
         Kivo::MemoryImage dest;

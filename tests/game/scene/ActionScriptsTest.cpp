@@ -243,6 +243,10 @@ TEST_F(ActionLists, DesignModeOffersTheKindsAndTheParameterPickers)
     EXPECT_EQ(kinds->item(0), "move_hero_to_building");
     EXPECT_EQ(kinds->item(15), "show_mana_panel");
     EXPECT_TRUE(kinds->option1() && kinds->option2() && kinds->option3());
+    const auto offered = scene_action_names();
+    ASSERT_EQ(offered->count(), kinds->count());
+    for (std::size_t i = 0; i < offered->count(); ++i)
+        EXPECT_EQ(offered->item(i), kinds->item(i)) << i;
 
     const std::string base = std::string(kList) + "/";
     EXPECT_NE(std::dynamic_pointer_cast<SelectBuildingPropertyValueSelecter>(

@@ -90,7 +90,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
     } rows[] = {
         {"a_map", typeid(RenderableSceneObject), {0, 0}, 0},
         {"a_map_river_green", typeid(RenderableSceneObject), {0, 0}, 0, false},
-        {"alchim", typeid(BuildingSceneObject), {920, 420}, 505},
+        {"alchim", typeid(BuildingSceneObject), {900, 640}, 740},
         {"atelie", typeid(BuildingSceneObject), {600, 318}, 408},
         {"autosalon", typeid(BuildingSceneObject), {20, 560}, 660},
         {"beggar", typeid(MapCharacterSceneObject), {540, 652}, 722, false},

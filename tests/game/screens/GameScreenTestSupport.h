@@ -155,7 +155,7 @@ struct GameScreenFixture : screens_test::GameScreensFixture {
         // The saved games' folder is fixed at its first use in the process:
         // the session tests' folder, whichever test comes first.
         (void)session_test::user_data_folder();
-        (void)vanto::quobel_game::vor_lane::profiles_folder();
+        (void)vanto::quobel_game::vor_lane::profiles_folder_path();
         GameScreensFixture::SetUp();
         current_parts() = &parts;
         profiles_folder() = profiles.path();

@@ -1,6 +1,6 @@
 // The clothing shop: the groups row and its first choice, the shelf's grid
 // and highlight, try-on onto the hero's picture and the selection with its
-// total and skill summary, colour edits, buying (owned items free), and
+// total and skill summary, colour edits, buying (owned items charged again), and
 // leaving, which gives the hero's look back exactly.
 
 #include "game/shops/ClothingButtonsControl.h"
@@ -234,7 +234,7 @@ TEST_F(ClothingShop, MoneyEqualToTheTotalPaysAndOneShortChangesNothing)
     EXPECT_FLOAT_EQ(hero->money(), 0.0f);
 }
 
-TEST_F(ClothingShop, AnOwnedItemIsPutOnWithItsShownColoursForNothing)
+TEST_F(ClothingShop, AnOwnedItemIsChargedAgainAndRecordedInItsShownColours)
 {
     stock();
     open();
@@ -243,34 +243,37 @@ TEST_F(ClothingShop, AnOwnedItemIsPutOnWithItsShownColoursForNothing)
     update();
     shop->try_on("shirt_2");
     shop->try_on("hat_1");
-    EXPECT_FLOAT_EQ(shop->selected().total_price(), 10.0f) << "the owned shirt is left out";
+    EXPECT_FLOAT_EQ(shop->selected().total_price(), 35.0f) << "the owned shirt costs as any other";
     shop->selected().on_entry_click("shirt_2");
     shop->on_edit_clothing();
     drag_hue(0.25f);
     shop->apply_color_edit();
     const PartColors shirt = colors("shirt");
     shop->buy();
-    EXPECT_EQ(actions, (std::vector<std::string>{"clothing_buyed atelie/hat_1", "money_spent atelie 10"}));
-    EXPECT_FLOAT_EQ(hero->money(), 90.0f);
+    EXPECT_EQ(actions, (std::vector<std::string>{"clothing_buyed atelie/shirt_2", "clothing_buyed atelie/hat_1",
+                                                 "money_spent atelie 35"}));
+    EXPECT_FLOAT_EQ(hero->money(), 65.0f);
+    EXPECT_EQ(clothings->owned_count("atelie"), 2u) << "the shirt is owned once";
     const std::int32_t index = clothings->owned_index("atelie", "shirt_2");
     ASSERT_NE(index, -1);
     EXPECT_EQ(clothings->owned_colors("atelie", static_cast<std::uint32_t>(index)), shirt);
     EXPECT_EQ(clothings->worn_count("atelie"), 2u);
 }
 
-TEST_F(ClothingShop, ASelectionOfOwnedItemsAloneShowsTheButtonAndCostsNothing)
+TEST_F(ClothingShop, ASelectionThatCostsNothingHasNoBuyButton)
 {
-    stock();
+    item("hat_1", "hat", 0);
+    item("hat_2", "hat", 0.4f);
+    item("shirt_1", "shirt", 0.6f);
     open();
     hero->set_money(0.0f);
-    clothings->add_owned("hat_2", "atelie", {});
     update();
+    shop->try_on("hat_1");
+    EXPECT_FALSE(shop->buy_button().visible());
     shop->try_on("hat_2");
-    EXPECT_TRUE(shop->buy_button().visible());
-    shop->buy();
-    EXPECT_TRUE(actions.empty()) << "neither an item event nor money spent";
-    EXPECT_FLOAT_EQ(hero->params.morale, 50.0f);
-    EXPECT_EQ(clothings->worn_at("atelie", 0), "hat_2");
+    EXPECT_FALSE(shop->buy_button().visible()) << "0.4 rounds to 0";
+    shop->try_on("shirt_1");
+    EXPECT_TRUE(shop->buy_button().visible()) << "1.0 in all";
 }
 
 TEST_F(ClothingShop, RemovingTheSecondOfThreeRenumbersTheRest)

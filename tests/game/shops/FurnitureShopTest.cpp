@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -306,22 +307,30 @@ TEST_F(FurnitureShop, ASofaBoughtOverAnotherTakesItOutOfTheOwnedOnesWithOrWithou
     }
 }
 
-TEST_F(FurnitureShop, TheInstalledItemIsNotSoldAgain)
+TEST_F(FurnitureShop, TheInstalledSofaIsSoldAgainInItsNewColoursAndStaysOwned)
 {
     item("divan_1", "divan", 10);
     item("divan_2", "divan", 10);
     open();
     hero->set_money(100.0f);
+    furnitures->owned()[building] = {"divan_2"};
     room().set_part_set("divan", 1);
     shop->on_sub_group("divan");
     shop->on_furniture_button("divan_2");
     shop->on_colorize();
+    shop->customizer().select_color();
+    shop->customizer().hue_slider().set_value(0.5f);
+    shop->on_update(0.01f);
+    const PartColors chosen = colors(room(), "divan");
     shop->buy();
-    EXPECT_EQ(host.line(), u"Already yours");
-    EXPECT_FLOAT_EQ(hero->money(), 100.0f);
-    EXPECT_FLOAT_EQ(hero->params.morale, 50.0f);
-    EXPECT_TRUE(actions.empty());
-    EXPECT_TRUE(shop->colorizing()) << "the step stays open";
+    EXPECT_EQ(host.line(), u"");
+    EXPECT_FLOAT_EQ(hero->money(), 90.0f) << "charged again";
+    EXPECT_FLOAT_EQ(hero->params.morale, 52.0f) << "and the bonus again";
+    EXPECT_EQ(actions, (std::vector<std::string>{"money_spent lavka_chudes 10", "furniture_buyed lavka_chudes/divan_2"}));
+    EXPECT_EQ(furnitures->owned()[building], (std::set<std::string>{"divan_2"})) << "the owned ones end as they were";
+    EXPECT_EQ(room().get_part_set("divan"), 1);
+    EXPECT_EQ(colors(room(), "divan"), chosen);
+    EXPECT_FALSE(room().preview());
 }
 
 TEST_F(FurnitureShop, PicksPutTheEarlierPickBackAndTheSameSofaAgainTakesItsSetsColours)

@@ -103,7 +103,7 @@ TEST_F(Vehicles, TheFirstVehicleIsSelectedWithoutASlide)
     stock();
     open();
     EXPECT_EQ(screen->selected_vehicle(), "scooter");
-    EXPECT_TRUE(slides().has_control("buy_button"));
+    EXPECT_TRUE(slides().has_buy_button());
     EXPECT_FALSE(slides().is_showing("buy_button"));
     EXPECT_EQ(screen->buy_button().position(), (Point2<int>{500, 300}));
     EXPECT_EQ(screen->buy_hidden_offset(), (Point2<int>{window_width() - 400, 0}));
@@ -118,7 +118,7 @@ TEST_F(Vehicles, AnOwnedFirstVehicleShowsNoBuyButton)
     hero->set_vehicle("dealer", "van");
     open();
     EXPECT_EQ(screen->selected_vehicle(), "van");
-    EXPECT_FALSE(slides().has_control("buy_button"));
+    EXPECT_FALSE(slides().has_buy_button());
     EXPECT_TRUE(screen->buy_button().spots().empty());
 }
 

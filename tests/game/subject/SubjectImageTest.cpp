@@ -100,6 +100,9 @@ TEST_F(SubjectImageTest, ColoursAreCutToTheChoicesLayersButAShorterListIsTakenWh
 
     image.set_part_colors("head", five);
     EXPECT_FALSE(image.get_part_colors("head", colors));
+    PartColors presets{clamp_part_color(0.5f, 0.5f, 0.5f)};
+    image.get_default_colors(presets, "shirt", 1, 2);
+    EXPECT_EQ(presets, image.get_default_colors("shirt", 1, 2)) << "the out list is replaced, not added to";
     EXPECT_TRUE(image.get_default_colors("shirt", 1, 4).empty());
     EXPECT_TRUE(image.get_default_colors("shirt", 3, 0).empty());
 }
@@ -112,7 +115,9 @@ TEST_F(SubjectImageTest, PreviewWritesAndRestoresTheLookFromBeforeIt)
     image.set_preview(true);
     image.set_part_set("shirt", 1);
     image.set_part_set("shirt", 2);
-    EXPECT_EQ(image.saved_parts(), std::vector<std::string>{"shirt"});
+    std::vector<std::string> changed{"stale"};
+    image.changed_parts(changed);
+    EXPECT_EQ(changed, std::vector<std::string>{"shirt"});
     EXPECT_EQ(image.saved_part_set("shirt"), 0);
 
     vanto::io::OMemoryStream out(false);
@@ -125,9 +130,10 @@ TEST_F(SubjectImageTest, PreviewWritesAndRestoresTheLookFromBeforeIt)
     EXPECT_EQ(version, 0u);
     EXPECT_EQ(written, before);
 
-    image.apply_parts();
+    image.restore_parts();
     EXPECT_FALSE(image.preview());
-    EXPECT_TRUE(image.saved_parts().empty());
+    image.changed_parts(changed);
+    EXPECT_TRUE(changed.empty());
     EXPECT_EQ(image.choices(), before);
 }
 

@@ -140,7 +140,7 @@ inline std::string tutorial_block(std::uint32_t version,
     if (v >= 8)
         os.write_string(t.target_text_key);
     if (v >= 9)
-        vanto::quobel_game::vor_lane::write_duel_hint_flags(t.duel_hints, os);
+        t.duel_hints.write(os);
     if (v >= 10)
         os << t.course_hint_shown;
     if (v >= 11)

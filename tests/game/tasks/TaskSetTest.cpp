@@ -401,15 +401,18 @@ TEST_F(TaskSet, HardcoreFourthPlaceEarnsTheFifthEntry)
     EXPECT_FLOAT_EQ(hero->params.morale, 0.6f * hero->max_morale());
 }
 
-TEST_F(TaskSet, HardcoreWithoutOpponentsWaitsForTheTasks)
+// No opponent is left in the race, so all of them have finished: the set
+// ends at its first quiet update with the hero alone in first place.
+TEST_F(TaskSet, HardcoreWithoutOpponentsEndsTheSetAtTheFirstQuietUpdate)
 {
     start(1, false);
     tasks->activate_task_set("set_1");
-    at(30, 0.0f);
+    scene->set_visited_building("dom");
     tasks->on_update(0.0f);
-    EXPECT_TRUE(tasks->trophies().trophies.empty());
-    complete_all();
+    EXPECT_TRUE(tasks->trophies().trophies.empty()) << "a building screen is open";
+    scene->set_visited_building("");
     tasks->on_update(0.0f);
+    EXPECT_EQ(count("opponents_pre_term_complete"), 1);
     EXPECT_EQ(tasks->trophies().trophies.at(0).place, 0);
     EXPECT_EQ(game->score, 1100);
 }

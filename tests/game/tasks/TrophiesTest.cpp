@@ -43,16 +43,18 @@ std::string wide_bytes(const std::u16string& s)
 
 TEST(Trophies, RecordsAreWrittenWordForWord)
 {
-    EXPECT_EQ(trophies_written(Trophies{}), u32_bytes(0));
+    EXPECT_EQ(trophies_written(Trophies{}), u32_bytes(0) + u32_bytes(0)) << "the version and the count";
     Trophies one;
     one.trophies.push_back({"s1", 2, {}});
-    EXPECT_EQ(trophies_written(one), u32_bytes(1) + u32_bytes(0) + str_bytes("s1") + u32_bytes(2) + u32_bytes(0));
-    EXPECT_EQ(trophies_written(one).size(), 4u + 18u);
+    EXPECT_EQ(trophies_written(one),
+              u32_bytes(0) + u32_bytes(1) + u32_bytes(0) + str_bytes("s1") + u32_bytes(2) + u32_bytes(0));
+    EXPECT_EQ(trophies_written(one).size(), 8u + 18u);
 
     Trophies two;
     two.trophies.push_back({"set_1", -1, {u"Найти работу", u"Earn 150"}});
     two.trophies.push_back({"set_2", 0, {u"x"}});
-    const std::string bytes = trophies_written(two);
+    // The owner reads the version word before the list.
+    const std::string bytes = trophies_written(two).substr(4);
     EXPECT_EQ(bytes.substr(4, 4 + 9 + 4), u32_bytes(0) + str_bytes("set_1") + u32_bytes(0xFFFFFFFFu));
     bool good = false;
     const Trophies back = read_back(bytes, &good);

@@ -407,7 +407,7 @@ TEST(TownCatalogues, AnyAllRuleOfNameLists)
     EXPECT_EQ(opponents.opponent_place("anna", "week"), 0u);
 }
 
-TEST(PostedRenderables, PostsKeepsDropsTheDeadAndKillsTheRestWhenItGoes)
+TEST(RenderableList, PostsKeepsDropsTheDeadAndKillsTheRestWhenItGoes)
 {
     logic::ActionDispatcher dispatcher;
     std::vector<std::pair<BaseRenderable*, int>> added;
@@ -418,17 +418,20 @@ TEST(PostedRenderables, PostsKeepsDropsTheDeadAndKillsTheRestWhenItGoes)
     auto a = std::make_shared<ImageRenderable>();
     auto b = std::make_shared<ImageRenderable>();
     {
-        PostedRenderables posted(dispatcher);
-        posted.post_add_renderable(a, 1, 2);
-        posted.post_add_renderable(b, 2, 0);
+        RenderableList posted(dispatcher);
+        post_add_renderable(a, posted, 1, 2);
+        post_add_renderable(b, posted, 2, 0);
         EXPECT_EQ(added, (std::vector<std::pair<BaseRenderable*, int>>{{a.get(), 12}, {b.get(), 20}}));
         a->kill();
-        posted.remove_dead();
+        remove_dead_renderables(posted);
         ASSERT_EQ(posted.renderables().size(), 1u);
         EXPECT_EQ(posted.renderables()[0], b);
         EXPECT_FALSE(b->is_dead());
     }
     EXPECT_TRUE(b->is_dead());
+    RenderableList empty(dispatcher);
+    kill_renderables(empty);
+    EXPECT_TRUE(empty.renderables().empty());
 }
 
 TEST(InterfaceControl, MenuButtonAsksForTheGameMenu)

@@ -14,6 +14,7 @@
 #include "game/scene/SceneActions.h"
 #include "game/session/Game.h"
 #include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/CharacterMoneyRelaxTasks.h"
 #include "game/tasks/TaskClasses.h"
 #include "game/tasks/TasksSceneObject.h"
 #include "game/town/MapObjects.h"
@@ -419,6 +420,25 @@ TEST_F(Tutorial, ASecondNightBeforeTheSleepStageStillEndsIt)
     EXPECT_FALSE(clicks_answered("ratusha"));
 }
 
+// The goal is the money task's own value, as the task holds it.
+TEST_F(Tutorial, TheMoneyGoalIsTheValueTheMoneyTaskHolds)
+{
+    at_stage(3);
+    MoneyTaskSceneObject* goal = nullptr;
+    for (const auto& task : tasks->tasks())
+        if (auto* money = dynamic_cast<MoneyTaskSceneObject*>(task.get()))
+            goal = money;
+    ASSERT_NE(goal, nullptr);
+    goal->value = 300.0f;
+    tutorial->first_shift_done = true;
+    hero->params.money = 150;
+    post(JobMakedAction(40));
+    EXPECT_FALSE(tutorial->money_goal_reached) << "150 is short of the task's 300";
+    hero->params.money = 300;
+    post(JobMakedAction(40));
+    EXPECT_TRUE(tutorial->money_goal_reached);
+}
+
 // A set with no money task has no goal to work for: the job chosen leads
 // straight to the meal.
 TEST_F(Tutorial, ASetWithoutAMoneyTaskSkipsTheMoneyStage)
@@ -559,11 +579,12 @@ TEST_F(Tutorial, LeavesTheSceneWhenEverythingIsDone)
                        &tutorial->course_hint_shown, &tutorial->low_morale_hint_shown, &tutorial->not_eat_hint_shown})
         *flag = true;
     tutorial->undescribed_buildings.clear();
-    tutorial->duel_hints.shown.fill(true);
-    tutorial->duel_hints.shown[5] = false;
+    for (std::size_t hint = 0; hint < DuelTutorialFlags::count; ++hint)
+        tutorial->duel_hints[hint] = true;
+    tutorial->duel_hints.skip_button = false;
     frame();
     EXPECT_TRUE(in_scene()) << "a duel hint is left";
-    tutorial->duel_hints.shown[5] = true;
+    tutorial->duel_hints.skip_button = true;
     frame();
     EXPECT_FALSE(in_scene());
 }
@@ -586,7 +607,7 @@ TEST(TutorialBlock, Version12RoundTrips)
     a.undescribed_buildings = {"dom", "taverna"};
     a.target_building = "dom";
     a.target_text_key = "go_sleep";
-    a.duel_hints.shown = {true, false, true, false, false, true};
+    a.duel_hints = {true, false, true, false, false, true};
     vanto::io::OMemoryStream out(false);
     a.write(out);
     const std::string bytes = out.take();
@@ -597,7 +618,34 @@ TEST(TutorialBlock, Version12RoundTrips)
     b.write(again);
     EXPECT_EQ(again.take(), bytes);
     EXPECT_EQ(b.undescribed_buildings, a.undescribed_buildings);
-    EXPECT_EQ(b.duel_hints.shown, a.duel_hints.shown);
+    EXPECT_EQ(b.duel_hints, a.duel_hints);
+}
+
+// The duel screen's hints by name, each in its place of the saved block.
+TEST(TutorialBlock, EachDuelHintHasItsOwnByteInTheHintsOrder)
+{
+    bool DuelTutorialFlags::*const hints[] = {&DuelTutorialFlags::spells_book_button, &DuelTutorialFlags::select_spell,
+                                              &DuelTutorialFlags::draw_spell,        &DuelTutorialFlags::opponent_morale,
+                                              &DuelTutorialFlags::opponent_spell,    &DuelTutorialFlags::skip_button};
+    for (std::size_t place = 0; place < DuelTutorialFlags::count; ++place) {
+        SCOPED_TRACE(place);
+        DuelTutorialFlags flags;
+        flags.*hints[place] = true;
+        EXPECT_TRUE(flags[place]);
+        EXPECT_FALSE(flags.all_set());
+        vanto::io::OMemoryStream out(false);
+        flags.write(out);
+        std::string expected = le32(0);
+        for (std::size_t i = 0; i < DuelTutorialFlags::count; ++i)
+            expected += byte(i == place);
+        EXPECT_EQ(out.data(), expected);
+        DuelTutorialFlags back;
+        vanto::io::IMemoryStream in(le32(7) + expected.substr(4), false, 0);
+        back.read(in);
+        EXPECT_EQ(back, flags) << "the version word is not tested";
+    }
+    DuelTutorialFlags all{true, true, true, true, true, true};
+    EXPECT_TRUE(all.all_set());
 }
 
 // Version 2 holds a second set after the balloon flag, and nothing of the
@@ -616,7 +664,7 @@ TEST(TutorialBlock, Version2SkipsItsSecondSetAndLeavesTheRestUnset)
     EXPECT_TRUE(t.target_building.empty());
     EXPECT_TRUE(t.target_text_key.empty());
     EXPECT_FALSE(t.task_button_hint_shown || t.course_hint_shown || t.low_morale_hint_shown || t.not_eat_hint_shown);
-    EXPECT_FALSE(t.duel_hints.all_shown());
+    EXPECT_FALSE(t.duel_hints.all_set());
     // The block builder of the older layouts writes the same bytes.
     EXPECT_EQ(older_blocks::tutorial_block(2, t, {"a", "b"}), v2);
 }
@@ -632,7 +680,7 @@ TEST(TutorialBlock, EveryVersionOfTheBuilderReadsWholeWithItsFields)
     a.undescribed_buildings = {"dom", "taverna"};
     a.target_building = "dom";
     a.target_text_key = "go_sleep";
-    a.duel_hints.shown = {true, false, true, false, false, true};
+    a.duel_hints = {true, false, true, false, false, true};
     vanto::io::OMemoryStream out(false);
     a.write(out);
     EXPECT_EQ(older_blocks::tutorial_block(TutorialSceneObject::version, a), out.data());
@@ -651,7 +699,7 @@ TEST(TutorialBlock, EveryVersionOfTheBuilderReadsWholeWithItsFields)
         EXPECT_EQ(b.target_building, v >= 4 ? "dom" : "");
         EXPECT_EQ(b.task_button_hint_shown, v >= 7);
         EXPECT_EQ(b.target_text_key, v >= 8 ? "go_sleep" : "");
-        EXPECT_EQ(b.duel_hints.shown[0], v >= 9);
+        EXPECT_EQ(b.duel_hints.spells_book_button, v >= 9);
         EXPECT_EQ(b.course_hint_shown, v >= 10);
         EXPECT_EQ(b.low_morale_hint_shown, v >= 11);
         EXPECT_EQ(b.not_eat_hint_shown, v >= 12);

@@ -113,11 +113,11 @@ struct DuelPreload : ::testing::Test {
 
 TEST_F(DuelPreload, TheListNamesTheAttributesUnderTheDuelFolderInNameOrder)
 {
-    preload.collect(list);
+    preload.collect_delay_load_objects(list);
     EXPECT_EQ(preload.names(),
               (std::vector<std::string>{"gui/windows/duel/background", "gui/windows/duel/enemy_idle"}));
     write_list("<root><delay_load_objects you_win=\"\"/></root>");
-    preload.collect(list);
+    preload.collect_delay_load_objects(list);
     EXPECT_EQ(preload.names().size(), 2u) << "a filled list is kept";
 }
 
@@ -209,11 +209,11 @@ TEST_F(DuelPreload, AMissingOrBrokenListStillEndsPreloadedAndIsTriedAgain)
         EXPECT_TRUE(fresh.preloaded());
         EXPECT_TRUE(fresh.names().empty());
         EXPECT_FALSE(loaded("background"));
-        fresh.release(group, list);
+        fresh.release_delay_load_objects(group, list);
         EXPECT_FALSE(fresh.preloaded());
 
         write_list("<root><delay_load_objects background=\"\"/></root>");
-        fresh.collect(list);
+        fresh.collect_delay_load_objects(list);
         EXPECT_EQ(fresh.names(), (std::vector<std::string>{"gui/windows/duel/background"}));
     }
 }
