@@ -2,8 +2,9 @@
 // river along its top, clean ("a_map") and polluted ("a_map_river_green"),
 // two buildings, the hero's home, a fountain, a tree with its shadow, one
 // effect picture in a sub-folder (which the map does not place), the hero's
-// transport icon and the textures of the river's pollution and purification
-// (dirty_river/, beside the animations tools/a3d/dirty_river.txt makes).
+// transport icon, his figure on each vehicle he may ride and the textures of
+// the river's pollution and purification (dirty_river/, beside the
+// animations tools/a3d/dirty_river.txt makes).
 
 #include "SampleMedia.h"
 
@@ -111,6 +112,58 @@ bool TransportIcon(const std::string& folder)
     return c.WritePng(folder + "/transport_icon.png");
 }
 
+// A rider of the vehicles: a small figure from the waist up, its head at
+// (hx, hy).
+void Rider(Canvas& c, double hx, double hy)
+{
+    c.Fill([&](double x, double y) { return StrokeDistance(x, y, hx, hy + 6, hx - 1, hy + 15, 4); },
+           Rgb{0.20, 0.34, 0.62});
+    c.Fill([&](double x, double y) { return CircleDistance(x, y, hx, hy, 5); }, Rgb{0.94, 0.78, 0.62});
+    c.Fill([&](double x, double y) { return std::max(CircleDistance(x, y, hx, hy, 5.5), y - hy + 1.5); },
+           Rgb{0.36, 0.22, 0.12});
+}
+
+// A wheel of radius r at (cx, cy): a dark tyre round a light hub.
+void Wheel(Canvas& c, double cx, double cy, double r)
+{
+    c.Fill([&](double x, double y) { return std::abs(CircleDistance(x, y, cx, cy, r - 1.5)) - 1.6; },
+           Rgb{0.16, 0.14, 0.14});
+    c.Fill([&](double x, double y) { return CircleDistance(x, y, cx, cy, 1.6); }, Rgb{0.70, 0.70, 0.72});
+}
+
+// The hero's figure on the map while he rides: "<vehicle>_normal.png",
+// each centred where his head stands when he walks.
+bool VehiclePictures(const std::string& folder)
+{
+    const Rgb frame{0.82, 0.20, 0.16};
+    Canvas bicycle(52, 44, 0x00000000u);
+    Wheel(bicycle, 12, 33, 9);
+    Wheel(bicycle, 40, 33, 9);
+    bicycle.Fill([&](double x, double y) {
+        return std::min({StrokeDistance(x, y, 12, 33, 22, 22, 1.4), StrokeDistance(x, y, 22, 22, 36, 22, 1.4),
+                         StrokeDistance(x, y, 36, 22, 40, 33, 1.4), StrokeDistance(x, y, 22, 22, 26, 33, 1.4),
+                         StrokeDistance(x, y, 26, 33, 12, 33, 1.4), StrokeDistance(x, y, 36, 22, 34, 15, 1.4)});
+    }, frame);
+    Rider(bicycle, 25, 8);
+    Canvas scooter(52, 44, 0x00000000u);
+    Wheel(scooter, 11, 37, 6);
+    Wheel(scooter, 41, 37, 6);
+    scooter.Fill([](double x, double y) {
+        return std::min({RoundRectDistance(x, y, 8, 31, 42, 35, 2), StrokeDistance(x, y, 40, 33, 36, 12, 1.6),
+                         StrokeDistance(x, y, 31, 12, 41, 12, 1.6)});
+    }, Rgb{0.30, 0.60, 0.80});
+    Rider(scooter, 24, 10);
+    Canvas carriage(60, 44, 0x00000000u);
+    carriage.Fill([](double x, double y) { return RoundRectDistance(x, y, 6, 8, 54, 32, 6); }, Rgb{0.60, 0.36, 0.20});
+    carriage.Fill([](double x, double y) { return RoundRectDistance(x, y, 12, 12, 27, 23, 2); }, Rgb{0.80, 0.90, 0.96});
+    carriage.Fill([](double x, double y) { return RoundRectDistance(x, y, 33, 12, 48, 23, 2); }, Rgb{0.80, 0.90, 0.96});
+    carriage.Fill([](double x, double y) { return CircleDistance(x, y, 19.5, 19, 4); }, Rgb{0.94, 0.78, 0.62});
+    Wheel(carriage, 16, 34, 9);
+    Wheel(carriage, 44, 34, 9);
+    return bicycle.WritePng(folder + "/bicycle_normal.png") && scooter.WritePng(folder + "/scooter_normal.png") &&
+           carriage.WritePng(folder + "/carriage_normal.png");
+}
+
 // A building of w x h: walls, a gable roof, a door and two windows.
 bool Building(const std::string& path, int w, int h, Rgb wall, Rgb roof)
 {
@@ -173,6 +226,7 @@ bool WriteLevelPictures(const std::string& folder)
            Map(folder + "/a_map.png", Rgb{0.16, 0.42, 0.72}, Rgb{0.36, 0.62, 0.86}) &&
            Map(folder + "/a_map_river_green.png", Rgb{0.26, 0.36, 0.10}, Rgb{0.46, 0.58, 0.16}) &&
            Sludge(river + "/sludge.png") && Glimmer(river + "/glimmer.png") && TransportIcon(hero) &&
+           VehiclePictures(hero) &&
            Building(folder + "/taverna.png", 160, 150, Rgb{0.93, 0.80, 0.62}, Rgb{0.66, 0.24, 0.16}) &&
            Building(folder + "/dom.png", 140, 130, Rgb{0.96, 0.90, 0.76}, Rgb{0.50, 0.30, 0.20}) &&
            Building(folder + "/colledge.png", 120, 100, Rgb{0.86, 0.82, 0.92}, Rgb{0.30, 0.22, 0.50}) &&

@@ -131,8 +131,10 @@ bool WriteVoice(const std::string& folder);
 // The town level's folder: map.png (1024 x 768, with the roads along the
 // way points' links), taverna.png, ratusha.png, dom.png, colledge.png, ministerstvo.png,
 // stadion.png, fountain.png,
-// tree.png with tree_shadow.png, effects/sparkle.png and
-// subjects/hero/transport_icon.png.
+// tree.png with tree_shadow.png, effects/sparkle.png,
+// subjects/hero/transport_icon.png and the hero's figure while he rides,
+// subjects/hero/<vehicle>_normal.png for the bicycle, the scooter and the
+// carriage.
 bool WriteLevelPictures(const std::string& folder);
 
 // The duel controls' pictures in the town level's folder: spells/dot.png,
@@ -155,7 +157,8 @@ bool WriteDuelPictures(const std::string& level_folder);
 // white clouds and the black storm clouds, whose animations
 // tools/a3d/town.txt makes.
 bool WriteTownBuildingPictures(const std::string& folder);
-// The town level's map characters: beggar.png (40 x 64).
+// The town level's map characters: beggar.png (40 x 64), and the textures
+// of his thought bubbles under gui/common/.
 bool WriteMapCharacterPictures(const std::string& folder);
 
 // icon.png: the window's icon.

@@ -11,7 +11,8 @@
 // rival, inside the window; the casting screen's buttons stand on its
 // sheet, the windows the HUD opens and the building screens under it leave
 // its bars and lines in sight;
-// and every building's tab icon carries an emblem of its own.
+// and every building's tab icon carries an emblem of its own; and every
+// person on the map waits hidden for the task that gives him his wish.
 
 #include "LayoutCheck.h"
 #include "game/samples/PackedSampleScreens.h"
@@ -453,4 +454,29 @@ TEST_F(TownMapContent, TheRaceWindowPlacesEveryHeadInsideIt)
             << key << " (" << x << ", " << y << ") puts its head outside the " << box.w << " x " << box.h
             << " window";
     }
+}
+
+TEST_F(TownMapContent, EveryMapCharacterWaitsHiddenForTheTaskThatBringsHimOut)
+{
+    // Shown without a wish he would walk the hero to him for nothing.
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    ASSERT_NE(town, nullptr);
+    const std::string objects = "root/scenes/main/objects/";
+    int characters = 0;
+    for (const auto& [path, node] : town->nodes()) {
+        const vanto::properties::Property* type = node->find("object_type");
+        if (path.rfind(objects, 0) != 0 || type == nullptr || type->value() != "map_character")
+            continue;
+        const std::string name = path.substr(objects.size());
+        ++characters;
+        const vanto::properties::Property* visible = node->find("visible");
+        EXPECT_TRUE(visible && visible->value() == "false") << name << " stands on the map from the start";
+        const bool asked = std::any_of(town->nodes().begin(), town->nodes().end(), [&](const auto& entry) {
+            const vanto::properties::Property* character = entry.second->find("character_name");
+            return character != nullptr && character->value() == name;
+        });
+        EXPECT_TRUE(asked) << "no task brings " << name << " out";
+    }
+    EXPECT_GT(characters, 0) << "no person of the level was read";
 }

@@ -84,7 +84,8 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         std::type_index type;
         Point2<int> position;
         int deep_level;
-        // The polluted river waits hidden for the river's task.
+        // The polluted river waits hidden for the river's task, the beggar
+        // for his.
         bool visible = true;
     } rows[] = {
         {"a_map", typeid(RenderableSceneObject), {0, 0}, 0},
@@ -92,7 +93,7 @@ TEST_F(SampleLevel, TheTownHasItsPicturesAsMapObjectsLaidOutFromTheLevel)
         {"alchim", typeid(BuildingSceneObject), {900, 640}, 740},
         {"atelie", typeid(BuildingSceneObject), {600, 318}, 408},
         {"autosalon", typeid(BuildingSceneObject), {20, 560}, 660},
-        {"beggar", typeid(MapCharacterSceneObject), {540, 652}, 722},
+        {"beggar", typeid(MapCharacterSceneObject), {540, 652}, 722, false},
         {"colledge", typeid(BuildingSceneObject), {470, 540}, 640},
         {"dom", typeid(HomeSceneObject), {180, 480}, 610},
         {"fountain", typeid(MaterialSceneObject), {460, 400}, 500},
