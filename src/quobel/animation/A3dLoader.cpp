@@ -15,14 +15,19 @@ namespace {
 
 std::atomic<TextureImageSource*> texture_source{nullptr};
 
-// Textures through the language skin's image lookup.
+// Textures through a skin's image lookup: the language skin's unless one
+// is given.
 class SkinTextures : public TextureImageSource {
 public:
+    explicit SkinTextures(Skin* skin = nullptr) : skin_(skin) {}
     ImageRef get_image(const std::string& path, bool no_cache) override
     {
-        Skin* skin = Skin::instance();
+        Skin* skin = skin_ != nullptr ? skin_ : Skin::instance();
         return skin != nullptr ? ImageRef(skin->get_image(path, no_cache)) : ImageRef();
     }
+
+private:
+    Skin* skin_;
 };
 
 // Opens a pak file as an object stream that reports failures by its state.
@@ -87,6 +92,12 @@ void load_cue_sounds(Animation& a, const std::string& directory)
 }
 
 } // namespace
+
+ImageRef get_a3d_texture(const std::string& name, const std::string& folder, Skin* skin, int mode)
+{
+    SkinTextures source(skin);
+    return get_a3d_texture(name, folder, static_cast<TextureImageSource*>(&source), mode);
+}
 
 TextureImageSource* a3d_texture_source()
 {

@@ -8,7 +8,15 @@
 
 #include <string>
 
+namespace vanto::quobel {
+class Skin;
+}
+
 namespace vanto::quobel::a3d {
+
+// A texture of the cache found through the skin's image lookup (the
+// language skin for a null skin).
+ImageRef get_a3d_texture(const std::string& name, const std::string& folder, Skin* skin, int mode);
 
 // The process-wide source of a3d textures: the language skin unless another is set.
 TextureImageSource* a3d_texture_source();

@@ -25,6 +25,10 @@ class Graphics;
 
 namespace vanto::quobel::a3d {
 
+// The vertex the triangle draws take: screen or model position, 1/w, two
+// texture-coordinate pairs and a packed colour.
+using TexVertex = Kivo::TriVertex;
+
 struct MeshVertex {
     math::Vector3<float> position;
     math::Vector2<float> uv;

@@ -499,6 +499,7 @@ std::uint32_t Animation::get_pixel(const math::Vector2<float>& p, float t, bool 
     // On a 3D display the target is a render target of the device, so the
     // probe is drawn as the screen is; it is made again when the display
     // has changed roads since.
+    ScopeProfiler global("Animation::get_pixel() [global]");
     HitTestTarget& target = hit_test_target();
     Kivo::AppImageServices* app = Kivo::GetAppImageServices();
     Kivo::D3DInterface* device = app != nullptr && app->Is3DAccelerated() ? app->GetD3DInterface() : nullptr;

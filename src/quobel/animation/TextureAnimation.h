@@ -5,6 +5,7 @@
 
 #include "quobel/animation/Controllers.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -79,9 +80,12 @@ public:
 
     math::Matrix4 compose(float t) const
     {
+        const auto tracks = track_list();
+        const float defaults[5] = {default_offset_u, default_offset_v, default_scale_u, default_scale_v,
+                                   default_rotation};
         float v[5];
         for (int i = 0; i < 5; ++i)
-            v[i] = tracks[i].key_count() > 0 ? tracks[i].value_at(t) : defaults[i];
+            v[i] = tracks[i]->key_count() > 0 ? tracks[i]->value_at(t) : defaults[i];
         const float ou = v[0], ov = v[1], su = v[2], sv = v[3], r = v[4];
         math::Matrix4 m = math::Matrix4::identity();
         m.at(2, 0) = -ou - 0.5f;
@@ -97,42 +101,60 @@ public:
     void update(float now) override;
     bool is_identity() const
     {
-        for (const Track& t : tracks)
-            if (t.key_count() > 0)
+        for (const Track* t : track_list())
+            if (t->key_count() > 0)
                 return false;
-        return defaults[0] == 0 && defaults[1] == 0 && defaults[2] == 1 && defaults[3] == 1 && defaults[4] == 0;
+        return default_offset_u == 0 && default_offset_v == 0 && default_scale_u == 1 && default_scale_v == 1 &&
+               default_rotation == 0;
     }
 
     void write(io::OStream& s) const override
     {
         g::Controller::write(s);
-        for (const Track& t : tracks)
-            t.write(s);
-        for (float d : defaults)
-            s << d;
+        for (const Track* t : track_list())
+            t->write(s);
+        s << default_offset_u << default_offset_v << default_scale_u << default_scale_v << default_rotation;
     }
     void read(io::IStream& s) override
     {
         g::Controller::read(s);
-        for (Track& t : tracks)
-            t.read(s);
-        for (float& d : defaults)
-            s >> d;
+        for (Track* t : track_list())
+            t->read(s);
+        s >> default_offset_u >> default_offset_v >> default_scale_u >> default_scale_v >> default_rotation;
         span_start = 100000;
         span_end = 0;
-        for (const Track& t : tracks)
-            if (AllTracksInSpan || t.key_count() > 0)
-                g::widen_span(t, span_start, span_end);
+        for (const Track* t : track_list())
+            if (AllTracksInSpan || t->key_count() > 0)
+                g::widen_span(*t, span_start, span_end);
         set_range_start(span_start);
         set_range_end(span_end);
     }
 
-    // Offset u, offset v, scale u, scale v, rotation.
-    Track tracks[5];
-    float defaults[5] = {0, 0, 1, 1, 0};
+    Track offset_u_track;
+    Track offset_v_track;
+    Track scale_u_track;
+    Track scale_v_track;
+    Track rotation_track;
+    // Each used while its track holds no key.
+    float default_offset_u = 0;
+    float default_offset_v = 0;
+    float default_scale_u = 1;
+    float default_scale_v = 1;
+    float default_rotation = 0;
     float span_start = 0;
     float span_end = 1;
     math::Matrix4 matrix;
+
+private:
+    // The tracks in their stored order.
+    std::array<const Track*, 5> track_list() const
+    {
+        return {&offset_u_track, &offset_v_track, &scale_u_track, &scale_v_track, &rotation_track};
+    }
+    std::array<Track*, 5> track_list()
+    {
+        return {&offset_u_track, &offset_v_track, &scale_u_track, &scale_v_track, &rotation_track};
+    }
 };
 
 class TextureTransformationController : public BasicTextureTransformationController<g::FloatTrack, false> {};

@@ -2,6 +2,9 @@
 
 namespace vanto::math {
 
+template <class T>
+struct Vector2;
+
 // A point of two coordinates.
 template <class T>
 struct Point2 {
@@ -22,6 +25,8 @@ struct Point2 {
         return *this;
     }
     constexpr void set_y(T value) { y = value; }
+    // The vector's components rounded half away from zero.
+    static Point2 from_vector(const Vector2<float>& v);
 };
 
 template <class T>

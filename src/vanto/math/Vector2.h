@@ -95,9 +95,16 @@ inline float angle_from_up(const Vector2<float>& from, const Vector2<float>& to)
     return std::atan2(-(to.x - from.x), -(to.y - from.y));
 }
 
+template <class T>
+Point2<T> Point2<T>::from_vector(const Vector2<float>& v)
+{
+    const Point2<int> p = v.round();
+    return {static_cast<T>(p.x), static_cast<T>(p.y)};
+}
+
 inline Point2<int> from_vector(const Vector2<float>& v)
 {
-    return v.round();
+    return Point2<int>::from_vector(v);
 }
 
 // A line through p with direction d.

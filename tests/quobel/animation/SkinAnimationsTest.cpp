@@ -114,6 +114,25 @@ TEST_F(SkinAnimations, TexturesTakeTheAlphaPictureTheImageLoaderFindsBesideThem)
     EXPECT_EQ(bits[3], 0xFF336699u);
 }
 
+// Given a skin, the cache looks the texture up through that skin, by folder
+// and base name, whatever the extension the map names.
+TEST_F(SkinAnimations, TheTextureCacheFindsTexturesThroughTheSkinItIsGiven)
+{
+    set_a3d_texture_source(nullptr);
+    Skin skin(nullptr, "xml/skin.xml", "en", "", true);
+    files.Png("data/tex/wood.png", 4, 2, 0xFF112233);
+    const ImageRef wood = get_a3d_texture("wood.png", "data/tex/", &skin, missing_log);
+    ASSERT_TRUE(wood);
+    EXPECT_EQ(wood->GetWidth(), 4);
+    EXPECT_EQ(get_a3d_texture("wood.tga", "data/tex/", &skin, missing_log), wood);
+    EXPECT_EQ(a3d_texture_count("wood", "data/tex/"), 2);
+    release_a3d_texture("wood.png", "data/tex/");
+    release_a3d_texture("wood.tga", "data/tex/");
+    EXPECT_EQ(a3d_texture_count("wood", "data/tex/"), 0);
+    EXPECT_FALSE(get_a3d_texture("none.png", "data/tex/", &skin, missing_log));
+    EXPECT_EQ(a3d_texture_count("none", "data/tex/"), 0);
+}
+
 TEST_F(SkinAnimations, AnimationDataFromTheFileBesideTheImageOrItsGrid)
 {
     Skin skin(nullptr, "xml/skin.xml", "en", "", true);
@@ -125,21 +144,47 @@ TEST_F(SkinAnimations, AnimationDataFromTheFileBesideTheImageOrItsGrid)
     files.Write("data/walk_anim.dat", file.save_bytes());
     const auto image = skin.get_image("data/walk.png");
     ASSERT_TRUE(image);
-    const auto from_image = skin.animation_data(image.get());
+    const auto from_image = skin.get_animation_data(image.get());
     ASSERT_TRUE(from_image);
     EXPECT_EQ(from_image->frame_count(), 1u);
     EXPECT_EQ(from_image->frame(0).box.right, 64);
-    EXPECT_EQ(skin.animation_data(image->filePath), from_image) << "cached under the image's path";
+    EXPECT_EQ(skin.get_animation_data(image->filePath), from_image) << "cached under the image's path";
 
     files.Png("data/grid.png", 40, 20);
     const auto grid_image = skin.get_image("data/grid.png");
     grid_image->columns = 2;
-    const auto grid = skin.animation_data(grid_image.get());
+    const auto grid = skin.get_animation_data(grid_image.get());
     EXPECT_EQ(grid->frame_count(), 2u);
     Kivo::MemoryImage unnamed;
     unnamed.Create(8, 8);
-    EXPECT_NE(skin.animation_data(&unnamed), skin.animation_data(&unnamed)) << "fresh every time";
-    EXPECT_FALSE(skin.animation_data("data/none.png"));
+    EXPECT_NE(skin.get_animation_data(&unnamed), skin.get_animation_data(&unnamed)) << "fresh every time";
+    EXPECT_FALSE(skin.get_animation_data("data/none.png"));
+}
+
+// Given a size and a grid, the data file of the path wins when there is one;
+// otherwise, and for an empty path, the grid of that size, made afresh.
+TEST_F(SkinAnimations, AnimationDataOfASizeAndGridPrefersTheFileBesideThePath)
+{
+    Skin skin(nullptr, "xml/skin.xml", "en", "", true);
+    vanto::quobel::AnimationOptimizedData file;
+    vanto::quobel::AnimationFrame f;
+    f.box = {1, 2, 3, 4};
+    file.set({f, f, f}, {9, 9});
+    files.Write("data/run_anim.dat", file.save_bytes());
+
+    const auto from_file = skin.get_animation_data("data/run.png", {256, 128}, {4, 2});
+    ASSERT_TRUE(from_file);
+    EXPECT_EQ(from_file->frame_count(), 3u);
+    EXPECT_EQ(from_file->frame_size().width, 9);
+
+    for (const std::string path : {"", "data/none.png"}) {
+        const auto grid = skin.get_animation_data(path, {256, 128}, {4, 2});
+        ASSERT_TRUE(grid) << path;
+        EXPECT_EQ(grid->frame_count(), 8u) << path;
+        EXPECT_EQ(grid->frame_size().width, 64) << path;
+        EXPECT_EQ(grid->frame(2).box.left, 64) << path;
+        EXPECT_NE(grid, skin.get_animation_data(path, {256, 128}, {4, 2})) << "not cached: " << path;
+    }
 }
 
 TEST_F(SkinAnimations, ParticleRecordsByKey)
@@ -150,7 +195,7 @@ TEST_F(SkinAnimations, ParticleRecordsByKey)
     p.speed_max = 250;
     const auto bytes = p.to_bytes();
     files.Write("data/fx/spark.psi", std::string(bytes.begin(), bytes.end()));
-    const vanto::quobel::ParticleParams read = skin.particle_parameters("root/emblem");
+    const vanto::quobel::ParticleParams read = skin.get_particle_params("root/emblem");
     EXPECT_EQ(read.emission, 40);
     EXPECT_FLOAT_EQ(read.speed_max, 2.5f);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace anim_test;
@@ -56,7 +58,7 @@ TEST(TextureAnimation, TransformationMatrix)
 {
     TextureTransformationController c;
     EXPECT_TRUE(c.compose(0) == vanto::math::Matrix4::identity());
-    c.defaults[2] = c.defaults[3] = 2;
+    c.default_scale_u = c.default_scale_v = 2;
     const vanto::math::Matrix4 m = c.compose(0);
     const auto map = [&](float u, float v) { return m.transform_point({u, v, 1}); };
     EXPECT_FLOAT_EQ(map(0.5f, 0.5f).x, 0.5f);
@@ -69,6 +71,39 @@ TEST(TextureAnimation, TransformationMatrix)
     back.read(in);
     EXPECT_EQ(back.range_start, 100000);
     EXPECT_EQ(back.range_end, 0);
+}
+
+// Each track and default is stored in its own place: a key on the v offset
+// and the rotation, and a default u scale, come back where they were and
+// shift, turn and stretch the coordinates about the texture's centre.
+TEST(TextureAnimation, TransformationTracksAndDefaultsKeepTheirPlacesThroughTheStream)
+{
+    TextureTransformationController c;
+    c.offset_v_track.add_key({0.25f, 0});
+    c.rotation_track.add_key({0.0f, 1});
+    c.rotation_track.add_key({1.0f, 3});
+    c.default_scale_u = 2;
+    c.default_offset_u = 0.125f;
+    auto in = reader(written([&](auto& out) { c.write(out); }));
+    TextureTransformationController back;
+    back.read(in);
+    ASSERT_TRUE(in.good());
+    EXPECT_EQ(back.offset_u_track.key_count(), 0u);
+    EXPECT_EQ(back.offset_v_track.key_count(), 1u);
+    EXPECT_EQ(back.scale_u_track.key_count(), 0u);
+    EXPECT_EQ(back.rotation_track.key_count(), 2u);
+    EXPECT_FLOAT_EQ(back.default_offset_u, 0.125f);
+    EXPECT_FLOAT_EQ(back.default_scale_u, 2);
+    EXPECT_FLOAT_EQ(back.default_scale_v, 1);
+    EXPECT_FALSE(back.is_identity());
+    // The span covers the tracks with keys only: [0, 3].
+    EXPECT_EQ(back.range_start, 0);
+    EXPECT_EQ(back.range_end, 3);
+
+    const float r = 0.5f, ou = 0.125f, ov = 0.25f, u = 0.75f, v = 0.5f;
+    const vanto::math::Vector3<float> p = back.compose(2).transform_point({u, v, 1});
+    EXPECT_NEAR(p.x, 2 * ((u - ou - 0.5f) * std::cos(r) + (v - ov - 0.5f) * std::sin(r)) + 0.5f, 1e-5f);
+    EXPECT_NEAR(p.y, -(u - ou - 0.5f) * std::sin(r) + (v - ov - 0.5f) * std::cos(r) + 0.5f, 1e-5f);
 }
 
 TEST(TextureAnimation, ControllerDrivesTheMapFrameWithinItsTextures)

@@ -23,8 +23,10 @@ TEST(Math, RoundsHalfAwayFromZero)
         float x, y;
         Point2<int> expected;
     } cases[] = {{2.5f, -2.5f, {3, -3}}, {0.49f, -0.49f, {0, 0}}, {-0.4f, 1.5f, {0, 2}}, {7.0f, -7.0f, {7, -7}}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(Vector2<float>(c.x, c.y).round(), c.expected) << c.x << "," << c.y;
+        EXPECT_EQ(Point2<int>::from_vector({c.x, c.y}), c.expected) << c.x << "," << c.y;
+    }
 }
 
 TEST(Math, RoundingStopsAtTheEndsOfIntAndANanGivesZero)
