@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (!control.pages().empty())
                     for (const auto& [name, spot] : control.pages().front()->spots())
                         if (auto* balloon = dynamic_cast<DialogPageBaloonSpot*>(spot.get()))
-                            balloon->set_target_point(input.position());
+                            balloon->point_at(input.position());
                 break;
             case 6:
                 control.skip_pages();

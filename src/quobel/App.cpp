@@ -417,7 +417,7 @@ void App::save_window_position() { vanto::quobel::save_window_position(Settings(
 void App::restore_window_position() { vanto::quobel::restore_window_position(Settings(), companyName, mainWindow); }
 void App::center_window() { mainWindow.CenterInWorkArea(); }
 
-bool App::DoUpdateFrames()
+bool App::tick_step()
 {
     if (InLockstep()) {
         // The updates are the clock: one fixed game step for each update the
@@ -435,7 +435,7 @@ bool App::DoUpdateFrames()
     return KivoAppBase::DoUpdateFrames();
 }
 
-void App::CreateMainWindow()
+void App::make_window()
 {
     KivoAppBase::CreateMainWindow();
     if (!mainWindow.IsOpen())

@@ -116,10 +116,19 @@ public:
     // Centres the window in the work area (shrunk to fit it).
     void center_window();
 
+    // The game tick, then the framework's frame updates (their result).
+    bool tick_step();
+    // The framework's main window, its procedure hooked, the mouse tracked
+    // and, windowed, centred in the work area.
+    void make_window();
+    // The framework's main loop, unchanged.
+    void main_loop() { KivoAppBase::MainLoop(); }
+
     // The framework's operations this layer replaces.
     void Init() override { init(); }
-    bool DoUpdateFrames() override;
-    void CreateMainWindow() override;
+    bool DoUpdateFrames() override { return tick_step(); }
+    void CreateMainWindow() override { make_window(); }
+    void MainLoop() override { main_loop(); }
     bool UpdateApp() override;
     bool CanCloseHook() override;
     void MessageHandledHook(const platform::Event& event) override;

@@ -34,7 +34,7 @@ PropertyManager* PropertyManagers::find(const std::string& id) const
     return it == managers_.end() ? nullptr : it->second.get();
 }
 
-void PropertyManagers::disable_saving()
+void PropertyManagers::set_read_only()
 {
     saving_disabled_ = true;
     for (auto& entry : managers_)

@@ -27,8 +27,11 @@ public:
     // modified and saving is enabled).
     void remove(const std::string& id);
     properties::PropertyManager* find(const std::string& id) const;
-    // Sets the flag for good and disables saving of every manager.
-    void disable_saving();
+    // Sets the flag for good and disables saving of every manager, those
+    // added later included: none of them is ever written back.
+    void set_read_only();
+    // The same, by the name the core library's callers use.
+    void disable_saving() { set_read_only(); }
     bool saving_disabled() const { return saving_disabled_; }
     const std::map<std::string, ManagerPtr>& managers() const { return managers_; }
 

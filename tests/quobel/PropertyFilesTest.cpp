@@ -248,10 +248,11 @@ TEST_F(Files, ManagersMapLoadsDisablesAndMovesProperties)
     PropertyManagers map;
     PropertyManagers::set_instance(&map);
     map.add(common_property_manager_id, path);
+    map.set_read_only();
     map.add(lang_property_manager_id, lang);
-    map.disable_saving();
     ASSERT_NE(PropertyManagers::common(), nullptr);
     EXPECT_TRUE(PropertyManagers::common()->saving_disabled());
+    EXPECT_TRUE(PropertyManagers::language()->saving_disabled()) << "added after the map became read-only";
     PropertyManager& common = *PropertyManagers::common();
     PropertyManager& language = *PropertyManagers::language();
     {

@@ -601,7 +601,7 @@ int run_game(const RunOptions& options)
             install_design_pickers();
             if (!design_mode) {
                 if (quobel::PropertyManagers* managers = quobel::PropertyManagers::instance())
-                    managers->disable_saving();
+                    managers->set_read_only();
             } else {
                 vanto::properties::make_property_value_selecters();
                 vanto::properties::make_property_view_holder();

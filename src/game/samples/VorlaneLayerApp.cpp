@@ -217,7 +217,7 @@ void VorlaneLayerApp::PostInitHook()
         parts_->screens->set_design_mode(parts_->design_mode);
     if (!parts_->design_mode)
         if (quobel::PropertyManagers* managers = quobel::PropertyManagers::instance())
-            managers->disable_saving();
+            managers->set_read_only();
 
     // The "Common" group through the language skin, then the common skin; on
     // failure the error is logged and shown, and the window stays empty.

@@ -670,7 +670,7 @@ void point_dialog_balloons(gui::DialogControl& dialog, const math::Point2<int>& 
         auto* balloon = dynamic_cast<gui::DialogPageBaloonSpot*>(found->second.get());
         if (balloon == nullptr)
             continue;
-        balloon->set_target_point(point);
+        balloon->point_at(point);
         if (flip_horizontal)
             balloon->set_flip_horizontal(*flip_horizontal);
         if (flip_vertical)

@@ -172,7 +172,7 @@ void DialogPageBaloonSpot::build_picture()
     picture_ = std::move(picture);
 }
 
-void DialogPageBaloonSpot::set_target_point(const math::Point2<int>& point)
+void DialogPageBaloonSpot::point_at(const math::Point2<int>& point)
 {
     using Wide = long long;
     const math::Dimensions2<int> d = placement_.dimensions();

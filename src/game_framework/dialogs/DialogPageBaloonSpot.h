@@ -55,7 +55,7 @@ public:
     // Centres the configured rectangle on the point (in the control's
     // coordinates) and flips the balloon away from the application's
     // edges; the picture is built again at the next draw or hit test.
-    void set_target_point(const math::Point2<int>& point);
+    void point_at(const math::Point2<int>& point);
 
     // The picture must be built again.
     void drop_picture() { picture_.reset(); }

@@ -23,13 +23,13 @@ quobel::ScreenSystem* App::create_screen_system()
 
 bool App::can_close() { return screen_system_ == nullptr || screen_system_->stack_size() == 0; }
 
-void App::GotFocus()
+void App::on_got_focus()
 {
     if (screen_system_ != nullptr && screen_system_->session() != nullptr)
         screen_system_->session()->dispatcher().dispatch(logic::BaseAction(app_got_focus_id));
 }
 
-void App::LostFocus()
+void App::on_lost_focus()
 {
     if (screen_system_ != nullptr && screen_system_->session() != nullptr)
         screen_system_->session()->dispatcher().dispatch(logic::BaseAction(app_lost_focus_id));

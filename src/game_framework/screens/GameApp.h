@@ -28,8 +28,11 @@ public:
     quobel::ScreenSystem* create_screen_system() override;
     // True once the screen stack is empty (or there is no system).
     bool can_close() override;
-    void GotFocus() override;
-    void LostFocus() override;
+    // "app_got_focus" and "app_lost_focus" to the session, when there is one.
+    void on_got_focus();
+    void on_lost_focus();
+    void GotFocus() override { on_got_focus(); }
+    void LostFocus() override { on_lost_focus(); }
 
 private:
     std::unique_ptr<GameScreenSystem> screen_system_;

@@ -113,7 +113,7 @@ void MessageBoxControl::build_button_spots(const std::weak_ptr<ButtonWithSpots>&
     }
 }
 
-math::Dimensions2<int> MessageBoxControl::box_dimensions()
+math::Dimensions2<int> MessageBoxControl::dimensions()
 {
     math::Dimensions2<int> size{0, 0};
     const math::Point2<int> panel = panel_.extent();

@@ -55,8 +55,11 @@ public:
                      std::shared_ptr<BaseImageLoader> image_loader, std::shared_ptr<BaseFontLoader> font_loader,
                      bool input_transparent);
 
-    // What the panel and the buttons cover.
-    math::Dimensions2<int> box_dimensions();
+    // What the panel and the buttons cover: the size the caller gives the
+    // box.  It stands in for the control's own size, which stays what the
+    // caller last set (Control::dimensions).
+    math::Dimensions2<int> dimensions();
+    math::Dimensions2<int> box_dimensions() { return dimensions(); }
     bool is_closed() const { return closed_; }
     const std::string& result() const { return result_; }
     // The click of every button.

@@ -111,7 +111,7 @@ TEST_F(Balloons, AimingFlipsAwayFromTheEdgesAndLeavesTheMiddleAlone)
         auto balloon = make();
         balloon->set_flip_horizontal(c.before);
         balloon->set_flip_vertical(c.before);
-        balloon->set_target_point(c.point);
+        balloon->point_at(c.point);
         EXPECT_EQ(balloon->flip_horizontal(), c.horizontal_after);
         EXPECT_EQ(balloon->flip_vertical(), c.vertical_after);
         EXPECT_FALSE(balloon->picture()) << "built again at the next draw";

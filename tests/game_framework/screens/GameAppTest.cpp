@@ -65,5 +65,8 @@ TEST_F(GameScreensFixture, FocusChangesBecomeActionsOfTheSession)
         dispatcher().add_handler(id, [&seen](const logic::BaseAction& a) { seen.push_back(a.id.name()); });
     app->GotFocus();
     app->LostFocus();
-    EXPECT_EQ(seen, (std::vector<std::string>{"app_got_focus", "app_lost_focus"}));
+    app->on_got_focus();
+    app->on_lost_focus();
+    EXPECT_EQ(seen, (std::vector<std::string>{"app_got_focus", "app_lost_focus", "app_got_focus", "app_lost_focus"}))
+        << "the window's focus changes, then the hooks called by their own names";
 }

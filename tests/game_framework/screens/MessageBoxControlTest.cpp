@@ -71,7 +71,7 @@ struct MessageBoxTest : spot_test::SpotFixture {
     {
         auto box = std::make_unique<MessageBoxControl>();
         box->load_layout(box_path, layout, buttons, images, fonts, transparent);
-        box->set_dimensions(box->box_dimensions());
+        box->set_dimensions(box->dimensions());
         box->set_position({100, 100});
         screen->control().add_child(box.get());
         return box;
@@ -106,11 +106,11 @@ TEST_F(MessageBoxTest, PressingNoAnswersNo)
 
 TEST_F(MessageBoxTest, SizeCoversPanelAndButtons)
 {
-    EXPECT_EQ(open("yes; no")->box_dimensions(), (Dimensions2<int>{300, 120}));
+    EXPECT_EQ(open("yes; no")->dimensions(), (Dimensions2<int>{300, 120}));
     set_layout(box_path + "/buttons/no", "position", "280; 100");
-    EXPECT_EQ(open("yes; no")->box_dimensions(), (Dimensions2<int>{360, 130})) << "the button reaches further";
+    EXPECT_EQ(open("yes; no")->dimensions(), (Dimensions2<int>{360, 130})) << "the button reaches further";
     set_layout(box_path + "/back_panel", "spots", "");
-    EXPECT_EQ(open("")->box_dimensions(), (Dimensions2<int>{0, 0}));
+    EXPECT_EQ(open("")->dimensions(), (Dimensions2<int>{0, 0}));
 }
 
 TEST_F(MessageBoxTest, SuppliedTextAndImageReplaceTheSpotsOwn)
@@ -170,5 +170,5 @@ TEST_F(MessageBoxTest, EmptyLoadersFindNothing)
     box->load_layout(box_path, layout, "yes; no", nullptr, nullptr, false);
     ASSERT_EQ(box->panel().spots().size(), 2u);
     EXPECT_EQ(dynamic_cast<SpotsPanelImageSpot&>(*box->panel().spots().front()).image(), nullptr);
-    EXPECT_EQ(box->box_dimensions(), (Dimensions2<int>{200, 80})) << "imageless buttons reach only their corners";
+    EXPECT_EQ(box->dimensions(), (Dimensions2<int>{200, 80})) << "imageless buttons reach only their corners";
 }
