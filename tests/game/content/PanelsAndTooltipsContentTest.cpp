@@ -22,7 +22,6 @@
 namespace {
 
 using vanto::quobel::QuobelPropertyHolder;
-using vanto::quobel::common_property_manager_id;
 
 struct PanelsAndTooltipsContent : sample_fixture::PackedSampleScreens {
     std::shared_ptr<vanto::quobel_game::GameResources> game;
@@ -66,7 +65,7 @@ TEST_F(PanelsAndTooltipsContent, TheColourCustomizersSheetIsPlainAcrossEveryRow)
 // silhouette.
 TEST_F(PanelsAndTooltipsContent, TheCommonTooltipsFrameIsAGamePicture)
 {
-    QuobelPropertyHolder tooltip("root/common/tooltips/common_tooltip", common_property_manager_id);
+    QuobelPropertyHolder tooltip("root/common/tooltips/common_tooltip", vanto::quobel::common_property_manager_id);
     const std::string frame = tooltip.text("frame_image", "");
     ASSERT_FALSE(frame.empty());
     EXPECT_NE(game->get_image(frame), nullptr) << frame;
@@ -78,9 +77,9 @@ TEST_F(PanelsAndTooltipsContent, TheCommonTooltipsFrameIsAGamePicture)
 TEST_F(PanelsAndTooltipsContent, TheHallOfFamesViewHoldsItsRowsWhole)
 {
     const std::string path = "root/gui/highscores";
-    QuobelPropertyHolder screen(path, common_property_manager_id);
-    QuobelPropertyHolder panel(path + "/panel", common_property_manager_id);
-    QuobelPropertyHolder ok(path + "/ok", common_property_manager_id);
+    QuobelPropertyHolder screen(path, vanto::quobel::common_property_manager_id);
+    QuobelPropertyHolder panel(path + "/panel", vanto::quobel::common_property_manager_id);
+    QuobelPropertyHolder ok(path + "/ok", vanto::quobel::common_property_manager_id);
     const int step = std::stoi(screen.text("next_line_y_offset", "50"));
     const auto row = game->get_image("highscores/player_passive");
     ASSERT_TRUE(row);
@@ -99,14 +98,14 @@ TEST_F(PanelsAndTooltipsContent, TheStatBarsTooltipsOpenBelowTheHudsButtons)
     const std::string hud = "root/gui/interface";
     int buttons_bottom = 0;
     for (const char* button : {"menu", "spells", "read_news", "task_progress", "tasks", "stat"}) {
-        QuobelPropertyHolder holder(hud + "/menu_and_buttons/" + button, common_property_manager_id);
+        QuobelPropertyHolder holder(hud + "/menu_and_buttons/" + button, vanto::quobel::common_property_manager_id);
         // Pressed, a button's picture drops by two.
         buttons_bottom = std::max(buttons_bottom, holder.get_point("position", {0, 0}).y +
                                                       holder.get_dimensions("dimensions", {0, 0}).height + 2);
     }
     ASSERT_GT(buttons_bottom, 2);
     for (const char* bar : {"time_units", "morale", "magic_units"}) {
-        QuobelPropertyHolder holder(hud + "/" + bar, common_property_manager_id);
+        QuobelPropertyHolder holder(hud + "/" + bar, vanto::quobel::common_property_manager_id);
         const int bottom = holder.get_point("position", {0, 0}).y + holder.get_dimensions("dimensions", {0, 0}).height;
         EXPECT_GE(bottom, buttons_bottom) << bar << "'s tooltip lies over the buttons";
     }
