@@ -161,15 +161,15 @@ struct ProfileAccess {
     {
         const std::uint64_t t0 = now();
         ProfileNode& node = *scope.node_;
-        node.total += now() - scope.start_;
+        node.total += now() - scope.timer_.start_ticks;
         for (auto& child : node.children)
             if (child.second->active_scope)
                 snapshot(*child.second->active_scope);
-        scope.start_ = now();
+        scope.timer_.start_ticks = now();
         node.own_overhead += now() - t0;
     }
 
-    static void restart(ScopeProfiler& scope) { scope.start_ = now(); }
+    static void restart(ScopeProfiler& scope) { scope.timer_.start_ticks = now(); }
 };
 
 namespace {
@@ -298,13 +298,13 @@ void ScopeProfiler::enter(const char* name, bool keep, bool top_level)
     entered_ = true;
     const std::uint64_t t1 = now();
     node_->own_overhead += (t1 - t0) + r.scope_cost.load(std::memory_order_relaxed);
-    start_ = t1;
+    timer_.start_ticks = t1;
 }
 
 void ScopeProfiler::leave()
 {
     const std::uint64_t t0 = now();
-    node_->total += t0 - start_;
+    node_->total += t0 - timer_.start_ticks;
     node_->active_scope = nullptr;
     thread_->innermost = outer_;
     entered_ = false;
@@ -347,6 +347,16 @@ void reset_profile()
     ScopedLock lock(r.lock);
     for (auto& t : r.threads)
         reset_node(t->root);
+}
+
+void ProfileTimer::start()
+{
+    start_ticks = now();
+}
+
+std::uint64_t ProfileTimer::elapsed() const
+{
+    return now() - start_ticks;
 }
 
 std::uint64_t profile_ticks()

@@ -39,6 +39,15 @@ inline bool profile_report_enabled()
     return detail::profile_report_on.load(std::memory_order_relaxed);
 }
 
+// A start in profiler ticks (profile_ticks) and the ticks since.
+struct ProfileTimer {
+    std::uint64_t start_ticks = 0;
+
+    void start();
+    void restart() { start(); }
+    std::uint64_t elapsed() const;
+};
+
 class ScopeProfiler {
 public:
     // `keep`: always reported (and the enclosing scopes with it);
@@ -67,7 +76,7 @@ private:
     bool entered_ = false;
     ProfileNode* node_;
     ScopeProfiler* outer_;
-    std::uint64_t start_;
+    ProfileTimer timer_;
     ProfileThread* thread_;
 };
 

@@ -82,6 +82,19 @@ const char kTop[] = "Animation::get_pixel() [global]";
 
 } // namespace
 
+TEST_F(ScopeProfilerTest, ATimerCountsTheTicksSinceItsStartAndRestart)
+{
+    spend(5);
+    ProfileTimer timer;
+    timer.start();
+    EXPECT_EQ(timer.start_ticks, 5u);
+    spend(7);
+    EXPECT_EQ(timer.elapsed(), 7u);
+    timer.restart();
+    spend(2);
+    EXPECT_EQ(timer.elapsed(), 2u);
+}
+
 TEST_F(ScopeProfilerTest, NestedScopesReportTimesSharesAndCounts)
 {
     {

@@ -7,6 +7,7 @@
 #include "vanto/util/Text.h"
 #include "vanto/file/File.h"
 
+#include "platform/files/Folders.h"
 #include "platform/files/NoFollowFile.h"
 #include "platform/ScratchFolder.h"
 
@@ -169,6 +170,21 @@ TEST(Folders, SystemFolders)
     ASSERT_GT(temporary_folder(temp), 0u);
     EXPECT_TRUE(temp.view().back() == '/' || temp.view().back() == '\\');
     EXPECT_STREQ(short_path(u"/tmp/Ёж").c_str(), "/tmp/\xA8\xE6");
+}
+
+TEST(Folders, SpecialFoldersByNumberAndNoneForANumberWithoutAFolder)
+{
+    const std::string user_data = platform::UserDataFolder();
+    ASSERT_FALSE(user_data.empty());
+    PathBuffer out;
+    EXPECT_EQ(application_data_folder(out), user_data.size());
+    EXPECT_EQ(out.view(), user_data);
+    out.assign("left over");
+    EXPECT_EQ(special_folder(out, special_folder_application_data), user_data.size());
+    EXPECT_EQ(out.view(), user_data);
+    out.assign("left over");
+    EXPECT_EQ(special_folder(out, 0x05), 0u); // the documents: none here
+    EXPECT_TRUE(out.is_empty());
 }
 
 TEST(UniqueNames, Base36SixDigits)

@@ -238,7 +238,11 @@ class KivoAppBase : public ButtonListener,
   bool RegistryWriteInteger(const std::string& valueName, int32_t value);
   bool RegistryWriteBoolean(const std::string& valueName, bool value);
   void RegistryEraseValue(const std::u16string& valueName);
+  // Reads from the application's own settings store.
   bool RegistryRead(const std::string& valueName, uint32_t& type, void* data, uint32_t& count);
+  // The same from another store, under the same key.
+  bool RegistryReadKey(const std::string& valueName, uint32_t& type, void* data, uint32_t& count,
+                       platform::SettingsStore& root);
   bool RegistryReadInteger(const std::string& valueName, int32_t& value);
   bool RegistryReadBoolean(const std::string& valueName, bool& value);
   virtual void WriteToRegistry();

@@ -76,6 +76,11 @@ void KivoAppBase::RegistryEraseValue(const std::u16string& valueName) {
 }
 
 bool KivoAppBase::RegistryRead(const std::string& valueName, uint32_t& type, void* data, uint32_t& count) {
+  return RegistryReadKey(valueName, type, data, count, *settingsStore_);
+}
+
+bool KivoAppBase::RegistryReadKey(const std::string& valueName, uint32_t& type, void* data, uint32_t& count,
+                                  platform::SettingsStore& root) {
   if (registryKey.empty()) return false;
   if (playingDemo) {
     if (demoStopped) return false;
@@ -86,7 +91,7 @@ bool KivoAppBase::RegistryRead(const std::string& valueName, uint32_t& type, voi
   std::string name;
   LocateValue(valueName, key, name);
   platform::SettingType settingType{};
-  const bool ok = settingsStore_->Read(key, name, settingType, data, count);
+  const bool ok = root.Read(key, name, settingType, data, count);
   if (ok) type = static_cast<uint32_t>(settingType);
   if (recordingDemo) DemoRecordRegistryRead(ok, type, data, ok ? count : 0);
   return ok;

@@ -21,6 +21,11 @@ struct TRect {
   // touching position.
   TRect Intersection(const TRect& other) const;
 
+  // Whether the two overlap; rectangles that only touch do not.
+  bool Intersects(const TRect& other) const;
+  // The smallest rectangle holding both.
+  TRect Union(const TRect& other) const;
+
   friend constexpr bool operator==(const TRect& a, const TRect& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
   }
@@ -52,6 +57,24 @@ inline TRect<double> TRect<double>::Intersection(const TRect<double>& b) const {
   // A difference that is not a number does not count as negative.
   if (right - left < 0 || bottom - top < 0) return TRect<double>();
   return TRect<double>(left, top, right - left, bottom - top);
+}
+
+template <>
+inline bool TRect<int>::Intersects(const TRect<int>& o) const {
+  const long long ax = x, ay = y, bx = o.x, by = o.y;
+  return ax < bx + o.width && ay < by + o.height && bx < ax + width && by < ay + height;
+}
+
+template <>
+inline TRect<int> TRect<int>::Union(const TRect<int>& o) const {
+  const long long left = x < o.x ? x : o.x;
+  const long long top = y < o.y ? y : o.y;
+  const long long ar = static_cast<long long>(x) + width, br = static_cast<long long>(o.x) + o.width;
+  const long long ab = static_cast<long long>(y) + height, bb = static_cast<long long>(o.y) + o.height;
+  const long long right = ar > br ? ar : br;
+  const long long bottom = ab > bb ? ab : bb;
+  return TRect<int>(static_cast<int>(left), static_cast<int>(top), ClampToInt(right - left),
+                    ClampToInt(bottom - top));
 }
 
 using Rect = TRect<int>;

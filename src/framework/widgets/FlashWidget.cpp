@@ -195,7 +195,7 @@ void FlashWidget::InvalidateRect(const Rect* rect) {
   if (rect == nullptr)
     mInvalidRect = GetRect();
   else if (mInvalid)
-    mInvalidRect = RectUnion(mInvalidRect, *rect);
+    mInvalidRect = mInvalidRect.Union(*rect);
   else
     mInvalidRect = *rect;
   mInvalid = true;

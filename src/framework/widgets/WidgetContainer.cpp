@@ -10,22 +10,6 @@
 
 namespace Kivo {
 
-bool RectIntersects(const Rect& a, const Rect& b) {
-  const long long ax = a.x, ay = a.y, bx = b.x, by = b.y;
-  return ax < bx + b.width && ay < by + b.height && bx < ax + a.width && by < ay + a.height;
-}
-
-Rect RectUnion(const Rect& a, const Rect& b) {
-  const long long left = std::min(a.x, b.x);
-  const long long top = std::min(a.y, b.y);
-  const long long right = std::max<long long>(static_cast<long long>(a.x) + a.width,
-                                              static_cast<long long>(b.x) + b.width);
-  const long long bottom = std::max<long long>(static_cast<long long>(a.y) + a.height,
-                                               static_cast<long long>(b.y) + b.height);
-  return Rect(static_cast<int>(left), static_cast<int>(top), ClampToInt(right - left),
-              ClampToInt(bottom - top));
-}
-
 WidgetContainer::WidgetContainer() : mUpdateIterator(mWidgets.end()) {}
 
 WidgetContainer::~WidgetContainer() = default;
@@ -33,7 +17,7 @@ WidgetContainer::~WidgetContainer() = default;
 Rect WidgetContainer::GetRect() { return Rect(mX, mY, mWidth, mHeight); }
 
 bool WidgetContainer::Intersects(WidgetContainer* other) {
-  return RectIntersects(GetRect(), other->GetRect());
+  return GetRect().Intersects(other->GetRect());
 }
 
 WidgetContainer::WidgetList::iterator WidgetContainer::Find(Widget* widget) {

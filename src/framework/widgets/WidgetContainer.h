@@ -46,11 +46,6 @@ struct WidgetFlagsState {
   uint32_t Current() const { return isAboveModal ? flags : belowModalFlags; }
 };
 
-// Whether two rectangles overlap; touching edges do not.
-bool RectIntersects(const Rect& a, const Rect& b);
-// The smallest rectangle holding both.
-Rect RectUnion(const Rect& a, const Rect& b);
-
 class WidgetContainer {
  public:
   using WidgetList = std::list<Widget*>;

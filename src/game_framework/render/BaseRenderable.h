@@ -59,6 +59,13 @@ private:
 
 using RenderableRef = std::shared_ptr<BaseRenderable>;
 
+// The order of a layer's lists: ascending level, compared as signed ints;
+// equal levels are not less, so a stable sort keeps their order.
+inline bool renderable_level_less(const RenderableRef& a, const RenderableRef& b)
+{
+    return a->level() < b->level();
+}
+
 // A renderable that shows a progress in [0, 1].
 class BaseProgressRenderable : public BaseRenderable {
 public:

@@ -58,7 +58,7 @@ void RenderLayer::update(float dt)
     for (std::size_t li = 0; li < count && clears == clears_; ++li) {
         if (sort) {
             std::stable_sort(levels_[li].renderables.begin(), levels_[li].renderables.end(),
-                             [](const RenderableRef& a, const RenderableRef& b) { return a->level() < b->level(); });
+                             renderable_level_less);
         }
         if (!levels_[li].updating)
             continue;

@@ -760,8 +760,11 @@ int SdlBackend::ShowMessageBox(const MessageBoxRequest& request, int defaultAnsw
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int chosen = -1;
-    if (SDL_ShowMessageBox(&data, &chosen) != 0)
+    if (SDL_ShowMessageBox(&data, &chosen) != 0) {
+        // X11's box needs the server's core fonts (xfonts-base).
+        LogHostMessage(std::string("The message box cannot show: ") + SDL_GetError());
         return 0;
+    }
     if (chosen < 0) {
         // Closed without a button: Cancel where there is one.
         return request.buttons == MessageBoxButtons::RetryCancel ? MessageBoxCancel : defaultAnswer;

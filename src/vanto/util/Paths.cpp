@@ -133,9 +133,20 @@ std::size_t temporary_folder(PathBuffer& out)
     return fill(out, folder);
 }
 
+std::size_t special_folder(PathBuffer& out, int folder_id)
+{
+    switch (folder_id) {
+    case special_folder_application_data:
+    case special_folder_local_application_data:
+        return fill(out, platform::UserDataFolder());
+    default:
+        return fill(out, std::string());
+    }
+}
+
 std::size_t application_data_folder(PathBuffer& out)
 {
-    return fill(out, platform::UserDataFolder());
+    return special_folder(out, special_folder_application_data);
 }
 
 PathBuffer short_path(std::u16string_view wide_path)

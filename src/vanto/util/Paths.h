@@ -37,7 +37,14 @@ bool move_file_to(std::string_view from, std::string_view to);
 std::size_t executable_path(PathBuffer& out);
 // Ends in a separator.
 std::size_t temporary_folder(PathBuffer& out);
-// The per-user application-data folder; nothing is created here.
+// The system's special folders by their numbers; a number this host has no
+// folder for gives an empty buffer.  Nothing is created here.
+enum SpecialFolder : int {
+    special_folder_application_data = 0x1a,       // per user
+    special_folder_local_application_data = 0x1c, // per user, this machine
+};
+std::size_t special_folder(PathBuffer& out, int folder_id);
+// special_folder(out, special_folder_application_data).
 std::size_t application_data_folder(PathBuffer& out);
 
 // Wide system path to a narrow one (this host has no short names, so the

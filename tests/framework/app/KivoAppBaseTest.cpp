@@ -96,6 +96,28 @@ TEST_F(AppTest, RegistryPathsAndSubKeys) {
   EXPECT_FALSE(app.RegistryReadInteger("PreferredX", number));
 }
 
+TEST_F(AppTest, ReadingUnderAnotherRootFindsOnlyThatStoresValues) {
+  TestApp app(folder);
+  EXPECT_TRUE(app.RegistryWriteInteger("PreferredX", 33));
+  platform::SettingsStore other(folder + "/other");
+  ASSERT_TRUE(other.WriteNumber("SOFTWARE\\Tarvik\\AppTest\\Sub", "Value", 7));
+
+  uint8_t data[8] = {};
+  uint32_t type = 0;
+  uint32_t count = sizeof data;
+  ASSERT_TRUE(app.RegistryReadKey("Sub\\Value", type, data, count, other));
+  EXPECT_EQ(type, 4u);
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(data[0], 7);
+  count = sizeof data;
+  EXPECT_FALSE(app.RegistryReadKey("PreferredX", type, data, count, other));
+  count = sizeof data;
+  EXPECT_FALSE(app.RegistryRead("Sub\\Value", type, data, count));
+  count = sizeof data;
+  EXPECT_TRUE(app.RegistryRead("PreferredX", type, data, count));
+  EXPECT_EQ(data[0], 33);
+}
+
 TEST_F(AppTest, ReadsWholeFilesAndFailsOnMissingOnes) {
   TestApp app(folder);
   const std::string path = folder + "/data.bin";

@@ -342,11 +342,11 @@ TEST(WidgetRects, IntersectsAndUnion) {
       {{0, 0, 0, 0}, {0, 0, 10, 10}, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RectIntersects(c.a, c.b), c.overlap);
-    EXPECT_EQ(RectIntersects(c.b, c.a), c.overlap);
+    EXPECT_EQ(c.a.Intersects(c.b), c.overlap);
+    EXPECT_EQ(c.b.Intersects(c.a), c.overlap);
   }
-  EXPECT_EQ(RectUnion(Rect(0, 0, 10, 10), Rect(20, 5, 5, 20)), Rect(0, 0, 25, 25));
-  EXPECT_EQ(RectUnion(Rect(-5, 3, 1, 1), Rect(0, 0, 2, 2)), Rect(-5, 0, 7, 4));
+  EXPECT_EQ(Rect(0, 0, 10, 10).Union(Rect(20, 5, 5, 20)), Rect(0, 0, 25, 25));
+  EXPECT_EQ(Rect(-5, 3, 1, 1).Union(Rect(0, 0, 2, 2)), Rect(-5, 0, 7, 4));
 }
 
 TEST(WidgetGeometry, ContainsInsetsAndAbsolutePosition) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 using namespace render_test;
@@ -66,6 +68,23 @@ TEST_F(RenderLayerTest, LevelsDrawInNumberAndRenderablesInOrderOfLevelThenArriva
     layer.add(traced("under", trace, -3), 0);
     layer.update(0.1f);
     EXPECT_EQ(draw(), (Trace{"draw under", "draw b", "draw a", "draw high level first"}));
+}
+
+TEST(RenderableOrder, LevelLessComparesSignedLevelsAndEqualLevelsAreNotLess)
+{
+    Trace trace;
+    struct Case {
+        int a, b;
+        bool less;
+    };
+    const Case cases[] = {
+        {-1, 0, true}, {0, -1, false}, {3, 3, false}, {INT_MIN, INT_MAX, true}, {INT_MAX, INT_MIN, false},
+    };
+    for (const Case& c : cases) {
+        const RenderableRef a = traced("a", trace, c.a);
+        const RenderableRef b = traced("b", trace, c.b);
+        EXPECT_EQ(renderable_level_less(a, b), c.less) << c.a << " < " << c.b;
+    }
 }
 
 TEST_F(RenderLayerTest, ALevelChangeShowsFromTheNextUpdate)
