@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/display/MemoryImage.h"
+#include "framework/display/DDImage.h"
 #include "framework/fonts/FontData.h"
 #include "framework/fonts/FontHost.h"
 
@@ -14,7 +14,7 @@ namespace {
 class FuzzHost : public Kivo::FontHost {
  public:
   FuzzHost() {
-    record_.image = new Kivo::MemoryImage();
+    record_.image = new Kivo::DDImage();
     record_.image->Create(64, 32);
   }
   ~FuzzHost() override { delete record_.image; }

@@ -126,7 +126,7 @@ SharedImageRef KivoAppBase::GetSharedImage(const std::string& path, const std::s
   if (inserted) {
     // '!' names an image the caller fills; anything else is a file, loaded
     // outside the lock.
-    MemoryImage* image = !path.empty() && path[0] == '!' ? new DDImage(GetDDInterface()) : GetImage(path, false);
+    DDImage* image = !path.empty() && path[0] == '!' ? new DDImage(GetDDInterface()) : GetImage(path, false);
     platform::RecursiveLockGuard guard(ImageLock());
     record->image = image;
   }
@@ -134,7 +134,7 @@ SharedImageRef KivoAppBase::GetSharedImage(const std::string& path, const std::s
 }
 
 void KivoAppBase::CleanSharedImages() {
-  std::vector<MemoryImage*> unused;
+  std::vector<DDImage*> unused;
   {
     platform::RecursiveLockGuard guard(ImageLock());
     if (!sharedImagesNeedCleaning) return;
@@ -150,7 +150,7 @@ void KivoAppBase::CleanSharedImages() {
   }
   // Deleted outside the lock: a linked image gives its texture back to the
   // link cache, whose lock is taken before the display's when it loads.
-  for (MemoryImage* image : unused) delete image;
+  for (DDImage* image : unused) delete image;
 }
 
 }  // namespace Kivo

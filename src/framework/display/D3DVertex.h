@@ -183,4 +183,12 @@ void ClipPolygonToBox(VertexList<V>& list, int axisX, int axisY, float left, flo
   }
 }
 
+// Clips the list in place to the unit square of its stage-0 texture
+// coordinates: tu >= 0, tv >= 0, tu < 1, tv < 1. Every field follows, so the
+// position ends on the piece's edges.
+template <class V>
+void ClipToPieceSquare(VertexList<V>& list) {
+  ClipPolygonToBox(list, 3, 4, 0.0f, 0.0f, 1.0f, 1.0f);
+}
+
 }  // namespace Kivo

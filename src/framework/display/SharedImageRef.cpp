@@ -1,6 +1,7 @@
 #include "framework/display/SharedImageRef.h"
 
 #include "framework/display/AppImageServices.h"
+#include "framework/display/DDImage.h"
 
 namespace Kivo {
 
@@ -52,6 +53,6 @@ MemoryImage* SharedImageRef::GetImage() const {
   return shared_ != nullptr ? shared_->image : nullptr;
 }
 
-MemoryImage* SharedImageRef::GetDDImage() const { return shared_ != nullptr ? shared_->image : nullptr; }
+DDImage* SharedImageRef::GetDDImage() const { return shared_ != nullptr ? shared_->image : nullptr; }
 
 }  // namespace Kivo

@@ -4,14 +4,14 @@
 
 namespace Kivo {
 
+class DDImage;
 class MemoryImage;
 
 // One shared image, kept by the application per path and variant. The image
 // is owned by the application, which frees it at the first clean-up after the
-// use count fell to 0. (The image becomes the display's surface image type
-// once that exists; every surface image is a MemoryImage.)
+// use count fell to 0.
 struct SharedImage {
-  MemoryImage* image = nullptr;
+  DDImage* image = nullptr;
   std::atomic<int> useCount{0};
 };
 
@@ -37,7 +37,7 @@ class SharedImageRef {
   // The unshared image when set, else the record's image, else null.
   MemoryImage* GetImage() const;
   // The record's image, or null without a record.
-  MemoryImage* GetDDImage() const;
+  DDImage* GetDDImage() const;
 
   SharedImage* GetShared() const { return shared_; }
 

@@ -132,7 +132,7 @@ void FillBuckets(TextureData& td, const TriVertex* vertices, int count, uint32_t
             u.tu *= static_cast<float>(td.pieces[0].width) / static_cast<float>(td.pieces[piece].width);
           work.Append(u);
         }
-        ClipPolygonToBox(work, 3, 4, 0.0f, 0.0f, 1.0f, 1.0f);
+        ClipToPieceSquare(work);
         for (int i = 2; i < work.Count(); ++i) {
           buckets[piece]->Append(work[0]);
           buckets[piece]->Append(work[i - 1]);

@@ -137,6 +137,9 @@ class Graphics : public GraphicsState {
   void DrawTrianglesTex(Image* texture, const TriVertex* vertices, int triangleCount);
   void DrawTrianglesTexUT(Image* texture, const TriVertex* vertices, int vertexCount,
                           int triangleCount);
+  void DrawTrianglesTexUT(Image* texture, const std::vector<TriVertex>& vertices, int triangleCount) {
+    DrawTrianglesTexUT(texture, vertices.data(), static_cast<int>(vertices.size()), triangleCount);
+  }
 
   // Text (Graphics text operations; justification 0 centred, 1 right, other left).
   void DrawString(const std::u16string& text, int x, int y);

@@ -593,6 +593,32 @@ TEST(PolygonClip, PlanesKeepTheLowerSideAndInterpolateColoursByChannel) {
   EXPECT_EQ(out.Count(), 0);
 }
 
+TEST(PolygonClip, PieceSquareCutsOnTextureCoordinatesAndThePositionFollows) {
+  // A triangle whose texture coordinates run from -0.5 to 1.5 across x 0..20:
+  // only the part with tu in [0, 1) stays, at x 5..15.
+  VertexList<UntransformedVertex> list;
+  UntransformedVertex a, b, c;
+  a.x = 0, a.y = 0, a.tu = -0.5f, a.tv = 0.25f;
+  b.x = 20, b.y = 0, b.tu = 1.5f, b.tv = 0.25f;
+  c.x = 0, c.y = 10, c.tu = -0.5f, c.tv = 0.75f;
+  for (auto* v : {&a, &b, &c}) list.Append(*v);
+  ClipToPieceSquare(list);
+  ASSERT_GE(list.Count(), 3);
+  for (int i = 0; i < list.Count(); ++i) {
+    EXPECT_GE(list[i].tu, 0.0f);
+    EXPECT_LE(list[i].tu, 1.0f);
+    EXPECT_NEAR(list[i].x, 5.0f + 10.0f * list[i].tu, 1e-4f);
+  }
+  // Wholly outside the square: nothing is left.
+  VertexList<_D3DTLVERTEX> outside;
+  _D3DTLVERTEX p, q, r;
+  p.tu = 1.5f, q.tu = 2.0f, r.tu = 1.5f;
+  p.tv = 0.1f, q.tv = 0.1f, r.tv = 0.9f;
+  for (auto* v : {&p, &q, &r}) outside.Append(*v);
+  ClipToPieceSquare(outside);
+  EXPECT_EQ(outside.Count(), 0);
+}
+
 TEST(RTImages, DrawClearReadBackAndSurviveARelease) {
   {
     testing3d::D3DApp noDevice;

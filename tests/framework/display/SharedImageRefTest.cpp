@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/display/DDImage.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/SharedImageRef.h"
 #include "framework/support/FakeApp.h"
@@ -14,7 +15,7 @@ using testing::ScopedFakeApp;
 
 TEST(SharedImageRefTest, CountsUsesAndAsksForCleanupAtZero) {
   ScopedFakeApp fake;
-  MemoryImage image;
+  DDImage image;
   SharedImage record;
   record.image = &image;
   {
@@ -47,7 +48,8 @@ TEST(SharedImageRefTest, SelfAssignmentKeepsTheRecord) {
 
 TEST(SharedImageRefTest, UnsharedImages) {
   ScopedFakeApp fake;
-  MemoryImage plain, shared;
+  MemoryImage plain;
+  DDImage shared;
   SharedImage record;
   record.image = &shared;
   SharedImageRef a;
@@ -66,7 +68,8 @@ TEST(SharedImageRefTest, UnsharedImages) {
   // An unshared image wins over the record in GetImage.
   SharedImageRef d(&record);
   SharedImageRef e(d);
-  EXPECT_EQ(e.GetDDImage(), &shared);
+  DDImage* surfaceImage = e.GetDDImage();
+  EXPECT_EQ(surfaceImage, &shared);
   d.Release();
   EXPECT_EQ(d.GetImage(), nullptr);
   EXPECT_EQ(record.useCount, 1);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/display/DDImage.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/fonts/FontHost.h"
 
@@ -19,10 +20,11 @@ class FontTestHost : public FontHost {
   ~FontTestHost() override {
     for (auto& entry : images_) delete entry.second->image;
   }
-  // A w x h image under the path, every pixel the given colour.
+  // A w x h image under the path, every pixel the given colour: a surface
+  // image of no display, which draws as a memory image.
   MemoryImage* AddImage(const std::string& path, int w, int h, uint32_t pixel = 0xFFFFFFFF) {
     auto record = std::make_unique<SharedImage>();
-    record->image = new MemoryImage();
+    record->image = new DDImage(nullptr);
     record->image->Create(w, h);
     for (int i = 0; i < w * h; ++i) record->image->GetBits()[i] = pixel;
     record->image->BitsChanged();

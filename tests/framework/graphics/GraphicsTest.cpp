@@ -172,7 +172,11 @@ TEST_F(GraphicsTest, MatrixAndTrianglesAreTranslatedByTheImageOperation) {
   g.SetLinearFilter(false);
   TriVertex v[3];
   g.DrawTrianglesTex(&src, v, 1);
-  EXPECT_EQ(dest.calls, (Calls{"DrawTrianglesTex src n1 t3,4 clip(0,0,200,100) FFFFFFFF m0"}));
+  // The untransformed form takes the vertex sequence with its length.
+  const std::vector<TriVertex> sequence(6);
+  g.DrawTrianglesTexUT(&src, sequence, 2);
+  EXPECT_EQ(dest.calls, (Calls{"DrawTrianglesTex src n1 t3,4 clip(0,0,200,100) FFFFFFFF m0",
+                               "DrawTrianglesTexUT src v6 n2 t3,4 clip(0,0,200,100) FFFFFFFF m0"}));
 }
 
 TEST_F(GraphicsTest, NinePartBox) {

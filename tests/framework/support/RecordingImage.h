@@ -93,6 +93,13 @@ class RecordingImage : public Image {
     Record("DrawTrianglesTex " + Name(tex) + buf + "clip" + Str(clip) + " " + Str(c) + " m" +
            std::to_string(mode) + (filter ? " linear" : ""));
   }
+  void DrawTrianglesTexUT(Image* tex, const TriVertex*, int vertexCount, int count, const Rect& clip,
+                          const Color& c, int mode, float tx, float ty, bool filter) override {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " v%d n%d t%g,%g ", vertexCount, count, tx, ty);
+    Record("DrawTrianglesTexUT " + Name(tex) + buf + "clip" + Str(clip) + " " + Str(c) + " m" +
+           std::to_string(mode) + (filter ? " linear" : ""));
+  }
   void begin_draw() override { Record("begin_draw"); }
   void end_draw() override { Record("end_draw"); }
 };
