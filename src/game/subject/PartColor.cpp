@@ -97,17 +97,22 @@ void write_part_colors(vanto::io::OStream& stream, const PartColors& colors)
 void read_part_colors(vanto::io::IStream& stream, PartColors& colors)
 {
     colors.clear();
+    // The usual list: its count and all its colours already in the buffer.
+    vanto::io::StreamBufEx* buffer = stream.nothing_failed() ? stream.named_buffer() : nullptr;
+    if (const char* head = buffer != nullptr ? buffer->peek_view(4) : nullptr) {
+        const std::uint32_t count = vanto::io::le_u32(head);
+        if (count <= max_viewed_colours)
+            if (const char* bytes = buffer->peek_view(4 + std::size_t{count} * colour_bytes)) {
+                colors.resize(count);
+                for (std::uint32_t i = 0; i < count; ++i)
+                    colors[i] = colour_at(bytes + 4 + std::size_t{i} * colour_bytes);
+                buffer->take_view(4 + std::size_t{count} * colour_bytes);
+                return;
+            }
+    }
     std::uint32_t count = 0;
     if (!stream.read_count(count, true, colour_bytes))
         return;
-    // The usual list: all its colours already in the buffer, read at once.
-    if (count <= max_viewed_colours)
-        if (const char* bytes = stream.take_view(std::size_t{count} * colour_bytes)) {
-            colors.resize(count);
-            for (std::uint32_t i = 0; i < count; ++i)
-                colors[i] = colour_at(bytes + std::size_t{i} * colour_bytes);
-            return;
-        }
     colors.reserve(std::min<std::uint32_t>(count, 256));
     for (std::uint32_t i = 0; i < count && stream.good(); ++i) {
         PartColor color;

@@ -4,6 +4,7 @@
 #include "game/subject/ByteFixtures.h"
 #include "game/subject/LayerFixtures.h"
 #include "game/subject/PartColor.h"
+#include "support/PiecesBuf.h"
 
 #include "vanto/io/InputStream.h"
 #include "vanto/io/MemoryStream.h"
@@ -118,6 +119,9 @@ TEST(PartColor, ReadsAnyVersionWordAndTheEscapedListCount)
     const std::string second = u32_bytes(0) + f32_bytes(0.75f) + f32_bytes(0.0f) + f32_bytes(0.0f);
     const std::string third = u32_bytes(1) + f32_bytes(-1.0f) + f32_bytes(0.125f) + f32_bytes(1.0f);
     const PartColor c1{0.25f, 0.5f, 2.0f}, c2{0.75f, 0.0f, 0.0f}, c3{-1.0f, 0.125f, 1.0f};
+    std::string many;
+    for (int i = 0; i < 1025; ++i)
+        many += second;
     const struct {
         const char* name;
         std::string bytes;
@@ -132,6 +136,8 @@ TEST(PartColor, ReadsAnyVersionWordAndTheEscapedListCount)
         {"count beyond the bytes", u32_bytes(3) + colour + second, false, {}},
         {"the last colour cut short", u32_bytes(2) + colour + second.substr(0, 15), false, {}},
         {"empty", u32_bytes(0), true, {}},
+        {"more than are taken at once", u32_bytes(1025) + many, true, PartColors(1025, c2)},
+        {"cut short after more than are taken at once", u32_bytes(1025) + many.substr(0, many.size() - 1), false, {}},
     };
     for (const auto& row : lists) {
         SCOPED_TRACE(row.name);
@@ -142,6 +148,26 @@ TEST(PartColor, ReadsAnyVersionWordAndTheEscapedListCount)
             read_part_colors(in, read);
             EXPECT_EQ(in.good(), row.good);
             EXPECT_EQ(read, row.colors);
+        }
+        // As a file hands it out: the whole list in its buffer, or its
+        // count and colours split across the buffer's refills anywhere.
+        // What follows the list is read where it starts.
+        const std::string after = u32_bytes(0x5EA1u);
+        for (const std::size_t piece : {std::size_t{4096 * 8}, std::size_t{5}, std::size_t{7}, std::size_t{23}}) {
+            SCOPED_TRACE(piece);
+            test_support::PiecesBuf pieces(row.bytes + (row.good ? after : std::string()), piece);
+            vanto::io::IStream in;
+            in.attach(&pieces);
+            in.exceptions(0);
+            PartColors read{preset_part_color};
+            read_part_colors(in, read);
+            EXPECT_EQ(in.good(), row.good);
+            if (!row.good)
+                continue;
+            EXPECT_EQ(read, row.colors);
+            std::uint32_t next = 0;
+            in >> next;
+            EXPECT_EQ(next, 0x5EA1u);
         }
         {
             // A colour at a time, from a plain buffer the stream cannot look into.
