@@ -298,10 +298,12 @@ bool WriteMainScreenPictures(const std::string& level)
     Canvas bar(340, 24, 0x00000000u);
     bar.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 340, 24, 4); }, Rgb{0.30, 0.62, 0.28});
     ok = ok && bar.WritePng(main + "/progress.png");
-    // The discount sign: a red star-burst badge.
-    Canvas sign(120, 70, 0x00000000u);
-    sign.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 120, 70, 14); }, Rgb{0.62, 0.10, 0.08});
-    sign.Fill([](double x, double y) { return RoundRectDistance(x, y, 3, 3, 117, 67, 11); }, Rgb{0.86, 0.20, 0.14});
+    // The discount sign: a red badge hanging beside the title's tab, low
+    // enough to clear the HUD's strip and short enough to end above the
+    // food and performance menus' backs.
+    Canvas sign(120, 64, 0x00000000u);
+    sign.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 120, 64, 14); }, Rgb{0.62, 0.10, 0.08});
+    sign.Fill([](double x, double y) { return RoundRectDistance(x, y, 3, 3, 117, 61, 11); }, Rgb{0.86, 0.20, 0.14});
     ok = ok && sign.WritePng(news + "/discount_sign.png");
     ok = ok && WriteNewspaperPictures(news);
     // The town hall's interior behind its screen: panelled walls and a

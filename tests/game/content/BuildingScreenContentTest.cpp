@@ -578,6 +578,17 @@ TEST_F(BuildingScreenContent, TheDiscountSignStandsBesideTheJobListWithinTheFram
     ASSERT_TRUE(list.has_value());
     EXPECT_FALSE(sign->overlaps(*list)) << "the sign at x = " << sign->x << " lies on the job list, which ends at x = "
                                         << list->x + list->width;
+    // It hangs no higher than the title's tab (the HUD's strip lies above
+    // both) and ends above the taverna's and the theatre's menus, whose
+    // backs are drawn over it.
+    int title_x = 0, title_y = 0;
+    ASSERT_TRUE(pair_of(common->find("root/gui/game_screens/main/title"), "position", title_x, title_y));
+    EXPECT_GE(sign->y, title_y) << "the sign reaches up under the HUD's strip";
+    for (const char* menu : {"root/gui/game_screens/food", "root/gui/game_screens/performance"}) {
+        int menu_x = 0, menu_y = 0;
+        ASSERT_TRUE(pair_of(common->find(menu), "position", menu_x, menu_y)) << menu;
+        EXPECT_LE(sign->y + sign->height, menu_y) << "the sign's lower part lies under " << menu;
+    }
 }
 
 // The wonder shop's hover tooltip, built for every furniture of the shop in
