@@ -110,14 +110,8 @@ public:
         if (size_ == 0)
             return nullptr;
         if (!paged_) {
-            for (std::size_t at = small_home(key);; at = (at + 1) & (small_places - 1)) {
-                const std::uint8_t place = small_[at];
-                if (place == 0)
-                    return nullptr;
-                Item& item = item_at(place - 1u);
-                if (item.key == key)
-                    return &item.value;
-            }
+            const std::uint8_t place = small_[small_place_of(key)];
+            return place != 0 ? &item_at(place - 1u).value : nullptr;
         }
         const std::uint32_t* slot = slot_in_page(key, false);
         if (slot == nullptr || *slot == 0)
@@ -131,12 +125,9 @@ public:
     V& at(const void* key)
     {
         if (!paged_) {
-            std::size_t at = small_home(key);
-            for (; small_[at] != 0; at = (at + 1) & (small_places - 1)) {
-                Item& item = item_at(small_[at] - 1u);
-                if (item.key == key)
-                    return item.value;
-            }
+            const std::size_t at = small_place_of(key);
+            if (small_[at] != 0)
+                return item_at(small_[at] - 1u).value;
             if (size_ < small_most) {
                 const std::size_t place = add(key);
                 small_[at] = static_cast<std::uint8_t>(place + 1);
@@ -287,6 +278,15 @@ private:
         return static_cast<std::size_t>(((address >> granule_bits) * 0x9E3779B97F4A7C15ull) >> 57);
     }
     static_assert(small_places == std::size_t{1} << (64 - 57));
+    // The small index's place holding the key, or the free place where it
+    // would go: probed one place on at a time from its home.
+    std::size_t small_place_of(const void* key) const
+    {
+        std::size_t at = small_home(key);
+        while (small_[at] != 0 && item_at(small_[at] - 1u).key != key)
+            at = (at + 1) & (small_places - 1);
+        return at;
+    }
     // Files every key in the page index, which finds them from then on.  A
     // try that fails part way leaves the small index as it was; the keys
     // filed already are found where they are when it is tried again.
