@@ -290,9 +290,9 @@ bool WriteHudPictures(const std::string& level_folder)
            BarFill(hud + "/magic_units_fill.png", Rgb{0.56, 0.32, 0.90}, fill) &&
            BarFill(hud + "/morale_fill.png", Rgb{0.94, 0.56, 0.16}, fill) && TimeIcon(hud + "/time_units_icon.png") &&
            MagicIcon(hud + "/magic_units_icon.png") && MoraleIcon(hud + "/morale_icon.png") &&
-           Plate(hud + "/hero_corner_back.png", 180, 64, Rgb{0.30, 0.22, 0.14}, 0.85) &&
+           Plate(hud + "/hero_corner_back.png", 64, 64, Rgb{0.30, 0.22, 0.14}, 0.85) &&
            Plate(hud + "/money_back.png", 96, 34, Rgb{0.30, 0.22, 0.14}, 0.85) &&
-           Plate(hud + "/current_task_back.png", 420, 30, Rgb{0.22, 0.16, 0.10}, 0.75) &&
+           Plate(hud + "/current_task_back.png", 460, 30, Rgb{0.22, 0.16, 0.10}, 0.75) &&
            ButtonsBack(hud + "/menu_and_buttons_back.png") && Stairs(hud + "/small_stairs.png") &&
            Check(windows + "/galka.png") && CheckBox(windows + "/chek_box_positive.png", true) &&
            CheckBox(windows + "/chek_box_not_complete.png", false);

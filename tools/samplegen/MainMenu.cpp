@@ -134,10 +134,26 @@ bool ProfilesList(const std::string& path)
 
 bool ProfilesBack(const std::string& path)
 {
-    // A card at the bottom left, the chosen row's hero standing on it.
+    // A round stone stage at the bottom left in a soft light, the chosen
+    // row's hero standing on its top; with no row chosen it stands empty.
     Canvas c(420, 768, 0x00000000u);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, -20, 440, 300, 728, 24); },
-           [](double, double y) { return Mix(Rgb{0.30, 0.20, 0.34}, Rgb{0.16, 0.10, 0.18}, y / 768); }, 0.92);
+    const auto ellipse = [](double x, double y, double cx, double cy, double rx, double ry) {
+        return CircleDistance(x, cy + (y - cy) * rx / ry, cx, cy, rx) * ry / rx;
+    };
+    for (int ring = 0; ring < 6; ++ring)
+        c.Fill([&](double x, double y) { return ellipse(x, y, 160, 610, 70 + ring * 10, 100 + ring * 12); },
+               Rgb{1.0, 0.90, 0.62}, 0.05);
+    const Rgb stone{0.46, 0.36, 0.30};
+    const Rgb rim{0.16, 0.10, 0.08};
+    const auto drum = [&](double x, double y) {
+        return std::min({ellipse(x, y, 160, 702, 74, 17), ellipse(x, y, 160, 668, 74, 17),
+                         std::max({86 - x, x - 234, 668 - y, y - 702})});
+    };
+    c.Fill(drum, rim);
+    c.Fill([&](double x, double y) { return drum(x, y) + 2; },
+           [&](double, double y) { return Mix(stone, Rgb{0.24, 0.18, 0.16}, (y - 668) / 50); });
+    c.Fill([&](double x, double y) { return ellipse(x, y, 160, 668, 72, 15); },
+           [&](double, double y) { return Mix(Rgb{0.72, 0.60, 0.48}, stone, (y - 653) / 30); });
     return c.WritePng(path);
 }
 

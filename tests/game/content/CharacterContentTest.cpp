@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -265,5 +266,53 @@ TEST_F(CharacterContent, TheParloursMirrorHoldsTheHerosWholeFigure)
             down += glass(left + w / 2, y) ? 1 : 0;
         EXPECT_LE(across, 2 * w) << "the hero stands small in a wide mirror";
         EXPECT_LE(down, 2 * h) << "the hero stands small in a tall mirror";
+    }
+}
+
+namespace {
+
+// The box of a picture's pixels at least that opaque.
+struct Solid {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+Solid solid_box(Kivo::MemoryImage& picture, std::uint32_t alpha)
+{
+    const int w = picture.GetWidth(), h = picture.GetHeight();
+    Solid box{w, h, 0, 0};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((picture.GetBits()[y * w + x] >> 24) >= alpha) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+} // namespace
+
+// The profiles screen's backdrop is the stage the chosen row's hero stands
+// on: its solid part lies under his feet and across his figure, and nothing
+// solid stands behind him, so that with no row chosen (or a profile without
+// a hero) it shows an empty stage rather than a blank card.
+TEST_F(CharacterContent, TheProfilesBackdropIsTheStageTheHeroStandsOn)
+{
+    const auto back = std::dynamic_pointer_cast<Kivo::MemoryImage>(game->get_image("menu/profiles_back"));
+    ASSERT_NE(back, nullptr);
+    const Solid stage = solid_box(*back, 200);
+    ASSERT_LT(stage.left, stage.right) << "the backdrop has a solid stage";
+    const vanto::math::Point2<int> at = layout_point("root/gui/profiles", "subject_image_pos");
+    for (const char* set : {"boy_set", "girl_set"}) {
+        SCOPED_TRACE(set);
+        const auto figure = std::dynamic_pointer_cast<Kivo::MemoryImage>(hero_figure(set));
+        ASSERT_NE(figure, nullptr);
+        const Solid body = solid_box(*figure, 1);
+        const int feet = at.y + body.bottom;
+        EXPECT_LE(stage.top, feet) << "the hero's feet are on the stage";
+        EXPECT_GE(stage.top, feet - 20) << "a solid card stands behind the hero";
+        EXPECT_LE(stage.left, at.x + body.left);
+        EXPECT_GE(stage.right, at.x + body.right) << "the stage is narrower than the hero";
     }
 }

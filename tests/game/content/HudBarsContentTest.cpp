@@ -1,7 +1,11 @@
 // The HUD's stat bars as the sample's layout and pictures draw them: the
-// label at the hero's maximum stands clear of the line that marks it.
+// label at the hero's maximum stands clear of the line that marks it; the
+// task line and the hero corner hold what they show.
 
 #include "game/hud/StatValueControl.h"
+#include "game/hud/HeroCornerControl.h"
+#include "game/hud/InterfaceControl.h"
+#include "game/tasks/BaseTaskSceneObject.h"
 
 #include "LoadedTownLevel.h"
 #include "framework/display/MemoryImage.h"
@@ -9,11 +13,17 @@
 #include "framework/support/Snapshot.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
+#include "game_framework/gui/ButtonWithSpots.h"
+#include "game_framework/logic/ActionDispatcher.h"
+#include "vanto/properties/PropertyManager.h"
+#include "vanto/properties/ValueText.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace vanto::quobel_game::vor_lane;
 
@@ -60,4 +70,98 @@ TEST_F(HudBarsContent, TheMaxLabelStandsClearOfTheLineAtTheMaximum)
         ASSERT_GE(label, 0) << stat << ": the label shows at half the scale";
         EXPECT_GE(label - after, 5) << stat << ": the label touches the line at the maximum";
     }
+}
+
+namespace {
+
+// The town level with its level file read: its task sets and their tasks.
+using HudLinesContent = game_content_test::LoadedTownLevelFile;
+
+// The ids of every task of the level's sets, "set_1" on while they last.
+std::vector<std::pair<std::string, std::string>> level_tasks(const vanto::properties::PropertyManager& level)
+{
+    std::vector<std::pair<std::string, std::string>> tasks;
+    for (int n = 1;; ++n) {
+        const std::string set = "set_" + std::to_string(n);
+        const std::string node = "root/scenes/main/tasks/" + set + "/tasks";
+        if (level.find(node) == nullptr)
+            return tasks;
+        vanto::quobel::QuobelPropertyHolder holder(node, "main");
+        const std::vector<std::string> ids = vanto::properties::split_list(holder.text("tasks", ""));
+        if (ids.empty())
+            return tasks;
+        for (const std::string& id : ids)
+            tasks.emplace_back(set, id);
+    }
+}
+
+} // namespace
+
+// Every task line the level shows, and the line of all tasks done, ends on
+// the task line's plate with as much plate after it as before it, and the
+// check mark that ticks a line off, drawn at the end of the line's spots
+// under which the lines draw, shows whole beside the plate in the task
+// line's control.
+TEST_F(HudLinesContent, EveryTaskLineEndsOnThePlateAndItsCheckMarkShowsBesideIt)
+{
+    vanto::quobel_game::logic::ActionDispatcher dispatcher;
+    InterfaceControl hud(dispatcher, interface_layout_path(), scene.get());
+    CurrentTaskControl& line = hud.current_task();
+    const std::shared_ptr<Kivo::Image> check = scene->scene_image("gui/windows/galka");
+    ASSERT_TRUE(check);
+    std::vector<std::pair<std::string, std::u16string>> lines{{"all complete", u""}};
+    const vanto::properties::PropertyManager* level = managers.find("main");
+    ASSERT_NE(level, nullptr);
+    const std::vector<std::pair<std::string, std::string>> tasks = level_tasks(*level);
+    ASSERT_GT(tasks.size(), 10u) << "the level's task sets were not read";
+    for (const auto& [set, id] : tasks) {
+        std::shared_ptr<BaseTaskSceneObject> task = create_task(set, id);
+        ASSERT_NE(task, nullptr) << set << "/" << id;
+        scene->add_object(task);
+        lines.emplace_back(set + "/" + id, task->description());
+        scene->remove_object(task.get());
+    }
+    vanto::quobel_game::gui::ButtonWithSpots button;
+    button.set_dimensions(line.dimensions());
+    for (const auto& [name, text] : lines) {
+        line.set_line_text(button, text);
+        ASSERT_EQ(button.spots().size(), 2u) << name << ": the plate and the text";
+        auto& plate = *button.spots().front().spot;
+        auto& text_spot = *button.spots().back().spot;
+        const int plate_width = plate.dimensions(button.state()).width;
+        const int start = text_spot.position(button.state()).x;
+        const int end = start + text_spot.dimensions(button.state()).width;
+        EXPECT_GT(end, start) << name;
+        EXPECT_LE(end + start, plate_width) << name << ": the text ends at " << end << " on a plate of " << plate_width;
+        EXPECT_GE(button.extent().x, plate_width) << name;
+        EXPECT_LE(button.extent().x + check->GetWidth(), line.dimensions().width)
+            << name << ": the check mark at " << button.extent().x << " is cut by the task line's edge";
+    }
+}
+
+// The hero corner's plate holds the apple: the picture is the corner's size
+// and the apple stands in its middle, with no empty room beside it.
+TEST_F(HudLinesContent, TheHeroCornersPlateIsTheAppleWithItsRim)
+{
+    vanto::quobel::QuobelPropertyHolder corner("root/gui/interface/hero_corner",
+                                               vanto::quobel::common_property_manager_id);
+    vanto::quobel::QuobelPropertyHolder apple("root/gui/interface/hero_corner/apple",
+                                              vanto::quobel::common_property_manager_id);
+    const vanto::math::Dimensions2<int> size = corner.get_dimensions("dimensions", {0, 0});
+    const vanto::math::Point2<int> at = apple.get_point("position", {0, 0});
+    const vanto::math::Dimensions2<int> apple_size = apple.get_dimensions("dimensions", {0, 0});
+    const std::shared_ptr<Kivo::Image> plate = scene->scene_image("gui/interface/hero_corner_back");
+    ASSERT_TRUE(plate);
+    EXPECT_EQ(plate->GetWidth(), size.width);
+    EXPECT_EQ(plate->GetHeight(), size.height);
+    for (int level = 0; level < HeroCornerControl::apple_count; ++level) {
+        const std::shared_ptr<Kivo::Image> picture =
+            scene->scene_image("gui/interface/apples/level_" + std::to_string(level));
+        ASSERT_TRUE(picture) << level;
+        EXPECT_LE(picture->GetWidth(), apple_size.width) << level;
+        EXPECT_LE(picture->GetHeight(), apple_size.height) << level;
+    }
+    EXPECT_EQ(at.x, size.width - at.x - apple_size.width) << "the apple stands in the plate's middle";
+    EXPECT_EQ(at.y, size.height - at.y - apple_size.height);
+    EXPECT_LE(at.x, apple_size.width / 2) << "the plate has room for more than the apple";
 }
