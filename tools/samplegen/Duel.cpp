@@ -144,6 +144,7 @@ bool WriteDuelPictures(const std::string& level_folder)
     return platform::MakeFolders(f) && platform::MakeFolders(g) && Backdrop(f + "/stadium.png") &&
            Canvas(120, 140, 0x00000000u).WritePng(f + "/@character_texture.png") &&
            Canvas(50, 50, 0x00000000u).WritePng(f + "/@Damage_value.png") &&
+           Plate(f + "/damage_back.png", 76, 40, Rgb{0.14, 0.08, 0.12}, 0.78) &&
            Plate(g + "/draw_spell_back.png", 512, 384, Rgb{0.12, 0.10, 0.20}, 0.55) &&
            Mask(g + "/draw_spell_mask.png", 512, 384) &&
            Pipka(g + "/pipka_back.png", false) && Pipka(g + "/pipka_back_inverted.png", true) &&

@@ -194,6 +194,7 @@ void DrawSpellControl::apply()
 
 void DrawSpellControl::dispatch_cursor(const std::string& name)
 {
+    wand_cursor_ = name == magic_wand_cursor;
     dispatch_scene_action(owner_, logic::SetCursorAction(name));
 }
 
@@ -290,6 +291,12 @@ void DrawSpellControl::on_update(float dt)
         fade_ = std::min(fade_ + dt, 1.0f);
     else if (!shown && fade_ > 0.0f)
         fade_ = std::max(fade_ - dt, 0.0f);
+    // The wand stands only where a stroke may start: once the area fades
+    // out or takes no strokes, the pointer that rests on it is the normal
+    // one again (over the round and the result box) without waiting for a
+    // move.
+    if (wand_cursor_ && !(DuelDrawingArea::enabled && is_fully_shown()))
+        dispatch_cursor(normal_cursor);
     if (hint) {
         if (hint->alpha() != 0.0f || hint->grey() != 0.0f) {
             hint->update(dt);

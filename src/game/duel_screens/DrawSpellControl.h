@@ -113,6 +113,8 @@ private:
     std::shared_ptr<Kivo::Image> dot_;
     std::list<std::unique_ptr<quobel::a3d::AnimationRender>> stars_;
     float star_distance_ = 0.0f;
+    // The last cursor this control asked for was the wand.
+    bool wand_cursor_ = false;
 };
 
 } // namespace vanto::quobel_game::vor_lane

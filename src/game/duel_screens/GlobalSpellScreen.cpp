@@ -330,6 +330,16 @@ void UseSpellScreenControl::close()
     NamedProperties record("close_screen");
     record.set_float("action_delay", -1.0f);
     owner_.run_actions({record});
+    // A pointer that rests where the spell was traced would keep the wand
+    // over the map until it moved.
+    if (wand_cursor_)
+        set_cursor(normal_cursor);
+}
+
+void UseSpellScreenControl::set_cursor(const std::string& name)
+{
+    wand_cursor_ = name == magic_wand_cursor;
+    dispatch_scene_action(owner_, logic::SetCursorAction(name));
 }
 
 void UseSpellScreenControl::spawn_wand_star(const math::Point2<int>& point)
@@ -388,8 +398,7 @@ quobel::HandleResult UseSpellScreenControl::handle(const quobel::events::Event& 
             }
             stroke_.push_back(p);
         }
-        dispatch_scene_action(owner_,
-                              logic::SetCursorAction(inside_window(p, window) ? magic_wand_cursor : normal_cursor));
+        set_cursor(inside_window(p, window) ? magic_wand_cursor : normal_cursor);
         return true;
     }
     if (dynamic_cast<const quobel::SelectPressEvent*>(&event) != nullptr) {

@@ -70,8 +70,9 @@ public:
     void select_spell(const std::string& group, const std::string& spell);
     void show_hint(const std::string& spell, float alpha);
     void open_book();
-    // Queues "close_screen" for the scene's next update; refused while the
-    // cast plays.
+    // Queues "close_screen" for the scene's next update, and gives the map
+    // back its normal cursor where the wand rested; refused while the cast
+    // plays.
     void close();
     void spawn_wand_star(const math::Point2<int>& point);
 
@@ -114,6 +115,7 @@ private:
     bool spell_cost(const std::string& spell, float& cost) const;
     float hero_magic() const;
     void finish_cast();
+    void set_cursor(const std::string& name);
 
     Scene& owner_;
     std::string group_;
@@ -139,6 +141,8 @@ private:
     std::list<std::unique_ptr<quobel::a3d::AnimationRender>> stars_;
     gui::SpotsPanel title_;
     float star_distance_ = 0.0f;
+    // The last cursor this screen asked for was the wand.
+    bool wand_cursor_ = false;
     std::unique_ptr<MoveControlsController> mover_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "game/base/GamePaths.h"
 #include "game/duel_screens/DrawSpellControl.h"
+#include "game/duel_screens/DuelRoundAnimation.h"
 #include "game/duel_screens/ShieldsPanel.h"
 #include "game/duel_screens/SpellHint.h"
 #include "game/duel_screens/SpellsBook.h"
@@ -19,16 +20,20 @@
 
 #include "framework/display/Image.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/imagelib/ImageLib.h"
 #include "quobel/animation/A3dModel.h"
 #include "quobel/animation/AnimationRender.h"
+#include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "quobel/gui/Events.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +52,16 @@ struct AllSpells : SpellsBookCatalogue {
 };
 
 struct DuelControlsContent : game_content_test::LoadedTownLevel {};
+
+// The relative luminance of a packed pixel's colour.
+double duel_content_luminance(std::uint32_t pixel)
+{
+    const auto linear = [](std::uint32_t c) {
+        const double v = static_cast<double>(c & 0xFFu) / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(pixel >> 16) + 0.7152 * linear(pixel >> 8) + 0.0722 * linear(pixel);
+}
 
 } // namespace
 
@@ -296,3 +311,71 @@ TEST_F(DuelControlsContent, AVOfAnySizeAndPlaceInTheAreaIsTheFireBall)
     }
 }
 
+
+// A hit's damage number reads on either side of the duel: drawn at its place
+// over the stadium while it stands whole, the number's colour stands out
+// from what lies round its strokes (a contrast of 3 or more), and its digits
+// stand taller than the 12 pixels of its font's own.
+TEST_F(DuelControlsContent, TheDamageNumbersStandOutOverTheStadiumOnBothSides)
+{
+    const std::string screen = "root/gui/game_screens/duel_2";
+    const vanto::properties::PropertyManager* lang =
+        vanto::quobel::PropertyManagers::find_by_id(vanto::quobel::lang_property_manager_id);
+    ASSERT_NE(lang, nullptr);
+    const vanto::properties::Properties* style = lang->find(screen + "/attacked_value/value");
+    const vanto::properties::Property* colour = style ? style->find("color") : nullptr;
+    int red = 0, green = 0, blue = 0;
+    ASSERT_TRUE(colour != nullptr && std::sscanf(colour->value().c_str(), "%d; %d; %d", &red, &green, &blue) == 3);
+    const auto text_colour = [&](std::uint32_t p) {
+        return std::abs(static_cast<int>((p >> 16) & 0xFF) - red) + std::abs(static_cast<int>((p >> 8) & 0xFF) - green) +
+                   std::abs(static_cast<int>(p & 0xFF) - blue) <
+               80;
+    };
+    const auto backdrop = scene->scene_animation("gui/windows/duel/background");
+    ASSERT_TRUE(backdrop);
+    vanto::quobel::QuobelPropertyHolder layout(screen, vanto::quobel::common_property_manager_id);
+    for (const char* side : {"hero_attacked_value_pos", "opponent_attacked_value_pos"}) {
+        SCOPED_TRACE(side);
+        Kivo::MemoryImage frame;
+        frame.Create(1024, 768);
+        frame.Clear();
+        Kivo::Graphics g(&frame);
+        vanto::quobel::a3d::AnimationRender stadium;
+        stadium.set_animation(backdrop);
+        stadium.draw(g);
+        AttackedValueRenderable value(*scene, 14.0f, screen + "/attacked_value");
+        ASSERT_FALSE(value.is_dead());
+        const vanto::math::Point2<int> at = layout.get_point(side, {0, 0});
+        value.player().set_position(static_cast<float>(at.x), static_cast<float>(at.y));
+        value.update(0.3f);
+        value.draw(g);
+
+        const std::uint32_t* bits = frame.GetBits();
+        const auto pixel = [&](int x, int y) { return bits[y * 1024 + x]; };
+        int left = 1024, right = -1, top = 768, bottom = -1, strokes = 0;
+        double text = 0.0;
+        for (int y = std::max(at.y - 90, 0); y < std::min(at.y + 40, 768); ++y)
+            for (int x = std::max(at.x - 60, 0); x < std::min(at.x + 60, 1024); ++x)
+                if (text_colour(pixel(x, y))) {
+                    ++strokes;
+                    text += duel_content_luminance(pixel(x, y));
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GT(strokes, 20) << "no number drawn";
+        // What the number stands on: the middle of the other pixels of its box.
+        std::vector<double> ground;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (!text_colour(pixel(x, y)))
+                    ground.push_back(duel_content_luminance(pixel(x, y)));
+        ASSERT_FALSE(ground.empty());
+        std::nth_element(ground.begin(), ground.begin() + static_cast<std::ptrdiff_t>(ground.size() / 2), ground.end());
+        const double stroke = text / strokes;
+        const double round = ground[ground.size() / 2];
+        EXPECT_GE((std::max(stroke, round) + 0.05) / (std::min(stroke, round) + 0.05), 3.0);
+        EXPECT_GE(bottom - top + 1, 16) << "digits no taller than the font's";
+    }
+}

@@ -279,6 +279,37 @@ TEST_F(DrawSpell, TheWandCursorShowsOnlyOverTheAreaOfAShownEnabledControl)
     EXPECT_EQ(cursors.size(), 4u) << "an event another control took changes nothing";
 }
 
+TEST_F(DrawSpell, AWandRestingOnTheAreaTurnsNormalOnceTheAreaFadesOrTakesNoStrokes)
+{
+    struct Case {
+        const char* what;
+        bool fade_out;
+        bool disable;
+    };
+    for (const Case& c : {Case{"faded out for the round", true, false}, Case{"disabled by a hint", false, true}}) {
+        SCOPED_TRACE(c.what);
+        const auto control = make();
+        cursors.clear();
+        EXPECT_TRUE(drag(*control, {100, 50}));
+        control->on_update(0.01f);
+        EXPECT_EQ(cursors, std::vector<std::string>{"magic_wand"}) << "nothing changes while strokes may start";
+
+        // The pointer does not move.
+        control->shown = !c.fade_out;
+        control->DuelDrawingArea::enabled = !c.disable;
+        control->on_update(0.01f);
+        control->on_update(0.01f);
+        EXPECT_EQ(cursors, (std::vector<std::string>{"magic_wand", "normal"})) << "asked for once";
+    }
+
+    const auto control = make();
+    cursors.clear();
+    EXPECT_FALSE(drag(*control, {290, 50}));
+    control->shown = false;
+    control->on_update(0.01f);
+    EXPECT_EQ(cursors, std::vector<std::string>{"normal"}) << "a pointer beside the area has the normal one already";
+}
+
 TEST_F(DrawSpell, StarsComeAtThePressAndEvery25PixelsInsideTheAreaAndTheControl)
 {
     const auto control = make();

@@ -383,3 +383,25 @@ TEST_F(GlobalSpell, TheTrailAndTheStarsFollowTheStroke)
     send<vanto::quobel::PositionEvent>(*screen, {20, 20});
     EXPECT_EQ(cursors.back(), "normal");
 }
+
+TEST_F(GlobalSpell, ClosingGivesTheMapTheNormalCursorWhereTheWandRested)
+{
+    hero->params.magic_units = 50.0f;
+    auto screen = make();
+    trace(*screen);
+    ASSERT_EQ(cursors.back(), "magic_wand");
+    const std::size_t traced = cursors.size();
+    play_cast(*screen); // the cast closes the screen; the pointer has not moved
+    ASSERT_EQ(queued("close_screen"), 1);
+    EXPECT_EQ(cursors.size(), traced + 1);
+    EXPECT_EQ(cursors.back(), "normal");
+
+    // Closed from beside the spell window the cursor is the normal one
+    // already: nothing more is asked for.
+    auto other = make();
+    send<vanto::quobel::PositionEvent>(*other, {20, 20});
+    const std::size_t before = cursors.size();
+    key(*other, 27);
+    EXPECT_EQ(queued("close_screen"), 2);
+    EXPECT_EQ(cursors.size(), before);
+}
