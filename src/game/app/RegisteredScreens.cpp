@@ -116,9 +116,9 @@ std::shared_ptr<quobel::Control> make_building_screen(Scene* scene, const std::a
     auto screen = std::make_shared<MainBuildingScreenControl>(scene);
     std::shared_ptr<ButtonsBuildingScreenControl> content = entry->make(scene, wanted->building_name);
     if (entry->shop_button)
-        screen->create(std::move(content), wanted->flag, shop_button_text(entry->shop_button));
+        screen->create(std::move(content), screen, wanted->flag, shop_button_text(entry->shop_button));
     else
-        screen->create(std::move(content), false, {});
+        screen->create(std::move(content), screen, false, {});
     return screen;
 }
 

@@ -192,7 +192,8 @@ void MainBuildingScreenControl::build_button(gui::ButtonWithSpots& button, const
         button.add_spot(gui::make_image_button_spot(path + "/icon", manager, images), 0);
 }
 
-void MainBuildingScreenControl::create(std::shared_ptr<ButtonsBuildingScreenControl> list_screen, bool works_here,
+void MainBuildingScreenControl::create(std::shared_ptr<ButtonsBuildingScreenControl> list_screen,
+                                       const std::shared_ptr<quobel::Control>& main_screen, bool works_here,
                                        const std::u16string& shop_caption)
 {
     vanto::ScopeProfiler scope("MainBuildingScreenControl::create");
@@ -276,7 +277,7 @@ void MainBuildingScreenControl::create(std::shared_ptr<ButtonsBuildingScreenCont
         add_child(shop_.get());
     register_list_controls();
 
-    list_screen_->on_open(*this);
+    list_screen_->on_open(main_screen ? *main_screen : *this);
     build_discount_sign();
 }
 

@@ -48,9 +48,16 @@ public:
 
     // Attaches the list screen and builds what depends on the building;
     // `works_here` brings the work and shop buttons.  With no list screen
-    // nothing more than the flag is kept.
-    void create(std::shared_ptr<ButtonsBuildingScreenControl> list_screen, bool works_here,
+    // nothing more than the flag is kept.  The list screen opens on
+    // `main_screen` (this screen when none is given).
+    void create(std::shared_ptr<ButtonsBuildingScreenControl> list_screen,
+                const std::shared_ptr<quobel::Control>& main_screen, bool works_here,
                 const std::u16string& shop_caption);
+    void create(std::shared_ptr<ButtonsBuildingScreenControl> list_screen, bool works_here,
+                const std::u16string& shop_caption)
+    {
+        create(std::move(list_screen), nullptr, works_here, shop_caption);
+    }
 
     // --- The building's questions ----------------------------------------
     void start_leaving() override;

@@ -595,7 +595,9 @@ void BuildingSceneObject::on_update(float dt)
     Scene* scene = town_scene();
     if (closing_screen_ && closing_screen_->is_hidden()) {
         closing_screen_.reset();
-        if (scene)
+        // A visit made while the screen left (the hero sent back to this
+        // door, or on to another building at once) keeps its screen's mark.
+        if (scene && !opening_screen_ && !open_screen_ && scene->visited_building() == name())
             scene->set_visited_building({});
         dispatch(make_building_screen_closed_action(screen_name_, screen_group_));
     }

@@ -441,22 +441,53 @@ TEST_F(LayoutCheckContent, TheWizardsColourCustomizerCoversTheFacultyButtonsInsi
     EXPECT_GT(buttons, 0) << "no faculty button was read";
 }
 
+namespace {
+
 // A building screen's message line (what went wrong, what a lesson gave)
-// stands whole, in every line its longest message takes, above the band
-// of a tutorial dialog that may show over the screen meanwhile.
+// as each of its messages lies on the screen, in every line its longest
+// form takes; empty when the layout lacks the line or its font.
+std::vector<std::pair<std::string, layout_check::Rect>> message_line_boxes(layout_check::Sources& sources)
+{
+    std::vector<std::pair<std::string, layout_check::Rect>> boxes;
+    const std::string line = "root/gui/game_screens/main/operation_impossible";
+    const auto at = pair_at(*sources.layout, line, "position");
+    const vanto::properties::Properties* layout = sources.layout->find(line);
+    const vanto::properties::Properties* look = sources.looks->find(line);
+    if (!at || !layout || !layout->find("max_width") || !look || !look->find("font"))
+        return boxes;
+    Kivo::Font* font = sources.font(look->find("font")->value());
+    if (font == nullptr)
+        return boxes;
+    const int max_width = std::stoi(layout->find("max_width")->value());
+    for (const char* key : {"not_enough_money", "not_enough_morale", "not_enough_time_units", "some_furnitures_needed",
+                            "buy_media_player_first", "already_exist", "already_eaten", "already_learned",
+                            "cant_job_now", "cant_learn_now", "new_job", "news_subscribed", "no_need_to_relax",
+                            "performance_viewed", "relaxy", "tasty", "all_upgrades_maked",
+                            "skill_course_complete_prc", "skill_course_complete", "spell_complete_prc",
+                            "spell_complete"}) {
+        const std::optional<std::u16string> text = sources.text(std::string("root/common/@") + key);
+        if (!text)
+            return {};
+        const std::vector<std::u16string> lines =
+            layout_check::wrapped_lines(*font, layout_check::longest_form(*text, sources.longest), max_width);
+        int widest = 0;
+        for (const std::u16string& each : lines)
+            widest = std::max(widest, font->StringWidth(each));
+        boxes.emplace_back(key, layout_check::Rect{at->first - widest / 2, at->second, widest,
+                                                   static_cast<int>(lines.size()) * font->GetLineSpacing()});
+    }
+    return boxes;
+}
+
+} // namespace
+
+// A building screen's message line stands whole above the band of a
+// tutorial dialog that may show over the screen meanwhile.
 TEST_F(LayoutCheckContent, TheBuildingScreensMessagesStandWholeAboveTheTutorialsBands)
 {
     managers.add("town_level", "xml/levels/main.xml");
     const vanto::properties::PropertyManager* town = managers.find("town_level");
     ASSERT_NE(town, nullptr);
-    const std::string line = "root/gui/game_screens/main/operation_impossible";
-    const auto at = pair_at(*sources.layout, line, "position");
-    const vanto::properties::Properties* layout = sources.layout->find(line);
-    const vanto::properties::Properties* look = sources.looks->find(line);
-    ASSERT_TRUE(at && layout && layout->find("max_width") && look && look->find("font"));
-    Kivo::Font* font = sources.font(look->find("font")->value());
-    ASSERT_NE(font, nullptr);
-    const int max_width = std::stoi(layout->find("max_width")->value());
     std::vector<layout_check::Rect> bands;
     const std::string tutorial = "root/scenes/main/dialogs/tutorial/";
     for (const auto& [path, node] : town->nodes()) {
@@ -470,24 +501,31 @@ TEST_F(LayoutCheckContent, TheBuildingScreensMessagesStandWholeAboveTheTutorials
         bands.push_back({band_at->first, band_at->second, band_size->first, band_size->second});
     }
     ASSERT_FALSE(bands.empty()) << "no tutorial band was read";
-    for (const char* key : {"not_enough_money", "not_enough_morale", "not_enough_time_units", "some_furnitures_needed",
-                            "buy_media_player_first", "already_exist", "already_eaten", "already_learned",
-                            "cant_job_now", "cant_learn_now", "new_job", "news_subscribed", "no_need_to_relax",
-                            "performance_viewed", "relaxy", "tasty", "all_upgrades_maked",
-                            "skill_course_complete_prc", "skill_course_complete", "spell_complete_prc",
-                            "spell_complete"}) {
-        const std::optional<std::u16string> text = sources.text(std::string("root/common/@") + key);
-        ASSERT_TRUE(text) << key;
-        const std::vector<std::u16string> lines =
-            layout_check::wrapped_lines(*font, layout_check::longest_form(*text, sources.longest), max_width);
-        int widest = 0;
-        for (const std::u16string& each : lines)
-            widest = std::max(widest, font->StringWidth(each));
-        const layout_check::Rect message{at->first - widest / 2, at->second, widest,
-                                         static_cast<int>(lines.size()) * font->GetLineSpacing()};
+    const auto messages = message_line_boxes(sources);
+    ASSERT_FALSE(messages.empty()) << "the message line, its font or a message was not read";
+    for (const auto& [key, box] : messages) {
+        const layout_check::Rect message = box;
         const auto band = std::find_if(bands.begin(), bands.end(),
                                        [&](const layout_check::Rect& each) { return lie_over(message, each); });
         EXPECT_EQ(band, bands.end()) << key << " (" << box_text(message) << ") lies under a tutorial band ("
                                      << box_text(*band) << ")";
+    }
+}
+
+// The town hall's, college's and ministry's tooltips grow right and up
+// from their bottom-left corner; a lesson's or a refusal's message, which
+// a move to the next plate does not wait for, stays in sight beside them.
+TEST_F(LayoutCheckContent, TheListsTooltipsLeaveTheMessageLineInSight)
+{
+    const auto messages = message_line_boxes(sources);
+    ASSERT_FALSE(messages.empty()) << "the message line, its font or a message was not read";
+    for (const char* list : {"job", "skill_courses", "spells"}) {
+        const std::string path = "root/gui/game_screens/" + std::string(list) + "/tooltip";
+        const auto corner = pair_at(*sources.layout, path, "left_bottom_pos");
+        ASSERT_TRUE(corner) << path;
+        for (const auto& [key, message] : messages)
+            EXPECT_TRUE(corner->first >= message.x + message.width || corner->second <= message.y)
+                << list << "'s tooltip from " << corner->first << ", " << corner->second << " covers " << key << " ("
+                << box_text(message) << ")";
     }
 }

@@ -347,6 +347,15 @@ TEST_F(MainScreen, TheListScreensCallbacks)
     EXPECT_TRUE(mover().is_hiding("exit"));
     list->close_building();
     EXPECT_EQ(list->calls.back(), "close");
+
+    // The factory names the screen the list opens on.
+    auto other = std::make_shared<ProbeList>();
+    main->create(other, main, true, u"Jobs");
+    EXPECT_EQ(other->calls, (std::vector<std::string>{"open"}));
+    EXPECT_EQ(other->host, main.get());
+    EXPECT_EQ(other->parent(), main.get());
+    EXPECT_TRUE(main->works_here());
+    EXPECT_EQ(main->shop_button_text(), u"Jobs");
 }
 
 TEST_F(MainScreen, TitleAnimationAndTheDiscountSign)

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,6 +289,38 @@ TEST_F(Buildings, AClickWalksTheHeroThereAndTheArrivalOpensTheMainScreenWhichClo
     EXPECT_EQ(take_log(), (std::vector<std::string>{"building_screen_closed main/grp"}));
     EXPECT_EQ(scene->visited_building(), "");
     EXPECT_EQ(hall->closing_screen(), nullptr);
+}
+
+// "Go to work now?" answered yes in the hall where the hero works: the
+// screen closes and the hero, at its door already, arrives at once, so the
+// next screen opens while the last one still leaves.  The scene goes on
+// knowing the hall's screen is open (the day's end and a finished task set
+// wait for it), until that one closes too.
+TEST_F(Buildings, AScreenOpenedWhileTheLastOneLeavesKeepsTheBuildingVisited)
+{
+    auto hall = building("hall", "point_2");
+    script("visit_building", {{"building_name", "hall"}});
+    frame(0.0f);
+    ASSERT_NE(hall->open_screen(), nullptr);
+    take_log();
+    script("close_screen", {});
+    move("hall");
+    // The arrival comes at the next update, before the last screen has left.
+    scene->on_update(0.0f);
+    ASSERT_NE(hall->closing_screen(), nullptr);
+    ASSERT_NE(hall->opening_screen(), nullptr);
+    frames(3, 0.0f);
+    const std::vector<std::string> log = take_log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "building_screen_closed main/grp"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "building_screen_opened main/grp +screen"), log.end());
+    EXPECT_EQ(hall->closing_screen(), nullptr);
+    ASSERT_NE(hall->open_screen(), nullptr);
+    EXPECT_EQ(scene->visited_building(), "hall");
+
+    script("close_screen", {});
+    frames(2, 0.0f);
+    EXPECT_EQ(hall->open_screen(), nullptr);
+    EXPECT_EQ(scene->visited_building(), "");
 }
 
 TEST_F(Buildings, VisitsOfAnOrdinaryScreenAnUnknownKindAndACloseWhileOpening)
