@@ -21,6 +21,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vanto::io {
@@ -79,7 +80,9 @@ void read_group_progress(vanto::io::IStream& stream, GroupProgress& map);
 // item's conditions.
 class CatalogueSceneObject : public SceneObject {
 public:
-    explicit CatalogueSceneObject(std::string catalogue_key) : catalogue_key_(std::move(catalogue_key)) {}
+    // The keys are the subclasses' literals: views, so that no string is
+    // built twice for them.
+    explicit CatalogueSceneObject(std::string_view catalogue_key) : catalogue_key_(catalogue_key) {}
     // A copy keeps the state, not the bindings.
     CatalogueSceneObject(const CatalogueSceneObject& other)
         : SceneObject(other), catalogue_key_(other.catalogue_key_)
@@ -140,9 +143,8 @@ struct CatalogueGroup {
 // design edit of a list rebuilds that level at once.
 class GroupedCatalogueBase : public CatalogueSceneObject {
 public:
-    GroupedCatalogueBase(std::string catalogue_key, std::string groups_key, std::string items_key)
-        : CatalogueSceneObject(std::move(catalogue_key)), groups_key_(std::move(groups_key)),
-          items_key_(std::move(items_key))
+    GroupedCatalogueBase(std::string_view catalogue_key, std::string_view groups_key, std::string_view items_key)
+        : CatalogueSceneObject(catalogue_key), groups_key_(groups_key), items_key_(items_key)
     {
     }
     GroupedCatalogueBase(const GroupedCatalogueBase& other)
@@ -303,8 +305,8 @@ protected:
 template <class Record>
 class OwnedGroupedCatalogue : public GroupedCatalogue<Record>, public OwnedItemsCatalogue {
 public:
-    OwnedGroupedCatalogue(std::string catalogue_key, std::string groups_key, std::string items_key)
-        : GroupedCatalogue<Record>(std::move(catalogue_key), std::move(groups_key), std::move(items_key))
+    OwnedGroupedCatalogue(std::string_view catalogue_key, std::string_view groups_key, std::string_view items_key)
+        : GroupedCatalogue<Record>(catalogue_key, groups_key, items_key)
     {
     }
 

@@ -46,7 +46,7 @@ typename Map::mapped_type& entry_for(Map& map, std::string&& key)
 
 // Adds the index to an ascending list of distinct indices (saves list them
 // ascending: each goes at the end at once).
-void insert_index(std::vector<int>& indices, int index)
+void insert_index(CharacterTable::UsedIndices& indices, int index)
 {
     if (indices.empty() || indices.back() < index) {
         indices.push_back(index);
@@ -166,7 +166,7 @@ int CharacterTable::rand_part_set_index(const SubjectImage& image, const std::st
     if (count <= 0)
         return -1;
     std::vector<int> candidates;
-    const std::vector<int>* used = nullptr;
+    const UsedIndices* used = nullptr;
     if (const auto set = used_part_sets_.find(image.set_name()); set != used_part_sets_.end()) {
         if (const auto parts = set->second.find(part); parts != set->second.end())
             used = &parts->second;

@@ -7,6 +7,7 @@
 // preset part sets is saved with the scene.
 
 #include "game/subject/SubjectImage.h"
+#include "vanto/util/InlineVector.h"
 #include "vanto/util/SortedVectorMap.h"
 
 #include <map>
@@ -33,8 +34,10 @@ struct CharacterRecord {
 
 class CharacterTable {
 public:
-    // Per character set and part, the variants given, ascending.
-    using UsedPartSets = vanto::SortedVectorMap<std::string, vanto::SortedVectorMap<std::string, std::vector<int>>>;
+    // The variants of one part given, ascending: a few, held inline.
+    using UsedIndices = vanto::InlineVector<int, 4>;
+    // Per character set and part, the variants given.
+    using UsedPartSets = vanto::SortedVectorMap<std::string, vanto::SortedVectorMap<std::string, UsedIndices>>;
 
     CharacterTable();
     ~CharacterTable();

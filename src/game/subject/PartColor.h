@@ -5,6 +5,7 @@
 // Every component lies in [0, 1].
 
 #include "framework/graphics/Color.h"
+#include "vanto/util/InlineVector.h"
 
 #include <memory>
 #include <string>
@@ -30,7 +31,8 @@ struct PartColor {
     friend bool operator==(const PartColor&, const PartColor&) = default;
 };
 
-using PartColors = std::vector<PartColor>;
+// A part variant has a few fill-white layers: their colours fit inline.
+using PartColors = vanto::InlineVector<PartColor, 4>;
 
 // Each argument clamped to [0, 1] on its own.
 PartColor clamp_part_color(float hue, float lighter, float darker);

@@ -391,6 +391,23 @@ void write_subject_parts(vanto::io::OStream& stream, const PartChoices& choices)
     }
 }
 
+namespace {
+
+// The version and index words after a part's name; false when the stream
+// fails.
+bool read_choice_words(vanto::io::IStream& stream, std::uint32_t& index)
+{
+    if (const char* words = stream.take_view(8)) {
+        index = vanto::io::le_u32(words + 4);
+        return true;
+    }
+    std::uint32_t version = 0;
+    stream >> version >> index;
+    return stream.good();
+}
+
+} // namespace
+
 void read_subject_parts(vanto::io::IStream& stream, PartChoices& choices)
 {
     choices.clear();
@@ -401,18 +418,27 @@ void read_subject_parts(vanto::io::IStream& stream, PartChoices& choices)
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string name;
         stream >> name;
-        if (!stream.good())
-            return;
-        std::uint32_t version = 0;
         std::uint32_t index = 0;
+        if (!stream.good() || !read_choice_words(stream, index))
+            return;
+        // Written in order, so a new name goes in at the end at once and is
+        // read in place; it goes again when its colours fail.
+        const auto [at, added] = choices.try_emplace(std::move(name));
+        if (added) {
+            read_part_colors(stream, at->second.colors);
+            if (!stream.good()) {
+                choices.erase(at);
+                return;
+            }
+            at->second.set_index = static_cast<std::int32_t>(index);
+            continue;
+        }
         PartChoice choice;
-        stream >> version >> index;
         read_part_colors(stream, choice.colors);
         if (!stream.good())
             return;
         choice.set_index = static_cast<std::int32_t>(index);
-        // Written in order, so a new name goes in at the end at once.
-        choices.insert_or_assign(std::move(name), std::move(choice));
+        at->second = choice;
     }
 }
 

@@ -54,13 +54,14 @@ std::uint32_t read_version(vanto::io::IStream& stream)
 }
 
 // A field read only when the stream is still good, so that a cut block
-// leaves it as it was.
+// leaves it as it was.  A good read gives the whole value, so the field's
+// old value is not copied first.
 template <class T>
 void read_field(vanto::io::IStream& stream, T& field)
 {
     if (!stream.good())
         return;
-    T value = field;
+    T value{};
     stream >> value;
     if (stream.good())
         field = std::move(value);

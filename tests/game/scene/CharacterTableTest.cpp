@@ -79,7 +79,7 @@ TEST_F(CharacterTableTest, HeadsDifferUntilTheVariantsRunOut)
         fresh.part_sets()["c4"] = "boy_set";
         const int fifth = fresh.get_character("c4").get_part_set("head");
         EXPECT_TRUE(fifth >= 0 && fifth < 4) << fifth;
-        EXPECT_EQ(fresh.used_part_sets().at("boy_set").at("head"), (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_EQ(fresh.used_part_sets().at("boy_set").at("head"), (CharacterTable::UsedIndices{0, 1, 2, 3}));
     }
 }
 
@@ -121,10 +121,13 @@ TEST_F(CharacterTableTest, UsedVariantsStayInOrderAndDistinctHoweverTheyCome)
         sets.push_back(entry.first);
     EXPECT_EQ(sets, (std::vector<std::string>{"a_set", "boy_set", "girl_set"}));
 
-    // Read from a save that lists them out of order and twice, they come
-    // back as the rules would have made them and are written in order.
+    // Read from a save that lists them out of order and twice (and more
+    // than a list holds inline), they come back as the rules would have
+    // made them and are written in order.
     const std::string listed = u32_bytes(1) +
-                               u32_bytes(2) + str_bytes("girl_set") + u32_bytes(1) + str_bytes("head") + u32_bytes(4) +
+                               u32_bytes(2) + str_bytes("girl_set") + u32_bytes(2) + str_bytes("rod") + u32_bytes(6) +
+                               u32_bytes(5) + u32_bytes(4) + u32_bytes(3) + u32_bytes(2) + u32_bytes(1) + u32_bytes(0) +
+                               str_bytes("head") + u32_bytes(4) +
                                u32_bytes(3) + u32_bytes(0) + u32_bytes(3) + u32_bytes(1) +
                                str_bytes("boy_set") + u32_bytes(2) + str_bytes("shirt") + u32_bytes(1) + u32_bytes(1) +
                                str_bytes("head") + u32_bytes(1) + u32_bytes(2) +
@@ -133,16 +136,19 @@ TEST_F(CharacterTableTest, UsedVariantsStayInOrderAndDistinctHoweverTheyCome)
     vanto::io::IMemoryStream in(listed, false);
     read.read(in);
     EXPECT_TRUE(in.good());
-    EXPECT_EQ(entries_of(read.used_part_sets()), (Reference{{"boy_set", {{"head", {2}}, {"shirt", {1}}}},
-                                                           {"girl_set", {{"head", {0, 1, 3}}}}}));
+    EXPECT_EQ(entries_of(read.used_part_sets()),
+              (Reference{{"boy_set", {{"head", {2}}, {"shirt", {1}}}},
+                         {"girl_set", {{"head", {0, 1, 3}}, {"rod", {0, 1, 2, 3, 4, 5}}}}}));
     EXPECT_TRUE(ascending(read.used_part_sets()));
     vanto::io::OMemoryStream out(false);
     read.write(out);
     const std::string sorted = u32_bytes(1) +
                                u32_bytes(2) + str_bytes("boy_set") + u32_bytes(2) + str_bytes("head") + u32_bytes(1) +
                                u32_bytes(2) + str_bytes("shirt") + u32_bytes(1) + u32_bytes(1) +
-                               str_bytes("girl_set") + u32_bytes(1) + str_bytes("head") + u32_bytes(3) +
+                               str_bytes("girl_set") + u32_bytes(2) + str_bytes("head") + u32_bytes(3) +
                                u32_bytes(0) + u32_bytes(1) + u32_bytes(3) +
+                               str_bytes("rod") + u32_bytes(6) + u32_bytes(0) + u32_bytes(1) + u32_bytes(2) +
+                               u32_bytes(3) + u32_bytes(4) + u32_bytes(5) +
                                u32_bytes(0) + u32_bytes(0);
     EXPECT_EQ(out.data(), sorted);
 

@@ -5,6 +5,7 @@
 #include "game/subject/FakeSubjectData.h"
 #include "game/subject/SubjectImage.h"
 
+#include "support/PiecesBuf.h"
 #include "vanto/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,35 @@ using subject_test::preset_color;
 using subject_test::ProviderScope;
 
 namespace {
+
+// The buffer sizes a part list is read through: a memory stream (0), and a
+// file-like buffer handing its bytes out in pieces that hold the whole list
+// or split its words and colours anywhere.
+constexpr std::size_t read_pieces[] = {0, 4096 * 8, 5, 7, 23};
+
+// The parts read from the bytes through `piece`, and whether the stream
+// stayed good.  A whole list is followed by a word in the file-like buffer,
+// which a good read leaves next.
+bool read_parts_through(const std::string& bytes, std::size_t piece, PartChoices& read, bool whole = true)
+{
+    const std::string after = whole ? u32_bytes(0x5EA1u) : std::string();
+    if (piece == 0) {
+        vanto::io::IMemoryStream in(bytes, false, 0);
+        read_subject_parts(in, read);
+        return in.good();
+    }
+    test_support::PiecesBuf pieces(bytes + after, piece);
+    vanto::io::IStream in;
+    in.attach(&pieces);
+    in.exceptions(0);
+    read_subject_parts(in, read);
+    if (!in.good())
+        return false;
+    std::uint32_t next = 0;
+    in >> next;
+    EXPECT_EQ(next, 0x5EA1u) << "the list read " << piece << " bytes at a time ends where it should";
+    return true;
+}
 
 struct SubjectImageTest : ::testing::Test {
     ProviderScope scope;
@@ -205,44 +235,79 @@ TEST(SubjectImageStream, PartsOutOfOrderOrRepeatedReadIntoNameOrderTheLastOneWin
         {"repeated earlier", u32_bytes(3) + part("head", 1) + part("shirt", 2) + part("head", 6),
          {{"head", 6}, {"shirt", 2}}},
     };
-    for (const Row& row : rows) {
-        vanto::io::IMemoryStream in(row.bytes, false);
-        PartChoices read;
-        read_subject_parts(in, read);
-        EXPECT_TRUE(in.good()) << row.what;
-        std::vector<std::pair<std::string, std::int32_t>> got;
-        for (const auto& [name, choice] : read)
-            got.emplace_back(name, choice.set_index);
-        EXPECT_EQ(got, row.read) << row.what;
-        // Written back in name order, as a save lists them.
-        vanto::io::OMemoryStream out(false);
-        write_subject_parts(out, read);
-        std::string expected = u32_bytes(static_cast<std::uint32_t>(row.read.size()));
-        for (const auto& [name, index] : row.read)
-            expected += part(name.c_str(), static_cast<std::uint32_t>(index));
-        EXPECT_EQ(out.data(), expected) << row.what;
-    }
+    for (const Row& row : rows)
+        for (const std::size_t piece : read_pieces) {
+            SCOPED_TRACE(piece);
+            PartChoices read;
+            EXPECT_TRUE(read_parts_through(row.bytes, piece, read)) << row.what;
+            std::vector<std::pair<std::string, std::int32_t>> got;
+            for (const auto& [name, choice] : read)
+                got.emplace_back(name, choice.set_index);
+            EXPECT_EQ(got, row.read) << row.what;
+            // Written back in name order, as a save lists them.
+            vanto::io::OMemoryStream out(false);
+            write_subject_parts(out, read);
+            std::string expected = u32_bytes(static_cast<std::uint32_t>(row.read.size()));
+            for (const auto& [name, index] : row.read)
+                expected += part(name.c_str(), static_cast<std::uint32_t>(index));
+            EXPECT_EQ(out.data(), expected) << row.what;
+        }
 }
 
 TEST(SubjectImageStream, CountsBeyondTheBytesLeftAndCutStreamsFailWithoutInventingParts)
 {
     const std::string one_part = str_bytes("head") + u32_bytes(0) + u32_bytes(1) + u32_bytes(0);
+    const std::string two_colours = u32_bytes(2) + u32_bytes(0) + f32_bytes(0.25f) + f32_bytes(0.5f) +
+                                    f32_bytes(0.75f) + u32_bytes(0) + f32_bytes(1.0f) + f32_bytes(0.0f) +
+                                    f32_bytes(0.5f);
+    const PartChoices head_only{{"head", PartChoice{1, {}}}};
     struct Row {
         const char* what;
         std::string bytes;
-        std::size_t kept;
+        PartChoices kept;
     };
     const Row rows[] = {
-        {"part count far beyond the bytes", u32_bytes(0x10000000) + one_part, 0},
+        {"part count far beyond the bytes", u32_bytes(0x10000000) + one_part, {}},
         {"colour count far beyond the bytes",
-         u32_bytes(1) + str_bytes("head") + u32_bytes(0) + u32_bytes(1) + u32_bytes(0x40000000), 0},
-        {"second part cut short", u32_bytes(2) + one_part + str_bytes("shirt") + u32_bytes(0) + u32_bytes(1), 1},
+         u32_bytes(1) + str_bytes("head") + u32_bytes(0) + u32_bytes(1) + u32_bytes(0x40000000), {}},
+        {"second part cut short", u32_bytes(2) + one_part + str_bytes("shirt") + u32_bytes(0) + u32_bytes(1), head_only},
+        {"second part cut in its index word",
+         u32_bytes(2) + one_part + str_bytes("shirt") + u32_bytes(0) + std::string(2, '\0'), head_only},
+        {"a new part cut in its colours",
+         u32_bytes(2) + one_part + str_bytes("shirt") + u32_bytes(0) + u32_bytes(3) +
+             two_colours.substr(0, two_colours.size() - 3),
+         head_only},
+        {"a repeated part cut in its colours keeps the first",
+         u32_bytes(2) + one_part + str_bytes("head") + u32_bytes(0) + u32_bytes(3) +
+             two_colours.substr(0, two_colours.size() - 3),
+         head_only},
     };
-    for (const Row& row : rows) {
-        vanto::io::IMemoryStream in(row.bytes, false, 0);
-        PartChoices read;
-        read_subject_parts(in, read);
-        EXPECT_FALSE(in.good()) << row.what;
-        EXPECT_EQ(read.size(), row.kept) << row.what;
+    for (const Row& row : rows)
+        for (const std::size_t piece : read_pieces) {
+            SCOPED_TRACE(piece);
+            PartChoices read;
+            EXPECT_FALSE(read_parts_through(row.bytes, piece, read, false)) << row.what;
+            EXPECT_EQ(read, row.kept) << row.what;
+        }
+
+    // Whole, the same lists read back with every colour: more than a part
+    // holds inline too.
+    std::string six_colours = u32_bytes(6);
+    PartColors six;
+    for (int i = 0; i < 6; ++i) {
+        const PartColor colour{static_cast<float>(i) / 8.0f, 1.0f - static_cast<float>(i) / 8.0f, 0.125f};
+        six.push_back(colour);
+        six_colours += u32_bytes(0) + f32_bytes(colour.hue) + f32_bytes(colour.lighter) + f32_bytes(colour.darker);
+    }
+    const std::string whole = u32_bytes(3) + one_part + str_bytes("head") + u32_bytes(0) + u32_bytes(3) +
+                              two_colours + str_bytes("shirt") + u32_bytes(0) + u32_bytes(4) + six_colours;
+    const PartChoices expected{
+        {"head", PartChoice{3, {PartColor{0.25f, 0.5f, 0.75f}, PartColor{1.0f, 0.0f, 0.5f}}}},
+        {"shirt", PartChoice{4, six}}};
+    for (const std::size_t piece : read_pieces) {
+        SCOPED_TRACE(piece);
+        PartChoices read{{"stale", PartChoice{}}};
+        EXPECT_TRUE(read_parts_through(whole, piece, read));
+        EXPECT_EQ(read, expected);
     }
 }

@@ -610,6 +610,10 @@ TEST(BuildingBlocks, EveryVersionReadsAndTheWrittenBlockHasItsLayout)
     EXPECT_TRUE(cut->enabled_by_action());
     EXPECT_TRUE(cut->enabled());
     EXPECT_EQ(cut->clouds(), "clouds");
+    // Cut inside a text, the field keeps the value it had.
+    auto cut_text =
+        read_back<BuildingSceneObject>(le32(2) + material_part("hall") + byte(true) + byte(false) + le32(3) + "fo");
+    EXPECT_EQ(cut_text->clouds(), "clouds");
 }
 
 TEST_F(Buildings, TheHomeShowsItsUpgradePictureAfterTheFirstLevel)
