@@ -17,9 +17,11 @@
 #include "LoadedTownLevel.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
+#include "game/catalogues/PetsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/samples/PackedSampleScreens.h"
 #include "game/shops/FurnitureButtonsControl.h"
+#include "game/shops/PetButtonsControl.h"
 
 #include "framework/imagelib/ImageLib.h"
 #include "quobel/PropertyManagers.h"
@@ -596,10 +598,35 @@ TEST_F(BuildingScreenContent, TheDiscountSignStandsBesideTheJobListWithinTheFram
 // the frame and clear of the controls in view while a furniture panel is
 // open (back, colours, the kitchen's buy button and the zoom frame).
 using ShopTooltipsContent = game_content_test::LoadedTownLevelFile;
+
+namespace {
+
+Box box_of(const vanto::quobel::Control& control)
+{
+    return {control.absolute_position().x, control.absolute_position().y, control.dimensions().width,
+            control.dimensions().height};
+}
+
+// A shop's hover tooltip stands in the open panel, under its buttons and
+// over none of them, rather than far below where the pointer is.
+template <typename Entries>
+void expect_beside_the_buttons(const Box& tooltip, const vanto::quobel::Control& panel_control, const Entries& entries)
+{
+    const Box panel = box_of(panel_control);
+    EXPECT_TRUE(tooltip.y > panel.y && tooltip.y < panel.y + panel.height)
+        << "the tooltip's top at y = " << tooltip.y << " lies outside the panel, which spans y = " << panel.y << " to "
+        << panel.y + panel.height;
+    for (const auto& [name, button] : entries)
+        EXPECT_FALSE(tooltip.overlaps(box_of(*button))) << "the tooltip covers the button of " << name;
+}
+
+} // namespace
 using vanto::quobel_game::vor_lane::FurnitureButtonsControl;
 using vanto::quobel_game::vor_lane::FurnituresSceneObject;
 using vanto::quobel_game::vor_lane::HeroSceneObject;
 using vanto::quobel_game::vor_lane::HomeUpgradeSceneObject;
+using vanto::quobel_game::vor_lane::PetButtonsControl;
+using vanto::quobel_game::vor_lane::PetsSceneObject;
 
 TEST_F(ShopTooltipsContent, TheWonderShopsTooltipStandsInTheFrameClearOfTheControlsInView)
 {
@@ -669,6 +696,8 @@ TEST_F(ShopTooltipsContent, TheWonderShopsTooltipStandsInTheFrameClearOfTheContr
                 << box.y + box.height << "), past the frame's border";
             for (const auto& [node, control] : in_view)
                 EXPECT_FALSE(box.overlaps(control)) << "the tooltip covers " << node;
+            expect_beside_the_buttons(box, *shop->furnitures_panels().at(sub_group).background,
+                                      shop->furnitures_panels().at(sub_group).entries);
         }
         shop->go_back(true);
         for (int i = 0; i < 200; ++i)
@@ -679,5 +708,69 @@ TEST_F(ShopTooltipsContent, TheWonderShopsTooltipStandsInTheFrameClearOfTheContr
     shop.reset();
     scene->remove_object(home.get());
     scene->remove_object(furnitures.get());
+    scene->remove_object(hero.get());
+}
+
+TEST_F(ShopTooltipsContent, ThePetShopsTooltipStandsInTheOpenPanelUnderItsPets)
+{
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    auto hero = std::make_shared<HeroSceneObject>();
+    auto pets = std::make_shared<PetsSceneObject>();
+    auto home = std::make_shared<HomeUpgradeSceneObject>();
+    scene->add_object(hero);
+    scene->add_object(pets);
+    scene->add_object(home);
+    auto shop = std::make_shared<PetButtonsControl>(scene.get(), "zooshop");
+    ASSERT_FALSE(shop->pets_panels().empty()) << "the pet shop sells nothing";
+
+    const std::string path = "root/gui/game_screens/pets";
+    int at_x = 0, at_y = 0;
+    ASSERT_TRUE(pair_of(common->find(path), "position", at_x, at_y));
+    std::vector<std::pair<std::string, Box>> in_view;
+    for (const char* node : {"back_button", "colorize_button", "buy", "zoom"}) {
+        Box box;
+        ASSERT_TRUE(pair_of(common->find(path + "/" + node), "position", box.x, box.y)) << node;
+        ASSERT_TRUE(pair_of(common->find(path + "/" + node), "dimensions", box.width, box.height)) << node;
+        box.x += at_x;
+        box.y += at_y;
+        in_view.emplace_back(node, box);
+    }
+    const Box hole = frame_hole();
+    ASSERT_GT(hole.width, 0) << "the frame has no hole";
+
+    vanto::quobel::Input input;
+    int tooltips = 0;
+    for (const auto& [sub_group, panel] : shop->pets_panels()) {
+        SCOPED_TRACE(sub_group);
+        shop->on_sub_group(sub_group);
+        for (int i = 0; i < 200; ++i)
+            shop->on_update(0.05f);
+        for (const auto& [name, button] : panel.buttons) {
+            SCOPED_TRACE(name);
+            input.set_position({-100, -100});
+            shop->handle(vanto::quobel::PositionEvent(input, {0, 0}));
+            input.set_position({button->absolute_position().x + button->dimensions().width / 2,
+                                button->absolute_position().y + button->dimensions().height / 2});
+            shop->handle(vanto::quobel::PositionEvent(input, {0, 0}));
+            ASSERT_NE(shop->pet_tooltip(), nullptr) << "no tooltip";
+            ++tooltips;
+            const Box box = box_of(*shop->pet_tooltip());
+            EXPECT_TRUE(box.x >= hole.x && box.y >= hole.y && box.x + box.width <= hole.x + hole.width &&
+                        box.y + box.height <= hole.y + hole.height)
+                << "the tooltip covers (" << box.x << ", " << box.y << ") to (" << box.x + box.width << ", "
+                << box.y + box.height << "), past the frame's border";
+            for (const auto& [node, control] : in_view)
+                EXPECT_FALSE(box.overlaps(control)) << "the tooltip covers " << node;
+            expect_beside_the_buttons(box, *panel.drawer, panel.buttons);
+        }
+        shop->on_back();
+        for (int i = 0; i < 200; ++i)
+            shop->on_update(0.05f);
+    }
+    EXPECT_GT(tooltips, 0);
+    shop.reset();
+    scene->remove_object(home.get());
+    scene->remove_object(pets.get());
     scene->remove_object(hero.get());
 }
