@@ -15,11 +15,13 @@
 
 #include "LayoutCheck.h"
 #include "LoadedTownLevel.h"
+#include "game/catalogues/ClothingsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/PetsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/samples/PackedSampleScreens.h"
+#include "game/shops/ClothingTooltip.h"
 #include "game/shops/FurnitureButtonsControl.h"
 #include "game/shops/PetButtonsControl.h"
 
@@ -621,6 +623,8 @@ void expect_beside_the_buttons(const Box& tooltip, const vanto::quobel::Control&
 }
 
 } // namespace
+using vanto::quobel_game::vor_lane::ClothingDataProp;
+using vanto::quobel_game::vor_lane::ClothingsSceneObject;
 using vanto::quobel_game::vor_lane::FurnitureButtonsControl;
 using vanto::quobel_game::vor_lane::FurnituresSceneObject;
 using vanto::quobel_game::vor_lane::HeroSceneObject;
@@ -772,5 +776,97 @@ TEST_F(ShopTooltipsContent, ThePetShopsTooltipStandsInTheOpenPanelUnderItsPets)
     shop.reset();
     scene->remove_object(home.get());
     scene->remove_object(pets.get());
+    scene->remove_object(hero.get());
+}
+
+TEST_F(ShopTooltipsContent, TheAteliersTooltipsStandBesideTheirListsOverNoControl)
+{
+    // Every item of the atelier, for both looks, with the tooltip of the
+    // shelf and that of the selection where the layout puts them: inside the
+    // frame, over none of the atelier's controls (the shelf's also where the
+    // shelf and the groups stand until the first try-on, in the middle,
+    // before the selection slides in), and each next to the list it
+    // describes.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::string path = "root/gui/game_screens/clothing";
+    int at_x = 0, at_y = 0, first_x = 0, first_y = 0;
+    ASSERT_TRUE(pair_of(common->find(path), "position", at_x, at_y));
+    ASSERT_TRUE(pair_of(common->find(path), "shop_cart_initial_pos", first_x, first_y));
+    const auto box_at = [&](const std::string& node) {
+        Box box;
+        EXPECT_TRUE(pair_of(common->find(path + "/" + node), "position", box.x, box.y)) << node;
+        EXPECT_TRUE(pair_of(common->find(path + "/" + node), "dimensions", box.width, box.height)) << node;
+        box.x += at_x;
+        box.y += at_y;
+        return box;
+    };
+    const Box shelf = box_at("shop_cart");
+    const Box list = box_at("selected_clothings");
+    std::vector<std::pair<std::string, Box>> controls;
+    for (const char* node : {"shop_cart", "groups", "selected_clothings", "remove_clothing", "edit_clothing", "buy_button"})
+        controls.emplace_back(node, box_at(node));
+    for (const char* node : {"shop_cart", "groups"}) {
+        Box first = box_at(node);
+        first.x += first_x + at_x - shelf.x;
+        first.y += first_y + at_y - shelf.y;
+        controls.emplace_back(std::string(node) + " before the first try-on", first);
+    }
+    const Box hole = frame_hole();
+    ASSERT_GT(hole.width, 0) << "the frame has no hole";
+    struct Place {
+        const char* node;
+        Box beside;
+        bool before_try_on;
+    };
+    std::vector<Place> places = {{"shop_cart", shelf, true}, {"selected_clothings", list, false}};
+    for (Place& place : places)
+        ASSERT_TRUE(pair_of(common->find(path + "/" + place.node), "tooltip_info_pos", place.beside.x, place.beside.y))
+            << place.node;
+
+    auto hero = std::make_shared<HeroSceneObject>();
+    scene->add_object(hero);
+    int tooltips = 0;
+    for (const char* look : {"boy_set", "girl_set"}) {
+        SCOPED_TRACE(look);
+        hero->look_set = look;
+        auto clothings = std::make_shared<ClothingsSceneObject>();
+        scene->add_object(clothings);
+        clothings->load_groups();
+        const std::uint32_t count = clothings->clothing_count("atelie");
+        EXPECT_GT(count, 0u);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const ClothingDataProp* item = clothings->clothing_at("atelie", i);
+            ASSERT_NE(item, nullptr);
+            SCOPED_TRACE(item->name);
+            const std::shared_ptr<vanto::quobel::Tooltip> tip = create_tooltip_info(*scene, *item);
+            ASSERT_NE(tip, nullptr);
+            ++tooltips;
+            for (const Place& place : places) {
+                SCOPED_TRACE(place.node);
+                const Box box{place.beside.x, place.beside.y, tip->dimensions().width, tip->dimensions().height};
+                EXPECT_TRUE(box.x >= hole.x && box.y >= hole.y && box.x + box.width <= hole.x + hole.width &&
+                            box.y + box.height <= hole.y + hole.height)
+                    << "the tooltip covers (" << box.x << ", " << box.y << ") to (" << box.x + box.width << ", "
+                    << box.y + box.height << "), past the frame's border";
+                for (const auto& [node, control] : controls)
+                    if (place.before_try_on || node.find("before") == std::string::npos)
+                        EXPECT_FALSE(box.overlaps(control)) << "the tooltip covers " << node;
+            }
+        }
+        scene->remove_object(clothings.get());
+    }
+    EXPECT_GT(tooltips, 0);
+    // Each stands under its own list, no further than a control's height
+    // below it.
+    for (const auto& [node, under] : {std::pair<const char*, Box>{"shop_cart", shelf}, {"selected_clothings", list}}) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(pair_of(common->find(path + "/" + node), "tooltip_info_pos", x, y));
+        EXPECT_TRUE(x >= under.x && x < under.x + under.width)
+            << node << "'s tooltip at x = " << x << " stands beside its list, which spans x = " << under.x << " to "
+            << under.x + under.width;
+        EXPECT_TRUE(y >= under.y + under.height && y <= under.y + under.height + 60)
+            << node << "'s tooltip at y = " << y << " is not under its list, which ends at y = " << under.y + under.height;
+    }
     scene->remove_object(hero.get());
 }
