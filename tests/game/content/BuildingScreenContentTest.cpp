@@ -609,6 +609,34 @@ Box box_of(const vanto::quobel::Control& control)
             control.dimensions().height};
 }
 
+// The boxes of a screen's laid-out controls, by their nodes under the
+// screen's node, on the game screen.
+std::vector<std::pair<std::string, Box>> laid_out_boxes(const vanto::properties::PropertyManager& common,
+                                                        const std::string& path,
+                                                        std::initializer_list<const char*> nodes)
+{
+    int at_x = 0, at_y = 0;
+    EXPECT_TRUE(pair_of(common.find(path), "position", at_x, at_y)) << path;
+    std::vector<std::pair<std::string, Box>> boxes;
+    for (const char* node : nodes) {
+        Box box;
+        EXPECT_TRUE(pair_of(common.find(path + "/" + node), "position", box.x, box.y)) << node;
+        EXPECT_TRUE(pair_of(common.find(path + "/" + node), "dimensions", box.width, box.height)) << node;
+        box.x += at_x;
+        box.y += at_y;
+        boxes.emplace_back(node, box);
+    }
+    return boxes;
+}
+
+void expect_inside_the_frame(const Box& box, const Box& hole)
+{
+    EXPECT_TRUE(box.x >= hole.x && box.y >= hole.y && box.x + box.width <= hole.x + hole.width &&
+                box.y + box.height <= hole.y + hole.height)
+        << "the tooltip covers (" << box.x << ", " << box.y << ") to (" << box.x + box.width << ", "
+        << box.y + box.height << "), past the frame's border";
+}
+
 // A shop's hover tooltip stands in the open panel, under its buttons and
 // over none of them, rather than far below where the pointer is.
 template <typename Entries>
@@ -650,18 +678,8 @@ TEST_F(ShopTooltipsContent, TheWonderShopsTooltipStandsInTheFrameClearOfTheContr
 
     // What stands in view beside an open furniture panel, where the screen
     // places it.
-    const std::string path = "root/gui/game_screens/furnitures";
-    int at_x = 0, at_y = 0;
-    ASSERT_TRUE(pair_of(common->find(path), "position", at_x, at_y));
-    std::vector<std::pair<std::string, Box>> in_view;
-    for (const char* node : {"back_button", "colorize_button", "buy", "zoom"}) {
-        Box box;
-        ASSERT_TRUE(pair_of(common->find(path + "/" + node), "position", box.x, box.y)) << node;
-        ASSERT_TRUE(pair_of(common->find(path + "/" + node), "dimensions", box.width, box.height)) << node;
-        box.x += at_x;
-        box.y += at_y;
-        in_view.emplace_back(node, box);
-    }
+    const std::vector<std::pair<std::string, Box>> in_view =
+        laid_out_boxes(*common, "root/gui/game_screens/furnitures", {"back_button", "colorize_button", "buy", "zoom"});
     const Box hole = frame_hole();
     ASSERT_GT(hole.width, 0) << "the frame has no hole";
 
@@ -694,10 +712,7 @@ TEST_F(ShopTooltipsContent, TheWonderShopsTooltipStandsInTheFrameClearOfTheContr
             ++tooltips;
             const vanto::quobel::Tooltip& tip = *shop->furniture_tooltip();
             const Box box{tip.position().x, tip.position().y, tip.dimensions().width, tip.dimensions().height};
-            EXPECT_TRUE(box.x >= hole.x && box.y >= hole.y && box.x + box.width <= hole.x + hole.width &&
-                        box.y + box.height <= hole.y + hole.height)
-                << "the tooltip covers (" << box.x << ", " << box.y << ") to (" << box.x + box.width << ", "
-                << box.y + box.height << "), past the frame's border";
+            expect_inside_the_frame(box, hole);
             for (const auto& [node, control] : in_view)
                 EXPECT_FALSE(box.overlaps(control)) << "the tooltip covers " << node;
             expect_beside_the_buttons(box, *shop->furnitures_panels().at(sub_group).background,
@@ -728,18 +743,8 @@ TEST_F(ShopTooltipsContent, ThePetShopsTooltipStandsInTheOpenPanelUnderItsPets)
     auto shop = std::make_shared<PetButtonsControl>(scene.get(), "zooshop");
     ASSERT_FALSE(shop->pets_panels().empty()) << "the pet shop sells nothing";
 
-    const std::string path = "root/gui/game_screens/pets";
-    int at_x = 0, at_y = 0;
-    ASSERT_TRUE(pair_of(common->find(path), "position", at_x, at_y));
-    std::vector<std::pair<std::string, Box>> in_view;
-    for (const char* node : {"back_button", "colorize_button", "buy", "zoom"}) {
-        Box box;
-        ASSERT_TRUE(pair_of(common->find(path + "/" + node), "position", box.x, box.y)) << node;
-        ASSERT_TRUE(pair_of(common->find(path + "/" + node), "dimensions", box.width, box.height)) << node;
-        box.x += at_x;
-        box.y += at_y;
-        in_view.emplace_back(node, box);
-    }
+    const std::vector<std::pair<std::string, Box>> in_view =
+        laid_out_boxes(*common, "root/gui/game_screens/pets", {"back_button", "colorize_button", "buy", "zoom"});
     const Box hole = frame_hole();
     ASSERT_GT(hole.width, 0) << "the frame has no hole";
 
@@ -760,10 +765,7 @@ TEST_F(ShopTooltipsContent, ThePetShopsTooltipStandsInTheOpenPanelUnderItsPets)
             ASSERT_NE(shop->pet_tooltip(), nullptr) << "no tooltip";
             ++tooltips;
             const Box box = box_of(*shop->pet_tooltip());
-            EXPECT_TRUE(box.x >= hole.x && box.y >= hole.y && box.x + box.width <= hole.x + hole.width &&
-                        box.y + box.height <= hole.y + hole.height)
-                << "the tooltip covers (" << box.x << ", " << box.y << ") to (" << box.x + box.width << ", "
-                << box.y + box.height << "), past the frame's border";
+            expect_inside_the_frame(box, hole);
             for (const auto& [node, control] : in_view)
                 EXPECT_FALSE(box.overlaps(control)) << "the tooltip covers " << node;
             expect_beside_the_buttons(box, *panel.drawer, panel.buttons);
@@ -793,24 +795,15 @@ TEST_F(ShopTooltipsContent, TheAteliersTooltipsStandBesideTheirListsOverNoContro
     int at_x = 0, at_y = 0, first_x = 0, first_y = 0;
     ASSERT_TRUE(pair_of(common->find(path), "position", at_x, at_y));
     ASSERT_TRUE(pair_of(common->find(path), "shop_cart_initial_pos", first_x, first_y));
-    const auto box_at = [&](const std::string& node) {
-        Box box;
-        EXPECT_TRUE(pair_of(common->find(path + "/" + node), "position", box.x, box.y)) << node;
-        EXPECT_TRUE(pair_of(common->find(path + "/" + node), "dimensions", box.width, box.height)) << node;
-        box.x += at_x;
-        box.y += at_y;
-        return box;
-    };
-    const Box shelf = box_at("shop_cart");
-    const Box list = box_at("selected_clothings");
-    std::vector<std::pair<std::string, Box>> controls;
-    for (const char* node : {"shop_cart", "groups", "selected_clothings", "remove_clothing", "edit_clothing", "buy_button"})
-        controls.emplace_back(node, box_at(node));
-    for (const char* node : {"shop_cart", "groups"}) {
-        Box first = box_at(node);
+    std::vector<std::pair<std::string, Box>> controls = laid_out_boxes(
+        *common, path, {"shop_cart", "groups", "selected_clothings", "remove_clothing", "edit_clothing", "buy_button"});
+    const Box shelf = controls[0].second;
+    const Box list = controls[2].second;
+    for (std::size_t i = 0; i < 2; ++i) {
+        Box first = controls[i].second;
         first.x += first_x + at_x - shelf.x;
         first.y += first_y + at_y - shelf.y;
-        controls.emplace_back(std::string(node) + " before the first try-on", first);
+        controls.emplace_back(controls[i].first + " before the first try-on", first);
     }
     const Box hole = frame_hole();
     ASSERT_GT(hole.width, 0) << "the frame has no hole";
@@ -845,10 +838,7 @@ TEST_F(ShopTooltipsContent, TheAteliersTooltipsStandBesideTheirListsOverNoContro
             for (const Place& place : places) {
                 SCOPED_TRACE(place.node);
                 const Box box{place.beside.x, place.beside.y, tip->dimensions().width, tip->dimensions().height};
-                EXPECT_TRUE(box.x >= hole.x && box.y >= hole.y && box.x + box.width <= hole.x + hole.width &&
-                            box.y + box.height <= hole.y + hole.height)
-                    << "the tooltip covers (" << box.x << ", " << box.y << ") to (" << box.x + box.width << ", "
-                    << box.y + box.height << "), past the frame's border";
+                expect_inside_the_frame(box, hole);
                 for (const auto& [node, control] : controls)
                     if (place.before_try_on || node.find("before") == std::string::npos)
                         EXPECT_FALSE(box.overlaps(control)) << "the tooltip covers " << node;
