@@ -853,7 +853,7 @@ TEST_F(ShopTooltipsContent, TheAteliersTooltipsStandBesideTheirListsOverNoContro
         int x = 0, y = 0;
         ASSERT_TRUE(pair_of(common->find(path + "/" + node), "tooltip_info_pos", x, y));
         EXPECT_TRUE(x >= under.x && x < under.x + under.width)
-            << node << "'s tooltip at x = " << x << " stands beside its list, which spans x = " << under.x << " to "
+            << node << "'s tooltip at x = " << x << " lies outside its list, which spans x = " << under.x << " to "
             << under.x + under.width;
         EXPECT_TRUE(y >= under.y + under.height && y <= under.y + under.height + 60)
             << node << "'s tooltip at y = " << y << " is not under its list, which ends at y = " << under.y + under.height;
