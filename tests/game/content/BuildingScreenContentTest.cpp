@@ -16,12 +16,14 @@
 #include "LayoutCheck.h"
 #include "LoadedTownLevel.h"
 #include "game/catalogues/ClothingsSceneObject.h"
+#include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/PetsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/samples/PackedSampleScreens.h"
 #include "game/shops/ClothingTooltip.h"
+#include "game/shops/FoodButtonsControl.h"
 #include "game/shops/FurnitureButtonsControl.h"
 #include "game/shops/PetButtonsControl.h"
 
@@ -653,6 +655,8 @@ void expect_beside_the_buttons(const Box& tooltip, const vanto::quobel::Control&
 } // namespace
 using vanto::quobel_game::vor_lane::ClothingDataProp;
 using vanto::quobel_game::vor_lane::ClothingsSceneObject;
+using vanto::quobel_game::vor_lane::FoodButtonsControl;
+using vanto::quobel_game::vor_lane::FoodsSceneObject;
 using vanto::quobel_game::vor_lane::FurnitureButtonsControl;
 using vanto::quobel_game::vor_lane::FurnituresSceneObject;
 using vanto::quobel_game::vor_lane::HeroSceneObject;
@@ -858,5 +862,40 @@ TEST_F(ShopTooltipsContent, TheAteliersTooltipsStandBesideTheirListsOverNoContro
         EXPECT_TRUE(y >= under.y + under.height && y <= under.y + under.height + 60)
             << node << "'s tooltip at y = " << y << " is not under its list, which ends at y = " << under.y + under.height;
     }
+    scene->remove_object(hero.get());
+}
+
+TEST_F(ShopTooltipsContent, TheTavernasTooltipStandsUnderItsPlatesOverNone)
+{
+    auto hero = std::make_shared<HeroSceneObject>();
+    auto foods = std::make_shared<FoodsSceneObject>();
+    scene->add_object(hero);
+    scene->add_object(foods);
+    auto shop = std::make_shared<FoodButtonsControl>(scene.get(), "taverna");
+    ASSERT_FALSE(shop->buttons().empty()) << "the taverna serves nothing";
+    const Box hole = frame_hole();
+    ASSERT_GT(hole.width, 0) << "the frame has no hole";
+    int lowest = 0;
+    for (const auto& entry : shop->buttons())
+        lowest = std::max(lowest, box_of(*entry->button).y + box_of(*entry->button).height);
+
+    vanto::quobel::Input input;
+    for (const auto& entry : shop->buttons()) {
+        SCOPED_TRACE(entry->food_name);
+        input.set_position({-100, -100});
+        shop->handle(vanto::quobel::PositionEvent(input, {0, 0}));
+        const Box plate = box_of(*entry->button);
+        input.set_position({plate.x + plate.width / 2, plate.y + plate.height / 2});
+        shop->handle(vanto::quobel::PositionEvent(input, {0, 0}));
+        ASSERT_NE(shop->food_tooltip(), nullptr) << "no tooltip";
+        const Box box = box_of(*shop->food_tooltip());
+        expect_inside_the_frame(box, hole);
+        for (const auto& other : shop->buttons())
+            EXPECT_FALSE(box.overlaps(box_of(*other->button))) << "the tooltip covers the plate of " << other->food_name;
+        EXPECT_LE(box.y - lowest, 40) << "the tooltip's top at y = " << box.y << " stands far below the plates, which end at y = "
+                                      << lowest;
+    }
+    shop.reset();
+    scene->remove_object(foods.get());
     scene->remove_object(hero.get());
 }
