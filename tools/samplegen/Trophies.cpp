@@ -110,7 +110,9 @@ bool Trophy(const std::string& folder, const std::string& name, int kind, const 
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 30, 108, 80, 126, 3); }, wood);
     const Rgb light = Mix(metal, Rgb{1, 1, 1}, 0.35);
     if (kind == 0) {
-        c.Fill([](double x, double y) { return std::max(CircleDistance(x, y, 55, 30, 32), y - 62); },
+        // The bowl's disc ends 2 px below the picture's top, so its rim is
+        // drawn whole.
+        c.Fill([](double x, double y) { return std::max(CircleDistance(x, y, 55, 32, 30), y - 62); },
                [&](double x, double) { return Mix(light, metal, std::abs(x - 45) / 40); });
         c.Fill([](double x, double y) { return StrokeDistance(x, y, 55, 60, 55, 100, 5); }, metal);
         c.Fill([](double x, double y) { return std::abs(CircleDistance(x, y, 20, 36, 12)) - 3; }, metal);

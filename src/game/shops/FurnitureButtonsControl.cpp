@@ -75,6 +75,11 @@ int name_number(const std::string& name)
 
 } // namespace
 
+ItemEventAction make_furniture_buyed_event(const std::string& group, const std::string& item)
+{
+    return ItemEventAction(furniture_buyed_id, group, item);
+}
+
 // --- The panel background ----------------------------------------------------------
 
 FurnitureButtonsControl::BackControl::BackControl(std::shared_ptr<BaseFontLoader> fonts,
@@ -408,7 +413,7 @@ void FurnitureButtonsControl::buy()
     h->set_money(h->money() - price);
     catalogue->owned()[building_name()].insert(selected_furniture_);
     dispatch_action(*scene(), make_money_spent_action(building_name(), price));
-    dispatch_action(*scene(), ItemEventAction(furniture_buyed_id, building_name(), selected_furniture_));
+    dispatch_action(*scene(), make_furniture_buyed_event(building_name(), selected_furniture_));
     if (colorizing_) {
         customizer_leaves_right_ = true;
         go_back(false);

@@ -11,6 +11,7 @@
 // owned furniture.  Going back undoes one step, leaving the building every
 // preview that was not bought.
 
+#include "game/base/GameEvents.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/subject/PartColor.h"
 #include "game_framework/gui/ButtonWithSpots.h"
@@ -43,6 +44,9 @@ class HeroSceneObject;
 class MoveControlsController;
 class SubjectImage;
 struct FurnitureDataProp;
+
+// "furniture_buyed" for the wonder shop's group and the furniture.
+ItemEventAction make_furniture_buyed_event(const std::string& group, const std::string& item);
 
 class FurnitureButtonsControl : public BuildingContentControl {
 public:

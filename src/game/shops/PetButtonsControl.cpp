@@ -68,6 +68,11 @@ int name_number(const std::string& name)
 
 } // namespace
 
+ItemEventAction make_pet_buyed_event(const std::string& group, const std::string& item)
+{
+    return ItemEventAction(pet_buyed_id, group, item);
+}
+
 // --- Pieces ------------------------------------------------------------------------
 
 math::Point2<int> PetButtonsControl::CenteredImage::image_position() const
@@ -328,7 +333,7 @@ void PetButtonsControl::buy()
     h->set_money(h->money() - price);
     catalogue->owned()[building_name()].insert(selected_pet_);
     dispatch_action(*scene(), make_money_spent_action(building_name(), price));
-    dispatch_action(*scene(), ItemEventAction(pet_buyed_id, building_name(), selected_pet_));
+    dispatch_action(*scene(), make_pet_buyed_event(building_name(), selected_pet_));
     if (SubjectImage* home = home_image()) {
         home->set_preview(false);
         home->clear_saved_parts();

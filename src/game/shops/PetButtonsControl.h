@@ -10,6 +10,7 @@
 // one among the owned pets.  Going back, or the building closing, undoes
 // the preview.
 
+#include "game/base/GameEvents.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/subject/PartColor.h"
 #include "game_framework/gui/ButtonWithSpots.h"
@@ -43,6 +44,9 @@ class HeroSceneObject;
 class PetsSceneObject;
 class SubjectImage;
 struct PetDataProp;
+
+// "pet_buyed" for the pet shop's group and the pet.
+ItemEventAction make_pet_buyed_event(const std::string& group, const std::string& item);
 
 class PetButtonsControl : public BuildingContentControl {
 public:

@@ -38,6 +38,11 @@ const std::string super_market_layout_key = "super_market";
 
 } // namespace
 
+ItemEventAction make_super_market_item_buyed_event(const std::string& group, const std::string& item)
+{
+    return ItemEventAction(super_market_item_buyed_id, group, item);
+}
+
 SuperMarketButtonsControl::ItemControl::ItemControl(SuperMarketButtonsControl& screen, const std::string& group,
                                                     const std::string& layout_path, const SuperMarketItemDataProp& item)
     : screen_(screen), item_(item), count_1_button_(std::make_shared<gui::ButtonWithSpots>()),
@@ -154,7 +159,7 @@ void SuperMarketButtonsControl::ItemControl::buy(unsigned count)
     std::uint32_t& owned = market->counts[group_][item_.name];
     owned = owned > std::numeric_limits<std::uint32_t>::max() - count ? std::numeric_limits<std::uint32_t>::max()
                                                                       : owned + count;
-    shop_parts::dispatch(scene, ItemEventAction(super_market_item_buyed_id, group_, item_.name));
+    shop_parts::dispatch(scene, make_super_market_item_buyed_event(group_, item_.name));
     refresh();
 }
 

@@ -6,6 +6,7 @@
 // sold only while the hero's home has all of it.  Hovering a panel shows
 // the potion's tooltip, which waits a second after a purchase.
 
+#include "game/base/GameEvents.h"
 #include "game/interface/ButtonsBuildingScreenControl.h"
 #include "game_framework/screens/SpotsPanel.h"
 #include "quobel/gui/Control.h"
@@ -27,6 +28,9 @@ namespace vanto::quobel_game::vor_lane {
 
 class Scene;
 struct SuperMarketItemDataProp;
+
+// "super_market_item_buyed" for the potion shop's group and the item.
+ItemEventAction make_super_market_item_buyed_event(const std::string& group, const std::string& item);
 
 class SuperMarketButtonsControl : public ButtonsBuildingScreenControl {
 public:

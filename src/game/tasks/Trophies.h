@@ -40,6 +40,12 @@ public:
     virtual bool done() const = 0;
 };
 
+// Empties the list.
+inline void destroy_trophies(Trophies& list)
+{
+    list.trophies.clear();
+}
+
 // The first trophy of that name; null when there is none.
 const Trophies::Trophy* find_trophy(const Trophies& list, const std::string& name);
 

@@ -374,7 +374,7 @@ struct HomeUpgradePanel : Home {
     }
     void buy(const std::string& item)
     {
-        home->upgrade().on_item_clicked(item);
+        home->upgrade().buy(item);
         home->upgrade().on_update(0.01f);
     }
     const std::vector<std::string>& items() const { return home->upgrade().button_items(); }

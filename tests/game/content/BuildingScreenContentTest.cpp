@@ -15,11 +15,17 @@
 
 #include "LayoutCheck.h"
 #include "LoadedTownLevel.h"
+#include "game/catalogues/ClothingsSceneObject.h"
+#include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
+#include "game/catalogues/PetsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/samples/PackedSampleScreens.h"
+#include "game/shops/ClothingTooltip.h"
+#include "game/shops/FoodButtonsControl.h"
 #include "game/shops/FurnitureButtonsControl.h"
+#include "game/shops/PetButtonsControl.h"
 
 #include "framework/imagelib/ImageLib.h"
 #include "quobel/PropertyManagers.h"
@@ -596,10 +602,67 @@ TEST_F(BuildingScreenContent, TheDiscountSignStandsBesideTheJobListWithinTheFram
 // the frame and clear of the controls in view while a furniture panel is
 // open (back, colours, the kitchen's buy button and the zoom frame).
 using ShopTooltipsContent = game_content_test::LoadedTownLevelFile;
+
+namespace {
+
+Box box_of(const vanto::quobel::Control& control)
+{
+    return {control.absolute_position().x, control.absolute_position().y, control.dimensions().width,
+            control.dimensions().height};
+}
+
+// The boxes of a screen's laid-out controls, by their nodes under the
+// screen's node, on the game screen.
+std::vector<std::pair<std::string, Box>> laid_out_boxes(const vanto::properties::PropertyManager& common,
+                                                        const std::string& path,
+                                                        std::initializer_list<const char*> nodes)
+{
+    int at_x = 0, at_y = 0;
+    EXPECT_TRUE(pair_of(common.find(path), "position", at_x, at_y)) << path;
+    std::vector<std::pair<std::string, Box>> boxes;
+    for (const char* node : nodes) {
+        Box box;
+        EXPECT_TRUE(pair_of(common.find(path + "/" + node), "position", box.x, box.y)) << node;
+        EXPECT_TRUE(pair_of(common.find(path + "/" + node), "dimensions", box.width, box.height)) << node;
+        box.x += at_x;
+        box.y += at_y;
+        boxes.emplace_back(node, box);
+    }
+    return boxes;
+}
+
+void expect_inside_the_frame(const Box& box, const Box& hole)
+{
+    EXPECT_TRUE(box.x >= hole.x && box.y >= hole.y && box.x + box.width <= hole.x + hole.width &&
+                box.y + box.height <= hole.y + hole.height)
+        << "the tooltip covers (" << box.x << ", " << box.y << ") to (" << box.x + box.width << ", "
+        << box.y + box.height << "), past the frame's border";
+}
+
+// A shop's hover tooltip stands in the open panel, under its buttons and
+// over none of them, rather than far below where the pointer is.
+template <typename Entries>
+void expect_beside_the_buttons(const Box& tooltip, const vanto::quobel::Control& panel_control, const Entries& entries)
+{
+    const Box panel = box_of(panel_control);
+    EXPECT_TRUE(tooltip.y > panel.y && tooltip.y < panel.y + panel.height)
+        << "the tooltip's top at y = " << tooltip.y << " lies outside the panel, which spans y = " << panel.y << " to "
+        << panel.y + panel.height;
+    for (const auto& [name, button] : entries)
+        EXPECT_FALSE(tooltip.overlaps(box_of(*button))) << "the tooltip covers the button of " << name;
+}
+
+} // namespace
+using vanto::quobel_game::vor_lane::ClothingDataProp;
+using vanto::quobel_game::vor_lane::ClothingsSceneObject;
+using vanto::quobel_game::vor_lane::FoodButtonsControl;
+using vanto::quobel_game::vor_lane::FoodsSceneObject;
 using vanto::quobel_game::vor_lane::FurnitureButtonsControl;
 using vanto::quobel_game::vor_lane::FurnituresSceneObject;
 using vanto::quobel_game::vor_lane::HeroSceneObject;
 using vanto::quobel_game::vor_lane::HomeUpgradeSceneObject;
+using vanto::quobel_game::vor_lane::PetButtonsControl;
+using vanto::quobel_game::vor_lane::PetsSceneObject;
 
 TEST_F(ShopTooltipsContent, TheWonderShopsTooltipStandsInTheFrameClearOfTheControlsInView)
 {
@@ -619,18 +682,8 @@ TEST_F(ShopTooltipsContent, TheWonderShopsTooltipStandsInTheFrameClearOfTheContr
 
     // What stands in view beside an open furniture panel, where the screen
     // places it.
-    const std::string path = "root/gui/game_screens/furnitures";
-    int at_x = 0, at_y = 0;
-    ASSERT_TRUE(pair_of(common->find(path), "position", at_x, at_y));
-    std::vector<std::pair<std::string, Box>> in_view;
-    for (const char* node : {"back_button", "colorize_button", "buy", "zoom"}) {
-        Box box;
-        ASSERT_TRUE(pair_of(common->find(path + "/" + node), "position", box.x, box.y)) << node;
-        ASSERT_TRUE(pair_of(common->find(path + "/" + node), "dimensions", box.width, box.height)) << node;
-        box.x += at_x;
-        box.y += at_y;
-        in_view.emplace_back(node, box);
-    }
+    const std::vector<std::pair<std::string, Box>> in_view =
+        laid_out_boxes(*common, "root/gui/game_screens/furnitures", {"back_button", "colorize_button", "buy", "zoom"});
     const Box hole = frame_hole();
     ASSERT_GT(hole.width, 0) << "the frame has no hole";
 
@@ -663,12 +716,11 @@ TEST_F(ShopTooltipsContent, TheWonderShopsTooltipStandsInTheFrameClearOfTheContr
             ++tooltips;
             const vanto::quobel::Tooltip& tip = *shop->furniture_tooltip();
             const Box box{tip.position().x, tip.position().y, tip.dimensions().width, tip.dimensions().height};
-            EXPECT_TRUE(box.x >= hole.x && box.y >= hole.y && box.x + box.width <= hole.x + hole.width &&
-                        box.y + box.height <= hole.y + hole.height)
-                << "the tooltip covers (" << box.x << ", " << box.y << ") to (" << box.x + box.width << ", "
-                << box.y + box.height << "), past the frame's border";
+            expect_inside_the_frame(box, hole);
             for (const auto& [node, control] : in_view)
                 EXPECT_FALSE(box.overlaps(control)) << "the tooltip covers " << node;
+            expect_beside_the_buttons(box, *shop->furnitures_panels().at(sub_group).background,
+                                      shop->furnitures_panels().at(sub_group).entries);
         }
         shop->go_back(true);
         for (int i = 0; i < 200; ++i)
@@ -679,5 +731,171 @@ TEST_F(ShopTooltipsContent, TheWonderShopsTooltipStandsInTheFrameClearOfTheContr
     shop.reset();
     scene->remove_object(home.get());
     scene->remove_object(furnitures.get());
+    scene->remove_object(hero.get());
+}
+
+TEST_F(ShopTooltipsContent, ThePetShopsTooltipStandsInTheOpenPanelUnderItsPets)
+{
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    auto hero = std::make_shared<HeroSceneObject>();
+    auto pets = std::make_shared<PetsSceneObject>();
+    auto home = std::make_shared<HomeUpgradeSceneObject>();
+    scene->add_object(hero);
+    scene->add_object(pets);
+    scene->add_object(home);
+    auto shop = std::make_shared<PetButtonsControl>(scene.get(), "zooshop");
+    ASSERT_FALSE(shop->pets_panels().empty()) << "the pet shop sells nothing";
+
+    const std::vector<std::pair<std::string, Box>> in_view =
+        laid_out_boxes(*common, "root/gui/game_screens/pets", {"back_button", "colorize_button", "buy", "zoom"});
+    const Box hole = frame_hole();
+    ASSERT_GT(hole.width, 0) << "the frame has no hole";
+
+    vanto::quobel::Input input;
+    int tooltips = 0;
+    for (const auto& [sub_group, panel] : shop->pets_panels()) {
+        SCOPED_TRACE(sub_group);
+        shop->on_sub_group(sub_group);
+        for (int i = 0; i < 200; ++i)
+            shop->on_update(0.05f);
+        for (const auto& [name, button] : panel.buttons) {
+            SCOPED_TRACE(name);
+            input.set_position({-100, -100});
+            shop->handle(vanto::quobel::PositionEvent(input, {0, 0}));
+            input.set_position({button->absolute_position().x + button->dimensions().width / 2,
+                                button->absolute_position().y + button->dimensions().height / 2});
+            shop->handle(vanto::quobel::PositionEvent(input, {0, 0}));
+            ASSERT_NE(shop->pet_tooltip(), nullptr) << "no tooltip";
+            ++tooltips;
+            const Box box = box_of(*shop->pet_tooltip());
+            expect_inside_the_frame(box, hole);
+            for (const auto& [node, control] : in_view)
+                EXPECT_FALSE(box.overlaps(control)) << "the tooltip covers " << node;
+            expect_beside_the_buttons(box, *panel.drawer, panel.buttons);
+        }
+        shop->on_back();
+        for (int i = 0; i < 200; ++i)
+            shop->on_update(0.05f);
+    }
+    EXPECT_GT(tooltips, 0);
+    shop.reset();
+    scene->remove_object(home.get());
+    scene->remove_object(pets.get());
+    scene->remove_object(hero.get());
+}
+
+TEST_F(ShopTooltipsContent, TheAteliersTooltipsStandBesideTheirListsOverNoControl)
+{
+    // Every item of the atelier, for both looks, with the tooltip of the
+    // shelf and that of the selection where the layout puts them: inside the
+    // frame, over none of the atelier's controls (the shelf's also where the
+    // shelf and the groups stand until the first try-on, in the middle,
+    // before the selection slides in), and each next to the list it
+    // describes.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::string path = "root/gui/game_screens/clothing";
+    int at_x = 0, at_y = 0, first_x = 0, first_y = 0;
+    ASSERT_TRUE(pair_of(common->find(path), "position", at_x, at_y));
+    ASSERT_TRUE(pair_of(common->find(path), "shop_cart_initial_pos", first_x, first_y));
+    std::vector<std::pair<std::string, Box>> controls = laid_out_boxes(
+        *common, path, {"shop_cart", "groups", "selected_clothings", "remove_clothing", "edit_clothing", "buy_button"});
+    const Box shelf = controls[0].second;
+    const Box list = controls[2].second;
+    for (std::size_t i = 0; i < 2; ++i) {
+        Box first = controls[i].second;
+        first.x += first_x + at_x - shelf.x;
+        first.y += first_y + at_y - shelf.y;
+        controls.emplace_back(controls[i].first + " before the first try-on", first);
+    }
+    const Box hole = frame_hole();
+    ASSERT_GT(hole.width, 0) << "the frame has no hole";
+    struct Place {
+        const char* node;
+        Box beside;
+        bool before_try_on;
+    };
+    std::vector<Place> places = {{"shop_cart", shelf, true}, {"selected_clothings", list, false}};
+    for (Place& place : places)
+        ASSERT_TRUE(pair_of(common->find(path + "/" + place.node), "tooltip_info_pos", place.beside.x, place.beside.y))
+            << place.node;
+
+    auto hero = std::make_shared<HeroSceneObject>();
+    scene->add_object(hero);
+    int tooltips = 0;
+    for (const char* look : {"boy_set", "girl_set"}) {
+        SCOPED_TRACE(look);
+        hero->look_set = look;
+        auto clothings = std::make_shared<ClothingsSceneObject>();
+        scene->add_object(clothings);
+        clothings->load_groups();
+        const std::uint32_t count = clothings->clothing_count("atelie");
+        EXPECT_GT(count, 0u);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const ClothingDataProp* item = clothings->clothing_at("atelie", i);
+            ASSERT_NE(item, nullptr);
+            SCOPED_TRACE(item->name);
+            const std::shared_ptr<vanto::quobel::Tooltip> tip = create_tooltip_info(*scene, *item);
+            ASSERT_NE(tip, nullptr);
+            ++tooltips;
+            for (const Place& place : places) {
+                SCOPED_TRACE(place.node);
+                const Box box{place.beside.x, place.beside.y, tip->dimensions().width, tip->dimensions().height};
+                expect_inside_the_frame(box, hole);
+                for (const auto& [node, control] : controls)
+                    if (place.before_try_on || node.find("before") == std::string::npos)
+                        EXPECT_FALSE(box.overlaps(control)) << "the tooltip covers " << node;
+            }
+        }
+        scene->remove_object(clothings.get());
+    }
+    EXPECT_GT(tooltips, 0);
+    // Each stands under its own list, no further than a control's height
+    // below it.
+    for (const auto& [node, under] : {std::pair<const char*, Box>{"shop_cart", shelf}, {"selected_clothings", list}}) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(pair_of(common->find(path + "/" + node), "tooltip_info_pos", x, y));
+        EXPECT_TRUE(x >= under.x && x < under.x + under.width)
+            << node << "'s tooltip at x = " << x << " lies outside its list, which spans x = " << under.x << " to "
+            << under.x + under.width;
+        EXPECT_TRUE(y >= under.y + under.height && y <= under.y + under.height + 60)
+            << node << "'s tooltip at y = " << y << " is not under its list, which ends at y = " << under.y + under.height;
+    }
+    scene->remove_object(hero.get());
+}
+
+TEST_F(ShopTooltipsContent, TheTavernasTooltipStandsUnderItsPlatesOverNone)
+{
+    auto hero = std::make_shared<HeroSceneObject>();
+    auto foods = std::make_shared<FoodsSceneObject>();
+    scene->add_object(hero);
+    scene->add_object(foods);
+    auto shop = std::make_shared<FoodButtonsControl>(scene.get(), "taverna");
+    ASSERT_FALSE(shop->buttons().empty()) << "the taverna serves nothing";
+    const Box hole = frame_hole();
+    ASSERT_GT(hole.width, 0) << "the frame has no hole";
+    int lowest = 0;
+    for (const auto& entry : shop->buttons())
+        lowest = std::max(lowest, box_of(*entry->button).y + box_of(*entry->button).height);
+
+    vanto::quobel::Input input;
+    for (const auto& entry : shop->buttons()) {
+        SCOPED_TRACE(entry->food_name);
+        input.set_position({-100, -100});
+        shop->handle(vanto::quobel::PositionEvent(input, {0, 0}));
+        const Box plate = box_of(*entry->button);
+        input.set_position({plate.x + plate.width / 2, plate.y + plate.height / 2});
+        shop->handle(vanto::quobel::PositionEvent(input, {0, 0}));
+        ASSERT_NE(shop->food_tooltip(), nullptr) << "no tooltip";
+        const Box box = box_of(*shop->food_tooltip());
+        expect_inside_the_frame(box, hole);
+        for (const auto& other : shop->buttons())
+            EXPECT_FALSE(box.overlaps(box_of(*other->button))) << "the tooltip covers the plate of " << other->food_name;
+        EXPECT_LE(box.y - lowest, 40) << "the tooltip's top at y = " << box.y << " stands far below the plates, which end at y = "
+                                      << lowest;
+    }
+    shop.reset();
+    scene->remove_object(foods.get());
     scene->remove_object(hero.get());
 }

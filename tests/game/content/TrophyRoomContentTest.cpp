@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -129,5 +130,49 @@ TEST_F(TrophyRoomContent, EverySetOfTheChainHasATrophyInAPlaceOfItsOwn)
                         placed.max.y <= box.min.y)
                 << entry.name << " stands over " << other;
         boxes.emplace_back(entry.name, box);
+    }
+}
+
+TEST_F(TrophyRoomContent, NoTrophyIsCutByTheEdgeOfItsPicture)
+{
+    // Each trophy drawn alone on a clear ground leaves the outermost rows and
+    // columns of its picture clear: no shape runs past the picture and shows
+    // a straight cut there.
+    Trophies list;
+    for (int set = 1; set <= 8; ++set)
+        list.trophies.push_back(trophy("set_" + std::to_string(set), 0, {}));
+    TrophyRoomScreenControl room(nullptr, "boy_set", list, make_scene_animations(*scene), make_scene_image_loader(*scene),
+                                 vanto::quobel_game::gui::make_font_loader(resources));
+    ASSERT_EQ(room.shelf().size(), list.trophies.size());
+    for (const auto& entry : room.shelf()) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_NE(entry.player, nullptr);
+        Kivo::MemoryImage frame;
+        frame.Create(1024, 768);
+        frame.Clear();
+        {
+            Kivo::Graphics g(&frame);
+            entry.player->draw(g);
+        }
+        const vanto::math::FloatRect box = entry.player->out_box();
+        const int left = static_cast<int>(std::lround(box.min.x)), top = static_cast<int>(std::lround(box.min.y));
+        const int right = static_cast<int>(std::lround(box.max.x)) - 1;
+        const int bottom = static_cast<int>(std::lround(box.max.y)) - 1;
+        ASSERT_TRUE(left >= 0 && top >= 0 && right < 1024 && bottom < 768 && left < right && top < bottom);
+        int drawn = 0, on_edge = 0;
+        vanto::math::Point2<int> first_on_edge{-1, -1};
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x) {
+                if (trophy_room_content_pixel(frame, x, y) == 0)
+                    continue;
+                ++drawn;
+                if (x != left && x != right && y != top && y != bottom)
+                    continue;
+                if (on_edge++ == 0)
+                    first_on_edge = {x - left, y - top};
+            }
+        EXPECT_GT(drawn, 0) << "nothing drawn";
+        EXPECT_EQ(on_edge, 0) << "the trophy reaches its picture's edge, first at (" << first_on_edge.x << ", "
+                              << first_on_edge.y << ")";
     }
 }

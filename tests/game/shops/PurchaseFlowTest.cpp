@@ -729,4 +729,29 @@ INSTANTIATE_TEST_SUITE_P(Shops, PurchaseFlow,
                                            ShopCase{"parlour", [] { return std::make_unique<ParlourDriver>(); }}),
                          [](const ::testing::TestParamInfo<ShopCase>& info) { return std::string(info.param.name); });
 
+TEST(ShopActions, EachItemEventBuilderCarriesItsIdTheGroupAndTheItem)
+{
+    const struct {
+        const char* name;
+        ItemEventAction (*make)(const std::string&, const std::string&);
+        const vanto::NameId& id;
+    } builders[] = {
+        {"furniture", &make_furniture_buyed_event, furniture_buyed_id},
+        {"pet", &make_pet_buyed_event, pet_buyed_id},
+        {"potion", &make_super_market_item_buyed_event, super_market_item_buyed_id},
+        {"vehicle", &make_vehicle_buyed_action, vehicle_buyed_id},
+        {"food", &make_food_eaten_action, food_eaten_id},
+    };
+    for (const auto& builder : builders) {
+        SCOPED_TRACE(builder.name);
+        std::string group = "shop", item = "thing";
+        const ItemEventAction action = builder.make(group, item);
+        group = "changed";
+        item = "changed";
+        EXPECT_EQ(action.id, builder.id);
+        EXPECT_EQ(action.group, "shop") << "the group is a copy";
+        EXPECT_EQ(action.name, "thing") << "the item is a copy";
+    }
+}
+
 } // namespace

@@ -102,6 +102,9 @@ TEST(Trophies, FindTakesTheFirstOfAName)
     EXPECT_EQ(find_trophy(list, "set_2")->place, 1);
     EXPECT_EQ(find_trophy(list, "set_3"), nullptr);
     EXPECT_EQ(find_trophy(list, "Set_1"), nullptr);
+    destroy_trophies(list);
+    EXPECT_TRUE(list.trophies.empty());
+    EXPECT_EQ(find_trophy(list, "set_1"), nullptr);
 }
 
 } // namespace

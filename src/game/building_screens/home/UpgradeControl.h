@@ -40,6 +40,9 @@ public:
     void rebuild_buttons();
     void on_item_clicked(const std::string& item);
     void on_background_changed(const std::string& image);
+    // The same two under the names the shop screens give them.
+    void buy(const std::string& item) { on_item_clicked(item); }
+    void set_background(const std::string& image) { on_background_changed(image); }
 
     bool rebuild_pending() const { return rebuild_pending_; }
     const std::vector<std::shared_ptr<gui::ButtonWithSpots>>& buttons() const { return buttons_; }
@@ -71,5 +74,9 @@ private:
 // "kitchen", "repair"): its text in the width of 512; not placed, not
 // attached.
 std::shared_ptr<quobel::Tooltip> make_disabled_function_tooltip(Scene& scene, const std::string& function);
+inline std::shared_ptr<quobel::Tooltip> make_disabled_home_function_tooltip(Scene& scene, const std::string& function)
+{
+    return make_disabled_function_tooltip(scene, function);
+}
 
 } // namespace vanto::quobel_game::vor_lane
