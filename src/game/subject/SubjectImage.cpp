@@ -331,10 +331,19 @@ std::shared_ptr<Kivo::Image> SubjectImage::render_parts(const std::vector<std::s
         if (variant->main.image)
             add(variant->main, white);
         const PartColors& colors = choice->second.colors;
+        // A layer the choice has no colour for (a short list, as a save or
+        // a colour list of another part may give) takes its first preset,
+        // as a new choice of the variant would.
+        const PartColors presets =
+            colors.size() < variant->fill_whites.size() ? data_->default_colors(name, index, 0) : PartColors();
         for (std::size_t k = 0; k < variant->fill_whites.size(); ++k) {
             const SubjectLayer& mask = variant->fill_whites[k];
-            if (mask.image)
-                add(mask, k < colors.size() ? color_to_rgb(colors[k], true, true) : white);
+            if (!mask.image)
+                continue;
+            if (k < colors.size())
+                add(mask, color_to_rgb(colors[k], true, true));
+            else
+                add(mask, k < presets.size() ? color_to_rgb(presets[k], true, true) : white);
         }
     }
     if (drawables.empty())

@@ -615,9 +615,10 @@ void TasksSceneObject::end_set()
     if (OpponentsSceneObject* opponents = s->opponents().get()) {
         const std::string set = current_task_set();
         for (const std::string& name : opponents->opponents()) {
-            // Places are drawn from 1; the table starts at the winner.
-            const unsigned drawn = opponents->opponent_place(name, set);
-            opponents->add_score(name, drawn == 0 ? 0 : score_reward(drawn - 1));
+            // The drawn place (from 1) is the index into the table: the
+            // first drawn earns the second entry, the winner's being the
+            // hero's alone.
+            opponents->add_score(name, score_reward(opponents->opponent_place(name, set)));
         }
     }
     post(logic::BaseAction(save_game_id));

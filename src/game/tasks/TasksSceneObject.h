@@ -100,6 +100,7 @@ public:
     bool tasks_screen_shown() const { return tasks_screen_ != nullptr; }
     bool winner_screen_shown() const { return winner_screen_shown_; }
     bool task_progress_screen_shown() const { return task_progress_screen_ != nullptr; }
+    bool trophy_room_shown() const { return trophy_room_ != nullptr; }
     // The screens as the start's makers made them, each as its own class
     // where that class is known (or as any other it is, empty when it is
     // not).  The task list, the race and the winner screen while they exist.

@@ -451,7 +451,7 @@ void TutorialSceneObject::update_hints(Scene& s)
     }
     if (!task_button_hint_shown && !dialog_shown(s) && tasks != nullptr && !tasks->winner_screen_shown() &&
         !tasks->task_progress_screen_shown() && (tasks->tasks_screen_shown() || tasks->tasks_screen_due()) &&
-        !screen_open(s)) {
+        !screen_open(s) && !tasks->trophy_room_shown()) {
         show("tutorial/task_button_help_desc");
         task_button_hint_shown = true;
     }

@@ -7,6 +7,7 @@
 
 #include "game/base/GamePaths.h"
 #include "game/app/HeroImageSet.h"
+#include "game/scene/CharacterTable.h"
 #include "game/session/SavedGames.h"
 #include "game/subject/SubjectCreater.h"
 #include "game/subject/SubjectImage.h"
@@ -160,6 +161,34 @@ TEST_F(CharacterContent, TheLastGamesSummaryReadsTheHeadsOfTheHeroAndHisRivals)
         EXPECT_EQ(row.head->GetHeight(), expected->GetHeight());
         EXPECT_LT(row.head->GetHeight(), row.image.create_image()->GetHeight()) << "the head, not the figure";
     }
+}
+
+// The rivals the town draws for its races take, for the body, the first
+// head's preset of the slot drawn for the head they got: whichever head
+// that is, its face and hair are the body's skin and brows.
+TEST_F(CharacterContent, TheTownsRivalsHaveTheSkinOfTheirFaceOnTheirBody)
+{
+    CharacterTable table;
+    table.set_image_loader(std::make_shared<gui::GameResourcesImageLoader>(game));
+    table.activate({});
+    for (const char* set : {"boy_set", "girl_set"}) {
+        // Each new rival of a set takes a head not given yet while one is
+        // left, so these meet every head.
+        for (int i = 0; i < 6; ++i) {
+            const std::string key = std::string(set) + "_rival_" + std::to_string(i);
+            table.part_sets()[key] = set;
+            const SubjectImage& rival = table.get_character(key);
+            SCOPED_TRACE(key + " with head " + std::to_string(rival.get_part_set("head")));
+            PartColors head, body;
+            ASSERT_TRUE(rival.get_part_colors("head", head));
+            ASSERT_TRUE(rival.get_part_colors("body", body));
+            ASSERT_EQ(head.size(), 2u);
+            ASSERT_GE(body.size(), 2u);
+            EXPECT_EQ(body[0], head[0]) << "the skin";
+            EXPECT_EQ(body[1], head[1]) << "the brows and the hair";
+        }
+    }
+    table.deactivate();
 }
 
 namespace {

@@ -348,6 +348,40 @@ TEST_F(TownMapContent, TheDialogsBandsLeaveTheHerosRingAtHisHomesDoorInSight)
     EXPECT_FALSE(bands.empty()) << "no dialog band of the level was read";
 }
 
+// The tutorial's bands stand on the map while the player looks for the
+// buildings they speak of: none hides a building's door, where the hero's
+// ring stands when he arrives.
+TEST_F(TownMapContent, TheTutorialsBandsLeaveEveryBuildingsDoorInSight)
+{
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    ASSERT_NE(town, nullptr);
+    const std::unique_ptr<Kivo::ImageLib::Image> ring(
+        Kivo::ImageLib::GetImage("data/game/levels/main/subjects/hero/transport_icon", false));
+    ASSERT_NE(ring, nullptr);
+    const int w = ring->GetWidth(), h = ring->GetHeight();
+    const auto bands = dialog_bands(*town, "root/scenes/main/dialogs/tutorial/", {"duel/"});
+    ASSERT_FALSE(bands.empty()) << "no band of the tutorial was read";
+    const std::string objects = "root/scenes/main/objects/";
+    int doors = 0;
+    for (const auto& [path, node] : town->nodes()) {
+        if (path.rfind(objects, 0) != 0 || path.find('/', objects.size()) != std::string::npos)
+            continue;
+        const vanto::properties::Property* point = node->find("subject_point");
+        if (node->find("screen_name") == nullptr || point == nullptr)
+            continue;
+        const vanto::properties::Properties* door = town->find("root/scenes/main/subject_points/" + point->value());
+        ScreenBox at;
+        ASSERT_TRUE(door && box_of(*door, at)) << path;
+        ++doors;
+        const ScreenBox sign{at.x + at.w / 2 - w / 2, at.y + at.h / 2 - h / 2, w, h};
+        for (const auto& [band_path, band] : bands)
+            EXPECT_FALSE(overlap(band, sign)) << band_path << " hides the door of " << path << " at "
+                                              << point->value() << " (" << sign.x << ", " << sign.y << ")";
+    }
+    EXPECT_GT(doors, 0) << "no building of the level was read";
+}
+
 TEST_F(TownMapContent, EveryDoorsWayPointLiesOverTheIconOfItsBuildings)
 {
     managers.add("town_level", "xml/levels/main.xml");

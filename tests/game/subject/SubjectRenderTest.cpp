@@ -93,7 +93,7 @@ TEST_F(SubjectRenderTest, ACroppedPortraitFitsItsBoxAndAWholeOneKeepsTheOrigin)
     EXPECT_TRUE(looks_like(subject_render_pixel(whole, 100, 89), 0xFF0000FFu));
 }
 
-TEST_F(SubjectRenderTest, AMaskTakesItsChannelsColourAndAMissingColourDrawsWhite)
+TEST_F(SubjectRenderTest, AMaskTakesItsChannelsColourAndAMissingColourItsFirstPreset)
 {
     image.set_part_set("head", 0);
     image.set_part_colors("head", {PartColor{0.0f, 0.0f, 0.0f}}); // pure red
@@ -110,7 +110,18 @@ TEST_F(SubjectRenderTest, AMaskTakesItsChannelsColourAndAMissingColourDrawsWhite
 
     image.set_part_colors("head", {}); // a short list, as a save may hold
     picture = image.render_parts({"head"}, true);
-    EXPECT_TRUE(looks_like(subject_render_pixel(picture, 10, 5), 0xFFFFFFFFu));
+    EXPECT_TRUE(looks_like(subject_render_pixel(picture, 10, 5), 0xFFFFFFFFu)) << "the preset left white";
+
+    // A mask without a colour of its own is not left white when its
+    // variant's first preset is a colour (the eyes of a body that took a
+    // head's shorter list).
+    subject_test::SubjectProperties properties;
+    image.release();
+    ASSERT_TRUE(image.create("boy_set", "hero", subject_render_folder, loader));
+    image.set_default_colors("head", 0, 0, {PartColor{0.33333334f, 0.0f, 0.0f}}); // green
+    picture = image.render_parts({"head"}, true);
+    EXPECT_TRUE(looks_like(subject_render_pixel(picture, 10, 5), 0xFF00FF00u));
+    image.release(); // while the property set is there
 }
 
 TEST_F(SubjectRenderTest, LevelsDrawInAscendingOrderAndOneLevelInListOrder)

@@ -277,9 +277,10 @@ TEST_F(TaskSet, CasualEndPaysThePlaceOnceAndStartsTheNextSet)
     EXPECT_TRUE(tasks->rewarded());
     EXPECT_FLOAT_EQ(hero->params.morale, 10.0f + 0.8f * hero->max_morale());
     EXPECT_EQ(game->score, 600);
-    // Drawn places 1 to 5 earn the table from its first entry.
+    // The drawn place is the index into the table: places 1 to 4 earn its
+    // second to fifth entries, and a fifth place lies beyond it.
     for (const auto& [name, score] : std::vector<std::pair<std::string, std::uint32_t>>{
-             {"a", 1000}, {"b", 800}, {"c", 600}, {"d", 400}, {"e", 200}})
+             {"a", 800}, {"b", 600}, {"c", 400}, {"d", 200}, {"e", 0}})
         EXPECT_EQ(opponents->opponent_score(name), score) << name;
     EXPECT_EQ(count("save_game"), 1);
     EXPECT_EQ(count("opponents_pre_term_complete"), 0);
@@ -301,7 +302,7 @@ TEST_F(TaskSet, CasualEndPaysThePlaceOnceAndStartsTheNextSet)
     tasks->on_update(0.0f);
     EXPECT_TRUE(tasks->winner_screen_shown());
     EXPECT_EQ(game->score, 600);
-    EXPECT_EQ(opponents->opponent_score("a"), 1000u);
+    EXPECT_EQ(opponents->opponent_score("a"), 800u);
 
     tasks->winner_closed = true;
     tasks->on_update(0.0f);
@@ -384,8 +385,8 @@ TEST_F(TaskSet, HardcoreOpponentsEndTheSetFirst)
     EXPECT_EQ(count("opponents_pre_term_complete"), 1);
     EXPECT_EQ(tasks->trophies().trophies.at(0).place, 5);
     EXPECT_EQ(game->score, 0) << "no sixth entry in the table";
-    EXPECT_EQ(opponents->opponent_score("e"), 220u);
-    EXPECT_EQ(opponents->opponent_score("a"), 1100u);
+    EXPECT_EQ(opponents->opponent_score("e"), 0u) << "no sixth entry for the fifth drawn";
+    EXPECT_EQ(opponents->opponent_score("a"), 880u);
 }
 
 TEST_F(TaskSet, HardcoreFourthPlaceEarnsTheFifthEntry)

@@ -12,11 +12,14 @@
 #include "game/interface/MainBuildingScreenControl.h"
 #include "game/scene/Helpers.h"
 #include "game/scene/SceneActions.h"
+#include "game/app/RegisteredScreens.h"
 #include "game/session/Game.h"
+#include "game/session/ScreenMakers.h"
 #include "game/tasks/BaseTaskSceneObject.h"
 #include "game/tasks/CharacterMoneyRelaxTasks.h"
 #include "game/tasks/TaskClasses.h"
 #include "game/tasks/TasksSceneObject.h"
+#include "game/tasks/Trophies.h"
 #include "game/town/MapObjects.h"
 #include "game/tutorial/TutorialSceneObject.h"
 #include "game/windows/SleepScreenControl.h"
@@ -320,9 +323,9 @@ TEST_F(Tutorial, EachStageEndsOnItsOwnEvent)
     EXPECT_TRUE(tutorial->money_goal_reached);
     EXPECT_EQ(tutorial->target_building, "taverna");
     EXPECT_EQ(tutorial->target_text_key, "go_eat");
-    // The job's screen closes, the money task the shift completed brings the
-    // task button's hint, and half a second later the tutorial asks for a
-    // meal.
+    // The job's screen closes and half a second later the tutorial asks for
+    // a meal (the money task the shift completed ends the set, whose trophy
+    // room holds back the task button's hint).
     frame();
     std::vector<std::string> log = take_log();
     frames(6);
@@ -332,8 +335,7 @@ TEST_F(Tutorial, EachStageEndsOnItsOwnEvent)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "close_screen");
     std::erase(log, std::string("close_screen"));
-    EXPECT_EQ(log, (std::vector<std::string>{"dialog tutorial/task_button_help_desc",
-                                             "dialog tutorial/after_work_want_eat"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog tutorial/after_work_want_eat"}));
 
     // Stage 4: a treat is no meal.
     post(ItemEventAction(food_eaten_id, "taverna", "candy"));
@@ -569,6 +571,38 @@ TEST_F(Tutorial, ACasualGameNeverTellsThatLowMoraleRefusesWork)
     take_log();
     post(logic::BaseAction(cant_job_low_morale_id));
     EXPECT_TRUE(take_log().empty());
+}
+
+// The set's end brings the trophy room over the task list: the hint on
+// the task button waits until the room has been left.
+TEST_F(Tutorial, TheTaskButtonsHintWaitsUntilTheTrophyRoomIsLeft)
+{
+    struct Room : vanto::quobel::Control, TrophyCeremony {
+        bool left = false;
+        void set_new_trophy(const Trophies::Trophy&) override {}
+        void set_end_of_game() override {}
+        bool done() const override { return left; }
+    };
+    struct Makers {
+        ~Makers() { register_screen_makers(); }
+    } restore;
+    std::shared_ptr<Room> room;
+    register_screen_maker(TasksSceneObject::trophy_room_maker, [&room](Scene*, const std::any&) {
+        room = std::make_shared<Room>();
+        return room;
+    });
+    at_stage(6);
+    tutorial->eat_reminder_shown = true;
+    hero->params.money = 150; // the set's job and money are had
+    for (int i = 0; i < 20 && !(tasks->tasks_screen_shown() || tasks->tasks_screen_due()); ++i)
+        frame();
+    ASSERT_NE(room, nullptr) << "the set did not end";
+    ASSERT_TRUE(tasks->tasks_screen_shown() || tasks->tasks_screen_due());
+    frames(5);
+    EXPECT_FALSE(tutorial->task_button_hint_shown) << "over the trophy room";
+    room->left = true;
+    frames(2);
+    EXPECT_TRUE(tutorial->task_button_hint_shown);
 }
 
 TEST_F(Tutorial, LeavesTheSceneWhenEverythingIsDone)
