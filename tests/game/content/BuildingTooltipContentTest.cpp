@@ -255,7 +255,8 @@ namespace {
 
 // The tooltip is centred on its building's picture and moved by the
 // building's offset, so one above or below its building draws away from it
-// when it has fewer lines; one at its side stays beside it.
+// when it has fewer lines; one at its side stays beside it, and one off a
+// corner of the building seems to name the next one.
 TEST_F(BuildingTooltipContent, EveryBuildingsTooltipStandsCloseBesideItWithFewLinesOrMany)
 {
     const std::vector<PlacedTooltip> fewest = placed_tooltips(false, false);
@@ -269,6 +270,13 @@ TEST_F(BuildingTooltipContent, EveryBuildingsTooltipStandsCloseBesideItWithFewLi
                                       tip.y - (picture.y + picture.h), picture.y - (tip.y + tip.h)});
             EXPECT_LE(gap, 28) << placed->building << "'s tooltip (" << tip.x << ", " << tip.y << ", " << tip.w
                                << " x " << tip.h << ") stands " << gap << " px from its building";
+            // Beside it, not off a corner: level with the building's
+            // middle part, or above or below it.
+            const int middle_x = tip.x + tip.w / 2, middle_y = tip.y + tip.h / 2;
+            EXPECT_TRUE((middle_y >= picture.y && middle_y <= picture.y + picture.h) ||
+                        (middle_x >= picture.x && middle_x <= picture.x + picture.w))
+                << placed->building << "'s tooltip (" << tip.x << ", " << tip.y << ", " << tip.w << " x " << tip.h
+                << ") stands off a corner of its building";
         }
 }
 
