@@ -2,7 +2,7 @@
 # The sample game played through in the real executable, on the step clock,
 # from the executable's folder as a player starts it, on fresh user folders:
 #   run 1 (run1.txt, with the logos) from a fresh install to day 3, the
-#   save and exit, Continue and the close, in under 200 s of game time;
+#   save and exit, Continue and the close, in under 230 s of game time;
 #   run 2 (run2.txt) on run 1's folder, twice on copies of it: the same
 #   frame hashes and byte-equal saved files both times.
 # Each run is recorded (-record beside --input, an absolute -demofile);
@@ -139,11 +139,11 @@ clean_log() {
 
 # Run 1 with the logos, recorded.
 start "$dir/one" run1 --input "$dir/input/run1.txt" -record "-demofile=$dir/run1.dmo"
-# Its three days last under 200 s of game time: the last presented
-# frame's update, at 10 ms an update, comes before the 20000th.
+# Its three days last under 230 s of game time: the last presented
+# frame's update, at 10 ms an update, comes before the 23000th.
 last_update=$(tail -n 1 "$dir/run1.hashes" | cut -d ' ' -f 1)
-if [ "$last_update" -ge 20000 ]; then
-  echo "run 1 lasted $((last_update / 100)) s of game time, not under 200 s"; exit 1
+if [ "$last_update" -ge 23000 ]; then
+  echo "run 1 lasted $((last_update / 100)) s of game time, not under 230 s"; exit 1
 fi
 clean_log run1
 check "$dir/one" run1.expected

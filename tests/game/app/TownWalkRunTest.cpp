@@ -65,7 +65,7 @@ TEST_F(TownWalk, AClickOnTheCollegeWalksTheNewHeroTheShortWayAndHisFigureShows)
         const long cross = static_cast<long>(p.x - 247) * 71 - static_cast<long>(p.y - 619) * 353;
         if (std::labs(cross) > 360 || p.x < 247 || p.x > 600)
             off_the_shortcut = true;
-        if (walker.from() == "point_8" && walker.target().empty()) {
+        if (walker.from() == "point_9" && walker.target().empty()) {
             arrived = true;
             closed = true;
             platform::headless::InjectClose();
@@ -74,10 +74,10 @@ TEST_F(TownWalk, AClickOnTheCollegeWalksTheNewHeroTheShortWayAndHisFigureShows)
     const RunResult run = this->run(settings);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(figure) << "the hero's figure never joined the map";
-    EXPECT_TRUE(arrived) << "the hero never reached point_8";
-    EXPECT_EQ(passed, (std::vector<std::string>{"point_1", "point_8"})) << "not the short way";
+    EXPECT_TRUE(arrived) << "the hero never reached point_9";
+    EXPECT_EQ(passed, (std::vector<std::string>{"point_1", "point_10", "point_9"})) << "not the short way";
     EXPECT_FALSE(off_the_shortcut);
     ASSERT_FALSE(positions.empty());
     EXPECT_LE(positions.front().x, 260) << "first seen a few steps from the door at (247, 619)";
-    EXPECT_EQ(positions.back(), vanto::math::Point2<int>(600, 690));
+    EXPECT_EQ(positions.back(), vanto::math::Point2<int>(515, 673));
 }

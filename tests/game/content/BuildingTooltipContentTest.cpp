@@ -4,7 +4,8 @@
 // the HUD's parts that are drawn over the map's tooltips, the hero's figure
 // at the right, the hero corner, the task line and the top strip
 // with the bars, the buttons and the money, and leaves its own building in
-// sight.
+// sight, as close by it with two lines as with five; and every building's sign stands at a door of its own, beside the
+// building it names and under no other.
 
 #include "LayoutCheck.h"
 #include "LoadedTownLevel.h"
@@ -28,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,14 +64,23 @@ struct TaskThere : BaseTaskSceneObject {
 // A building of the town with its picture's box and where its tooltip
 // goes.
 struct PlacedTooltip {
-    std::string building;
+    std::string building, door;
+    int level = 0;
     Box picture, tooltip;
 };
+
+// The distance from a point to a box, 0 inside it.
+double distance_to(const Box& box, int x, int y)
+{
+    const int dx = std::max({box.x - x, 0, x - (box.x + box.w)});
+    const int dy = std::max({box.y - y, 0, y - (box.y + box.h)});
+    return std::hypot(dx, dy);
+}
 
 struct BuildingTooltipContent : game_content_test::LoadedTownLevel {
     // Every building of the town that opens a screen, its tooltip composed
     // with the lines given and placed in the 1024 x 768 window.
-    std::vector<PlacedTooltip> placed_tooltips(bool works_there)
+    std::vector<PlacedTooltip> placed_tooltips(bool works_there, bool task_there = true)
     {
         std::vector<PlacedTooltip> placed;
         managers.add("town_level", "xml/levels/main.xml");
@@ -94,7 +107,8 @@ struct BuildingTooltipContent : game_content_test::LoadedTownLevel {
             building.renderable = picture.get();
 
             TooltipFacts facts;
-            facts.tasks = {std::make_shared<TaskThere>(building.name)};
+            if (task_there)
+                facts.tasks = {std::make_shared<TaskThere>(building.name)};
             if (works_there)
                 facts.job_building = building.name;
             const std::shared_ptr<Kivo::MemoryImage> tooltip = compose_building_tooltip(*scene, facts, building);
@@ -102,10 +116,12 @@ struct BuildingTooltipContent : game_content_test::LoadedTownLevel {
             if (!tooltip)
                 continue;
             const vanto::math::Dimensions2<int> size(tooltip->GetWidth(), tooltip->GetHeight());
-            EXPECT_GT(size.height, 60) << building.name << ": a tooltip of three lines at least";
+            EXPECT_GT(size.height, task_there ? 60 : 30) << building.name << ": a tooltip of its lines";
             const vanto::math::Point2<int> at = place_building_tooltip(building, size, {1024, 768});
             const vanto::math::Dimensions2<int> dimensions = picture->dimensions();
-            placed.push_back({building.name,
+            building.subject_point = node->find("subject_point") ? node->find("subject_point")->value() : "";
+            const vanto::properties::Property* level = node->find("deep_level");
+            placed.push_back({building.name, building.subject_point, level ? std::stoi(level->value()) : 0,
                               Box{building.position.x, building.position.y, dimensions.width, dimensions.height},
                               Box{at.x, at.y, size.width, size.height}});
         }
@@ -192,6 +208,76 @@ TEST_F(BuildingTooltipContent, EveryBuildingsTooltipLeavesItsBuildingAndTheHudsT
         for (const auto& [what, part] : hud)
             EXPECT_FALSE(box.overlaps(part)) << "lies under " << what;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A building's sign is drawn centred on its door's way point: each building
+// has a door of its own (signs on a shared point lie one over the other),
+// close by its picture and nearer to it than to any other building's, and
+// no building drawn in front of it covers the sign.
+TEST_F(BuildingTooltipContent, EveryBuildingsSignStandsAtADoorOfItsOwnBesideIt)
+{
+    const std::vector<PlacedTooltip> placed = placed_tooltips(false);
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    ASSERT_NE(town, nullptr);
+    std::map<std::string, std::string> door_of;
+    for (const PlacedTooltip& building : placed) {
+        SCOPED_TRACE(building.building + " at " + building.door);
+        const auto [shared, fresh] = door_of.emplace(building.door, building.building);
+        EXPECT_TRUE(fresh) << "shares its door with " << shared->second;
+        int x = 0, y = 0, w = 0, h = 0;
+        const vanto::properties::Properties* point = town->find("root/scenes/main/subject_points/" + building.door);
+        ASSERT_TRUE(pair_of(point, "position", x, y) && pair_of(point, "dimensions", w, h));
+        x += w / 2;
+        y += h / 2;
+        const std::shared_ptr<Kivo::Image> sign = scene->scene_image("building_icons/" + building.building);
+        ASSERT_NE(sign, nullptr);
+        const Box sign_box{x - sign->GetWidth() / 2, y - sign->GetHeight() / 2, sign->GetWidth(), sign->GetHeight()};
+        const double own = distance_to(building.picture, x, y);
+        EXPECT_LE(own, 40.0) << "the sign at (" << x << ", " << y << ") stands away from its building";
+        for (const PlacedTooltip& other : placed) {
+            if (other.building == building.building)
+                continue;
+            EXPECT_LT(own, distance_to(other.picture, x, y)) << "the sign at (" << x << ", " << y << ") stands nearer "
+                                                             << other.building;
+            if (other.level > building.level + 1)
+                EXPECT_FALSE(sign_box.overlaps(other.picture)) << "the sign lies under " << other.building;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The tooltip is centred on its building's picture and moved by the
+// building's offset, so one above or below its building draws away from it
+// when it has fewer lines; one at its side stays beside it, and one off a
+// corner of the building seems to name the next one.
+TEST_F(BuildingTooltipContent, EveryBuildingsTooltipStandsCloseBesideItWithFewLinesOrMany)
+{
+    const std::vector<PlacedTooltip> fewest = placed_tooltips(false, false);
+    const std::vector<PlacedTooltip> most = placed_tooltips(true, true);
+    ASSERT_EQ(fewest.size(), most.size());
+    for (std::size_t i = 0; i < most.size(); ++i)
+        for (const PlacedTooltip* placed : {&fewest[i], &most[i]}) {
+            const Box& tip = placed->tooltip;
+            const Box& picture = placed->picture;
+            const int gap = std::max({tip.x - (picture.x + picture.w), picture.x - (tip.x + tip.w),
+                                      tip.y - (picture.y + picture.h), picture.y - (tip.y + tip.h)});
+            EXPECT_LE(gap, 28) << placed->building << "'s tooltip (" << tip.x << ", " << tip.y << ", " << tip.w
+                               << " x " << tip.h << ") stands " << gap << " px from its building";
+            // Beside it, not off a corner: level with the building's
+            // middle part, or above or below it.
+            const int middle_x = tip.x + tip.w / 2, middle_y = tip.y + tip.h / 2;
+            EXPECT_TRUE((middle_y >= picture.y && middle_y <= picture.y + picture.h) ||
+                        (middle_x >= picture.x && middle_x <= picture.x + picture.w))
+                << placed->building << "'s tooltip (" << tip.x << ", " << tip.y << ", " << tip.w << " x " << tip.h
+                << ") stands off a corner of its building";
+        }
 }
 
 } // namespace

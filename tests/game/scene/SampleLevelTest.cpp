@@ -293,8 +293,8 @@ TEST_F(SampleTownOnScreen, TheBuildingsHaveTheirWayPointsScreensAndScripts)
         bool open;
     } rows[] = {
         {"taverna", "point_5", "foods", true},         {"ratusha", "point_7", "jobs", true},
-        {"dom", "point_1", "home", true},              {"colledge", "point_8", "skill_courses", true},
-        {"ministerstvo", "point_2", "spells", true},   {"stadion", "point_8", "duel", false},
+        {"dom", "point_1", "home", true},              {"colledge", "point_9", "skill_courses", true},
+        {"ministerstvo", "point_10", "spells", true},  {"stadion", "point_11", "duel", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

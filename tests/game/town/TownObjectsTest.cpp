@@ -2,6 +2,7 @@
 // renderable a map object builds and posts, hit tests, the pointer scripts,
 // saved fields, posted renderables and the interface's menu button.
 
+#include "game/base/Options.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/hud/InterfaceControl.h"
 #include "game/town/MapObjects.h"
@@ -16,6 +17,7 @@
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/logic/BaseScene.h"
+#include "quobel/ConfigStore.h"
 #include "vanto/Factory.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/MemoryStream.h"
@@ -252,6 +254,32 @@ TEST_F(TownFixture, MapObjectBuildsItsPictureFromTheSceneResourcesAndPostsItOnLa
     town->remove_object(fountain.get());
     EXPECT_TRUE(kept->base().is_dead());
     EXPECT_EQ(fountain->renderable(), nullptr);
+}
+
+// In design mode a map object whose picture is missing stands out as an
+// opaque red square of 100 x 100 at its place, which the pointer finds; in
+// play it has no picture at all (above).
+TEST_F(TownFixture, DesignModeShowsARedSquareForAMissingPicture)
+{
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", true);
+    design_mode_value.sync();
+    town->properties[node("ghost") + "/@position"] = "30; 40";
+    auto ghost = place<MaterialSceneObject>("ghost");
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", false);
+    design_mode_value.sync();
+
+    auto* square = dynamic_cast<ImageSceneObjectRenderable*>(ghost->renderable().get());
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->position(), Point2<int>(30, 40));
+    EXPECT_EQ(square->dimensions(), vanto::math::Dimensions2<int>(100, 100));
+    auto* picture = dynamic_cast<Kivo::MemoryImage*>(square->image().get());
+    ASSERT_NE(picture, nullptr);
+    for (const auto& [x, y] : {std::pair{0, 0}, {99, 99}, {50, 20}})
+        EXPECT_EQ(picture->GetBits()[y * 100 + x], 0xFFFF0000u) << x << ", " << y;
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].renderable.get(), &square->base());
+    EXPECT_TRUE(ghost->hit_test({129, 139}));
+    EXPECT_FALSE(ghost->hit_test({130, 40}));
 }
 
 TEST_F(TownFixture, PictureWaitsUntilTheSceneResourcesHaveLoaded)

@@ -1,7 +1,7 @@
 // The sample town's way points and offer as a player meets them: the walk
-// from the home's door to the south road takes the shortcut (a scan that
+// between the home's door and the south road takes the shortcut (a scan that
 // stops at the first neighbour whose step reaches the best length found
-// would take the long way round), and every catalogue of the level binds.
+// would take the long way round back), and every catalogue of the level binds.
 
 #include "game/catalogues/Catalogues.h"
 #include "game/scene/Scene.h"
@@ -68,12 +68,15 @@ TEST_F(SampleTown, TheWalkFromTheDoorTakesTheShortcutAndTheOfferBinds)
     session.attach_game(game, true);
     const std::shared_ptr<SubjectPointsHolder>& points = scene->subject_points();
     ASSERT_NE(points, nullptr);
-    EXPECT_EQ(points->size(), 8u);
+    EXPECT_EQ(points->size(), 20u);
     const std::optional<SubjectWay> way = find_way(*points, "point_1", "point_8", {});
     ASSERT_TRUE(way);
-    EXPECT_EQ(way->names(), (std::vector<std::string>{"point_1", "point_8"}));
-    EXPECT_EQ(stopping_scan(*points, "point_1", "point_8"),
-              (std::vector<std::string>{"point_1", "point_2", "point_3", "point_4", "point_8"}))
+    EXPECT_EQ(way->names(), (std::vector<std::string>{"point_1", "point_10", "point_9", "point_8"}));
+    const std::optional<SubjectWay> back = find_way(*points, "point_8", "point_1", {});
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->names(), (std::vector<std::string>{"point_8", "point_9", "point_10", "point_1"}));
+    EXPECT_EQ(stopping_scan(*points, "point_8", "point_1"),
+              (std::vector<std::string>{"point_8", "point_4", "point_3", "point_2", "point_1"}))
         << "the sample no longer shows the long way round";
     EXPECT_TRUE(find_way(*points, "point_6", "point_7", {}));
 
