@@ -41,6 +41,14 @@ protected:
     }
 };
 
+// Reads from the buffer past its header, failing without throwing.
+void read_quietly_from(IStream& is, test_support::PiecesBuf& buffer)
+{
+    is.attach(&buffer);
+    is.exceptions(0);
+    is.read_header();
+}
+
 } // namespace
 
 TEST(StreamHeader, ReadingTellsHeaderFromLegacyStreams)
@@ -283,9 +291,7 @@ TEST(StreamValues, ValuesCutShortFailAndCountsCheckTheirRoom)
             SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
             test_support::PiecesBuf buffer(header() + c.body, piece);
             IStream is;
-            is.attach(&buffer);
-            is.exceptions(0);
-            is.read_header();
+            read_quietly_from(is, buffer);
             const std::string name = c.name;
             std::string text = "old";
             std::u16string wide = u"old";
@@ -333,9 +339,7 @@ TEST(StreamValues, ValuesCutShortFailAndCountsCheckTheirRoom)
             SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
             test_support::PiecesBuf buffer(header() + c.body, piece);
             IStream is;
-            is.attach(&buffer);
-            is.exceptions(0);
-            is.read_header();
+            read_quietly_from(is, buffer);
             std::uint32_t count = 77;
             EXPECT_EQ(is.read_count(count, c.escape, c.min_bytes), c.read);
             EXPECT_EQ(is.state(), c.state);
