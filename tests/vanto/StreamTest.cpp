@@ -1,11 +1,14 @@
 #include "StreamFixtures.h"
 
+#include "support/PiecesBuf.h"
 #include "vanto/io/Registry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <sstream>
+#include <vector>
 
 using namespace stream_fixtures;
 
@@ -37,6 +40,14 @@ protected:
         return n;
     }
 };
+
+// Reads from the buffer past its header, failing without throwing.
+void read_quietly_from(IStream& is, test_support::PiecesBuf& buffer)
+{
+    is.attach(&buffer);
+    is.exceptions(0);
+    is.read_header();
+}
 
 } // namespace
 
@@ -189,6 +200,157 @@ TEST(StreamValues, StringAndSequenceWords)
             EXPECT_EQ(seq, c.expected);
         }
         EXPECT_EQ(is.state(), c.state);
+    }
+}
+
+// Strings, wide strings and counts read alike from a buffer that holds them
+// whole, one that hands its bytes out in pieces that cut them anywhere, and
+// one without a get area; each value ends where the next one starts.
+TEST(StreamValues, StringsAndCountsReadAlikeHoweverTheBufferCutsThem)
+{
+    const std::string narrow[] = {
+        "", "a", std::string("n\0l", 3), std::string(15, 'f'), std::string(16, 's'), std::string(17, 'x'),
+        std::string(300, 'l'),
+    };
+    const std::u16string wide[] = {u"", u"\u0416", u"a\u00e9\U0001F600", std::u16string(40, u'\u4e2d')};
+    const std::vector<std::string> sequence = {"one", std::string(20, 'q'), ""};
+    const std::set<std::string> names = {"beta", "alpha", std::string(18, 'z')};
+    const std::uint32_t end_word = 0xC0FFEE11u;
+    const std::string bytes = written([&](OStream& os) {
+        for (const std::string& text : narrow)
+            os << text;
+        for (const std::u16string& text : wide)
+            os << text;
+        os << sequence << names;
+    }) + le32(0xFFFFFFFFu) + le32(0xFFFFFFFFu) + le32(0xFFFFFFFEu) + le32(2) + str("ab") + str("c") +
+                              le32(end_word);
+    auto read_all = [&](IStream& is) {
+        for (const std::string& expected : narrow) {
+            std::string text = "left over";
+            is >> text;
+            EXPECT_EQ(text, expected);
+        }
+        for (const std::u16string& expected : wide) {
+            std::u16string text = u"left over from before";
+            is >> text;
+            EXPECT_EQ(text, expected);
+        }
+        std::vector<std::string> seq = {"old"};
+        std::set<std::string> set = {"old"};
+        is >> seq >> set;
+        EXPECT_EQ(seq, sequence);
+        EXPECT_EQ(set, names);
+        std::string no_text = "x";
+        std::u16string no_wide = u"x";
+        is >> no_text >> no_wide;
+        EXPECT_EQ(no_text, "");
+        EXPECT_EQ(no_wide, u"");
+        std::vector<std::string> escaped;
+        is >> escaped;
+        EXPECT_EQ(escaped, (std::vector<std::string>{"ab", "c"}));
+        std::uint32_t word = 0;
+        is >> word;
+        EXPECT_EQ(word, end_word);
+        EXPECT_EQ(is.state(), 0u);
+        EXPECT_EQ(is.tellg(), static_cast<pos_type>(bytes.size()));
+    };
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{5}, std::size_t{7},
+                                    std::size_t{19}, std::size_t{64}, std::size_t{32768}}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        test_support::PiecesBuf buffer(bytes, piece);
+        IStream is;
+        is.attach(&buffer);
+        is.read_header();
+        read_all(is);
+    }
+    SCOPED_TRACE("a buffer without a get area");
+    IMemoryStream is(bytes);
+    read_all(is);
+}
+
+// A value whose bytes end short fails and leaves nothing of itself, through
+// any buffer; a count fails where its elements cannot all be there.
+TEST(StreamValues, ValuesCutShortFailAndCountsCheckTheirRoom)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        std::uint32_t state;
+    };
+    const Case cases[] = {
+        {"string one byte short", le32(5) + "abcd", Stream::eof_bit | Stream::fail_bit},
+        {"string's length word cut", std::string("\x05\x00", 2), Stream::eof_bit | Stream::fail_bit},
+        {"wide string one byte short", le32(2) + std::string("a\0b", 3), Stream::eof_bit | Stream::fail_bit},
+        {"wide string of an odd byte", le32(1) + "a", Stream::eof_bit | Stream::fail_bit},
+        {"sequence whose last string is short", le32(2) + str("a") + le32(3) + "bc", Stream::eof_bit | Stream::fail_bit},
+        {"sequence of more strings than bytes", le32(3) + str("a") + str("b"), Stream::fail_bit},
+        {"set of more names than bytes", le32(2) + str("abc"), Stream::fail_bit},
+    };
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{4}, std::size_t{5}, std::size_t{32768}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            test_support::PiecesBuf buffer(header() + c.body, piece);
+            IStream is;
+            read_quietly_from(is, buffer);
+            const std::string name = c.name;
+            std::string text = "old";
+            std::u16string wide = u"old";
+            std::vector<std::string> seq;
+            std::set<std::string> set;
+            if (name.rfind("string", 0) == 0) {
+                is >> text;
+                EXPECT_EQ(text, "");
+            } else if (name.rfind("wide", 0) == 0) {
+                is >> wide;
+                EXPECT_EQ(wide, u"");
+            } else if (name.rfind("sequence", 0) == 0) {
+                is >> seq;
+                EXPECT_LE(seq.size(), 2u);
+            } else {
+                is >> set;
+                EXPECT_TRUE(set.empty());
+            }
+            EXPECT_EQ(is.state(), c.state);
+        }
+    }
+
+    struct CountCase {
+        const char* name;
+        std::string body;
+        bool escape;
+        std::uint32_t min_bytes;
+        bool read;
+        std::uint32_t count;
+        std::uint32_t state;
+        std::size_t words;  // the bytes of the count's words
+    };
+    const CountCase counts[] = {
+        {"three of four bytes, all there", le32(3) + std::string(12, 'e'), false, 4, true, 3, 0, 4},
+        {"three of four bytes, one short", le32(3) + std::string(11, 'e'), false, 4, false, 3, Stream::fail_bit, 4},
+        {"none", le32(0) + "rest", true, 4, false, 0, 0, 4},
+        {"escaped", le32(0xFFFFFFFEu) + le32(2) + std::string(2, 'e'), true, 1, true, 2, 0, 8},
+        {"escaped none", le32(0xFFFFFFFEu) + le32(0), true, 1, false, 0, 0, 8},
+        {"the escape word where none is taken", le32(0xFFFFFFFEu) + std::string(8, 'e'), false, 1, false, 0xFFFFFFFEu,
+         Stream::fail_bit, 4},
+        {"word cut short", std::string("\x01\x00\x00", 3), false, 1, false, 0, Stream::eof_bit | Stream::fail_bit, 0},
+    };
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{4}, std::size_t{6}, std::size_t{32768}}) {
+        for (const CountCase& c : counts) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            test_support::PiecesBuf buffer(header() + c.body, piece);
+            IStream is;
+            read_quietly_from(is, buffer);
+            std::uint32_t count = 77;
+            EXPECT_EQ(is.read_count(count, c.escape, c.min_bytes), c.read);
+            EXPECT_EQ(is.state(), c.state);
+            if (c.state == 0) {
+                EXPECT_EQ(count, c.count);
+                // The elements start right after the count's words.
+                EXPECT_EQ(is.tellg(), static_cast<pos_type>(header().size() + c.words));
+            } else if ((c.state & Stream::eof_bit) == 0) {
+                EXPECT_EQ(count, c.count);
+            }
+        }
     }
 }
 

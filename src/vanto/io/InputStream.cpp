@@ -125,54 +125,80 @@ void IStream::read_into(std::string& text, std::uint64_t n)
 void IStream::read_string(std::string& text)
 {
     // The usual string: its length and its bytes already in the buffer.
-    if (StreamBufEx* named = named_buffer(); named != nullptr && nothing_failed())
-        if (const char* at = named->peek_view(4)) {
+    if (StreamBufEx* named = named_buffer(); named != nullptr && nothing_failed()) {
+        const std::size_t held = named->buffered();
+        if (held >= 4) {
+            const char* at = named->peek_view(4);
             const std::uint32_t length = le_u32(at);
-            if (length != 0xFFFFFFFFu && named->peek_view(std::size_t{4} + length) != nullptr) {
+            if (length <= held - 4 && length != 0xFFFFFFFFu) {
                 text.assign(at + 4, length);
                 named->take_view(std::size_t{4} + length);
                 return;
             }
         }
+    }
+    read_string_in_parts(text);
+}
+
+// Out of line, so that the usual read above saves no registers for it.
+[[gnu::noinline]] void IStream::read_string_in_parts(std::string& text)
+{
     text.clear();
     std::uint32_t length = 0;
     read_u32(length);
     if (!good() || length == 0xFFFFFFFFu)
         return;
-    // The usual string: its bytes already in the buffer.
-    if (length <= kChunk)
-        if (const char* from = take_view(length)) {
-            text.assign(from, length);
-            return;
-        }
     read_into(text, length);
 }
 
+namespace {
+
+// `units` UTF-16 code units stored little-endian at `bytes`, as the text.
+inline void decode_utf16(std::u16string& text, const char* bytes, std::size_t units)
+{
+    text.resize(units);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(text.data(), bytes, units * 2);
+    } else {
+        for (std::size_t i = 0; i < units; ++i)
+            text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                            static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    }
+}
+
+} // namespace
+
 void IStream::read_wstring(std::u16string& text)
+{
+    // The usual string: its count and its code units already in the buffer.
+    if (StreamBufEx* named = named_buffer(); named != nullptr && nothing_failed()) {
+        const std::size_t held = named->buffered();
+        if (held >= 4) {
+            const char* at = named->peek_view(4);
+            const std::uint32_t count = le_u32(at);
+            if (count <= (held - 4) / 2 && count != 0xFFFFFFFFu) {
+                decode_utf16(text, at + 4, count);
+                named->take_view(std::size_t{4} + std::size_t{2} * count);
+                return;
+            }
+        }
+    }
+    read_wstring_in_parts(text);
+}
+
+[[gnu::noinline]] void IStream::read_wstring_in_parts(std::u16string& text)
 {
     text.clear();
     std::uint32_t count = 0;
     read_u32(count);
     if (!good() || count == 0xFFFFFFFFu)
         return;
-    const std::uint64_t size = static_cast<std::uint64_t>(count) * 2;
-    auto decode = [&text](const char* bytes, std::size_t units) {
-        text.resize(units);
-        for (std::size_t i = 0; i < units; ++i)
-            text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                            static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-    };
-    if (size <= kChunk)
-        if (const char* from = take_view(static_cast<std::size_t>(size))) {
-            decode(from, count);
-            return;
-        }
     std::string bytes;
-    read_into(bytes, size);
-    decode(bytes.data(), bytes.size() / 2);
+    read_into(bytes, static_cast<std::uint64_t>(count) * 2);
+    decode_utf16(text, bytes.data(), bytes.size() / 2);
 }
 
-bool IStream::read_count(std::uint32_t& count, bool escape, std::uint32_t min_bytes)
+bool IStream::read_count_in_parts(std::uint32_t& count, bool escape, std::uint32_t min_bytes)
 {
     count = 0;
     read_u32(count);

@@ -102,7 +102,22 @@ public:
     // Reads a count word (with the 0xFFFFFFFE escape when asked) and checks
     // that `count` elements of at least `min_bytes` each can still be there;
     // sets fail_bit otherwise.  False when nothing should be read.
-    bool read_count(std::uint32_t& count, bool escape, std::uint32_t min_bytes);
+    bool read_count(std::uint32_t& count, bool escape, std::uint32_t min_bytes)
+    {
+        // The usual count: its word, not the escape, and room for its
+        // elements in the buffer's bytes after it.
+        if (StreamBufEx* named = named_buffer(); named != nullptr && nothing_failed())
+            if (const char* at = named->peek_view(4)) {
+                const std::uint32_t word = le_u32(at);
+                if ((!escape || word != 0xFFFFFFFEu) &&
+                    static_cast<std::uint64_t>(word) * min_bytes <= named->buffered() - 4) {
+                    named->take_view(4);
+                    count = word;
+                    return word != 0;
+                }
+            }
+        return read_count_in_parts(count, escape, min_bytes);
+    }
 
     // Shared references (see SharedRefs.h).  Reads the object and its counter
     // and checks that they belong together; the object is null on failure.
@@ -190,6 +205,11 @@ private:
     }
     bool read_value_bytes(void* bytes, std::size_t n) { return take_buffered(bytes, n) || read(bytes, n) == n; }
     std::size_t get(void* bytes, std::size_t n);
+    // The reads of a string, a wide string and a count whose bytes the
+    // buffer does not hold at once.
+    void read_string_in_parts(std::string& text);
+    void read_wstring_in_parts(std::u16string& text);
+    bool read_count_in_parts(std::uint32_t& count, bool escape, std::uint32_t min_bytes);
     // Reads n bytes into text (appended), growing it only as bytes arrive.
     void read_into(std::string& text, std::uint64_t n);
     // read_shared_value, binding a new value as `kind`; `kind` becomes what
