@@ -617,8 +617,10 @@ void TasksSceneObject::end_set()
         for (const std::string& name : opponents->opponents()) {
             // The drawn place (from 1) is the index into the table: the
             // first drawn earns the second entry, the winner's being the
-            // hero's alone.
-            opponents->add_score(name, score_reward(opponents->opponent_place(name, set)));
+            // hero's alone.  An opponent with no place drawn (0: no record
+            // of his pace) earns nothing, not the winner's entry.
+            const unsigned drawn = opponents->opponent_place(name, set);
+            opponents->add_score(name, drawn == 0 ? 0 : score_reward(drawn));
         }
     }
     post(logic::BaseAction(save_game_id));

@@ -254,6 +254,24 @@ TEST_F(TaskSet, InDesignModeTheLimitsSumTheTasksDaysAndAMissingHardcoreKeyHalves
         EXPECT_TRUE(manager->find(kTasks + "/set_1/tasks/" + task)->find("opponent_days")->not_saved()) << task;
 }
 
+// An opponent who joined the list after the set's finishing order was
+// drawn has no place in it: he earns nothing, not the winner's entry.
+TEST_F(TaskSet, AnOpponentWithoutADrawnPlaceEarnsNothing)
+{
+    start();
+    tasks->activate_task_set("set_1");
+    tasks->on_update(0.0f);
+    ASSERT_EQ(opponents->opponent_place("a", "set_1"), 1u);
+    set("root/scenes/main/opponents", "opponents", "a; b; c; d; e; z");
+    ASSERT_EQ(opponents->opponent_place("z", "set_1"), 0u);
+    complete_all();
+    tasks->winner_closed = false;
+    tasks->on_update(0.0f);
+    ASSERT_TRUE(tasks->rewarded());
+    EXPECT_EQ(opponents->opponent_score("z"), 0u);
+    EXPECT_EQ(opponents->opponent_score("a"), 800u);
+}
+
 TEST_F(TaskSet, CasualEndPaysThePlaceOnceAndStartsTheNextSet)
 {
     start();
