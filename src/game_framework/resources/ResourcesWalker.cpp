@@ -52,11 +52,13 @@ std::string without_extension(std::string_view text)
     return std::string(text.substr(0, extension_dot(text)));
 }
 
-// A relative path that stays below the working folder: no root, no drive
-// and no "..".  Only such a path gets a silent file made for it.
+// A relative path that stays below the working folder: no root, no drive,
+// no ".." and no NUL byte (the file system would take the path as ending
+// there, another file).  Only such a path gets a silent file made for it.
 bool stays_below_working_folder(std::string_view path)
 {
-    if (path.empty() || is_separator(path.front()) || path.find(':') != std::string_view::npos)
+    if (path.empty() || is_separator(path.front()) || path.find(':') != std::string_view::npos ||
+        path.find('\0') != std::string_view::npos)
         return false;
     std::size_t start = 0;
     while (start <= path.size()) {

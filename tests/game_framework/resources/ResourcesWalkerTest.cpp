@@ -163,10 +163,11 @@ TEST_F(WalkerTest, ASilentFileIsMadeOnlyForMissingMusicBelowTheWorkingFolder)
     files({{"data/gui/common.xml", ""}});
     ASSERT_TRUE(WriteFileBytes(scratch / "data/gui/common.xml",
                                "<root><sounds a_music=\"snd/music_a.ogg\" b_music=\"../music_up.ogg\""
-                               " c_music=\"" + absolute + ".ogg\" d_music=\"snd\\sub\\music_d.ogg\"/></root>"));
+                               " c_music=\"" + absolute + ".ogg\" d_music=\"snd\\sub\\music_d.ogg\"" +
+                               std::string(" e_music=\"snd/cut\0_music_e.ogg\"/></root>", 40)));
     ResourcesWalker walker("data/gui");
     walker.walk("", "", "*");
-    ASSERT_EQ(walker.items().size(), 4u) << describe(walker.items());
+    ASSERT_EQ(walker.items().size(), 5u) << describe(walker.items());
     for (const ResourceInfo& info : walker.items()) {
         EXPECT_EQ(info.kind, music) << info.name;
         EXPECT_EQ(info.path.substr(info.path.size() - 4), ".wav") << info.name;
@@ -175,6 +176,8 @@ TEST_F(WalkerTest, ASilentFileIsMadeOnlyForMissingMusicBelowTheWorkingFolder)
     EXPECT_TRUE(platform::FileExists("snd/sub/music_d.wav"));
     EXPECT_FALSE(platform::FileExists("../music_up.wav"));
     EXPECT_FALSE(platform::FileExists(absolute + ".wav"));
+    // A NUL byte would end the name early: no file "snd/cut" either.
+    EXPECT_FALSE(platform::FileExists("snd/cut"));
 }
 
 TEST_F(WalkerTest, TheLanguageFolderReplacesAndAddsToTheBaseFolder)
