@@ -320,6 +320,39 @@ TEST_F(FileTest, TextModeBufferSeeks)
     EXPECT_EQ(other.sbumpc(), 'b');
 }
 
+// Characters put back before the start of the get area are read back in
+// order, none lost, as far as the put-back storage reaches; one more is
+// refused, not taken in place of another.
+TEST_F(FileTest, PutBacksBeforeTheAreaAreAllReadBack)
+{
+    put("q", "ab");
+    vanto::io::FileBuf buffer;
+    ASSERT_NE(buffer.open(path("q").c_str(), FileMode::in | FileMode::binary), nullptr);
+    EXPECT_EQ(buffer.sgetc(), 'a');
+    const std::string back = "12345678";
+    for (auto c = back.rbegin(); c != back.rend(); ++c)
+        EXPECT_EQ(buffer.sputbackc(*c), *c);
+    EXPECT_EQ(buffer.sputbackc('9'), std::char_traits<char>::eof());
+    EXPECT_EQ(buffer.in_avail(), 8);
+    std::string got;
+    for (int c = buffer.sbumpc(); c != std::char_traits<char>::eof(); c = buffer.sbumpc())
+        got += static_cast<char>(c);
+    EXPECT_EQ(got, back + "ab");
+    // Read back, they can be put back again (the same ones, or others).
+    vanto::io::FileBuf again;
+    ASSERT_NE(again.open(path("q").c_str(), FileMode::in | FileMode::binary), nullptr);
+    EXPECT_EQ(again.sgetc(), 'a');
+    EXPECT_EQ(again.sputbackc('x'), 'x');
+    EXPECT_EQ(again.sputbackc('y'), 'y');
+    EXPECT_EQ(again.sbumpc(), 'y');
+    EXPECT_EQ(again.sbumpc(), 'x');
+    EXPECT_EQ(again.sungetc(), 'x');
+    EXPECT_EQ(again.sputbackc('z'), 'z');
+    EXPECT_EQ(again.sbumpc(), 'z');
+    EXPECT_EQ(again.sbumpc(), 'x');
+    EXPECT_EQ(again.sbumpc(), 'a');
+}
+
 TEST_F(FileTest, ObjectStreamFilesRoundTrip)
 {
     auto n = std::make_shared<Node>();

@@ -190,9 +190,18 @@ BasicFileBuf::int_type BasicFileBuf::pbackfail(int_type c)
         saved_next_ = gptr();
         saved_end_ = egptr();
         in_putback_ = true;
+        putback_[sizeof putback_ - 1] = traits_type::to_char_type(c);
+        setg(putback_ + sizeof putback_ - 1, putback_ + sizeof putback_ - 1, putback_ + sizeof putback_);
+        return c;
     }
-    putback_[7] = traits_type::to_char_type(c);
-    setg(putback_ + 7, putback_ + 7, putback_ + 8);
+    // Before the characters already put back: the storage grows towards
+    // its start, and refuses a character once it is full rather than lose
+    // one of those still to be read.
+    if (eback() == putback_)
+        return traits_type::eof();
+    char* first = eback() - 1;
+    *first = traits_type::to_char_type(c);
+    setg(first, first, egptr());
     return c;
 }
 
