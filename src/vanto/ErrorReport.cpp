@@ -101,8 +101,11 @@ int report_error(const char* message, const char* caption, int buttons, platform
             text << message << "\n\n";
         if (std::optional<std::string> name = log_file_name_of(info_log())) {
             text << "Recent log entries (\"" << *name << "\"):\n";
+            // The lines of the file the log went to: its own folder, beside
+            // the executable or under a unique name, wherever it was opened.
+            const std::string& opened = info_log().stream()->buffer().opened_name();
             if (!name->empty())
-                text << recent_log_lines(*name);
+                text << recent_log_lines(opened.empty() ? *name : opened);
             text << "\n";
         }
         if (details != nullptr)

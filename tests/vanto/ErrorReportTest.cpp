@@ -8,7 +8,9 @@
 #include "platform/files/Folders.h"
 #include "platform/headless/HeadlessControl.h"
 #include "vanto/ErrorReport.h"
+#include "vanto/log/Channels.h"
 #include "vanto/log/LogChannel.h"
+#include "platform/text/CodePage.h"
 #include "vanto/log/LogLevels.h"
 #include "vanto/util/SearchPath.h"
 #include <sstream>
@@ -154,6 +156,37 @@ TEST_F(ErrorReportTest, FailureLinesReachTheLogEndedAndFlushed) {
   EXPECT_NE(onDiskInside.find("Nested failed assertion: \n"), std::string::npos) << onDiskInside;
   EXPECT_TRUE(EndsWith(onDiskInside, "inner\n")) << onDiskInside;
   EXPECT_EQ(hl::ShownMessageBoxes().size(), 1u) << "no second box";
+}
+
+// The box's recent lines come from the file the log went to, also when that
+// is not the file name itself (a folder refused the name, so the log took a
+// unique name beside it).
+TEST_F(ErrorReportTest, RecentLinesComeFromTheFileTheLogWentTo) {
+  vanto::LogFileBuf& buffer = vanto::default_log_stream()->buffer();
+  const std::string before = buffer.file_name();
+  ASSERT_TRUE(platform::MakeFolder(folder + "/run.log"));
+  buffer.set_file(folder + "/run.log", vanto::file_out | vanto::file_trunc);
+  std::istringstream on("[!] +* [*] +*");
+  vanto::LogLevelTable::global().apply_settings(on);
+  struct Restore {
+    vanto::LogFileBuf& buffer;
+    std::string name;
+    ~Restore() {
+      vanto::lower_levels(vanto::log_all_bits, -2147483647);
+      buffer.set_file(name, vanto::file_out | vanto::file_trunc);
+    }
+  } restore{buffer, before};
+
+  vanto::info_log().line() << "first entry" << std::endl;
+  vanto::info_log().line() << "second entry" << std::endl;
+  ASSERT_NE(buffer.opened_name(), buffer.file_name());
+  hl::ResetRecords();
+  hl::QueueMessageBoxAnswer(platform::MessageBoxOk);
+  vanto::report_error("m", "c", 1, 0, nullptr);
+  const auto shown = hl::ShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  const std::u16string header = u"Recent log entries (\"" + platform::Cp1251ToWide(folder) + u"/run.log\"):\n";
+  EXPECT_NE(shown[0].text.find(header + u"[] first entry\n[] second entry\n\n"), std::u16string::npos);
 }
 
 }  // namespace
