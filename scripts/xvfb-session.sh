@@ -13,7 +13,7 @@ frames=${VORLANE_SCREENSHOT_FRAMES:-300}
 ./vorlane --frames "$frames" --screenshot screenshot.png "$@" &
 pid=$!
 # A game that does not end by itself is ended as a session would be
-# (SIGTERM), which still writes the screenshot but saves no game.
+# (SIGTERM): it saves a running game and still writes the screenshot.
 limit=$(( ${VORLANE_SCREENSHOT_TIMEOUT:-120} * 10 ))
 while kill -0 "$pid" 2>/dev/null && [ "$limit" -gt 0 ]; do
   sleep 0.1

@@ -121,6 +121,9 @@ class KivoAppBase : public ButtonListener,
   virtual void GotFocus() {}
   virtual void LostFocus() {}
   virtual void CloseRequestHook() {}
+  // The session ends (logout, SIGTERM): called before the shutdown that
+  // follows, which nothing can refuse; what must outlive the run is kept here.
+  virtual void EndSessionHook() {}
   // Asked before a close of the main window with wParam 0 is handled; false
   // refuses it.  A close with wParam 1 is never refused.
   virtual bool CanCloseHook() { return true; }

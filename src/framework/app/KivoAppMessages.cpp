@@ -103,6 +103,7 @@ intptr_t KivoAppBase::HandleMessage(const platform::Event& event) {
       }
       return DefaultProcessing(event);
     case msg::EndSession:
+      if (event.wParam != 0 && !shutdown) EndSessionHook();
       Shutdown();
       return DefaultProcessing(event);
     case msg::SysChar:

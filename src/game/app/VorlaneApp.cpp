@@ -70,6 +70,12 @@ bool VorlaneApp::on_close_request()
     return true;
 }
 
+void VorlaneApp::EndSessionHook()
+{
+    if (!save_running_game())
+        vanto::warning_log().line() << "the session ends: the game could not be saved" << std::endl;
+}
+
 void VorlaneApp::DoExit(int code)
 {
     if (!exit_code_ || *exit_code_ == 0)

@@ -57,6 +57,8 @@ public:
 
     gui::GameScreenSystem* make_game_screen_system() override;
     bool on_close_request() override;
+    // The session ends without asking: the running game is saved first.
+    void EndSessionHook() override;
     // Keeps the first non-zero code and ends the run.
     void DoExit(int code) override;
 

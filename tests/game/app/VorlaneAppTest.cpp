@@ -161,6 +161,21 @@ TEST_F(GameApplication, ACloseDuringTheGameSavesItAndWithoutSurveyEndsTheRun)
     EXPECT_TRUE(trace.empty()) << "no survey, no link";
 }
 
+// The end of the session (logout, SIGTERM) cannot be refused: the running
+// game is saved before the run ends, and no survey is offered.
+TEST_F(GameApplication, TheEndOfTheSessionSavesTheRunningGameAndEndsTheRun)
+{
+    survey_on();
+    user_ = play();
+    app->WndProc(platform::Event{app->mainWindow.Id(), platform::msg::EndSession, 1, 0});
+    EXPECT_TRUE(app->shutdown);
+    ASSERT_TRUE(saved_now());
+    auto loaded = std::dynamic_pointer_cast<Game>(load_game(*user_));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->score, 17);
+    EXPECT_TRUE(trace.empty()) << "no survey, no link";
+}
+
 TEST_F(GameApplication, ACloseFromTheMenuSavesNothing)
 {
     // A user is logged in and a game is attached, but its screen's push waits.
