@@ -261,18 +261,21 @@ void KivoAppBase::DeliverDeferredMessage(const DeferredMessage& message) {
       mouseInClient = true;
       EnforceCursor();
     }
-    auto release = [&] {
-      if (wm.mDownButtons < 2) platform::ReleaseCapture();
+    // The capture ends with the release of the last button held: a button
+    // let go while another is still down keeps it.
+    // (Button bits: 1 left, 2 right, 4 middle.)
+    auto release = [&](uint32_t button) {
+      if ((wm.mDownButtons & ~button) == 0) platform::ReleaseCapture();
     };
     switch (m) {
       case msg::LButtonDown: platform::SetCapture(message.window); wm.MouseDown(x, y, 1); break;
-      case msg::LButtonUp: release(); wm.MouseUp(x, y, 1); break;
+      case msg::LButtonUp: release(1); wm.MouseUp(x, y, 1); break;
       case msg::LButtonDblClk: platform::SetCapture(message.window); wm.MouseDown(x, y, 2); break;
       case msg::RButtonDown: platform::SetCapture(message.window); wm.MouseDown(x, y, -1); break;
-      case msg::RButtonUp: release(); wm.MouseUp(x, y, -1); break;
+      case msg::RButtonUp: release(2); wm.MouseUp(x, y, -1); break;
       case msg::RButtonDblClk: platform::SetCapture(message.window); wm.MouseDown(x, y, -2); break;
       case msg::MButtonDown: platform::SetCapture(message.window); wm.MouseDown(x, y, 3); break;
-      case msg::MButtonUp: release(); wm.MouseUp(x, y, 3); break;
+      case msg::MButtonUp: release(4); wm.MouseUp(x, y, 3); break;
       default: break;
     }
   } else if (m == msg::MouseWheel) {

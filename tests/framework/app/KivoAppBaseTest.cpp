@@ -10,6 +10,7 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/SettingsStore.h"
+#include "platform/window/Input.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/headless/HeadlessControl.h"
 #include "support/DynamicType.h"
@@ -271,6 +272,37 @@ TEST_F(AppTest, InjectedKeysReachTheFocusedWidget) {
   ASSERT_FALSE(widget.keys.empty());
   EXPECT_EQ(widget.keys.front(), 0x41);
   app.widgetManager->RemoveWidget(&widget);
+}
+
+// A press captures the mouse for the window; the release of the last button
+// held lets it go, whichever button that is, and a release while another
+// button is still down keeps it.
+TEST_F(AppTest, TheCaptureEndsWithTheReleaseOfTheLastButtonHeld) {
+  TestApp app(folder);
+  app.Init();
+  const platform::WindowId w = app.mainWindow.Id();
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> messages;
+    bool capturedAfterLast;
+  };
+  const Case cases[] = {
+      {"left", {msg::LButtonDown, msg::LButtonUp}, false},
+      {"right", {msg::RButtonDown, msg::RButtonUp}, false},
+      {"middle", {msg::MButtonDown, msg::MButtonUp}, false},
+      {"right double click", {msg::RButtonDown, msg::RButtonUp, msg::RButtonDblClk, msg::RButtonUp}, false},
+      {"left let go while right is held", {msg::LButtonDown, msg::RButtonDown, msg::LButtonUp}, true},
+      {"then right", {msg::RButtonUp}, false},
+      {"right let go while left is held", {msg::RButtonDown, msg::LButtonDown, msg::RButtonUp}, true},
+      {"then left", {msg::LButtonUp}, false},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t m : c.messages) {
+      app.WndProc({w, m, 0, platform::PackPoint(40, 30)});
+      app.ProcessDeferredMessages(false);
+    }
+    EXPECT_EQ(platform::CaptureWindow() == w, c.capturedAfterLast) << c.what;
+  }
 }
 
 TEST_F(AppTest, AltEnterSwitchesModesAndAltF4Closes) {
