@@ -116,21 +116,25 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The process log sent to a file of the test's, with every channel on while
+// it lives; then off again and back at its own file.
+struct LogInFolder {
+  explicit LogInFolder(const std::string& path)
+      : buffer(vanto::default_log_stream()->buffer()), before(buffer.file_name()) {
+    buffer.set_file(path, vanto::file_out | vanto::file_trunc);
+    std::istringstream on("[!] +* [*] +*");
+    vanto::LogLevelTable::global().apply_settings(on);
+  }
+  ~LogInFolder() {
+    vanto::lower_levels(vanto::log_all_bits, -2147483647);
+    buffer.set_file(before, vanto::file_out | vanto::file_trunc);
+  }
+  vanto::LogFileBuf& buffer;
+  std::string before;
+};
+
 TEST_F(ErrorReportTest, FailureLinesReachTheLogEndedAndFlushed) {
-  // The process log in the test's folder, every channel on for the test.
-  vanto::LogFileBuf& buffer = vanto::default_log_stream()->buffer();
-  const std::string before = buffer.file_name();
-  buffer.set_file(folder + "/run.log", vanto::file_out | vanto::file_trunc);
-  std::istringstream on("[!] +* [*] +*");
-  vanto::LogLevelTable::global().apply_settings(on);
-  struct Restore {
-    vanto::LogFileBuf& buffer;
-    std::string name;
-    ~Restore() {
-      vanto::lower_levels(vanto::log_all_bits, -2147483647);
-      buffer.set_file(name, vanto::file_out | vanto::file_trunc);
-    }
-  } restore{buffer, before};
+  const LogInFolder log(folder + "/run.log");
 
   // A box that fails while it is shown.
   hl::SetMessageBoxShownHook([] { throw std::runtime_error("no screen"); });
@@ -162,20 +166,9 @@ TEST_F(ErrorReportTest, FailureLinesReachTheLogEndedAndFlushed) {
 // is not the file name itself (a folder refused the name, so the log took a
 // unique name beside it).
 TEST_F(ErrorReportTest, RecentLinesComeFromTheFileTheLogWentTo) {
-  vanto::LogFileBuf& buffer = vanto::default_log_stream()->buffer();
-  const std::string before = buffer.file_name();
   ASSERT_TRUE(platform::MakeFolder(folder + "/run.log"));
-  buffer.set_file(folder + "/run.log", vanto::file_out | vanto::file_trunc);
-  std::istringstream on("[!] +* [*] +*");
-  vanto::LogLevelTable::global().apply_settings(on);
-  struct Restore {
-    vanto::LogFileBuf& buffer;
-    std::string name;
-    ~Restore() {
-      vanto::lower_levels(vanto::log_all_bits, -2147483647);
-      buffer.set_file(name, vanto::file_out | vanto::file_trunc);
-    }
-  } restore{buffer, before};
+  const LogInFolder log(folder + "/run.log");
+  vanto::LogFileBuf& buffer = log.buffer;
 
   vanto::info_log().line() << "first entry" << std::endl;
   vanto::info_log().line() << "second entry" << std::endl;
