@@ -459,4 +459,50 @@ TEST(FillerPointSample, AddressesTheTexelRowMajorWithoutClamping)
     }
 }
 
+
+// The bilinear alpha sample's footprint is addressed as row * width +
+// column, never clamped to its row: a column past either end of a row
+// reaches into the neighbouring row, and only indices below 0 or at the
+// texel count read nothing. Each sample here lies midway between its four
+// texels (fu = fv = 0x8001), so each opaque white texel read adds the
+// alpha weight 63 and the filtered texture onto the R5G6B5 pixel 0x1234
+// (fields 2, 17, 20) shows how many were read: one gives 0x4376 (the source
+// fields 7, 15, 7 over the pixel weighed 24/32), two 0x84F9 (15, 31, 15 over
+// 16/32), three 0xBE7C (23, 47, 23 over 8/32), none leaves 0x1234.
+TEST(FillerBilinearSample, FootprintReachesIntoTheNeighbouringRows)
+{
+    Kivo::TriangleRasteriser::FillTable();
+    struct Case {
+        const char* name;
+        double u, v;  // in texels, on a 4 x 4 texture
+        int marked;   // the one opaque white texel, or -1 for all of them
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"right of a row's last texel is the next row's first", 4.0, 2.0, 8, 0x4376},
+        {"at the last row's end only the upper left is read", 4.0, 4.0, -1, 0x4376},
+        {"left of a row's first texel is the row before's last", 0.0, 2.0, 3, 0x4376},
+        {"left of the first texel of the first row reads three", 0.0, 1.0, -1, 0xBE7C},
+        {"above the first row only the lower two are read", 2.0, 0.0, -1, 0x84F9},
+        {"above the first row's last texel the upper right is texel 0", 4.0, 0.0, 0, 0x4376},
+        {"below the last row nothing is read", 2.0, 5.0, -1, 0x1234},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> texels(16, c.marked < 0 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+        if (c.marked >= 0)
+            texels[static_cast<size_t>(c.marked)] = 0xFFFFFFFFu;
+        Kivo::RasterTexture texture;
+        texture.bits = texels.data();
+        texture.width = 4;
+        texture.height = 4;
+        texture.texelCount = 16;
+        const int32_t u = Fx(c.u), v = Fx(c.v);
+        const Kivo::FixedVertex vertices[3] = {Vertex(0, 0, 0, u, v), Vertex(3, 0, 0, u, v), Vertex(0, 3, 0, u, v)};
+        Canvas canvas(3, 3, Kivo::kRasterRgb565, 0x1234);
+        DispatchIndex(64 + 25, vertices, canvas, texture, Tint(255, 255, 255, 255));
+        EXPECT_EQ(canvas.At(0, 0), c.expected) << c.name;
+        EXPECT_EQ(canvas.At(1, 1), c.expected) << c.name;
+    }
+}
+
 } // namespace
