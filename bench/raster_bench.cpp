@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,7 +61,20 @@ void RotatedQuad(Kivo::RasterVertex out[4], float cx, float cy, float half, floa
 
 enum Variant { Textured, Filtered, TextureAlpha, Tinted, VertexColoured };
 
-void BM_RasterFullScreen(benchmark::State& state)
+const char* VariantName(Variant variant)
+{
+    switch (variant) {
+    case Textured: return "textured";
+    case Filtered: return "filtered";
+    case TextureAlpha: return "texture alpha";
+    case Tinted: return "tinted";
+    default: return "vertex-coloured";
+    }
+}
+
+// Draws the full-screen quad of the variant in the state's first argument
+// onto the target, each iteration.
+void DrawFullScreen(benchmark::State& state, const Kivo::RasterTarget& target, const std::string& prefix)
 {
     Scene& scene = TheScene();
     const auto variant = static_cast<Variant>(state.range(0));
@@ -69,20 +83,33 @@ void BM_RasterFullScreen(benchmark::State& state)
     const Kivo::Color tint = variant == Tinted ? Kivo::Color(255, 200, 150, 220) : Kivo::Color::White;
     Kivo::RasterVertex quad[4];
     RotatedQuad(quad, kWidth / 2.f, kHeight / 2.f, 700.f, 0.3f, variant == VertexColoured ? 0xC0FFA060u : ~0u);
-    Kivo::RasterTarget target{scene.dest.data(), kWidth * 4, kWidth, kHeight, Kivo::kRasterXrgb888};
     for (auto _ : state) {
         Kivo::TriangleRasteriser::DrawTriangles(quad, 4, &texture, tint, 0, Kivo::Rect(0, 0, kWidth, kHeight),
                                                 target, variant == Filtered, variant == VertexColoured);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
-    state.SetLabel(variant == Textured       ? "textured"
-                   : variant == Filtered     ? "filtered"
-                   : variant == TextureAlpha ? "texture alpha"
-                   : variant == Tinted       ? "tinted"
-                                             : "vertex-coloured");
+    state.SetLabel(prefix + VariantName(variant));
+}
+
+void BM_RasterFullScreen(benchmark::State& state)
+{
+    Kivo::RasterTarget target{TheScene().dest.data(), kWidth * 4, kWidth, kHeight, Kivo::kRasterXrgb888};
+    DrawFullScreen(state, target, "");
 }
 BENCHMARK(BM_RasterFullScreen)->DenseRange(0, 4);
+
+// The same quad onto a 16-bit surface, R5G6B5 (second argument 0) or
+// X1R5G5B5 (1), as a locked 16-bit display surface takes it.
+void BM_RasterFullScreen16(benchmark::State& state)
+{
+    const bool r5g6b5 = state.range(1) == 0;
+    std::vector<uint16_t> dest(static_cast<size_t>(kWidth) * kHeight, r5g6b5 ? 0x2188u : 0x10C8u);
+    Kivo::RasterTarget target{dest.data(), kWidth * 2, kWidth, kHeight,
+                              r5g6b5 ? Kivo::kRasterRgb565 : Kivo::kRasterRgb555};
+    DrawFullScreen(state, target, r5g6b5 ? "R5G6B5, " : "X1R5G5B5, ");
+}
+BENCHMARK(BM_RasterFullScreen16)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}});
 
 void BM_MemcpyFullScreen(benchmark::State& state)
 {
