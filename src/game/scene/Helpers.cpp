@@ -240,10 +240,11 @@ int play_scene_sound(const std::string& name, Scene& scene)
 
 float opponent_progress(float elapsed_days, int place, const std::vector<float>& days_per_place)
 {
-    // A place beyond the limits (a fifth opponent) needs the last limit.
+    // No drawn place, or a place with no limit of its own (a fifth opponent
+    // of four limits), has no days to race: it counts as finished.
     float days = 0.0f;
-    if (place >= 1 && !days_per_place.empty())
-        days = days_per_place[std::min(static_cast<std::size_t>(place), days_per_place.size()) - 1];
+    if (place >= 1 && static_cast<std::size_t>(place) <= days_per_place.size())
+        days = days_per_place[static_cast<std::size_t>(place) - 1];
     if (days <= elapsed_days)
         return 1.0f;
     // The set began after now (a later start on record): nothing done yet.

@@ -32,8 +32,8 @@ void ApplySpellTaskSceneObject::activate()
     BaseTaskSceneObject::activate();
     bind_text(property_holder, "spell_group", spell_group);
     bind_text(property_holder, "spell_name", spell_name);
-    register_group_selecters(property_holder.get(), "spell_group", "spell_name", "spell_groups", "spell");
     bind_count(property_holder, "count", 1, count);
+    register_group_selecters(property_holder.get(), "spell_group", "spell_name", "spell_groups", "spell");
     action_registrator = listen(*this, spell_applied_id, [this](const logic::BaseAction& a) { on_action(a); });
 }
 

@@ -108,7 +108,8 @@ void HealRiverTaskSceneObject::read(io::IStream& stream)
         return;
     BaseTaskSceneObject::read(stream);
     stream >> map_prepared >> dialog_shown;
-    if (v >= 1) {
+    // The version word counts as signed: a negative one is older than 1.
+    if (static_cast<std::int32_t>(v) >= 1) {
         stream >> pollution_started >> purification_started;
     } else {
         // A save from before the stages were kept: its pollution was shown.

@@ -73,9 +73,9 @@ void WatchPerformanceTaskSceneObject::activate()
     bind_text(property_holder, "performance_group", performance_group);
     bind_text(property_holder, "performance_sub_group", performance_sub_group);
     bind_text(property_holder, "performance_name", performance_name);
+    bind_count(property_holder, "count", 1, count);
     register_group_selecters(property_holder.get(), "performance_group", "performance_name",
                              "performance_groups", "performance");
-    bind_count(property_holder, "count", 1, count);
     action_registrator = listen(*this, performance_viewed_id, [this](const logic::BaseAction& a) { on_action(a); });
 }
 

@@ -348,12 +348,13 @@ TEST_F(TownMapContent, TheDialogsBandsLeaveTheHerosRingAtHisHomesDoorInSight)
     EXPECT_FALSE(bands.empty()) << "no dialog band of the level was read";
 }
 
-// The tutorial's bands stand on the map while the player looks for the
-// buildings they send him to (the town hall, where his first job is, the
-// taverna and his home): none hides such a building's door, where the hero's
-// ring stands when he arrives.  The lower road's other doors (the ministry's,
-// the college's) may lie under a band; their buildings stand above it.
-TEST_F(TownMapContent, TheTutorialsBandsLeaveTheDoorsItSendsTheHeroToInSight)
+// The tutorial's bands, and those of the hints that send the hero to the
+// ministry for a town spell, stand on the map while the player looks for
+// the buildings they and the task line send him to: none hides a
+// building's door, where its sign and the hero's ring stand, nor the beggar
+// by the south road, whom the second day's set sends him to, nor the hero's
+// name.
+TEST_F(TownMapContent, TheTutorialsBandsLeaveEveryDoorAndTheBeggarInSight)
 {
     managers.add("town_level", "xml/levels/main.xml");
     const vanto::properties::PropertyManager* town = managers.find("town_level");
@@ -362,28 +363,48 @@ TEST_F(TownMapContent, TheTutorialsBandsLeaveTheDoorsItSendsTheHeroToInSight)
         Kivo::ImageLib::GetImage("data/game/levels/main/subjects/hero/transport_icon", false));
     ASSERT_NE(ring, nullptr);
     const int w = ring->GetWidth(), h = ring->GetHeight();
-    const auto bands = dialog_bands(*town, "root/scenes/main/dialogs/tutorial/", {"duel/"});
+    auto bands = dialog_bands(*town, "root/scenes/main/dialogs/tutorial/", {"duel/"});
     ASSERT_FALSE(bands.empty()) << "no band of the tutorial was read";
+    for (const char* hint : {"heal_river", "remove_storm_clouds", "global_spell_task_help", "new_global_spell_dialog"}) {
+        const auto more = dialog_bands(*town, std::string("root/scenes/main/dialogs/") + hint + "/");
+        EXPECT_EQ(more.size(), 1u) << hint;
+        bands.insert(bands.end(), more.begin(), more.end());
+    }
+    std::vector<std::pair<std::string, ScreenBox>> keep_free;
     const std::string objects = "root/scenes/main/objects/";
-    int doors = 0;
     for (const auto& [path, node] : town->nodes()) {
         if (path.rfind(objects, 0) != 0 || path.find('/', objects.size()) != std::string::npos)
             continue;
         const vanto::properties::Property* point = node->find("subject_point");
-        const std::string name = path.substr(objects.size());
-        if (node->find("screen_name") == nullptr || point == nullptr ||
-            (name != "ratusha" && name != "taverna" && name != "dom"))
+        if (node->find("screen_name") == nullptr || point == nullptr)
             continue;
         const vanto::properties::Properties* door = town->find("root/scenes/main/subject_points/" + point->value());
         ScreenBox at;
         ASSERT_TRUE(door && box_of(*door, at)) << path;
-        ++doors;
-        const ScreenBox sign{at.x + at.w / 2 - w / 2, at.y + at.h / 2 - h / 2, w, h};
-        for (const auto& [band_path, band] : bands)
-            EXPECT_FALSE(overlap(band, sign)) << band_path << " hides the door of " << path << " at "
-                                              << point->value() << " (" << sign.x << ", " << sign.y << ")";
+        keep_free.push_back({"the door of " + path, {at.x + at.w / 2 - w / 2, at.y + at.h / 2 - h / 2, w, h}});
     }
-    EXPECT_EQ(doors, 3) << "the town hall, the taverna and the home were not all read";
+    EXPECT_GE(keep_free.size(), 15u) << "the level's buildings were not all read";
+    const std::unique_ptr<Kivo::ImageLib::Image> beggar(
+        Kivo::ImageLib::GetImage("data/game/levels/main/beggar", false));
+    ASSERT_NE(beggar, nullptr);
+    const vanto::properties::Properties* node = town->find(objects + "beggar");
+    int x = 0, y = 0;
+    ASSERT_TRUE(node && node->find("position") &&
+                std::sscanf(node->find("position")->value().c_str(), "%d; %d", &x, &y) == 2);
+    keep_free.push_back({"the beggar", {x, y, beggar->GetWidth(), beggar->GetHeight()}});
+    // The hero's name above his corner, as long as a name may be (twelve
+    // letters a dozen pixels wide).
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const vanto::properties::Properties* name = common->find("root/gui/interface/menu_and_buttons/hero_name/text");
+    ASSERT_TRUE(name && name->find("position") &&
+                std::sscanf(name->find("position")->value().c_str(), "%d; %d", &x, &y) == 2);
+    keep_free.push_back({"the hero's name", {x, y, 12 * 12, 20}});
+    for (const auto& [band_path, band] : bands)
+        for (const auto& [name, box] : keep_free)
+            EXPECT_FALSE(overlap(band, box)) << band_path << " (" << band.x << ", " << band.y << ", " << band.w
+                                             << " x " << band.h << ") hides " << name << " (" << box.x << ", "
+                                             << box.y << ", " << box.w << " x " << box.h << ")";
 }
 
 TEST_F(TownMapContent, EveryDoorsWayPointLiesOverTheIconOfItsBuildings)

@@ -128,8 +128,8 @@ TEST(TaskRace, OpponentProgressFromTheDaysOfItsPlace)
         {"exactly on time", 4.0f, 1, 1.0f},
         {"second place", 3.0f, 2, 0.5f},
         {"no place counts as finished", 0.5f, 0, 1.0f},
-        {"a place beyond the list needs the last limit", 3.0f, 3, 0.5f},
-        {"a place beyond the list, done", 6.0f, 5, 1.0f},
+        {"a place beyond the list has no limit and counts as finished", 0.5f, 3, 1.0f},
+        {"a place far beyond the list, finished too", 0.5f, 5, 1.0f},
         {"not started yet", -1.0f, 1, 0.0f},
         {"at the start", 0.0f, 2, 0.0f},
     };

@@ -456,6 +456,15 @@ TEST(RiverBlock, VersionZeroCountsThePollutionAsBegun)
     EXPECT_FALSE(current.pollution_started);
     EXPECT_TRUE(current.purification_started);
     EXPECT_EQ(map_home_spending_tasks_written(current), u32_bytes(1) + base + std::string("\0\1\0\1", 4));
+
+    // A version word with its top bit set counts as negative: an old block
+    // of two flags, whatever follows.
+    HealRiverTaskSceneObject negative;
+    ASSERT_TRUE(read_into(negative, u32_bytes(0x80000000u) + base + std::string("\1\1", 2)));
+    EXPECT_TRUE(negative.map_prepared);
+    EXPECT_TRUE(negative.dialog_shown);
+    EXPECT_TRUE(negative.pollution_started);
+    EXPECT_FALSE(negative.purification_started);
 }
 
 // --- The storm clouds ---------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/duel_screens/DuelScreen.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/scene/Helpers.h"
 #include "game/scene/Scene.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
@@ -86,17 +87,19 @@ struct TaskSet : way_points_fixture::Level {
         set(kTasks + "/set_1/on_complete", "actions", "activate_task_set");
         set(kTasks + "/set_1/on_complete/activate_task_set", "name", "set_2");
         set(kTasks + "/set_2/tasks", "tasks", "have_fun");
-        // Opponents a to e finish in that order.
-        std::string list;
+        // Opponents a to d finish in that order, one for each day limit; e
+        // would come fifth when a test lists him too.
         for (int i = 0; i < 5; ++i) {
             const std::string name(1, static_cast<char>('a' + i));
-            list += (list.empty() ? "" : "; ") + name;
             const std::string k = std::to_string(0.5 + 0.1 * i);
             set("root/scenes/main/opponents/" + name, "min_k", k);
             set("root/scenes/main/opponents/" + name, "max_k", k);
         }
-        set("root/scenes/main/opponents", "opponents", list);
+        set("root/scenes/main/opponents", "opponents", "a; b; c; d");
     }
+    // A fifth opponent, with no day limit of his own: he counts as finished
+    // from the start.
+    void with_fifth_opponent() { set("root/scenes/main/opponents", "opponents", "a; b; c; d; e"); }
     ~TaskSet() override { session.detach_game(); }
 
     void start(int difficulty = 0, bool with_opponents = true)
@@ -296,9 +299,9 @@ TEST_F(TaskSet, CasualEndPaysThePlaceOnceAndStartsTheNextSet)
     EXPECT_FLOAT_EQ(hero->params.morale, 10.0f + 0.8f * hero->max_morale());
     EXPECT_EQ(game->score, 600);
     // The drawn place is the index into the table: places 1 to 4 earn its
-    // second to fifth entries, and a fifth place lies beyond it.
+    // second to fifth entries.
     for (const auto& [name, score] : std::vector<std::pair<std::string, std::uint32_t>>{
-             {"a", 800}, {"b", 600}, {"c", 400}, {"d", 200}, {"e", 0}})
+             {"a", 800}, {"b", 600}, {"c", 400}, {"d", 200}})
         EXPECT_EQ(opponents->opponent_score(name), score) << name;
     EXPECT_EQ(count("save_game"), 1);
     EXPECT_EQ(count("opponents_pre_term_complete"), 0);
@@ -391,13 +394,17 @@ TEST_F(TaskSet, TheNextSetsRiverWaitsForTheSetsTaskList)
 
 TEST_F(TaskSet, HardcoreOpponentsEndTheSetFirst)
 {
+    with_fifth_opponent();
     start(1);
     tasks->activate_task_set("set_1");
     tasks->on_update(0.0f);
-    at(2, 0.0f); // past 1.68: a to c are through, d (2.688) and e are not
+    at(0, 0.5f);
+    EXPECT_FLOAT_EQ(opponent_task_progress(*scene, "a"), 0.5f);
+    EXPECT_FLOAT_EQ(opponent_task_progress(*scene, "e"), 1.0f) << "drawn fifth of four limits: through at once";
+    at(2, 0.0f); // past 1.68: a to c are through, d (2.688) is not
     tasks->on_update(0.0f);
     EXPECT_TRUE(tasks->trophies().trophies.empty());
-    at(2, 0.7f); // 2.7: d through; e is fifth and takes the last limit
+    at(2, 0.7f); // 2.7: d through; e, drawn fifth, has no limit and was through from the start
     tasks->on_update(0.0f);
     EXPECT_EQ(tasks->current_task_set(), "set_2");
     EXPECT_EQ(count("opponents_pre_term_complete"), 1);
@@ -479,8 +486,8 @@ TEST_F(TaskSet, TheCheat)
     tasks->winner_closed = true;
     tasks->on_update(0.0f);
     ASSERT_EQ(tasks->trophies().trophies.size(), 2u);
-    EXPECT_EQ(tasks->trophies().trophies[1].place, 5);
-    EXPECT_EQ(game->score, 0);
+    EXPECT_EQ(tasks->trophies().trophies[1].place, 4);
+    EXPECT_EQ(game->score, 200) << "the fifth entry for the last of five";
     EXPECT_TRUE(tasks->task_screen_shown_or_due());
 }
 
