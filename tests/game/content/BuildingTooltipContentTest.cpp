@@ -130,6 +130,21 @@ struct BuildingTooltipContent : game_content_test::LoadedTownLevel {
         EXPECT_GT(placed.size(), 10u) << "the town's buildings were not read";
         return placed;
     }
+
+    // The box of the building's sign, centred on its door's way point.
+    bool sign_of(const PlacedTooltip& building, Box& sign_box)
+    {
+        const vanto::properties::PropertyManager* town = managers.find("town_level");
+        int x = 0, y = 0, w = 0, h = 0;
+        const vanto::properties::Properties* point =
+            town ? town->find("root/scenes/main/subject_points/" + building.door) : nullptr;
+        const std::shared_ptr<Kivo::Image> sign = scene->scene_image("building_icons/" + building.building);
+        if (!pair_of(point, "position", x, y) || !pair_of(point, "dimensions", w, h) || !sign)
+            return false;
+        sign_box = Box{x + w / 2 - sign->GetWidth() / 2, y + h / 2 - sign->GetHeight() / 2, sign->GetWidth(),
+                       sign->GetHeight()};
+        return true;
+    }
 };
 
 TEST_F(BuildingTooltipContent, EveryBuildingsTooltipLeavesTheHudsHeroCornerAndTaskLineFree)
@@ -227,21 +242,14 @@ namespace {
 TEST_F(BuildingTooltipContent, EveryBuildingsSignStandsAtADoorOfItsOwnBesideIt)
 {
     const std::vector<PlacedTooltip> placed = placed_tooltips(false);
-    const vanto::properties::PropertyManager* town = managers.find("town_level");
-    ASSERT_NE(town, nullptr);
     std::map<std::string, std::string> door_of;
     for (const PlacedTooltip& building : placed) {
         SCOPED_TRACE(building.building + " at " + building.door);
         const auto [shared, fresh] = door_of.emplace(building.door, building.building);
         EXPECT_TRUE(fresh) << "shares its door with " << shared->second;
-        int x = 0, y = 0, w = 0, h = 0;
-        const vanto::properties::Properties* point = town->find("root/scenes/main/subject_points/" + building.door);
-        ASSERT_TRUE(pair_of(point, "position", x, y) && pair_of(point, "dimensions", w, h));
-        x += w / 2;
-        y += h / 2;
-        const std::shared_ptr<Kivo::Image> sign = scene->scene_image("building_icons/" + building.building);
-        ASSERT_NE(sign, nullptr);
-        const Box sign_box{x - sign->GetWidth() / 2, y - sign->GetHeight() / 2, sign->GetWidth(), sign->GetHeight()};
+        Box sign_box;
+        ASSERT_TRUE(sign_of(building, sign_box)) << "no door or no sign";
+        const int x = sign_box.x + sign_box.w / 2, y = sign_box.y + sign_box.h / 2;
         const double own = distance_to(building.picture, x, y);
         EXPECT_LE(own, 40.0) << "the sign at (" << x << ", " << y << ") stands away from its building";
         for (const PlacedTooltip& other : placed) {
@@ -299,18 +307,9 @@ namespace {
 TEST_F(BuildingTooltipContent, TheTooltipsOfTheMapsMiddleLeaveTheNeighboursAndTheSignsInSight)
 {
     const std::vector<PlacedTooltip> placed = placed_tooltips(false, false);
-    const vanto::properties::PropertyManager* town = managers.find("town_level");
-    ASSERT_NE(town, nullptr);
     std::map<std::string, Box> signs;
-    for (const PlacedTooltip& building : placed) {
-        int x = 0, y = 0, w = 0, h = 0;
-        const vanto::properties::Properties* point = town->find("root/scenes/main/subject_points/" + building.door);
-        ASSERT_TRUE(pair_of(point, "position", x, y) && pair_of(point, "dimensions", w, h)) << building.door;
-        const std::shared_ptr<Kivo::Image> sign = scene->scene_image("building_icons/" + building.building);
-        ASSERT_NE(sign, nullptr) << building.building;
-        signs[building.building] = Box{x + w / 2 - sign->GetWidth() / 2, y + h / 2 - sign->GetHeight() / 2,
-                                       sign->GetWidth(), sign->GetHeight()};
-    }
+    for (const PlacedTooltip& building : placed)
+        ASSERT_TRUE(sign_of(building, signs[building.building])) << building.building << ": no door or no sign";
     const auto covered = [](const Box& a, const Box& b) {
         const int w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
         const int h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
