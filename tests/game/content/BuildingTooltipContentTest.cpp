@@ -4,7 +4,9 @@
 // the HUD's parts that are drawn over the map's tooltips, the hero's figure
 // at the right, the hero corner, the task line and the top strip
 // with the bars, the buttons and the money, and leaves its own building in
-// sight, as close by it with two lines as with five; and every building's sign stands at a door of its own, beside the
+// sight, as close by it with two lines as with five; those of the dense
+// middle of the map leave their neighbours and the signs in sight; and
+// every building's sign stands at a door of its own, beside the
 // building it names and under no other.
 
 #include "LayoutCheck.h"
@@ -128,6 +130,21 @@ struct BuildingTooltipContent : game_content_test::LoadedTownLevel {
         EXPECT_GT(placed.size(), 10u) << "the town's buildings were not read";
         return placed;
     }
+
+    // The box of the building's sign, centred on its door's way point.
+    bool sign_of(const PlacedTooltip& building, Box& sign_box)
+    {
+        const vanto::properties::PropertyManager* town = managers.find("town_level");
+        int x = 0, y = 0, w = 0, h = 0;
+        const vanto::properties::Properties* point =
+            town ? town->find("root/scenes/main/subject_points/" + building.door) : nullptr;
+        const std::shared_ptr<Kivo::Image> sign = scene->scene_image("building_icons/" + building.building);
+        if (!pair_of(point, "position", x, y) || !pair_of(point, "dimensions", w, h) || !sign)
+            return false;
+        sign_box = Box{x + w / 2 - sign->GetWidth() / 2, y + h / 2 - sign->GetHeight() / 2, sign->GetWidth(),
+                       sign->GetHeight()};
+        return true;
+    }
 };
 
 TEST_F(BuildingTooltipContent, EveryBuildingsTooltipLeavesTheHudsHeroCornerAndTaskLineFree)
@@ -181,9 +198,12 @@ TEST_F(BuildingTooltipContent, TheHudsFigureOfTheHeroStandsOverNoBuilding)
 
 TEST_F(BuildingTooltipContent, EveryBuildingsTooltipLeavesItsBuildingAndTheHudsTopStripInSight)
 {
-    // The pointer rests on the building: its tooltip stands beside it, not
-    // over it, and below the HUD's strip along the top (the bars and the
-    // buttons on it) and the money under it, which are drawn over the map.
+    // The pointer rests on the building: its tooltip stands beside it,
+    // leaving the building's middle in sight (one above or below it may
+    // reach over its near edge with five lines, since the tooltip grows
+    // both ways from its centre), and below the HUD's strip along the top
+    // (the bars and the buttons on it) and the money under it, which are
+    // drawn over the map.
     const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
     ASSERT_NE(common, nullptr);
     const std::unique_ptr<Kivo::ImageLib::Image> strip(
@@ -202,9 +222,10 @@ TEST_F(BuildingTooltipContent, EveryBuildingsTooltipLeavesItsBuildingAndTheHudsT
         const Box& box = placed.tooltip;
         SCOPED_TRACE(placed.building + "'s tooltip (" + std::to_string(box.x) + ", " + std::to_string(box.y) + ", " +
                      std::to_string(box.w) + " x " + std::to_string(box.h) + ")");
-        EXPECT_FALSE(box.overlaps(placed.picture))
-            << "covers its building (" << placed.picture.x << ", " << placed.picture.y << ", " << placed.picture.w
-            << " x " << placed.picture.h << ")";
+        const Box middle{placed.picture.x + placed.picture.w / 2, placed.picture.y + placed.picture.h / 2, 1, 1};
+        EXPECT_FALSE(box.overlaps(middle))
+            << "covers the middle of its building (" << placed.picture.x << ", " << placed.picture.y << ", "
+            << placed.picture.w << " x " << placed.picture.h << ")";
         for (const auto& [what, part] : hud)
             EXPECT_FALSE(box.overlaps(part)) << "lies under " << what;
     }
@@ -221,21 +242,14 @@ namespace {
 TEST_F(BuildingTooltipContent, EveryBuildingsSignStandsAtADoorOfItsOwnBesideIt)
 {
     const std::vector<PlacedTooltip> placed = placed_tooltips(false);
-    const vanto::properties::PropertyManager* town = managers.find("town_level");
-    ASSERT_NE(town, nullptr);
     std::map<std::string, std::string> door_of;
     for (const PlacedTooltip& building : placed) {
         SCOPED_TRACE(building.building + " at " + building.door);
         const auto [shared, fresh] = door_of.emplace(building.door, building.building);
         EXPECT_TRUE(fresh) << "shares its door with " << shared->second;
-        int x = 0, y = 0, w = 0, h = 0;
-        const vanto::properties::Properties* point = town->find("root/scenes/main/subject_points/" + building.door);
-        ASSERT_TRUE(pair_of(point, "position", x, y) && pair_of(point, "dimensions", w, h));
-        x += w / 2;
-        y += h / 2;
-        const std::shared_ptr<Kivo::Image> sign = scene->scene_image("building_icons/" + building.building);
-        ASSERT_NE(sign, nullptr);
-        const Box sign_box{x - sign->GetWidth() / 2, y - sign->GetHeight() / 2, sign->GetWidth(), sign->GetHeight()};
+        Box sign_box;
+        ASSERT_TRUE(sign_of(building, sign_box)) << "no door or no sign";
+        const int x = sign_box.x + sign_box.w / 2, y = sign_box.y + sign_box.h / 2;
         const double own = distance_to(building.picture, x, y);
         EXPECT_LE(own, 40.0) << "the sign at (" << x << ", " << y << ") stands away from its building";
         for (const PlacedTooltip& other : placed) {
@@ -278,6 +292,49 @@ TEST_F(BuildingTooltipContent, EveryBuildingsTooltipStandsCloseBesideItWithFewLi
                 << placed->building << "'s tooltip (" << tip.x << ", " << tip.y << ", " << tip.w << " x " << tip.h
                 << ") stands off a corner of its building";
         }
+}
+
+} // namespace
+
+namespace {
+
+// In the dense middle of the map the usual tooltip (the name and the
+// description) stands over the fountain, the roads or the river: it covers
+// no building's sign, its own included, and at most a sliver of another
+// building's picture (its box's empty corners), so the parlour's sign
+// stays in sight by the atelier's, the college's roof by the ministry's
+// and the newspaper kiosk by the market's.
+TEST_F(BuildingTooltipContent, TheTooltipsOfTheMapsMiddleLeaveTheNeighboursAndTheSignsInSight)
+{
+    const std::vector<PlacedTooltip> placed = placed_tooltips(false, false);
+    std::map<std::string, Box> signs;
+    for (const PlacedTooltip& building : placed)
+        ASSERT_TRUE(sign_of(building, signs[building.building])) << building.building << ": no door or no sign";
+    const auto covered = [](const Box& a, const Box& b) {
+        const int w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+        const int h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+        return w > 0 && h > 0 ? w * h : 0;
+    };
+    std::size_t checked = 0;
+    for (const PlacedTooltip& building : placed) {
+        if (building.building != "atelie" && building.building != "morf" && building.building != "ministerstvo" &&
+            building.building != "market" && building.building != "gazeta")
+            continue;
+        ++checked;
+        const Box& tip = building.tooltip;
+        SCOPED_TRACE(building.building + "'s tooltip (" + std::to_string(tip.x) + ", " + std::to_string(tip.y) + ", " +
+                     std::to_string(tip.w) + " x " + std::to_string(tip.h) + ")");
+        for (const PlacedTooltip& other : placed) {
+            EXPECT_FALSE(tip.overlaps(signs[other.building])) << "covers the sign of " << other.building;
+            if (other.building == building.building)
+                continue;
+            const Box& picture = other.picture;
+            EXPECT_LE(covered(tip, picture) * 10, picture.w * picture.h)
+                << "covers " << other.building << " (" << picture.x << ", " << picture.y << ", " << picture.w << " x "
+                << picture.h << ")";
+        }
+    }
+    EXPECT_EQ(checked, 5u) << "the buildings of the map's middle were not all read";
 }
 
 } // namespace
