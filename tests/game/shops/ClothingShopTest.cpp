@@ -341,6 +341,26 @@ TEST_F(ClothingShop, AColourEditAppliesOrCancels)
     EXPECT_FALSE(shop->customizer().visible());
 }
 
+// The designers' preset store reloads the presets with the edit still
+// open; a cancel afterwards still gives back the colours from before the
+// edit, not the stored ones.
+TEST_F(ClothingShop, StoringAPresetKeepsTheEditOpenAndACancelGoesBackToBeforeIt)
+{
+    stock();
+    open();
+    update();
+    shop->try_on("shirt_2");
+    const PartColors tried = colors("shirt");
+    shop->on_edit_clothing();
+    drag_hue(0.6f);
+    const PartColors edited = colors("shirt");
+    shop->set_color_as_default();
+    EXPECT_EQ(shop->edit_part(), "shirt");
+    EXPECT_EQ(colors("shirt"), edited);
+    shop->cancel_color_edit();
+    EXPECT_EQ(colors("shirt"), tried);
+}
+
 TEST_F(ClothingShop, APickOrASubGroupChoiceCancelsAnOpenEdit)
 {
     stock();
