@@ -42,6 +42,19 @@ struct ClothingShop : ClothingShopFixture {
         shop->customizer().hue_slider().set_value(hue);
         update();
     }
+    // The shop open with shirt_2 tried on and its colour edit's hue moved
+    // to `hue`; the shirt's colours from before the edit.
+    PartColors edit_shirt(float hue)
+    {
+        stock();
+        open();
+        update();
+        shop->try_on("shirt_2");
+        const PartColors tried = colors("shirt");
+        shop->on_edit_clothing();
+        drag_hue(hue);
+        return tried;
+    }
 };
 
 TEST_F(ClothingShop, OneGroupButtonPerSubGroupAndTheFirstIsChosenOnTheFirstUpdate)
@@ -346,13 +359,7 @@ TEST_F(ClothingShop, AColourEditAppliesOrCancels)
 // edit, not the stored ones.
 TEST_F(ClothingShop, StoringAPresetKeepsTheEditOpenAndACancelGoesBackToBeforeIt)
 {
-    stock();
-    open();
-    update();
-    shop->try_on("shirt_2");
-    const PartColors tried = colors("shirt");
-    shop->on_edit_clothing();
-    drag_hue(0.6f);
+    const PartColors tried = edit_shirt(0.6f);
     const PartColors edited = colors("shirt");
     shop->set_color_as_default();
     EXPECT_EQ(shop->edit_part(), "shirt");
@@ -363,13 +370,7 @@ TEST_F(ClothingShop, StoringAPresetKeepsTheEditOpenAndACancelGoesBackToBeforeIt)
 
 TEST_F(ClothingShop, APickOrASubGroupChoiceCancelsAnOpenEdit)
 {
-    stock();
-    open();
-    update();
-    shop->try_on("shirt_2");
-    const PartColors tried = colors("shirt");
-    shop->on_edit_clothing();
-    drag_hue(0.6f);
+    const PartColors tried = edit_shirt(0.6f);
     shop->shop_cart().on_item_click("hat_1");
     EXPECT_TRUE(shop->edit_part().empty());
     EXPECT_EQ(colors("shirt"), tried);
