@@ -42,9 +42,9 @@ struct ClothingShop : ClothingShopFixture {
         shop->customizer().hue_slider().set_value(hue);
         update();
     }
-    // The shop open with shirt_2 tried on and its colour edit's hue moved
-    // to `hue`; the shirt's colours from before the edit.
-    PartColors edit_shirt(float hue)
+    // The shop open with shirt_2 tried on and its colour edit open; the
+    // shirt's colours from before the edit.
+    PartColors open_shirt_edit()
     {
         stock();
         open();
@@ -52,7 +52,6 @@ struct ClothingShop : ClothingShopFixture {
         shop->try_on("shirt_2");
         const PartColors tried = colors("shirt");
         shop->on_edit_clothing();
-        drag_hue(hue);
         return tried;
     }
 };
@@ -328,12 +327,7 @@ TEST_F(ClothingShop, TheSummaryCountsThePictureAndShowsTwoSkillsRoundedAwayFromZ
 
 TEST_F(ClothingShop, AColourEditAppliesOrCancels)
 {
-    stock();
-    open();
-    update();
-    shop->try_on("shirt_2");
-    const PartColors tried = colors("shirt");
-    shop->on_edit_clothing();
+    const PartColors tried = open_shirt_edit();
     EXPECT_EQ(shop->edit_part(), "shirt");
     EXPECT_EQ(shop->edit_set(), 1);
     EXPECT_TRUE(shop->customizer().visible());
@@ -359,7 +353,8 @@ TEST_F(ClothingShop, AColourEditAppliesOrCancels)
 // edit, not the stored ones.
 TEST_F(ClothingShop, StoringAPresetKeepsTheEditOpenAndACancelGoesBackToBeforeIt)
 {
-    const PartColors tried = edit_shirt(0.6f);
+    const PartColors tried = open_shirt_edit();
+    drag_hue(0.6f);
     const PartColors edited = colors("shirt");
     shop->set_color_as_default();
     EXPECT_EQ(shop->edit_part(), "shirt");
@@ -370,7 +365,8 @@ TEST_F(ClothingShop, StoringAPresetKeepsTheEditOpenAndACancelGoesBackToBeforeIt)
 
 TEST_F(ClothingShop, APickOrASubGroupChoiceCancelsAnOpenEdit)
 {
-    const PartColors tried = edit_shirt(0.6f);
+    const PartColors tried = open_shirt_edit();
+    drag_hue(0.6f);
     shop->shop_cart().on_item_click("hat_1");
     EXPECT_TRUE(shop->edit_part().empty());
     EXPECT_EQ(colors("shirt"), tried);
