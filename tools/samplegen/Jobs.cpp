@@ -71,7 +71,7 @@ bool WriteJobListPictures(const std::string& level)
     for (const std::string& f : {job, icons, tooltips})
         if (!platform::MakeFolders(f))
             return false;
-    bool ok = Plate(windows + "/job_perk_back.png", 600, 380, Rgb{0.90, 0.84, 0.70}, 14) &&
+    bool ok = Plate(windows + "/job_perk_back.png", 600, 340, Rgb{0.90, 0.84, 0.70}, 14) &&
               Plate(job + "/button_deny.png", 260, 100, Rgb{0.60, 0.58, 0.56}, 10) &&
               Plate(job + "/progress.png", 80, 10, Rgb{0.40, 0.72, 0.30}, 4) && Check(tooltips + "/positive.png", true) &&
               Check(tooltips + "/negative.png", false);

@@ -121,8 +121,8 @@ bool WriteLearningListPictures(const std::string& level)
     for (const std::string& f : {learning, icons + "/colledge"})
         if (!platform::MakeFolders(f))
             return false;
-    bool ok = Plate(windows + "/skill_courses_back.png", 600, 380, Rgb{0.84, 0.86, 0.74}, 14) &&
-              Plate(windows + "/spells_back.png", 600, 380, Rgb{0.78, 0.76, 0.90}, 14) &&
+    bool ok = Plate(windows + "/skill_courses_back.png", 600, 340, Rgb{0.84, 0.86, 0.74}, 14) &&
+              Plate(windows + "/spells_back.png", 600, 340, Rgb{0.78, 0.76, 0.90}, 14) &&
               Plate(learning + "/button_deny.png", 260, 90, Rgb{0.60, 0.58, 0.56}, 10) &&
               Plate(learning + "/button_complete.png", 260, 90, Rgb{0.70, 0.84, 0.60}, 10) &&
               Plate(learning + "/progress.png", 100, 10, Rgb{0.36, 0.62, 0.86}, 4);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace samplegen {
@@ -60,6 +61,50 @@ bool WriteWorkSounds(const std::string& folder)
 
 namespace {
 
+// A window onto a summer sky: a wooden frame round the pane, the sky
+// deepening upwards over far green hills, two clouds, the cross of its
+// bars and a sill, and the light it lets in falling down to the left.
+void SkyWindow(Canvas& c, double left, double top, double right, double bottom, double radius, const Rgb& frame)
+{
+    c.Fill([=](double x, double y) { return RoundRectDistance(x, y, left, top, right, bottom, radius); }, frame);
+    const double l = left + 10, t = top + 10, r = right - 10, b = bottom - 10;
+    const double inner = std::max(radius - 6, 0.0);
+    const auto pane = [=](double x, double y) { return RoundRectDistance(x, y, l, t, r, b, inner); };
+    c.Fill(pane, [=](double, double y) {
+        return Mix(Rgb{0.30, 0.55, 0.88}, Rgb{0.80, 0.90, 0.98}, std::clamp((y - t) / (b - t), 0.0, 1.0));
+    });
+    const double w = r - l, h = b - t;
+    c.Fill([=](double x, double y) {
+        return std::max(pane(x, y), CircleDistance(x, y, l + w * 0.5, b + h * 1.6, h * 1.9));
+    }, Rgb{0.46, 0.66, 0.36});
+    c.Fill([=](double x, double y) {
+        return std::max(pane(x, y), CircleDistance(x, y, l + w * 0.1, b + h * 0.9, h * 1.1));
+    }, Rgb{0.38, 0.58, 0.30});
+    for (const auto& [cx, cy, k] : {std::tuple{0.30, 0.22, 1.0}, std::tuple{0.72, 0.48, 0.8}}) {
+        const double x0 = l + w * cx, y0 = t + h * cy, u = w * 0.07 * k;
+        c.Fill([=](double x, double y) {
+            return std::max(pane(x, y), std::min({CircleDistance(x, y, x0, y0, u * 1.2),
+                                                  CircleDistance(x, y, x0 - u * 1.3, y0 + u * 0.4, u * 0.9),
+                                                  CircleDistance(x, y, x0 + u * 1.4, y0 + u * 0.3, u),
+                                                  RoundRectDistance(x, y, x0 - u * 2.1, y0 + u * 0.2, x0 + u * 2.3,
+                                                                    y0 + u * 1.1, u * 0.4)}));
+        }, Rgb{1.0, 1.0, 1.0}, 0.9);
+    }
+    const double mx = (l + r) / 2, my = (t + b) / 2;
+    c.Fill([=](double x, double y) {
+        return std::min(RoundRectDistance(x, y, mx - 4, t, mx + 4, b, 0), RoundRectDistance(x, y, l, my - 4, r, my + 4, 0));
+    }, frame);
+    c.Fill([=](double x, double y) { return RoundRectDistance(x, y, left - 12, bottom - 4, right + 12, bottom + 10, 3); },
+           Mix(frame, Rgb{0, 0, 0}, 0.25));
+    // The light from the pane, a soft slanting band to the floor.
+    c.Fill([=](double x, double y) {
+        if (y < bottom + 10)
+            return 1.0;
+        const double shift = (y - bottom) * 0.6;
+        return std::max(l - shift - x, x - (r - shift));
+    }, Rgb{1.0, 0.96, 0.78}, 0.18);
+}
+
 // The room behind a building's screen, 800 x 600: its walls, a floor, a
 // window and one thing that tells the building apart (a counter, shelves,
 // a stage, a desk, a rack, a mirror...), in the building's own colours.
@@ -88,14 +133,8 @@ bool WriteInterior(const std::string& path, const Interior& room)
         return c.WritePng(path);
     // A window with light falling in, top right; the parlour's colour
     // customizer stands there.
-    if (room.motif != 5) {
-        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 560, 60, 740, 280, 30); },
-               Mix(room.wall, Rgb{0, 0, 0}, 0.3));
-        c.Fill([](double x, double y) { return RoundRectDistance(x, y, 570, 70, 730, 270, 24); }, Rgb{0.80, 0.90, 0.98});
-        c.Fill([](double x, double y) {
-            return std::min(RoundRectDistance(x, y, 646, 70, 654, 270, 0), RoundRectDistance(x, y, 570, 166, 730, 174, 0));
-        }, Mix(room.wall, Rgb{0, 0, 0}, 0.3));
-    }
+    if (room.motif != 5)
+        SkyWindow(c, 560, 60, 740, 280, 30, Mix(room.wall, Rgb{0, 0, 0}, 0.3));
     const Rgb dark = Mix(room.accent, Rgb{0, 0, 0}, 0.35);
     switch (room.motif) {
     case 0: // a counter with mugs
@@ -313,7 +352,7 @@ bool WriteMainScreenPictures(const std::string& level)
     for (int s = 0; s < 8; ++s)
         hall.Fill([s](double x, double y) { return RoundRectDistance(x, y, s * 100.0 + 8, 380, s * 100.0 + 92, 590, 4); },
                   Rgb{0.62, 0.46, 0.30});
-    hall.Fill([](double x, double y) { return RoundRectDistance(x, y, 560, 60, 740, 300, 40); }, Rgb{0.80, 0.90, 0.98});
+    SkyWindow(hall, 560, 60, 740, 300, 40, Rgb{0.50, 0.36, 0.22});
     ok = ok && hall.WritePng(anims + "/ratusha_hall.png");
     return ok && WriteBuildingInteriors(anims);
 }

@@ -95,7 +95,9 @@ void SuperMarketButtonsControl::ItemControl::build_count_button(gui::ButtonWithS
     Scene& scene = screen_.scene();
     const std::shared_ptr<HeroSceneObject>& hero = scene.hero();
     const float unit = hero ? hero->discounted_price(item_.price, screen_.building_name()) : item_.price;
-    (count == 7 ? price_7_ : price_1_) = whole_price(static_cast<float>(count) * unit);
+    // Rounded as the tooltip rounds its price; a negative price, which pays
+    // the hero, shows as what it is.
+    (count == 7 ? price_7_ : price_1_) = round_to_int(static_cast<float>(count) * unit);
     button.remove_spots();
     if (has_common_layout()) {
         const std::string node = layout_path_ + "/buttons/count_" + std::to_string(count);

@@ -33,33 +33,37 @@ void read_trophy_list(Trophies& list, io::IStream& stream)
 {
     list.trophies.clear();
     std::uint32_t count = 0;
-    // A record holds at least its version, name length, place and count.
+    // A record holds at least its version, name length, place and count, so
+    // a count that the bytes left cannot hold fails here, with no record.
     if (!stream.read_count(count, true, 16))
         return;
     list.trophies.reserve(std::min<std::uint32_t>(count, 256));
     for (std::uint32_t i = 0; i < count; ++i) {
-        Trophies::Trophy trophy;
+        // Appended empty, then filled: a read that throws keeps the records
+        // as far as they came, and on a stream that only marks its failure
+        // every announced record is there, each field that could not be
+        // read left as it started.
+        Trophies::Trophy& trophy = list.trophies.emplace_back();
         std::uint32_t version = 0;
-        std::uint32_t place = 0;
         stream.read_u32(version);
-        stream.read_string(trophy.name);
-        stream.read_u32(place);
-        trophy.place = static_cast<std::int32_t>(place);
+        std::string name;
+        stream.read_string(name);
+        if (stream.good())
+            trophy.name = std::move(name);
+        std::uint32_t place = 0;
+        if (stream.read_u32(place) && stream.good())
+            trophy.place = static_cast<std::int32_t>(place);
         std::uint32_t tasks = 0;
-        if (!stream.good() || !stream.read_count(tasks, true, 4)) {
-            if (!stream.good())
-                return;
-            tasks = 0; // none to read
-        }
+        if (!stream.good() || !stream.read_count(tasks, true, 4))
+            continue;
         trophy.tasks.reserve(std::min<std::uint32_t>(tasks, 256));
         for (std::uint32_t t = 0; t < tasks; ++t) {
             std::u16string text;
             stream.read_wstring(text);
             if (!stream.good())
-                return;
+                break;
             trophy.tasks.push_back(std::move(text));
         }
-        list.trophies.push_back(std::move(trophy));
     }
 }
 

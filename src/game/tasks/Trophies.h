@@ -53,8 +53,11 @@ const Trophies::Trophy* find_trophy(const Trophies& list, const std::string& nam
 // the place and the task texts.
 void write_trophy_list(const Trophies& list, io::OStream& stream);
 // From the count on: the owner reads the list's version word before it.
-// Empties the list first; counts may use the 0xFFFFFFFE escape.  The first
-// failure stops the reader, keeping the records read whole before it.
+// Empties the list first; counts may use the 0xFFFFFFFE escape.  A count
+// that the bytes left cannot hold reads no record.  A failure that throws
+// keeps the records as far as they were read; one that only marks the
+// stream still gives every announced record, its unread fields as a fresh
+// record has them.
 void read_trophy_list(Trophies& list, io::IStream& stream);
 
 } // namespace vanto::quobel_game::vor_lane

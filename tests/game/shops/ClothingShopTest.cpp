@@ -42,6 +42,18 @@ struct ClothingShop : ClothingShopFixture {
         shop->customizer().hue_slider().set_value(hue);
         update();
     }
+    // The shop open with shirt_2 tried on and its colour edit open; the
+    // shirt's colours from before the edit.
+    PartColors open_shirt_edit()
+    {
+        stock();
+        open();
+        update();
+        shop->try_on("shirt_2");
+        const PartColors tried = colors("shirt");
+        shop->on_edit_clothing();
+        return tried;
+    }
 };
 
 TEST_F(ClothingShop, OneGroupButtonPerSubGroupAndTheFirstIsChosenOnTheFirstUpdate)
@@ -315,12 +327,7 @@ TEST_F(ClothingShop, TheSummaryCountsThePictureAndShowsTwoSkillsRoundedAwayFromZ
 
 TEST_F(ClothingShop, AColourEditAppliesOrCancels)
 {
-    stock();
-    open();
-    update();
-    shop->try_on("shirt_2");
-    const PartColors tried = colors("shirt");
-    shop->on_edit_clothing();
+    const PartColors tried = open_shirt_edit();
     EXPECT_EQ(shop->edit_part(), "shirt");
     EXPECT_EQ(shop->edit_set(), 1);
     EXPECT_TRUE(shop->customizer().visible());
@@ -341,14 +348,24 @@ TEST_F(ClothingShop, AColourEditAppliesOrCancels)
     EXPECT_FALSE(shop->customizer().visible());
 }
 
+// The designers' preset store reloads the presets with the edit still
+// open; a cancel afterwards still gives back the colours from before the
+// edit, not the stored ones.
+TEST_F(ClothingShop, StoringAPresetKeepsTheEditOpenAndACancelGoesBackToBeforeIt)
+{
+    const PartColors tried = open_shirt_edit();
+    drag_hue(0.6f);
+    const PartColors edited = colors("shirt");
+    shop->set_color_as_default();
+    EXPECT_EQ(shop->edit_part(), "shirt");
+    EXPECT_EQ(colors("shirt"), edited);
+    shop->cancel_color_edit();
+    EXPECT_EQ(colors("shirt"), tried);
+}
+
 TEST_F(ClothingShop, APickOrASubGroupChoiceCancelsAnOpenEdit)
 {
-    stock();
-    open();
-    update();
-    shop->try_on("shirt_2");
-    const PartColors tried = colors("shirt");
-    shop->on_edit_clothing();
+    const PartColors tried = open_shirt_edit();
     drag_hue(0.6f);
     shop->shop_cart().on_item_click("hat_1");
     EXPECT_TRUE(shop->edit_part().empty());

@@ -354,6 +354,13 @@ TEST_F(FurnitureShop, PicksPutTheEarlierPickBackAndTheSameSofaAgainTakesItsSetsC
     shop->on_furniture_button("divan_2");
     EXPECT_EQ(colors(room(), "divan"), room().get_default_colors("divan", 1, 0));
 
+    // A name without a number shows nothing, and no earlier pick outlives
+    // it.
+    shop->on_furniture_button("lampa");
+    EXPECT_EQ(room().get_part_set("divan"), 0);
+    EXPECT_EQ(room().get_part_set("stol"), 0);
+
+    shop->on_furniture_button("divan_2");
     shop->on_close();
     EXPECT_EQ(room().choices(), before) << "leaving puts the home back";
     EXPECT_FALSE(room().preview());

@@ -135,12 +135,12 @@ TEST_F(PotionShop, APurchasePaysThePriceOfItsMomentWhileTheButtonKeepsItsOwn)
     EXPECT_EQ(panel("tonic").shown_price(7), 70) << "not refreshed";
 }
 
-TEST_F(PotionShop, AButtonShowsNoPriceBelowZeroAndANegativePriceRaisesTheMoney)
+TEST_F(PotionShop, AButtonShowsANegativePriceAndItRaisesTheMoney)
 {
     open(100.0f, "3", "-2");
     EXPECT_EQ(panel("tonic").shown_price(7), 21);
-    EXPECT_EQ(panel("elixir").shown_price(1), 0) << "below 0 shows 0";
-    EXPECT_EQ(panel("elixir").shown_price(7), 0);
+    EXPECT_EQ(panel("elixir").shown_price(1), -2) << "what the purchase pays the hero";
+    EXPECT_EQ(panel("elixir").shown_price(7), -14);
     for (const char* f : {"burner", "flask", "still"})
         furnitures->own("lab", f);
     const float earned = hero->money_earned();

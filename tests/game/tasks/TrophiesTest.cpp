@@ -80,15 +80,51 @@ TEST(Trophies, EscapedCountsAndBrokenBlocks)
     EXPECT_EQ(back.trophies[0].tasks, std::vector<std::u16string>{u"ab"});
 
     // An empty block leaves the list empty; a count beyond the bytes fails
-    // without making records; a cut record keeps the ones before it.
+    // without making records.
     EXPECT_TRUE(read_back(u32_bytes(0)).trophies.empty());
     back = read_back(u32_bytes(1000000) + record + u32_bytes(0), &good);
     EXPECT_FALSE(good);
     EXPECT_TRUE(back.trophies.empty());
-    back = read_back(u32_bytes(2) + record + u32_bytes(0) + record + u32_bytes(3) + wide_bytes(u"a"), &good);
+}
+
+// A cut block on a stream that only marks its failure: every announced
+// record is there, each as far as its fields could be read; one that
+// throws keeps the records as far as they came.
+TEST(Trophies, ACutBlockGivesTheAnnouncedRecordsAsFarAsTheyRead)
+{
+    const std::string whole = u32_bytes(0) + str_bytes("set_1") + u32_bytes(1) + u32_bytes(0);
+    const std::string cut = u32_bytes(2) + whole + u32_bytes(0) + str_bytes("set_2");
+    bool good = true;
+    Trophies back = read_back(cut, &good);
+    EXPECT_FALSE(good);
+    ASSERT_EQ(back.trophies.size(), 2u);
+    EXPECT_EQ(back.trophies[0].name, "set_1");
+    EXPECT_EQ(back.trophies[0].place, 1);
+    EXPECT_EQ(back.trophies[1].name, "set_2");
+    EXPECT_EQ(back.trophies[1].place, 0) << "the place was never read";
+    EXPECT_TRUE(back.trophies[1].tasks.empty());
+
+    // Cut inside the second task text: the first stays.
+    back = read_back(u32_bytes(1) + u32_bytes(0) + str_bytes("set_3") + u32_bytes(2) + u32_bytes(2) +
+                         wide_bytes(u"ab") + u32_bytes(5) + "x",
+                     &good);
     EXPECT_FALSE(good);
     ASSERT_EQ(back.trophies.size(), 1u);
-    EXPECT_EQ(back.trophies[0].name, "set_1");
+    EXPECT_EQ(back.trophies[0].place, 2);
+    EXPECT_EQ(back.trophies[0].tasks, std::vector<std::u16string>{u"ab"});
+
+    // A name cut short is no name.
+    back = read_back(u32_bytes(1) + u32_bytes(0) + u32_bytes(20) + "set_4abc", &good);
+    EXPECT_FALSE(good);
+    ASSERT_EQ(back.trophies.size(), 1u);
+    EXPECT_TRUE(back.trophies[0].name.empty());
+
+    Trophies list;
+    vanto::io::IMemoryStream in(cut, false);
+    EXPECT_ANY_THROW(read_trophy_list(list, in));
+    ASSERT_EQ(list.trophies.size(), 2u);
+    EXPECT_EQ(list.trophies[0].name, "set_1");
+    EXPECT_EQ(list.trophies[1].name, "set_2");
 }
 
 TEST(Trophies, FindTakesTheFirstOfAName)
