@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -137,6 +138,60 @@ TEST_F(HudLinesContent, EveryTaskLineEndsOnThePlateAndItsCheckMarkShowsBesideIt)
         EXPECT_LE(button.extent().x + check->GetWidth(), line.dimensions().width)
             << name << ": the check mark at " << button.extent().x << " is cut by the task line's edge";
     }
+}
+
+// The check mark stands level with the text of the line it ticks off: it
+// is drawn at the top of the line's spots, so its picture is the line's
+// height with the tick in the middle of the text's rows.
+TEST_F(HudLinesContent, TheCheckMarkStandsLevelWithTheTaskLinesText)
+{
+    vanto::quobel_game::logic::ActionDispatcher dispatcher;
+    InterfaceControl hud(dispatcher, interface_layout_path(), scene.get());
+    CurrentTaskControl& line = hud.current_task();
+    const std::shared_ptr<Kivo::Image> check = scene->scene_image("gui/windows/galka");
+    ASSERT_TRUE(check);
+    ASSERT_EQ(check->GetHeight(), line.dimensions().height);
+    vanto::quobel_game::gui::ButtonWithSpots button;
+    button.set_dimensions(line.dimensions());
+    line.set_line_text(button, u"Earn 40 gold");
+    ASSERT_EQ(button.spots().size(), 2u);
+    auto& text_spot = *button.spots().back().spot;
+    const double text_middle =
+        text_spot.position(button.state()).y + text_spot.dimensions(button.state()).height / 2.0;
+    Kivo::MemoryImage drawn;
+    drawn.Create(check->GetWidth(), check->GetHeight());
+    drawn.Clear();
+    {
+        Kivo::Graphics g(&drawn);
+        g.DrawImage(check.get(), 0, 0);
+    }
+    const std::uint32_t* bits = drawn.GetBits();
+    int top = check->GetHeight(), bottom = -1;
+    for (int y = 0; y < check->GetHeight(); ++y)
+        for (int x = 0; x < check->GetWidth(); ++x)
+            if ((bits[y * check->GetWidth() + x] >> 24) > 0x80) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(bottom, top);
+    EXPECT_NEAR((top + bottom + 1) / 2.0, text_middle, 2.5)
+        << "the tick spans rows " << top << " to " << bottom << ", the text's middle is " << text_middle;
+}
+
+// The apple's tooltip opens with its bottom edge two pixels below the
+// cursor, centred on it, and is wider than the room left of the task line:
+// the apple's lowest row stands high enough that the tooltip ends above
+// the task line.
+TEST_F(HudLinesContent, TheApplesTooltipEndsAboveTheTaskLine)
+{
+    const std::string hud = "root/gui/interface";
+    vanto::quobel::QuobelPropertyHolder corner(hud + "/hero_corner", vanto::quobel::common_property_manager_id);
+    vanto::quobel::QuobelPropertyHolder apple(hud + "/hero_corner/apple", vanto::quobel::common_property_manager_id);
+    vanto::quobel::QuobelPropertyHolder line(hud + "/current_task", vanto::quobel::common_property_manager_id);
+    const int lowest_row = corner.get_point("position", {0, 0}).y + apple.get_point("position", {0, 0}).y +
+                           apple.get_dimensions("dimensions", {0, 0}).height - 1;
+    EXPECT_LE(lowest_row + 2, line.get_point("position", {0, 0}).y)
+        << "a tooltip opened on the apple's lowest row covers the task line";
 }
 
 // The hero corner's plate holds the apple: the picture is the corner's size
