@@ -102,7 +102,8 @@ std::vector<std::pair<std::string, std::string>> level_tasks(const vanto::proper
 // the task line's plate with as much plate after it as before it, and the
 // check mark that ticks a line off, drawn at the end of the line's spots
 // under which the lines draw, shows whole beside the plate in the task
-// line's control.
+// line's control.  The mark is drawn at the top of the line's spots: its
+// picture is the line's height with the tick level with the text.
 TEST_F(HudLinesContent, EveryTaskLineEndsOnThePlateAndItsCheckMarkShowsBesideIt)
 {
     vanto::quobel_game::logic::ActionDispatcher dispatcher;
@@ -110,6 +111,23 @@ TEST_F(HudLinesContent, EveryTaskLineEndsOnThePlateAndItsCheckMarkShowsBesideIt)
     CurrentTaskControl& line = hud.current_task();
     const std::shared_ptr<Kivo::Image> check = scene->scene_image("gui/windows/galka");
     ASSERT_TRUE(check);
+    ASSERT_EQ(check->GetHeight(), line.dimensions().height);
+    Kivo::MemoryImage drawn;
+    drawn.Create(check->GetWidth(), check->GetHeight());
+    drawn.Clear();
+    {
+        Kivo::Graphics g(&drawn);
+        g.DrawImage(check.get(), 0, 0);
+    }
+    int top = check->GetHeight(), bottom = -1;
+    for (int y = 0; y < check->GetHeight(); ++y)
+        for (int x = 0; x < check->GetWidth(); ++x)
+            if ((drawn.GetBits()[y * check->GetWidth() + x] >> 24) > 0x80) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(bottom, top) << "the check mark paints nothing";
+    const double tick_middle = (top + bottom + 1) / 2.0;
     std::vector<std::pair<std::string, std::u16string>> lines{{"all complete", u""}};
     const vanto::properties::PropertyManager* level = managers.find("main");
     ASSERT_NE(level, nullptr);
@@ -137,45 +155,11 @@ TEST_F(HudLinesContent, EveryTaskLineEndsOnThePlateAndItsCheckMarkShowsBesideIt)
         EXPECT_GE(button.extent().x, plate_width) << name;
         EXPECT_LE(button.extent().x + check->GetWidth(), line.dimensions().width)
             << name << ": the check mark at " << button.extent().x << " is cut by the task line's edge";
+        const double text_middle =
+            text_spot.position(button.state()).y + text_spot.dimensions(button.state()).height / 2.0;
+        EXPECT_NEAR(button.top_left().y + tick_middle, text_middle, 2.5)
+            << name << ": the tick spans rows " << top << " to " << bottom;
     }
-}
-
-// The check mark stands level with the text of the line it ticks off: it
-// is drawn at the top of the line's spots, so its picture is the line's
-// height with the tick in the middle of the text's rows.
-TEST_F(HudLinesContent, TheCheckMarkStandsLevelWithTheTaskLinesText)
-{
-    vanto::quobel_game::logic::ActionDispatcher dispatcher;
-    InterfaceControl hud(dispatcher, interface_layout_path(), scene.get());
-    CurrentTaskControl& line = hud.current_task();
-    const std::shared_ptr<Kivo::Image> check = scene->scene_image("gui/windows/galka");
-    ASSERT_TRUE(check);
-    ASSERT_EQ(check->GetHeight(), line.dimensions().height);
-    vanto::quobel_game::gui::ButtonWithSpots button;
-    button.set_dimensions(line.dimensions());
-    line.set_line_text(button, u"Earn 40 gold");
-    ASSERT_EQ(button.spots().size(), 2u);
-    auto& text_spot = *button.spots().back().spot;
-    const double text_middle =
-        text_spot.position(button.state()).y + text_spot.dimensions(button.state()).height / 2.0;
-    Kivo::MemoryImage drawn;
-    drawn.Create(check->GetWidth(), check->GetHeight());
-    drawn.Clear();
-    {
-        Kivo::Graphics g(&drawn);
-        g.DrawImage(check.get(), 0, 0);
-    }
-    const std::uint32_t* bits = drawn.GetBits();
-    int top = check->GetHeight(), bottom = -1;
-    for (int y = 0; y < check->GetHeight(); ++y)
-        for (int x = 0; x < check->GetWidth(); ++x)
-            if ((bits[y * check->GetWidth() + x] >> 24) > 0x80) {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    ASSERT_GE(bottom, top);
-    EXPECT_NEAR((top + bottom + 1) / 2.0, text_middle, 2.5)
-        << "the tick spans rows " << top << " to " << bottom << ", the text's middle is " << text_middle;
 }
 
 // The apple's tooltip opens with its bottom edge two pixels below the

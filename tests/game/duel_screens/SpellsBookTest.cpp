@@ -56,6 +56,22 @@ struct SpellsBook : DuelControlsFixture {
         DuelControlsFixture::TearDown();
     }
 
+    // The book lists only "wind", whose two way points, linked to each
+    // other, draw a steep line; the points' node.
+    std::string wind_points()
+    {
+        catalogue->listed = {"wind"};
+        const std::string points = "root/scenes/main/spells/duel/wind/points";
+        auto* level = managers.find("main");
+        property_test::add(level->create_node(points), "count", "2");
+        const char* nodes[][3] = {{"point_1", "30; 40", "point_2"}, {"point_2", "10; 90", "point_1"}};
+        for (const auto& n : nodes) {
+            auto* node = level->create_node(points + "/" + n[0]);
+            property_test::add(node, "position", n[1]);
+            property_test::add(node, "linked_points", n[2]);
+        }
+        return points;
+    }
     std::unique_ptr<SpellsBookControl> make(bool learned_only = true, bool with_brush = true)
     {
         return std::make_unique<SpellsBookControl>(with_brush ? make_spell_brush() : nullptr, "duel", book_path,
@@ -193,16 +209,8 @@ TEST_F(SpellsBook, AClickOutsideClosesTheBookAndAnEntrysClickSelectsItsSpell)
 
 TEST_F(SpellsBook, DesignModeRecordsAnEntrysPointsOnTheBookUntilEscape)
 {
-    catalogue->listed = {"wind"};
-    const std::string points = "root/scenes/main/spells/duel/wind/points";
+    const std::string points = wind_points();
     auto* level = managers.find("main");
-    property_test::add(level->create_node(points), "count", "2");
-    const char* nodes[][3] = {{"point_1", "30; 40", "point_2"}, {"point_2", "10; 90", "point_1"}};
-    for (const auto& n : nodes) {
-        auto* node = level->create_node(points + "/" + n[0]);
-        property_test::add(node, "position", n[1]);
-        property_test::add(node, "linked_points", n[2]);
-    }
     vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", true);
     design_mode_value.sync();
     const auto book = make();
@@ -254,16 +262,8 @@ TEST_F(SpellsBook, DesignModeRecordsAnEntrysPointsOnTheBookUntilEscape)
 // file is written.
 TEST_F(SpellsBook, ARecordingOfPointsOnOneRowLeavesTheEntryWithoutAMask)
 {
-    catalogue->listed = {"wind"};
-    const std::string points = "root/scenes/main/spells/duel/wind/points";
+    const std::string points = wind_points();
     auto* level = managers.find("main");
-    property_test::add(level->create_node(points), "count", "2");
-    const char* nodes[][3] = {{"point_1", "30; 40", "point_2"}, {"point_2", "10; 90", "point_1"}};
-    for (const auto& n : nodes) {
-        auto* node = level->create_node(points + "/" + n[0]);
-        property_test::add(node, "position", n[1]);
-        property_test::add(node, "linked_points", n[2]);
-    }
     vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", true);
     design_mode_value.sync();
     const auto book = make();
