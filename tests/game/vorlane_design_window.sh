@@ -103,7 +103,7 @@ if [ "${2:-}" = fresh ]; then
     echo "$out"; exit 1
   fi
   check_points "$saved/design_window_fresh.png" <<<"960,740 140-255 0-120 0-120 the town behind the red fader
-16,684 200-255 200-255 150-230 the hero's name under the saved layout"
+16,660 200-255 200-255 150-230 the hero's name under the saved layout"
   cp "$saved"/design_window_fresh.png "$bin"/
   exit 0
 fi
@@ -172,7 +172,7 @@ fi
 check_points "$edited/design_window_colour.png" <<<"960,740 140-255 0-120 0-120 the town behind the red fader"
 # The hero's name at the bottom left, below the bar's picture whose size
 # the bar took: the stem of its "U".
-check_points "$edited/design_window_open.png" <<<"16,684 200-255 200-255 150-230 the hero's name"
+check_points "$edited/design_window_open.png" <<<"16,660 200-255 200-255 150-230 the hero's name"
 
 trap - EXIT
 mv "$edited" "$saved"

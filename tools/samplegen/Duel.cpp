@@ -114,14 +114,17 @@ bool Banner(const std::string& path, Rgb colour, const std::string& words)
     return c.WritePng(path);
 }
 
-// The shields panel's plate with its point at the left, or at the right:
-// a plate of 56 by 60 pixels round the spell's icon of 48.
+// The shields panel's tab, as wide as the panel (65 px): flat where it
+// rests against the screen's edge (the left for the hero, the right for the
+// opponent), rounded on the inner side round the spell's icon of 48, with
+// its point towards the middle of the screen.
 bool Pipka(const std::string& path, bool inverted)
 {
-    Canvas c(64, 64, 0x00000000u);
+    Canvas c(65, 64, 0x00000000u);
     c.Fill([inverted](double x, double y) {
-        const double px = inverted ? 64 - x : x;
-        return std::min(RoundRectDistance(px, y, 6, 2, 62, 62, 10), std::abs(y - 32) + px - 12);
+        const double px = inverted ? 65 - x : x;
+        const double point = std::max(std::abs(y - 32) + px - 65, 40 - px);
+        return std::min(RoundRectDistance(px, y, -12, 2, 52, 62, 10), point);
     }, Rgb{0.30, 0.28, 0.36}, 0.85);
     return c.WritePng(path);
 }

@@ -1,6 +1,7 @@
 // The pictures of the road from the stadium into a duel, in the town level's
 // folder: the preparation panel's back and its item area, the plates of its
-// buttons and item slots in four looks, and the clothing arrows.
+// buttons and item slots in four looks (a slot holds a 48-px goods icon 4 px
+// in from its edges), and the clothing arrows.
 
 #include "SampleMedia.h"
 
@@ -53,7 +54,7 @@ bool WriteDuelRoadPictures(const std::string& level)
     for (int i = 0; i < 4; ++i) {
         const std::string look = looks[i];
         ok = ok && RoundPlate(road + "/button_" + look + ".png", 140, 32, button[i], 0.35) &&
-             RoundPlate(road + "/slot_" + look + ".png", 48, 48, slot[i], 0.40) &&
+             RoundPlate(road + "/slot_" + look + ".png", 56, 56, slot[i], 0.40) &&
              Arrow(road + "/arrow_left_" + look + ".png", false, arrow[i]) &&
              Arrow(road + "/arrow_right_" + look + ".png", true, arrow[i]);
     }

@@ -99,12 +99,13 @@ bool Apple(const std::string& path, int bites)
     return c.WritePng(path);
 }
 
-// The check mark, 20 x 20.
+// The check mark that ticks off the task line: 20 x 30, the line's height,
+// the tick in its middle so that it stands level with the line's text.
 bool Check(const std::string& path)
 {
-    Canvas c(20, 20, 0x00000000u);
+    Canvas c(20, 30, 0x00000000u);
     c.Fill([](double x, double y) {
-        return std::min(StrokeDistance(x, y, 3, 10, 8, 16, 2.2), StrokeDistance(x, y, 8, 16, 17, 3, 2.2));
+        return std::min(StrokeDistance(x, y, 3, 15, 8, 21, 2.2), StrokeDistance(x, y, 8, 21, 17, 8, 2.2));
     }, Rgb{0.28, 0.78, 0.24});
     return c.WritePng(path);
 }

@@ -86,6 +86,14 @@ PrepareDuelScreenControl::PrepareDuelScreenControl(Scene* scene, std::string bui
 
     if (duel_preparation_common_layout()) {
         layout_ = std::make_unique<quobel::QuobelPropertyHolder>(path, common_property_manager_id);
+        using properties::make_value_updater;
+        back_anim_pos_ = layout_->get_point("back_anim_pos", {0, 0}, make_value_updater(back_anim_pos_));
+        back_anim_speed_k_ = layout_->get_float("back_anim_speed_k", 1.0f, make_value_updater(back_anim_speed_k_));
+        is_own_exit_button_pos_ =
+            layout_->get_bool("is_own_exit_button_pos", false, make_value_updater(is_own_exit_button_pos_));
+        if (is_own_exit_button_pos_)
+            own_exit_button_pos_ =
+                layout_->get_point("own_exit_button_pos", {0, 0}, make_value_updater(own_exit_button_pos_));
         opponent_image_pos_ =
             layout_->get_point("opponent_image_pos", {0, 0}, properties::make_value_updater(opponent_image_pos_));
     }
@@ -370,6 +378,14 @@ void PrepareDuelScreenControl::begin_duel()
 void PrepareDuelScreenControl::on_clothing_changed()
 {
     summary_dirty_ = true;
+}
+
+bool PrepareDuelScreenControl::own_exit_button_pos(math::Point2<int>& pos) const
+{
+    if (!is_own_exit_button_pos_)
+        return false;
+    pos = own_exit_button_pos_;
+    return true;
 }
 
 void PrepareDuelScreenControl::on_close()

@@ -57,6 +57,10 @@ public:
     bool close_requested = false;
 
     void on_close() override;
+    // The panel's own layout keys, followed when the node changes.
+    const math::Point2<int>& back_anim_pos() const override { return back_anim_pos_; }
+    float back_anim_speed_k() const override { return back_anim_speed_k_; }
+    bool own_exit_button_pos(math::Point2<int>& pos) const override;
     quobel::AcceptResult accepts(const quobel::events::Event& event) override;
     quobel::HandleResult handle(const quobel::events::Event& event) override;
     void on_update(float dt) override;
@@ -131,7 +135,12 @@ private:
     gui::SpotsPanel opponent_name_panel_;
     bool items_dirty_ = false;
     bool items_hidden_ = false;
+    math::Point2<int> back_anim_pos_{0, 0};
+    float back_anim_speed_k_ = 1.0f;
+    bool is_own_exit_button_pos_ = false;
+    math::Point2<int> own_exit_button_pos_{0, 0};
     math::Point2<int> opponent_image_pos_{0, 0};
+    // Bound to the members above: it goes before them.
     std::unique_ptr<quobel::QuobelPropertyHolder> layout_;
     gui::ButtonWithSpots exit_button_;
     gui::ButtonWithSpots duel_button_;

@@ -270,12 +270,14 @@ void SpellsBookControl::finish_recording()
     const auto entry = std::find_if(entries.begin(), entries.end(),
                                     [this](const SpellEntry& e) { return e.spell_id == recording_spell_; });
     if (entry != entries.end()) {
-        if (std::shared_ptr<Kivo::Image> mask = design_mask(entry->spell_id)) {
-            const bool picture_was_mask = entry->picture == entry->mask;
-            entry->mask = mask;
-            if (picture_was_mask)
-                entry->picture = mask;
-        }
+        // Points that draw no picture (one row or one column) leave the
+        // entry without a mask: the drawing the designer recorded is what
+        // the spell is recognised by, not the one before it.
+        const std::shared_ptr<Kivo::Image> mask = design_mask(entry->spell_id);
+        const bool picture_was_mask = entry->picture == entry->mask;
+        entry->mask = mask;
+        if (picture_was_mask)
+            entry->picture = mask;
     }
     recording_editor_->detach();
     recording_editor_.reset();

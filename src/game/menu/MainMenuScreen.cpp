@@ -170,7 +170,7 @@ void MainMenuScreen::MenuShowingControl::on_draw(Kivo::Graphics& graphics)
 MainMenuScreen::SubjectImageDrawer::SubjectImageDrawer(MainMenuScreen& menu)
     : menu_(menu), holder_(main_menu_layout_root + "/subject_image", quobel::common_property_manager_id)
 {
-    position_ = holder_.get_point("position", {0, 0});
+    position_ = holder_.get_point("position", {0, 0}, properties::make_value_updater(position_));
     set_dimensions(menu.menu_control().dimensions());
 }
 

@@ -126,8 +126,9 @@ public:
 
     private:
         MainMenuScreen& menu_;
-        quobel::QuobelPropertyHolder holder_;
         math::Point2<int> position_{0, 0};
+        // Bound to the position: it goes before it.
+        quobel::QuobelPropertyHolder holder_;
     };
 
     // The animated backs of the six buttons at each button's "back_offset",

@@ -3,6 +3,7 @@
 // book's back, plates and icons, laid out by the common layout.
 
 #include "game/base/GamePaths.h"
+#include "game/duel/DuelPreload.h"
 #include "game/duel_screens/DrawSpellControl.h"
 #include "game/duel_screens/DuelRoundAnimation.h"
 #include "game/duel_screens/ShieldsPanel.h"
@@ -128,6 +129,59 @@ TEST_F(DuelControlsContent, TheDuelsBoxesHideWhatLiesUnderThem)
 
 // The banner a duel ends with says which way it went: between its stars
 // stand the light letters of its words, not the banner's colour alone.
+// Every element's round has its animations on both sides, and the duel
+// window's list holds them, so they wait with the others until the hero
+// enters the stadium and load before the duel begins.
+TEST_F(DuelControlsContent, EveryElementsRoundAnimationsAreInTheDuelWindowsList)
+{
+    DuelWindowPreload preload;
+    preload.collect_delay_load_objects(level_data_path("main") + "/" + duel_window_folder + "/common.xml");
+    const std::vector<std::string>& listed = preload.names();
+    ASSERT_FALSE(listed.empty());
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+    for (const char* side : {"hero", "opponent"})
+        for (const char* element : {"fire", "water", "otvrat", "energo"})
+            for (const char* kind : {"attack", "damage", "defence"}) {
+                const std::string name =
+                    duel_window_folder + "/" + side + "_" + element + "_" + kind;
+                SCOPED_TRACE(name);
+                EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end());
+                EXPECT_TRUE(scene->scene_animation(name));
+            }
+}
+
+// The duel preparation's item slots, in the list and the two chosen ones,
+// hold every duel item's icon whole on their plate, in every look, and the
+// two chosen slots stand apart.
+TEST_F(DuelControlsContent, ThePreparationsSlotsHoldTheItemIconsWhole)
+{
+    const std::string screen = "root/gui/game_screens/duel/prepare_screen";
+    vanto::quobel::QuobelPropertyHolder first(screen + "/selected_item_1", vanto::quobel::common_property_manager_id);
+    vanto::quobel::QuobelPropertyHolder second(screen + "/selected_item_2", vanto::quobel::common_property_manager_id);
+    const std::shared_ptr<Kivo::Image> slot = scene->scene_image("gui/windows/duel_road/slot_normal");
+    ASSERT_TRUE(slot);
+    EXPECT_GE(second.get_point("position", {0, 0}).x - first.get_point("position", {0, 0}).x, slot->GetWidth());
+    for (const std::string& slot_node : {screen + "/items/button_common", screen + "/selected_item_1",
+                                        screen + "/selected_item_2"}) {
+        vanto::quobel::QuobelPropertyHolder icon(slot_node + "/icon", vanto::quobel::common_property_manager_id);
+        for (const char* look : {"normal", "active", "selected", "disabled"}) {
+            SCOPED_TRACE(slot_node + " " + look);
+            const std::shared_ptr<Kivo::Image> plate = scene->scene_image(std::string("gui/windows/duel_road/slot_") + look);
+            ASSERT_TRUE(plate);
+            const vanto::math::Point2<int> at = icon.get_point(std::string(look) + "_position", {0, 0});
+            for (const char* item : {"fire_amulet", "iron_ring"}) {
+                const std::shared_ptr<Kivo::Image> picture =
+                    scene->scene_image(std::string("gui/icons/goods/market/") + item + "_" + look);
+                ASSERT_TRUE(picture) << item;
+                EXPECT_GE(at.x, 0);
+                EXPECT_GE(at.y, 0);
+                EXPECT_LE(at.x + picture->GetWidth(), plate->GetWidth()) << item;
+                EXPECT_LE(at.y + picture->GetHeight(), plate->GetHeight()) << item;
+            }
+        }
+    }
+}
+
 TEST_F(DuelControlsContent, TheOutcomeBannersCarryTheirWordsBetweenTheStars)
 {
     for (const char* banner : {"banner_win", "banner_lose"}) {
@@ -176,6 +230,12 @@ TEST_F(DuelControlsContent, TheShieldPanelsIconSitsOnItsPlate)
         for (const auto& [px, py] : {std::pair{x + 2, y + 2}, std::pair{x + iw - 3, y + 2}, std::pair{x + 2, y + ih - 3},
                                      std::pair{x + iw - 3, y + ih - 3}})
             EXPECT_TRUE(opaque(px, py)) << "no plate under the icon's corner at " << px << "; " << py;
+        // The tab is as wide as the panel and rests flat against the
+        // screen's edge, so that the edge cuts none of it.
+        EXPECT_EQ(w, node.get_int("width", 0));
+        const int edge = std::string(side) == "hero" ? 0 : w - 1;
+        for (int py = 8; py < h - 8; ++py)
+            EXPECT_TRUE(opaque(edge, py)) << "the tab leaves the screen's edge at " << edge << "; " << py;
     }
 }
 
@@ -199,6 +259,47 @@ TEST_F(DuelControlsContent, TheBookListsTheDuelSpellsDownItsPanel)
     EXPECT_EQ(book.panel().dimensions(), (vanto::math::Dimensions2<int>{300, 420}));
     EXPECT_EQ(book.content().dimensions().height, 7 * 56 + 6 * 6);
     EXPECT_EQ(book.close_button().position(), (vanto::math::Point2<int>{130, 506}));
+}
+
+// The book stands in the middle of the duel and global spell screens; the
+// tooltip of each entry the cursor rests on covers none of the entries nor
+// the cast screen's button that opens the book, and shows whole on the
+// screen.
+TEST_F(DuelControlsContent, AnEntrysTooltipCoversNoEntryOfTheCentredBook)
+{
+    SpellsBookControl book(make_spell_brush(), "duel", "root/gui/spells_book", vanto::quobel::common_property_manager_id,
+                           *scene, true, std::make_shared<AllSpells>());
+    book.set_position({(1024 - book.dimensions().width) / 2, (768 - book.dimensions().height) / 2});
+    vanto::quobel::Input input;
+    for (const auto& hovered : book.entries) {
+        SCOPED_TRACE(hovered.spell_id);
+        const vanto::math::Point2<int> at = hovered.button->absolute_position();
+        input.set_position({at.x + hovered.button->dimensions().width / 2, at.y + hovered.button->dimensions().height / 2});
+        book.handle(vanto::quobel::PositionEvent(input, {0, 0}));
+        ASSERT_EQ(book.hovered().value_or(""), hovered.spell_id);
+        ASSERT_TRUE(book.shown_tooltip());
+        const vanto::math::Point2<int> tip = book.shown_tooltip()->position();
+        const vanto::math::Dimensions2<int> size = book.shown_tooltip()->dimensions();
+        EXPECT_GE(tip.x, 0);
+        EXPECT_GE(tip.y, 0);
+        EXPECT_LE(tip.x + size.width, 1024);
+        EXPECT_LE(tip.y + size.height, 768);
+        vanto::quobel::QuobelPropertyHolder open_book(game_screen_layout_path("use_spell") + "/open_book",
+                                                      vanto::quobel::common_property_manager_id);
+        const vanto::math::Point2<int> button = open_book.get_point("position", {0, 0});
+        const vanto::math::Dimensions2<int> button_size = open_book.get_dimensions("dimensions", {0, 0});
+        EXPECT_TRUE(tip.x >= button.x + button_size.width || button.x >= tip.x + size.width ||
+                    tip.y >= button.y + button_size.height || button.y >= tip.y + size.height)
+            << "the tooltip covers the cast screen's book button";
+        for (const auto& entry : book.entries) {
+            const vanto::math::Point2<int> e = entry.button->absolute_position();
+            const vanto::math::Dimensions2<int> d = entry.button->dimensions();
+            const bool apart = tip.x >= e.x + d.width || e.x >= tip.x + size.width || tip.y >= e.y + d.height ||
+                               e.y >= tip.y + size.height;
+            EXPECT_TRUE(apart) << "the tooltip at " << tip.x << "; " << tip.y << " (" << size.width << " x "
+                               << size.height << ") covers " << entry.spell_id;
+        }
+    }
 }
 
 // The drawing control and the book over the packed content and the duel

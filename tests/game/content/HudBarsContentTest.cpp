@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -101,7 +102,8 @@ std::vector<std::pair<std::string, std::string>> level_tasks(const vanto::proper
 // the task line's plate with as much plate after it as before it, and the
 // check mark that ticks a line off, drawn at the end of the line's spots
 // under which the lines draw, shows whole beside the plate in the task
-// line's control.
+// line's control.  The mark is drawn at the top of the line's spots: its
+// picture is the line's height with the tick level with the text.
 TEST_F(HudLinesContent, EveryTaskLineEndsOnThePlateAndItsCheckMarkShowsBesideIt)
 {
     vanto::quobel_game::logic::ActionDispatcher dispatcher;
@@ -109,6 +111,23 @@ TEST_F(HudLinesContent, EveryTaskLineEndsOnThePlateAndItsCheckMarkShowsBesideIt)
     CurrentTaskControl& line = hud.current_task();
     const std::shared_ptr<Kivo::Image> check = scene->scene_image("gui/windows/galka");
     ASSERT_TRUE(check);
+    ASSERT_EQ(check->GetHeight(), line.dimensions().height);
+    Kivo::MemoryImage drawn;
+    drawn.Create(check->GetWidth(), check->GetHeight());
+    drawn.Clear();
+    {
+        Kivo::Graphics g(&drawn);
+        g.DrawImage(check.get(), 0, 0);
+    }
+    int top = check->GetHeight(), bottom = -1;
+    for (int y = 0; y < check->GetHeight(); ++y)
+        for (int x = 0; x < check->GetWidth(); ++x)
+            if ((drawn.GetBits()[y * check->GetWidth() + x] >> 24) > 0x80) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(bottom, top) << "the check mark paints nothing";
+    const double tick_middle = (top + bottom + 1) / 2.0;
     std::vector<std::pair<std::string, std::u16string>> lines{{"all complete", u""}};
     const vanto::properties::PropertyManager* level = managers.find("main");
     ASSERT_NE(level, nullptr);
@@ -136,7 +155,27 @@ TEST_F(HudLinesContent, EveryTaskLineEndsOnThePlateAndItsCheckMarkShowsBesideIt)
         EXPECT_GE(button.extent().x, plate_width) << name;
         EXPECT_LE(button.extent().x + check->GetWidth(), line.dimensions().width)
             << name << ": the check mark at " << button.extent().x << " is cut by the task line's edge";
+        const double text_middle =
+            text_spot.position(button.state()).y + text_spot.dimensions(button.state()).height / 2.0;
+        EXPECT_NEAR(button.top_left().y + tick_middle, text_middle, 2.5)
+            << name << ": the tick spans rows " << top << " to " << bottom;
     }
+}
+
+// The apple's tooltip opens with its bottom edge two pixels below the
+// cursor, centred on it, and is wider than the room left of the task line:
+// the apple's lowest row stands high enough that the tooltip ends above
+// the task line.
+TEST_F(HudLinesContent, TheApplesTooltipEndsAboveTheTaskLine)
+{
+    const std::string hud = "root/gui/interface";
+    vanto::quobel::QuobelPropertyHolder corner(hud + "/hero_corner", vanto::quobel::common_property_manager_id);
+    vanto::quobel::QuobelPropertyHolder apple(hud + "/hero_corner/apple", vanto::quobel::common_property_manager_id);
+    vanto::quobel::QuobelPropertyHolder line(hud + "/current_task", vanto::quobel::common_property_manager_id);
+    const int lowest_row = corner.get_point("position", {0, 0}).y + apple.get_point("position", {0, 0}).y +
+                           apple.get_dimensions("dimensions", {0, 0}).height - 1;
+    EXPECT_LE(lowest_row + 2, line.get_point("position", {0, 0}).y)
+        << "a tooltip opened on the apple's lowest row covers the task line";
 }
 
 // The hero corner's plate holds the apple: the picture is the corner's size

@@ -507,6 +507,32 @@ TEST_F(DuelRoad, EscapeLeavesThePanelAsTheExitButtonDoesAndHoverShowsTheGoodsToo
     EXPECT_FALSE(panel.goods_tooltip());
 }
 
+// The panel's own layout keys take their defaults, and a later change of
+// the node reaches the panel; the exit button's own place is read only
+// when the layout asks for it.
+TEST_F(DuelRoad, ThePanelsLayoutKeysFollowLaterChangesOfTheNode)
+{
+    const std::string path = prepare_duel_layout_path();
+    PrepareDuelScreenControl panel(scene.get(), "duel");
+    EXPECT_EQ(panel.back_anim_pos(), (vanto::math::Point2<int>{0, 0}));
+    EXPECT_FLOAT_EQ(panel.back_anim_speed_k(), 1.0f);
+    vanto::math::Point2<int> exit{-1, -1};
+    EXPECT_FALSE(panel.own_exit_button_pos(exit));
+    EXPECT_EQ(layout_value(path, "own_exit_button_pos"), "<none>");
+
+    node(path, {{"back_anim_pos", "12; 34"}, {"back_anim_speed_k", "0.5"}}, common_property_manager_id);
+    EXPECT_EQ(panel.back_anim_pos(), (vanto::math::Point2<int>{12, 34}));
+    EXPECT_FLOAT_EQ(panel.back_anim_speed_k(), 0.5f);
+
+    node(path, {{"is_own_exit_button_pos", "true"}, {"own_exit_button_pos", "7; 8"}}, common_property_manager_id);
+    PrepareDuelScreenControl own(scene.get(), "duel");
+    ASSERT_TRUE(own.own_exit_button_pos(exit));
+    EXPECT_EQ(exit, (vanto::math::Point2<int>{7, 8}));
+    node(path, {{"own_exit_button_pos", "9; 10"}}, common_property_manager_id);
+    ASSERT_TRUE(own.own_exit_button_pos(exit));
+    EXPECT_EQ(exit, (vanto::math::Point2<int>{9, 10}));
+}
+
 // ---- duel entry ---------------------------------------------------------------
 
 TEST_F(DuelRoad, OnlyTheGivenSpellsLearnedAsksToLearnOneAndEitherAnswerClosesTheStadium)

@@ -56,6 +56,22 @@ struct SpellsBook : DuelControlsFixture {
         DuelControlsFixture::TearDown();
     }
 
+    // The book lists only "wind", whose two way points, linked to each
+    // other, draw a steep line; the points' node.
+    std::string wind_points()
+    {
+        catalogue->listed = {"wind"};
+        const std::string points = "root/scenes/main/spells/duel/wind/points";
+        auto* level = managers.find("main");
+        property_test::add(level->create_node(points), "count", "2");
+        const char* nodes[][3] = {{"point_1", "30; 40", "point_2"}, {"point_2", "10; 90", "point_1"}};
+        for (const auto& n : nodes) {
+            auto* node = level->create_node(points + "/" + n[0]);
+            property_test::add(node, "position", n[1]);
+            property_test::add(node, "linked_points", n[2]);
+        }
+        return points;
+    }
     std::unique_ptr<SpellsBookControl> make(bool learned_only = true, bool with_brush = true)
     {
         return std::make_unique<SpellsBookControl>(with_brush ? make_spell_brush() : nullptr, "duel", book_path,
@@ -193,16 +209,8 @@ TEST_F(SpellsBook, AClickOutsideClosesTheBookAndAnEntrysClickSelectsItsSpell)
 
 TEST_F(SpellsBook, DesignModeRecordsAnEntrysPointsOnTheBookUntilEscape)
 {
-    catalogue->listed = {"wind"};
-    const std::string points = "root/scenes/main/spells/duel/wind/points";
+    const std::string points = wind_points();
     auto* level = managers.find("main");
-    property_test::add(level->create_node(points), "count", "2");
-    const char* nodes[][3] = {{"point_1", "30; 40", "point_2"}, {"point_2", "10; 90", "point_1"}};
-    for (const auto& n : nodes) {
-        auto* node = level->create_node(points + "/" + n[0]);
-        property_test::add(node, "position", n[1]);
-        property_test::add(node, "linked_points", n[2]);
-    }
     vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", true);
     design_mode_value.sync();
     const auto book = make();
@@ -247,6 +255,32 @@ TEST_F(SpellsBook, DesignModeRecordsAnEntrysPointsOnTheBookUntilEscape)
     design_mode_value.sync();
     EXPECT_TRUE(platform::FileExists("data/game/levels/main/spells/duel/wind_mask.png"));
     std::filesystem::remove("data/game/levels/main/spells/duel/wind_mask.png");
+}
+
+// A recording whose points end on one row draws no picture: the entry is
+// left without a mask (and without the picture its mask stood for), and no
+// file is written.
+TEST_F(SpellsBook, ARecordingOfPointsOnOneRowLeavesTheEntryWithoutAMask)
+{
+    const std::string points = wind_points();
+    auto* level = managers.find("main");
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", true);
+    design_mode_value.sync();
+    const auto book = make();
+    ASSERT_TRUE(book->entries[0].mask);
+    ASSERT_EQ(book->entries[0].picture, book->entries[0].mask);
+    std::filesystem::remove("data/game/levels/main/spells/duel/wind_mask.png");
+
+    EXPECT_TRUE(send<vanto::quobel::ContextPressEvent>(*book, {30, 15}));
+    ASSERT_TRUE(book->recording());
+    level->find(points + "/point_2")->find_own("position")->set_value("10; 40");
+    book->finish_recording();
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", false);
+    design_mode_value.sync();
+    EXPECT_FALSE(book->recording());
+    EXPECT_EQ(book->entries[0].mask, nullptr);
+    EXPECT_EQ(book->entries[0].picture, nullptr);
+    EXPECT_FALSE(platform::FileExists("data/game/levels/main/spells/duel/wind_mask.png"));
 }
 
 TEST(SpellsBookMasks, DesignModeSavesMasksOnlyUnderTheLevelFolder)

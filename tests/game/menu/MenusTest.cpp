@@ -449,7 +449,7 @@ TEST_F(Menus, ANewGameWithoutAMainSceneAttachesNothingAndTheButtonsStay)
 }
 
 // Design mode: a button's back follows a later edit of its offset, and the
-// version label a later edit of its place.
+// version label and the last hero's picture a later edit of their places.
 TEST_F(Menus, TheButtonBacksAndTheVersionFollowLaterEditsOfTheirPlaces)
 {
     open_menu();
@@ -465,6 +465,9 @@ TEST_F(Menus, TheButtonBacksAndTheVersionFollowLaterEditsOfTheirPlaces)
     ASSERT_NE(menu->version_label(), nullptr);
     edit(vanto::quobel::lang_property_manager_id, main_menu_layout_root + "/version", "position", "40; 700");
     EXPECT_EQ(menu->version_label()->position(), (vanto::math::Point2<int>{40, 700}));
+    ASSERT_NE(menu->hero_drawer(), nullptr);
+    edit(vanto::quobel::common_property_manager_id, main_menu_layout_root + "/subject_image", "position", "33; 44");
+    EXPECT_EQ(menu->hero_drawer()->picture_position(), (vanto::math::Point2<int>{33, 44}));
 }
 
 TEST_F(Menus, ExitTakesTheMenuOffAndLetsTheApplicationClose)
