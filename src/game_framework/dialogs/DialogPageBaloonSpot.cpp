@@ -33,18 +33,6 @@ namespace {
 // larger than memory: such a balloon gets no picture.
 constexpr int max_picture_side = 4096;
 
-// Every occurrence of each placeholder, in the map's order, scanning on
-// after each inserted value.
-void replace_params(std::u16string& text, const DialogPageBaloonSpot::TextParams& params)
-{
-    for (const auto& [key, value] : params) {
-        if (key.empty())
-            continue;
-        for (std::size_t at = text.find(key); at != std::u16string::npos; at = text.find(key, at + value.size()))
-            text.replace(at, key.size(), value);
-    }
-}
-
 } // namespace
 
 DialogPageBaloonSpot::DialogPageBaloonSpot(DialogResources* resources, quobel::Control* control,
@@ -189,7 +177,7 @@ void DialogPageBaloonSpot::build_picture()
     if (design_text_) {
         wide = design_text_->spot()->text();
         if (text_params_)
-            replace_params(wide, *text_params_);
+            quobel::Skin::replace_placeholders(wide, *text_params_);
     } else if (quobel::Skin* skin = quobel::Skin::instance()) {
         wide = text_params_ ? skin->format_text(text_key_, *text_params_) : skin->text(text_key_);
     }

@@ -133,6 +133,9 @@ public:
     // through these methods, each of which forgets what was remembered.
     std::u16string text(const std::string& path);
     std::u16string format_text(const std::string& path, const Replacements& replacements);
+    // Every occurrence of each key, in the map's order, replaced by its
+    // value, the search going on after each inserted value.
+    static void replace_placeholders(std::u16string& text, const Replacements& replacements);
     void set_text(const std::string& path, const std::u16string& text);
     bool text_exists(const std::string& path) const;
     bool attribute_text_exists(const std::string& path, const std::string& name) const;
