@@ -28,10 +28,9 @@ DialogControl::DialogControl(std::shared_ptr<DialogResources> resources,
     holder_ = std::make_unique<quobel::PropertyControlHolder>(this, name, manager_id);
     quobel::PropertyControlHolder& h = *holder_;
     h.get_int("pages_count", 1, make_property_value_updater<int>([this](int count) { load_pages(count); }));
-    // A negative delay would never run out: it counts as none.
-    h.get_float("deny_skip", 0.5f, make_property_value_updater<float>([this](float v) {
-                    deny_skip_ = v > 0 ? v : 0.0f;
-                }));
+    // A negative delay never runs out: such a dialog is not clicked away,
+    // its pages end only by themselves.
+    h.get_float("deny_skip", 0.5f, make_property_value_updater<float>([this](float v) { deny_skip_ = v; }));
     h.get_bool("input_transparancy", false,
                make_property_value_updater<bool>([this](bool v) { input_transparency_ = v; }));
     h.get_bool("non_transparent_spots", false,

@@ -1,11 +1,13 @@
 #include "game_framework/dialogs/DialogPageBaloonSpot.h"
 
+#include "game_framework/dialogs/DialogPageBaloonSpotFontLoader.h"
 #include "game_framework/dialogs/DialogPageImageSpot.h"
 #include "game_framework/dialogs/DialogResources.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Skin.h"
 #include "quobel/gui/StaticControls.h"
 #include "quobel/gui/TextSpot.h"
+#include "quobel/gui/TextSpotProp.h"
 #include "quobel/gui/Tooltip.h"
 #include "quobel/utils.h"
 #include "vanto/ScopeProfiler.h"
@@ -43,14 +45,32 @@ DialogPageBaloonSpot::DialogPageBaloonSpot(DialogResources* resources, quobel::C
     quobel::PropertySpotHolder& h = *holder_;
     quobel::QuobelPropertyHolder& lang = *language_holder_;
 
+    if (design_mode_) {
+        // The designer edits the balloon's text through a text spot of its
+        // own; its node is scaffolding and never goes into the files.
+        design_text_ = std::make_unique<quobel::TextSpotProp>(
+            control, "for_remove/" + node_name + "/text_fake",
+            std::make_shared<DialogPageBaloonSpotFontLoader>(resources_, this), std::string(),
+            quobel::lang_property_manager_id, quobel::lang_property_manager_id);
+        design_text_->set_text_changed_callback([this] { drop_picture(); });
+        if (properties::Properties* node = design_text_->layout().properties())
+            node->set_not_saved();
+        if (properties::Properties* node = design_text_->props().properties())
+            node->set_not_saved();
+    }
+
     bind_page_keys(h, die_on_page_, &common_resource_, true);
     lang.text("font", "", make_property_value_updater<const std::string&>([this](const std::string& v) {
                   font_ = resources_ ? resources_->font(v, common_resource_) : nullptr;
+                  if (design_text_)
+                      design_text_->spot()->set_font(font_.get());
                   drop_picture();
               }));
     lang.get_color("color", Kivo::Color(0, 0, 0),
                    make_property_value_updater<const Kivo::Color&>([this](const Kivo::Color& c) {
                        color_ = c;
+                       if (design_text_)
+                           design_text_->spot()->set_color(c);
                        drop_picture();
                    }));
     h.text("text_key", "",
@@ -81,11 +101,18 @@ DialogPageBaloonSpot::DialogPageBaloonSpot(DialogResources* resources, quobel::C
     h.get_bool("flip_vertical", false, make_property_value_updater<bool>([this](bool v) { set_flip_vertical(v); }));
 }
 
-DialogPageBaloonSpot::~DialogPageBaloonSpot() = default;
+DialogPageBaloonSpot::~DialogPageBaloonSpot()
+{
+    // Taking away its caret calls back into this balloon: it goes while the
+    // rest is still here.
+    design_text_.reset();
+}
 
 void DialogPageBaloonSpot::set_text(const std::string& text_key)
 {
     text_key_ = text_key;
+    if (design_text_)
+        design_text_->set_text_key(text_key);
     drop_picture();
 }
 
@@ -147,8 +174,13 @@ void DialogPageBaloonSpot::build_picture()
     text->set_font(font_.get());
     text->set_color(color_);
     std::u16string wide;
-    if (quobel::Skin* skin = quobel::Skin::instance())
+    if (design_text_) {
+        wide = design_text_->spot()->text();
+        if (text_params_)
+            quobel::Skin::replace_placeholders(wide, *text_params_);
+    } else if (quobel::Skin* skin = quobel::Skin::instance()) {
         wide = text_params_ ? skin->format_text(text_key_, *text_params_) : skin->text(text_key_);
+    }
     text->set_text(wide);
     text->fit_to_text();
     if (text->dimensions().width < min_width_)
@@ -170,6 +202,11 @@ void DialogPageBaloonSpot::build_picture()
     Kivo::Graphics g(picture.get());
     tooltip->draw_to(g, 0, 0);
     picture_ = std::move(picture);
+    if (design_text_) {
+        // The layout editor frames the balloon's text where it is drawn.
+        design_text_->layout().set_position(text->position() + position());
+        design_text_->layout().set_dimensions(text->dimensions());
+    }
 }
 
 void DialogPageBaloonSpot::point_at(const math::Point2<int>& point)

@@ -26,7 +26,8 @@ class MemoryImage;
 
 namespace vanto::quobel {
 class Control;
-}
+class TextSpotProp;
+} // namespace vanto::quobel
 
 namespace vanto::quobel_game::gui {
 
@@ -71,6 +72,9 @@ public:
     std::string node_name() const { return holder_->name(); }
 
     bool design_mode() const { return design_mode_; }
+    // In design mode the editable text that the layout editor frames over
+    // the balloon's text; null otherwise.
+    quobel::TextSpotProp* design_text() const { return design_text_.get(); }
     unsigned die_on_page() const override { return die_on_page_; }
     bool inside(const math::Point2<int>& point) override;
 
@@ -96,6 +100,7 @@ private:
     bool design_mode_;
     std::unique_ptr<quobel::PropertySpotHolder> holder_;
     std::unique_ptr<quobel::QuobelPropertyHolder> language_holder_;
+    std::unique_ptr<quobel::TextSpotProp> design_text_;
     std::shared_ptr<Kivo::MemoryImage> picture_;
 };
 

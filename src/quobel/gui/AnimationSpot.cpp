@@ -123,7 +123,7 @@ void AnimationSpot::set_image(Kivo::Image* image)
     if (!image) {
         m.animation.reset();
     } else if (Skin* skin = Skin::instance()) {
-        m.animation = skin->get_animation_data(image);
+        m.animation = skin->animation_data(image);
     } else {
         // Without a skin the image's own frame grid.
         m.animation = std::make_shared<AnimationRegularData>(*image);

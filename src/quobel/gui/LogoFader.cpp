@@ -188,8 +188,9 @@ struct LogoFaderScreen::Impl {
 
     void advance_phase();
     void cancel();
-    // Runs the finish callback unless it already ran since the queue last
-    // ran empty.
+    // Runs the finish callback.  It runs again at every calculation while
+    // the queue stays empty, until the screen has left the stack: the
+    // callback has to bear that.
     void finish();
 
     std::deque<std::shared_ptr<LogoFaderObject>> logos;
@@ -202,7 +203,6 @@ struct LogoFaderScreen::Impl {
     bool cancel_enabled = true;
     float step = 0.032f;
     std::function<void()> finish_callback;
-    bool finished = false;
     LogoFaderScreen* screen;
     ScreenControl* root;
     CancelControl cancel_control;
@@ -210,9 +210,6 @@ struct LogoFaderScreen::Impl {
 
 void LogoFaderScreen::Impl::finish()
 {
-    if (finished)
-        return;
-    finished = true;
     if (finish_callback)
         finish_callback();
 }
@@ -277,7 +274,6 @@ void LogoFaderScreen::add_logo(std::shared_ptr<LogoFaderObject> logo)
     if (!logo)
         return;
     impl_->logos.push_back(std::move(logo));
-    impl_->finished = false;
 }
 
 void LogoFaderScreen::add_image_logo(std::shared_ptr<Kivo::Image> image)

@@ -133,6 +133,9 @@ public:
     // through these methods, each of which forgets what was remembered.
     std::u16string text(const std::string& path);
     std::u16string format_text(const std::string& path, const Replacements& replacements);
+    // Every occurrence of each key, in the map's order, replaced by its
+    // value, the search going on after each inserted value.
+    static void replace_placeholders(std::u16string& text, const Replacements& replacements);
     void set_text(const std::string& path, const std::u16string& text);
     bool text_exists(const std::string& path) const;
     bool attribute_text_exists(const std::string& path, const std::string& name) const;
@@ -178,18 +181,18 @@ public:
     std::shared_ptr<a3d::Animation> get_a3d_animation(const std::string& path, bool no_cache = false);
     void clear_a3d_cache();
     // The frames of an image: "_anim.dat" beside its file, else its grid.
-    std::shared_ptr<AnimationData> get_animation_data(Kivo::Image* image, bool no_cache = false);
+    std::shared_ptr<AnimationData> animation_data(Kivo::Image* image, bool no_cache = false);
     // The same from a path: the cache, the "_anim.dat" file, else the image's.
-    std::shared_ptr<AnimationData> get_animation_data(const std::string& path, bool no_cache = false);
+    std::shared_ptr<AnimationData> animation_data(const std::string& path, bool no_cache = false);
     // The "_anim.dat" file of a path when there is one, else a grid of that
     // size; never cached.
-    std::shared_ptr<AnimationData> get_animation_data(const std::string& path, math::Dimensions2<int> size,
+    std::shared_ptr<AnimationData> animation_data(const std::string& path, math::Dimensions2<int> size,
                                                       math::Dimensions2<int> grid);
     // A new player of the animation named by the "path" value (no cache).
     std::shared_ptr<a3d::AnimationRender> animation_by_key(const std::string& path,
                                                            std::set<std::string>* paths = nullptr);
     // The particle record named by the "psi" value, from the data folder.
-    ParticleParams get_particle_params(const std::string& path);
+    ParticleParams particle_parameters(const std::string& path);
 
     // The process-wide cache locks.
     static std::mutex& animation_data_lock();

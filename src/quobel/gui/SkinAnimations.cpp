@@ -58,7 +58,7 @@ std::shared_ptr<AnimationData> data_file_of(const std::string& image_path, const
 
 } // namespace
 
-std::shared_ptr<AnimationData> Skin::get_animation_data(Kivo::Image* image, bool no_cache)
+std::shared_ptr<AnimationData> Skin::animation_data(Kivo::Image* image, bool no_cache)
 {
     if (image == nullptr)
         return {};
@@ -76,7 +76,7 @@ std::shared_ptr<AnimationData> Skin::get_animation_data(Kivo::Image* image, bool
     return data;
 }
 
-std::shared_ptr<AnimationData> Skin::get_animation_data(const std::string& path, bool no_cache)
+std::shared_ptr<AnimationData> Skin::animation_data(const std::string& path, bool no_cache)
 {
     {
         std::lock_guard guard(animation_data_lock());
@@ -91,7 +91,7 @@ std::shared_ptr<AnimationData> Skin::get_animation_data(const std::string& path,
     std::shared_ptr<Kivo::MemoryImage> image = get_image(path, true);
     if (!image)
         return {};
-    return get_animation_data(image.get(), no_cache);
+    return animation_data(image.get(), no_cache);
 }
 
 std::shared_ptr<a3d::AnimationRender> Skin::animation_by_key(const std::string& path, std::set<std::string>* paths)
@@ -110,7 +110,7 @@ std::shared_ptr<a3d::AnimationRender> Skin::animation_by_key(const std::string& 
     return player;
 }
 
-std::shared_ptr<AnimationData> Skin::get_animation_data(const std::string& path, math::Dimensions2<int> size,
+std::shared_ptr<AnimationData> Skin::animation_data(const std::string& path, math::Dimensions2<int> size,
                                                        math::Dimensions2<int> grid)
 {
     if (!path.empty())
@@ -119,7 +119,7 @@ std::shared_ptr<AnimationData> Skin::get_animation_data(const std::string& path,
     return std::make_shared<AnimationRegularData>(size, grid);
 }
 
-ParticleParams Skin::get_particle_params(const std::string& path)
+ParticleParams Skin::particle_parameters(const std::string& path)
 {
     return load_particle_params(data_folder() + string_value(path, "psi"));
 }

@@ -14,7 +14,9 @@ bool is_attribute_path(const std::string& path) { return path.find("/@") != std:
 
 std::u16string widen(const std::string& text) { return platform::Cp1251ToWide(text); }
 
-void replace_all(std::u16string& text, const Skin::Replacements& replacements)
+} // namespace
+
+void Skin::replace_placeholders(std::u16string& text, const Replacements& replacements)
 {
     for (const auto& [key, value] : replacements) {
         if (key.empty())
@@ -23,8 +25,6 @@ void replace_all(std::u16string& text, const Skin::Replacements& replacements)
             text.replace(at, key.size(), value);
     }
 }
-
-} // namespace
 
 std::string Skin::element_part(const std::string& path)
 {
@@ -91,7 +91,7 @@ std::u16string Skin::format_text(const std::string& path, const Replacements& re
         return {};
     std::u16string text;
     if (remembered_text(path, text)) {
-        replace_all(text, replacements);
+        replace_placeholders(text, replacements);
         return text;
     }
     adopt_fallback_text(path);
@@ -99,7 +99,7 @@ std::u16string Skin::format_text(const std::string& path, const Replacements& re
         if (const xml::NodePtr node = xml::find_node(document_, path)) {
             text = node->text();
             remember_text(path, text);
-            replace_all(text, replacements);
+            replace_placeholders(text, replacements);
             return text;
         }
         if (create_path_in_language_xml.value()) {
@@ -115,7 +115,7 @@ std::u16string Skin::format_text(const std::string& path, const Replacements& re
     std::u16string value;
     if (xml::get_attribute(document_, element, name, value)) {
         remember_text(path, value);
-        replace_all(value, replacements);
+        replace_placeholders(value, replacements);
         return value;
     }
     if (create_path_in_language_xml.value()) {

@@ -62,7 +62,7 @@ TEST_F(Dialogs, ClicksWaitForTheDenySkipDelay)
     };
     const Case cases[] = {
         {"0.5", 0.4f, false}, {"0.5", 0.5f, true}, {"0.5", 0.6f, true},
-        {"0", 0.0f, true},    {"-1", 0.0f, true}, // a negative delay counts as none
+        {"0", 0.0f, true},    {"-1", 0.0f, false}, {"-1", 60.0f, false}, // a negative delay never runs out
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.deny_skip) + " after " + std::to_string(c.waited));
@@ -75,6 +75,18 @@ TEST_F(Dialogs, ClicksWaitForTheDenySkipDelay)
         EXPECT_EQ(first_page(*control), c.skips ? "root/dlg/page_2" : "root/dlg/page_1");
         dispatcher->dispatched.clear();
     }
+
+    // Without skips the page still ends by itself.
+    three_pages();
+    describe({{"root/dlg", "deny_skip", "-1"}, {"root/dlg/page_1", "duration", "1"}});
+    auto control = shown();
+    control->update(0.5f);
+    control->update(0.5f);
+    press<ContextPressEvent>(*control);
+    EXPECT_EQ(first_page(*control), "root/dlg/page_1");
+    control->update(0.5f);
+    EXPECT_EQ(first_page(*control), "root/dlg/page_2");
+    EXPECT_LT(control->deny_skip_time(), 0.0f) << "never counted down";
 }
 
 TEST_F(Dialogs, ASelectSkipsOnePageAndAContextPressSkipsTheRest)

@@ -5,6 +5,9 @@
 #include "game_framework/dialogs/DialogPageBaloonSpot.h"
 #include "game_framework/dialogs/DialogTestSupport.h"
 
+#include "quobel/gui/Skin.h"
+#include "quobel/gui/TextSpot.h"
+#include "quobel/gui/TextSpotProp.h"
 #include "quobel/gui/Tooltip.h"
 
 #include "framework/app/KivoAppBase.h"
@@ -172,4 +175,49 @@ TEST_F(Balloons, BuildingOneLeavesAShownTooltipInPlace)
     EXPECT_TRUE(shown->is_shown());
     EXPECT_EQ(widgets().mPopupWidget, shown->impl());
     widgets().RemovePopup();
+}
+
+TEST_F(Balloons, InDesignModeItsTextIsAnEditableSpotFramedWhereTheTextIsDrawn)
+{
+    EXPECT_EQ(make()->design_text(), nullptr) << "only in design mode";
+
+    set_layout(tip + std::string("/padding"), "left", "12");
+    set_layout(tip + std::string("/padding"), "top", "8");
+    vanto::quobel::Skin::instance()->set_text("root/dlg/hello", u"Hello %who%");
+    set_layout(node, "text_key", "root/dlg/hello");
+    auto balloon = std::make_unique<DialogPageBaloonSpot>(resources.get(), nullptr, node,
+                                                          vanto::quobel::common_property_manager_id, true);
+    vanto::quobel::TextSpotProp* text = balloon->design_text();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text_key(), "root/dlg/hello");
+    EXPECT_EQ(text->spot()->text(), u"Hello %who%");
+    const std::string fake = "for_remove/" + std::string(node) + "/text_fake";
+    EXPECT_EQ(text->layout().name(), fake);
+    ASSERT_NE(text->layout().properties(), nullptr);
+    EXPECT_TRUE(text->layout().properties()->not_saved()) << "scaffolding, not saved with the files";
+    EXPECT_EQ(managers.find(vanto::quobel::lang_property_manager_id)->find(fake), text->layout().properties());
+
+    // The frame lies 12 by 8 inside the picture; the text area is the
+    // default 200 wide.
+    balloon->build_picture();
+    ASSERT_TRUE(balloon->picture());
+    EXPECT_EQ(text->layout().position(), balloon->position() + Point2<int>(12, 8));
+    EXPECT_EQ(text->layout().dimensions().width, 200);
+    EXPECT_EQ(text->spot()->position(), balloon->position() + Point2<int>(12, 8));
+
+    // An edit of the text makes the picture again; a new key reaches the spot.
+    vanto::quobel::Skin::instance()->set_text("root/dlg/hello", u"Hi");
+    text->reload_text();
+    EXPECT_FALSE(balloon->picture());
+    balloon->build_picture();
+    set_layout(node, "text_key", "root/dlg/other");
+    EXPECT_EQ(text->text_key(), "root/dlg/other");
+    EXPECT_FALSE(balloon->picture());
+
+    // Going while the caret is shown takes the caret out of the text.
+    vanto::quobel::Skin::instance()->set_text("root/dlg/other", u"ab_");
+    text->set_caret(2);
+    text->set_caret_shown(true);
+    balloon.reset();
+    EXPECT_EQ(vanto::quobel::Skin::instance()->text("root/dlg/other"), u"ab");
 }

@@ -144,21 +144,21 @@ TEST_F(SkinAnimations, AnimationDataFromTheFileBesideTheImageOrItsGrid)
     files.Write("data/walk_anim.dat", file.save_bytes());
     const auto image = skin.get_image("data/walk.png");
     ASSERT_TRUE(image);
-    const auto from_image = skin.get_animation_data(image.get());
+    const auto from_image = skin.animation_data(image.get());
     ASSERT_TRUE(from_image);
     EXPECT_EQ(from_image->frame_count(), 1u);
     EXPECT_EQ(from_image->frame(0).box.right, 64);
-    EXPECT_EQ(skin.get_animation_data(image->filePath), from_image) << "cached under the image's path";
+    EXPECT_EQ(skin.animation_data(image->filePath), from_image) << "cached under the image's path";
 
     files.Png("data/grid.png", 40, 20);
     const auto grid_image = skin.get_image("data/grid.png");
     grid_image->columns = 2;
-    const auto grid = skin.get_animation_data(grid_image.get());
+    const auto grid = skin.animation_data(grid_image.get());
     EXPECT_EQ(grid->frame_count(), 2u);
     Kivo::MemoryImage unnamed;
     unnamed.Create(8, 8);
-    EXPECT_NE(skin.get_animation_data(&unnamed), skin.get_animation_data(&unnamed)) << "fresh every time";
-    EXPECT_FALSE(skin.get_animation_data("data/none.png"));
+    EXPECT_NE(skin.animation_data(&unnamed), skin.animation_data(&unnamed)) << "fresh every time";
+    EXPECT_FALSE(skin.animation_data("data/none.png"));
 }
 
 // Given a size and a grid, the data file of the path wins when there is one;
@@ -172,18 +172,18 @@ TEST_F(SkinAnimations, AnimationDataOfASizeAndGridPrefersTheFileBesideThePath)
     file.set({f, f, f}, {9, 9});
     files.Write("data/run_anim.dat", file.save_bytes());
 
-    const auto from_file = skin.get_animation_data("data/run.png", {256, 128}, {4, 2});
+    const auto from_file = skin.animation_data("data/run.png", {256, 128}, {4, 2});
     ASSERT_TRUE(from_file);
     EXPECT_EQ(from_file->frame_count(), 3u);
     EXPECT_EQ(from_file->frame_size().width, 9);
 
     for (const std::string path : {"", "data/none.png"}) {
-        const auto grid = skin.get_animation_data(path, {256, 128}, {4, 2});
+        const auto grid = skin.animation_data(path, {256, 128}, {4, 2});
         ASSERT_TRUE(grid) << path;
         EXPECT_EQ(grid->frame_count(), 8u) << path;
         EXPECT_EQ(grid->frame_size().width, 64) << path;
         EXPECT_EQ(grid->frame(2).box.left, 64) << path;
-        EXPECT_NE(grid, skin.get_animation_data(path, {256, 128}, {4, 2})) << "not cached: " << path;
+        EXPECT_NE(grid, skin.animation_data(path, {256, 128}, {4, 2})) << "not cached: " << path;
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(SkinAnimations, ParticleRecordsByKey)
     p.speed_max = 250;
     const auto bytes = p.to_bytes();
     files.Write("data/fx/spark.psi", std::string(bytes.begin(), bytes.end()));
-    const vanto::quobel::ParticleParams read = skin.get_particle_params("root/emblem");
+    const vanto::quobel::ParticleParams read = skin.particle_parameters("root/emblem");
     EXPECT_EQ(read.emission, 40);
     EXPECT_FLOAT_EQ(read.speed_max, 2.5f);
 }

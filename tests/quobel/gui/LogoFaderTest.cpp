@@ -107,7 +107,7 @@ bool near(std::uint32_t a, std::uint32_t b)
     return true;
 }
 
-TEST_F(LogoScreen, EachPhaseOfALogoTakes63DrawnFramesAndTheCallbackRunsOnceAfterTheLast)
+TEST_F(LogoScreen, EachPhaseOfALogoTakes63DrawnFramesAndTheCallbackRunsWhileTheQueueIsEmpty)
 {
     std::vector<std::shared_ptr<RecordingLogo>> logos;
     for (int i = 0; i < 3; ++i) {
@@ -138,11 +138,11 @@ TEST_F(LogoScreen, EachPhaseOfALogoTakes63DrawnFramesAndTheCallbackRunsOnceAfter
 
     for (int i = 0; i < 5; ++i)
         frame();
-    EXPECT_EQ(finished, 1) << "an empty queue does not call back again";
+    EXPECT_EQ(finished, 1 + 5) << "an empty queue calls back at every calculation";
 
     screen->add_logo(std::make_shared<RecordingLogo>());
-    EXPECT_EQ(frames_to_finish(), 189);
-    EXPECT_EQ(finished, 2) << "once more after logos were added";
+    EXPECT_EQ(frames_to_finish(), 189) << "not while logos are shown";
+    EXPECT_EQ(finished, 7);
 }
 
 TEST_F(LogoScreen, FadesFollowTheTimerAndAStandStillWithoutADrawnFrame)
@@ -260,9 +260,10 @@ TEST_F(LogoScreen, AClickOrAKeyCancelsTheSequenceWhenAllowed)
         EXPECT_EQ(screen->logo_count(), 0u);
         EXPECT_EQ(finished, 1) << "at once";
         router.on_input_message(input.message, input.wparam, 0);
+        EXPECT_EQ(finished, 2) << "a second cancel calls back again";
         for (int i = 0; i < 3; ++i)
             frame();
-        EXPECT_EQ(finished, 1) << "and only once";
+        EXPECT_EQ(finished, 5) << "and so does every later calculation";
         EXPECT_EQ(screen->phase(), 0);
         router.on_input_message(0x0101, 65, 0); // let the key up again
         router.on_input_message(0x0202, 0, 0);
