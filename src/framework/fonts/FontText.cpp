@@ -77,17 +77,4 @@ bool StringToReal(std::u16string_view text, double& out) {
   return true;
 }
 
-std::string GetFileDir(const std::string& path) {
-  size_t pos = path.find_last_of("/\\");
-  if (pos == std::string::npos) return std::string();
-  return path.substr(0, pos);
-}
-
-std::string ResolvePath(const std::string& path, const std::string& folder) {
-  if (folder.empty() || path.empty()) return path;
-  if (path[0] == '/' || path[0] == '\\') return path;
-  if (path.size() >= 2 && path[1] == ':') return path;
-  return folder + "/" + path;
-}
-
 }  // namespace Kivo::fonttext

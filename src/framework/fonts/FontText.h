@@ -14,9 +14,5 @@ std::u16string ToUpper(std::u16string_view text);
 bool StringToInt(std::u16string_view text, int& out);
 // An optional '-', decimal digits, optionally a '.' and more digits.
 bool StringToReal(std::u16string_view text, double& out);
-// The folder part of a path without its final separator ("" for none).
-std::string GetFileDir(const std::string& path);
-// A relative path joined to the folder; an absolute one unchanged.
-std::string ResolvePath(const std::string& path, const std::string& folder);
 
 }  // namespace Kivo::fonttext

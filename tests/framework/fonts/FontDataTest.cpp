@@ -218,6 +218,33 @@ TEST(FontDataTest, PerCharacterEntriesAfterABadOneStillApply) {
   Loaded g;
   EXPECT_TRUE(g.Load("CreateLayer a; LayerSetKerningPairs a ('xy' 'AB') (3 4)"));
   EXPECT_EQ(g.Layer(u"A")->Block(0), nullptr);
+  // It ends there with success even after a bad pair, and later pairs are
+  // not applied.
+  Loaded h;
+  EXPECT_TRUE(h.Load("CreateLayer a; LayerSetKerningPairs a ('abc' 'xy' 'ab') (1 2 3)"));
+  EXPECT_EQ(h.Layer(u"A")->Block(0), nullptr);
+  EXPECT_TRUE(h.host.popups.empty());
+}
+
+TEST(FontDataTest, LayerImagesResolveAgainstTheDescriptorsFolder) {
+  struct Case {
+    const char* file;
+    const char* loaded;
+  };
+  const Case cases[] = {
+      {"glyphs.png", "/fonts/glyphs.png"},
+      {"./glyphs.png", "/fonts/glyphs.png"},
+      {"../shared/atlas.png", "/shared/atlas.png"},
+      {"sub/../glyphs.png", "/fonts/sub/../glyphs.png"},
+  };
+  for (const Case& c : cases) {
+    Loaded f;
+    f.host.AddImage("/shared/atlas.png", 8, 8);
+    f.host.AddImage("/fonts/sub/../glyphs.png", 8, 8);
+    EXPECT_TRUE(f.Load(std::string("CreateLayer a; LayerSetImage a '") + c.file + "'")) << c.file;
+    EXPECT_EQ(f.host.loads[c.loaded], 1) << c.file;
+    EXPECT_EQ(f.data->imageCache.count(c.loaded), 1u) << c.file;
+  }
 }
 
 // Writes a metrics file and returns its path.
