@@ -7,6 +7,7 @@
 #include "framework/fonts/FontData.h"
 #include "framework/fonts/FontText.h"
 #include "framework/util/PathUtil.h"
+#include "framework/util/StringUtil.h"
 #include "platform/text/CodePage.h"
 
 namespace Kivo {
@@ -79,7 +80,9 @@ constexpr CommandInfo kCommands[] = {
 
 const std::u16string& TextOf(const DataElement* e) { return static_cast<const SingleDataElementW*>(e)->text; }
 
-bool ReadInt(const DataElement* e, int& out) { return !e->isList && fonttext::StringToInt(TextOf(e), out); }
+bool ReadInt(const DataElement* e, int& out) {
+  return !e->isList && StringToInt(std::u16string_view(TextOf(e)), &out);
+}
 
 int ToChannel(double v) {
   double scaled = v * 255.0;

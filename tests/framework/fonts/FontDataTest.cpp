@@ -226,6 +226,30 @@ TEST(FontDataTest, PerCharacterEntriesAfterABadOneStillApply) {
   EXPECT_TRUE(h.host.popups.empty());
 }
 
+TEST(FontDataTest, NumbersReadAsTheFrameworkReadsThem) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  };
+  const Case cases[] = {
+      {"14", true, 14},  {"0x1F", true, 31},      {"-x1F", true, -31}, {"-", true, 0},
+      {"0x", true, 0},   {"4294967310", true, 14}, {"12a", false, 0},  {"-0x1F", false, 0},
+  };
+  for (const Case& c : cases) {
+    Loaded f;
+    EXPECT_EQ(f.Load(std::string("SetDefaultPointSize ") + c.text), c.ok) << c.text;
+    if (c.ok)
+      EXPECT_EQ(f.data->defaultPointSize, c.value) << c.text;
+    else
+      EXPECT_EQ(ErrorText(LastError(f.host)), "Invalid Paramater Type") << c.text;
+  }
+  // Reals alike: a lone minus sign reads as 0.
+  Loaded g;
+  EXPECT_TRUE(g.Load("CreateLayer a; LayerSetColorMult a (1 0.5 1 -)"));
+  EXPECT_EQ(g.Layer(u"A")->colorMult, Color(255, 127, 255, 0));
+}
+
 TEST(FontDataTest, LayerImagesResolveAgainstTheDescriptorsFolder) {
   struct Case {
     const char* file;
