@@ -57,7 +57,7 @@ TEST(BufferTest, ReadingPastTheEndGivesZeros) {
   // Four bits left: a byte is not read and the position stays.
   EXPECT_EQ(buffer.ReadByte(), 0);
   EXPECT_EQ(buffer.ReadPosition(), 4);
-  // Bits stop at the end; the sign comes from the last bit taken.
+  // Bits stop at the end.
   EXPECT_EQ(buffer.ReadNumBits(8, false), 0x0Fu);
   EXPECT_TRUE(buffer.AtEnd());
   EXPECT_EQ(buffer.ReadLong(), 0u);
@@ -66,7 +66,9 @@ TEST(BufferTest, ReadingPastTheEndGivesZeros) {
   Buffer signedTail;
   signedTail.SetData(data, 1);
   signedTail.ReadNumBits(6, false);
-  EXPECT_EQ(signedTail.ReadNumBits(12, true), 0xFFFFFFFFu);
+  // The last bit taken gives the sign, which fills the bits above the
+  // 12-bit field; the field's bits beyond the data stay 0.
+  EXPECT_EQ(signedTail.ReadNumBits(12, true), 0xFFFFF003u);
 }
 
 TEST(BufferTest, SetDataKeepsPositionsAndEmptyHasNoData) {

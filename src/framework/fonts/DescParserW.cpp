@@ -2,6 +2,7 @@
 
 #include "framework/fonts/FontText.h"
 #include "framework/pak/PakInterface.h"
+#include "framework/util/StringUtil.h"
 
 namespace Kivo {
 
@@ -357,7 +358,7 @@ bool DescParserW::ResolveIntList(const DataElement* element, std::vector<int>& o
   if (!ResolveStringList(element, texts)) return false;
   for (const auto& t : texts) {
     int v;
-    if (!fonttext::StringToInt(t, v)) {
+    if (!StringToInt(std::u16string_view(t), &v)) {
       out.clear();
       return false;
     }
@@ -372,7 +373,7 @@ bool DescParserW::ResolveDoubleList(const DataElement* element, std::vector<doub
   if (!ResolveStringList(element, texts)) return false;
   for (const auto& t : texts) {
     double v;
-    if (!fonttext::StringToReal(t, v)) {
+    if (!StringToReal(std::u16string_view(t), &v)) {
       out.clear();
       return false;
     }

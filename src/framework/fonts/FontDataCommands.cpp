@@ -6,6 +6,8 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/fonts/FontData.h"
 #include "framework/fonts/FontText.h"
+#include "framework/util/PathUtil.h"
+#include "framework/util/StringUtil.h"
 #include "platform/text/CodePage.h"
 
 namespace Kivo {
@@ -78,7 +80,9 @@ constexpr CommandInfo kCommands[] = {
 
 const std::u16string& TextOf(const DataElement* e) { return static_cast<const SingleDataElementW*>(e)->text; }
 
-bool ReadInt(const DataElement* e, int& out) { return !e->isList && fonttext::StringToInt(TextOf(e), out); }
+bool ReadInt(const DataElement* e, int& out) {
+  return !e->isList && StringToInt(std::u16string_view(TextOf(e)), &out);
+}
 
 int ToChannel(double v) {
   double scaled = v * 255.0;
@@ -249,7 +253,8 @@ bool FontData::HandleCommand(ListDataElement& list) {
           invalid = true;
           break;
         }
-        std::string path = fonttext::ResolvePath(platform::WideToCp1251(file), fonttext::GetFileDir(sourceFile));
+        // Relative to the descriptor's folder, "." and ".." steps resolved.
+        std::string path = ResolvePath(platform::WideToCp1251(file), GetFileDir(sourceFile, false));
         if (!LoadLayerImage(layer, path)) return false;
         break;
       }
@@ -361,7 +366,9 @@ bool FontData::HandleCommand(ListDataElement& list) {
             continue;
           }
           char16_t a = pairs[i][0], b = pairs[i][1];
-          if (!layer->Block(a >> 8)) break;  // a character without metrics takes no kerning
+          // A character without metrics takes no kerning: the pairs end here,
+          // and the command with them.
+          if (!layer->Block(a >> 8)) return true;
           layer->Char(a).kerning[b] = static_cast<int8_t>(static_cast<uint8_t>(v[i] & 0xFF));
         }
         break;

@@ -9,14 +9,5 @@ namespace Kivo::fonttext {
 // Upper case of one wide character: ASCII and the Cyrillic block.
 char16_t ToUpper(char16_t c);
 std::u16string ToUpper(std::u16string_view text);
-// An optional '-' and decimal digits, or "0x"/"0X" and hexadecimal digits.
-// False for an empty text, any other character or a value outside int.
-bool StringToInt(std::u16string_view text, int& out);
-// An optional '-', decimal digits, optionally a '.' and more digits.
-bool StringToReal(std::u16string_view text, double& out);
-// The folder part of a path without its final separator ("" for none).
-std::string GetFileDir(const std::string& path);
-// A relative path joined to the folder; an absolute one unchanged.
-std::string ResolvePath(const std::string& path, const std::string& folder);
 
 }  // namespace Kivo::fonttext

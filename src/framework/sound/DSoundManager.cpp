@@ -3,6 +3,7 @@
 #include "framework/sound/DSoundInstance.h"
 #include "framework/sound/SoundLog.h"
 #include "framework/sound/SoundReaders.h"
+#include "framework/util/PathUtil.h"
 #include "platform/system/Clock.h"
 #include "platform/files/File.h"
 #include "platform/files/FileSystem.h"
@@ -96,7 +97,7 @@ private:
 };
 
 DSoundManager::DSoundManager(std::shared_ptr<platform::AudioDevice> device, bool fmodOption)
-    : device_(std::move(device)), fmodOption_(fmodOption), cacheFolder_("cached")
+    : device_(std::move(device)), fmodOption_(fmodOption), cacheFolder_(GetAppDataFolder() + "cached")
 {
     baseVolumes_.fill(1.0);
     basePans_.fill(0);

@@ -72,16 +72,16 @@ uint8_t Buffer::ReadByte() {
 uint32_t Buffer::ReadNumBits(int bitCount, bool signExtend) {
   uint32_t value = 0;
   bool lastBit = false;
-  int taken = 0;
   for (int i = 0; i < bitCount && i < 32; ++i) {
     const size_t index = static_cast<size_t>(readPos_ / 8);
     if (index >= data_.size()) break;
     lastBit = ((data_[index] >> (readPos_ % 8)) & 1u) != 0;
     if (lastBit) value |= 1u << i;
     ++readPos_;
-    taken = i + 1;
   }
-  if (signExtend && lastBit && taken < 32) value |= ~((1u << taken) - 1u);
+  // The sign fills the bits above the field; bits of the field beyond the
+  // data stay 0.
+  if (signExtend && lastBit && bitCount < 32) value |= ~((1u << bitCount) - 1u);
   return value;
 }
 

@@ -204,13 +204,17 @@ TEST(DescParserTest, ResolvesNamesStringsAndNumbers) {
 
   // Bad numbers fail the whole list.
   BindingParser bad;
-  ASSERT_TRUE(bad.LoadBytes("D a (1 2x);D b (1 99999999999);D c (1.2.3)"));
+  ASSERT_TRUE(bad.LoadBytes("D a (1 2x);D b (1 --2);D c (1.2.3);D w (1 99999999999)"));
   for (const char16_t* name : {u"a", u"b"}) {
     auto e = single(name);
     EXPECT_FALSE(bad.ResolveIntList(&e, ints));
   }
   auto c = single(u"c");
   EXPECT_FALSE(bad.ResolveDoubleList(&c, reals));
+  // Integers are not checked for overflow: they wrap.
+  auto w = single(u"w");
+  EXPECT_TRUE(bad.ResolveIntList(&w, ints));
+  EXPECT_EQ(ints, (std::vector<int>{1, 1215752191}));
 }
 
 TEST(DescParserTest, RebindingReplacesTheValueAndUnboundNamesFailInLists) {

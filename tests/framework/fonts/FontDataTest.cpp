@@ -218,6 +218,57 @@ TEST(FontDataTest, PerCharacterEntriesAfterABadOneStillApply) {
   Loaded g;
   EXPECT_TRUE(g.Load("CreateLayer a; LayerSetKerningPairs a ('xy' 'AB') (3 4)"));
   EXPECT_EQ(g.Layer(u"A")->Block(0), nullptr);
+  // It ends there with success even after a bad pair, and later pairs are
+  // not applied.
+  Loaded h;
+  EXPECT_TRUE(h.Load("CreateLayer a; LayerSetKerningPairs a ('abc' 'xy' 'ab') (1 2 3)"));
+  EXPECT_EQ(h.Layer(u"A")->Block(0), nullptr);
+  EXPECT_TRUE(h.host.popups.empty());
+}
+
+TEST(FontDataTest, NumbersReadAsTheFrameworkReadsThem) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  };
+  const Case cases[] = {
+      {"14", true, 14},  {"0x1F", true, 31},      {"-x1F", true, -31}, {"-", true, 0},
+      {"0x", true, 0},   {"4294967310", true, 14}, {"12a", false, 0},  {"-0x1F", false, 0},
+  };
+  for (const Case& c : cases) {
+    Loaded f;
+    EXPECT_EQ(f.Load(std::string("SetDefaultPointSize ") + c.text), c.ok) << c.text;
+    if (c.ok)
+      EXPECT_EQ(f.data->defaultPointSize, c.value) << c.text;
+    else
+      EXPECT_EQ(ErrorText(LastError(f.host)), "Invalid Paramater Type") << c.text;
+  }
+  // Reals alike: a lone minus sign reads as 0.
+  Loaded g;
+  EXPECT_TRUE(g.Load("CreateLayer a; LayerSetColorMult a (1 0.5 1 -)"));
+  EXPECT_EQ(g.Layer(u"A")->colorMult, Color(255, 127, 255, 0));
+}
+
+TEST(FontDataTest, LayerImagesResolveAgainstTheDescriptorsFolder) {
+  struct Case {
+    const char* file;
+    const char* loaded;
+  };
+  const Case cases[] = {
+      {"glyphs.png", "/fonts/glyphs.png"},
+      {"./glyphs.png", "/fonts/glyphs.png"},
+      {"../shared/atlas.png", "/shared/atlas.png"},
+      {"sub/../glyphs.png", "/fonts/sub/../glyphs.png"},
+  };
+  for (const Case& c : cases) {
+    Loaded f;
+    f.host.AddImage("/shared/atlas.png", 8, 8);
+    f.host.AddImage("/fonts/sub/../glyphs.png", 8, 8);
+    EXPECT_TRUE(f.Load(std::string("CreateLayer a; LayerSetImage a '") + c.file + "'")) << c.file;
+    EXPECT_EQ(f.host.loads[c.loaded], 1) << c.file;
+    EXPECT_EQ(f.data->imageCache.count(c.loaded), 1u) << c.file;
+  }
 }
 
 // Writes a metrics file and returns its path.

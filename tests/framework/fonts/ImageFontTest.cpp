@@ -11,6 +11,7 @@
 #include "framework/fonts/FontTestHost.h"
 #include "framework/fonts/ImageFont.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/util/PathUtil.h"
 
 namespace Kivo {
 namespace {
@@ -22,7 +23,9 @@ using testing::FontTestHost;
 class ImageFontTest : public ::testing::Test {
  protected:
   FontTestHost host;
-  std::string dir = ::testing::FontScratchDir();
+  // The scratch folder without its trailing separator, as descriptor
+  // paths resolve their images against it.
+  std::string dir = Kivo::RemoveTrailingSlash(::testing::FontScratchDir());
   std::vector<std::string> written;
 
   void SetUp() override { host.AddImage(dir + "/glyphs.png", 40, 10); }

@@ -18,6 +18,7 @@
 #include "framework/fonts/FontTestHost.h"
 #include "framework/fonts/ImageFont.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/util/PathUtil.h"
 #include "framework/support/DisplayFixture.h"
 
 namespace Kivo {
@@ -67,7 +68,9 @@ std::string Layer(const std::string& name, const std::string& extra = "") {
 class KeptTextTest : public ::testing::Test {
  protected:
   FontTestHost host;
-  std::string dir = ::testing::FontScratchDir();
+  // The scratch folder without its trailing separator, as descriptor
+  // paths resolve their images against it.
+  std::string dir = Kivo::RemoveTrailingSlash(::testing::FontScratchDir());
   std::vector<std::string> written;
   MemoryImage* glyphs = nullptr;
 

@@ -4,6 +4,7 @@
 #include "framework/pak/PakInterface.h"
 #include "framework/pak/PakWriter.h"
 #include "framework/sound/SoundReaders.h"
+#include "framework/util/PathUtil.h"
 #include "platform/files/FileSystem.h"
 
 #include <cmath>
@@ -96,6 +97,18 @@ TEST_F(SoundManagerTest, CachePathsStayInsideTheCacheFolder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(manager->CachePath(c.name), c.expect) << c.name;
+}
+
+TEST(SoundManagerCacheFolder, StartsInTheApplicationDataFolder)
+{
+    const std::string saved = Kivo::GetAppDataFolder();
+    Kivo::SetAppDataFolder("users/x");
+    const DSoundManager inFolder(nullptr, false);
+    EXPECT_EQ(inFolder.CacheFolder(), "users/x\\cached");
+    Kivo::SetAppDataFolder("");
+    const DSoundManager here(nullptr, false);
+    EXPECT_EQ(here.CacheFolder(), "cached");
+    Kivo::SetAppDataFolder(saved);
 }
 
 TEST_F(SoundManagerTest, DecodedSoundsAreCachedAndReloadedByteForByte)
