@@ -180,10 +180,11 @@ bool dialog_shown(const View& v)
 bool dialog_texts_clear(const View& v)
 {
     const gui::DialogControl* dialog = dialog_shown(v) ? v.scene->dialog_manager().control().get() : nullptr;
-    if (dialog == nullptr || dialog->page_index() < 0 ||
-        static_cast<std::size_t>(dialog->page_index()) >= dialog->pages().size())
+    // The page on show is the first the dialog still holds: pages leave the
+    // list as they end.
+    if (dialog == nullptr || dialog->pages().empty())
         return false;
-    const gui::DialogPage& page = **std::next(dialog->pages().begin(), dialog->page_index());
+    const gui::DialogPage& page = *dialog->pages().front();
     std::vector<gui::DialogPageTextSpot*> texts;
     for (const auto& [name, spot] : page.spots())
         if (auto* text = dynamic_cast<gui::DialogPageTextSpot*>(spot.get()))
