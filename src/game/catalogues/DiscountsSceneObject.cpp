@@ -128,14 +128,10 @@ void DiscountsSceneObject::deactivate()
 namespace {
 
 // The designer's warning about an offer with more than one benefit, in the
-// language's words, or in English where the language document lacks them.
+// words the design tools have always used, whatever the game's language.
 std::u16string several_benefits_warning(const std::string& offer)
 {
-    const std::string key = "root/messages/@discounts_several_benefits";
-    quobel::Skin* skin = quobel::Skin::instance();
-    if (skin != nullptr && skin->text_exists(key))
-        return skin->format_text(key, {{u"%name%", widen(offer)}});
-    return u"Offer " + widen(offer) + u": more than one benefit is set at once.";
+    return u"\u0421\u043a\u0438\u0434\u043a\u0430: " + widen(offer) + u", \u0438\u0441\u043f\u043e\u043b\u044c\u0437\u043e\u0432\u0430\u043d\u0438\u0435 \u043e\u0434\u043d\u043e\u0432\u0440\u0435\u043c\u0435\u043d\u043d\u043e \u0431\u043e\u043b\u0435\u0435 \u043e\u0434\u043d\u043e\u0433\u043e \u043f\u0430\u0440\u0430\u043c\u0435\u0442\u0440\u0430.";
 }
 
 } // namespace

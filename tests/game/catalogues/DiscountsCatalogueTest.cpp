@@ -144,8 +144,8 @@ TEST_F(Discounts, InDesignModeAnOfferWithMoreThanOneBenefitIsWarnedOfAndKept)
     design_mode_value.sync();
     ASSERT_EQ(boxes.size(), 1u) << "only the offer with morale and time units";
     EXPECT_EQ(boxes[0].caption, u"Warning");
-    EXPECT_EQ(boxes[0].text, u"Offer cheer: more than one benefit is set at once.")
-        << "in English where the language has no words for it";
+    EXPECT_EQ(boxes[0].text, u"\u0421\u043a\u0438\u0434\u043a\u0430: cheer, \u0438\u0441\u043f\u043e\u043b\u044c\u0437\u043e\u0432\u0430\u043d\u0438\u0435 \u043e\u0434\u043d\u043e\u0432\u0440\u0435\u043c\u0435\u043d\u043d\u043e \u0431\u043e\u043b\u0435\u0435 \u043e\u0434\u043d\u043e\u0433\u043e \u043f\u0430\u0440\u0430\u043c\u0435\u0442\u0440\u0430.")
+        << "the design tools' own words";
     EXPECT_EQ(discounts->offers().size(), 3u);
 }
 

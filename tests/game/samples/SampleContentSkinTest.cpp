@@ -116,9 +116,6 @@ TEST_F(PackedSample, StartsWithTheLocalizedTitlePlateTheLayoutsAndTheTexts)
     EXPECT_EQ(common.int_value("root/tooltip/padding", "left", 0), 10);
     EXPECT_EQ(texts.text("root/screens/sample/close/@label"), u"Close");
     EXPECT_EQ(texts.text("root/screens/sample/caption").substr(0, 10), u"Vorlane - ");
-    // The designer's warnings of the town are in the language too.
-    EXPECT_EQ(texts.format_text("root/messages/@discounts_several_benefits", {{u"%name%", u"ratusha_cheer"}}),
-              u"Offer ratusha_cheer: more than one benefit is set at once.");
     EXPECT_NE(texts.find_font("FONT_DEJAVU12"), nullptr);
 }
 
