@@ -1,5 +1,6 @@
 #include "game_framework/LanguageId.h"
 
+#include "platform/files/FileSystem.h"
 #include "platform/text/CodePage.h"
 #include "quobel/xml/Document.h"
 
@@ -20,13 +21,22 @@ const std::string& get_language_id()
     std::string& id = kept_id();
     if (!id.empty())
         return id;
+    const std::string file = "language_id.xml";
     vanto::quobel::xml::Document document;
     std::u16string lang;
-    if (document.load("language_id.xml") &&
-        vanto::quobel::xml::get_attribute(document, "root/language", "lang", lang))
+    const bool loaded = document.load(file);
+    if (loaded && vanto::quobel::xml::get_attribute(document, "root/language", "lang", lang)) {
         id = platform::WideToCp1251(lang);
-    else
-        id = "en";
+        return id;
+    }
+    id = "en";
+    // The file is made (or completed) with the language taken; one that is
+    // there but cannot be read is left as it is.
+    if (loaded || !platform::FileExists(file)) {
+        document.set_encoding(vanto::quobel::xml::Document::windows_1251);
+        vanto::quobel::xml::set_attribute_path(document, "root/language", "lang", u"en");
+        document.save(file); // not written: English holds all the same
+    }
     return id;
 }
 

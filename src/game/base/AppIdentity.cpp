@@ -1,6 +1,7 @@
 #include "game/base/AppIdentity.h"
 
 #include "game/base/GamePaths.h"
+#include "platform/files/FileSystem.h"
 #include "platform/text/CodePage.h"
 #include "quobel/xml/Document.h"
 
@@ -22,8 +23,15 @@ std::string read_app_value(const std::string& name, const std::string& default_v
 {
     vanto::quobel::xml::Document document;
     std::u16string value;
-    if (document.load(file) && vanto::quobel::xml::get_attribute(document, element_path, name, value))
+    const bool loaded = document.load(file);
+    if (loaded && vanto::quobel::xml::get_attribute(document, element_path, name, value))
         return platform::WideToCp1251(value);
+    // The default goes into the file, so that it shows what the game took.
+    // A file that is there but cannot be read is left as it is.
+    if (loaded || !platform::FileExists(file)) {
+        vanto::quobel::xml::set_attribute_path(document, element_path, name, platform::Cp1251ToWide(default_value));
+        document.save(file); // not written: the default holds all the same
+    }
     return default_value;
 }
 

@@ -2,12 +2,32 @@
 
 #include "game/scene/Scene.h"
 #include "game/town/RenderableSceneObject.h"
+#include "game_framework/Identifiers.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/Actions.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 
 namespace vanto::quobel_game::vor_lane {
+
+InputHandler::InputHandler() = default;
+
+InputHandler::~InputHandler() = default;
+
+void InputHandler::activate()
+{
+    BaseInputHandler::activate();
+    registrator_ = std::make_unique<logic::PacketActionRegistrator>(dispatcher());
+    registrator_->add_handler(set_cursor_id, [this](const logic::BaseAction& action) {
+        cursor_name_ = static_cast<const logic::SetCursorAction&>(action).name;
+    });
+}
+
+void InputHandler::deactivate()
+{
+    registrator_.reset();
+    BaseInputHandler::deactivate();
+}
 
 void InputHandler::write(vanto::io::OStream& stream) const
 {

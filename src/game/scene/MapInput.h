@@ -10,6 +10,10 @@
 #include <memory>
 #include <string>
 
+namespace vanto::quobel_game::logic {
+class PacketActionRegistrator;
+}
+
 namespace vanto::quobel_game::vor_lane {
 
 class MaterialSceneObject;
@@ -17,9 +21,18 @@ class Scene;
 
 class InputHandler : public logic::BaseInputHandler {
 public:
+    InputHandler();
+    ~InputHandler() override;
+
     // u32 0; hover and press state are not saved.
     void write(vanto::io::OStream& stream) const override;
     void read(vanto::io::IStream& stream) override;
+
+    // While active it follows every "set_cursor", whoever sends it (a
+    // dialog, a mini game, a spell screen), so that the cursor it last
+    // knows is the one shown.
+    void activate() override;
+    void deactivate() override;
 
     void on_cursor_moved(bool handled) override;
     void on_press(bool handled) override;
@@ -42,6 +55,7 @@ private:
     std::weak_ptr<MaterialSceneObject> pressed_;
     int suspend_count_ = 0;
     std::string cursor_name_;
+    std::unique_ptr<logic::PacketActionRegistrator> registrator_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

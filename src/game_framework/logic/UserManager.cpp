@@ -2,6 +2,8 @@
 
 #include "game_framework/logic/User.h"
 #include "platform/files/FileSystem.h"
+#include "platform/system/DebugOutput.h"
+#include "platform/text/CodePage.h"
 #include "vanto/Exception.h"
 #include "vanto/io/FileStream.h"
 #include "vanto/log/Channels.h"
@@ -318,6 +320,7 @@ std::shared_ptr<User> UserManager::load_user(const std::u16string& name)
         user->read(in);
         return user;
     } catch (const std::exception& e) {
+        platform::WriteDebugOutput("\nRecreate User: " + platform::WideToCp1251(name) + "\n\n");
         vanto::warning_log().line() << "Recreate User: " << name << " ('" << path << "': " << e.what() << ")"
                                     << std::endl;
     }

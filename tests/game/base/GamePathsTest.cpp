@@ -3,6 +3,7 @@
 
 #include "platform/ScratchFolder.h"
 #include "quobel/AppPaths.h"
+#include "quobel/xml/Document.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST(GamePaths, UserFilesLiveInTheProfilesFolderOfTheUserDataFolder)
     unsetenv("XDG_DATA_HOME");
 }
 
-TEST(AppIdentity, AMissingAttributeGivesItsDefaultAndTheFileStaysAsItWas)
+TEST(AppIdentity, AMissingAttributeGivesItsDefaultAndTheFileThenHoldsIt)
 {
     platform_test::ScratchFolder folder;
     const std::string file = folder / "app.xml";
@@ -72,9 +73,32 @@ TEST(AppIdentity, AMissingAttributeGivesItsDefaultAndTheFileStaysAsItWas)
                              "<root><app product=\"Vorlane\" publisher=\"tansyworks\"/></root>\n";
     ASSERT_TRUE(platform_test::WriteFileBytes(file, text));
     EXPECT_EQ(read_app_value("product", "UnnamedProduct", file, "root/app"), "Vorlane");
+    EXPECT_EQ(platform_test::ReadFileBytes(file), text); // a value found writes nothing
     EXPECT_EQ(read_app_value("version", "1.000", file, "root/app"), "1.000");
+    vanto::quobel::xml::Document written;
+    std::u16string value;
+    ASSERT_TRUE(written.load(file));
+    ASSERT_TRUE(vanto::quobel::xml::get_attribute(written, "root/app", "version", value));
+    EXPECT_EQ(value, u"1.000");
+    ASSERT_TRUE(vanto::quobel::xml::get_attribute(written, "root/app", "product", value));
+    EXPECT_EQ(value, u"Vorlane");
+    EXPECT_EQ(read_app_value("version", "2.0", file, "root/app"), "1.000");
+
+    // A missing element is made, a missing file written new.
     EXPECT_EQ(read_app_value("product", "UnnamedProduct", file, "root/other"), "UnnamedProduct");
-    EXPECT_EQ(platform_test::ReadFileBytes(file), text);
-    EXPECT_EQ(read_app_value("version", "1.000", folder / "missing.xml", "root/app"), "1.000");
-    EXPECT_FALSE(platform::FileExists(folder / "missing.xml"));
+    ASSERT_TRUE(written.load(file));
+    ASSERT_TRUE(vanto::quobel::xml::get_attribute(written, "root/other", "product", value));
+    EXPECT_EQ(value, u"UnnamedProduct");
+    const std::string missing = folder / "missing.xml";
+    EXPECT_EQ(read_app_value("version", "1.000", missing, "root/app"), "1.000");
+    EXPECT_EQ(read_app_value("version", "9", missing, "root/app"), "1.000");
+
+    // A file that is there but cannot be read is not replaced.
+    const std::string unreadable = folder / "deep.xml";
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<a>";
+    ASSERT_TRUE(platform_test::WriteFileBytes(unreadable, deep));
+    EXPECT_EQ(read_app_value("version", "1.000", unreadable, "root/app"), "1.000");
+    EXPECT_EQ(platform_test::ReadFileBytes(unreadable), deep);
 }

@@ -403,6 +403,29 @@ TEST_F(LiveScene, TheTopMostHitObjectIsHoveredWithLeaveBeforeOver)
     (void)b;
 }
 
+// A cursor that another part of the game set (a dialog, a mini game, a
+// spell screen) is the one the map knows: the next move over an object
+// asks for the object's cursor again.
+TEST_F(LiveScene, ACursorSetElsewhereIsReplacedByTheNextMoveOverTheMap)
+{
+    probe("a", 0, Rect{0, 0, 50, 50});
+    auto& in = input();
+    in.move_cursor({10, 10}, false);
+    session.dispatcher().dispatch(logic::SetCursorAction("gather_gold"));
+    EXPECT_EQ(in.cursor_name(), "gather_gold");
+    in.move_cursor({11, 11}, false);
+    EXPECT_EQ(cursors, (std::vector<std::string>{"normal", "gather_gold", "normal"}));
+
+    // Suspended (a mini game runs), the map follows what is set but asks
+    // for nothing; once given back, its move puts the object's cursor back.
+    in.set_suspend_count(1);
+    session.dispatcher().dispatch(logic::SetCursorAction("teleport"));
+    in.move_cursor({12, 12}, false);
+    in.set_suspend_count(0);
+    in.move_cursor({13, 13}, false);
+    EXPECT_EQ(cursors, (std::vector<std::string>{"normal", "gather_gold", "normal", "teleport", "normal"}));
+}
+
 TEST_F(LiveScene, AReleaseGoesToThePressedObjectEvenAfterThePointerLeftIt)
 {
     auto a = probe("a", 0, Rect{0, 0, 50, 50});
