@@ -181,10 +181,10 @@ TEST(AddressTable, ValuesAreLetGoByClearAndWithTheTable)
 }
 
 // The pool hands out distinct blocks, gives a large stream's blocks to the
-// next large stream, lets them go once two smaller streams have come and
-// gone (keeping of each size what the last two held at once), and never
+// next large stream, lets them go once three smaller streams have come and
+// gone (keeping of each size what the last three held at once), and never
 // keeps a block larger than it may keep in all.
-TEST(BlockPool, KeepsWhatTheLastStreamHeldAndNoMore)
+TEST(BlockPool, KeepsWhatTheLastStreamsHeldAndNoMore)
 {
     ASSERT_EQ(BlockPool::figures().held, 0u);  // no table outlives its test
     constexpr std::size_t large = std::size_t{1} << 20;
@@ -209,20 +209,111 @@ TEST(BlockPool, KeepsWhatTheLastStreamHeldAndNoMore)
         EXPECT_GE(BlockPool::figures().kept, 8 * large);
     }
 
-    // One small stream: the large blocks stay for one more; after a second,
+    // Small streams: the large blocks stay for two more; after a third,
     // only the small block does.
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         void* small = BlockPool::take(1000);
         std::memset(small, 0x5A, 1000);
         BlockPool::give(small, 1000);
+        if (round < 2)
+            EXPECT_GE(BlockPool::figures().kept, 8 * large) << round;
     }
     EXPECT_EQ(BlockPool::figures().kept, std::size_t{1024});
 
-    // The huge block never stays; the small one, which neither of the last
-    // two streams took, goes after the second.
-    for (int round = 0; round < 2; ++round) {
+    // The huge block never stays; the small one, which none of the last
+    // three streams took, goes after the third.
+    for (int round = 0; round < 3; ++round) {
         void* huge = BlockPool::take(BlockPool::most_kept + 1);
         BlockPool::give(huge, BlockPool::most_kept + 1);
-        EXPECT_EQ(BlockPool::figures().kept, round == 0 ? std::size_t{1024} : 0u);
+        EXPECT_EQ(BlockPool::figures().kept, round < 2 ? std::size_t{1024} : 0u) << round;
     }
+}
+
+// Three streams of one 16-byte block each: the pool keeps that block alone.
+namespace {
+
+void keep_one_small_block()
+{
+    for (int round = 0; round < 3; ++round)
+        BlockPool::give(BlockPool::take(16), 16);
+    ASSERT_EQ(BlockPool::figures().kept, std::size_t{16});
+}
+
+} // namespace
+
+// A load between two saves of two files each finds its blocks again: the
+// two streams of a save take sizes of their own.
+TEST(BlockPool, ALoadAfterASaveOfTwoFilesFindsItsBlocks)
+{
+    ASSERT_EQ(BlockPool::figures().held, 0u);
+    keep_one_small_block();
+    const std::vector<std::size_t> load_sizes = {12288, 512, 128, 1536};
+    auto load = [&] {
+        std::vector<void*> blocks;
+        for (std::size_t bytes : load_sizes) {
+            blocks.push_back(BlockPool::take(bytes));
+            std::memset(blocks.back(), 0x3C, bytes);
+        }
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            BlockPool::give(blocks[i], load_sizes[i]);
+        return blocks;
+    };
+    auto save_file = [](std::size_t bytes) {
+        void* block = BlockPool::take(bytes);
+        std::memset(block, 0x4B, bytes);
+        BlockPool::give(block, bytes);
+    };
+    const std::vector<void*> first = load();
+    for (int round = 0; round < 3; ++round) {
+        save_file(65536);
+        save_file(4096);
+        EXPECT_EQ(load(), first) << round;
+    }
+    // Three streams of other sizes: the load's blocks go.
+    for (int round = 0; round < 3; ++round)
+        save_file(64);
+    EXPECT_EQ(BlockPool::figures().kept, std::size_t{64});
+}
+
+// Sizes share a block where they round to the same size: 16 and less,
+// then each power of two and the size halfway below it (17 to 24, 25 to
+// 32, 33 to 48, ...); each size of a class gets the block kept for
+// another, and no other class does.  Every class up to 1 MiB keeps its
+// block at once, more classes than a table of a few dozen would hold.
+TEST(BlockPool, SizesOfOneClassShareTheirBlocks)
+{
+    ASSERT_EQ(BlockPool::figures().held, 0u);
+    keep_one_small_block();
+    struct Class {
+        std::size_t least, most;
+    };
+    std::vector<Class> classes = {{1, 16}};
+    for (std::size_t power = 32; power <= (std::size_t{1} << 20); power *= 2) {
+        classes.push_back({power / 2 + 1, power / 2 + power / 4});
+        classes.push_back({power / 2 + power / 4 + 1, power});
+    }
+    // All at once, so that each class holds one block.
+    std::vector<void*> blocks;
+    for (const Class& c : classes) {
+        blocks.push_back(BlockPool::take(c.least));
+        std::memset(blocks.back(), 0x11, c.most);  // the whole class is there
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks.back()) % BlockPool::alignment, 0u);
+    }
+    EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), blocks.size());
+    std::size_t in_all = 0;
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        BlockPool::give(blocks[i], classes[i].most);
+        in_all += classes[i].most;
+    }
+    EXPECT_EQ(BlockPool::figures().kept, in_all);
+    // Each class's largest size takes the block its least size left (all
+    // in one busy time, as a stream takes them).
+    std::vector<void*> again;
+    for (const Class& c : classes)
+        again.push_back(BlockPool::take(c.most));
+    for (std::size_t i = 0; i < classes.size(); ++i)
+        EXPECT_EQ(again[i], blocks[i]) << classes[i].least << ".." << classes[i].most;
+    for (std::size_t i = 0; i < classes.size(); ++i)
+        BlockPool::give(again[i], classes[i].least);
+    keep_one_small_block();
 }

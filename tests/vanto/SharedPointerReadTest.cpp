@@ -169,7 +169,7 @@ std::string counter(std::uint32_t word, std::uint32_t long_id, std::uint32_t len
 
 TEST(SharedReferences, PointersReadTheShortWayAnswerAsTheGeneralReadDoes)
 {
-    std::string graph, weak_first, nulls, derived, another_class, handed;
+    std::string graph, weak_first, nulls, derived, another_class, handed, deep;
     {
         auto root = std::make_shared<Node>();
         auto a = std::make_shared<Node>();
@@ -203,6 +203,26 @@ TEST(SharedReferences, PointersReadTheShortWayAnswerAsTheGeneralReadDoes)
             os.write_object(b.get());
             os << b << a;
         });
+        // Links back to objects one and two levels up while they are still
+        // read, before and after a sibling's read has ended.
+        auto top = std::make_shared<Node>();
+        auto mid = std::make_shared<Node>();
+        auto low = std::make_shared<Node>();
+        auto side = std::make_shared<Node>();
+        top->name = "top";
+        mid->name = "mid";
+        low->name = "low";
+        side->name = "side";
+        top->child = mid;
+        mid->child = low;
+        low->parent = top;
+        low->peers = {mid, top, mid};
+        mid->parent = top;
+        mid->peers = {low, top};
+        top->peers = {side, low, mid};
+        side->parent = mid;
+        side->peers = {top, low};
+        deep = written([&](OStream& os) { os << top << side << low << mid; });
         a->child.reset();  // the cycle through b's parent is weak; a's peers hold none
     }
     const std::string kNodeName = le32(0) + str(kNode);
@@ -218,6 +238,7 @@ TEST(SharedReferences, PointersReadTheShortWayAnswerAsTheGeneralReadDoes)
     };
     const Case cases[] = {
         {"objects shared by several references and a weak cycle", graph, "PPPPPP"},
+        {"links back two levels, before and after a sibling's read", deep, "PPPP"},
         {"a weak pointer before its object's pointer", weak_first, "WPPW"},
         {"nulls between pointers", nulls, "PPPPP"},
         {"a class read through its base", derived, "PPMBP"},

@@ -162,7 +162,7 @@ private:
     bool enabled_ = true;
     float scale_ = 1.0f;
     float clouds_scale_ = 1.0f;
-    std::string clouds_ = "clouds";
+    std::string clouds_{"clouds", 6};
     std::u16string disabled_reason_;
     ClickFilter click_filter_;
     math::Vector2<int> clouds_offset_{0, 0};

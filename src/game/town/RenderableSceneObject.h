@@ -126,7 +126,7 @@ private:
     void run(const std::vector<NamedProperties>& actions);
     void leave_if_hovered();
 
-    std::string cursor_ = "normal";
+    std::string cursor_{"normal", 6};
     std::vector<NamedProperties> click_actions_;
     std::vector<NamedProperties> over_actions_;
     std::vector<NamedProperties> leave_actions_;

@@ -9,9 +9,10 @@
 //
 // What is kept is bounded: never more than `most_kept` bytes, and each time
 // no table holds a block any more, of each size no more blocks than were
-// held at once in either of the last two times some were held (a save and
-// a load between them take blocks of other sizes), so that a huge stream's
-// memory goes as soon as two smaller ones have come and gone.
+// held at once in any of the last three times some were held (a save
+// writes two files between two loads, and their streams take blocks of
+// other sizes), so that a huge stream's memory goes as soon as three
+// smaller ones have come and gone.  Every size has a bin of its own.
 
 #include "vanto/io/StaticAllocator.h"
 

@@ -394,9 +394,9 @@ void IStream::drop_fresh(ObjectRead& r)
 
 const std::shared_ptr<Object>* IStream::made_shared(const Object* object) const
 {
-    for (auto it = making_.rbegin(); it != making_.rend(); ++it)
-        if (it->object == object)
-            return it->owner;
+    for (const Making* m = making_; m != nullptr; m = m->outer)
+        if (m->object == object)
+            return m->owner;
     return nullptr;
 }
 
@@ -461,21 +461,22 @@ IStream::ObjectRead IStream::read_new_object(Registry& registry, AbstractFactory
     }
     Object* object = r.object;
     struct Depth {
-        int& depth;
-        std::vector<Making>* making;
-        Depth(int& d, std::vector<Making>* m, const ObjectRead& r) : depth(d), making(m)
+        IStream& in;
+        Making link;
+        Depth(IStream& stream, const ObjectRead& read) : in(stream), link{read.object, &read.shared, stream.making_}
         {
-            ++depth;
-            if (making != nullptr)
-                making->push_back(Making{r.object, &r.shared});
+            ++in.depth_;
+            if (read.shared)
+                in.making_ = &link;
         }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
         ~Depth()
         {
-            --depth;
-            if (making != nullptr)
-                making->pop_back();
+            --in.depth_;
+            in.making_ = link.outer;
         }
-    } nesting(depth_, r.shared ? &making_ : nullptr, r);
+    } nesting(*this, r);
     try {
         registry.bind(object, reference, RefKind::object);
         object->read(*this);

@@ -254,12 +254,15 @@ private:
     // its counter; null for any other object.
     const std::shared_ptr<Object>* made_shared(const Object* object) const;
 
-    // The objects being read that their shared pointer owns, innermost last.
+    // The objects being read that their shared pointer owns, each linking
+    // to the one it is read within: the innermost, whose link lives on the
+    // stack of its read, as long as the read does.
     struct Making {
         Object* object;
         const std::shared_ptr<Object>* owner;
+        const Making* outer;
     };
-    std::vector<Making> making_;
+    const Making* making_ = nullptr;
 
     std::unique_ptr<Registry1> legacy_registry_;
     std::int32_t header_length_ = 0;
