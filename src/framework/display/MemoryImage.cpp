@@ -405,7 +405,8 @@ bool MemoryImage::Palletize() {
   if (b == nullptr) return false;
   const std::size_t n = PixelCount();
   colorIndices = new uint8_t[n == 0 ? 1 : n];
-  palette = new uint32_t[256];
+  // Zeroed: an image without pixels leaves every entry unassigned.
+  palette = new uint32_t[256]();
   if (!BuildPalette(b, width, height, colorIndices, palette)) {
     FreeArray(colorIndices);
     FreeArray(palette);

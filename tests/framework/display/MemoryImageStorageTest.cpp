@@ -185,6 +185,19 @@ TEST(MemoryImageStorageTest, UnassignedPaletteEntriesRepeatTheFirstColour) {
   EXPECT_FALSE(img.hasAlpha);
 }
 
+TEST(MemoryImageStorageTest, PalettisingAnImageWithoutPixelsGivesADefinedPalette) {
+  ScopedFakeApp fake;
+  MemoryImage img;
+  img.Create(0, 0);
+  ASSERT_TRUE(img.Palletize());
+  ASSERT_NE(img.palette, nullptr);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(img.palette[i], 0u) << i;
+  img.bitsChanged = true;
+  img.CommitBits();  // reads all 256 entries
+  EXPECT_TRUE(img.hasTrans);
+  EXPECT_FALSE(img.hasAlpha);
+}
+
 TEST(MemoryImageStorageTest, CreateOnPalettisedImageDropsThePaletteForm) {
   ScopedFakeApp fake;
   MemoryImage img;
