@@ -105,11 +105,8 @@ struct Pool {
     std::size_t kept = 0;  // bytes
     std::size_t held = 0;  // bytes
 
-    Bin& bin(std::size_t at)
-    {
-        used[at / 64] |= std::uint64_t{1} << (at % 64);
-        return bins[at];
-    }
+    // Notes that the bin at `at` has held a block.
+    void mark_used(std::size_t at) { used[at / 64] |= std::uint64_t{1} << (at % 64); }
 
     void drop(std::size_t at, Link*& out)
     {
@@ -167,7 +164,7 @@ void* BlockPool::take(std::size_t bytes)
     {
         std::lock_guard<SpinLock> guard(p.lock);
         p.held += size.bytes;
-        p.bin(size.bin);
+        p.mark_used(size.bin);
         b.peak = std::max(b.peak, ++b.held);
         if (b.first != nullptr) {
             p.kept -= size.bytes;
