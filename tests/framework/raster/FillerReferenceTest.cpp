@@ -1,0 +1,249 @@
+// Every filler of the two 32-bit blocks against a plain, one pixel at a time
+// statement of its rule (sampling, modulation, the two blends), over random
+// triangles, textures, tints and destinations: each pixel must come out the
+// same.
+#include "RasterTestSupport.h"
+#include "framework/raster/ScanlineWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace Kivo;
+using raster_test::Canvas;
+
+struct Rule {
+    bool textured = false;
+    bool textureAlpha = false;
+    bool colours = false;
+    bool tinted = false;
+    bool filter = false;
+    bool withAlpha = true; // block 0; block 1 is opaque
+};
+
+uint32_t Byte(uint32_t v, int shift) { return (v >> shift) & 0xFFu; }
+
+uint32_t Nearest(const RasterTexture& t, uint32_t u, uint32_t v)
+{
+    const uint32_t index = (v >> 16) * t.width + (u >> 16);
+    return index < t.texelCount ? t.bits[index] : 0u;
+}
+
+uint32_t Bilinear(const RasterTexture& t, uint32_t u, uint32_t v)
+{
+    const int32_t su = static_cast<int32_t>(u - 32768u), sv = static_cast<int32_t>(v - 32768u);
+    const int32_t fu = static_cast<int32_t>(static_cast<uint32_t>(su) & 0xFFFF0000u);
+    const int32_t fv = static_cast<int32_t>(static_cast<uint32_t>(sv) & 0xFFFF0000u);
+    const uint32_t i = static_cast<uint32_t>((fv >> 16) * static_cast<int32_t>(t.width) + (fu >> 16));
+    const uint32_t at[4] = {i, i + 1, i + t.width, i + t.width + 1};
+    const uint32_t fx = (static_cast<uint32_t>(su - fu) & 0xFFFEu) + 1;
+    const uint32_t fy = (static_cast<uint32_t>(sv - fv) & 0xFFFEu) + 1;
+    const uint32_t w[4] = {((65536 - fx) * (65536 - fy)) >> 16, ((65536 - fy) * fx) >> 16,
+                           ((65536 - fx) * fy) >> 16, (fx * fy) >> 16};
+    uint32_t alpha = 0, sum[3] = {0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t texel = at[k] < t.texelCount ? t.bits[at[k]] : 0u;
+        const uint32_t a = (Byte(texel, 24) * w[k]) >> 16;
+        alpha += a;
+        for (int c = 0; c < 3; ++c)
+            sum[c] += Byte(texel, 16 - 8 * c) * a;
+    }
+    uint32_t out = (alpha & 0xFFu) << 24;
+    for (int c = 0; c < 3; ++c)
+        out |= std::min<uint32_t>(sum[c] >> 8, 255) << (16 - 8 * c);
+    return out;
+}
+
+// The blend of colour channels c (red, green, blue) at alpha a into d;
+// s[] are the source terms of a destination with alpha.
+uint32_t BlendWithAlpha(uint32_t d, uint32_t a, const uint32_t s[3])
+{
+    const uint32_t da = Byte(d, 24);
+    const uint32_t t = ((256 - a) * (256 - da)) >> 8;
+    const uint32_t n = 256 - t;
+    if (n == 0)
+        return 0;
+    uint32_t out = (n - 1) << 24;
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t x = s[c] + ((Byte(d, 16 - 8 * c) * da) >> 8) * (256 - a);
+        out |= std::min<uint32_t>(x / n, 255) << (16 - 8 * c);
+    }
+    return out;
+}
+
+void TexturedPixel(const Rule& rule, const RasterTexture& tex, const RasterTint& tint, uint32_t* pixel,
+                   const uint32_t* value)
+{
+    const uint32_t s = rule.filter ? Bilinear(tex, value[4], value[5]) : Nearest(tex, value[4], value[5]);
+    const uint32_t a0 = rule.textureAlpha ? Byte(s, 24) : 255;
+    if (a0 <= 8)
+        return;
+    const bool modulated = rule.tinted || rule.colours;
+    uint32_t m[4] = {255, 255, 255, 255}; // a, r, g, b
+    const uint32_t t[4] = {tint.a, tint.r, tint.g, tint.b};
+    for (int k = 0; k < 4; ++k) {
+        if (rule.tinted && rule.colours)
+            m[k] = (t[k] * value[k]) >> 24;
+        else if (rule.colours)
+            m[k] = value[k] >> 16;
+        else if (rule.tinted)
+            m[k] = t[k];
+    }
+    const uint32_t a = modulated ? (a0 * m[0]) >> 8 : a0;
+    uint32_t c[3];
+    for (int k = 0; k < 3; ++k) {
+        const uint32_t p = Byte(s, 16 - 8 * k);
+        if (!modulated)
+            c[k] = p;
+        else if (!rule.filter)
+            c[k] = std::min<uint32_t>((p * m[k + 1]) >> 8, 255);
+        else
+            c[k] = std::min<uint32_t>((std::min<uint32_t>((p * m[k + 1]) >> 8, 255) * m[0]) >> 8, 255);
+    }
+    if (a >= 240) {
+        *pixel = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+        return;
+    }
+    const uint32_t d = *pixel;
+    if (rule.withAlpha) {
+        uint32_t terms[3];
+        for (int k = 0; k < 3; ++k)
+            terms[k] = rule.filter ? c[k] * 256 : ((c[k] * a) >> 8) * 256;
+        *pixel = BlendWithAlpha(d, a, terms);
+        return;
+    }
+    uint32_t out = 0xFF000000u;
+    for (int k = 0; k < 3; ++k) {
+        const uint32_t kept = (Byte(d, 16 - 8 * k) * (255 - a)) >> 8;
+        out |= std::min<uint32_t>((rule.filter ? c[k] : (c[k] * a) >> 8) + kept, 255) << (16 - 8 * k);
+    }
+    *pixel = out;
+}
+
+void GouraudPixel(const Rule& rule, uint32_t* pixel, const uint32_t* value)
+{
+    const uint32_t A = value[0], R = value[1], G = value[2], B = value[3];
+    if (A > 15728640u) {
+        *pixel = 0xFF000000u | (R >> 16 & 0xFF) << 16 | (G >> 16 & 0xFF) << 8 | (B >> 16 & 0xFF);
+        return;
+    }
+    if (A <= 524288u)
+        return;
+    const uint32_t a = A >> 16;
+    const uint32_t d = *pixel;
+    if (rule.withAlpha) {
+        const uint32_t terms[3] = {((R * a) >> 24) * 256, (((G >> 8) * a) >> 16) * 256, (((B >> 16) * a) >> 8) * 256};
+        *pixel = BlendWithAlpha(d, a, terms);
+        return;
+    }
+    const uint32_t c[3] = {R >> 16, G >> 16, B >> 16};
+    uint32_t out = 0xFF000000u;
+    for (int k = 0; k < 3; ++k)
+        out |= std::min<uint32_t>(((c[k] * a) >> 8) + ((Byte(d, 16 - 8 * k) * (255 - a)) >> 8), 255)
+               << (16 - 8 * k);
+    *pixel = out;
+}
+
+void ReferenceFill(const Rule& rule, const FixedVertex* given, Canvas& canvas, const RasterTexture& tex,
+                   const RasterTint& tint)
+{
+    if (!rule.textured && !rule.colours)
+        return;
+    FixedVertex v[3] = {given[0], given[1], given[2]};
+    if (!rule.textured && rule.tinted)
+        for (FixedVertex& f : v) {
+            f.a = static_cast<int32_t>((static_cast<uint32_t>(f.a) * tint.a) >> 8);
+            f.r = static_cast<int32_t>((static_cast<uint32_t>(f.r) * tint.r) >> 8);
+            f.g = static_cast<int32_t>((static_cast<uint32_t>(f.g) * tint.g) >> 8);
+            f.b = static_cast<int32_t>((static_cast<uint32_t>(f.b) * tint.b) >> 8);
+        }
+    auto stage = [&](uint32_t* pixel, const uint32_t* value) {
+        if (rule.textured)
+            TexturedPixel(rule, tex, tint, pixel, value);
+        else
+            GouraudPixel(rule, pixel, value);
+    };
+    raster::WalkTriangle<uint32_t, raster::kAttrColour | raster::kAttrTexture>(v, canvas.Bits(), canvas.Pitch(),
+                                                                                stage);
+}
+
+class FillerReference : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { TriangleRasteriser::FillTable(); }
+};
+
+TEST_P(FillerReference, EveryPixelFollowsTheRule)
+{
+    const int index = GetParam();
+    const int flags = index % 32;
+    Rule rule;
+    rule.textured = (flags & kRasterTextured) != 0;
+    rule.textureAlpha = rule.textured && (flags & kRasterTextureAlpha) != 0;
+    rule.colours = (flags & kRasterVertexColours) != 0;
+    rule.tinted = (flags & kRasterTint) != 0 && (rule.textured || rule.colours);
+    rule.filter = rule.textured && (flags & kRasterFilter) != 0;
+    rule.withAlpha = index < 32;
+    const TriangleFiller filler = TriangleRasteriser::TableEntry(index);
+    ASSERT_NE(filler, nullptr);
+
+    std::mt19937 random(static_cast<uint32_t>(index) * 7919u + 1);
+    auto pick = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(random); };
+    // Channels that hit the rules' edges (0, 8, 9, 239, 240, 255) often.
+    auto channel = [&]() {
+        static const uint32_t edges[] = {0, 1, 8, 9, 128, 239, 240, 241, 254, 255};
+        return pick(0, 2) == 0 ? edges[pick(0, 9)] : pick(0, 255);
+    };
+    auto pixel = [&]() { return channel() << 24 | channel() << 16 | channel() << 8 | channel(); };
+
+    constexpr int kSize = 20;
+    int wrong = 0;
+    for (int round = 0; round < 60 && wrong == 0; ++round) {
+        const int tw = static_cast<int>(pick(1, 6)), th = static_cast<int>(pick(1, 6));
+        std::vector<uint32_t> texels(static_cast<size_t>(tw * th));
+        for (uint32_t& t : texels)
+            t = pixel();
+        RasterTexture tex;
+        tex.bits = texels.data();
+        tex.width = static_cast<uint32_t>(tw);
+        tex.height = static_cast<uint32_t>(th);
+        tex.texelCount = static_cast<uint32_t>(tw * th);
+        const RasterTint tint = raster_test::Tint(channel(), channel(), channel(), channel());
+        FixedVertex v[3];
+        for (FixedVertex& f : v) {
+            f.x = static_cast<int32_t>(pick(0, (kSize - 1) * 65536));
+            f.y = static_cast<int32_t>(pick(0, (kSize - 1) * 65536));
+            f.a = static_cast<int32_t>(channel() << 16);
+            f.r = static_cast<int32_t>(channel() << 16);
+            f.g = static_cast<int32_t>(channel() << 16);
+            f.b = static_cast<int32_t>(channel() << 16);
+            f.u = static_cast<int32_t>(pick(0, static_cast<uint32_t>(tw) * 65536));
+            f.v = static_cast<int32_t>(pick(0, static_cast<uint32_t>(th) * 65536));
+        }
+        Canvas drawn(kSize, kSize, raster_test::FormatOfBlock(index / 32));
+        Canvas expected(kSize, kSize, raster_test::FormatOfBlock(index / 32));
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const uint32_t d = pixel();
+                drawn.Set(x, y, d);
+                expected.Set(x, y, d);
+            }
+        filler(v, drawn.Bits(), drawn.Pitch(), &tex, &tint);
+        ReferenceFill(rule, v, expected, tex, tint);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (drawn.At(x, y) != expected.At(x, y) && ++wrong <= 4)
+                    ADD_FAILURE() << "index " << index << " round " << round << " pixel (" << x << ", " << y
+                                  << "): " << std::hex << drawn.At(x, y) << " instead of " << expected.At(x, y);
+        EXPECT_TRUE(drawn.GuardIntact());
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks32, FillerReference, ::testing::Range(0, 64));
+
+} // namespace
