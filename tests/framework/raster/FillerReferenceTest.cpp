@@ -200,10 +200,14 @@ TEST_P(FillerReference, EveryPixelFollowsTheRule)
     };
     auto pixel = [&]() { return channel() << 24 | channel() << 16 | channel() << 8 | channel(); };
 
-    constexpr int kSize = 20;
     int wrong = 0;
     for (int round = 0; round < 60 && wrong == 0; ++round) {
-        const int tw = static_cast<int>(pick(1, 6)), th = static_cast<int>(pick(1, 6));
+        // Small targets and textures mostly, where every edge case lies
+        // close; some wide ones, whose long spans go by whole lanes.
+        const bool wide = round % 4 == 3;
+        const int kSize = wide ? 70 : 20;
+        const int tw = static_cast<int>(wide ? pick(1, 40) : pick(1, 6));
+        const int th = static_cast<int>(wide ? pick(1, 40) : pick(1, 6));
         std::vector<uint32_t> texels(static_cast<size_t>(tw * th));
         for (uint32_t& t : texels)
             t = pixel();
@@ -212,6 +216,9 @@ TEST_P(FillerReference, EveryPixelFollowsTheRule)
         tex.width = static_cast<uint32_t>(tw);
         tex.height = static_cast<uint32_t>(th);
         tex.texelCount = static_cast<uint32_t>(tw * th);
+        // As the rasteriser's entry sets it: base indices whose bilinear
+        // footprint lies wholly inside may be read without testing.
+        tex.interior = tex.texelCount > tex.width + 1 ? tex.texelCount - tex.width - 1 : 0;
         const RasterTint tint = raster_test::Tint(channel(), channel(), channel(), channel());
         FixedVertex v[3];
         for (FixedVertex& f : v) {
@@ -221,8 +228,13 @@ TEST_P(FillerReference, EveryPixelFollowsTheRule)
             f.r = static_cast<int32_t>(channel() << 16);
             f.g = static_cast<int32_t>(channel() << 16);
             f.b = static_cast<int32_t>(channel() << 16);
-            f.u = static_cast<int32_t>(pick(0, static_cast<uint32_t>(tw) * 65536));
-            f.v = static_cast<int32_t>(pick(0, static_cast<uint32_t>(th) * 65536));
+            // Now and then up to two texels beyond the texture's sides.
+            const int32_t beyond = round % 3 == 2 ? 2 * 65536 : 0;
+            auto coordinate = [&](int side) {
+                return std::uniform_int_distribution<int32_t>(-beyond, side * 65536 + beyond)(random);
+            };
+            f.u = coordinate(tw);
+            f.v = coordinate(th);
         }
         Canvas drawn(kSize, kSize, raster_test::FormatOfBlock(index / 32));
         Canvas expected(kSize, kSize, raster_test::FormatOfBlock(index / 32));
