@@ -232,6 +232,27 @@ TEST(TexturePieces, UnchangedPixelsUploadNothingAndPurgedImagesReadBack) {
   EXPECT_TRUE(road.d3d->textureImages.empty());
 }
 
+// Bits read back from pieces of which one cannot be locked: the pieces read
+// before it keep their pixels, the rest is zero.
+TEST(TexturePieces, ReadBackKeepsThePiecesReadBeforeALockFails) {
+  D3DRoad road(320, 240);
+  ASSERT_TRUE(road.Init());
+  auto image = Pattern(&road.app, 300, 200);
+  const uint32_t left = image->GetBits()[10 * 300 + 10];
+  image->purgeBits = true;
+  ASSERT_TRUE(road.d3d->CreateImageTexture(image.get()));
+  ASSERT_EQ(image->bits, nullptr);
+  ASSERT_EQ(image->textureData->columns, 2);
+  LockedRect held;
+  ASSERT_EQ(image->textureData->pieces[1].texture->LockRect(held, nullptr, 0), Result::Ok);
+  const uint32_t* b = image->GetBits();
+  EXPECT_EQ(b[10 * 300 + 10], left);
+  EXPECT_EQ(b[10 * 300 + 290], 0u);
+  EXPECT_FALSE(gD3DErrorText.empty());
+  image->textureData->pieces[1].texture->UnlockRect();
+  gD3DErrorText.clear();
+}
+
 TEST(D3DDrawing, BlitsOverSeveralPiecesReproduceTheImage) {
   D3DRoad road(320, 240);
   ASSERT_TRUE(road.Init());
