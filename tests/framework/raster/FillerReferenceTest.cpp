@@ -1,7 +1,7 @@
-// Every filler of the two 32-bit blocks against a plain, one pixel at a time
-// statement of its set-up, walk and rule (sampling, modulation, the two
-// blends), over random triangles, textures, tints and destinations: each
-// pixel must come out the same.
+// Every filler of the table against a plain, one pixel at a time statement
+// of its set-up, walk and rule (sampling, modulation, the opaque write and
+// the blend of each destination), over random triangles, textures, tints
+// and destinations: each pixel must come out the same.
 #include "RasterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,31 @@ struct Rule {
     bool colours = false;
     bool tinted = false;
     bool filter = false;
-    bool withAlpha = true; // block 0; block 1 is opaque
+    int block = 0; // 0 ARGB, 1 opaque 32-bit, 2 R5G6B5, 3 X1R5G5B5
 };
+
+// A colour of 8-bit channels written opaque: 32-bit with the alpha byte 255,
+// 16-bit by the top bits of each channel (bit 15 of X1R5G5B5 clear).
+uint32_t Opaque(int block, const uint32_t c[3])
+{
+    if (block == 2)
+        return (c[0] >> 3) << 11 | (c[1] >> 2) << 5 | c[2] >> 3;
+    if (block == 3)
+        return (c[0] >> 3) << 10 | (c[1] >> 3) << 5 | c[2] >> 3;
+    return 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+}
+
+// Source channels s (already weighted by the alpha) over a 16-bit pixel d
+// whose fields are weighted by (255 - a) >> 3 thirty-seconds.
+uint32_t Blend16(int block, uint32_t d, uint32_t a, const uint32_t s[3])
+{
+    const uint32_t q = (255 - a) >> 3;
+    if (block == 2)
+        return ((s[0] >> 3) + (((d >> 11 & 31) * q) >> 5)) << 11 | ((s[1] >> 2) + (((d >> 5 & 63) * q) >> 5)) << 5 |
+               ((s[2] >> 3) + (((d & 31) * q) >> 5));
+    return ((s[0] >> 3) + (((d >> 10 & 31) * q) >> 5)) << 10 | ((s[1] >> 3) + (((d >> 5 & 31) * q) >> 5)) << 5 |
+           ((s[2] >> 3) + (((d & 31) * q) >> 5));
+}
 
 uint32_t Byte(uint32_t v, int shift) { return (v >> shift) & 0xFFu; }
 
@@ -106,11 +129,18 @@ void TexturedPixel(const Rule& rule, const RasterTexture& tex, const RasterTint&
             c[k] = std::min<uint32_t>((std::min<uint32_t>((p * m[k + 1]) >> 8, 255) * m[0]) >> 8, 255);
     }
     if (a >= 240) {
-        *pixel = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+        *pixel = Opaque(rule.block, c);
         return;
     }
     const uint32_t d = *pixel;
-    if (rule.withAlpha) {
+    if (rule.block >= 2) {
+        uint32_t terms[3];
+        for (int k = 0; k < 3; ++k)
+            terms[k] = rule.filter ? c[k] : (c[k] * a) >> 8;
+        *pixel = Blend16(rule.block, d, a, terms);
+        return;
+    }
+    if (rule.block == 0) {
         uint32_t terms[3];
         for (int k = 0; k < 3; ++k)
             terms[k] = rule.filter ? c[k] * 256 : ((c[k] * a) >> 8) * 256;
@@ -129,14 +159,23 @@ void GouraudPixel(const Rule& rule, uint32_t* pixel, const uint32_t* value)
 {
     const uint32_t A = value[0], R = value[1], G = value[2], B = value[3];
     if (A > 15728640u) {
-        *pixel = 0xFF000000u | (R >> 16 & 0xFF) << 16 | (G >> 16 & 0xFF) << 8 | (B >> 16 & 0xFF);
+        const uint32_t c[3] = {R >> 16 & 0xFF, G >> 16 & 0xFF, B >> 16 & 0xFF};
+        *pixel = Opaque(rule.block, c);
         return;
     }
     if (A <= 524288u)
         return;
     const uint32_t a = A >> 16;
     const uint32_t d = *pixel;
-    if (rule.withAlpha) {
+    if (rule.block >= 2) {
+        // Red masked to its 8 bits, blue taken whole, as the shared product
+        // of the two has them.
+        const uint32_t rb = ((((R & 0xFF0000u) | (B >> 16)) * a) >> 8) & 0xFF00FFu;
+        const uint32_t terms[3] = {rb >> 16, (((G & 0xFF0000u) * a) >> 24) & 0xFF, rb & 0xFF};
+        *pixel = Blend16(rule.block, d, a, terms);
+        return;
+    }
+    if (rule.block == 0) {
         const uint32_t terms[3] = {((R * a) >> 24) * 256, (((G >> 8) * a) >> 16) * 256, (((B >> 16) * a) >> 8) * 256};
         *pixel = BlendWithAlpha(d, a, terms);
         return;
@@ -149,10 +188,10 @@ void GouraudPixel(const Rule& rule, uint32_t* pixel, const uint32_t* value)
     *pixel = out;
 }
 
-// The set-up and scanline walk, step by step: stage(pixel, values) for each
+// The set-up and scanline walk, step by step: stage(x, y, values) for each
 // covered pixel, values holding a, r, g, b, u and v.
 template <class Stage>
-void Walk(const FixedVertex* given, Canvas& canvas, const Stage& stage)
+void Walk(const FixedVertex* given, const Stage& stage)
 {
     using I64 = int64_t;
     auto ceil16 = [](int32_t p) { return static_cast<int32_t>((static_cast<uint32_t>(p) + 65535u) & 0xFFFF0000u); };
@@ -202,7 +241,6 @@ void Walk(const FixedVertex* given, Canvas& canvas, const Stage& stage)
     const int32_t boxLeft = std::min({A.x, B.x, C.x}) & static_cast<int32_t>(0xFFFF0000u);
     const int32_t boxRight = ceil16(std::max({A.x, B.x, C.x}));
     const bool longLeft = xAB < B.x;
-    uint32_t* rowPixels = static_cast<uint32_t*>(canvas.Bits()) + static_cast<ptrdiff_t>(yA) * (canvas.Pitch() / 4);
     auto rows = [&](int32_t from, int32_t to, int32_t xS, int32_t dxS) {
         for (int32_t y = from; y < to; ++y) {
             const int32_t left = std::max(ceil16(longLeft ? xL : xS), boxLeft);
@@ -211,7 +249,7 @@ void Walk(const FixedVertex* given, Canvas& canvas, const Stage& stage)
             for (int k = 0; k < 6; ++k)
                 values[k] = static_cast<uint32_t>(qL[k]) + static_cast<uint32_t>(mul(g[k], left - xL, 16));
             for (int32_t n = 0; n < (right - left) >> 16; ++n) {
-                stage(rowPixels + (left >> 16) + n, values);
+                stage((left >> 16) + n, y, values);
                 for (int k = 0; k < 6; ++k)
                     values[k] += static_cast<uint32_t>(g[k]);
             }
@@ -219,7 +257,6 @@ void Walk(const FixedVertex* given, Canvas& canvas, const Stage& stage)
             xS += dxS;
             for (int k = 0; k < 6; ++k)
                 qL[k] += dq[k];
-            rowPixels += canvas.Pitch() / 4;
         }
     };
     if (yA != yB) {
@@ -245,13 +282,15 @@ void ReferenceFill(const Rule& rule, const FixedVertex* given, Canvas& canvas, c
             f.g = static_cast<int32_t>((static_cast<uint32_t>(f.g) * tint.g) >> 8);
             f.b = static_cast<int32_t>((static_cast<uint32_t>(f.b) * tint.b) >> 8);
         }
-    auto stage = [&](uint32_t* pixel, const uint32_t* value) {
+    auto stage = [&](int x, int y, const uint32_t* value) {
+        uint32_t pixel = canvas.At(x, y);
         if (rule.textured)
-            TexturedPixel(rule, tex, tint, pixel, value);
+            TexturedPixel(rule, tex, tint, &pixel, value);
         else
-            GouraudPixel(rule, pixel, value);
+            GouraudPixel(rule, &pixel, value);
+        canvas.Set(x, y, pixel);
     };
-    Walk(v, canvas, stage);
+    Walk(v, stage);
 }
 
 class FillerReference : public ::testing::TestWithParam<int> {
@@ -269,7 +308,7 @@ TEST_P(FillerReference, EveryPixelFollowsTheRule)
     rule.colours = (flags & kRasterVertexColours) != 0;
     rule.tinted = (flags & kRasterTint) != 0 && (rule.textured || rule.colours);
     rule.filter = rule.textured && (flags & kRasterFilter) != 0;
-    rule.withAlpha = index < 32;
+    rule.block = index / 32;
     const TriangleFiller filler = TriangleRasteriser::TableEntry(index);
     ASSERT_NE(filler, nullptr);
 
@@ -354,6 +393,6 @@ TEST_P(FillerReference, EveryPixelFollowsTheRule)
     EXPECT_EQ(wrong, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks32, FillerReference, ::testing::Range(0, 64));
+INSTANTIATE_TEST_SUITE_P(Table, FillerReference, ::testing::Range(0, kRasterTableSize));
 
 } // namespace
