@@ -170,7 +170,7 @@ void D3DInterface::FillPolygon(const IntPoint* points, int count, const Rect* cl
 void D3DInterface::DrawTrianglesTex(const TriVertex* vertices, int count, const Color* tint, int drawMode,
                                     Image* texture, Graphics* g, float tx, float ty, bool linearFilter, float uo,
                                     float vo, float us, float vs, float muo, float mvo, float mus, float mvs) {
-  if ((vertices == nullptr && count > 0) || !SetupDrawState(g)) return;
+  if (count < 0 || (vertices == nullptr && count > 0) || !SetupDrawState(g)) return;
   MemoryImage* image = AsMemory(texture);
   if (texture != nullptr && (image == nullptr || !CreateImageTexture(image))) return;
   SetBlendMode(drawMode, tint, texture, g);
@@ -192,7 +192,7 @@ void D3DInterface::DrawTrianglesTex(const TriVertex* vertices, int count, const 
 void D3DInterface::DrawTrianglesTexUT(const TriVertex* vertices, int count, const Color* tint, int drawMode,
                                       Image* texture, Graphics* g, float tx, float ty, bool linearFilter, float uo,
                                       float vo, float us, float vs, float muo, float mvo, float mus, float mvs) {
-  if ((vertices == nullptr && count > 0) || !SetupDrawState(g)) return;
+  if (count < 0 || (vertices == nullptr && count > 0) || !SetupDrawState(g)) return;
   MemoryImage* image = AsMemory(texture);
   if (texture != nullptr && (image == nullptr || !CreateImageTexture(image))) return;
   SetBlendMode(drawMode, tint, texture, g);

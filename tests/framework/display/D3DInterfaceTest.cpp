@@ -408,7 +408,8 @@ TEST(D3DDrawing, RectanglesPolygonsAndLinesKeepTheirPixelRules) {
 }
 
 // An entry given no source rectangle draws the whole source; one given no
-// rectangle, destination, matrix or vertices to draw draws nothing.
+// rectangle, destination, matrix or vertices to draw, or fewer than no
+// triangles, draws nothing.
 TEST(D3DDrawing, MissingArgumentsDrawTheWholeSourceOrNothing) {
   D3DRoad road(64, 48);
   ASSERT_TRUE(road.Init());
@@ -441,6 +442,13 @@ TEST(D3DDrawing, MissingArgumentsDrawTheWholeSourceOrNothing) {
   road.d3d->Blt(nullptr, 0, 0, nullptr, &white, 0, &g, false);
   road.d3d->BltMirror(nullptr, 0, 0, nullptr, &white, 0, &g, false);
   EXPECT_EQ(road.record->Count("DrawPrimitive"), 0);
+  // A negative triangle count draws nothing and counts nothing.
+  const TriVertex one[3] = {{0, 0, 0, 1, 0, 0, 0, 0, 0}, {4, 0, 0, 1, 1, 0, 0, 0, 0}, {0, 4, 0, 1, 0, 1, 0, 0, 0}};
+  gD3DFrame = {};
+  road.d3d->DrawTrianglesTex(one, -3, &white, 0, image.get(), &g, 0, 0, false, 0, 0, 1, 1, 0, 0, 1, 1);
+  road.d3d->DrawTrianglesTexUT(one, -3, &white, 0, image.get(), &g, 0, 0, false, 0, 0, 1, 1, 0, 0, 1, 1);
+  EXPECT_EQ(gD3DFrame.triangles, 0);
+  EXPECT_EQ(gD3DFrame.drawCalls, 0);
   EXPECT_TRUE(gD3DErrorText.empty());
 }
 
