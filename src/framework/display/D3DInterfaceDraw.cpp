@@ -36,6 +36,14 @@ _D3DTLVERTEX Plain(float x, float y, uint32_t colour) {
 
 MemoryImage* AsMemory(Image* image) { return dynamic_cast<MemoryImage*>(image); }
 
+// The source rectangle of a blit; none given stands for the whole source,
+// and without a source there is nothing to draw.
+const Rect* SourceRect(const Image* src, const Rect* given, Rect& whole) {
+  if (given != nullptr || src == nullptr) return given;
+  whole = Rect(0, 0, src->width, src->height);
+  return &whole;
+}
+
 Matrix4 ToMatrix4(const GraphicsMatrix& m) {
   Matrix4 out;
   for (size_t i = 0; i < 16; ++i) out[i] = m[i];
@@ -48,6 +56,8 @@ void D3DInterface::Blt(Image* src, float x, float y, const Rect* srcRect, const 
                        Graphics* g, bool linearFilter) {
   if (!device) return;
   MemoryImage* image = AsMemory(src);
+  Rect whole;
+  srcRect = SourceRect(src, srcRect, whole);
   if (image == nullptr || !SetupDrawState(g) || !CreateImageTexture(image)) return;
   SetBlendMode(drawMode, color, src, g);
   SetLinearFilter(device.get(), linearFilter);
@@ -56,8 +66,10 @@ void D3DInterface::Blt(Image* src, float x, float y, const Rect* srcRect, const 
 
 void D3DInterface::BltMatrix(Image* src, const Rect* clipRect, const Color* color, int drawMode, const Rect* srcRect,
                              const Matrix3* matrix, bool linearFilter, Graphics* g, float x, float y, bool center) {
-  if (!device) return;
+  if (!device || matrix == nullptr) return;
   MemoryImage* image = AsMemory(src);
+  Rect whole;
+  srcRect = SourceRect(src, srcRect, whole);
   if (image == nullptr || !SetupDrawState(g) || !CreateImageTexture(image)) return;
   SetBlendMode(drawMode, color, src, g);
   device->SetTextureStageState(0, TSS_AddressU, TADDRESS_Clamp);
@@ -68,6 +80,8 @@ void D3DInterface::BltMatrix(Image* src, const Rect* clipRect, const Color* colo
 
 void D3DInterface::BltMirror(Image* src, float x, float y, const Rect* srcRect, const Color* color, int drawMode,
                              Graphics* g, bool linearFilter) {
+  Rect whole;
+  if ((srcRect = SourceRect(src, srcRect, whole)) == nullptr) return;
   Matrix3 m;
   m.Translate(-static_cast<float>(srcRect->width), 0);
   m.Scale(-1, 1);
@@ -84,6 +98,8 @@ void D3DInterface::BltF(Image* src, float x, float y, const Rect* srcRect, const
 
 void D3DInterface::StretchBlt(Image* src, const Rect* destRect, const Rect* srcRect, const Rect* clipRect,
                               const Color* color, int drawMode, bool fastStretch, Graphics* g, bool mirror) {
+  Rect whole;
+  if (destRect == nullptr || (srcRect = SourceRect(src, srcRect, whole)) == nullptr) return;
   if (srcRect->width == 0 || srcRect->height == 0) return;
   const float sx = static_cast<float>(static_cast<double>(destRect->width) / static_cast<double>(srcRect->width));
   const float sy = static_cast<float>(static_cast<double>(destRect->height) / static_cast<double>(srcRect->height));
@@ -120,7 +136,7 @@ void D3DInterface::DrawLine(double x1, double y1, double x2, double y2, const Co
 }
 
 void D3DInterface::FillRect(const Rect* rect, const Color* color, int drawMode, Graphics* g) {
-  if (!SetupDrawState(g)) return;
+  if (rect == nullptr || !SetupDrawState(g)) return;
   SetBlendMode(drawMode, color, nullptr, g);
   const uint32_t c = PackColour(color);
   const float x0 = static_cast<float>(rect->x) - 0.5f, y0 = static_cast<float>(rect->y) - 0.5f;
@@ -154,7 +170,7 @@ void D3DInterface::FillPolygon(const IntPoint* points, int count, const Rect* cl
 void D3DInterface::DrawTrianglesTex(const TriVertex* vertices, int count, const Color* tint, int drawMode,
                                     Image* texture, Graphics* g, float tx, float ty, bool linearFilter, float uo,
                                     float vo, float us, float vs, float muo, float mvo, float mus, float mvs) {
-  if (!SetupDrawState(g)) return;
+  if (count < 0 || (vertices == nullptr && count > 0) || !SetupDrawState(g)) return;
   MemoryImage* image = AsMemory(texture);
   if (texture != nullptr && (image == nullptr || !CreateImageTexture(image))) return;
   SetBlendMode(drawMode, tint, texture, g);
@@ -176,7 +192,7 @@ void D3DInterface::DrawTrianglesTex(const TriVertex* vertices, int count, const 
 void D3DInterface::DrawTrianglesTexUT(const TriVertex* vertices, int count, const Color* tint, int drawMode,
                                       Image* texture, Graphics* g, float tx, float ty, bool linearFilter, float uo,
                                       float vo, float us, float vs, float muo, float mvo, float mus, float mvs) {
-  if (!SetupDrawState(g)) return;
+  if (count < 0 || (vertices == nullptr && count > 0) || !SetupDrawState(g)) return;
   MemoryImage* image = AsMemory(texture);
   if (texture != nullptr && (image == nullptr || !CreateImageTexture(image))) return;
   SetBlendMode(drawMode, tint, texture, g);

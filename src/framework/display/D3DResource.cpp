@@ -126,7 +126,12 @@ void BatchRenderer<_D3DTLVERTEX>::DrawBatch() {
     case PT_TriangleList: primitives = count_ / 3u; break;
     case PT_TriangleStrip:
     case PT_TriangleFan: primitives = count_ >= 2 ? count_ - 2u : 0u; break;
-    default: vanto::throw_exception("UNREACHABLE POINT REACHED");
+    default:
+      // The batch is given up with the throw, so that the renderer's
+      // destructor, run while the exception leaves the caller, does not
+      // draw it again and throw a second time.
+      count_ = 0;
+      vanto::throw_exception("UNREACHABLE POINT REACHED");
   }
   Device* dev = device_ != nullptr ? device_->GetDevice() : nullptr;
   CheckD3DError(dev != nullptr ? dev->DrawPrimitive(static_cast<uint32_t>(primitiveType_), start_, primitives)

@@ -206,12 +206,10 @@ uint32_t* MemoryImage::GetBits() {
     bits = b;
     return bits;
   }
-  if (textureData != nullptr && app->ReadTextureBits(this, b)) {
-    b[n] = GuardWord;
-    bits = b;
-    return bits;
-  }
+  // Zeros wherever the texture pieces cannot give the pixels back; the
+  // pieces read before one that failed keep their pixels.
   std::fill(b, b + n, 0u);
+  if (textureData != nullptr) app->ReadTextureBits(this, b);
   bits = b;
   return bits;
 }

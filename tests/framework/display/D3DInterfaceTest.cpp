@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "D3DTestSupport.h"
@@ -231,6 +232,27 @@ TEST(TexturePieces, UnchangedPixelsUploadNothingAndPurgedImagesReadBack) {
   EXPECT_TRUE(road.d3d->textureImages.empty());
 }
 
+// Bits read back from pieces of which one cannot be locked: the pieces read
+// before it keep their pixels, the rest is zero.
+TEST(TexturePieces, ReadBackKeepsThePiecesReadBeforeALockFails) {
+  D3DRoad road(320, 240);
+  ASSERT_TRUE(road.Init());
+  auto image = Pattern(&road.app, 300, 200);
+  const uint32_t left = image->GetBits()[10 * 300 + 10];
+  image->purgeBits = true;
+  ASSERT_TRUE(road.d3d->CreateImageTexture(image.get()));
+  ASSERT_EQ(image->bits, nullptr);
+  ASSERT_EQ(image->textureData->columns, 2);
+  LockedRect held;
+  ASSERT_EQ(image->textureData->pieces[1].texture->LockRect(held, nullptr, 0), Result::Ok);
+  const uint32_t* b = image->GetBits();
+  EXPECT_EQ(b[10 * 300 + 10], left);
+  EXPECT_EQ(b[10 * 300 + 290], 0u);
+  EXPECT_FALSE(gD3DErrorText.empty());
+  image->textureData->pieces[1].texture->UnlockRect();
+  gD3DErrorText.clear();
+}
+
 TEST(D3DDrawing, BlitsOverSeveralPiecesReproduceTheImage) {
   D3DRoad road(320, 240);
   ASSERT_TRUE(road.Init());
@@ -385,6 +407,51 @@ TEST(D3DDrawing, RectanglesPolygonsAndLinesKeepTheirPixelRules) {
   EXPECT_TRUE(gD3DErrorText.empty());
 }
 
+// An entry given no source rectangle draws the whole source; one given no
+// rectangle, destination, matrix or vertices to draw, or fewer than no
+// triangles, draws nothing.
+TEST(D3DDrawing, MissingArgumentsDrawTheWholeSourceOrNothing) {
+  D3DRoad road(64, 48);
+  ASSERT_TRUE(road.Init());
+  auto image = Pattern(&road.app, 10, 8);
+  Graphics g;
+  const Color white(255, 255, 255);
+  const uint32_t* b = image->GetBits();
+  auto shows = [&](int x0, int y0) {
+    int wrong = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 10; ++x) wrong += road.At(x0 + x, y0 + y) != b[y * 10 + x];
+    return wrong == 0;
+  };
+  road.d3d->Blt(image.get(), 2, 3, nullptr, &white, 0, &g, false);
+  EXPECT_TRUE(shows(2, 3));
+  road.d3d->BltF(image.get(), 20, 3, nullptr, nullptr, &white, 0, &g);
+  EXPECT_TRUE(shows(20, 3));
+  const Rect dest(40, 30, 10, 8);
+  road.d3d->StretchBlt(image.get(), &dest, nullptr, nullptr, &white, 0, true, &g, false);
+  EXPECT_TRUE(shows(40, 30));
+  road.d3d->BltMirror(image.get(), 2, 30, nullptr, &white, 0, &g, false);
+  EXPECT_EQ(road.At(11, 30), b[0]);
+
+  road.record->Clear();
+  road.d3d->StretchBlt(image.get(), nullptr, nullptr, nullptr, &white, 0, true, &g, false);
+  road.d3d->BltMatrix(image.get(), nullptr, &white, 0, nullptr, nullptr, false, &g, 0, 0, false);
+  road.d3d->FillRect(nullptr, &white, 0, &g);
+  road.d3d->DrawTrianglesTex(nullptr, 2, &white, 0, image.get(), &g, 0, 0, false, 0, 0, 1, 1, 0, 0, 1, 1);
+  road.d3d->DrawTrianglesTexUT(nullptr, 2, &white, 0, image.get(), &g, 0, 0, false, 0, 0, 1, 1, 0, 0, 1, 1);
+  road.d3d->Blt(nullptr, 0, 0, nullptr, &white, 0, &g, false);
+  road.d3d->BltMirror(nullptr, 0, 0, nullptr, &white, 0, &g, false);
+  EXPECT_EQ(road.record->Count("DrawPrimitive"), 0);
+  // A negative triangle count draws nothing and counts nothing.
+  const TriVertex one[3] = {{0, 0, 0, 1, 0, 0, 0, 0, 0}, {4, 0, 0, 1, 1, 0, 0, 0, 0}, {0, 4, 0, 1, 0, 1, 0, 0, 0}};
+  gD3DFrame = {};
+  road.d3d->DrawTrianglesTex(one, -3, &white, 0, image.get(), &g, 0, 0, false, 0, 0, 1, 1, 0, 0, 1, 1);
+  road.d3d->DrawTrianglesTexUT(one, -3, &white, 0, image.get(), &g, 0, 0, false, 0, 0, 1, 1, 0, 0, 1, 1);
+  EXPECT_EQ(gD3DFrame.triangles, 0);
+  EXPECT_EQ(gD3DFrame.drawCalls, 0);
+  EXPECT_TRUE(gD3DErrorText.empty());
+}
+
 TEST(D3DDrawing, TriangleListsCountTheirDrawsAndSplitLargeBuckets) {
   D3DRoad road(256, 256);
   ASSERT_TRUE(road.Init());
@@ -524,6 +591,25 @@ TEST(BatchRenderer, CapacityRangesAndFailedLocks) {
     *strip.AddVertex() = _D3DTLVERTEX{};
     *strip.AddVertex() = _D3DTLVERTEX{};
     EXPECT_THROW(strip.End(), std::exception);
+  }
+  // Thrown from a flush inside the drawing call, the exception leaves the
+  // call through the renderer's destructor, which draws nothing again.
+  for (const bool byReserve : {false, true}) {
+    bool thrown = false;
+    try {
+      BatchRenderer<_D3DTLVERTEX> strip(PT_LineStrip);
+      strip.Begin(road.d3d.get(), 1);
+      strip.Reserve(2);
+      *strip.AddVertex() = _D3DTLVERTEX{};
+      *strip.AddVertex() = _D3DTLVERTEX{};
+      if (byReserve)
+        strip.Reserve(strip.Capacity());
+      else
+        strip.Flush();
+    } catch (const std::exception& e) {
+      thrown = std::string(e.what()).find("UNREACHABLE POINT REACHED") != std::string::npos;
+    }
+    EXPECT_TRUE(thrown);
   }
   // A range whose lock fails takes no vertices and draws nothing.
   road.d3d->ReleaseTextures();

@@ -420,7 +420,7 @@ namespace {
 // that colour as a tint; every pixel must be the one the vertex-colour
 // fillers give: on all four formats, point-sampled and filtered, with and
 // without a tint, for white, a translucent colour and a clear one, over
-// texels from clear to opaque.
+// texels from clear to opaque, and over an opaque texture.
 TEST_F(DrawTriangles, OneColourOnEveryVertexDrawsAsTheVertexColours)
 {
     constexpr int kSide = 24;
@@ -428,51 +428,58 @@ TEST_F(DrawTriangles, OneColourOnEveryVertexDrawsAsTheVertexColours)
     const uint32_t alphas[] = {0, 8, 9, 120, 239, 240, 255, 255};
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = alphas[i % std::size(alphas)] << 24 | static_cast<uint32_t>((i * 2654435761u) & 0xFFFFFFu);
-    const RasterSource source{texels.data(), kSide, kSide, true, true};
+    std::vector<uint32_t> opaque(texels);
+    for (uint32_t& t : opaque)
+        t |= 0xFF000000u;
     Kivo::RasterTexture record;
-    record.bits = texels.data();
     record.width = kSide;
     record.height = kSide;
     record.texelCount = kSide * kSide;
     record.interior = record.texelCount - kSide - 1;
     const Color tints[] = {kWhite, Color{200, 90, 255, 170}};
-    for (int block = 0; block < 4; ++block)
-        for (bool filter : {false, true})
-            for (const Color& tint : tints)
-                for (uint32_t colour : {0xFFFFFFFFu, 0xC0FF8040u, 0x00FFFFFFu}) {
-                    const int format = FormatOfBlock(block);
-                    const uint32_t background = Is16(format) ? 0x1234u : 0xFF336699u;
-                    Canvas flat(40, 30, format, background);
-                    Canvas shaded(40, 30, format, background);
-                    // One to one, as a drawn quad lies, and half a texel off.
-                    Draw(flat, {V(2, 1, colour, 0, 0), V(26, 1, colour, 1, 0), V(2, 25, colour, 0, 1),
-                                V(26, 25, colour, 1, 1), V(30.5f, 28.5f, colour, 0.9f, 0.2f)},
-                         &source, tint, 0, filter, true);
-                    const Kivo::FixedVertex corners[][3] = {
-                        {Vertex(2, 1, colour, 0, 0), Vertex(26, 1, colour, kSide << 16, 0),
-                         Vertex(2, 25, colour, 0, kSide << 16)},
-                        {Vertex(26, 1, colour, kSide << 16, 0), Vertex(26, 25, colour, kSide << 16, kSide << 16),
-                         Vertex(2, 25, colour, 0, kSide << 16)},
-                        {Vertex(2, 25, colour, 0, kSide << 16), Vertex(26, 25, colour, kSide << 16, kSide << 16),
-                         Vertex(30.5, 28.5, colour, Fx(0.9 * kSide), Fx(0.2 * kSide))},
-                    };
-                    const bool tinted = !(tint == kWhite);
-                    const int index = TriangleRasteriser::TableIndex(true, true, true, tinted, format, filter);
-                    const Kivo::RasterTint tintRecord = Tint(static_cast<uint32_t>(tint.alpha),
-                                                             static_cast<uint32_t>(tint.red),
-                                                             static_cast<uint32_t>(tint.green),
-                                                             static_cast<uint32_t>(tint.blue));
-                    for (const auto& triangle : corners)
-                        DispatchIndex(index, triangle, shaded, record, tintRecord);
-                    if (colour >> 24 != 0) {
-                        EXPECT_GT(flat.Width() * flat.Height() - flat.CountEqual(background), 300);
+    for (bool withAlpha : {true, false})
+        for (int block = 0; block < 4; ++block)
+            for (bool filter : {false, true})
+                for (const Color& tint : tints)
+                    for (uint32_t colour : {0xFFFFFFFFu, 0xC0FF8040u, 0x00FFFFFFu}) {
+                        const RasterSource source{withAlpha ? texels.data() : opaque.data(), kSide, kSide, withAlpha,
+                                                  withAlpha};
+                        record.bits = source.bits;
+                        const int format = FormatOfBlock(block);
+                        const uint32_t background = Is16(format) ? 0x1234u : 0xFF336699u;
+                        Canvas flat(40, 30, format, background);
+                        Canvas shaded(40, 30, format, background);
+                        // One to one, as a drawn quad lies, and half a texel off.
+                        Draw(flat, {V(2, 1, colour, 0, 0), V(26, 1, colour, 1, 0), V(2, 25, colour, 0, 1),
+                                    V(26, 25, colour, 1, 1), V(30.5f, 28.5f, colour, 0.9f, 0.2f)},
+                             &source, tint, 0, filter, true);
+                        const Kivo::FixedVertex corners[][3] = {
+                            {Vertex(2, 1, colour, 0, 0), Vertex(26, 1, colour, kSide << 16, 0),
+                             Vertex(2, 25, colour, 0, kSide << 16)},
+                            {Vertex(26, 1, colour, kSide << 16, 0), Vertex(26, 25, colour, kSide << 16, kSide << 16),
+                             Vertex(2, 25, colour, 0, kSide << 16)},
+                            {Vertex(2, 25, colour, 0, kSide << 16), Vertex(26, 25, colour, kSide << 16, kSide << 16),
+                             Vertex(30.5, 28.5, colour, Fx(0.9 * kSide), Fx(0.2 * kSide))},
+                        };
+                        const bool tinted = !(tint == kWhite);
+                        const int index =
+                            TriangleRasteriser::TableIndex(true, withAlpha || filter, true, tinted, format, filter);
+                        const Kivo::RasterTint tintRecord = Tint(static_cast<uint32_t>(tint.alpha),
+                                                                 static_cast<uint32_t>(tint.red),
+                                                                 static_cast<uint32_t>(tint.green),
+                                                                 static_cast<uint32_t>(tint.blue));
+                        for (const auto& triangle : corners)
+                            DispatchIndex(index, triangle, shaded, record, tintRecord);
+                        if (colour >> 24 != 0) {
+                            EXPECT_GT(flat.Width() * flat.Height() - flat.CountEqual(background), 300);
+                        }
+                        for (int y = 0; y < 30; ++y)
+                            for (int x = 0; x < 40; ++x)
+                                ASSERT_EQ(flat.At(x, y), shaded.At(x, y))
+                                    << "alpha " << withAlpha << " format " << std::hex << format << " colour " << colour
+                                    << std::dec << " filter " << filter << " tinted " << tinted << " at " << x << ","
+                                    << y;
                     }
-                    for (int y = 0; y < 30; ++y)
-                        for (int x = 0; x < 40; ++x)
-                            ASSERT_EQ(flat.At(x, y), shaded.At(x, y))
-                                << "format " << std::hex << format << " colour " << colour << std::dec << " filter "
-                                << filter << " tinted " << tinted << " at " << x << "," << y;
-                }
 }
 
 } // namespace
