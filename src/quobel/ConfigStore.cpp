@@ -21,6 +21,8 @@ void set_app_dt(float seconds) { app_dt.set_default(seconds); }
 
 namespace {
 
+// Values are written as they are, except the three characters that would
+// end the value or start markup when read back.
 std::string escape_config_text(const std::string& text)
 {
     std::string out;
@@ -29,7 +31,6 @@ std::string escape_config_text(const std::string& text)
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         default: out += c; break;
         }

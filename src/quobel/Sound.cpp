@@ -137,16 +137,16 @@ int load_sound(const std::string& file_name, bool create_if_missing)
     if (!s.failed.count(name)) {
         ScopeProfiler load_scope("LoadSound");
         id = manager->LoadSound(sound_base(name));
-        if (id == invalid_sound_id) {
+        if (id == invalid_sound_id)
             s.failed.insert(name);
-            if (create_if_missing)
-                warning_log().line() << "can't load sound: " << name
-                                     << " num loaded sources: " << manager->GetNumSounds() << std::endl;
-        }
     }
     if (id == invalid_sound_id && create_if_missing) {
         note_fallback("sound", name);
         id = silent_sound(*manager);
+        // Reported only when not even the stand-in plays.
+        if (id == invalid_sound_id)
+            warning_log().line() << "can't load sound: " << name << " num loaded sources: " << manager->GetNumSounds()
+                                 << std::endl;
     }
     if (id != invalid_sound_id)
         ++s.loaded[id];

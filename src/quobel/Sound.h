@@ -23,7 +23,8 @@ inline constexpr int invalid_music_id = -1;
 
 // The file name's folder and name without extension are loaded (the sound
 // manager tries the extensions).  -1 when it does not load; with
-// `create_if_missing` the silent sound's id instead.
+// `create_if_missing` the silent sound's id instead, and a "can't load
+// sound" line when not even that one loads.
 int load_sound(const std::string& file_name, bool create_if_missing = false);
 // One use less; the sound manager releases the id with its last use.
 void release_sound(int sound_id);

@@ -136,7 +136,7 @@ TEST_F(Config, EscapedValuesAndNestedPathsReadBack)
     store.set("app/window/@left", ConfigAttribute(12));
     ASSERT_TRUE(store.save(path));
     const std::string bytes = ReadFileBytes(path);
-    EXPECT_NE(bytes.find("title=\"a &quot;quoted&quot; &lt;tag&gt; &amp; more\""), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("title=\"a &quot;quoted&quot; &lt;tag> &amp; more\""), std::string::npos) << bytes;
 
     ConfigStore back;
     ASSERT_TRUE(back.load(path));

@@ -65,7 +65,7 @@ public:
     int LoadSound(const std::string& name) override
     {
         loads.push_back(name);
-        const bool silent = name.size() >= 6 && name.compare(name.size() - 6, 6, "silent") == 0;
+        const bool silent = !refuse_silent && name.size() >= 6 && name.compare(name.size() - 6, 6, "silent") == 0;
         if (!present.count(name) && !silent)
             return -1;
         auto [it, added] = ids.emplace(name, static_cast<int>(ids.size()) + 10);
@@ -84,6 +84,7 @@ public:
     int GetNumSounds() override { return static_cast<int>(ids.size()); }
 
     std::set<std::string> present;
+    bool refuse_silent = false;
     std::map<std::string, int> ids;
     std::vector<std::string> loads;
     std::vector<int> released;
@@ -163,8 +164,7 @@ TEST_F(Sounds, MissingFilesAreTriedOnceAndStandInsShareOneSilentSound)
     EXPECT_EQ(other, silent);
     EXPECT_EQ(load_sound("data/sounds/other.wav", true), silent);
     EXPECT_EQ(sound_use_count(silent), 3) << "counted like any id";
-    EXPECT_NE(log.text().find("can't load sound: data\\sounds\\other.wav num loaded sources: "), std::string::npos)
-        << log.text();
+    EXPECT_EQ(log.text().find("can't load sound"), std::string::npos) << "the stand-in plays: " << log.text();
 
     std::size_t probes = 0;
     for (const std::string& name : manager->loads)
@@ -174,6 +174,18 @@ TEST_F(Sounds, MissingFilesAreTriedOnceAndStandInsShareOneSilentSound)
     EXPECT_FALSE(platform::FileExists(dir / "data")) << "nothing is written beside the missing file";
     EXPECT_EQ(silent_sound_path(), product_path() + "cached/silent.wav");
     EXPECT_EQ(ReadFileBytes(silent_sound_path()).size(), 50u);
+}
+
+TEST_F(Sounds, AMissingSoundIsReportedWhenNotEvenTheStandInLoads)
+{
+    quobel_test::LogCapture log;
+    manager->refuse_silent = true;
+    EXPECT_EQ(load_sound("data/sounds/gone.wav", true), invalid_sound_id);
+    EXPECT_NE(log.text().find("can't load sound: data\\sounds\\gone.wav num loaded sources: 0"), std::string::npos)
+        << log.text();
+    EXPECT_EQ(load_sound("data/sounds/gone.wav"), invalid_sound_id) << "remembered as failed";
+    EXPECT_EQ(log.text().find("can't load sound", log.text().find("can't load sound") + 1), std::string::npos)
+        << "only a stand-in asked for is reported";
 }
 
 TEST_F(Sounds, PlayIdsCountUpSkipZeroAndFinishedSoundsGoAtTheNextPlay)
