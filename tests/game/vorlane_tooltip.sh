@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A first start on a fresh user folder, scripted: the pointer rests on the
-# town hall and the snapshot shows its tooltip beside the building, at its
-# upper left, in the frame of open buildings, where the map's grass was
-# before. With "sdl" as
+# town hall and the snapshot shows its tooltip beside the building, above
+# it over the river, in the frame of open buildings, where the map's grass
+# was before. With "sdl" as
 # the second argument the run uses the SDL backend's real window under a
 # virtual X server (skipped, status 77, where xvfb-run is missing), so the
 # script's pointer reaches the game as a real pointer's would.
@@ -38,8 +38,8 @@ if ! out=$(cd "$dir" && timeout 300 "${run[@]}" "$exe" "${args[@]}" --no-logos -
 fi
 [ -f "$dir/hover_ratusha.png" ] || { echo "no snapshot:"; echo "$out"; exit 1; }
 # Inside the tooltip's frame (dark), left of its lines, and the grass
-# beside it; the grass above the town hall's roof, below the river, stays
-# green.
+# beside it, above the theatre's roof; the grass between the taverna and
+# the town hall, below the tooltip, stays green.
 fails=0
 check() {
   local point=$1 what=$2 test=$3
@@ -47,7 +47,7 @@ check() {
   r=$((0x${colour:0:2})); g=$((0x${colour:2:2})); b=$((0x${colour:4:2}))
   if ! eval "$test"; then echo "$what at $point is #$colour"; fails=1; fi
 }
-check 445,190 "the tooltip's face" '[ $r -lt 80 ] && [ $g -lt 80 ] && [ $b -lt 80 ]'
-check 415,150 "the grass beside the tooltip" '[ $g -gt $r ] && [ $g -gt $b ]'
-check 720,120 "the grass above the town hall" '[ $g -gt $r ] && [ $g -gt $b ]'
+check 660,160 "the tooltip's face" '[ $r -lt 80 ] && [ $g -lt 80 ] && [ $b -lt 80 ]'
+check 910,140 "the grass beside the tooltip" '[ $g -gt $r ] && [ $g -gt $b ]'
+check 680,220 "the grass left of the town hall" '[ $g -gt $r ] && [ $g -gt $b ]'
 exit $fails

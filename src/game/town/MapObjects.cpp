@@ -623,7 +623,9 @@ void BuildingSceneObject::on_update(float dt)
             tooltip_.reset();
         }
     }
-    if (unlock_pending_ && !(scene->tasks() && scene->tasks()->task_screen_shown_or_due()))
+    // A building locked again before its clouds left keeps them looping;
+    // they go once it is open again.
+    if (unlock_pending_ && enabled_ && !(scene->tasks() && scene->tasks()->task_screen_shown_or_due()))
         blow_clouds_away();
     blink(dt);
 }

@@ -73,7 +73,7 @@ TEST_F(TooltipRun, TheSampleTooltipsTellTheTownHallAndTheLockedStadium)
     // The first set's open job task is done at the town hall.
     ASSERT_EQ(open_lines.size(), 4u);
     EXPECT_EQ(open_lines[0].text, u"Town hall");
-    EXPECT_EQ(open_lines[1].text, u"The town hall: clerks and archivists wanted.");
+    EXPECT_EQ(open_lines[1].text, u"Clerks and archivists wanted.");
     EXPECT_EQ(open_lines[2].suffix, "/work_here");
     EXPECT_EQ(open_lines[3].suffix, "/task_info");
     EXPECT_EQ(open_lines[3].text, u"Get a job at the town hall");

@@ -129,11 +129,10 @@ TEST_F(DesignMode, TheRunningTownOffersItsPickListsAndMapPickers)
     const RunResult run = this->run(settings);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(checked) << "the town never ran";
-    // The sample's town-hall offer has a discount and a morale bonus: the
-    // designer is warned, in the team's own words whatever the language.
-    std::vector<std::u16string> warnings;
+    // Each offer of the sample gives one benefit at most, so the designer's
+    // start is not held up by a warning box (nor by any other box).
+    std::vector<std::u16string> boxes;
     for (const platform::MessageBoxRequest& box : run.message_boxes)
-        if (box.caption == u"Warning")
-            warnings.push_back(box.text);
-    EXPECT_EQ(warnings, std::vector<std::u16string>{u"\u0421\u043a\u0438\u0434\u043a\u0430: ratusha_cheer, \u0438\u0441\u043f\u043e\u043b\u044c\u0437\u043e\u0432\u0430\u043d\u0438\u0435 \u043e\u0434\u043d\u043e\u0432\u0440\u0435\u043c\u0435\u043d\u043d\u043e \u0431\u043e\u043b\u0435\u0435 \u043e\u0434\u043d\u043e\u0433\u043e \u043f\u0430\u0440\u0430\u043c\u0435\u0442\u0440\u0430."});
+        boxes.push_back(box.caption + u": " + box.text);
+    EXPECT_EQ(boxes, std::vector<std::u16string>{});
 }

@@ -4,8 +4,8 @@
 // the HUD's parts that are drawn over the map's tooltips, the hero's figure
 // at the right, the hero corner, the task line and the top strip
 // with the bars, the buttons and the money, and leaves its own building in
-// sight, as close by it with two lines as with five; those of the dense
-// middle of the map leave their neighbours and the signs in sight; and
+// sight, as close by it with two lines as with five; the usual ones leave
+// the signs and (but in two crowded corners) the neighbours in sight; and
 // every building's sign stands at a door of its own, beside the
 // building it names and under no other.
 
@@ -298,13 +298,16 @@ TEST_F(BuildingTooltipContent, EveryBuildingsTooltipStandsCloseBesideItWithFewLi
 
 namespace {
 
-// In the dense middle of the map the usual tooltip (the name and the
-// description) stands over the fountain, the roads or the river: it covers
-// no building's sign, its own included, and at most a sliver of another
-// building's picture (its box's empty corners), so the parlour's sign
-// stays in sight by the atelier's, the college's roof by the ministry's
-// and the newspaper kiosk by the market's.
-TEST_F(BuildingTooltipContent, TheTooltipsOfTheMapsMiddleLeaveTheNeighboursAndTheSignsInSight)
+// The usual tooltip (the name and the description) stands over the river,
+// the roads, the fountain or the grass: it covers no building's sign, its
+// own included, and at most a sliver of another building's picture (its
+// box's empty corners), so the parlour's sign stays in sight by the
+// atelier's, the home by the vehicle dealer's, the pet shop's and the
+// college's, the theatre by the town hall's and the college by the
+// stadium's.  The potion shop in its corner has the stadium at its one side
+// that is not the HUD's, and the wonder shop has the town hall, the theatre
+// and the atelier around it: theirs cover part of a neighbour, no sign.
+TEST_F(BuildingTooltipContent, TheUsualTooltipsLeaveTheNeighboursAndTheSignsInSight)
 {
     const std::vector<PlacedTooltip> placed = placed_tooltips(false, false);
     std::map<std::string, Box> signs;
@@ -315,18 +318,16 @@ TEST_F(BuildingTooltipContent, TheTooltipsOfTheMapsMiddleLeaveTheNeighboursAndTh
         const int h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
         return w > 0 && h > 0 ? w * h : 0;
     };
-    std::size_t checked = 0;
+    std::size_t cornered = 0;
     for (const PlacedTooltip& building : placed) {
-        if (building.building != "atelie" && building.building != "morf" && building.building != "ministerstvo" &&
-            building.building != "market" && building.building != "gazeta")
-            continue;
-        ++checked;
         const Box& tip = building.tooltip;
         SCOPED_TRACE(building.building + "'s tooltip (" + std::to_string(tip.x) + ", " + std::to_string(tip.y) + ", " +
                      std::to_string(tip.w) + " x " + std::to_string(tip.h) + ")");
+        const bool no_room = building.building == "alchim" || building.building == "lavka_chudes";
+        cornered += no_room;
         for (const PlacedTooltip& other : placed) {
             EXPECT_FALSE(tip.overlaps(signs[other.building])) << "covers the sign of " << other.building;
-            if (other.building == building.building)
+            if (other.building == building.building || no_room)
                 continue;
             const Box& picture = other.picture;
             EXPECT_LE(covered(tip, picture) * 10, picture.w * picture.h)
@@ -334,7 +335,7 @@ TEST_F(BuildingTooltipContent, TheTooltipsOfTheMapsMiddleLeaveTheNeighboursAndTh
                 << picture.h << ")";
         }
     }
-    EXPECT_EQ(checked, 5u) << "the buildings of the map's middle were not all read";
+    EXPECT_EQ(cornered, 2u) << "the potion shop and the wonder shop were not both read";
 }
 
 } // namespace

@@ -539,6 +539,38 @@ TEST_F(Buildings, EnablingByScriptLocksAndUnlocksUnderCloudsThatBlowAwayOnceNoTa
     EXPECT_EQ(wind->level(), hall->deep_level() + 1);
 }
 
+// Unlocked while a task screen shows and locked again before it goes: the
+// building stays under its looping clouds, and they blow away only once it
+// is open again and no task screen shows.
+TEST_F(Buildings, ALockBeforeTheCloudsBlowAwayKeepsThemOverTheLockedBuilding)
+{
+    scene->images["hall"] = buildings_picture(20, 20);
+    scene->images["locked_buildings/hall"] = buildings_picture(20, 10);
+    scene->animations["locked_buildings/clouds"] = square_animation(30);
+    scene->animations["locked_buildings/clouds_winded"] = square_animation(30);
+    auto hall = building("hall", "point_2");
+    script("enable_building", {{"building_name", "hall"}, {"enable", "false"}});
+    const auto clouds = hall->clouds_renderable();
+    ASSERT_NE(clouds, nullptr);
+
+    tasks->screen = true;
+    script("enable_building", {{"building_name", "hall"}, {"enable", "true"}});
+    script("enable_building", {{"building_name", "hall"}, {"enable", "false"}});
+    take_log();
+    tasks->screen = false;
+    frames(3);
+    EXPECT_FALSE(hall->enabled());
+    EXPECT_EQ(hall->clouds_renderable(), clouds) << "the locked building keeps its clouds";
+    EXPECT_FALSE(clouds->is_dead());
+    EXPECT_EQ(take_log(), std::vector<std::string>{}) << "no wind for a locked building";
+
+    script("enable_building", {{"building_name", "hall"}, {"enable", "true"}});
+    frame(0.0f);
+    EXPECT_FALSE(hall->unlock_pending());
+    EXPECT_TRUE(clouds->is_dead());
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"sound clouds_winded"}));
+}
+
 namespace {
 
 std::string buildings_saved(const logic::BaseSceneObject& object)
