@@ -19,6 +19,7 @@
 #include "game/base/Options.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/gui/Events.h"
+#include "quobel/gui/Tooltip.h"
 #include "game_framework/screens/MainThreadLoads.h"
 #include "game_framework/screens/MessageBoxControl.h"
 #include "platform/system/Clock.h"
@@ -378,6 +379,47 @@ TEST_F(Hud, ScreenButtonsQueueCloseAndOpenForTheNextUpdate)
         EXPECT_EQ(it->action.name(), "open_screen");
         EXPECT_TRUE(it->action.get_string("name", text));
         EXPECT_EQ(text, c.screen);
+    }
+}
+
+// Over the row's buttons a tooltip placed over the pointer would hide the
+// button it is about and its neighbours: where there is room the row's
+// tooltips open below the row, wherever on the button the pointer rests.
+TEST_F(Hud, TheRowsTooltipsOpenBelowItsButtonsWhereThereIsRoom)
+{
+    const std::string row = "root/gui/interface/menu_and_buttons";
+    setting(common, "root/gui/interface", "dimensions", "1024; 768");
+    setting(common, row, "dimensions", "524; 60");
+    int x = 0;
+    for (const std::string& name : MenuAndButtonsControl::button_names()) {
+        setting(common, row + "/" + name, "position", std::to_string(x) + "; 8");
+        setting(common, row + "/" + name, "dimensions", "50; 42");
+        x += 60;
+    }
+    for (const int row_y : {0, 720}) {
+        SCOPED_TRACE("the row at y " + std::to_string(row_y));
+        setting(common, row, "position", "500; " + std::to_string(row_y));
+        InterfaceControl& control = built_hud();
+        const int bottom = row_y + 8 + 42 + 2; // a pressed button's picture drops by two
+        for (const char* name : {"/spells", "/read_news"}) {
+            SCOPED_TRACE(name);
+            qg::gui::ButtonWithSpots* button = control.menu_and_buttons().button(name);
+            const auto tooltip =
+                std::dynamic_pointer_cast<vanto::quobel::Tooltip>(button->vanto::quobel::Control::tooltip());
+            ASSERT_NE(tooltip, nullptr);
+            const int height = tooltip->dimensions().height;
+            // The input router's placement: the pointer 2 px above the bottom
+            // edge, the top on the screen, less the tooltip's offset.
+            const auto top_for = [&](int pointer_y) {
+                return std::max(0, pointer_y - (height - 2)) - tooltip->offset().y;
+            };
+            if (row_y == 0) {
+                for (int y = row_y + 8; y < row_y + 50; ++y)
+                    ASSERT_GE(top_for(y), bottom) << "the pointer at y " << y;
+            } else {
+                EXPECT_EQ(tooltip->offset(), (Point2<int>{0, 0})) << "no room below: over the pointer";
+            }
+        }
     }
 }
 
