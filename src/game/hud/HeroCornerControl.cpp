@@ -47,8 +47,6 @@ HeroCornerControl::HeroCornerControl(quobel::Control* parent, Scene* scene, cons
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, node_, quobel::common_property_manager_id);
         apple_holder_ =
             std::make_unique<quobel::RectanglePropertyHolder>(node_ + "/apple", quobel::common_property_manager_id);
-        apple_pos_ = apple_holder_->position();
-        apple_size_ = apple_holder_->dimensions();
     }
     back_ = hud_image(scene, "gui/interface/hero_corner_back");
     for (int i = 0; i < apple_count; ++i)
@@ -78,11 +76,23 @@ quobel::HandleResult HeroCornerControl::handle(const quobel::events::Event& even
     return false;
 }
 
+math::Point2<int> HeroCornerControl::apple_position() const
+{
+    return apple_holder_ ? apple_holder_->position() : math::Point2<int>{0, 0};
+}
+
+math::Dimensions2<int> HeroCornerControl::apple_dimensions() const
+{
+    return apple_holder_ ? apple_holder_->dimensions() : math::Dimensions2<int>{0, 0};
+}
+
 std::shared_ptr<quobel::Control> HeroCornerControl::tooltip()
 {
     const math::Point2<int> at = absolute_position();
-    const bool on_apple = cursor_.x >= at.x + apple_pos_.x && cursor_.x < at.x + apple_pos_.x + apple_size_.width &&
-                          cursor_.y >= at.y + apple_pos_.y && cursor_.y < at.y + apple_pos_.y + apple_size_.height;
+    const math::Point2<int> apple = apple_position();
+    const math::Dimensions2<int> size = apple_dimensions();
+    const bool on_apple = cursor_.x >= at.x + apple.x && cursor_.x < at.x + apple.x + size.width &&
+                          cursor_.y >= at.y + apple.y && cursor_.y < at.y + apple.y + size.height;
     const HeroSceneObject* hero = scene_ != nullptr ? scene_->hero().get() : nullptr;
     if (hero == nullptr || !inside(cursor_) || !on_apple ||
         !has_property_manager(quobel::common_property_manager_id) ||
@@ -128,8 +138,10 @@ void HeroCornerControl::on_draw(Kivo::Graphics& g)
     if (state.index < 0)
         return;
     drawn_apple_ = state.index;
-    if (const auto& apple = apples_[static_cast<std::size_t>(state.index)])
-        g.DrawImage(apple.get(), apple_pos_.x, apple_pos_.y);
+    if (const auto& apple = apples_[static_cast<std::size_t>(state.index)]) {
+        const math::Point2<int> at = apple_position();
+        g.DrawImage(apple.get(), at.x, at.y);
+    }
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -50,7 +50,10 @@ public:
 
     bool blinking() const { return blinking_; }
     float blink_timer() const { return blink_timer_; }
-    math::Point2<int> apple_position() const { return apple_pos_; }
+    // The apple's place in the corner and its size, as its layout node holds
+    // them now: an edit of the node moves the apple and its tooltip's area.
+    math::Point2<int> apple_position() const;
+    math::Dimensions2<int> apple_dimensions() const;
     // The apple drawn at the last draw, -1 for none.
     int drawn_apple() const { return drawn_apple_; }
 
@@ -59,8 +62,6 @@ private:
     std::string node_;
     std::unique_ptr<quobel::PropertyControlHolder> holder_;
     std::shared_ptr<Kivo::Image> back_;
-    math::Point2<int> apple_pos_{0, 0};
-    math::Dimensions2<int> apple_size_{0, 0};
     bool blinking_ = false;
     float blink_timer_ = blink_half_period;
     math::Point2<int> cursor_{0, 0};

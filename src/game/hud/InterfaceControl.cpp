@@ -184,10 +184,35 @@ void MenuAndButtonsControl::add_mini_windows(InterfaceControl& hud, Scene* scene
     set_news_icon(subscribed_);
     if (scene != nullptr && has_property_manager(quobel::common_property_manager_id)) {
         const int width = 300;
-        button("/spells")->set_tooltip(make_tooltip(*scene, skin_text_or_key("root/interface/tooltips/@spells"), width));
-        button("/read_news")->set_tooltip(
-            make_tooltip(*scene, skin_text_or_key("root/interface/tooltips/@read_news"), width));
+        for (const auto& [name, key] : {std::pair<const char*, const char*>{"/spells", "root/interface/tooltips/@spells"},
+                                        {"/read_news", "root/interface/tooltips/@read_news"}}) {
+            const std::shared_ptr<quobel::Tooltip> tooltip = make_tooltip(*scene, skin_text_or_key(key), width);
+            place_below_row(*button(name), *tooltip);
+            button(name)->set_tooltip(tooltip);
+        }
     }
+}
+
+void MenuAndButtonsControl::place_below_row(const gui::ButtonWithSpots& button, quobel::Tooltip& tooltip) const
+{
+    // A tooltip stands over the resting pointer, the pointer 2 px above its
+    // bottom edge.  Over the row's buttons it would hide the button it is
+    // about, its neighbours and the bars' ends, and it stays while the
+    // pointer moves within it, over a bar whose own tooltip then opens too.
+    // Where there is room, the row's tooltips open below it instead; the
+    // first move of the pointer then closes them.
+    int bottom = 0;
+    for (const std::unique_ptr<gui::ButtonWithSpots>& each : buttons_)
+        // Pressed, a button's picture drops by two.
+        bottom = std::max(bottom, each->absolute_position().y + each->dimensions().height + 2);
+    constexpr int gap = 4;
+    const int height = tooltip.dimensions().height;
+    if (bottom + gap + height > hud_application_size().height)
+        return;
+    // Where the pointer on the button's top row puts the tooltip's top: the
+    // highest place it takes from anywhere on the button.
+    const int placed = std::max(0, button.absolute_position().y - (height - 2));
+    tooltip.set_offset({0, placed - (bottom + gap)});
 }
 
 void MenuAndButtonsControl::update()

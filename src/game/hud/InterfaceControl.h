@@ -31,6 +31,10 @@
 #include <string>
 #include <vector>
 
+namespace vanto::quobel {
+class Tooltip;
+}
+
 namespace vanto::quobel_game {
 class BaseImageLoader;
 class GameResources;
@@ -118,6 +122,8 @@ private:
 
     // A screen the windows must not cover is open.
     bool screens_open() const;
+    // Moves where the button's tooltip opens to below the row.
+    void place_below_row(const gui::ButtonWithSpots& button, quobel::Tooltip& tooltip) const;
     void show_window(const char* name);
     void hide_windows();
 

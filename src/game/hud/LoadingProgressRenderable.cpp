@@ -4,6 +4,8 @@
 #include "game/hud/HudSupport.h"
 
 #include "framework/graphics/Graphics.h"
+#include "game_framework/screens/MainThreadLoads.h"
+#include "platform/system/Clock.h"
 #include "quobel/animation/A3dLoader.h"
 #include "vanto/ScopeProfiler.h"
 
@@ -50,6 +52,8 @@ void LoadingProgressRenderable::on_draw(Kivo::Graphics& g)
         cyclic_->render_at(g, 0.0f, 0.0f, elapsed_, 1.0f, white, 0);
     if (progress_)
         progress_->render_at(g, 0.0f, 0.0f, progress() * progress_->play_time(), 1.0f, white, 0);
+    if (!gui::loads_on_main_thread())
+        platform::Sleep(pause_ms);
 }
 
 std::shared_ptr<LoadingProgressRenderable> create_loading_progress_renderable()

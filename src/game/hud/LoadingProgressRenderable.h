@@ -2,12 +2,15 @@
 
 // The picture shown while a scene's resources load: a black screen with an
 // animation that loops with the passing time and one whose frame follows
-// the loading progress.  It does not pause the thread it draws on; the
-// game's fixed step paces the frames.
+// the loading progress.  While the resources load on a worker thread, every
+// draw then pauses the drawing thread for 50 ms, which leaves the processor
+// to the worker; loads that run on the main thread, a step an update, get no
+// pause (there is no worker to leave it to).
 
 #include "game_framework/render/BaseRenderable.h"
 #include "quobel/animation/A3dModel.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,6 +26,8 @@ public:
 
     static const std::string& cyclic_file();   // "data/loading/loading_cyclic/loading_cyclic.a3d"
     static const std::string& progress_file(); // "data/loading/loading_not_cyclic/loading_not_cyclic.a3d"
+    // Milliseconds a draw pauses while a worker loads.
+    static constexpr std::uint32_t pause_ms = 50;
 
     float elapsed() const { return elapsed_; }
     const quobel::a3d::AnimationRef& cyclic() const { return cyclic_; }

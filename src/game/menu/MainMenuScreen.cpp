@@ -47,6 +47,8 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "platform/system/DebugOutput.h"
+#include "platform/system/UserName.h"
 
 #include <string>
 
@@ -617,8 +619,20 @@ void MainMenuScreen::on_exit()
     offer_exit_survey();
 }
 
-void MainMenuScreen::new_game(const std::u16string& name, const std::string& look_set)
+std::u16string MainMenuScreen::default_hero_name() const
 {
+    // A step-clock run or a demo presents the same frames on every machine:
+    // it leaves the box to the wizard's own default.
+    if (game_screen_system().app().InLockstep())
+        return {};
+    return platform::LoginUserName();
+}
+
+void MainMenuScreen::new_game(const std::u16string& given_name, const std::string& look_set)
+{
+    // Without a name of its own the new hero is offered the name the player
+    // logged in with (none known: the wizard's default).
+    const std::u16string name = given_name.empty() ? default_hero_name() : given_name;
     std::shared_ptr<Game> game = create_game();
     if (!game || !game->start_main_scene())
         return;
@@ -647,6 +661,7 @@ void MainMenuScreen::continue_game()
         release_menu_resources();
         return;
     }
+    platform::WriteDebugOutput("\nCan't load game, start new\n\n");
     vanto::error_log().line() << "\nCan't load game, start new\n\n"
                               << "the saved game '" << saved_game_files(*user).game
                               << "' was not loaded: " << reason << std::endl;

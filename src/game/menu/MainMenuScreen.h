@@ -194,7 +194,10 @@ public:
     void on_exit();
     // A new game with the wizard; the given name and look go to the wizard
     // (an empty name leaves the wizard's own default).
+    // The hero's name, or the login name when it is empty.
     void new_game(const std::u16string& name, const std::string& look_set);
+    // The login name, except in step-clock runs and demos (empty there).
+    std::u16string default_hero_name() const;
     // The current user's saved game; one that does not load is told in a
     // box, after which a new game starts (the unreadable files stay until
     // the new game is saved over them).

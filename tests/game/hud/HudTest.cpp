@@ -19,7 +19,10 @@
 #include "game/base/Options.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/gui/Events.h"
+#include "quobel/gui/Tooltip.h"
+#include "game_framework/screens/MainThreadLoads.h"
 #include "game_framework/screens/MessageBoxControl.h"
+#include "platform/system/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -379,6 +382,47 @@ TEST_F(Hud, ScreenButtonsQueueCloseAndOpenForTheNextUpdate)
     }
 }
 
+// Over the row's buttons a tooltip placed over the pointer would hide the
+// button it is about and its neighbours: where there is room the row's
+// tooltips open below the row, wherever on the button the pointer rests.
+TEST_F(Hud, TheRowsTooltipsOpenBelowItsButtonsWhereThereIsRoom)
+{
+    const std::string row = "root/gui/interface/menu_and_buttons";
+    setting(common, "root/gui/interface", "dimensions", "1024; 768");
+    setting(common, row, "dimensions", "524; 60");
+    int x = 0;
+    for (const std::string& name : MenuAndButtonsControl::button_names()) {
+        setting(common, row + "/" + name, "position", std::to_string(x) + "; 8");
+        setting(common, row + "/" + name, "dimensions", "50; 42");
+        x += 60;
+    }
+    for (const int row_y : {0, 720}) {
+        SCOPED_TRACE("the row at y " + std::to_string(row_y));
+        setting(common, row, "position", "500; " + std::to_string(row_y));
+        InterfaceControl& control = built_hud();
+        const int bottom = row_y + 8 + 42 + 2; // a pressed button's picture drops by two
+        for (const char* name : {"/spells", "/read_news"}) {
+            SCOPED_TRACE(name);
+            qg::gui::ButtonWithSpots* button = control.menu_and_buttons().button(name);
+            const auto tooltip =
+                std::dynamic_pointer_cast<vanto::quobel::Tooltip>(button->vanto::quobel::Control::tooltip());
+            ASSERT_NE(tooltip, nullptr);
+            const int height = tooltip->dimensions().height;
+            // The input router's placement: the pointer 2 px above the bottom
+            // edge, the top on the screen, less the tooltip's offset.
+            const auto top_for = [&](int pointer_y) {
+                return std::max(0, pointer_y - (height - 2)) - tooltip->offset().y;
+            };
+            if (row_y == 0) {
+                for (int y = row_y + 8; y < row_y + 50; ++y)
+                    ASSERT_GE(top_for(y), bottom) << "the pointer at y " << y;
+            } else {
+                EXPECT_EQ(tooltip->offset(), (Point2<int>{0, 0})) << "no room below: over the pointer";
+            }
+        }
+    }
+}
+
 // In design mode the button bar's layout takes its picture's size, so that
 // the layout editor frames the bar as it is drawn; out of it the layout
 // stays as it was written.
@@ -517,6 +561,47 @@ TEST_F(Hud, AppleBlinksHalfASecondOnHalfASecondOff)
     EXPECT_EQ(corner.drawn_apple(), 0);
 }
 
+TEST_F(Hud, TheAppleAndItsTooltipsAreaFollowAnEditOfTheApplesNode)
+{
+    const std::string apple = "root/gui/interface/hero_corner/apple";
+    setting(common, "root/gui/interface/hero_corner", "position", "0; 0");
+    setting(common, "root/gui/interface/hero_corner", "dimensions", "50; 50");
+    setting(common, apple, "position", "10; 10");
+    setting(common, apple, "dimensions", "8; 8");
+    scene->images["gui/interface/apples/level_0"] = spot_test::solid(8, 8, green);
+    hero->params.ate_today = true;
+    InterfaceControl& control = built_hud();
+    HeroCornerControl& corner = control.hero_corner();
+    const auto green_at = [&](int x, int y) {
+        Kivo::MemoryImage image;
+        image.Create(50, 50);
+        image.Clear();
+        Kivo::Graphics g(&image);
+        corner.on_draw(g);
+        const std::uint32_t p = image.GetBits()[y * 50 + x];
+        return (p >> 24) == 0xFFu && ((p >> 8) & 0xFFu) > 0xF0u && (p & 0xFFu) == 0u;
+    };
+    const auto tooltip_at = [&](int x, int y) {
+        vanto::quobel::Input input;
+        input.set_position({x, y});
+        corner.handle(vanto::quobel::PositionEvent(input, {0, 0}));
+        return corner.tooltip() != nullptr;
+    };
+    EXPECT_TRUE(green_at(10, 10));
+    EXPECT_TRUE(tooltip_at(12, 12));
+    EXPECT_FALSE(tooltip_at(32, 22));
+
+    setting(common, apple, "position", "30; 20");
+    EXPECT_EQ(corner.apple_position(), (Point2<int>{30, 20}));
+    EXPECT_TRUE(green_at(30, 20)) << "the apple moved with its node";
+    EXPECT_FALSE(green_at(10, 10));
+    EXPECT_TRUE(tooltip_at(32, 22)) << "and the place its tooltip answers";
+    EXPECT_FALSE(tooltip_at(12, 12));
+    EXPECT_FALSE(tooltip_at(42, 32));
+    setting(common, apple, "dimensions", "15; 15");
+    EXPECT_TRUE(tooltip_at(42, 32)) << "a larger apple answers further in";
+}
+
 // ---- the money ------------------------------------------------------------------
 
 TEST_F(Hud, WagesAreHeldBackUntilTheirTimeAndAddUp)
@@ -633,6 +718,36 @@ TEST(HudLoading, ProgressPicksTheFrameAndTheScreenIsBlackWithoutAnimations)
         const std::uint32_t other = image.GetBits()[5 * 1024 + (progress == 0.0f ? 105 : 5)];
         EXPECT_EQ(other, 0xFF000000u) << "progress " << progress << ": black where the other square is";
     }
+}
+
+TEST(HudLoading, EachDrawPausesFiftyMillisecondsOnlyWhileAWorkerLoads)
+{
+    Kivo::TriangleRasteriser::FillTable();
+    // On the manual clock a pause moves the clock by its length at once.
+    const bool was_manual = platform::IsManualClock();
+    platform::SetManualClock(true);
+    const bool was_main_thread = qg::gui::loads_on_main_thread();
+    LoadingProgressRenderable loading(nullptr, nullptr);
+    Kivo::MemoryImage image;
+    image.Create(64, 64);
+    const auto milliseconds_of_draw = [&] {
+        const std::uint64_t before = platform::PerformanceCounter();
+        Kivo::Graphics g(&image);
+        loading.draw(g);
+        return (platform::PerformanceCounter() - before) * 1000 / platform::PerformanceFrequency();
+    };
+    const struct {
+        bool main_thread_loads;
+        std::uint64_t pause;
+    } rows[] = {{false, 50}, {true, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.main_thread_loads ? "the loads run on the main thread" : "a worker loads");
+        qg::gui::set_loads_on_main_thread(row.main_thread_loads);
+        EXPECT_EQ(milliseconds_of_draw(), row.pause);
+        EXPECT_EQ(milliseconds_of_draw(), row.pause) << "every draw, not the first alone";
+    }
+    qg::gui::set_loads_on_main_thread(was_main_thread);
+    platform::SetManualClock(was_manual);
 }
 
 TEST(HudPosted, KillRenderablesKillsAndForgetsAllAndAnEmptyListIsFine)

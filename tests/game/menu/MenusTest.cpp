@@ -53,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -282,7 +283,43 @@ TEST(HighScores, AGivenUpGameEntersTheTableWithItsHeroAndEveryOpponent)
     EXPECT_EQ(table.records.size(), 5u) << "the table keeps its length";
 }
 
+// The login name the process sees while it lives: "USER" set, "LOGNAME"
+// gone; both put back as they were.
+class LoginNameScope {
+public:
+    explicit LoginNameScope(const char* name) : user_(saved("USER")), logname_(saved("LOGNAME"))
+    {
+        setenv("USER", name, 1);
+        unsetenv("LOGNAME");
+    }
+    ~LoginNameScope()
+    {
+        restore("USER", user_);
+        restore("LOGNAME", logname_);
+    }
+    LoginNameScope(const LoginNameScope&) = delete;
+    LoginNameScope& operator=(const LoginNameScope&) = delete;
+
+private:
+    static std::optional<std::string> saved(const char* variable)
+    {
+        const char* value = std::getenv(variable);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void restore(const char* variable, const std::optional<std::string>& value)
+    {
+        if (value)
+            setenv(variable, value->c_str(), 1);
+        else
+            unsetenv(variable);
+    }
+    std::optional<std::string> user_;
+    std::optional<std::string> logname_;
+};
+
 struct Menus : screens_test::GameScreensFixture {
+    // The player logged in as "Ode".
+    LoginNameScope login{"Ode"};
     // The saves and the high scores go below a user-data folder of the
     // test's own: what one test writes is not the next one's start.
     platform_test::ScratchFolder user_data;
@@ -399,7 +436,7 @@ TEST_F(Menus, TheFirstStartMakesUser0AndTheWizardHandsANewGameOver)
     ASSERT_NE(session().user(), nullptr);
     EXPECT_EQ(session().user()->name(), u"User_0");
     ASSERT_NE(menu->wizard(), nullptr) << "the wizard opens over the menu";
-    EXPECT_EQ(menu->wizard()->character_panel().name_text(), u"") << "the login name is never the hero's";
+    EXPECT_EQ(menu->wizard()->character_panel().name_text(), u"Ode") << "the wizard offers the login name";
     EXPECT_FALSE(game_shown()) << "the game waits for the wizard";
     ASSERT_NE(hero_of_attached_game(), nullptr) << "a new game with its main scene is attached";
     menu->wizard()->character_panel().select_boy_set();
@@ -407,13 +444,26 @@ TEST_F(Menus, TheFirstStartMakesUser0AndTheWizardHandsANewGameOver)
     ASSERT_TRUE(finish_wizard(1));
     const std::shared_ptr<HeroSceneObject> hero = hero_of_attached_game();
     ASSERT_NE(hero, nullptr);
-    EXPECT_EQ(hero->name, u"Unonimous") << "the wizard's default for an empty box";
+    EXPECT_EQ(hero->name, u"Ode");
     EXPECT_EQ(hero->look_set, "boy_set");
     EXPECT_EQ(hero->faculty, faculty);
     EXPECT_EQ(attached()->difficulty, 1u) << "hardcore";
     EXPECT_FALSE(attached()->tutorial) << "\"no\" to the tutorial question";
     frame();
     EXPECT_TRUE(game_shown());
+}
+
+TEST_F(Menus, AStepClockRunOffersNoLoginNameAndTheWizardGivesItsDefault)
+{
+    app->lockstep = true; // a run that presents the same frames on every machine
+    open_menu();
+    ASSERT_NE(menu->wizard(), nullptr);
+    EXPECT_EQ(menu->wizard()->character_panel().name_text(), u"");
+    ASSERT_TRUE(finish_wizard());
+    const std::shared_ptr<HeroSceneObject> hero = hero_of_attached_game();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->name, u"Unonimous") << "the wizard's default for an empty box";
+    app->lockstep = false;
 }
 
 TEST_F(Menus, StartWithoutASavedGameGoesStraightToTheWizard)
@@ -649,7 +699,10 @@ TEST_F(SavedGame, ASavedGameThatDoesNotLoadIsToldInABoxAndItsFilesStay)
     }();
     start();
     click(&menu->new_or_continue()->continue_button());
+    testing::internal::CaptureStderr();
     frame();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("\nCan't load game, start new\n\n"), std::string::npos)
+        << "told to the debugger output";
     ASSERT_NE(menu->load_failure_box(), nullptr);
     EXPECT_EQ(session().game(), nullptr);
     EXPECT_TRUE(platform::FileExists(files.game));
@@ -952,7 +1005,7 @@ TEST_F(InGame, SaveAndExitSavesAndTheMenuWelcomesTheHero)
     ASSERT_TRUE(frames_until([&] { return sys().top_screen() == menu.get(); }));
     frame();
     ASSERT_NE(menu->last_game(), nullptr) << "read again on the return";
-    EXPECT_EQ(menu->last_game()->hero_name, u"Unonimous");
+    EXPECT_EQ(menu->last_game()->hero_name, u"Ode");
     EXPECT_TRUE(menu->buttons_shown());
     EXPECT_TRUE(menu->logoff_button()->visible());
     EXPECT_TRUE(menu->offers_continue());
