@@ -400,7 +400,9 @@ TEST_F(DuelSpellsTest, ParticipantBodiesOfEveryVersionAndDamagedOnes)
         {"a spell count beyond the bytes", Bytes().u32(1).str("Vel").u32(0).u32(0x10000000).data, false, 0},
     };
     for (const Case& c : cases) {
+        // A side read over one that had items: only the body's items stay.
         DuelParticipant read;
+        read.add_item("goods", "before");
         vanto::io::IMemoryStream is(c.body, true, 0);
         read.read(is);
         EXPECT_EQ(is.good(), c.good) << c.what;
