@@ -128,6 +128,8 @@ void DuelParticipant::read(io::IStream& stream)
     stats_.clear();
     active_spells_.clear();
     added_this_round_.clear();
+    // A body without items (version 0) leaves the side without any.
+    items_.clear();
     std::uint32_t count = 0;
     if (stream.read_count(count, false, stat_min_bytes)) {
         stats_.reserve(std::min<std::uint32_t>(count, 64));
@@ -154,7 +156,6 @@ void DuelParticipant::read(io::IStream& stream)
             active_spells_.insert_or_assign(active_spells_.end(), std::move(path), std::move(spell));
         }
     if (stream.good() && read_version >= 1) {
-        items_.clear();
         if (stream.read_count(count, true, item_min_bytes)) {
             items_.reserve(std::min<std::uint32_t>(count, 256));
             for (std::uint32_t i = 0; i < count && stream.good(); ++i) {

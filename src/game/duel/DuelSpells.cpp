@@ -76,6 +76,18 @@ float abs_float(float value)
 
 // --- Base ---------------------------------------------------------------------
 
+BaseDuelSpell::BaseDuelSpell(const BaseDuelSpell& other) : owner_(other.owner_), path_(other.path_) {}
+
+BaseDuelSpell& BaseDuelSpell::operator=(const BaseDuelSpell& other)
+{
+    if (this != &other) {
+        owner_ = other.owner_;
+        path_ = other.path_;
+        holder_.reset();
+    }
+    return *this;
+}
+
 BaseDuelSpell::~BaseDuelSpell() = default;
 
 void BaseDuelSpell::bind(const std::string& scene, const std::string& path)

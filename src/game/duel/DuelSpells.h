@@ -41,8 +41,12 @@ float abs_float(float value);
 class BaseDuelSpell : public io::Object {
 public:
     BaseDuelSpell() = default;
-    BaseDuelSpell(const BaseDuelSpell&) = delete;
-    BaseDuelSpell& operator=(const BaseDuelSpell&) = delete;
+    // A copy takes every value and the owner (until its participant binds
+    // it) but not the node's binding: the node's updaters write into the
+    // spell they were made for, so a copy keeps the values it was made with,
+    // as a spell read from a save does.
+    BaseDuelSpell(const BaseDuelSpell& other);
+    BaseDuelSpell& operator=(const BaseDuelSpell& other);
     ~BaseDuelSpell() override;
 
     void write(io::OStream& stream) const override;

@@ -173,8 +173,9 @@ float compare_with_mask(Kivo::Image& drawing, Kivo::Image& mask, float& not_equa
             count_row(mask_row, drawing_row, drawing_row != nullptr ? std::min(mw, dw) : 0, mw, counts);
         }
     }
-    not_equal = counts.clear != 0 ? static_cast<float>(counts.painted_clear) / static_cast<float>(counts.clear)
-                                  : 0.0f;
+    // A mask that is all shape leaves the caller's value as it was.
+    if (counts.clear != 0)
+        not_equal = static_cast<float>(counts.painted_clear) / static_cast<float>(counts.clear);
     if (counts.opaque == 0)
         return std::numeric_limits<float>::quiet_NaN();
     return static_cast<float>(counts.painted_opaque) / static_cast<float>(counts.opaque);
@@ -254,6 +255,8 @@ std::optional<std::size_t> select_spell(Kivo::Image& drawing, const std::vector<
         const SpellCandidate& candidate = candidates[i];
         if (!candidate.learned || candidate.mask == nullptr)
             continue;
+        // A mask without clear pixels has nothing around its shape to
+        // paint: nothing is painted there.
         float not_equal = 0.0f;
         const float equal = compare_with_mask(drawing, *candidate.mask, not_equal);
         if (!(equal >= thresholds.min_equal_prc) || !(not_equal <= thresholds.max_not_equal_prc))

@@ -46,9 +46,10 @@ constexpr int max_spell_image_side = 4096;
 std::shared_ptr<Kivo::MemoryImage> make_spell_brush();
 
 // The share of the mask's opaque pixels that the drawing paints; not_equal
-// receives the share of its clear pixels that the drawing paints (0 for a
-// mask without clear pixels).  A mask without opaque pixels gives NaN, which
-// never qualifies.  Drawing pixels outside the drawing count as clear.
+// receives the share of its clear pixels that the drawing paints, and is
+// left as it was for a mask without clear pixels.  A mask without opaque
+// pixels gives NaN, which never qualifies.  Drawing pixels outside the
+// drawing count as clear.
 float compare_with_mask(Kivo::Image& drawing, Kivo::Image& mask, float& not_equal);
 
 // The stroke scaled into the 64 x 64 box at its top-left corner and drawn;

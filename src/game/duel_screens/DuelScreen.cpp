@@ -987,9 +987,9 @@ void DuelScreenControl2::skip_round()
         return;
     DuelDrawingArea& drawing = *parts_.drawing;
     drawing.shown = false;
+    // The hint picked before the skip stays over the area, and so does its
+    // price for the spell drawn with it.
     resolve_duel_round(*this, choose_opponent_spell(*this), std::string(), drawing.hint_used);
-    // The round is resolved: a hint shown before it no longer counts.
-    drawing.hint_used = false;
     if (spell_icon_)
         spell_icon_->visible = false;
     play_scene_sound("hero_duel_skip", scene_);

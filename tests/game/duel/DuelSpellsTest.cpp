@@ -325,6 +325,43 @@ TEST_F(DuelSpellsTest, StatsNeverFallBelowZero)
     EXPECT_EQ(record.stat("missing"), 0.0f);
 }
 
+TEST_F(DuelSpellsTest, ACopyTakesEveryValueAndTheOwnerButFollowsNoLaterChangeOfTheNode)
+{
+    DuelParticipant owner = caster(50, 100, 50, 100);
+    auto made = std::dynamic_pointer_cast<AttackDuelSpell>(spell("attack", "10", "2", "fire"));
+    ASSERT_TRUE(made);
+    owner.add_spell(made);
+    made->next_round();
+
+    auto copy = std::make_unique<AttackDuelSpell>(*made);
+    EXPECT_EQ(copy->path(), made->path());
+    EXPECT_EQ(copy->owner(), &owner);
+    EXPECT_EQ(copy->type(), "fire");
+    EXPECT_EQ(copy->value(), 10.0f);
+    EXPECT_TRUE(copy->duration_computed());
+    EXPECT_EQ(copy->duration(), 2u); // 2 + 1 from the charm, one round gone
+    EXPECT_EQ(copy->attack_value(), 15.0f);
+
+    // The node's later values reach the spell made from it, and the node
+    // may change after that spell is gone: the copy keeps its own values.
+    auto* node = managers.find("main")->find(made->path());
+    ASSERT_TRUE(node);
+    node->find("value")->set_value("20");
+    EXPECT_EQ(made->value(), 20.0f);
+    EXPECT_EQ(copy->value(), 10.0f);
+    owner.end_round();
+    owner.end_round();
+    made.reset();
+    node->find("value")->set_value("30");
+    EXPECT_EQ(copy->value(), 10.0f);
+
+    AttackDuelSpell assigned;
+    assigned = *copy;
+    EXPECT_EQ(assigned.path(), copy->path());
+    EXPECT_EQ(assigned.value(), 10.0f);
+    EXPECT_EQ(assigned.duration(), 2u);
+}
+
 TEST_F(DuelSpellsTest, ASpellCastAgainReplacesItsEarlierDuelSpells)
 {
     battle("storm", "attack; defence", {{"attack", {{"duration", "3"}}}, {"defence", {{"duration", "0"}}}});
@@ -400,7 +437,9 @@ TEST_F(DuelSpellsTest, ParticipantBodiesOfEveryVersionAndDamagedOnes)
         {"a spell count beyond the bytes", Bytes().u32(1).str("Vel").u32(0).u32(0x10000000).data, false, 0},
     };
     for (const Case& c : cases) {
+        // A side read over one that had items: only the body's items stay.
         DuelParticipant read;
+        read.add_item("goods", "before");
         vanto::io::IMemoryStream is(c.body, true, 0);
         read.read(is);
         EXPECT_EQ(is.good(), c.good) << c.what;

@@ -124,11 +124,13 @@ TEST(SpellRecognition, ComparesCoverageOfTheShapeAndOfTheSpaceAroundIt)
     EXPECT_FLOAT_EQ(compare_with_mask(*narrow, *mask, not_equal), 2.0f / 8.0f);
     EXPECT_FLOAT_EQ(not_equal, 0.0f);
 
-    // A mask without clear pixels leaves nothing to paint beside the shape.
+    // A mask without clear pixels leaves nothing to paint beside the shape:
+    // the share is not written, and the selection counts it as 0.
     auto full = image_of({"##", "##"});
     not_equal = -1.0f;
     EXPECT_FLOAT_EQ(compare_with_mask(*drawing, *full, not_equal), 3.0f / 4.0f);
-    EXPECT_EQ(not_equal, 0.0f);
+    EXPECT_EQ(not_equal, -1.0f);
+    EXPECT_EQ(select_spell(*drawing, {{"full", true, full.get()}}, {0.75f, 0.0f}), std::optional<std::size_t>(0));
 
     // A mask without opaque pixels gives no number.
     auto empty = image_of({"..", ".."});

@@ -272,6 +272,25 @@ TEST_F(DuelScreenTest, SkipAndCheatAreIgnoredDuringARoundAHintAndAfterTheEnd)
     EXPECT_EQ(opponents->regular_index(), regular);
 }
 
+TEST_F(DuelScreenTest, AHintPickedBeforeASkipStillPricesTheSpellDrawnWithItAfterwards)
+{
+    hero->params.morale = 100; // two of the opponent's bolts leave some
+    screen();
+    frame();
+    drawing->hint_used = true; // a pick in the book showed the spell's hint
+    screen().skip_round();
+    EXPECT_EQ(opponents->duel.round, 1u);
+    EXPECT_TRUE(drawing->hint_used) << "the hint stays over the area";
+    play_round();
+
+    const float before = opponents->duel.hero.stat("magic_units");
+    drawing->draw("bolt");
+    play_round();
+    EXPECT_EQ(opponents->duel.round, 2u);
+    EXPECT_FLOAT_EQ(opponents->duel.hero.stat("magic_units"), before - 10.0f * 1.15f);
+    EXPECT_FALSE(drawing->hint_used) << "the drawn round used it up";
+}
+
 TEST_F(DuelScreenTest, ClosingAWonResultPaysThePrizeOnceAndClosesTheScreen)
 {
     opponents->select_special_opponent("S");
