@@ -162,7 +162,7 @@ void ScrolledListControl::recreate_buttons()
         if (entry->button)
             entry->button->detach();
     buttons_.clear();
-    grid_ = std::make_unique<Grid>(Grid::read(path_, path_ + first_position_node_));
+    grid_ = std::make_unique<Grid>(Grid::read(path_, path_ + first_position_node_, columns_rule()));
     add_buttons();
     for (const std::shared_ptr<ButtonData>& entry : buttons_) {
         if (!hovered.empty() && entry->name == hovered)

@@ -190,6 +190,8 @@ protected:
     virtual bool quiet_while_dirty() const { return false; }
     // Whether a press on a button holds the tooltip until the cursor leaves it.
     virtual bool tracks_press() const { return true; }
+    // How the grid reads a column count below 1 (the lists count it as 1).
+    virtual Grid::Columns columns_rule() const { return Grid::Columns::AtLeastOne; }
     // Whether a press on a button takes only its tooltip away: the button
     // stays the hovered one (no tooltip comes back while the cursor stays
     // on it) and what the hover showed elsewhere stays shown.

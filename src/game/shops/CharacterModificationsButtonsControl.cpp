@@ -231,6 +231,12 @@ void CharacterModificationsButtonsControl::start_edit()
     saved_colors_ = body;
     saved_head_colors_.clear();
     image->get_part_colors(head_part, saved_head_colors_);
+    // The unpaid colours are a preview: what a save writes of the picture
+    // is its look from before the edit.
+    if (!image->preview()) {
+        image->set_preview(true);
+        owns_preview_ = true;
+    }
 
     customizer_->clear_colors();
     // The slot's presets of the body's current set; a preset the data
@@ -315,6 +321,7 @@ void CharacterModificationsButtonsControl::on_pay()
         return;
     }
     h->set_money(left);
+    end_preview(false);
     char_mod_dispatch(*scene(), logic::BaseAction(character_modified_id));
     char_mod_dispatch(*scene(), make_money_spent_action(building_name(), price));
     edited_slot_ = -1;
@@ -346,6 +353,22 @@ void CharacterModificationsButtonsControl::end_edit()
         if (!saved_head_colors_.empty())
             image->set_part_colors(head_part, saved_head_colors_);
     }
+    end_preview(true);
+}
+
+void CharacterModificationsButtonsControl::end_preview(bool restore)
+{
+    if (!owns_preview_)
+        return;
+    owns_preview_ = false;
+    SubjectImage* image = hero_image();
+    if (image == nullptr)
+        return;
+    // Put back, the colours equal the saved ones; paid, they are kept.
+    if (restore)
+        image->restore_parts();
+    image->set_preview(false);
+    image->clear_saved_parts();
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -76,6 +76,9 @@ private:
     void start_edit();
     void build_pay_button();
     void end_edit();
+    // Turns the edit's preview off: with `restore` the picture's look from
+    // before the edit is back, otherwise what it shows stays.
+    void end_preview(bool restore);
     HeroSceneObject* hero() const;
     void build_button(gui::ButtonWithSpots& button, const std::string& name, const std::string& text_key,
                       const std::u16string* price);
@@ -97,6 +100,10 @@ private:
     // The head's colours as the edit found them: the face takes its skin
     // from the head's first colour, which follows the body's skin.
     PartColors saved_head_colors_;
+    // The edit turned the picture's preview on: a game saved while it is
+    // open keeps the look from before it, and paying or ending the edit
+    // turns it off again.
+    bool owns_preview_ = false;
     std::shared_ptr<ColorCustomizerControl> customizer_;
     std::shared_ptr<quobel::PropertyControlHolder> customizer_holder_;
 };

@@ -127,6 +127,10 @@ protected:
     bool claims_empty_space() const override { return false; }
     bool quiet_while_dirty() const override { return true; }
     bool tracks_press() const override { return false; }
+    // The shelf's plates, as the other shops' grids: a negative count
+    // stands for a large unsigned one and keeps every plate in the first
+    // row.
+    Grid::Columns columns_rule() const override { return Grid::Columns::Unsigned; }
     void on_buttons_rebuilt() override { update_buy_button(); }
 
 private:

@@ -7,6 +7,7 @@
 #include "game/hud/HudSupport.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/Scene.h"
+#include "game/scene/SceneObject.h"
 #include "game_framework/gui/ImageButtonSpot.h"
 #include "game_framework/gui/TextButtonSpot.h"
 
@@ -16,7 +17,6 @@
 #include "quobel/gui/Events.h"
 #include "quobel/gui/Skin.h"
 
-#include <cmath>
 #include <string>
 
 namespace vanto::quobel_game::vor_lane {
@@ -59,7 +59,9 @@ NewsOfferText news_offer_text(const DiscountData& offer)
         out.key = "root/discounts/visit_dayly_speed_k_bonus/@" + place;
     } else {
         out.key = "root/discounts/@" + place;
-        const long percent = std::lround(static_cast<double>(offer.discount) * 100.0);
+        // The share is a 32-bit number and so is its hundredfold: 0.145 is
+        // 14.5 there, which shows as 15.
+        const int percent = round_to_int(offer.discount * 100.0f);
         const std::string digits = std::to_string(percent);
         out.parameters[u"%discount%"] = std::u16string(digits.begin(), digits.end());
     }

@@ -10,6 +10,7 @@
 #include "game/shops/ShopFixture.h"
 #include "game/subject/FakeSubjectData.h"
 #include "game/subject/SubjectImage.h"
+#include "vanto/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,18 @@ struct Parlour : ShopFixture {
         PartColors colors;
         hero->image->get_part_colors("body", colors);
         return colors;
+    }
+    // The hero's picture as a saved game holds it.
+    PartChoices saved_look() const
+    {
+        vanto::io::OMemoryStream out(false);
+        hero->image->write(out);
+        vanto::io::IMemoryStream in(out.data(), false);
+        std::uint32_t version = 1;
+        in >> version;
+        PartChoices written;
+        read_subject_parts(in, written);
+        return written;
     }
     // Moves the customizer's hue and lets the screen follow.
     void drag_hue(float hue)
@@ -162,6 +175,34 @@ TEST_F(Parlour, ASecondChangeClickEndsTheFirstEditBeforeStartingItsOwn)
     drag_hue(0.2f);
     parlour->on_cancel_edit();
     EXPECT_EQ(body(), original) << "a cancel cannot keep the first preview";
+}
+
+// The game is saved when the window closes, whatever screen is open: an
+// edit not paid for is no part of the saved look, a paid one is.
+TEST_F(Parlour, AGameSavedDuringAnEditKeepsTheLookFromBeforeIt)
+{
+    open();
+    hero->set_money(100.0f);
+    const PartChoices before = hero->image->choices();
+    parlour->on_change_hair();
+    drag_hue(0.4f);
+    ASSERT_NE(body(), original);
+    EXPECT_EQ(saved_look(), before) << "saved during the edit";
+    parlour->on_cancel_edit();
+    EXPECT_FALSE(hero->image->preview());
+    EXPECT_EQ(saved_look(), before);
+
+    parlour->on_change_hair();
+    drag_hue(0.4f);
+    const PartColors paid = body();
+    parlour->on_pay();
+    EXPECT_FALSE(hero->image->preview());
+    EXPECT_EQ(saved_look().at("body").colors, paid) << "paid for, it is the hero's";
+    parlour->on_change_eye();
+    drag_hue(0.8f);
+    parlour.reset();
+    EXPECT_EQ(body(), paid) << "leaving puts back the edit, not the paid colour";
+    EXPECT_FALSE(hero->image->preview());
 }
 
 // The face takes its skin from the head's first colour, which the wizard

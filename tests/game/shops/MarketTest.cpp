@@ -153,6 +153,11 @@ TEST_F(Market, ThreeColumnsKeepTheThirdButtonOnTheFirstRow)
     EXPECT_EQ(third_at("3"), (Point2<int>{240, 30}));
 }
 
+TEST_F(Market, ANegativeColumnCountKeepsEveryButtonOnTheFirstRow)
+{
+    EXPECT_EQ(third_at("-1"), (Point2<int>{240, 30}));
+}
+
 TEST_F(Market, BuyButtonHidesAtZeroAndShowsItsDenyLookBelowTheTotal)
 {
     stock({{"hat", 15.0f}, {"vase", 40.0f}});

@@ -90,6 +90,9 @@ TEST(NewsOfferText, TheFirstRuleThatHoldsPicksTheText)
         {"negative bonuses never pick their text", news_paper_offer("taverna", 0.2f, "", -5, -5, -5, -5),
          "root/discounts/@taverna", u"20"},
         {"0.125 shows 13", news_paper_offer("taverna", 0.125f, "", 0, 0, 0, 0), "root/discounts/@taverna", u"13"},
+        {"0.145 shows 15, its hundredfold being 14.5", news_paper_offer("taverna", 0.145f, "", 0, 0, 0, 0),
+         "root/discounts/@taverna", u"15"},
+        {"0.005 shows 1", news_paper_offer("taverna", 0.005f, "", 0, 0, 0, 0), "root/discounts/@taverna", u"1"},
         {"nothing at all: the share off, 0", news_paper_offer("taverna", 0, "", 0, 0, 0, 0), "root/discounts/@taverna", u"0"},
     };
     for (const Case& c : cases) {
