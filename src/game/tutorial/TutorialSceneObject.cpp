@@ -393,8 +393,14 @@ void TutorialSceneObject::update_stages(Scene& s, float dt)
     if (!ate)
         return;
     if (!first_night_done) {
+        // The way home waits for the end of the set's celebration: its
+        // balloon points at the home on the map, which the trophy room and
+        // the next set's task list would stand over, and the list has its
+        // own hint first.
         const TasksSceneObject* tasks = s.tasks().get();
-        if (!go_sleep_shown && (tasks == nullptr || !tasks->winner_screen_shown()) && !screen_open(s)) {
+        const bool celebrating = tasks != nullptr && (tasks->winner_screen_shown() || tasks->trophy_room_shown() ||
+                                                      tasks->tasks_screen_shown() || tasks->tasks_screen_due());
+        if (!go_sleep_shown && !celebrating && !screen_open(s)) {
             go_sleep_shown = true;
             set_target(home, "go_sleep");
             show("tutorial/go_sleep");
