@@ -62,6 +62,12 @@ struct QuickTrophyRoom : vanto::quobel::Control, TrophyCeremony {
     bool done() const override { return true; }
 };
 
+// A trophy room the player is still in until `left`.
+struct WaitingTrophyRoom : QuickTrophyRoom {
+    bool left = false;
+    bool done() const override { return left; }
+};
+
 struct Tutorial : ::testing::Test {
     vanto::quobel::PropertyManagers managers;
     logic::BaseGameSession session;
@@ -210,6 +216,17 @@ struct Tutorial : ::testing::Test {
             frame();
         ASSERT_EQ(dialogs.control(), nullptr) << "a dialog that never ends";
     }
+    // The set's trophy rooms from now on wait for the player; the room of
+    // the set that ends next.
+    const std::shared_ptr<WaitingTrophyRoom>& wait_in_trophy_room()
+    {
+        register_screen_maker(TasksSceneObject::trophy_room_maker, [this](Scene*, const std::any&) {
+            waiting_room = std::make_shared<WaitingTrophyRoom>();
+            return waiting_room;
+        });
+        return waiting_room;
+    }
+    std::shared_ptr<WaitingTrophyRoom> waiting_room;
     // The task list that a set's end opens slides out again.
     void close_task_list()
     {
@@ -605,20 +622,7 @@ TEST_F(Tutorial, ACasualGameNeverTellsThatLowMoraleRefusesWork)
 // the task button waits until the room has been left.
 TEST_F(Tutorial, TheTaskButtonsHintWaitsUntilTheTrophyRoomIsLeft)
 {
-    struct Room : vanto::quobel::Control, TrophyCeremony {
-        bool left = false;
-        void set_new_trophy(const Trophies::Trophy&) override {}
-        void set_end_of_game() override {}
-        bool done() const override { return left; }
-    };
-    struct Makers {
-        ~Makers() { register_screen_makers(); }
-    } restore;
-    std::shared_ptr<Room> room;
-    register_screen_maker(TasksSceneObject::trophy_room_maker, [&room](Scene*, const std::any&) {
-        room = std::make_shared<Room>();
-        return room;
-    });
+    const std::shared_ptr<WaitingTrophyRoom>& room = wait_in_trophy_room();
     at_stage(6);
     tutorial->eat_reminder_shown = true;
     hero->params.money = 150; // the set's job and money are had
@@ -638,20 +642,7 @@ TEST_F(Tutorial, TheTaskButtonsHintWaitsUntilTheTrophyRoomIsLeft)
 // stand over, and the list's own hint comes while it is up.
 TEST_F(Tutorial, TheWayHomeWaitsUntilTheTrophyRoomAndTheTaskListAreLeft)
 {
-    struct Room : vanto::quobel::Control, TrophyCeremony {
-        bool left = false;
-        void set_new_trophy(const Trophies::Trophy&) override {}
-        void set_end_of_game() override {}
-        bool done() const override { return left; }
-    };
-    struct Makers {
-        ~Makers() { register_screen_makers(); }
-    } restore;
-    std::shared_ptr<Room> room;
-    register_screen_maker(TasksSceneObject::trophy_room_maker, [&room](Scene*, const std::any&) {
-        room = std::make_shared<Room>();
-        return room;
-    });
+    const std::shared_ptr<WaitingTrophyRoom>& room = wait_in_trophy_room();
     // The set ends while the hero is at his meal.
     at_stage(4);
     hero->params.money = 150; // the set's job and money are had
@@ -675,6 +666,26 @@ TEST_F(Tutorial, TheWayHomeWaitsUntilTheTrophyRoomAndTheTaskListAreLeft)
     const std::vector<std::string> after_list = take_log();
     EXPECT_EQ(std::count(after_list.begin(), after_list.end(), "dialog tutorial/go_sleep"), 1);
     EXPECT_EQ(tutorial->target_building, "dom");
+}
+
+// The meal that ends the set: the hero leaves the taverna, and the
+// tutorial, whose update comes after the building's, finds the map quiet
+// before the set's next update ends it.
+TEST_F(Tutorial, TheWayHomeWaitsForTheEndOfASetItsMealCompleted)
+{
+    at_stage(4);
+    scene->set_visited_building("taverna");
+    hero->params.money = 150; // the set's job and money are had
+    frames(3);
+    ASSERT_FALSE(tasks->winner_screen_shown()) << "the set ended inside the building";
+    ASSERT_TRUE(std::all_of(tasks->tasks().begin(), tasks->tasks().end(), [](const auto& t) { return t->complete; }));
+    post(ItemEventAction(food_eaten_id, "taverna", "pie"));
+    scene->set_visited_building("");
+    tutorial->on_update(0.1f);
+    EXPECT_FALSE(tutorial->go_sleep_shown) << "before the set's end";
+    frame();
+    EXPECT_TRUE(tasks->winner_screen_shown() || tasks->set_finished());
+    EXPECT_FALSE(tutorial->go_sleep_shown) << "over the set's end";
 }
 
 TEST_F(Tutorial, LeavesTheSceneWhenEverythingIsDone)
