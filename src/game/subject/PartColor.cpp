@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -187,6 +188,11 @@ std::vector<float> parse_float_list(std::string_view text)
         std::size_t start = at;
         if (start < text.size() && text[start] == '+')
             ++start; // a stream takes a leading plus; from_chars does not
+        // A stream reads digits only: no "inf" or "nan", which from_chars
+        // would take.
+        const std::size_t first = start < text.size() && text[start] == '-' ? start + 1 : start;
+        if (first >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[first])) || text[first] == '.'))
+            break;
         float value = 0.0f;
         const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
         if (error != std::errc{} || end == text.data() + start)

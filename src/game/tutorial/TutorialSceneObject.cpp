@@ -34,6 +34,8 @@
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 
+#include <algorithm>
+
 namespace vanto::quobel_game::vor_lane {
 
 namespace {
@@ -76,6 +78,14 @@ bool has_money_task(const TasksSceneObject* tasks)
         if (dynamic_cast<const MoneyTaskSceneObject*>(task.get()) != nullptr)
             return true;
     return false;
+}
+
+// Every task of the set is complete and its end is still to come.
+bool set_ending(const TasksSceneObject& tasks)
+{
+    return !tasks.set_finished() && !tasks.tasks().empty() &&
+           std::all_of(tasks.tasks().begin(), tasks.tasks().end(),
+                       [](const std::shared_ptr<BaseTaskSceneObject>& task) { return task && task->complete; });
 }
 
 void read_flag(io::IStream& stream, bool& flag)
@@ -393,8 +403,17 @@ void TutorialSceneObject::update_stages(Scene& s, float dt)
     if (!ate)
         return;
     if (!first_night_done) {
+        // The way home waits for the end of the set's celebration: its
+        // balloon points at the home on the map, which the winner, the
+        // trophy room and the next set's task list would stand over, and
+        // the list has its own hint first.  The meal that ends the set comes
+        // before its celebration: the set ends at its next update, once the
+        // hero has left the building.
         const TasksSceneObject* tasks = s.tasks().get();
-        if (!go_sleep_shown && (tasks == nullptr || !tasks->winner_screen_shown()) && !screen_open(s)) {
+        const bool celebrating = tasks != nullptr && (set_ending(*tasks) || tasks->winner_screen_shown() ||
+                                                      tasks->trophy_room_shown() || tasks->tasks_screen_shown() ||
+                                                      tasks->tasks_screen_due());
+        if (!go_sleep_shown && !celebrating && !screen_open(s)) {
             go_sleep_shown = true;
             set_target(home, "go_sleep");
             show("tutorial/go_sleep");

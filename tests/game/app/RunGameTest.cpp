@@ -259,15 +259,16 @@ TEST_F(RunGame, AClickOnTheFountainShowsItsDialogOverTheTown)
     namespace hl = platform::headless;
     const auto band_pixel = [] {
         const hl::Frame frame = hl::LastFrame();
-        return frame.pixels.at(static_cast<std::size_t>(705) * frame.width + 790);
+        // The band's left margin, beside its text, on the lower road.
+        return frame.pixels.at(static_cast<std::size_t>(724) * frame.width + 164);
     };
     // The brightest pixel of the text's area, as red, green, blue.
     const auto brightest_text = [] {
         const hl::Frame frame = hl::LastFrame();
         std::uint32_t best = 0;
         int best_sum = -1;
-        for (int y = 648; y < 722; ++y)
-            for (int x = 232; x < 792; ++x) {
+        for (int y = 661; y < 727; ++y)
+            for (int x = 170; x < 490; ++x) {
                 const std::uint32_t p = frame.pixels.at(static_cast<std::size_t>(y) * frame.width + x);
                 const int sum = static_cast<int>((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF));
                 if (sum > best_sum) {

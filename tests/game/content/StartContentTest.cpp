@@ -155,13 +155,13 @@ TEST_F(StartContent, TheFountainDialogBuildsItsTextAndColourSpots)
                     expected.push_back(static_cast<char16_t>(*c));
                 EXPECT_EQ(text->text().text(), expected);
                 EXPECT_NE(text->text().font(), nullptr);
-                EXPECT_EQ(text->text().dimensions(), (Dimensions2<int>{560, 74}));
+                EXPECT_EQ(text->text().dimensions(), (Dimensions2<int>{320, 66}));
             } else {
                 const auto* color = dynamic_cast<const gui::DialogPageColorSpot*>(spot.get());
                 ASSERT_NE(color, nullptr);
                 EXPECT_EQ(color->color().ToInt(), 0xBE142440u);
-                EXPECT_EQ(color->rect().position(), (Point2<int>{212, 640}));
-                EXPECT_EQ(color->rect().dimensions(), (Dimensions2<int>{600, 88}));
+                EXPECT_EQ(color->rect().position(), (Point2<int>{160, 658}));
+                EXPECT_EQ(color->rect().dimensions(), (Dimensions2<int>{340, 72}));
                 // The dark band stays under the second page's text.
                 EXPECT_EQ(color->die_on_page(), 2u);
             }

@@ -348,12 +348,12 @@ TEST_F(TownMapContent, TheDialogsBandsLeaveTheHerosRingAtHisHomesDoorInSight)
     EXPECT_FALSE(bands.empty()) << "no dialog band of the level was read";
 }
 
-// The tutorial's bands, and those of the hints that send the hero to the
-// ministry for a town spell, stand on the map while the player looks for
-// the buildings they and the task line send him to: none hides a
-// building's door, where its sign and the hero's ring stand, nor the beggar
-// by the south road, whom the second day's set sends him to, nor the hero's
-// name.
+// The tutorial's bands, those of the hints that send the hero to the
+// ministry for a town spell and the fountain's, stand on the map while the
+// player looks for the buildings they and the task line send him to: none
+// hides a building's door, where its sign and the hero's ring stand, nor
+// the beggar by the south road, whom the second day's set sends him to, nor
+// the hero's name.
 TEST_F(TownMapContent, TheTutorialsBandsLeaveEveryDoorAndTheBeggarInSight)
 {
     managers.add("town_level", "xml/levels/main.xml");
@@ -365,7 +365,8 @@ TEST_F(TownMapContent, TheTutorialsBandsLeaveEveryDoorAndTheBeggarInSight)
     const int w = ring->GetWidth(), h = ring->GetHeight();
     auto bands = dialog_bands(*town, "root/scenes/main/dialogs/tutorial/", {"duel/"});
     ASSERT_FALSE(bands.empty()) << "no band of the tutorial was read";
-    for (const char* hint : {"heal_river", "remove_storm_clouds", "global_spell_task_help", "new_global_spell_dialog"}) {
+    for (const char* hint :
+         {"heal_river", "remove_storm_clouds", "global_spell_task_help", "new_global_spell_dialog", "fountain"}) {
         const auto more = dialog_bands(*town, std::string("root/scenes/main/dialogs/") + hint + "/");
         EXPECT_EQ(more.size(), 1u) << hint;
         bands.insert(bands.end(), more.begin(), more.end());

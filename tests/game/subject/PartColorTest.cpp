@@ -72,6 +72,9 @@ TEST(PartColor, ParsesAndFormatsTheTextForm)
         {"  +0.25 ,-2", {0.25f, -2.0f}},
         {"", {}},
         {"x; 1", {}},
+        {"nan; 0; 0", {}},
+        {"0.5; -inf; 1", {0.5f}},
+        {"-.5;-0", {-0.5f, -0.0f}},
     };
     for (const auto& row : lists) {
         SCOPED_TRACE(row.text);
@@ -86,6 +89,7 @@ TEST(PartColor, ParsesAndFormatsTheTextForm)
         {"0.5; 1", {0.0f, 0.0f, 0.0f}}, // a wrong count is black, not the caller's default
         {"0.5; 1; 0; 0.3", {0.0f, 0.0f, 0.0f}},
         {"0.1; 0.2; 0.3", {0.1f, 0.2f, 0.3f}},
+        {"inf; 0; 0.5", {0.0f, 0.0f, 0.0f}}, // no number a stream reads
     };
     for (const auto& row : colours) {
         SCOPED_TRACE(row.text);

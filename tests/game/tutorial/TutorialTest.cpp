@@ -10,6 +10,7 @@
 #include "game/catalogues/Catalogues.h"
 #include "game/interface/BuildingContentControls.h"
 #include "game/interface/MainBuildingScreenControl.h"
+#include "game/scene/ActionScripts.h"
 #include "game/scene/Helpers.h"
 #include "game/scene/SceneActions.h"
 #include "game/app/RegisteredScreens.h"
@@ -53,6 +54,18 @@ std::string byte(bool b) { return std::string(1, b ? '\1' : '\0'); }
 class QuickWinnerTasks : public TasksSceneObject {
 protected:
     bool winner_screen_done() const override { return true; }
+};
+
+struct QuickTrophyRoom : vanto::quobel::Control, TrophyCeremony {
+    void set_new_trophy(const Trophies::Trophy&) override {}
+    void set_end_of_game() override {}
+    bool done() const override { return true; }
+};
+
+// A trophy room the player is still in until `left`.
+struct WaitingTrophyRoom : QuickTrophyRoom {
+    bool left = false;
+    bool done() const override { return left; }
 };
 
 struct Tutorial : ::testing::Test {
@@ -131,6 +144,10 @@ struct Tutorial : ::testing::Test {
             else if (r.name() == "close_screen")
                 log.push_back("close_screen");
         });
+        // The set's trophy room is left as soon as it opens (a test that
+        // waits in it makes its own).
+        register_screen_maker(TasksSceneObject::trophy_room_maker,
+                              [](Scene*, const std::any&) { return std::make_shared<QuickTrophyRoom>(); });
         d.add_handler(vanto::quobel_game::attach_control_id, [this](const logic::BaseAction& a) {
             if (dynamic_cast<vanto::quobel_game::gui::MessageBoxControl*>(static_cast<const logic::AttachControlAction&>(a).control))
                 log.push_back("box");
@@ -138,6 +155,7 @@ struct Tutorial : ::testing::Test {
     }
     ~Tutorial() override
     {
+        register_screen_makers();
         session.detach_game();
         vanto::properties::clear_property_value_selecters();
         vanto::quobel::PropertyManagers::set_instance(nullptr);
@@ -197,6 +215,27 @@ struct Tutorial : ::testing::Test {
         for (int i = 0; i < 20 && (dialogs.control() || !dialogs.queue().empty()); ++i)
             frame();
         ASSERT_EQ(dialogs.control(), nullptr) << "a dialog that never ends";
+    }
+    // The set's trophy rooms from now on wait for the player; the room of
+    // the set that ends next.
+    const std::shared_ptr<WaitingTrophyRoom>& wait_in_trophy_room()
+    {
+        register_screen_maker(TasksSceneObject::trophy_room_maker, [this](Scene*, const std::any&) {
+            waiting_room = std::make_shared<WaitingTrophyRoom>();
+            return waiting_room;
+        });
+        return waiting_room;
+    }
+    std::shared_ptr<WaitingTrophyRoom> waiting_room;
+    // The task list that a set's end opens slides out again.
+    void close_task_list()
+    {
+        NamedProperties close("close_screen");
+        close.set_float("action_delay", -1.0f);
+        run_actions(std::vector<NamedProperties>{close}, *scene);
+        for (int i = 0; i < 50 && (tasks->tasks_screen_shown() || tasks->tasks_screen_due()); ++i)
+            frame();
+        ASSERT_FALSE(tasks->tasks_screen_shown() || tasks->tasks_screen_due()) << "the list did not go";
     }
     void post(const logic::BaseAction& action) { session.dispatcher().dispatch(action); }
     void screen_event(const vanto::NameId& id, const std::string& name, const std::string& group,
@@ -324,8 +363,8 @@ TEST_F(Tutorial, EachStageEndsOnItsOwnEvent)
     EXPECT_EQ(tutorial->target_building, "taverna");
     EXPECT_EQ(tutorial->target_text_key, "go_eat");
     // The job's screen closes and half a second later the tutorial asks for
-    // a meal (the money task the shift completed ends the set, whose trophy
-    // room holds back the task button's hint).
+    // a meal (the money task the shift completed ends the set, whose task
+    // list brings the task button's hint once the trophy room is left).
     frame();
     std::vector<std::string> log = take_log();
     frames(6);
@@ -335,7 +374,8 @@ TEST_F(Tutorial, EachStageEndsOnItsOwnEvent)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "close_screen");
     std::erase(log, std::string("close_screen"));
-    EXPECT_EQ(log, (std::vector<std::string>{"dialog tutorial/after_work_want_eat"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog tutorial/task_button_help_desc",
+                                             "dialog tutorial/after_work_want_eat"}));
 
     // Stage 4: a treat is no meal.
     post(ItemEventAction(food_eaten_id, "taverna", "candy"));
@@ -343,11 +383,16 @@ TEST_F(Tutorial, EachStageEndsOnItsOwnEvent)
     post(ItemEventAction(food_eaten_id, "taverna", "pie"));
     EXPECT_TRUE(tutorial->ate);
 
-    // Stage 5: home, then the night.
+    // Stage 5: home once the set's end is over, then the night.
+    frames(3);
+    EXPECT_FALSE(tutorial->go_sleep_shown) << "over the task list";
     take_log();
+    close_task_list();
     frame();
     EXPECT_EQ(tutorial->target_building, "dom");
-    EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/go_sleep"}));
+    std::vector<std::string> home = take_log();
+    std::erase(home, std::string("close_screen"));
+    EXPECT_EQ(home, (std::vector<std::string>{"dialog tutorial/go_sleep"}));
     scene->set_day(1);
     frame();
     EXPECT_TRUE(tutorial->first_night_done);
@@ -577,20 +622,7 @@ TEST_F(Tutorial, ACasualGameNeverTellsThatLowMoraleRefusesWork)
 // the task button waits until the room has been left.
 TEST_F(Tutorial, TheTaskButtonsHintWaitsUntilTheTrophyRoomIsLeft)
 {
-    struct Room : vanto::quobel::Control, TrophyCeremony {
-        bool left = false;
-        void set_new_trophy(const Trophies::Trophy&) override {}
-        void set_end_of_game() override {}
-        bool done() const override { return left; }
-    };
-    struct Makers {
-        ~Makers() { register_screen_makers(); }
-    } restore;
-    std::shared_ptr<Room> room;
-    register_screen_maker(TasksSceneObject::trophy_room_maker, [&room](Scene*, const std::any&) {
-        room = std::make_shared<Room>();
-        return room;
-    });
+    const std::shared_ptr<WaitingTrophyRoom>& room = wait_in_trophy_room();
     at_stage(6);
     tutorial->eat_reminder_shown = true;
     hero->params.money = 150; // the set's job and money are had
@@ -603,6 +635,57 @@ TEST_F(Tutorial, TheTaskButtonsHintWaitsUntilTheTrophyRoomIsLeft)
     room->left = true;
     frames(2);
     EXPECT_TRUE(tutorial->task_button_hint_shown);
+}
+
+// The set the meal ends is celebrated first: the way home's balloon points
+// at the home on the map, which the trophy room and the next task list
+// stand over, and the list's own hint comes while it is up.
+TEST_F(Tutorial, TheWayHomeWaitsUntilTheTrophyRoomAndTheTaskListAreLeft)
+{
+    const std::shared_ptr<WaitingTrophyRoom>& room = wait_in_trophy_room();
+    // The set ends while the hero is at his meal.
+    at_stage(4);
+    hero->params.money = 150; // the set's job and money are had
+    for (int i = 0; i < 20 && room == nullptr; ++i)
+        frame();
+    ASSERT_NE(room, nullptr) << "the set did not end";
+    post(ItemEventAction(food_eaten_id, "taverna", "pie"));
+    ASSERT_TRUE(tutorial->ate);
+    frames(5);
+    EXPECT_FALSE(tutorial->go_sleep_shown) << "over the trophy room";
+    EXPECT_NE(tutorial->target_building, "dom");
+    room->left = true;
+    frames(2);
+    ASSERT_TRUE(tasks->tasks_screen_shown() || tasks->tasks_screen_due());
+    until_quiet();
+    const std::vector<std::string> during_list = take_log();
+    EXPECT_EQ(std::count(during_list.begin(), during_list.end(), "dialog tutorial/task_button_help_desc"), 1);
+    EXPECT_EQ(std::count(during_list.begin(), during_list.end(), "dialog tutorial/go_sleep"), 0) << "over the task list";
+    close_task_list();
+    frame();
+    const std::vector<std::string> after_list = take_log();
+    EXPECT_EQ(std::count(after_list.begin(), after_list.end(), "dialog tutorial/go_sleep"), 1);
+    EXPECT_EQ(tutorial->target_building, "dom");
+}
+
+// The meal that ends the set: the hero leaves the taverna, and the
+// tutorial, whose update comes after the building's, finds the map quiet
+// before the set's next update ends it.
+TEST_F(Tutorial, TheWayHomeWaitsForTheEndOfASetItsMealCompleted)
+{
+    at_stage(4);
+    scene->set_visited_building("taverna");
+    hero->params.money = 150; // the set's job and money are had
+    frames(3);
+    ASSERT_FALSE(tasks->winner_screen_shown()) << "the set ended inside the building";
+    ASSERT_TRUE(std::all_of(tasks->tasks().begin(), tasks->tasks().end(), [](const auto& t) { return t->complete; }));
+    post(ItemEventAction(food_eaten_id, "taverna", "pie"));
+    scene->set_visited_building("");
+    tutorial->on_update(0.1f);
+    EXPECT_FALSE(tutorial->go_sleep_shown) << "before the set's end";
+    frame();
+    EXPECT_TRUE(tasks->winner_screen_shown() || tasks->set_finished());
+    EXPECT_FALSE(tutorial->go_sleep_shown) << "over the set's end";
 }
 
 TEST_F(Tutorial, LeavesTheSceneWhenEverythingIsDone)
