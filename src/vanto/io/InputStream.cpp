@@ -253,14 +253,10 @@ void IStream::read_string_set(std::set<std::string>& set)
     }
 }
 
-pos_type IStream::tellg()
+pos_type IStream::ask_position()
 {
     if (buffer() == nullptr || !good())
         return -1;
-    // Between two reads a file buffer knows its position without being asked.
-    if (const StreamBufEx* named = named_buffer())
-        if (const std::int64_t at = named->known_read_position(); at >= 0)
-            return at;
     try {
         return static_cast<pos_type>(buffer()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
     } catch (...) {
@@ -478,7 +474,10 @@ IStream::ObjectRead IStream::read_new_object(Registry& registry, AbstractFactory
         }
     } nesting(*this, r);
     try {
-        registry.bind(object, reference, RefKind::object);
+        if (BasicRegistry* basic = registry.basic())
+            basic->bind_read(object, reference, RefKind::object);
+        else
+            registry.bind(object, reference, RefKind::object);
         object->read(*this);
         if (framed) {
             const pos_type now = tellg();
@@ -563,6 +562,9 @@ void* IStream::read_value(AbstractFactory* factory, std::size_t capacity, RefKin
 
 namespace {
 
+// What a null pointer read the short way is owned by.
+constinit const std::shared_ptr<Object> no_object;
+
 // The counters of shared pointers are slots of the tables, never blocks:
 // the counter of a new object read the short way whose counter the buffer
 // could not show at once is read with this.
@@ -577,7 +579,6 @@ public:
 
 IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
 {
-    static const std::shared_ptr<Object> none;
     SharedRead out;
     StreamBufEx* named = named_buffer();
     if (named == nullptr || !nothing_failed())
@@ -590,7 +591,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     if (object_word == 0 && second_word == 0) {
         named->take_view(8);
         out.done = true;
-        out.owner = &none;
+        out.owner = &no_object;
         return out;
     }
     BasicRegistry* words_read = registry() != nullptr ? registry()->basic() : nullptr;
@@ -660,7 +661,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         std::int32_t* slot = nullptr;
         try {
             slot = shared_objects().counter_slots().next();
-            words_read->bind(slot, le_u32(next), RefKind::counter);
+            words_read->bind_read(slot, le_u32(next), RefKind::counter);
         } catch (...) {
             drop_fresh(r);
             throw;

@@ -124,6 +124,17 @@ public:
         return word >= first_word && references_read_.capacity() != 0 && find_read(word) == nullptr;
     }
     // Whether a factory reference starts with its id, 0 introducing a name.
+    // bind(), the usual word of a read inline: the next word, with room
+    // for it at the end of the words read.
+    void bind_read(void* object, std::uint32_t reference, RefKind kind)
+    {
+        if (reference >= first_word && reference - first_word == references_read_.size() &&
+            references_read_.size() < references_read_.capacity() && far_references_read_.empty()) {
+            references_read_.push_back(Bound{object, kind, true});
+            return;
+        }
+        bind(object, reference, kind);
+    }
     bool ids_come_first() const { return ids_first_; }
     // The factories by the ids read so far (a null one for a name of none).
     std::size_t factory_ids() const { return factories_by_id_.size(); }
