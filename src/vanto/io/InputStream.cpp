@@ -122,6 +122,27 @@ void IStream::read_into(std::string& text, std::uint64_t n)
     }
 }
 
+namespace {
+
+// The text becomes the n bytes, which never lie inside it.  Most strings
+// are read into an empty one: its bytes are added, with none of the
+// general assignment's questions about overlapping or replaced bytes.
+inline void put_bytes(std::string& text, const char* bytes, std::size_t n)
+{
+    const std::size_t had = text.size();
+    if (had == 0) {
+        text.append(bytes, n);
+    } else if (had >= n) {
+        std::memcpy(text.data(), bytes, n);
+        text.resize(n);
+    } else {
+        std::memcpy(text.data(), bytes, had);
+        text.append(bytes + had, n - had);
+    }
+}
+
+} // namespace
+
 void IStream::read_string(std::string& text)
 {
     // The usual string: its length and its bytes already in the buffer.
@@ -131,8 +152,10 @@ void IStream::read_string(std::string& text)
             const char* at = named->peek_view(4);
             const std::uint32_t length = le_u32(at);
             if (length <= held - 4 && length != 0xFFFFFFFFu) {
-                text.assign(at + 4, length);
+                // Taken first: the bytes stay where they are until the buffer
+                // is next used.
                 named->take_view(std::size_t{4} + length);
+                put_bytes(text, at + 4, length);
                 return;
             }
         }
