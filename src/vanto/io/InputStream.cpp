@@ -699,7 +699,11 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         counter = read_counter(counters, Claim::pointer, r);
     }
     stream::SharedEntry* e = &shared_objects().entry(r.object);
-    if (!counter.belongs || e->raw() || (e = own_by_pointer(r, e, counter.block)) == nullptr) {
+    if (counter.belongs && r.shared && counter.block == nullptr && !e->shared && e->refs == nullptr && !e->raw()) {
+        // The usual new object, made with its pointer, whose entry its own
+        // body left empty: that pointer owns it from now on.
+        e->shared = std::move(r.shared);
+    } else if (!counter.belongs || e->raw() || (e = own_by_pointer(r, e, counter.block)) == nullptr) {
         drop_fresh(r);
         setstate(fail_bit);
         return out;
