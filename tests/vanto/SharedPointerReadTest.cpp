@@ -235,6 +235,7 @@ TEST(SharedReferences, PointersReadTheShortWayAnswerAsTheGeneralReadDoes)
         const char* name;
         std::string bytes;
         std::string items;
+        bool whole = false;  // read to the end without a failure
     };
     const Case cases[] = {
         {"objects shared by several references and a weak cycle", graph, "PPPPPP"},
@@ -248,6 +249,10 @@ TEST(SharedReferences, PointersReadTheShortWayAnswerAsTheGeneralReadDoes)
         {"a second object by its factory id", first + second + counter(5, 2) + le32(4) + le32(5) + le32(2) + le32(3),
          "PPPP"},
         {"a null object with a counter read before", first + le32(0) + le32(3) + le32(2) + le32(3), "PPP"},
+        {"words out of turn: a counter's word past a gap the next object fills",
+         header() + entry(2, kNodeName, plain_node("a")) + counter(6, 0) + entry(4, le32(1), plain_node("b")) +
+             counter(3, 2) + le32(2) + le32(6) + le32(4) + le32(3),
+         "PPPP", true},
         {"a word far past the others", first + entry(500, le32(1), plain_node("far")) + counter(501, 2) +
                                            le32(500) + le32(501) + le32(2) + le32(3),
          "PPPP"},
@@ -296,6 +301,8 @@ TEST(SharedReferences, PointersReadTheShortWayAnswerAsTheGeneralReadDoes)
             };
             // Pieces of 4 bytes leave every reference to the general read.
             const std::string general = read(4);
+            if (c.whole)
+                EXPECT_EQ(general.rfind("read state 0 at " + std::to_string(c.bytes.size()), 0), 0u) << general;
             for (const std::size_t piece : {9u, 13u, 17u, 23u, 64u, 4096u}) {
                 EXPECT_EQ(read(piece), general) << "pieces of " << piece;
             }

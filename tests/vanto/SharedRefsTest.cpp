@@ -1,6 +1,9 @@
 #include "StreamFixtures.h"
+#include "support/PiecesBuf.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace stream_fixtures;
 
@@ -224,6 +227,85 @@ TEST(SharedReferences, ExpiredWeakPointerIsWrittenAsNull)
     std::weak_ptr<Node> back = make_node("x");
     is >> back;
     EXPECT_TRUE(back.expired());
+}
+
+TEST(SharedReferences, ObjectsReadOnlyThroughWeakPointersLiveAsLongAsTheStream)
+{
+    // Nothing but the stream holds these objects: each weak pointer read
+    // must lock while the stream lives (and after later reads of the same
+    // objects), and every object must go with the stream's tables.
+    using Weak = std::weak_ptr<Node>;
+    using Seen = std::vector<Weak>;
+    auto one = [](IStream& is, Seen& seen) { is >> seen.emplace_back(); };
+    auto list = [](IStream& is, Seen& seen) {
+        Seen items;
+        is >> items;
+        seen.insert(seen.end(), items.begin(), items.end());
+    };
+    auto map = [](IStream& is, Seen& seen) {
+        std::map<std::string, Weak> by_name;
+        is >> by_name;
+        for (const auto& [key, item] : by_name)
+            seen.push_back(item);
+    };
+    using Read = std::function<void(IStream&, Seen&)>;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<Read> reads;
+        int objects;  // distinct objects the bytes hold
+        std::string names;  // of the weak pointers read, in turn
+    };
+    std::vector<Case> cases;
+    {
+        auto a = make_node("a");
+        auto b = make_node("b");
+        const Weak wa = a, wb = b;
+        const Seen items = {a, b, a};
+        const std::map<std::string, Weak> by_name = {{"x", b}, {"y", a}};
+        cases.push_back({"one weak pointer", written([&](OStream& os) { os << wa; }), {one}, 1, "a"});
+        cases.push_back({"a vector, one object twice", written([&](OStream& os) { os << items; }), {list}, 2, "aba"});
+        cases.push_back({"a map", written([&](OStream& os) { os << by_name; }), {map}, 2, "ba"});
+        cases.push_back({"a vector, then a map of the same objects",
+                         written([&](OStream& os) { os << items << by_name; }), {list, map}, 2, "ababa"});
+        cases.push_back({"a weak pointer, then a vector naming it again",
+                         written([&](OStream& os) { os << wb << items; }), {one, list}, 2, "baba"});
+    }
+    for (const Case& c : cases) {
+        // Pieces of 4 bytes leave each pointer to the general read, 4096 to
+        // the short one.
+        for (const std::size_t piece : {4u, 13u, 4096u})
+        for (const bool reset : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece) +
+                         (reset ? ", tables reset" : ""));
+            const int before = Counted::live();
+            Seen seen;
+            {
+                test_support::PiecesBuf buffer(c.bytes, piece);
+                IStream is;
+                is.attach(&buffer);
+                is.read_header();
+                for (const Read& read : c.reads)
+                    read(is, seen);
+                ASSERT_TRUE(is.good());
+                EXPECT_EQ(is.tellg(), static_cast<pos_type>(c.bytes.size()));
+                EXPECT_EQ(Counted::live(), before + c.objects);
+                std::string names;
+                for (const Weak& item : seen) {
+                    const auto locked = item.lock();
+                    names += locked ? locked->name : std::string("-");
+                }
+                EXPECT_EQ(names, c.names);
+                if (reset) {
+                    is.reset_tables();
+                    EXPECT_EQ(Counted::live(), before);
+                }
+            }
+            EXPECT_EQ(Counted::live(), before);
+            for (const Weak& item : seen)
+                EXPECT_TRUE(item.expired());
+        }
+    }
 }
 
 TEST(SharedReferences, GraphWithSharingWeakPointersContainersAndACycleSurvives)

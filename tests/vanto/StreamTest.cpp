@@ -225,10 +225,14 @@ TEST(StreamValues, StringsAndCountsReadAlikeHoweverTheBufferCutsThem)
     }) + le32(0xFFFFFFFFu) + le32(0xFFFFFFFFu) + le32(0xFFFFFFFEu) + le32(2) + str("ab") + str("c") +
                               le32(end_word);
     auto read_all = [&](IStream& is) {
-        for (const std::string& expected : narrow) {
-            std::string text = "left over";
+        // Every other string, and the longest, into one string that starts
+        // longer than the short ones and shorter than the longest.
+        std::string reused(20, 'r');
+        for (std::size_t i = 0; i < std::size(narrow); ++i) {
+            std::string fresh = "left over";
+            std::string& text = i % 2 == 1 || i + 1 == std::size(narrow) ? reused : fresh;
             is >> text;
-            EXPECT_EQ(text, expected);
+            EXPECT_EQ(text, narrow[i]);
         }
         for (const std::u16string& expected : wide) {
             std::u16string text = u"left over from before";

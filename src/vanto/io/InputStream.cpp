@@ -122,6 +122,27 @@ void IStream::read_into(std::string& text, std::uint64_t n)
     }
 }
 
+namespace {
+
+// The text becomes the n bytes, which never lie inside it.  Most strings
+// are read into an empty one: its bytes are added, with none of the
+// general assignment's questions about overlapping or replaced bytes.
+inline void put_bytes(std::string& text, const char* bytes, std::size_t n)
+{
+    const std::size_t had = text.size();
+    if (had == 0) {
+        text.append(bytes, n);
+    } else if (had >= n) {
+        std::memcpy(text.data(), bytes, n);
+        text.resize(n);
+    } else {
+        std::memcpy(text.data(), bytes, had);
+        text.append(bytes + had, n - had);
+    }
+}
+
+} // namespace
+
 void IStream::read_string(std::string& text)
 {
     // The usual string: its length and its bytes already in the buffer.
@@ -131,8 +152,10 @@ void IStream::read_string(std::string& text)
             const char* at = named->peek_view(4);
             const std::uint32_t length = le_u32(at);
             if (length <= held - 4 && length != 0xFFFFFFFFu) {
-                text.assign(at + 4, length);
+                // Taken first: the bytes stay where they are until the buffer
+                // is next used.
                 named->take_view(std::size_t{4} + length);
+                put_bytes(text, at + 4, length);
                 return;
             }
         }
@@ -253,14 +276,10 @@ void IStream::read_string_set(std::set<std::string>& set)
     }
 }
 
-pos_type IStream::tellg()
+pos_type IStream::ask_position()
 {
     if (buffer() == nullptr || !good())
         return -1;
-    // Between two reads a file buffer knows its position without being asked.
-    if (const StreamBufEx* named = named_buffer())
-        if (const std::int64_t at = named->known_read_position(); at >= 0)
-            return at;
     try {
         return static_cast<pos_type>(buffer()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
     } catch (...) {
@@ -478,7 +497,10 @@ IStream::ObjectRead IStream::read_new_object(Registry& registry, AbstractFactory
         }
     } nesting(*this, r);
     try {
-        registry.bind(object, reference, RefKind::object);
+        if (BasicRegistry* basic = registry.basic())
+            basic->bind_read(object, reference, RefKind::object);
+        else
+            registry.bind(object, reference, RefKind::object);
         object->read(*this);
         if (framed) {
             const pos_type now = tellg();
@@ -563,6 +585,9 @@ void* IStream::read_value(AbstractFactory* factory, std::size_t capacity, RefKin
 
 namespace {
 
+// What a null pointer read the short way is owned by.
+constinit const std::shared_ptr<Object> no_object;
+
 // The counters of shared pointers are slots of the tables, never blocks:
 // the counter of a new object read the short way whose counter the buffer
 // could not show at once is read with this.
@@ -577,7 +602,6 @@ public:
 
 IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
 {
-    static const std::shared_ptr<Object> none;
     SharedRead out;
     StreamBufEx* named = named_buffer();
     if (named == nullptr || !nothing_failed())
@@ -590,7 +614,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     if (object_word == 0 && second_word == 0) {
         named->take_view(8);
         out.done = true;
-        out.owner = &none;
+        out.owner = &no_object;
         return out;
     }
     BasicRegistry* words_read = registry() != nullptr ? registry()->basic() : nullptr;
@@ -660,7 +684,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         std::int32_t* slot = nullptr;
         try {
             slot = shared_objects().counter_slots().next();
-            words_read->bind(slot, le_u32(next), RefKind::counter);
+            words_read->bind_read(slot, le_u32(next), RefKind::counter);
         } catch (...) {
             drop_fresh(r);
             throw;
@@ -675,7 +699,11 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         counter = read_counter(counters, Claim::pointer, r);
     }
     stream::SharedEntry* e = &shared_objects().entry(r.object);
-    if (!counter.belongs || e->raw() || (e = own_by_pointer(r, e, counter.block)) == nullptr) {
+    if (counter.belongs && r.shared && counter.block == nullptr && !e->shared && e->refs == nullptr && !e->raw()) {
+        // The usual new object, made with its pointer, whose entry its own
+        // body left empty: that pointer owns it from now on.
+        e->shared = std::move(r.shared);
+    } else if (!counter.belongs || e->raw() || (e = own_by_pointer(r, e, counter.block)) == nullptr) {
         drop_fresh(r);
         setstate(fail_bit);
         return out;

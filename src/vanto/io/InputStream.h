@@ -79,7 +79,15 @@ public:
     void read_strings(std::vector<std::string>& sequence);
     void read_string_set(std::set<std::string>& set);
 
-    pos_type tellg();
+    pos_type tellg()
+    {
+        // Between two reads a file buffer knows its position without being
+        // asked (a named buffer is the stream's buffer).
+        if (const StreamBufEx* named = named_buffer(); named != nullptr && good())
+            if (const std::int64_t at = named->known_read_position(); at >= 0)
+                return at;
+        return ask_position();
+    }
     pos_type seekg(pos_type position);
     pos_type seekg(pos_type offset, std::ios_base::seekdir origin);
 
@@ -203,8 +211,16 @@ private:
         return nothing_failed() && named != nullptr &&
                named->take_buffered(bytes, n);
     }
-    bool read_value_bytes(void* bytes, std::size_t n) { return take_buffered(bytes, n) || read(bytes, n) == n; }
+    // Always inline: its callers know n, and the bytes are then copied in
+    // place instead of through a call of memcpy.
+    [[gnu::always_inline]] bool read_value_bytes(void* bytes, std::size_t n)
+    {
+        return take_buffered(bytes, n) || read(bytes, n) == n;
+    }
     std::size_t get(void* bytes, std::size_t n);
+    // The reading position as the buffer tells it when asked; -1 without a
+    // buffer or once the stream has failed.
+    pos_type ask_position();
     // The reads of a string, a wide string and a count whose bytes the
     // buffer does not hold at once.
     void read_string_in_parts(std::string& text);

@@ -124,6 +124,17 @@ public:
         return word >= first_word && references_read_.capacity() != 0 && find_read(word) == nullptr;
     }
     // Whether a factory reference starts with its id, 0 introducing a name.
+    // bind(), the usual word of a read inline: the next word, with room
+    // for it at the end of the words read.
+    [[gnu::always_inline]] void bind_read(void* object, std::uint32_t reference, RefKind kind)
+    {
+        if (reference >= first_word && reference - first_word == references_read_.size() &&
+            references_read_.size() < references_read_.capacity() && far_references_read_.empty()) {
+            references_read_.push_back(Bound{object, kind, true});
+            return;
+        }
+        bind(object, reference, kind);
+    }
     bool ids_come_first() const { return ids_first_; }
     // The factories by the ids read so far (a null one for a name of none).
     std::size_t factory_ids() const { return factories_by_id_.size(); }
@@ -154,8 +165,8 @@ protected:
     // The bound reference words: a writer numbers its entries 2, 3, 4, ...,
     // so they are kept by number, and only a word far past those goes to the
     // map (a damaged stream cannot make the list grow much faster than it is
-    // read).
-    const Bound* find_read(std::uint32_t word) const
+    // read).  Inline always: a read asks for each word it meets.
+    [[gnu::always_inline]] const Bound* find_read(std::uint32_t word) const
     {
         if (word >= first_word && word - first_word < references_read_.size()) {
             const Bound& in_list = references_read_[word - first_word];

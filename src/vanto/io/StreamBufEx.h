@@ -27,11 +27,12 @@ public:
     // hand; -1: no position before the put position will be sought again.
     virtual void keep_from(std::int64_t position) { static_cast<void>(position); }
 
+    // Bytes the get area holds.  Without a get area both its ends are null:
+    // it holds none, and every view of it below is null.
+    std::size_t buffered() const { return static_cast<std::size_t>(egptr() - gptr()); }
+
     // Copies n bytes straight out of the get area when it holds them all, as
     // sgetn would, without its virtual call; false (nothing taken) otherwise.
-    // Bytes the get area holds.
-    std::size_t buffered() const { return gptr() == nullptr ? 0 : static_cast<std::size_t>(egptr() - gptr()); }
-
     bool take_buffered(void* bytes, std::size_t n)
     {
         const char* from = take_view(n);
@@ -45,7 +46,7 @@ public:
     // used.
     const char* take_view(std::size_t n)
     {
-        if (gptr() == nullptr || static_cast<std::size_t>(egptr() - gptr()) < n)
+        if (buffered() < n)
             return nullptr;
         const char* from = gptr();
         gbump(static_cast<int>(n));
@@ -56,7 +57,7 @@ public:
     // null otherwise.
     const char* peek_view(std::size_t n) const
     {
-        return gptr() == nullptr || static_cast<std::size_t>(egptr() - gptr()) < n ? nullptr : gptr();
+        return buffered() < n ? nullptr : gptr();
     }
 
     // The reading position, as pubseekoff(0, cur, in) tells it, while the
