@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace stream_fixtures;
@@ -296,6 +297,13 @@ TEST(SharedReferences, ObjectsReadOnlyThroughWeakPointersLiveAsLongAsTheStream)
                     names += locked ? locked->name : std::string("-");
                 }
                 EXPECT_EQ(names, c.names);
+                // Each object read through a weak pointer is also in the
+                // stream's keep-alive set.
+                for (const Weak& item : seen) {
+                    const std::shared_ptr<const void> locked = item.lock();
+                    const auto& kept = is.keep_alive_list();
+                    EXPECT_NE(std::find(kept.begin(), kept.end(), locked), kept.end());
+                }
                 if (reset) {
                     is.reset_tables();
                     EXPECT_EQ(Counted::live(), before);

@@ -84,15 +84,14 @@ OStream& operator<<(OStream& stream, const std::weak_ptr<T>& pointer)
     return stream << pointer.lock();
 }
 
-// Read weak pointers keep their object alive as long as the stream: every
-// object read for a shared pointer is owned by its pair in the stream's
-// shared objects, which live as long as the keep-alive set and go with it,
-// so the set needs no second owner of its own.
+// Read weak pointers keep their object alive as long as the stream.
 template <class T>
 IStream& operator>>(IStream& stream, std::weak_ptr<T>& pointer)
 {
     std::shared_ptr<T> strong;
     stream >> strong;
+    if (strong)
+        stream.keep_alive_list().push_back(strong);
     pointer = strong;
     return stream;
 }
@@ -122,15 +121,16 @@ IStream& operator>>(IStream& stream, std::vector<std::weak_ptr<T>>& items)
         stream >> strong;
         if (!stream.good())
             break;
-        items.emplace_back(strong);  // alive as long as the stream's shared objects
+        if (strong)
+            stream.keep_alive_list().push_back(strong);
+        items.emplace_back(strong);
     }
     return stream;
 }
 
 // A map of names to weak references, std::map or SortedVectorMap: u32
 // count, then each name and its object.  Every object read stays alive as
-// long as the stream (its shared objects own it); of a name listed twice the
-// last object stays.
+// long as the stream; of a name listed twice the last object stays.
 template <class Map>
 OStream& write_weak_map(OStream& stream, const Map& items)
 {
