@@ -68,7 +68,7 @@ SpellHintRenderable::~SpellHintRenderable() = default;
 void SpellHintRenderable::rebuild()
 {
     if (grey_ != 0.0f && picture_)
-        shown_ = make_grey_image(*picture_, grey_);
+        shown_ = make_grayscale(*picture_, grey_);
     else
         shown_ = picture_;
     built_grey_ = grey_;

@@ -197,7 +197,7 @@ void SampleLoading::show_badges()
         make_outline(*badge_, glow_color, OutlineOuter, rim_threshold, rim_radius, false, &rim_offset), 2, 1.0f);
     badges->rim->set_position({glowing_place.x + rim_offset.x, glowing_place.y + rim_offset.y});
 
-    badges->grey = std::make_shared<ImageRenderable>(make_grey_image(*badge_, 1.0f));
+    badges->grey = std::make_shared<ImageRenderable>(make_grayscale(*badge_, 1.0f));
     badges->grey->set_position(grey_place);
 
     badges->arc = std::make_shared<ImageRenderable>(badge_);

@@ -274,9 +274,11 @@ void CharacterTable::read(vanto::io::IStream& stream)
         }
     }
 
+    // A version-0 table has no name lists: it keeps none, and activation
+    // reads them from the language's files.
+    name_tables_.clear();
     if (version < 1)
         return;
-    name_tables_.clear();
     std::uint32_t table_count = 0;
     if (!stream.read_count(table_count, false, name_table_bytes))
         return;

@@ -97,7 +97,7 @@ std::shared_ptr<Kivo::MemoryImage> draw_control(vanto::quobel::Control& control,
 
 } // namespace
 
-std::shared_ptr<Kivo::MemoryImage> make_grey_image(Kivo::Image& source, float amount)
+std::shared_ptr<Kivo::MemoryImage> make_grayscale(Kivo::Image& source, float amount)
 {
     Pixels p = read_pixels(source);
     auto out = new_image(source.GetWidth(), source.GetHeight());

@@ -24,7 +24,7 @@ namespace vanto::quobel_game {
 
 // Each colour channel moved towards the grey of the pixel by amount (1 makes
 // it grey, 0 leaves it); alpha kept.
-std::shared_ptr<Kivo::MemoryImage> make_grey_image(Kivo::Image& source, float amount);
+std::shared_ptr<Kivo::MemoryImage> make_grayscale(Kivo::Image& source, float amount);
 
 // Each channel shifted by its delta, clamped to 0..255.
 std::shared_ptr<Kivo::MemoryImage> shift_channels(Kivo::Image& source, int da, int dr, int dg, int db);

@@ -237,8 +237,14 @@ const std::vector<std::shared_ptr<Animation::RenderChunk>>& Animation::get_rende
             out.z = q[2] * s;
             out.rhw = camera ? -s : 1;
             texture_coordinates(v.uv, tm0, plain0, out.u, out.v);
-            if (has_mask)
+            // Without a second map the second stage reads nothing: its
+            // coordinates are 0 (the scratch vertices keep older ones).
+            if (has_mask) {
                 texture_coordinates(v.uv, tm1, plain1, out.u2, out.v2);
+            } else {
+                out.u2 = 0;
+                out.v2 = 0;
+            }
             out.color = v.color;
             return camera ? -q[3] : -out.z;
         };

@@ -321,6 +321,7 @@ TEST_F(CharacterTableTest, AVersionZeroTableHasNoNamesAndItsRecordsNoDisplayName
                               u32_bytes(1) + str_bytes("head") + u32_bytes(0) + u32_bytes(2) + u32_bytes(1) +
                               u32_bytes(0) + f32_bytes(0.5f) + f32_bytes(1.0f) + f32_bytes(0.0f);
     const std::string after = "tail";
+    table.name_tables()["boy_set"] = {u"Held before"};
     vanto::io::IMemoryStream in(bytes + after, false);
     table.read(in);
     EXPECT_EQ(in.bytes_left(), static_cast<std::int64_t>(after.size()));

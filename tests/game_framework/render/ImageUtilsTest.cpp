@@ -67,7 +67,7 @@ TEST_F(ImageUtilsTest, GrayscaleMovesTheChannelsTowardsTheirGreyAndKeepsAlpha)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto source = image(1, 1, {c.pixel});
-        auto grey = make_grey_image(*source, c.amount);
+        auto grey = make_grayscale(*source, c.amount);
         EXPECT_EQ(pixels(*grey), Pixels{c.expected});
         EXPECT_EQ(pixels(*source), Pixels{c.pixel}) << "the source is not touched";
     }

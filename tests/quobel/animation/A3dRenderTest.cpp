@@ -241,3 +241,35 @@ TEST_F(A3dRender, ChunkVerticesFollowTheIndicesAsTheChunkIsRebuilt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(A3dRender, SecondStageCoordinatesComeFromTheSecondMapOrAreZero)
+{
+    // A mesh whose second map names a texture takes its second coordinates
+    // through that map's matrix; a mesh without one has them at 0, also
+    // right after a mesh that had them.
+    Animation with_mask;
+    Mesh& masked = add_quad(with_mask, 0, 0, 4, 4, solid_image(4, 4, 0xFFFFFFFF));
+    masked.material.map2.texture_name = "mask.png";
+    masked.material.map2.texture_matrix = vanto::math::Matrix4::identity();
+    masked.material.map2.texture_matrix.at(3, 0) = 0.25f; // u + 0.25
+    with_mask.get_render_chunks(1);
+    ASSERT_EQ(with_mask.render_chunks.size(), 1u);
+    const auto& masked_vertices = with_mask.render_chunks[0]->vertices;
+    ASSERT_EQ(masked_vertices.size(), 6u);
+    EXPECT_FLOAT_EQ(masked_vertices[1].u2, 1.25f);
+    EXPECT_FLOAT_EQ(masked_vertices[1].v2, 0.0f);
+    EXPECT_FLOAT_EQ(masked_vertices[2].v2, 1.0f);
+
+    Animation plain;
+    add_quad(plain, 0, 0, 4, 4, solid_image(4, 4, 0xFFFFFFFF));
+    plain.get_render_chunks(1);
+    ASSERT_EQ(plain.render_chunks.size(), 1u);
+    for (const Kivo::TriVertex& v : plain.render_chunks[0]->vertices) {
+        EXPECT_EQ(v.u2, 0.0f);
+        EXPECT_EQ(v.v2, 0.0f);
+    }
+}
+
+} // namespace
