@@ -29,7 +29,8 @@ inputs=$root/tests/game/input
 export VORLANE_BACKEND=headless
 
 if [ $# -gt 0 ]; then
-  names=("$@")
+  # A script named as its file ("town_fountain_menu.txt") or by its name.
+  names=("${@%.txt}")
 else
   names=()
   for f in "$inputs"/*.txt; do names+=("$(basename "$f" .txt)"); done
@@ -63,6 +64,9 @@ script_of() {
     *) echo "$inputs/$1.txt" ;;
   esac
 }
+for name in "${names[@]}"; do
+  [ -f "$(script_of "$name")" ] || { echo "no input script $name: the names are those of $inputs/*.txt" >&2; exit 2; }
+done
 
 # play BUILD NAME FOLDER: the script's run on FOLDER (made from the parent's
 # folder when it continues one), its hashes in FOLDER.hashes.
