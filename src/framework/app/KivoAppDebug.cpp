@@ -315,13 +315,28 @@ std::string KivoAppBase::SaveScreenshot() {
     }
   }
   const std::string path = prefix + "image" + std::to_string(highest + 1) + ".png";
-  MemoryImage picture;
-  picture.Create(width, height);
-  {
-    Graphics g(&picture);
-    widgetManager->DrawWidgetsTo(&g);
+  // The frame as it was presented, when the display gives it back;
+  // otherwise the widgets drawn anew.
+  bool written = false;
+  std::vector<uint32_t> frame;
+  int frameWidth = 0;
+  int frameHeight = 0;
+  if (ReadLastFrame(frame, &frameWidth, &frameHeight) && frameWidth > 0 && frameHeight > 0 &&
+      frame.size() >= static_cast<size_t>(frameWidth) * static_cast<size_t>(frameHeight)) {
+    const size_t count = static_cast<size_t>(frameWidth) * static_cast<size_t>(frameHeight);
+    auto* copy = new uint32_t[count];
+    for (size_t i = 0; i < count; ++i) copy[i] = frame[i] | 0xFF000000u;
+    const ImageLib::Image file(frameWidth, frameHeight, copy);
+    written = ImageLib::WritePNGImage(path, &file);
+  } else {
+    MemoryImage picture;
+    picture.Create(width, height);
+    {
+      Graphics g(&picture);
+      widgetManager->DrawWidgetsTo(&g);
+    }
+    written = WriteImageFile(false, path, &picture);
   }
-  const bool written = WriteImageFile(false, path, &picture);
   ResetFrameTimer();
   return written ? path : std::string();
 }

@@ -7,6 +7,8 @@
 #include "framework/app/DebugOverlays.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/TextureData.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/imagelib/ImageLib.h"
 #include "framework/util/PathUtil.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
@@ -145,6 +147,26 @@ TEST_F(DebugTest, ScreenshotsAreNumbered) {
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(platform::ReadWholeFile(data + "_screenshots/image1.png", bytes));
   EXPECT_EQ(bytes[1], 'P');
+}
+
+// The screenshot is the picture on the screen, also what no widget drew.
+TEST_F(DebugTest, ScreenshotHoldsThePresentedFrame) {
+  TestApp app(folder);
+  app.Init();
+  Image* screen = app.display->GetScreenImage();
+  ASSERT_NE(screen, nullptr);
+  {
+    Graphics g(screen);
+    g.SetColor(Color(200, 10, 20));
+    g.FillRect(0, 0, app.width, app.height);
+  }
+  const std::string path = app.SaveScreenshot();
+  ASSERT_FALSE(path.empty());
+  std::unique_ptr<ImageLib::Image> shot(ImageLib::ReadPNGImage(path));
+  ASSERT_TRUE(shot && shot->GetBits());
+  EXPECT_EQ(shot->GetWidth(), app.width);
+  EXPECT_EQ(shot->GetHeight(), app.height);
+  EXPECT_EQ(shot->GetBits()[5 * shot->GetWidth() + 5], 0xFFC80A14u);
 }
 
 TEST_F(DebugTest, ImageDump) {
