@@ -304,7 +304,9 @@ class KivoAppBase : public ButtonListener,
   void Remove3DData(MemoryImage* image) override;
   D3DInterface* GetD3DInterface() override;
   // The last presented frame as 0xFFRRGGBB words, row after row.
-  bool ReadLastFrame(std::vector<uint32_t>& out);
+  // The frame last presented, row by row; its size into width and height
+  // when given.
+  bool ReadLastFrame(std::vector<uint32_t>& out, int* frameWidth = nullptr, int* frameHeight = nullptr);
   void ReleaseLinkedImage(Image* parent) override;
   void SetSharedImagesNeedCleanup() override { sharedImagesNeedCleaning = true; }
   virtual void PurgeAllImages();

@@ -14,6 +14,7 @@
 #include "framework/app/ModVal.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/display/TextureData.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/imagelib/ImageLib.h"
 #include "framework/sound/SoundManager.h"
@@ -42,6 +43,16 @@ constexpr int kKeyF8 = 0x77;
 constexpr int kKeyF10 = 0x79;
 constexpr int kKeyF11 = 0x7A;
 const char* const kMenuSound = "c:\\windows\\media\\Windows XP Menu Command.wav";
+
+// Texture pixel formats as the statistics and the image dump name them.
+constexpr int kTextureFormatCodes[4] = {1, 2, 4, 8};
+const char* const kTextureFormatNames[4] = {"A8R8G8B8", "A4R4G4B4", "R5G6B5", "Palette8"};
+
+const char* TextureFormatName(int format) {
+  for (int f = 0; f < 4; ++f)
+    if (format == kTextureFormatCodes[f]) return kTextureFormatNames[f];
+  return "";
+}
 
 std::string Thousands(int value) { return WStringToString(FormatThousands(value)); }
 
@@ -254,9 +265,22 @@ std::string KivoAppBase::VideoStatsText() {
   const int videoTotal = 0;
   const int videoFree = 0;
   int images = 0;
+  int textureTotal = 0;
+  int formatCount[4] = {};
+  int formatBytes[4] = {};
   {
     platform::RecursiveLockGuard guard(ImageLock());
     images = static_cast<int>(memoryImages.size());
+    for (MemoryImage* image : memoryImages) {
+      const TextureData* texture = image->textureData;
+      if (texture == nullptr) continue;
+      textureTotal += texture->textureBytes;
+      for (int f = 0; f < 4; ++f) {
+        if (texture->format != kTextureFormatCodes[f]) continue;
+        ++formatCount[f];
+        formatBytes[f] += texture->textureBytes;
+      }
+    }
   }
   const int sounds = soundManager ? soundManager->GetNumSounds() : 0;
   std::string text;
@@ -267,9 +291,10 @@ std::string KivoAppBase::VideoStatsText() {
   text += StringPrintf("Num Sounds: %d\r\n", sounds);
   text += "Video Memory: " + Thousands((videoTotal - videoFree) / 1024) + "/" + Thousands(videoTotal / 1024) +
           " KB\r\n";
-  text += "Texture Memory: " + Thousands(0) + " KB\r\n";
-  for (const char* format : {"A8R8G8B8", "A4R4G4B4", "R5G6B5", "Palette8"})
-    text += StringPrintf("%s: %d - %s KB\r\n", format, 0, Thousands(0).c_str());
+  text += "Texture Memory: " + Thousands(textureTotal / 1024) + " KB\r\n";
+  for (int f = 0; f < 4; ++f)
+    text += StringPrintf("%s: %d - %s KB\r\n", kTextureFormatNames[f], formatCount[f],
+                         Thousands(formatBytes[f] / 1024).c_str());
   return text;
 }
 
@@ -290,13 +315,28 @@ std::string KivoAppBase::SaveScreenshot() {
     }
   }
   const std::string path = prefix + "image" + std::to_string(highest + 1) + ".png";
-  MemoryImage picture;
-  picture.Create(width, height);
-  {
-    Graphics g(&picture);
-    widgetManager->DrawWidgetsTo(&g);
+  // The frame as it was presented, when the display gives it back;
+  // otherwise the widgets drawn anew.
+  bool written = false;
+  std::vector<uint32_t> frame;
+  int frameWidth = 0;
+  int frameHeight = 0;
+  if (ReadLastFrame(frame, &frameWidth, &frameHeight) && frameWidth > 0 && frameHeight > 0 &&
+      frame.size() >= static_cast<size_t>(frameWidth) * static_cast<size_t>(frameHeight)) {
+    const size_t count = static_cast<size_t>(frameWidth) * static_cast<size_t>(frameHeight);
+    auto* copy = new uint32_t[count];
+    for (size_t i = 0; i < count; ++i) copy[i] = frame[i] | 0xFF000000u;
+    const ImageLib::Image file(frameWidth, frameHeight, copy);
+    written = ImageLib::WritePNGImage(path, &file);
+  } else {
+    MemoryImage picture;
+    picture.Create(width, height);
+    {
+      Graphics g(&picture);
+      widgetManager->DrawWidgetsTo(&g);
+    }
+    written = WriteImageFile(false, path, &picture);
   }
-  const bool written = WriteImageFile(false, path, &picture);
   ResetFrameTimer();
   return written ? path : std::string();
 }
@@ -323,6 +363,7 @@ ImageParts PartsOf(MemoryImage* image) {
   if (image->nativeAlphaData != nullptr) parts.nativeAlpha = image->colorIndices != nullptr ? 1024 : area * 4;
   if (image->rlAlphaData != nullptr) parts.rlAlpha = area;
   if (image->rlAdditiveData != nullptr) parts.rlAdditive = area;
+  if (image->textureData != nullptr) parts.texture = image->textureData->textureBytes;
   return parts;
 }
 
@@ -374,7 +415,9 @@ void KivoAppBase::DumpImages() {
     row += Cell(p.bits != 0, "mBits<BR>" + Thousands(p.bits));
     row += Cell(p.palettized != 0, "Palletized<BR>" + Thousands(p.palettized));
     row += Cell(p.surface != 0, "DDSurface<BR>" + Thousands(p.surface));
-    row += Cell(image->textureData != nullptr, "Texture<BR><BR>" + Thousands(p.texture));
+    row += Cell(image->textureData != nullptr, std::string("Texture<BR>") +
+                    (image->textureData != nullptr ? TextureFormatName(image->textureData->format) : "") + "<BR>" +
+                    Thousands(p.texture));
     row += Cell(image->isVolatile, "Volatile");
     row += Cell(image->forced, "Forced");
     row += Cell(image->hasAlpha, "HasAlpha");

@@ -26,7 +26,7 @@ void KivoAppBase::SyncDisplayState() {
   displayState.minimized = minimized;
 }
 
-bool KivoAppBase::ReadLastFrame(std::vector<uint32_t>& out) {
+bool KivoAppBase::ReadLastFrame(std::vector<uint32_t>& out, int* frameWidth, int* frameHeight) {
   DDInterface* dd = GetDDInterface();
   if (dd != nullptr && dd->is3D && dd->d3d && dd->d3d->HasDevice()) {
     const device3d::SurfacePtr shown = dd->d3d->GetDevice()->LastPresented();
@@ -36,12 +36,16 @@ bool KivoAppBase::ReadLastFrame(std::vector<uint32_t>& out) {
       for (int x = 0; x < shown->Width(); ++x)
         out[static_cast<size_t>(y) * static_cast<size_t>(shown->Width()) + static_cast<size_t>(x)] =
             shown->PixelAt(x, y) | 0xFF000000u;
+    if (frameWidth != nullptr) *frameWidth = shown->Width();
+    if (frameHeight != nullptr) *frameHeight = shown->Height();
     return true;
   }
   auto* screen = display ? dynamic_cast<MemoryImage*>(display->GetScreenImage()) : nullptr;
   const uint32_t* bits = screen != nullptr ? screen->GetBits() : nullptr;
   if (bits == nullptr) return false;
   out.assign(bits, bits + screen->PixelCount());
+  if (frameWidth != nullptr) *frameWidth = screen->width;
+  if (frameHeight != nullptr) *frameHeight = screen->height;
   return true;
 }
 

@@ -6,6 +6,9 @@
 #include "AppTestSupport.h"
 #include "framework/app/DebugOverlays.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/display/TextureData.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/imagelib/ImageLib.h"
 #include "framework/util/PathUtil.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
@@ -146,6 +149,26 @@ TEST_F(DebugTest, ScreenshotsAreNumbered) {
   EXPECT_EQ(bytes[1], 'P');
 }
 
+// The screenshot is the picture on the screen, also what no widget drew.
+TEST_F(DebugTest, ScreenshotHoldsThePresentedFrame) {
+  TestApp app(folder);
+  app.Init();
+  Image* screen = app.display->GetScreenImage();
+  ASSERT_NE(screen, nullptr);
+  {
+    Graphics g(screen);
+    g.SetColor(Color(200, 10, 20));
+    g.FillRect(0, 0, app.width, app.height);
+  }
+  const std::string path = app.SaveScreenshot();
+  ASSERT_FALSE(path.empty());
+  std::unique_ptr<ImageLib::Image> shot(ImageLib::ReadPNGImage(path));
+  ASSERT_TRUE(shot && shot->GetBits());
+  EXPECT_EQ(shot->GetWidth(), app.width);
+  EXPECT_EQ(shot->GetHeight(), app.height);
+  EXPECT_EQ(shot->GetBits()[5 * shot->GetWidth() + 5], 0xFFC80A14u);
+}
+
 TEST_F(DebugTest, ImageDump) {
   TestApp app(folder);
   app.memoryImages.clear();
@@ -179,6 +202,47 @@ TEST_F(DebugTest, ImageDump) {
   EXPECT_NE(page.find("<TD>Totals</TD>\n<TD>4,816</TD>\n<TD>4,816</TD>\n"), std::string::npos);
   EXPECT_TRUE(platform::FileExists(data + "_dump/img0000.png"));
   EXPECT_TRUE(platform::FileExists(data + "_dump/thumb0001.jpg"));
+}
+
+// Images that hold texture pieces count in the statistics and the dump by
+// their pieces' bytes and pixel format.
+TEST_F(DebugTest, TexturesCountByFormat) {
+  TestApp app(folder);
+  app.memoryImages.clear();
+  {
+    MemoryImage wide(&app);
+    wide.Create(8, 8);
+    wide.GetBits();
+    wide.textureData = new TextureData();
+    wide.textureData->format = kTexFormatA8R8G8B8;
+    wide.textureData->textureBytes = 2048 * 3;
+    MemoryImage narrow(&app);
+    narrow.Create(4, 4);
+    narrow.GetBits();
+    narrow.textureData = new TextureData();
+    narrow.textureData->format = kTexFormatR5G6B5;
+    narrow.textureData->textureBytes = 1024;
+    MemoryImage plain(&app);
+    plain.Create(2, 2);
+    plain.GetBits();
+
+    const std::string text = app.VideoStatsText();
+    EXPECT_NE(text.find("Texture Memory: 7 KB\r\nA8R8G8B8: 1 - 6 KB\r\nA4R4G4B4: 0 - 0 KB\r\n"
+                        "R5G6B5: 1 - 1 KB\r\nPalette8: 0 - 0 KB\r\n"),
+              std::string::npos)
+        << text;
+
+    app.DumpImages();
+  }
+  const std::string page = ReadText(data + "_dump/imagelist.html");
+  EXPECT_NE(page.find("<TD>Texture<BR>A8R8G8B8<BR>6,144</TD>\n"), std::string::npos);
+  EXPECT_NE(page.find("<TD>Texture<BR>R5G6B5<BR>1,024</TD>\n"), std::string::npos);
+  // 8x8 with bits and 6,144 texture bytes is the largest and comes first.
+  EXPECT_LT(page.find("8 x 8<BR>6,400 bytes"), page.find("4 x 4<BR>1,088 bytes"));
+  // Totals: all, bits, palettised, surface, texture.
+  EXPECT_NE(page.find("<TD>Totals</TD>\n<TD>7,504</TD>\n<TD>336</TD>\n<TD>0</TD>\n<TD>0</TD>\n<TD>7,168</TD>\n"),
+            std::string::npos)
+      << page;
 }
 
 }  // namespace
