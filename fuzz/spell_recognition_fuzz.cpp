@@ -32,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (const auto drawing = normalize_spell_drawing(stroke, brush.get())) {
         if (drawing->width != 72 || drawing->height != 72)
             std::abort();
+        // A mask without a clear pixel leaves the share around the shape
+        // as the caller had it.
         float not_equal = -1.0f;
         const float equal = compare_with_mask(*drawing, *mask, not_equal);
-        if (!(not_equal >= 0.0f && not_equal <= 1.0f))
+        if (not_equal != -1.0f && !(not_equal >= 0.0f && not_equal <= 1.0f))
             std::abort();
         if (!std::isnan(equal) && !(equal >= 0.0f && equal <= 1.0f))
             std::abort();
