@@ -44,14 +44,22 @@ constexpr int kKeyF10 = 0x79;
 constexpr int kKeyF11 = 0x7A;
 const char* const kMenuSound = "c:\\windows\\media\\Windows XP Menu Command.wav";
 
-// Texture pixel formats as the statistics and the image dump name them.
-constexpr int kTextureFormatCodes[4] = {1, 2, 4, 8};
-const char* const kTextureFormatNames[4] = {"A8R8G8B8", "A4R4G4B4", "R5G6B5", "Palette8"};
+// Texture pixel formats as the statistics and the image dump name them (no
+// texture is ever made in the palette format, listed all the same).
+constexpr int kTextureFormatCount = 4;
+constexpr int kTextureFormatCodes[kTextureFormatCount] = {kTexFormatA8R8G8B8, kTexFormatA4R4G4B4, kTexFormatR5G6B5, 8};
+const char* const kTextureFormatNames[kTextureFormatCount] = {"A8R8G8B8", "A4R4G4B4", "R5G6B5", "Palette8"};
+
+// The format's place in those lists, -1 for another code.
+int TextureFormatIndex(int format) {
+  for (int f = 0; f < kTextureFormatCount; ++f)
+    if (format == kTextureFormatCodes[f]) return f;
+  return -1;
+}
 
 const char* TextureFormatName(int format) {
-  for (int f = 0; f < 4; ++f)
-    if (format == kTextureFormatCodes[f]) return kTextureFormatNames[f];
-  return "";
+  const int f = TextureFormatIndex(format);
+  return f < 0 ? "" : kTextureFormatNames[f];
 }
 
 std::string Thousands(int value) { return WStringToString(FormatThousands(value)); }
@@ -266,8 +274,8 @@ std::string KivoAppBase::VideoStatsText() {
   const int videoFree = 0;
   int images = 0;
   int textureTotal = 0;
-  int formatCount[4] = {};
-  int formatBytes[4] = {};
+  int formatCount[kTextureFormatCount] = {};
+  int formatBytes[kTextureFormatCount] = {};
   {
     platform::RecursiveLockGuard guard(ImageLock());
     images = static_cast<int>(memoryImages.size());
@@ -275,11 +283,10 @@ std::string KivoAppBase::VideoStatsText() {
       const TextureData* texture = image->textureData;
       if (texture == nullptr) continue;
       textureTotal += texture->textureBytes;
-      for (int f = 0; f < 4; ++f) {
-        if (texture->format != kTextureFormatCodes[f]) continue;
-        ++formatCount[f];
-        formatBytes[f] += texture->textureBytes;
-      }
+      const int f = TextureFormatIndex(texture->format);
+      if (f < 0) continue;
+      ++formatCount[f];
+      formatBytes[f] += texture->textureBytes;
     }
   }
   const int sounds = soundManager ? soundManager->GetNumSounds() : 0;
@@ -292,7 +299,7 @@ std::string KivoAppBase::VideoStatsText() {
   text += "Video Memory: " + Thousands((videoTotal - videoFree) / 1024) + "/" + Thousands(videoTotal / 1024) +
           " KB\r\n";
   text += "Texture Memory: " + Thousands(textureTotal / 1024) + " KB\r\n";
-  for (int f = 0; f < 4; ++f)
+  for (int f = 0; f < kTextureFormatCount; ++f)
     text += StringPrintf("%s: %d - %s KB\r\n", kTextureFormatNames[f], formatCount[f],
                          Thousands(formatBytes[f] / 1024).c_str());
   return text;
