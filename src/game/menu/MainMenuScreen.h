@@ -193,8 +193,8 @@ public:
     void on_credits();
     void on_exit();
     // A new game with the wizard; the given name and look go to the wizard
-    // (an empty name leaves the wizard's own default).
-    // The hero's name, or the login name when it is empty.
+    // (an empty name offers the login name, and without one the wizard's
+    // own default).
     void new_game(const std::u16string& name, const std::string& look_set);
     // The login name, except in step-clock runs and demos (empty there).
     std::u16string default_hero_name() const;
