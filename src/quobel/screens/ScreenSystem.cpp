@@ -31,7 +31,7 @@ struct Screen::State {
     bool modal = false;
 };
 
-struct ScreenSystem::Impl {
+struct ScreenSystem_Impl_ {
     ScreenSystem* owner;
     std::vector<Screen*> stack;
     std::vector<ScreenCommand> queue;
@@ -72,7 +72,7 @@ Screen::Screen(ScreenSystem& system) : state_(std::make_unique<State>())
 
 Screen::~Screen()
 {
-    ScreenSystem::Impl& sys = *state_->system->impl_;
+    ScreenSystem_Impl_& sys = *state_->system->impl_;
     const bool in_stack = std::find(sys.stack.begin(), sys.stack.end(), this) != sys.stack.end();
     if (in_stack) {
         const bool pop_queued = std::any_of(sys.queue.begin(), sys.queue.end(), [](const ScreenCommand& c) {
@@ -143,7 +143,7 @@ void Screen::lose_focus()
 
 // ---------------------------------------------------------- ScreenSystem
 
-ScreenSystem::ScreenSystem() : impl_(std::make_unique<Impl>())
+ScreenSystem::ScreenSystem() : impl_(std::make_unique<ScreenSystem_Impl_>())
 {
     impl_->owner = this;
 }
@@ -181,7 +181,7 @@ void ScreenSystem::pop_all_screens()
 void ScreenSystem::calculate()
 {
     ScopeProfiler scope("screens::ScreenSystem::calculate()");
-    Impl& d = *impl_;
+    ScreenSystem_Impl_& d = *impl_;
     while (!d.queue.empty() && is_ready()) {
         d.batch = std::move(d.queue);
         d.queue.clear();
@@ -204,7 +204,7 @@ void ScreenSystem::calculate()
     }
 }
 
-void ScreenSystem::Impl::execute(const ScreenCommand& command)
+void ScreenSystem_Impl_::execute(const ScreenCommand& command)
 {
     switch (command.kind) {
     case push_command:
@@ -224,7 +224,7 @@ void ScreenSystem::Impl::execute(const ScreenCommand& command)
     }
 }
 
-void ScreenSystem::Impl::push(Screen& screen, bool modal)
+void ScreenSystem_Impl_::push(Screen& screen, bool modal)
 {
     if (Screen* top = owner->top_screen()) {
         if (!modal)
@@ -243,7 +243,7 @@ void ScreenSystem::Impl::push(Screen& screen, bool modal)
     screen.set_active(true);
 }
 
-void ScreenSystem::Impl::pop()
+void ScreenSystem_Impl_::pop()
 {
     while (!stack.empty()) {
         if (Screen* top = stack.back()) {
@@ -265,7 +265,7 @@ void ScreenSystem::Impl::pop()
     }
 }
 
-void ScreenSystem::Impl::pop_all()
+void ScreenSystem_Impl_::pop_all()
 {
     while (!stack.empty()) {
         if (Screen* top = stack.back()) {

@@ -17,6 +17,7 @@
 namespace vanto::screens {
 
 class ScreenSystem;
+struct ScreenSystem_Impl_;
 
 class Screen {
 public:
@@ -53,6 +54,7 @@ public:
 
 private:
     friend class ScreenSystem;
+    friend struct ScreenSystem_Impl_;
 
     struct State;
     std::unique_ptr<State> state_;
@@ -107,9 +109,9 @@ protected:
 
 private:
     friend class Screen;
+    friend struct ScreenSystem_Impl_;
 
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<ScreenSystem_Impl_> impl_;
 };
 
 } // namespace vanto::screens
