@@ -43,7 +43,7 @@ constexpr int default_frame_time_ms = 100;
 
 } // namespace
 
-struct AnimationSpot::Impl {
+struct AnimationSpot_Impl_ {
     Kivo::Image* image = nullptr;
     Kivo::SharedImageRef held;  // keeps a skin resource alive while shown
     std::shared_ptr<AnimationData> animation;
@@ -69,7 +69,7 @@ struct AnimationSpot::Impl {
     bool transform_is_identity = true;
 };
 
-AnimationSpot::AnimationSpot() : impl_(std::make_unique<Impl>()) {}
+AnimationSpot::AnimationSpot() : impl_(std::make_unique<AnimationSpot_Impl_>()) {}
 
 AnimationSpot::~AnimationSpot() = default;
 
@@ -84,8 +84,8 @@ void AnimationSpot::copy_from(const AnimationSpot& other)
 {
     if (&other == this)
         return;
-    const Impl& o = *other.impl_;
-    Impl& m = *impl_;
+    const AnimationSpot_Impl_& o = *other.impl_;
+    AnimationSpot_Impl_& m = *impl_;
     m.playing = false;
     m.stopped = false;
     m.paused = false;
@@ -117,7 +117,7 @@ void AnimationSpot::copy_from(const AnimationSpot& other)
 
 void AnimationSpot::set_image(Kivo::Image* image)
 {
-    Impl& m = *impl_;
+    AnimationSpot_Impl_& m = *impl_;
     m.held.Release();
     m.image = image;
     if (!image) {
@@ -167,7 +167,7 @@ int AnimationSpot::frame_count() const
 
 int AnimationSpot::current_frame() const
 {
-    const Impl& m = *impl_;
+    const AnimationSpot_Impl_& m = *impl_;
     const int count = frame_count();
     if (m.frame_time == 0 || count == 0)
         return 0;
@@ -182,7 +182,7 @@ const Kivo::Rect& AnimationSpot::source_rect() const
 
 void AnimationSpot::set_play_time(float seconds)
 {
-    Impl& m = *impl_;
+    AnimationSpot_Impl_& m = *impl_;
     m.play_time = milliseconds(seconds);
     const int count = frame_count();
     // Without frames nothing is shown; the frame time keeps its minimum.
@@ -367,7 +367,7 @@ const math::Matrix4& AnimationSpot::transform() const
 
 math::Matrix4 AnimationSpot::placement() const
 {
-    const Impl& m = *impl_;
+    const AnimationSpot_Impl_& m = *impl_;
     const math::Dimensions2<int>& size = m.animation->frame_size();
     const AnimationFrame& frame = m.animation->frame(static_cast<std::uint32_t>(current_frame()));
     const float half_w = static_cast<float>(size.width) / 2, half_h = static_cast<float>(size.height) / 2;
@@ -387,7 +387,7 @@ math::Matrix4 AnimationSpot::full_matrix() const
 
 math::FloatRect AnimationSpot::bounding_rect() const
 {
-    const Impl& m = *impl_;
+    const AnimationSpot_Impl_& m = *impl_;
     math::FloatRect bounds(0, 0, 0, 0);
     if (frame_count() == 0)
         return bounds;
@@ -413,7 +413,7 @@ math::FloatRect AnimationSpot::bounding_rect() const
 
 bool AnimationSpot::sync_frame()
 {
-    Impl& m = *impl_;
+    AnimationSpot_Impl_& m = *impl_;
     const int frame = current_frame();
     if (frame_count() == 0 || frame == m.frame_index)
         return false;
@@ -425,7 +425,7 @@ bool AnimationSpot::sync_frame()
 
 bool AnimationSpot::advance(float seconds)
 {
-    Impl& m = *impl_;
+    AnimationSpot_Impl_& m = *impl_;
     const std::int64_t step = milliseconds(seconds);
     switch (m.play_direction) {
     case 0:
@@ -457,7 +457,7 @@ bool AnimationSpot::advance(float seconds)
 
 bool AnimationSpot::update(float seconds)
 {
-    const Impl& m = *impl_;
+    const AnimationSpot_Impl_& m = *impl_;
     if (!m.image || !m.playing || m.paused)
         return false;
     if (!advance(seconds))
@@ -470,7 +470,7 @@ bool AnimationSpot::update(float seconds)
 void AnimationSpot::on_draw(Kivo::Graphics* g)
 {
     ScopeProfiler scope("AnimationSpot::on_draw()");
-    const Impl& m = *impl_;
+    const AnimationSpot_Impl_& m = *impl_;
     if (!g || !visible() || !m.image || !(m.playing || (m.stopped && !m.hide_when_stopped)))
         return;
     const int saved_mode = g->GetDrawMode();

@@ -24,6 +24,7 @@ class SharedImageRef;
 namespace vanto::quobel {
 
 class AnimationData;
+struct AnimationSpot_Impl_;
 
 class AnimationSpot : public BasicSpot {
 public:
@@ -117,8 +118,7 @@ private:
     math::Matrix4 placement() const;
     math::Matrix4 full_matrix() const;
 
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<AnimationSpot_Impl_> impl_;
 };
 
 // Position, image (the path is the resource id), "play_time" (required),
