@@ -112,6 +112,9 @@ std::optional<platform::Point> parse_window_position(std::string_view text)
     return point;
 }
 
+// The executable's file name without its folder and extension.
+std::string executable_base_name() { return platform::ExecutableBaseName(); }
+
 } // namespace
 
 void save_window_position(platform::SettingsStore& store, const std::string& company, const platform::Window& window)
@@ -405,7 +408,7 @@ const std::string& App::user_config_path()
     if (!path) {
         std::string name = impl_->config_name;
         if (name.empty())
-            name = platform::ExecutableBaseName();
+            name = executable_base_name();
         if (name.empty())
             name = "config";
         path = user_data_path("config/" + name + "_user.cfg.xml");
