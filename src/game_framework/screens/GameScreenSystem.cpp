@@ -33,7 +33,7 @@ private:
 
 } // namespace
 
-int cursor_number_for_name(const std::string& name)
+int cursor_id_for_name(const std::string& name)
 {
     if (name == normal_cursor_name)
         return normal_cursor_id;
@@ -96,7 +96,7 @@ void GameScreenSystem::on_action(const logic::BaseAction& action)
 
 void GameScreenSystem::set_cursor(const std::string& name)
 {
-    int id = cursor_id(cursor_number_for_name(name));
+    int id = cursor_id(cursor_id_for_name(name));
     if (id == custom_cursor_id) {
         std::shared_ptr<Kivo::BaseCursorDrawer> drawer = make_cursor_drawer(name);
         if (drawer == nullptr)

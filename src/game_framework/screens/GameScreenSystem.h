@@ -38,7 +38,7 @@ inline constexpr int custom_cursor_id = 12;
 
 // 0 for "normal", 11 for "none", 12 (a custom cursor) for any other name;
 // exact, case-sensitive comparisons.
-int cursor_number_for_name(const std::string& name);
+int cursor_id_for_name(const std::string& name);
 
 class GameScreenSystem : public quobel::ScreenSystem {
 public:

@@ -221,9 +221,9 @@ TEST_F(IntroScreens, IntroBarFaderAndCursorFigures)
         {"fader of no duration ends on the 1st poll", [&] { return fader_last_poll(0.0625f, 0); }, 1},
         {"... even at a frame time of 0", [&] { return fader_last_poll(0, 0); }, 1},
         {"fader dims by 64 half way", fader_alpha_half_way, 64},
-        {"cursor normal", [] { return static_cast<float>(fw::cursor_number_for_name("normal")); }, 0},
-        {"cursor none", [] { return static_cast<float>(fw::cursor_number_for_name("none")); }, 11},
-        {"cursor shop", [] { return static_cast<float>(fw::cursor_number_for_name("shop")); }, 12},
+        {"cursor normal", [] { return static_cast<float>(fw::cursor_id_for_name("normal")); }, 0},
+        {"cursor none", [] { return static_cast<float>(fw::cursor_id_for_name("none")); }, 11},
+        {"cursor shop", [] { return static_cast<float>(fw::cursor_id_for_name("shop")); }, 12},
     };
     for (const auto& row : rows)
         EXPECT_NEAR(row.measure(), row.expected, 1e-4) << row.name;
