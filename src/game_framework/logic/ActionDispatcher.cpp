@@ -44,9 +44,9 @@ int ActionDispatcher::add_handler(vanto::NameId action, ActionHandler handler)
     registrations_.emplace(id, action);
     try {
         const std::uint32_t index = action.id();
-        if (index >= lists_by_id_.size())
-            lists_by_id_.resize(std::size_t{index} + 1);
-        std::unique_ptr<HandlerList>& slot = lists_by_id_[index];
+        if (index >= handlers_by_action_.size())
+            handlers_by_action_.resize(std::size_t{index} + 1);
+        std::unique_ptr<HandlerList>& slot = handlers_by_action_[index];
         if (!slot)
             slot = std::make_unique<HandlerList>();
         HandlerList& list = *slot;
@@ -112,7 +112,7 @@ void ActionDispatcher::drop_if_empty(vanto::NameId action)
 {
     HandlerList* list = list_of(action);
     if (list != nullptr && list->walks == 0 && list->slots.empty() && list->pending.empty())
-        lists_by_id_[action.id()].reset();
+        handlers_by_action_[action.id()].reset();
 }
 
 void ActionDispatcher::tidy(vanto::NameId action, HandlerList& list)

@@ -65,7 +65,7 @@ private:
     HandlerList* list_of(vanto::NameId action) const
     {
         const std::uint32_t index = action.id();
-        return index < lists_by_id_.size() ? lists_by_id_[index].get() : nullptr;
+        return index < handlers_by_action_.size() ? handlers_by_action_[index].get() : nullptr;
     }
     // Drops the identifier's list once it holds no slot and no walk runs.
     void drop_if_empty(vanto::NameId action);
@@ -77,7 +77,7 @@ private:
     // Indexed by the identifier's number (names are numbered densely from
     // 0), so a dispatch finds its list with one load; a list stays where it
     // is while the table grows.
-    std::vector<std::unique_ptr<HandlerList>> lists_by_id_;
+    std::vector<std::unique_ptr<HandlerList>> handlers_by_action_;
     std::unordered_map<int, vanto::NameId> registrations_;  // handler id -> action
 };
 
