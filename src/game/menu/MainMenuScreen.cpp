@@ -375,7 +375,7 @@ void MainMenuScreen::on_focus_gained()
     update_welcome();
 }
 
-void MainMenuScreen::on_logo_finished()
+void MainMenuScreen::reveal_menu()
 {
     revealed_ = true;
     showing_ = std::make_shared<MenuShowingControl>(control());
@@ -387,7 +387,7 @@ void MainMenuScreen::on_logo_finished()
 // follow that draw.  Back from a game the menu plays its tune.
 int MainMenuScreen::music_state() const { return session().music_player().state(); }
 
-void MainMenuScreen::on_menu_shown()
+void MainMenuScreen::on_background_shown()
 {
     // Both heroes' pictures are loaded while the menu stands, so the
     // wizard opens on pictures already in memory.
@@ -397,7 +397,7 @@ void MainMenuScreen::on_menu_shown()
     session().music_player().set_state(MusicPlayer::menu2);
 }
 
-std::shared_ptr<BaseProgressRenderable> MainMenuScreen::make_progress_renderable()
+std::shared_ptr<BaseProgressRenderable> MainMenuScreen::create_progress_renderable()
 {
     return create_loading_progress_renderable();
 }

@@ -253,10 +253,10 @@ public:
 
 protected:
     void create_menu(quobel::Control& menu_control) override;
-    void on_logo_finished() override;
-    void on_menu_shown() override;
+    void reveal_menu() override;
+    void on_background_shown() override;
     std::shared_ptr<BaseRenderable> create_background_renderable() override;
-    std::shared_ptr<BaseProgressRenderable> make_progress_renderable() override;
+    std::shared_ptr<BaseProgressRenderable> create_progress_renderable() override;
     // The game a new game plays.
     virtual std::shared_ptr<Game> create_game();
 

@@ -47,10 +47,10 @@ void BaseMainMenuScreen::reveal_menu_once()
     if (menu_revealed_)
         return;
     menu_revealed_ = true;
-    on_logo_finished();
+    reveal_menu();
 }
 
-std::shared_ptr<BaseProgressRenderable> BaseMainMenuScreen::make_progress_renderable()
+std::shared_ptr<BaseProgressRenderable> BaseMainMenuScreen::create_progress_renderable()
 {
     return std::make_shared<DefaultLoadProgressRenderable>();
 }
@@ -103,7 +103,7 @@ void BaseMainMenuScreen::start_loading()
         return; // nothing to load: no worker, no progress
     loading_resources_ = std::move(resources);
 
-    std::shared_ptr<BaseProgressRenderable> progress = make_progress_renderable();
+    std::shared_ptr<BaseProgressRenderable> progress = create_progress_renderable();
     if (progress != nullptr)
         progress->set_progress(loaded / total);
     background_control_->set_progress_renderable(std::move(progress));
@@ -204,7 +204,7 @@ void BaseMainMenuScreen::on_calculate()
 
     if (!background_shown_ && background_control_->shows_background()) {
         background_shown_ = true;
-        on_menu_shown();
+        on_background_shown();
     }
 }
 

@@ -5,7 +5,7 @@
 // thread reads the counts each frame), an optional logo sequence plays in
 // front of everything, and an optional intro plays on the menu background.
 // Then the derived class builds its menu (create_menu) and reveals it
-// (on_logo_finished, once).  While logos play the progress is not followed;
+// (reveal_menu, once).  While logos play the progress is not followed;
 // after them it jumps to the current fraction.
 
 #include "game_framework/screens/LogoFader.h"
@@ -40,7 +40,7 @@ public:
     void show_logo(const std::string& folder);
     void set_intro_loader(std::shared_ptr<MainIntroLoader> loader);
     void set_intro_file(const std::string& path);
-    // on_logo_finished, the first time only.
+    // reveal_menu, the first time only.
     void reveal_menu_once();
 
     GameScreenSystem& game_screen_system() const { return system_; }
@@ -58,9 +58,9 @@ public:
 protected:
     virtual void create_menu(quobel::Control& menu_control) = 0;
     virtual void on_intro_started() {}
-    virtual void on_logo_finished() {}
-    virtual void on_menu_shown() {}
-    virtual std::shared_ptr<BaseProgressRenderable> make_progress_renderable();
+    virtual void reveal_menu() {}
+    virtual void on_background_shown() {}
+    virtual std::shared_ptr<BaseProgressRenderable> create_progress_renderable();
     // A picture of the root control's size in red 32, green 117, blue 182.
     virtual std::shared_ptr<BaseRenderable> create_background_renderable();
     // Starts the loading worker over the task; false when it cannot start,

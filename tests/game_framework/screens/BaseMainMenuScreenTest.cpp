@@ -64,9 +64,9 @@ public:
 
 protected:
     void create_menu(vanto::quobel::Control&) override { trace.push_back("create_menu"); }
-    void on_logo_finished() override { trace.push_back("reveal"); }
-    void on_menu_shown() override { trace.push_back("background_shown"); }
-    std::shared_ptr<BaseProgressRenderable> make_progress_renderable() override
+    void reveal_menu() override { trace.push_back("reveal"); }
+    void on_background_shown() override { trace.push_back("background_shown"); }
+    std::shared_ptr<BaseProgressRenderable> create_progress_renderable() override
     {
         progresses.push_back(std::make_shared<TracedProgress>());
         return progresses.back();

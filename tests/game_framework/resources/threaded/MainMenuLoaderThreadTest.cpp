@@ -31,7 +31,7 @@ public:
 
 protected:
     void create_menu(vanto::quobel::Control&) override { ++menus; }
-    void on_logo_finished() override { ++reveals; }
+    void reveal_menu() override { ++reveals; }
 };
 
 struct MenuWorkerFixture : GameScreensFixture {
