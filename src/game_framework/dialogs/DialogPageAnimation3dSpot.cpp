@@ -34,7 +34,7 @@ DialogPageAnimation3dSpot::DialogPageAnimation3dSpot(DialogResources* resources,
 {
     holder_ = std::make_unique<quobel::PropertySpotHolder>(&rect_, control, node_name, manager_id);
     quobel::PropertySpotHolder& h = *holder_;
-    bind_page_keys(h, die_on_page_, &common_resource_, false);
+    bind_page_keys(h, die_on_page_value_, &common_resource_, false);
     h.text("animation", "", make_property_value_updater<const std::string&>([this](const std::string& v) {
                animation_name_ = v;
                animation_.reset();

@@ -40,7 +40,7 @@ public:
     const quobel::BasicSpot& rect() const { return rect_; }
     std::string node_name() const { return holder_->name(); }
 
-    unsigned die_on_page() const override { return die_on_page_; }
+    unsigned die_on_page() const override { return die_on_page_value_; }
     // On a pixel of the animation at its time whose alpha is not 0.
     bool inside(const math::Point2<int>& point) override;
 
@@ -55,7 +55,7 @@ private:
     DialogResources* resources_;
     quobel::BasicSpot rect_;
     float time_ = 0;
-    unsigned die_on_page_ = 1;
+    unsigned die_on_page_value_ = 1;
     bool common_resource_ = false;
     std::unique_ptr<quobel::PropertySpotHolder> holder_;
     std::string animation_name_;

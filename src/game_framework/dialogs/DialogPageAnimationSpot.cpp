@@ -21,7 +21,7 @@ DialogPageAnimationSpot::DialogPageAnimationSpot(DialogResources* resources, quo
 {
     holder_ = std::make_unique<quobel::PropertySpotHolder>(&frame_spot_rect_, control, node_name, manager_id);
     quobel::PropertySpotHolder& h = *holder_;
-    bind_page_keys(h, die_on_page_, &common_resource_, false);
+    bind_page_keys(h, die_on_page_value_, &common_resource_, false);
     h.text("image", "", make_property_value_updater<const std::string&>([this](const std::string& v) {
                image_name_ = v;
                player_.reset();

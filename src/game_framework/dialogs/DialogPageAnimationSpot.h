@@ -47,7 +47,7 @@ public:
     const std::shared_ptr<quobel::AnimationSpot>& player() const { return player_; }
     std::string node_name() const { return holder_->name(); }
 
-    unsigned die_on_page() const override { return die_on_page_; }
+    unsigned die_on_page() const override { return die_on_page_value_; }
     // On an opaque pixel of the player's whole image, every frame of the
     // strip included, laid from the draw position.
     bool inside(const math::Point2<int>& point) override;
@@ -63,7 +63,7 @@ private:
 
     DialogResources* resources_;
     quobel::BasicSpot frame_spot_rect_;
-    unsigned die_on_page_ = 1;
+    unsigned die_on_page_value_ = 1;
     bool common_resource_ = false;
     std::unique_ptr<quobel::PropertySpotHolder> holder_;
     std::string image_name_;

@@ -59,7 +59,7 @@ DialogPageBaloonSpot::DialogPageBaloonSpot(DialogResources* resources, quobel::C
             node->set_not_saved();
     }
 
-    bind_page_keys(h, die_on_page_, &common_resource_, true);
+    bind_page_keys(h, die_on_page_value_, &common_resource_, true);
     lang.text("font", "", make_property_value_updater<const std::string&>([this](const std::string& v) {
                   font_ = resources_ ? resources_->font(v, common_resource_) : nullptr;
                   if (design_text_)

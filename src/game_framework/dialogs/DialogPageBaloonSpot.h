@@ -75,7 +75,7 @@ public:
     // In design mode the editable text that the layout editor frames over
     // the balloon's text; null otherwise.
     quobel::TextSpotProp* design_text() const { return design_text_.get(); }
-    unsigned die_on_page() const override { return die_on_page_; }
+    unsigned die_on_page() const override { return die_on_page_value_; }
     bool inside(const math::Point2<int>& point) override;
 
 protected:
@@ -95,7 +95,7 @@ private:
     std::shared_ptr<TextParams> text_params_;
     math::Dimensions2<int> picture_size_{0, 0};
     std::string tooltip_base_;
-    unsigned die_on_page_ = 1;
+    unsigned die_on_page_value_ = 1;
     bool common_resource_ = true;
     bool design_mode_;
     std::unique_ptr<quobel::PropertySpotHolder> holder_;

@@ -17,7 +17,7 @@ DialogPageColorSpot::DialogPageColorSpot(DialogResources* resources, quobel::Con
 {
     holder_ = std::make_unique<quobel::PropertySpotHolder>(&rect_, control, node_name, manager_id);
     quobel::PropertySpotHolder& h = *holder_;
-    bind_page_keys(h, die_on_page_);
+    bind_page_keys(h, die_on_page_value_);
     h.get_color("color", Kivo::Color(0, 0, 0, 150),
                 make_property_value_updater<const Kivo::Color&>([this](const Kivo::Color& c) { color_ = c; }));
     h.get_point("position", {0, 0}, make_property_value_updater<const math::Point2<int>&>(

@@ -34,7 +34,7 @@ public:
     const quobel::BasicSpot& rect() const { return rect_; }
     std::string node_name() const { return holder_->name(); }
 
-    unsigned die_on_page() const override { return die_on_page_; }
+    unsigned die_on_page() const override { return die_on_page_value_; }
     // Within the filled rectangle.
     bool inside(const math::Point2<int>& point) override;
 
@@ -45,7 +45,7 @@ private:
     DialogResources* resources_;
     Kivo::Color color_{0, 0, 0, 150};
     quobel::BasicSpot rect_;
-    unsigned die_on_page_ = 1;
+    unsigned die_on_page_value_ = 1;
     std::unique_ptr<quobel::PropertySpotHolder> holder_;
 };
 

@@ -25,7 +25,7 @@ DialogPageImageSpot::DialogPageImageSpot(DialogResources* resources, quobel::Con
 {
     holder_ = std::make_unique<quobel::PropertySpotHolder>(&placement_, control, node_name, manager_id);
     quobel::PropertySpotHolder& h = *holder_;
-    bind_page_keys(h, die_on_page_, &common_resource_, false);
+    bind_page_keys(h, die_on_page_value_, &common_resource_, false);
     h.text("image", "", make_property_value_updater<const std::string&>([this](const std::string& v) {
                image_name_ = v;
                image_.reset();

@@ -41,7 +41,7 @@ public:
     bool common_resource() const { return common_resource_; }
     const quobel::BasicSpot& placement() const { return placement_; }
 
-    unsigned die_on_page() const override { return die_on_page_; }
+    unsigned die_on_page() const override { return die_on_page_value_; }
     // On an opaque pixel of the picture.
     bool inside(const math::Point2<int>& point) override;
 
@@ -54,7 +54,7 @@ private:
 
     DialogResources* resources_;
     quobel::BasicSpot placement_;
-    unsigned die_on_page_ = 1;
+    unsigned die_on_page_value_ = 1;
     bool common_resource_ = false;
     std::unique_ptr<quobel::PropertySpotHolder> holder_;
     std::string image_name_;

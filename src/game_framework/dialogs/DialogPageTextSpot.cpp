@@ -33,7 +33,7 @@ DialogPageTextSpot::DialogPageTextSpot(DialogResources* resources, quobel::Contr
     props_ = std::make_unique<quobel::QuobelPropertyHolder>(holder_->name(), manager_id);
     quobel::QuobelPropertyHolder& p = *props_;
 
-    bind_page_keys(p, die_on_page_, &common_resource_, true);
+    bind_page_keys(p, die_on_page_value_, &common_resource_, true);
     p.text("font", "", make_property_value_updater<const std::string&>([this](const std::string& v) {
                font_ = resources_ ? resources_->font(v, common_resource_) : nullptr;
                text_.set_font(font_.get());

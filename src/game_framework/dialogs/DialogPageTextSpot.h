@@ -43,7 +43,7 @@ public:
     const std::shared_ptr<Kivo::MemoryImage>& cache() const { return cache_; }
     std::string node_name() const { return holder_->name(); }
 
-    unsigned die_on_page() const override { return die_on_page_; }
+    unsigned die_on_page() const override { return die_on_page_value_; }
     // On a pixel of the drawn text whose alpha is not 0.
     bool inside(const math::Point2<int>& point) override;
 
@@ -57,7 +57,7 @@ private:
 
     DialogResources* resources_;
     quobel::TextSpot text_;
-    unsigned die_on_page_ = 1;
+    unsigned die_on_page_value_ = 1;
     bool common_resource_ = true;
     std::shared_ptr<Kivo::Font> font_;
     std::unique_ptr<quobel::PropertySpotHolder> holder_;
