@@ -299,15 +299,15 @@ std::u16string AttackedValueRenderable::text_of(float value)
 }
 
 AttackedValueRenderable::AttackedValueRenderable(const Scene& scene, float value, const std::string& node)
-    : FloatingValueRenderable(scene, duel_animation_folder + "damage_value", text_of(value), node,
-                              common_property_manager_id)
+    : FloatValueRenderable(scene, duel_animation_folder + "damage_value", text_of(value), node,
+                           common_property_manager_id)
 {
 }
 
 AttackedValueRenderable::AttackedValueRenderable(const quobel::a3d::AnimationRef& animation, float value,
                                                  const std::string& node,
                                                  const std::shared_ptr<BaseFontLoader>& fonts)
-    : FloatingValueRenderable(animation, text_of(value), node, common_property_manager_id, fonts)
+    : FloatValueRenderable(animation, text_of(value), node, common_property_manager_id, fonts)
 {
 }
 

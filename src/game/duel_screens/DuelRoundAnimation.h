@@ -103,7 +103,7 @@ private:
 
 // The damage of a hit floating up: "-" and the damage rounded half away
 // from zero in "gui/windows/duel/damage_value".
-class AttackedValueRenderable : public FloatingValueRenderable {
+class AttackedValueRenderable : public FloatValueRenderable {
 public:
     AttackedValueRenderable(const Scene& scene, float value, const std::string& node);
     AttackedValueRenderable(const quobel::a3d::AnimationRef& animation, float value, const std::string& node,

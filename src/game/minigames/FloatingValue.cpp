@@ -14,17 +14,17 @@ constexpr int picture_side = 50;
 
 } // namespace
 
-FloatingValueRenderable::FloatingValueRenderable(const Scene& scene, const std::string& animation,
-                                                 const std::u16string& text, const std::string& node,
-                                                 const std::string& manager_id)
-    : FloatingValueRenderable(scene.scene_animation(animation), text, node, manager_id, scene_font_loader(scene))
+FloatValueRenderable::FloatValueRenderable(const Scene& scene, const std::string& animation,
+                                           const std::u16string& text, const std::string& node,
+                                           const std::string& manager_id)
+    : FloatValueRenderable(scene.scene_animation(animation), text, node, manager_id, scene_font_loader(scene))
 {
 }
 
-FloatingValueRenderable::FloatingValueRenderable(const quobel::a3d::AnimationRef& animation,
-                                                 const std::u16string& text, const std::string& node,
-                                                 const std::string& manager_id,
-                                                 const std::shared_ptr<BaseFontLoader>& fonts)
+FloatValueRenderable::FloatValueRenderable(const quobel::a3d::AnimationRef& animation,
+                                           const std::u16string& text, const std::string& node,
+                                           const std::string& manager_id,
+                                           const std::shared_ptr<BaseFontLoader>& fonts)
 {
     player_.set_animation(animation);
     if (!player_.has_animation()) {
@@ -44,14 +44,14 @@ FloatingValueRenderable::FloatingValueRenderable(const quobel::a3d::AnimationRef
     player_.set_texture("@Damage_value", image);
 }
 
-void FloatingValueRenderable::on_update(float dt)
+void FloatValueRenderable::on_update(float dt)
 {
     player_.update(dt);
     if (!(player_.play_time() > player_.get_time()))
         kill();
 }
 
-void FloatingValueRenderable::on_draw(Kivo::Graphics& g)
+void FloatValueRenderable::on_draw(Kivo::Graphics& g)
 {
     player_.draw(g);
 }

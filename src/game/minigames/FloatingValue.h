@@ -21,16 +21,16 @@ namespace vanto::quobel_game::vor_lane {
 
 class Scene;
 
-class FloatingValueRenderable : public BaseRenderable {
+class FloatValueRenderable : public BaseRenderable {
 public:
     // `node` is the layout node of the text (its "/value" spot) in the
     // manager `manager_id`.
-    FloatingValueRenderable(const Scene& scene, const std::string& animation, const std::u16string& text,
-                            const std::string& node, const std::string& manager_id);
+    FloatValueRenderable(const Scene& scene, const std::string& animation, const std::u16string& text,
+                         const std::string& node, const std::string& manager_id);
     // The same with the animation already at hand (empty when missing).
-    FloatingValueRenderable(const quobel::a3d::AnimationRef& animation, const std::u16string& text,
-                            const std::string& node, const std::string& manager_id,
-                            const std::shared_ptr<BaseFontLoader>& fonts);
+    FloatValueRenderable(const quobel::a3d::AnimationRef& animation, const std::u16string& text,
+                         const std::string& node, const std::string& manager_id,
+                         const std::shared_ptr<BaseFontLoader>& fonts);
 
     quobel::a3d::AnimationRender& player() { return player_; }
 

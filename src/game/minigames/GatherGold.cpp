@@ -386,10 +386,10 @@ void GatherGoldInputHandler::on_press(bool handled)
         if (const auto& hero = map->hero())
             hero->set_money(hero->money() + it->gold);
         // The gathered amount: "+" and the amount.
-        auto value = std::make_shared<FloatingValueRenderable>(*map, float_value_animation,
-                                                               u"+" + gather_gold_decimal(round_to_int(it->gold)),
-                                                               std::string(gather_gold_layout) + "/float_value",
-                                                               common_property_manager_id);
+        auto value = std::make_shared<FloatValueRenderable>(*map, float_value_animation,
+                                                            u"+" + gather_gold_decimal(round_to_int(it->gold)),
+                                                            std::string(gather_gold_layout) + "/float_value",
+                                                            common_property_manager_id);
         value->player().set_position(static_cast<float>(point.x), static_cast<float>(point.y));
         value->set_level(2);
         if (posted_)
