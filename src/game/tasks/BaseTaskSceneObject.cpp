@@ -144,13 +144,13 @@ std::shared_ptr<BaseTaskSceneObject> create_task(const std::string& task_set, co
     return nullptr;
 }
 
-void PlainTaskSceneObject::write(io::OStream& stream) const
+void PlainTaskSceneObject::write_kind_version_0(io::OStream& stream) const
 {
     stream.write_u32(version);
     BaseTaskSceneObject::write(stream);
 }
 
-void PlainTaskSceneObject::read(io::IStream& stream)
+void PlainTaskSceneObject::read_kind_version(io::IStream& stream)
 {
     read_untested_version(stream);
     if (stream.good())

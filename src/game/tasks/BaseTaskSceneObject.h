@@ -82,10 +82,16 @@ public:
 
     using BaseTaskSceneObject::BaseTaskSceneObject;
 
-    void write(io::OStream& stream) const override;
-    void read(io::IStream& stream) override;
+    void write(io::OStream& stream) const override { write_kind_version_0(stream); }
+    void read(io::IStream& stream) override { read_kind_version(stream); }
     std::u16string description() const override { return {}; }
     std::string target_name() const override { return {}; }
+
+protected:
+    // The save of these kinds: the version word 0, then the task part.
+    void write_kind_version_0(io::OStream& stream) const;
+    // Reads the version word without testing it, then the task part.
+    void read_kind_version(io::IStream& stream);
 };
 
 } // namespace vanto::quobel_game::vor_lane
