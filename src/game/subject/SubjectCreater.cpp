@@ -97,7 +97,7 @@ std::string join_path(const std::vector<std::string>& names, const std::string& 
 
 class SubjectCreater::Data : public SubjectData {
 public:
-    struct Variant {
+    struct PartData {
         SubjectVariant layers;
         // Per fill-white layer its four presets.
         std::vector<std::array<PartColor, preset_count>> presets;
@@ -122,7 +122,7 @@ public:
 
     PartColors default_colors(const std::string& part, std::uint32_t variant, std::uint32_t preset) const override
     {
-        const Variant* slot = find_variant(part, variant);
+        const PartData* slot = find_variant(part, variant);
         if (!slot || preset >= preset_count)
             return {};
         Guard guard(*lock_);
@@ -161,7 +161,7 @@ public:
 
     const SubjectVariant* variant(const std::string& part, std::uint32_t index) const override
     {
-        const Variant* slot = find_variant(part, index);
+        const PartData* slot = find_variant(part, index);
         return slot ? &slot->layers : nullptr;
     }
 
@@ -173,7 +173,7 @@ public:
             preset >= preset_count)
             return;
         Guard guard(*lock_);
-        Variant& slot = *found->second[index];
+        PartData& slot = *found->second[index];
         const std::string key = "default_color_" + int_to_string(static_cast<int>(preset) + 1);
         for (std::size_t v = 0; v < slot.presets.size() && v < colors.size(); ++v) {
             slot.presets[v][preset] = colors[v];
@@ -210,7 +210,7 @@ public:
         }
     }
 
-    std::map<std::string, std::vector<std::shared_ptr<Variant>>> parts;
+    std::map<std::string, std::vector<std::shared_ptr<PartData>>> parts;
     Links links;
     std::shared_ptr<quobel::QuobelPropertyHolder> properties;
     std::string manager_id = subjects_property_manager_id;
@@ -218,7 +218,7 @@ public:
     int use_count = 0;
 
 private:
-    const Variant* find_variant(const std::string& part, std::uint32_t index) const
+    const PartData* find_variant(const std::string& part, std::uint32_t index) const
     {
         const auto found = parts.find(part);
         if (found == parts.end() || index >= found->second.size())
@@ -254,7 +254,7 @@ struct LayerWalk {
     int variant = -1;
     bool too_deep = false;
 
-    void read(const quobel::xml::NodeList& nodes)
+    void read_layers(const quobel::xml::NodeList& nodes)
     {
         for (const quobel::xml::NodePtr& node : nodes) {
             if (path.size() == 1)
@@ -266,7 +266,7 @@ struct LayerWalk {
                 too_deep = too_deep || !node->children().empty();
             } else {
                 path.push_back(node->name());
-                read(node->children());
+                read_layers(node->children());
                 path.pop_back();
             }
             if (path.size() == 1) {
@@ -292,8 +292,8 @@ struct LayerWalk {
         if (index >= variants.size())
             variants.resize(index + 1);
         if (!variants[index])
-            variants[index] = std::make_shared<SubjectCreater::Data::Variant>();
-        SubjectCreater::Data::Variant& slot = *variants[index];
+            variants[index] = std::make_shared<SubjectCreater::Data::PartData>();
+        SubjectCreater::Data::PartData& slot = *variants[index];
 
         SubjectLayer layer;
         layer.image = std::move(image);
@@ -335,7 +335,7 @@ SubjectCreater::SubjectCreater()
 }
 
 SubjectCreater::SubjectCreater(DocumentReader reader)
-    : reader_(std::move(reader)), lock_(std::make_shared<Lock>())
+    : reader_(std::move(reader)), subject_creater_lock_(std::make_shared<Lock>())
 {
 }
 
@@ -351,13 +351,13 @@ std::shared_ptr<SubjectData> SubjectCreater::create(const std::string& folder, c
                                                     const std::string& set_name,
                                                     const std::shared_ptr<BaseImageLoader>& loader)
 {
-    Guard guard(*lock_);
-    std::shared_ptr<Data>& slot = cache_[folder][subject][set_name];
+    Guard guard(*subject_creater_lock_);
+    std::shared_ptr<Data>& slot = subject_cache_[folder][subject][set_name];
     if (slot) {
         ++slot->use_count;
         return slot;
     }
-    auto data = std::make_shared<Data>(lock_);
+    auto data = std::make_shared<Data>(subject_creater_lock_);
     data->use_count = 1;
     slot = data;
     std::erase_if(built_, [](const std::weak_ptr<Data>& built) { return built.expired(); });
@@ -387,7 +387,7 @@ std::shared_ptr<SubjectData> SubjectCreater::create(const std::string& folder, c
     }
 
     LayerWalk walk{*data, subject, loader.get(), {set_name}, {}, -1, false};
-    walk.read(set_node->children());
+    walk.read_layers(set_node->children());
     if (walk.too_deep)
         vanto::warning_log().line() << "the layers of '" << set_name << "' in " << layer_file_path(folder)
                                     << " nest deeper than " << max_layer_depth << "; the deeper ones are left out"
@@ -397,20 +397,20 @@ std::shared_ptr<SubjectData> SubjectCreater::create(const std::string& folder, c
 
 void SubjectCreater::release(const std::string& folder, const std::string& subject, const std::string& set_name)
 {
-    Guard guard(*lock_);
+    Guard guard(*subject_creater_lock_);
     const std::shared_ptr<Data> data = find(folder, subject, set_name);
     if (!data)
         return;
     if (--data->use_count > 0)
         return;
     remove_locked(folder, subject, set_name);
-    if (!cache_.empty())
+    if (!subject_cache_.empty())
         return;
     // Data that somebody still holds lets go of the property set first: its
     // holder must not outlive the manager.
     for (const std::weak_ptr<Data>& built : built_)
         if (const std::shared_ptr<Data> alive = built.lock()) {
-            Guard data_guard(*lock_);
+            Guard data_guard(*subject_creater_lock_);
             alive->links.clear();
             alive->properties.reset();
         }
@@ -421,15 +421,15 @@ void SubjectCreater::release(const std::string& folder, const std::string& subje
 
 void SubjectCreater::remove(const std::string& folder, const std::string& subject, const std::string& set_name)
 {
-    Guard guard(*lock_);
+    Guard guard(*subject_creater_lock_);
     remove_locked(folder, subject, set_name);
 }
 
 void SubjectCreater::remove_locked(const std::string& folder, const std::string& subject,
                                    const std::string& set_name)
 {
-    const auto in_folder = cache_.find(folder);
-    if (in_folder == cache_.end())
+    const auto in_folder = subject_cache_.find(folder);
+    if (in_folder == subject_cache_.end())
         return;
     const auto in_subject = in_folder->second.find(subject);
     if (in_subject == in_folder->second.end())
@@ -438,14 +438,14 @@ void SubjectCreater::remove_locked(const std::string& folder, const std::string&
     if (in_subject->second.empty())
         in_folder->second.erase(in_subject);
     if (in_folder->second.empty())
-        cache_.erase(in_folder);
+        subject_cache_.erase(in_folder);
 }
 
 std::shared_ptr<SubjectCreater::Data> SubjectCreater::find(const std::string& folder, const std::string& subject,
                                                            const std::string& set_name) const
 {
-    const auto in_folder = cache_.find(folder);
-    if (in_folder == cache_.end())
+    const auto in_folder = subject_cache_.find(folder);
+    if (in_folder == subject_cache_.end())
         return nullptr;
     const auto in_subject = in_folder->second.find(subject);
     if (in_subject == in_folder->second.end())
@@ -459,7 +459,7 @@ std::shared_ptr<const SubjectData> SubjectCreater::subject_data(const std::strin
                                                                 const std::string& set_name) const
 {
     static const std::shared_ptr<const SubjectData> empty = std::make_shared<Data>(std::make_shared<Lock>());
-    Guard guard(*lock_);
+    Guard guard(*subject_creater_lock_);
     std::shared_ptr<const SubjectData> data = find(folder, subject, set_name);
     return data ? data : empty;
 }
@@ -467,7 +467,7 @@ std::shared_ptr<const SubjectData> SubjectCreater::subject_data(const std::strin
 SubjectCreater::Links SubjectCreater::links(const std::string& folder, const std::string& subject,
                                             const std::string& set_name) const
 {
-    Guard guard(*lock_);
+    Guard guard(*subject_creater_lock_);
     const std::shared_ptr<Data> data = find(folder, subject, set_name);
     return data ? data->links : Links{};
 }
@@ -475,7 +475,7 @@ SubjectCreater::Links SubjectCreater::links(const std::string& folder, const std
 std::vector<std::string> SubjectCreater::links_of(const std::string& folder, const std::string& subject,
                                                   const std::string& set_name, const std::string& name) const
 {
-    Guard guard(*lock_);
+    Guard guard(*subject_creater_lock_);
     const std::shared_ptr<Data> data = find(folder, subject, set_name);
     return data ? data->link_members(name) : std::vector<std::string>{};
 }
@@ -484,7 +484,7 @@ std::shared_ptr<quobel::QuobelPropertyHolder> SubjectCreater::subject_properties
                                                                                  const std::string& subject,
                                                                                  const std::string& set_name) const
 {
-    Guard guard(*lock_);
+    Guard guard(*subject_creater_lock_);
     const std::shared_ptr<Data> data = find(folder, subject, set_name);
     return data ? data->properties : nullptr;
 }
@@ -492,20 +492,20 @@ std::shared_ptr<quobel::QuobelPropertyHolder> SubjectCreater::subject_properties
 int SubjectCreater::use_count(const std::string& folder, const std::string& subject,
                               const std::string& set_name) const
 {
-    Guard guard(*lock_);
+    Guard guard(*subject_creater_lock_);
     const std::shared_ptr<Data> data = find(folder, subject, set_name);
     return data ? data->use_count : 0;
 }
 
 bool SubjectCreater::has_layer_document_entry(const std::string& folder) const
 {
-    Guard guard(*lock_);
+    Guard guard(*subject_creater_lock_);
     return layer_documents_.count(folder) != 0;
 }
 
 bool SubjectCreater::has_layer_document(const std::string& folder) const
 {
-    Guard guard(*lock_);
+    Guard guard(*subject_creater_lock_);
     const auto found = layer_documents_.find(folder);
     return found != layer_documents_.end() && found->second != nullptr;
 }

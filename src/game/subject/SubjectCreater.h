@@ -90,8 +90,8 @@ private:
     void remove_locked(const std::string& folder, const std::string& subject, const std::string& set_name);
 
     DocumentReader reader_;
-    std::shared_ptr<Lock> lock_;
-    std::map<std::string, std::map<std::string, std::map<std::string, std::shared_ptr<Data>>>> cache_;
+    std::shared_ptr<Lock> subject_creater_lock_;
+    std::map<std::string, std::map<std::string, std::map<std::string, std::shared_ptr<Data>>>> subject_cache_;
     std::map<std::string, std::shared_ptr<const quobel::xml::Document>> layer_documents_;
     // Every data built since the property set was registered, to unbind
     // those still held when it goes.
