@@ -219,7 +219,7 @@ void print_high_scores()
     }
     for (std::size_t i = 0; i < table.records.size(); ++i) {
         const HighScoresRecord& row = table.records[i];
-        const bool head = head_decodes(highscore_head_path(static_cast<int>(i)));
+        const bool head = head_decodes(head_picture_path(static_cast<int>(i)));
         std::printf("%zu: %s days=%d points=%d %s head=%s\n", i + 1, utf8(row.name).c_str(), row.days, row.points,
                     game_mode_name(static_cast<std::uint32_t>(row.mode)).c_str(), head ? "png" : "missing");
     }
@@ -267,7 +267,7 @@ int main(int argc, char** argv)
         // The game's own user folder: the identity is read from the
         // installation of the working folder, as the game reads it.
         vanto::quobel::set_path_postfix(user_path_postfix(company_name));
-        const std::string& profiles = profiles_folder_path();
+        const std::string& profiles = profiles_folder();
         logic::UserManager users(profiles);
         users.load_names();
         std::printf("[users]\n");

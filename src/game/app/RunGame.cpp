@@ -545,7 +545,7 @@ int run_game(const RunOptions& options)
             explicit ProfilerOn(bool on) { vanto::enable_profile_report(on); }
             ~ProfilerOn() { vanto::enable_profile_report(false); }
         } profiler_on(cheat_enabled_value.value());
-        app.windowedRequested = !options_full_screen();
+        app.windowedRequested = !option_full_screen();
         app.processUnfixed = !quobel::app_dt_fixed;
         // A script's "tutorial off" holds for the games of this run only.
         struct TutorialChoice {
@@ -579,8 +579,8 @@ int run_game(const RunOptions& options)
         if (started) {
             if (!app.Is3DAccelerationSupported())
                 ConfigStore::user().set_config_bool("options/@acceleration_3d", false);
-            quobel::set_sfx_volume(static_cast<int>(options_sfx_volume()));
-            quobel::set_music_volume(static_cast<int>(options_music_volume()));
+            quobel::set_sfx_volume(static_cast<int>(option_sfx_volume()));
+            quobel::set_music_volume(static_cast<int>(option_music_volume()));
             quobel::set_resource_delay_load(resource_delay_load_value.value());
             configure_skin(app);
             content_read = load_common(app, design_mode);

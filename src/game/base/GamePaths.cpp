@@ -109,12 +109,12 @@ UserFolders& user_folders()
 
 } // namespace
 
-const std::string& profiles_folder_path()
+const std::string& profiles_folder()
 {
     return user_folders().profiles;
 }
 
-const std::string& highscores_folder_path()
+const std::string& highscores_folder()
 {
     return user_folders().highscores;
 }
@@ -180,17 +180,17 @@ std::string character_gui_path(const std::string& name)
 
 std::string saved_game_path(const std::string& user_key)
 {
-    return profiles_folder_path() + "/" + user_key + "/game.sav";
+    return profiles_folder() + "/" + user_key + "/game.sav";
 }
 
 std::string last_game_info_path(const std::string& user_key)
 {
-    return profiles_folder_path() + "/" + user_key + "/last_game_info.sav";
+    return profiles_folder() + "/" + user_key + "/last_game_info.sav";
 }
 
-std::string highscore_head_path(int index)
+std::string head_picture_path(int index)
 {
-    return highscores_folder_path() + "/head_" + std::to_string(static_cast<long long>(index) + 1) + ".png";
+    return highscores_folder() + "/head_" + std::to_string(static_cast<long long>(index) + 1) + ".png";
 }
 
 std::string sound_resource_name(const std::string& name)

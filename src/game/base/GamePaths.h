@@ -22,8 +22,8 @@ const std::string& gui_folder();                    // "data/gui"
 const std::string& default_button_sound_path();     // "data/sounds/default_button_%state%"
 const std::string& options_checkbox_sound_path();   // "data/sounds/options_checkbox_%state%"
 const std::string& logo_folder();                   // "data_logo/logo"
-const std::string& profiles_folder_path();               // the per-user folder + "profiles"
-const std::string& highscores_folder_path();             // profiles + "/highscores"
+const std::string& profiles_folder();               // the per-user folder + "profiles"
+const std::string& highscores_folder();             // profiles + "/highscores"
 const std::string& highscores_file_path();          // highscores + "/highscores.hs"
 // Makes the three above again on their next use, from the per-user folder
 // of that time (a program that runs the game more than once, each time for
@@ -41,7 +41,7 @@ std::string level_sound_file_path(const std::string& scene, const std::string& n
 std::string character_gui_path(const std::string& name);
 std::string saved_game_path(const std::string& user_key);
 std::string last_game_info_path(const std::string& user_key);
-std::string highscore_head_path(int index); // head_<index + 1>.png
+std::string head_picture_path(int index); // head_<index + 1>.png
 std::string sound_resource_name(const std::string& name);
 std::string spell_dot_image_name();
 std::string spell_image_name(const std::string& group, const std::string& spell);

@@ -57,32 +57,32 @@ void set_config_uint(ConfigStore& store, const std::string& key, unsigned int va
     store.set_uint(key, value);
 }
 
-bool options_full_screen()
+bool option_full_screen()
 {
     return ConfigStore::user().get_config_bool("options/@full_screen", false);
 }
 
-bool options_custom_cursor()
+bool option_custom_cursor()
 {
     return ConfigStore::user().get_config_bool("options/@custom_cursor", false);
 }
 
-unsigned int options_sfx_volume()
+unsigned int option_sfx_volume()
 {
     return volume("options/@sfx_volume");
 }
 
-unsigned int options_music_volume()
+unsigned int option_music_volume()
 {
     return volume("options/@music_volume");
 }
 
-void set_options_sfx_volume(unsigned int value)
+void set_option_sfx_volume(unsigned int value)
 {
     set_config_uint(ConfigStore::user(), "options/@sfx_volume", std::min(value, kMaxVolume));
 }
 
-void set_options_music_volume(unsigned int value)
+void set_option_music_volume(unsigned int value)
 {
     set_config_uint(ConfigStore::user(), "options/@music_volume", std::min(value, kMaxVolume));
 }

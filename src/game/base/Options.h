@@ -47,13 +47,13 @@ extern UserConfigValue<unsigned int> option_music_volume_value; // "options/@mus
 
 // The stored options; false or 0 while the entry is missing.  Volumes are
 // percentages: a stored value above 100 reads as 100.
-bool options_full_screen();
-bool options_custom_cursor();
-unsigned int options_sfx_volume();
-unsigned int options_music_volume();
+bool option_full_screen();
+bool option_custom_cursor();
+unsigned int option_sfx_volume();
+unsigned int option_music_volume();
 // Store the volume capped at 100.
-void set_options_sfx_volume(unsigned int value);
-void set_options_music_volume(unsigned int value);
+void set_option_sfx_volume(unsigned int value);
+void set_option_music_volume(unsigned int value);
 
 // The entry read as an unsigned number; the default when it is missing (or,
 // with a log line, when its text is no number).

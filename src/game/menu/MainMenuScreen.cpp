@@ -415,7 +415,7 @@ std::shared_ptr<Game> MainMenuScreen::create_game() { return std::make_shared<Ga
 void MainMenuScreen::install_cursors()
 {
     gui::GameScreenSystem& system = game_screen_system();
-    system.app().EnableCustomCursors(options_custom_cursor());
+    system.app().EnableCustomCursors(option_custom_cursor());
     system.app().SetCursorDrawer(gui::normal_cursor_id, system.make_cursor_drawer("normal"));
     std::shared_ptr<Kivo::BaseCursorDrawer> hand = system.make_cursor_drawer("hand");
     system.app().SetCursorDrawer(gui::hand_cursor_id, hand);

@@ -110,8 +110,8 @@ OptionsScreenControl::OptionsScreenControl(gui::GameScreenSystem& system) : syst
     make_slider(music_slider_, music_spot_, music_holder_, "/music_volume", slider_thumb_.get());
     // Set before the callbacks are bound: opening the panel changes no
     // volume.
-    sfx_slider_->set_value(static_cast<int>(options_sfx_volume()));
-    music_slider_->set_value(static_cast<int>(options_music_volume()));
+    sfx_slider_->set_value(static_cast<int>(option_sfx_volume()));
+    music_slider_->set_value(static_cast<int>(option_music_volume()));
     sfx_slider_->set_on_change([this](int percent) { on_sfx_volume_changed(percent); });
     music_slider_->set_on_change([this](int percent) { on_music_volume_changed(percent); });
 
@@ -212,8 +212,8 @@ bool OptionsScreenControl::differs() const
 {
     return full_screen_box_->checked() != stored_full_screen() ||
            custom_cursor_box_->checked() != stored_custom_cursor() ||
-           static_cast<unsigned int>(sfx_slider_->value()) != options_sfx_volume() ||
-           static_cast<unsigned int>(music_slider_->value()) != options_music_volume();
+           static_cast<unsigned int>(sfx_slider_->value()) != option_sfx_volume() ||
+           static_cast<unsigned int>(music_slider_->value()) != option_music_volume();
 }
 
 void OptionsScreenControl::ok()
@@ -224,8 +224,8 @@ void OptionsScreenControl::ok()
     }
     user_store().set_config_bool("options/@full_screen", full_screen_box_->checked());
     user_store().set_config_bool("options/@custom_cursor", custom_cursor_box_->checked());
-    set_options_sfx_volume(static_cast<unsigned int>(std::max(0, sfx_slider_->value())));
-    set_options_music_volume(static_cast<unsigned int>(std::max(0, music_slider_->value())));
+    set_option_sfx_volume(static_cast<unsigned int>(std::max(0, sfx_slider_->value())));
+    set_option_music_volume(static_cast<unsigned int>(std::max(0, music_slider_->value())));
     gui::App& app = system_.app();
     app.SwitchScreenMode(!stored_full_screen(), stored_acceleration_3d(), false);
     app.EnableCustomCursors(stored_custom_cursor());
@@ -234,8 +234,8 @@ void OptionsScreenControl::ok()
 
 void OptionsScreenControl::cancel()
 {
-    quobel::set_sfx_volume(static_cast<int>(options_sfx_volume()));
-    quobel::set_music_volume(static_cast<int>(options_music_volume()));
+    quobel::set_sfx_volume(static_cast<int>(option_sfx_volume()));
+    quobel::set_music_volume(static_cast<int>(option_music_volume()));
     system_.app().EnableCustomCursors(stored_custom_cursor());
     close();
 }

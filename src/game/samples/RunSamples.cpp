@@ -80,7 +80,7 @@ int run_samples(const CommandLineOptions& options, int argc, char** argv,
     // takes this over, the run logs in the last user or a new default one.
     vanto::quobel::set_path_postfix(game::vor_lane::user_path_postfix(game::vor_lane::company_name));
     game::logic::BaseGameSession session;
-    game::logic::UserManager users(game::vor_lane::profiles_folder_path());
+    game::logic::UserManager users(game::vor_lane::profiles_folder());
     const auto user = game::vor_lane::log_in_start_user(users, session);
     platform::LogHostMessage("Logged in as " + platform::WideToCp1251(user->name()));
     const std::string lang = game::get_language_id();

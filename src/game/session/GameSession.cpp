@@ -11,7 +11,7 @@
 
 namespace vanto::quobel_game::vor_lane {
 
-GameSession::GameSession() : GameSession(profiles_folder_path()) {}
+GameSession::GameSession() : GameSession(profiles_folder()) {}
 
 GameSession::GameSession(const std::string& profiles_folder)
     : user_manager_(profiles_folder),

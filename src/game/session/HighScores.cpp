@@ -187,7 +187,7 @@ void HighScoresTable::load(const std::shared_ptr<GameResources>& resources)
         loaded = in.good();
         in.close();
         for (std::size_t i = 0; loaded && i < records.size(); ++i)
-            records[i].portrait = load_portrait(highscore_head_path(static_cast<int>(i)));
+            records[i].portrait = load_portrait(head_picture_path(static_cast<int>(i)));
     } catch (const std::exception& e) {
         loaded = false;
         if (platform::FileExists(path_))
@@ -242,7 +242,7 @@ bool HighScoresTable::save()
     if (!write_table(path_, *this))
         return false;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::string portrait_path = highscore_head_path(static_cast<int>(i));
+        const std::string portrait_path = head_picture_path(static_cast<int>(i));
         // A row without a portrait leaves no older portrait of its place,
         // which the next load would show beside another name.
         if (!records[i].portrait) {

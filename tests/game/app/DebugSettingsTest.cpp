@@ -27,10 +27,10 @@ TEST(RegisteredSettings, AConfigurationWithoutThemLeavesTheDefaults)
         EXPECT_EQ(setting->value(), expected) << setting->path();
         ASSERT_NE(application.find(setting->path()), nullptr) << setting->path();
     }
-    EXPECT_TRUE(options_full_screen());
+    EXPECT_TRUE(option_full_screen());
     EXPECT_TRUE(user.get_config_bool("options/@acceleration_3d", false));
-    EXPECT_EQ(options_sfx_volume(), 75u);
-    EXPECT_EQ(options_music_volume(), 50u);
+    EXPECT_EQ(option_sfx_volume(), 75u);
+    EXPECT_EQ(option_music_volume(), 50u);
 
     // A stored value wins over the default.
     application.set_config_bool("debug/@design_mode", true);

@@ -16,12 +16,12 @@ TEST(ScreenMode, TheFullScreenOptionIsRewrittenOnlyWhenTheRunEndedInTheOtherMode
     store.load("no such folder/no_config_user.cfg.xml");
 
     EXPECT_TRUE(keep_screen_mode(true)) << "a missing option is written";
-    EXPECT_FALSE(options_full_screen());
+    EXPECT_FALSE(option_full_screen());
     EXPECT_FALSE(keep_screen_mode(true)) << "windowed, and the option says so";
 
     EXPECT_TRUE(keep_screen_mode(false)) << "toggled to full screen during the run";
-    EXPECT_TRUE(options_full_screen());
+    EXPECT_TRUE(option_full_screen());
     EXPECT_FALSE(keep_screen_mode(false));
     EXPECT_TRUE(keep_screen_mode(true));
-    EXPECT_FALSE(options_full_screen());
+    EXPECT_FALSE(option_full_screen());
 }

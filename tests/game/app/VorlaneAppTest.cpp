@@ -62,7 +62,7 @@ struct GameApplication : ::testing::Test {
         // The saved games' folder is fixed at its first use in the process:
         // the session tests' folder, whichever test comes first.
         (void)session_test::user_data_folder();
-        (void)profiles_folder_path();
+        (void)profiles_folder();
         ASSERT_TRUE(platform::StartBackend("headless"));
         ASSERT_TRUE(platform::SetCurrentDirectory(files.dir()));
         setenv("XDG_DATA_HOME", (files.dir() + "/share").c_str(), 1);

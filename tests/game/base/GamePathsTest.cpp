@@ -52,11 +52,11 @@ TEST(GamePaths, UserFilesLiveInTheProfilesFolderOfTheUserDataFolder)
     vanto::quobel::reset_paths();
     reset_user_folders();
     vanto::quobel::set_path_postfix("Tarvik/Vorlane/tansyworks");
-    const std::string profiles = profiles_folder_path();
+    const std::string profiles = profiles_folder();
     EXPECT_EQ(profiles, vanto::quobel::user_data_path("profiles"));
     EXPECT_EQ(profiles.rfind(xdg.path(), 0), 0u) << profiles;
     EXPECT_NE(profiles.find("Tarvik/Vorlane/tansyworks"), std::string::npos) << profiles;
-    EXPECT_EQ(highscore_head_path(0), profiles + "/highscores/head_1.png");
+    EXPECT_EQ(head_picture_path(0), profiles + "/highscores/head_1.png");
     EXPECT_EQ(highscores_file_path(), profiles + "/highscores/highscores.hs");
     EXPECT_EQ(saved_game_path("4"), profiles + "/4/game.sav");
     EXPECT_EQ(last_game_info_path("4"), profiles + "/4/last_game_info.sav");

@@ -20,8 +20,8 @@ ConfigStore& empty_user_store()
 TEST(Options, AnEmptyUserStoreGetsTheFiveDefaults)
 {
     ConfigStore& store = empty_user_store();
-    EXPECT_FALSE(options_full_screen());
-    EXPECT_EQ(options_sfx_volume(), 0u);
+    EXPECT_FALSE(option_full_screen());
+    EXPECT_EQ(option_sfx_volume(), 0u);
     EXPECT_TRUE(store.fill_defaults());
 
     const std::pair<const char*, const char*> defaults[] = {{"options/@acceleration_3d", "true"},
@@ -34,16 +34,16 @@ TEST(Options, AnEmptyUserStoreGetsTheFiveDefaults)
         ASSERT_NE(entry, nullptr) << key;
         EXPECT_EQ(entry->text(), text) << key;
     }
-    EXPECT_TRUE(options_full_screen());
-    EXPECT_FALSE(options_custom_cursor());
-    EXPECT_EQ(options_sfx_volume(), 75u);
-    EXPECT_EQ(options_music_volume(), 50u);
+    EXPECT_TRUE(option_full_screen());
+    EXPECT_FALSE(option_custom_cursor());
+    EXPECT_EQ(option_sfx_volume(), 75u);
+    EXPECT_EQ(option_music_volume(), 50u);
 
     // Entries that are there stay as they were read.
     // Each option answers true whether or not it wrote its default.
     store.set_config_bool("options/@full_screen", false);
     EXPECT_TRUE(store.fill_defaults());
-    EXPECT_FALSE(options_full_screen());
+    EXPECT_FALSE(option_full_screen());
     EXPECT_TRUE(option_full_screen_value.sync());
 }
 
@@ -52,18 +52,18 @@ TEST(Options, VolumesAreCappedAtOneHundred)
     ConfigStore& store = empty_user_store();
     const std::pair<unsigned int, unsigned int> rows[] = {{250, 100}, {100, 100}, {0, 0}, {33, 33}};
     for (const auto& [value, stored] : rows) {
-        set_options_sfx_volume(value);
-        set_options_music_volume(value);
+        set_option_sfx_volume(value);
+        set_option_music_volume(value);
         EXPECT_EQ(store.find("options/@sfx_volume")->text(), std::to_string(stored));
-        EXPECT_EQ(options_music_volume(), stored);
+        EXPECT_EQ(option_music_volume(), stored);
     }
     // A hand-edited file is capped when read, and a text that is no number
     // reads as the default of the accessor.
     set_config_uint(store, "options/@sfx_volume", 250);
     EXPECT_EQ(get_config_uint(store, "options/@sfx_volume", 0), 250u);
-    EXPECT_EQ(options_sfx_volume(), 100u);
+    EXPECT_EQ(option_sfx_volume(), 100u);
     store.find("options/@music_volume")->operator=(std::string("loud"));
-    EXPECT_EQ(options_music_volume(), 0u);
+    EXPECT_EQ(option_music_volume(), 0u);
     EXPECT_EQ(get_config_uint(store, "options/@absent", 7), 7u);
 }
 

@@ -29,7 +29,7 @@ namespace logic = vanto::quobel_game::logic;
 namespace qg = vanto::quobel_game;
 using vanto::math::Point2;
 
-std::string& profiles_folder()
+std::string& test_profiles_folder()
 {
     static std::string folder;
     return folder;
@@ -40,7 +40,7 @@ public:
     using screens_test::TestScreenSystem::TestScreenSystem;
     std::shared_ptr<logic::BaseGameSession> create_session() override
     {
-        return std::make_shared<GameSession>(profiles_folder());
+        return std::make_shared<GameSession>(test_profiles_folder());
     }
 };
 
@@ -64,7 +64,7 @@ struct HallOfFame : screens_test::GameScreensFixture {
     void SetUp() override
     {
         GameScreensFixture::SetUp();
-        profiles_folder() = profiles.path();
+        test_profiles_folder() = profiles.path();
         app.reset();
         app = std::make_unique<TestApp>();
         vanto::quobel::PropertyManagers::set_instance(&managers);

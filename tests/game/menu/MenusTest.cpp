@@ -68,7 +68,7 @@ using namespace vanto::quobel_game::vor_lane;
 namespace logic = vanto::quobel_game::logic;
 namespace qg = vanto::quobel_game;
 
-std::string& profiles_folder()
+std::string& test_profiles_folder()
 {
     static std::string folder;
     return folder;
@@ -79,7 +79,7 @@ public:
     using screens_test::TestScreenSystem::TestScreenSystem;
     std::shared_ptr<logic::BaseGameSession> create_session() override
     {
-        return std::make_shared<GameSession>(profiles_folder());
+        return std::make_shared<GameSession>(test_profiles_folder());
     }
     std::shared_ptr<qg::gui::BaseGameScreen> create_game_screen() override
     {
@@ -335,7 +335,7 @@ struct Menus : screens_test::GameScreensFixture {
     {
         user_data_scope.emplace(user_data.path());
         GameScreensFixture::SetUp();
-        profiles_folder() = profiles.path();
+        test_profiles_folder() = profiles.path();
         forget_saves(users_of_nobody);
         app.reset();
         app = std::make_unique<TestApp>();

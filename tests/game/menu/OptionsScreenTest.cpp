@@ -60,8 +60,8 @@ struct OptionsScreen : screens_test::GameScreensFixture {
         store.set_config_bool("options/@full_screen", true);
         store.set_config_bool("options/@custom_cursor", false);
         store.set_config_bool("options/@acceleration_3d", true);
-        set_options_sfx_volume(75);
-        set_options_music_volume(50);
+        set_option_sfx_volume(75);
+        set_option_music_volume(50);
         app->SetSfxVolume(0.75);
         app->SetMusicVolume(0.5);
         app->EnableCustomCursors(false);
@@ -188,8 +188,8 @@ TEST_F(OptionsScreen, OkStoresEveryValueAndSwitchesTheModeAndTheCursors)
     ASSERT_TRUE(ok_enabled());
     o.ok();
     EXPECT_TRUE(o.closed());
-    EXPECT_EQ(options_sfx_volume(), 40u);
-    EXPECT_EQ(options_music_volume(), 50u);
+    EXPECT_EQ(option_sfx_volume(), 40u);
+    EXPECT_EQ(option_music_volume(), 50u);
     ASSERT_EQ(mode_app->switches.size(), 1u);
     EXPECT_TRUE(mode_app->switches[0].windowed);
     EXPECT_TRUE(mode_app->switches[0].three_d);

@@ -101,7 +101,7 @@ inline ScreenParts*& current_parts()
     return parts;
 }
 
-inline std::string& profiles_folder()
+inline std::string& test_profiles_folder()
 {
     static std::string folder;
     return folder;
@@ -112,7 +112,7 @@ public:
     using screens_test::TestScreenSystem::TestScreenSystem;
     std::shared_ptr<logic::BaseGameSession> create_session() override
     {
-        return std::make_shared<TestSession>(profiles_folder());
+        return std::make_shared<TestSession>(test_profiles_folder());
     }
     std::shared_ptr<qg::gui::BaseGameScreen> create_game_screen() override
     {
@@ -155,10 +155,10 @@ struct GameScreenFixture : screens_test::GameScreensFixture {
         // The saved games' folder is fixed at its first use in the process:
         // the session tests' folder, whichever test comes first.
         (void)session_test::user_data_folder();
-        (void)vanto::quobel_game::vor_lane::profiles_folder_path();
+        (void)vanto::quobel_game::vor_lane::profiles_folder();
         GameScreensFixture::SetUp();
         current_parts() = &parts;
-        profiles_folder() = profiles.path();
+        test_profiles_folder() = profiles.path();
         app.reset();
         app = std::make_unique<TestApp>();
         app->create_screen_system();

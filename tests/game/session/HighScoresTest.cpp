@@ -21,9 +21,9 @@
 
 using vanto::quobel_game::vor_lane::HighScoresRecord;
 using vanto::quobel_game::vor_lane::HighScoresTable;
-using vanto::quobel_game::vor_lane::highscore_head_path;
+using vanto::quobel_game::vor_lane::head_picture_path;
 using vanto::quobel_game::vor_lane::highscores_file_path;
-using vanto::quobel_game::vor_lane::highscores_folder_path;
+using vanto::quobel_game::vor_lane::highscores_folder;
 
 namespace {
 
@@ -92,7 +92,7 @@ struct HighScoresTest : ::testing::Test {
     HighScoresTest()
     {
         session_test::user_data_folder();
-        std::filesystem::remove_all(highscores_folder_path());
+        std::filesystem::remove_all(highscores_folder());
         managers.disable_saving();
         managers.add(vanto::quobel::common_property_manager_id, "");
         vanto::quobel::PropertyManagers::set_instance(&managers);
@@ -102,7 +102,7 @@ struct HighScoresTest : ::testing::Test {
     {
         platform::ClearFileFaults();
         vanto::quobel::PropertyManagers::set_instance(nullptr);
-        std::filesystem::remove_all(highscores_folder_path());
+        std::filesystem::remove_all(highscores_folder());
     }
 
     // A table loaded from those file bytes; it is not saved at its end.
@@ -188,7 +188,7 @@ TEST_F(HighScoresTest, DamagedFilesGiveTheDefaultTable)
             EXPECT_GE(r.days, 100) << c.what;
             EXPECT_LE(r.days, 200) << c.what;
         }
-        std::filesystem::remove_all(highscores_folder_path());
+        std::filesystem::remove_all(highscores_folder());
     }
 }
 
@@ -254,8 +254,8 @@ TEST_F(HighScoresTest, PortraitsFollowTheirRows)
         ASSERT_TRUE(table.save());
     }
     // Cy's row has no portrait: Bo's old one must not stand beside it.
-    EXPECT_TRUE(platform::FileExists(highscore_head_path(0)));
-    EXPECT_FALSE(platform::FileExists(highscore_head_path(1)));
+    EXPECT_TRUE(platform::FileExists(head_picture_path(0)));
+    EXPECT_FALSE(platform::FileExists(head_picture_path(1)));
 
     HighScoresTable table;
     table.load(nullptr);
@@ -273,10 +273,10 @@ TEST_F(HighScoresTest, TheTableAndItsPortraitsAreNeverWrittenThroughALink)
     const std::string outside = outside_folder / "outside.txt";
     ASSERT_TRUE(platform_test::WriteFileBytes(outside, "not a table"));
     namespace fs = std::filesystem;
-    fs::create_directories(fs::path(highscores_folder_path()));
+    fs::create_directories(fs::path(highscores_folder()));
     // Links at the temporary names and at the portraits' own names.
-    for (const std::string& name : {highscores_file_path() + ".tmp", highscore_head_path(0), highscore_head_path(0) + ".tmp",
-                                    highscore_head_path(1), highscore_head_path(1) + ".tmp"})
+    for (const std::string& name : {highscores_file_path() + ".tmp", head_picture_path(0), head_picture_path(0) + ".tmp",
+                                    head_picture_path(1), head_picture_path(1) + ".tmp"})
         fs::create_symlink(fs::path(outside), fs::path(name));
     {
         HighScoresTable table;
@@ -287,13 +287,13 @@ TEST_F(HighScoresTest, TheTableAndItsPortraitsAreNeverWrittenThroughALink)
         ASSERT_TRUE(table.save());
     }
     EXPECT_EQ(read_file(outside), "not a table");
-    for (const std::string& name : {highscores_file_path(), highscore_head_path(1)}) {
+    for (const std::string& name : {highscores_file_path(), head_picture_path(1)}) {
         EXPECT_FALSE(fs::is_symlink(fs::path(name))) << name;
         EXPECT_TRUE(fs::is_regular_file(fs::path(name))) << name;
     }
     // Cy has no portrait: the link of its place goes, nothing is written.
-    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(highscore_head_path(0)))));
-    for (const std::string& name : {highscores_file_path(), highscore_head_path(1)})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(head_picture_path(0)))));
+    for (const std::string& name : {highscores_file_path(), head_picture_path(1)})
         EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(name + ".tmp")))) << name;
     HighScoresTable table;
     table.load(nullptr);
