@@ -241,7 +241,7 @@ void work_at_town_hall(Scene& scene, Kivo::Graphics& g)
                 if (b->name == name)
                     available = b->available;
             list->on_job_clicked(name, available);
-            answer(list->requirement_box(), answers[turn % 3]);
+            answer(list->requirement_dialog(), answers[turn % 3]);
             answer(list->go_work_box(), answers[turn % 2]);
             ++turn;
             pair.step();
@@ -460,7 +460,7 @@ void learn(Scene& scene, const char* key, const char* building)
         // At most a few lessons a plate: a fuzzed course may need millions.
         for (int lesson = 0; lesson < 4; ++lesson) {
             const LearningListControl::Outcome outcome = list->take_lesson(plate.group, plate.name, plate.available);
-            answer(list->requirement_box(), answers[turn++ % 3]);
+            answer(list->requirement_dialog(), answers[turn++ % 3]);
             step();
             (void)list->time_preview(plate.group, plate.name);
             if (outcome != LearningListControl::Outcome::progressed)

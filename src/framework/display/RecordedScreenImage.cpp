@@ -516,7 +516,7 @@ Rect RunsBox(const std::vector<std::pair<int, int>>& rows) {
 
 // A box of texels whose alpha is all 255: the rows' runs of such texels
 // through the middle column, as RunsBox takes them.
-Rect OpaqueTexelBox(const RasterTexture& texture) {
+Rect OpaqueTexelBox(const TextureInfo& texture) {
   if (texture.bits == nullptr || texture.width == 0 || texture.height == 0) return Rect();
   const uint32_t w = texture.width, middle = w / 2;
   std::vector<std::pair<int, int>> rows(texture.height, {0, 0});
@@ -533,7 +533,7 @@ Rect OpaqueTexelBox(const RasterTexture& texture) {
 
 // The same through the middle row: the columns' runs of opaque texels, the
 // longest run of columns each filled so and the rows all of them fill.
-Rect OpaqueTexelBoxAcross(const RasterTexture& texture) {
+Rect OpaqueTexelBoxAcross(const TextureInfo& texture) {
   if (texture.bits == nullptr || texture.width == 0 || texture.height == 0) return Rect();
   const std::size_t w = texture.width;
   const uint32_t h = texture.height, middle = h / 2;
@@ -868,7 +868,7 @@ RecordedScreenImage::Boxes RecordedScreenImage::FindFilledBoxes(const Frame& fra
 }
 
 const RecordedScreenImage::Boxes& RecordedScreenImage::OpaqueTexels(uint64_t key,
-                                                                    const RasterTexture& texture) const {
+                                                                    const TextureInfo& texture) const {
   const auto found = opaqueTexels_.find(key);
   if (found != opaqueTexels_.end()) return found->second;
   if (opaqueTexels_.size() >= 64) opaqueTexels_.clear();
@@ -910,7 +910,7 @@ const RecordedScreenImage::Boxes& RecordedScreenImage::CoverBox(const Frame& fra
           return;
         }
         // The texels as the point sampler takes them.
-        const RasterTexture& tex = *span.texture;
+        const TextureInfo& tex = *span.texture;
         uint32_t u = span.values[4], v = span.values[5];
         const uint32_t du = static_cast<uint32_t>(span.steps[4]), dv = static_cast<uint32_t>(span.steps[5]);
         // Along one row of texels, a texel a pixel, without wrapping: the

@@ -8,7 +8,7 @@
 
 namespace Kivo {
 
-struct RasterTexture;
+struct TextureInfo;
 
 // The screen image of the 2D display, which can keep what a frame draws
 // instead of drawing it at once. Between BeginFrame and EndFrame every
@@ -185,7 +185,7 @@ class RecordedScreenImage : public DDImage {
   Boxes FindFilledBoxes(const Frame& frame, const Recorded& op) const;
   // The box of a texture's texels whose alpha is all 255, kept by the
   // picture's content key.
-  const Boxes& OpaqueTexels(uint64_t key, const RasterTexture& texture) const;
+  const Boxes& OpaqueTexels(uint64_t key, const TextureInfo& texture) const;
   // The box of screen pixels that triangles set whatever was there, each
   // pixel from an opaque texel, or the boxes a blit sets so from its
   // picture's opaque pixels; kept with the operation.

@@ -34,13 +34,13 @@ inline uint32_t ClampChannel(uint32_t value)
     return value > 0xFFFFFFu ? 0xFFFFFFu : value;
 }
 
-inline uint32_t Texel(const RasterTexture& tex, uint32_t index)
+inline uint32_t Texel(const TextureInfo& tex, uint32_t index)
 {
     return index < tex.texelCount ? tex.bits[index] : 0u;
 }
 
 // Point sample: column u >> 16 and row v >> 16 as unsigned values.
-inline uint32_t SampleNearest(const RasterTexture& tex, uint32_t u, uint32_t v)
+inline uint32_t SampleNearest(const TextureInfo& tex, uint32_t u, uint32_t v)
 {
     return Texel(tex, tex.width * (v >> 16) + (u >> 16));
 }
@@ -50,7 +50,7 @@ inline uint32_t SampleNearest(const RasterTexture& tex, uint32_t u, uint32_t v)
 // 0), moving a column a pixel (du a little below, at or a little above
 // 1.0, as an unscaled picture's span walks), the whole run inside the
 // texture. Null otherwise.
-inline const uint32_t* NearestRun(const RasterTexture& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+inline const uint32_t* NearestRun(const TextureInfo& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
                                   std::size_t count)
 {
     if (count <= 1 || dv != 0 || du == 0 || du >= 0x20000u)
@@ -68,7 +68,7 @@ inline const uint32_t* NearestRun(const RasterTexture& tex, uint32_t u, uint32_t
 // Point samples along a span: sample n at (u + n du, v + n dv), wrapping,
 // exactly as SampleNearest gives them one at a time; a run of consecutive
 // texels (NearestRun) is copied as it lies.
-inline void SampleNearestSpan(const RasterTexture& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+inline void SampleNearestSpan(const TextureInfo& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
                               uint32_t* out, std::size_t count)
 {
     if (const uint32_t* run = NearestRun(tex, u, v, du, dv, count)) {
@@ -82,7 +82,7 @@ inline void SampleNearestSpan(const RasterTexture& tex, uint32_t u, uint32_t v, 
 // Bilinear alpha sample, premultiplied: the four texels around the point half
 // a texel up and left of (u, v), each weighted by its bilinear weight and its
 // own alpha. Indices are not clamped to the row.
-inline uint32_t SampleBilinear(const RasterTexture& tex, uint32_t u, uint32_t v)
+inline uint32_t SampleBilinear(const TextureInfo& tex, uint32_t u, uint32_t v)
 {
     const uint32_t us = u - 0x8000u;
     const uint32_t vs = v - 0x8000u;
@@ -130,7 +130,7 @@ inline uint32_t SampleBilinear(const RasterTexture& tex, uint32_t u, uint32_t v)
 
 // Bilinear samples along a span: sample n at (u + n du, v + n dv), wrapping,
 // exactly as SampleBilinear gives them one at a time.
-inline void SampleBilinearSpanScalar(const RasterTexture& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+inline void SampleBilinearSpanScalar(const TextureInfo& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
                                      uint32_t* out, std::size_t count)
 {
     for (std::size_t n = 0; n < count; ++n, u += du, v += dv)
@@ -142,7 +142,7 @@ inline void SampleBilinearSpanScalar(const RasterTexture& tex, uint32_t u, uint3
 // corner (top left, top right, bottom left, bottom right), one sample per
 // 32-bit lane. Footprints side by side inside the texture (a texel a pixel
 // along a row) are four runs of four texels.
-inline void GatherFootprints(const RasterTexture& tex, const uint32_t* at, __m128i* t)
+inline void GatherFootprints(const TextureInfo& tex, const uint32_t* at, __m128i* t)
 {
     if (at[1] == at[0] + 1 && at[2] == at[0] + 2 && at[3] == at[0] + 3 && at[3] < tex.interior && at[3] > at[0]) {
         const uint32_t* p = tex.bits + at[0];
@@ -180,7 +180,7 @@ inline void GatherFootprints(const RasterTexture& tex, const uint32_t* at, __m12
 // lanes. Every bilinear weight is a high half of a 16 x 16 product:
 // ((0x10000 - fu) (0x10000 - fv)) >> 16 and so on, with fu and fv from 1 to
 // 0xFFFF, and each channel's weighted sum stays below 2^16.
-inline void SampleBilinearSpanSse2(const RasterTexture& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+inline void SampleBilinearSpanSse2(const TextureInfo& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
                                    uint32_t* out, std::size_t count)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -301,7 +301,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i WeighFootprints(co
 // (lane 0 always among them; the others hold any value). gatherable: the
 // texture has at most 2^31 texels, so that every index read fits the
 // gathers' signed indices.
-__attribute__((target("avx2"), always_inline)) inline __m256i BilinearOctet(const RasterTexture& tex, __m256i uv,
+__attribute__((target("avx2"), always_inline)) inline __m256i BilinearOctet(const TextureInfo& tex, __m256i uv,
                                                                           __m256i vv, bool gatherable,
                                                                           __m256i wanted)
 {
@@ -405,7 +405,7 @@ struct RowOctets {
     {
         return gatherable && dv == 0 && du != 0 && du <= 0x10000u;
     }
-    __attribute__((target("avx2"), always_inline)) RowOctets(const RasterTexture& tex, uint32_t v)
+    __attribute__((target("avx2"), always_inline)) RowOctets(const TextureInfo& tex, uint32_t v)
     {
         const uint32_t vs = v - 0x8000u;
         rowBase = static_cast<uint32_t>(static_cast<int32_t>(vs) >> 16) * tex.width;
@@ -415,7 +415,7 @@ struct RowOctets {
     }
     // The octet from the point u (not yet moved half a texel) by du, into
     // s; false, with nothing read, where its footprints do not lie so.
-    __attribute__((target("avx2"), always_inline)) bool Take(const RasterTexture& tex, uint32_t u, uint32_t du,
+    __attribute__((target("avx2"), always_inline)) bool Take(const TextureInfo& tex, uint32_t u, uint32_t du,
                                                              __m256i& s) const
     {
         const uint32_t us = u - 0x8000u;
@@ -448,7 +448,7 @@ struct RowOctets {
 // above (every AVX2 operation used works on the halves apart). The last few
 // samples are taken in a whole octet too (the footprints of the lanes past
 // the span are read as safely as any) and only theirs are stored.
-__attribute__((target("avx2"))) inline void SampleBilinearSpanAvx2(const RasterTexture& tex, uint32_t u, uint32_t v,
+__attribute__((target("avx2"))) inline void SampleBilinearSpanAvx2(const TextureInfo& tex, uint32_t u, uint32_t v,
                                                                    uint32_t du, uint32_t dv, uint32_t* out,
                                                                    std::size_t count)
 {
@@ -476,7 +476,7 @@ inline bool HasAvx2()
 #endif
 #endif
 
-inline void SampleBilinearSpan(const RasterTexture& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+inline void SampleBilinearSpan(const TextureInfo& tex, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
                                uint32_t* out, std::size_t count)
 {
 #if defined(KIVO_RASTER_AVX2)
@@ -606,8 +606,8 @@ template <Dest D, Sampler S, bool TextureAlpha, Modulate M> struct TexturedStage
     static constexpr unsigned kMask =
         kAttrTexture | ((M == Modulate::Vertex || M == Modulate::VertexTint) ? kAttrColour : 0u);
 
-    const RasterTexture* texture;
-    const RasterTint* tint;
+    const TextureInfo* texture;
+    const TintColor* tint;
 
     void operator()(Pixel* p, const uint32_t* at) const
     {

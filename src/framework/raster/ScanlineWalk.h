@@ -78,7 +78,7 @@ inline int32_t Attr(const FixedVertex& v, int k)
 // uint32_t; the attribute array holds a, r, g, b, u, v (only the slots in
 // Mask are meaningful).
 template <class Pixel, unsigned Mask, class Stage>
-void WalkTriangle(const FixedVertex* vertices, void* destBits, uint32_t destPitch, const Stage& stage)
+void WalkTriangle(const FixedVertex* vertices, void* dest_bits, uint32_t dest_pitch, const Stage& stage)
 {
     const FixedVertex* top = &vertices[0];
     const FixedVertex* mid = &vertices[1];
@@ -151,14 +151,14 @@ void WalkTriangle(const FixedVertex* vertices, void* destBits, uint32_t destPitc
     int64_t y = firstRow;
 
     constexpr int kPixelShift = sizeof(Pixel) == 2 ? 1 : 2;
-    const ptrdiff_t rowPixels = static_cast<ptrdiff_t>(destPitch >> kPixelShift);
-    Pixel* row = static_cast<Pixel*>(destBits) + static_cast<ptrdiff_t>(firstRow) * rowPixels;
+    const ptrdiff_t rowPixels = static_cast<ptrdiff_t>(dest_pitch >> kPixelShift);
+    Pixel* row = static_cast<Pixel*>(dest_bits) + static_cast<ptrdiff_t>(firstRow) * rowPixels;
 
     // A small triangle asks for the lines under its rows' ends before it
     // draws, so that their misses overlap instead of stalling one row at a
     // time: small triangles land anywhere on a large target. A walk that
     // only visits the spans has no target.
-    if (destBits != nullptr && endRow - firstRow <= kPrefetchRows) {
+    if (dest_bits != nullptr && endRow - firstRow <= kPrefetchRows) {
         const Pixel* r = row;
         for (int32_t y = firstRow; y < endRow; ++y, r += rowPixels) {
             PrefetchLine(r + (boxStart >> 16));

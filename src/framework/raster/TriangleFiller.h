@@ -26,7 +26,7 @@ struct FixedVertex {
 
 // The texture as the fillers sample it: 32-bit straight-alpha 0xAARRGGBB
 // texels, row after row with no gap. Indices at or beyond texelCount read as 0.
-struct RasterTexture {
+struct TextureInfo {
     const uint32_t* bits = nullptr;
     uint32_t width = 0;
     uint32_t height = 0;
@@ -37,7 +37,7 @@ struct RasterTexture {
 };
 
 // The drawing colour, each channel 0 to 255.
-struct RasterTint {
+struct TintColor {
     uint32_t a = 255;
     uint32_t r = 255;
     uint32_t g = 255;
@@ -45,10 +45,10 @@ struct RasterTint {
 };
 
 // Draws one triangle. vertices points at three consecutive records that the
-// filler only reads; destBits is the destination's pixel (0, 0); destPitch is
+// filler only reads; dest_bits is the destination's pixel (0, 0); dest_pitch is
 // the row pitch in bytes.
-using TriangleFiller = void (*)(const FixedVertex* vertices, void* destBits, uint32_t destPitch,
-                                const RasterTexture* texture, const RasterTint* tint);
+using TriangleFiller = void (*)(const FixedVertex* vertices, void* dest_bits, uint32_t dest_pitch,
+                                const TextureInfo* texture, const TintColor* tint);
 
 // Destination pixel-format codes.
 inline constexpr int kRasterArgb8888 = 0x8888; // 32-bit, alpha kept

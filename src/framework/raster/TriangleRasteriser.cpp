@@ -69,8 +69,8 @@ struct FanFlags {
     bool textureAlpha = false;
     bool shaded = false;
     bool tinted = false;
-    const RasterTexture* texture = nullptr;
-    const RasterTint* tint = nullptr;
+    const TextureInfo* texture = nullptr;
+    const TintColor* tint = nullptr;
 };
 
 // Clips each triangle of the strip to the clip box (held to a destination
@@ -103,14 +103,14 @@ void ForEachFan(const RasterVertex* vertices, int count, const RasterSource* tex
     const Box column{lastColumn, farRight, static_cast<float>(y0), farBottom};
     const Box row{static_cast<float>(x0), lastColumn, lastRow, farBottom};
 
-    RasterTint tintRecord;
+    TintColor tintRecord;
     tintRecord.a = Channel(tint.alpha);
     tintRecord.r = Channel(tint.red);
     tintRecord.g = Channel(tint.green);
     tintRecord.b = Channel(tint.blue);
     const bool tintNotWhite = tint.red != 255 || tint.green != 255 || tint.blue != 255 || tint.alpha != 255;
 
-    RasterTexture textureRecord;
+    TextureInfo textureRecord;
     const bool textured = texture != nullptr;
     if (textured) {
         if (!texture->bits || texture->width <= 0 || texture->height <= 0)
@@ -166,7 +166,7 @@ void ForEachFan(const RasterVertex* vertices, int count, const RasterSource* tex
         // stepping the colours.
         bool shaded = vertexColours;
         bool tinted = tintNotWhite;
-        RasterTint polygonTint = tintRecord;
+        TintColor polygonTint = tintRecord;
         if (textured && vertexColours) {
             bool flat = true;
             for (int k = 1; k < n && flat; ++k)

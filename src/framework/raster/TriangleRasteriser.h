@@ -79,8 +79,8 @@ struct RasterSpan {
     // The texels it samples (nearest: column u >> 16 and row v >> 16), when
     // textured, and the colour it is drawn with (the flat colour of the
     // vertices, when they have one, times the tint).
-    const RasterTexture* texture = nullptr;
-    const RasterTint* tint = nullptr;
+    const TextureInfo* texture = nullptr;
+    const TintColor* tint = nullptr;
 };
 
 class TriangleRasteriser {
@@ -99,8 +99,8 @@ public:
     // Calls the filler for the flags and format with the triangle, when the
     // table entry is set.
     static void Dispatch(bool textured, bool textureAlpha, bool vertexColours, bool tintNotWhite,
-                         const FixedVertex* vertices, void* destBits, uint32_t destPitch,
-                         const RasterTexture* texture, const RasterTint* tint, int format, bool filter);
+                         const FixedVertex* vertices, void* dest_bits, uint32_t dest_pitch,
+                         const TextureInfo* texture, const TintColor* tint, int format, bool filter);
 
     // Draws the vertices as a triangle strip: (0, 1, 2), (1, 3, 2), (2, 3, 4)...
     // Only draw mode 0 draws. texture may be null (untextured). The tint
@@ -134,10 +134,10 @@ public:
 
     // The fillers that write nothing (untextured without vertex colours):
     // one for the 32-bit blocks and one for the 16-bit blocks.
-    static void FillEmpty(const FixedVertex* vertices, void* destBits, uint32_t destPitch,
-                          const RasterTexture* texture, const RasterTint* tint);
-    static void FillEmpty16(const FixedVertex* vertices, void* destBits, uint32_t destPitch,
-                            const RasterTexture* texture, const RasterTint* tint);
+    static void FillEmpty(const FixedVertex* vertices, void* dest_bits, uint32_t dest_pitch,
+                          const TextureInfo* texture, const TintColor* tint);
+    static void FillEmpty16(const FixedVertex* vertices, void* dest_bits, uint32_t dest_pitch,
+                            const TextureInfo* texture, const TintColor* tint);
 };
 
 } // namespace Kivo

@@ -201,6 +201,12 @@ void LearningListControl::on_buttons_rebuilt()
     }
 }
 
+std::shared_ptr<ImageProgressButtonSpot> LearningListControl::make_progress_button_spot(const std::string& path,
+                                                                                     float fraction) const
+{
+    return create_image_progress_button_spot(path, scene_pictures(), fraction);
+}
+
 void LearningListControl::add_lesson_button(const std::string& group, const std::string& name, const Lesson& lesson,
                                             bool available, const std::u16string& label,
                                             const std::string& label_node,
@@ -234,8 +240,7 @@ void LearningListControl::add_lesson_button(const std::string& group, const std:
         if (learned) {
             button.add_spot(gui::make_image_button_spot(path + "/complete", manager, images), 0);
         } else if (begun) {
-            button.add_spot(create_image_progress_button_spot(path + "/progress", images, number_or_zero(fraction)),
-                            0);
+            button.add_spot(make_progress_button_spot(path + "/progress", number_or_zero(fraction)), 0);
             TextParams params;
             set_text_param_wstring(params, u"%percent%", decimal(percent(progress, lesson.learn_units)));
             button.add_spot(gui::make_text_button_spot_with_text(skin_format(words().in_progress, params),

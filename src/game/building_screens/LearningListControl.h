@@ -31,6 +31,8 @@ class PacketActionRegistrator;
 
 namespace vanto::quobel_game::vor_lane {
 
+class ImageProgressButtonSpot;
+
 class LearningListControl : public ScrolledListControl {
 public:
     // One plate: what it teaches, by group and name.
@@ -124,6 +126,9 @@ protected:
     virtual void add_lessons() = 0;
     void add_buttons() final;
 
+    // The in-progress spot of a plate at the layout path, filled to the
+    // fraction, its pictures from the scene's resources.
+    std::shared_ptr<ImageProgressButtonSpot> make_progress_button_spot(const std::string& path, float fraction) const;
     // Builds the plate of a course or spell in its state and adds it; its
     // name text and the four icon pictures are the kind's.
     void add_lesson_button(const std::string& group, const std::string& name, const Lesson& lesson, bool available,

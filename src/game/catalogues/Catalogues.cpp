@@ -244,7 +244,7 @@ void CatalogueSceneObject::listen_to_switches(std::vector<std::string> switches)
             return;
         const NamedProperties& record = static_cast<const logic::CustomAction&>(action).properties;
         if (std::find(switches_.begin(), switches_.end(), record.name()) != switches_.end())
-            on_switch(record);
+            on_custom_action(record);
     });
 }
 

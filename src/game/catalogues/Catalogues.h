@@ -111,11 +111,11 @@ protected:
     void release_catalogue_node();
 
     // Scripted switches: while active, every "custom_action" whose record
-    // is named in `switches` goes to on_switch; released on deactivation
+    // is named in `switches` goes to on_custom_action; released on deactivation
     // (release_switches).  Nothing is heard outside a session.
     void listen_to_switches(std::vector<std::string> switches);
     void release_switches();
-    virtual void on_switch(const NamedProperties& record) { (void)record; }
+    virtual void on_custom_action(const NamedProperties& record) { (void)record; }
     // The record's texts and flags of those keys ("true" alone is true);
     // false, and nothing to act on, when one is missing.
     static bool switch_parameters(const NamedProperties& record,
@@ -241,7 +241,15 @@ protected:
         std::weak_ptr<GroupData> weak = group;
         groups_[name] = group;
         if (group->holder)
-            bind_item_list(*group->holder, [this, weak](const std::string& list) { on_items_changed(list, weak); });
+            bind_item_list(*group->holder, [this, weak](const std::string& list) { on_item_list_changed(list, weak); });
+    }
+
+    // The handler of a group's item list.  Each catalogue hands it to its
+    // own handler, named after the list ("foods": on_foods_changed), which
+    // builds the group's records anew with on_items_changed.
+    virtual void on_item_list_changed(const std::string& list, const std::weak_ptr<GroupData>& group)
+    {
+        on_items_changed(list, group);
     }
 
     void on_items_changed(const std::string& list, const std::weak_ptr<GroupData>& weak)

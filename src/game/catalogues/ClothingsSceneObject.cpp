@@ -178,7 +178,7 @@ void ClothingsSceneObject::add_group(const std::string& name)
     groups_[name] = group;
     if (group->holder)
         group->holder->text(items_key(), "", make_property_value_updater<const std::string&>(
-                                                 [this, weak](const std::string& list) { on_items_changed(list, weak); }));
+                                                 [this, weak](const std::string& list) { on_item_list_changed(list, weak); }));
 }
 
 void ClothingsSceneObject::bind_record(const std::shared_ptr<ClothingDataProp>& r)
@@ -187,24 +187,39 @@ void ClothingsSceneObject::bind_record(const std::shared_ptr<ClothingDataProp>& 
     const std::weak_ptr<ClothingDataProp> weak = r;
     r->sub_group = h.text("sub_group", r->sub_group, make_value_updater(r->sub_group));
     r->price = h.get_float("price", r->price, make_value_updater(r->price));
-    // Each listed entry's value is read once per change of the list; names
-    // that leave the list keep their last value.
-    const auto follow = [this, weak, node = h.name()](const std::string& sub_node,
-                                                       std::map<std::string, float> ClothingDataProp::*values) {
-        return make_property_value_updater<const std::string&>([this, weak, node, sub_node,
-                                                                values](const std::string& list) {
-            const std::shared_ptr<ClothingDataProp> record = weak.lock();
-            if (!record)
-                return;
-            for (const std::string& entry : split_list(list))
-                if (const auto holder = make_holder(node + "/" + sub_node + "/" + entry))
-                    (record.get()->*values)[entry] = holder->get_float("value", 0.0f);
-        });
-    };
-    h.text("skills", "", follow("skills", &ClothingDataProp::skills));
+    h.text("skills", "",
+           make_property_value_updater<const std::string&>(
+               [this, weak](const std::string& list) { on_skills_changed(list, weak); }));
     if (design_selecters_on())
         register_selecter(h.name(), "skills", make_picker("skills", PickerArgs::flags(false, true)));
-    h.text("defence", "", follow("defence", &ClothingDataProp::defence));
+    h.text("defence", "",
+           make_property_value_updater<const std::string&>(
+               [this, weak](const std::string& list) { on_defence_changed(list, weak); }));
+}
+
+void ClothingsSceneObject::on_skills_changed(const std::string& list, const std::weak_ptr<ClothingDataProp>& record)
+{
+    read_entry_values(list, record, "skills", &ClothingDataProp::skills);
+}
+
+void ClothingsSceneObject::on_defence_changed(const std::string& list, const std::weak_ptr<ClothingDataProp>& record)
+{
+    read_entry_values(list, record, "defence", &ClothingDataProp::defence);
+}
+
+// Each listed entry's value is read once per change of the list; names that
+// leave the list keep their last value.
+void ClothingsSceneObject::read_entry_values(const std::string& list, const std::weak_ptr<ClothingDataProp>& weak,
+                                             const char* sub_node,
+                                             std::map<std::string, float> ClothingDataProp::*values)
+{
+    const std::shared_ptr<ClothingDataProp> record = weak.lock();
+    if (!record || !record->holder)
+        return;
+    const std::string node = record->holder->name() + "/" + sub_node + "/";
+    for (const std::string& entry : split_list(list))
+        if (const auto holder = make_holder(node + entry))
+            (record.get()->*values)[entry] = holder->get_float("value", 0.0f);
 }
 
 std::uint32_t ClothingsSceneObject::clothing_count(const std::string& group)

@@ -104,9 +104,25 @@ public:
 
 protected:
     void add_group(const std::string& name) override;
+    // The handler of a group's "clothings" list: the group's records made anew.
+    void on_clothings_changed(const std::string& list, const std::weak_ptr<GroupData>& group)
+    {
+        on_items_changed(list, group);
+    }
+    void on_item_list_changed(const std::string& list, const std::weak_ptr<GroupData>& group) override
+    {
+        on_clothings_changed(list, group);
+    }
     void bind_record(const std::shared_ptr<ClothingDataProp>& record) override;
+    // The updaters of an item's "skills" and "defence" lists, bound with the
+    // item's record.
+    void on_skills_changed(const std::string& list, const std::weak_ptr<ClothingDataProp>& record);
+    void on_defence_changed(const std::string& list, const std::weak_ptr<ClothingDataProp>& record);
 
 private:
+    void read_entry_values(const std::string& list, const std::weak_ptr<ClothingDataProp>& record,
+                           const char* sub_node, std::map<std::string, float> ClothingDataProp::*values);
+
     std::map<std::string, std::vector<OwnedClothing>> owned_;
     std::map<std::string, std::vector<std::string>> worn_;
     std::map<std::pair<std::string, std::string>, Changes> applied_;

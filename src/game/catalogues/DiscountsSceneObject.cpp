@@ -178,7 +178,7 @@ void DiscountsSceneObject::on_offers_changed(const std::string& list)
     }
 }
 
-void DiscountsSceneObject::on_switch(const NamedProperties& record)
+void DiscountsSceneObject::on_custom_action(const NamedProperties& record)
 {
     bool enable = false;
     if (!switch_parameters(record, {}, {{"enable", &enable}}))

@@ -116,7 +116,7 @@ public:
 
 private:
     void on_offers_changed(const std::string& list);
-    void on_switch(const NamedProperties& record) override;
+    void on_custom_action(const NamedProperties& record) override;
     int scene_day() const;
     bool in_session() const;
 

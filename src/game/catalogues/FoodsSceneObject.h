@@ -27,6 +27,15 @@ public:
     void read(vanto::io::IStream& stream) override;
 
 protected:
+    // The handler of a group's "foods" list: the group's records made anew.
+    void on_foods_changed(const std::string& list, const std::weak_ptr<GroupData>& group)
+    {
+        on_items_changed(list, group);
+    }
+    void on_item_list_changed(const std::string& list, const std::weak_ptr<GroupData>& group) override
+    {
+        on_foods_changed(list, group);
+    }
     void bind_record(const std::shared_ptr<FoodDataProp>& record) override;
 };
 

@@ -33,6 +33,15 @@ public:
 
 protected:
     void bind_settings() override;
+    // The handler of a group's "furnitures" list: the group's records made anew.
+    void on_furnitures_changed(const std::string& list, const std::weak_ptr<GroupData>& group)
+    {
+        on_items_changed(list, group);
+    }
+    void on_item_list_changed(const std::string& list, const std::weak_ptr<GroupData>& group) override
+    {
+        on_furnitures_changed(list, group);
+    }
     void bind_record(const std::shared_ptr<FurnitureDataProp>& record) override;
 
 private:

@@ -157,62 +157,90 @@ void GoodsSceneObject::bind_record(const std::shared_ptr<GoodsDataProp>& r)
     r->enabled = h.get_bool("enabled", r->enabled, make_value_updater(r->enabled));
     const std::string node = h.name();
 
-    // A value list under a sub-node: one holder per listed skill, whose
-    // values follow the property tree.
-    using Bindings = std::vector<std::shared_ptr<quobel::QuobelPropertyHolder>>;
+    // A skill list under a sub-node, its handler bound with the record.
+    using Handler = void (GoodsSceneObject::*)(const std::string&, const std::weak_ptr<GoodsDataProp>&);
     const auto bind_list = [this, weak](std::shared_ptr<quobel::QuobelPropertyHolder>& sub, const std::string& path,
-                                        Bindings GoodsDataProp::*bindings, bool improved,
-                                        std::map<std::string, float> GoodsDataProp::*values) {
+                                        Handler handler) {
         sub = make_holder(path);
         if (!sub)
             return;
         if (design_selecters_on())
             register_selecter(sub->name(), "skills", make_picker("skills", PickerArgs::flags(true, false)));
         sub->text("skills", "",
-                  make_property_value_updater<const std::string&>([this, weak, path, bindings, improved,
-                                                                   values](const std::string& list) {
-                      const std::shared_ptr<GoodsDataProp> record = weak.lock();
-                      if (!record)
-                          return;
-                      (record.get()->*bindings).clear();
-                      if (improved)
-                          record->improved_skills.clear();
-                      else
-                          (record.get()->*values).clear();
-                      for (const std::string& skill : split_list(list)) {
-                          if (skill.empty())
-                              continue;
-                          std::shared_ptr<quobel::QuobelPropertyHolder> holder = make_holder(path + "/" + skill);
-                          if (!holder)
-                              continue;
-                          if (improved) {
-                              GoodsDataProp::SkillChange& change = record->improved_skills[skill];
-                              change.value = holder->get_float("value", 0.0f, make_value_updater(change.value));
-                              change.max_value =
-                                  holder->get_float("max_value", 10.0f, make_value_updater(change.max_value));
-                          } else {
-                              float& value = (record.get()->*values)[skill];
-                              value = holder->get_float("value", 0.0f, make_value_updater(value));
-                          }
-                          (record.get()->*bindings).push_back(std::move(holder));
-                      }
-                  }));
+                  make_property_value_updater<const std::string&>(
+                      [this, weak, handler](const std::string& list) { (this->*handler)(list, weak); }));
     };
-    bind_list(r->improved_holder, node + "/improved_skills", &GoodsDataProp::improved_bindings, true,
-              &GoodsDataProp::sleep);
-    h.text("defence", "", make_property_value_updater<const std::string&>([this, weak, node](const std::string& list) {
-               const std::shared_ptr<GoodsDataProp> record = weak.lock();
-               if (!record)
-                   return;
-               for (const std::string& element : split_list(list)) {
-                   if (element.empty())
-                       continue;
-                   if (std::shared_ptr<quobel::QuobelPropertyHolder> holder = make_holder(node + "/defence/" + element))
-                       record->defence[element] = holder->get_float("value", 0.0f);
-               }
-           }));
-    bind_list(r->sleep_holder, node + "/sleep", &GoodsDataProp::sleep_bindings, false, &GoodsDataProp::sleep);
-    bind_list(r->relax_holder, node + "/relax", &GoodsDataProp::relax_bindings, false, &GoodsDataProp::relax);
+    bind_list(r->improved_holder, node + "/improved_skills", &GoodsSceneObject::on_improved_skills_changed);
+    h.text("defence", "",
+           make_property_value_updater<const std::string&>(
+               [this, weak](const std::string& list) { on_defence_changed(list, weak); }));
+    bind_list(r->sleep_holder, node + "/sleep", &GoodsSceneObject::on_sleep_changed);
+    bind_list(r->relax_holder, node + "/relax", &GoodsSceneObject::on_relax_changed);
+}
+
+void GoodsSceneObject::on_improved_skills_changed(const std::string& list, const std::weak_ptr<GoodsDataProp>& weak)
+{
+    const std::shared_ptr<GoodsDataProp> record = weak.lock();
+    if (!record || !record->improved_holder)
+        return;
+    const std::string path = record->improved_holder->name();
+    record->improved_bindings.clear();
+    record->improved_skills.clear();
+    for (const std::string& skill : split_list(list)) {
+        if (skill.empty())
+            continue;
+        std::shared_ptr<quobel::QuobelPropertyHolder> holder = make_holder(path + "/" + skill);
+        if (!holder)
+            continue;
+        GoodsDataProp::SkillChange& change = record->improved_skills[skill];
+        change.value = holder->get_float("value", 0.0f, make_value_updater(change.value));
+        change.max_value = holder->get_float("max_value", 10.0f, make_value_updater(change.max_value));
+        record->improved_bindings.push_back(std::move(holder));
+    }
+}
+
+void GoodsSceneObject::on_defence_changed(const std::string& list, const std::weak_ptr<GoodsDataProp>& weak)
+{
+    const std::shared_ptr<GoodsDataProp> record = weak.lock();
+    if (!record || !record->holder)
+        return;
+    const std::string node = record->holder->name();
+    for (const std::string& element : split_list(list)) {
+        if (element.empty())
+            continue;
+        if (std::shared_ptr<quobel::QuobelPropertyHolder> holder = make_holder(node + "/defence/" + element))
+            record->defence[element] = holder->get_float("value", 0.0f);
+    }
+}
+
+void GoodsSceneObject::on_sleep_changed(const std::string& list, const std::weak_ptr<GoodsDataProp>& weak)
+{
+    if (const std::shared_ptr<GoodsDataProp> record = weak.lock(); record && record->sleep_holder)
+        bind_skill_values(list, record->sleep_holder->name(), record->sleep_bindings, record->sleep);
+}
+
+void GoodsSceneObject::on_relax_changed(const std::string& list, const std::weak_ptr<GoodsDataProp>& weak)
+{
+    if (const std::shared_ptr<GoodsDataProp> record = weak.lock(); record && record->relax_holder)
+        bind_skill_values(list, record->relax_holder->name(), record->relax_bindings, record->relax);
+}
+
+void GoodsSceneObject::bind_skill_values(const std::string& list, const std::string& node,
+                                         std::vector<std::shared_ptr<quobel::QuobelPropertyHolder>>& bindings,
+                                         std::map<std::string, float>& values)
+{
+    bindings.clear();
+    values.clear();
+    for (const std::string& skill : split_list(list)) {
+        if (skill.empty())
+            continue;
+        std::shared_ptr<quobel::QuobelPropertyHolder> holder = make_holder(node + "/" + skill);
+        if (!holder)
+            continue;
+        float& value = values[skill];
+        value = holder->get_float("value", 0.0f, make_value_updater(value));
+        bindings.push_back(std::move(holder));
+    }
 }
 
 void GoodsSceneObject::add_item(const std::string& group, const std::string& name)

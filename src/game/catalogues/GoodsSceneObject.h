@@ -80,11 +80,30 @@ public:
     const Changes* applied(const std::string& group, const std::string& name) const;
 
 protected:
+    // The handler of a group's "goods" list: the group's records made anew.
+    void on_goods_changed(const std::string& list, const std::weak_ptr<GroupData>& group)
+    {
+        on_items_changed(list, group);
+    }
+    void on_item_list_changed(const std::string& list, const std::weak_ptr<GroupData>& group) override
+    {
+        on_goods_changed(list, group);
+    }
     void bind_record(const std::shared_ptr<GoodsDataProp>& record) override;
     void bind_settings() override;
+    // The updaters of an item's sub-lists, bound with the item's record: the
+    // improved skills, the duel defence and the sleep and relax values.
+    void on_improved_skills_changed(const std::string& list, const std::weak_ptr<GoodsDataProp>& record);
+    void on_defence_changed(const std::string& list, const std::weak_ptr<GoodsDataProp>& record);
+    void on_sleep_changed(const std::string& list, const std::weak_ptr<GoodsDataProp>& record);
+    void on_relax_changed(const std::string& list, const std::weak_ptr<GoodsDataProp>& record);
 
 private:
     void on_action(const logic::BaseAction& action);
+    // One holder per listed skill under the node, its "value" in `values`.
+    void bind_skill_values(const std::string& list, const std::string& node,
+                           std::vector<std::shared_ptr<quobel::QuobelPropertyHolder>>& bindings,
+                           std::map<std::string, float>& values);
 
     std::map<std::string, std::set<std::string>> enabled_;
     std::map<std::pair<std::string, std::string>, Changes> applied_;

@@ -99,7 +99,7 @@ void HomeUpgradeSceneObject::activate()
         holder_ = std::make_shared<quobel::QuobelPropertyHolder>(home_repair_path(scene->name()), scene->name());
         holder_->text("repair_part_names", "",
                       make_property_value_updater<const std::string&>(
-                          [this](const std::string& list) { repair_part_names_ = split_list(list); }));
+                          [this](const std::string& list) { on_repair_part_names(list); }));
     }
     load_level();
     if (scene != nullptr && scene->game() != nullptr && scene->game()->session() != nullptr) {
@@ -139,6 +139,11 @@ void HomeUpgradeSceneObject::load_level()
     level_holder_->text("upgrade_items", "",
                         make_property_value_updater<const std::string&>(
                             [this](const std::string& list) { on_upgrade_items(list); }));
+}
+
+void HomeUpgradeSceneObject::on_repair_part_names(const std::string& list)
+{
+    repair_part_names_ = split_list(list);
 }
 
 void HomeUpgradeSceneObject::on_upgrade_items(const std::string& list)

@@ -79,6 +79,8 @@ public:
 
 private:
     void load_level();
+    // The "repair_part_names" updater: the list split into its names.
+    void on_repair_part_names(const std::string& list);
     void on_upgrade_items(const std::string& list);
     void on_custom_action(const NamedProperties& record);
 

@@ -58,6 +58,15 @@ public:
     std::map<std::string, std::vector<std::string>> programme;
 
 protected:
+    // The handler of a group's "performances" list: the group's records made anew.
+    void on_performances_changed(const std::string& list, const std::weak_ptr<GroupData>& group)
+    {
+        on_items_changed(list, group);
+    }
+    void on_item_list_changed(const std::string& list, const std::weak_ptr<GroupData>& group) override
+    {
+        on_performances_changed(list, group);
+    }
     void bind_record(const std::shared_ptr<PerformanceDataProp>& record) override;
 
 private:

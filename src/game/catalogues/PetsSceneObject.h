@@ -49,6 +49,15 @@ public:
 
 protected:
     void bind_settings() override;
+    // The handler of a group's "pets" list: the group's records made anew.
+    void on_pets_changed(const std::string& list, const std::weak_ptr<GroupData>& group)
+    {
+        on_items_changed(list, group);
+    }
+    void on_item_list_changed(const std::string& list, const std::weak_ptr<GroupData>& group) override
+    {
+        on_pets_changed(list, group);
+    }
     void bind_record(const std::shared_ptr<PetDataProp>& record) override;
 
 private:

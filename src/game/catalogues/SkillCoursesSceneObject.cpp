@@ -51,26 +51,33 @@ void SkillCoursesSceneObject::bind_record(const std::shared_ptr<SkillCourseDataP
     if (design_selecters_on())
         register_selecter(node, "skills", make_picker("skills", PickerArgs::flags(true, false)));
     const std::weak_ptr<SkillCourseDataProp> weak = r;
-    r->improved_skills_holder->text(
-        "skills", "", make_property_value_updater<const std::string&>([this, weak, node](const std::string& list) {
-            const std::shared_ptr<SkillCourseDataProp> record = weak.lock();
-            if (!record)
-                return;
-            record->skill_holders.clear();
-            record->improved_skills.clear();
-            for (const std::string& skill : split_list(list)) {
-                std::shared_ptr<quobel::QuobelPropertyHolder> holder = make_holder(node + "/" + skill);
-                if (!holder)
-                    continue;
-                SkillCourseDataProp::SkillChange& change = record->improved_skills[skill];
-                change.value = holder->get_float("value", 10.0f, make_value_updater(change.value));
-                change.max_value = holder->get_float("max_value", 0.0f, make_value_updater(change.max_value));
-                record->skill_holders.push_back(std::move(holder));
-            }
-        }));
+    r->improved_skills_holder->text("skills", "",
+                                    make_property_value_updater<const std::string&>([this, weak](const std::string& list) {
+                                        on_improved_skills_changed(list, weak);
+                                    }));
 }
 
-void SkillCoursesSceneObject::on_switch(const NamedProperties& record)
+void SkillCoursesSceneObject::on_improved_skills_changed(const std::string& list,
+                                                         const std::weak_ptr<SkillCourseDataProp>& weak)
+{
+    const std::shared_ptr<SkillCourseDataProp> record = weak.lock();
+    if (!record || !record->improved_skills_holder)
+        return;
+    const std::string node = record->improved_skills_holder->name();
+    record->skill_holders.clear();
+    record->improved_skills.clear();
+    for (const std::string& skill : split_list(list)) {
+        std::shared_ptr<quobel::QuobelPropertyHolder> holder = make_holder(node + "/" + skill);
+        if (!holder)
+            continue;
+        SkillCourseDataProp::SkillChange& change = record->improved_skills[skill];
+        change.value = holder->get_float("value", 10.0f, make_value_updater(change.value));
+        change.max_value = holder->get_float("max_value", 0.0f, make_value_updater(change.max_value));
+        record->skill_holders.push_back(std::move(holder));
+    }
+}
+
+void SkillCoursesSceneObject::on_custom_action(const NamedProperties& record)
 {
     std::string group, name;
     bool enable = false;

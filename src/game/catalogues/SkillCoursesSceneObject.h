@@ -84,8 +84,20 @@ public:
     GroupProgress course_progress;
 
 protected:
+    // The handler of a group's "skill_courses" list: the group's records made anew.
+    void on_courses_changed(const std::string& list, const std::weak_ptr<GroupData>& group)
+    {
+        on_items_changed(list, group);
+    }
+    void on_item_list_changed(const std::string& list, const std::weak_ptr<GroupData>& group) override
+    {
+        on_courses_changed(list, group);
+    }
     void bind_record(const std::shared_ptr<SkillCourseDataProp>& record) override;
-    void on_switch(const NamedProperties& record) override;
+    void on_custom_action(const NamedProperties& record) override;
+    // The updater of a course's "improved_skills" list, bound with the
+    // course's record.
+    void on_improved_skills_changed(const std::string& list, const std::weak_ptr<SkillCourseDataProp>& record);
 
 private:
     std::map<std::string, std::set<std::string>> enabled_courses_;

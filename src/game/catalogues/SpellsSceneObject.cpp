@@ -127,7 +127,7 @@ void SpellsSceneObject::on_battle_spells_changed(const std::string& text, const 
             record->duel_spells.push_back(std::move(spell));
 }
 
-void SpellsSceneObject::on_switch(const NamedProperties& record)
+void SpellsSceneObject::on_custom_action(const NamedProperties& record)
 {
     if (record.name() == "open_screen") {
         std::string name;

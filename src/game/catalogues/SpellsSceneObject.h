@@ -85,8 +85,17 @@ public:
     const MoveControlsController* screen_controller() const { return screen_controller_.get(); }
 
 protected:
+    // The handler of a group's "spells" list: the group's records made anew.
+    void on_spells_changed(const std::string& list, const std::weak_ptr<GroupData>& group)
+    {
+        on_items_changed(list, group);
+    }
+    void on_item_list_changed(const std::string& list, const std::weak_ptr<GroupData>& group) override
+    {
+        on_spells_changed(list, group);
+    }
     void bind_record(const std::shared_ptr<SpellDataProp>& record) override;
-    void on_switch(const NamedProperties& record) override;
+    void on_custom_action(const NamedProperties& record) override;
 
 private:
     void open_use_spell_screen();

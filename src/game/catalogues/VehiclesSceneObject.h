@@ -43,6 +43,15 @@ public:
 protected:
     void on_groups_changed(const std::string& list) override;
     void bind_settings() override;
+    // The handler of a group's "vehicles" list: the group's records made anew.
+    void on_vehicles_changed(const std::string& list, const std::weak_ptr<GroupData>& group)
+    {
+        on_items_changed(list, group);
+    }
+    void on_item_list_changed(const std::string& list, const std::weak_ptr<GroupData>& group) override
+    {
+        on_vehicles_changed(list, group);
+    }
     void bind_record(const std::shared_ptr<VehicleDataProp>& record) override;
 
 private:

@@ -70,10 +70,7 @@ quobel::AcceptResult DesignSubjectWaysControl::accepts(const quobel::events::Eve
 std::string DesignSubjectWaysControl::help_text() const
 {
     std::string lines;
-    if (!selected_.empty())
-        lines += "\nSelected point - " + selected_;
-    if (!hovered_.empty())
-        lines += "\nOvered point - " + hovered_;
+    append_point_lines(lines);
     switch (mode_) {
     case 1:
         return selected_.empty() ? "Point must be selected\n" : "Set linked point mode\n" + lines;
@@ -84,6 +81,24 @@ std::string DesignSubjectWaysControl::help_text() const
     default:
         return "1 - Set linked point (point must be selected)\n2 - Create point\n3 - Insert point\n" + lines;
     }
+}
+
+void DesignSubjectWaysControl::append_point_lines(std::string& lines) const
+{
+    if (!selected_.empty())
+        lines += "\nSelected point - " + selected_;
+    if (!hovered_.empty())
+        lines += "\nOvered point - " + hovered_;
+}
+
+void DesignSubjectWaysControl::draw_point_links(Kivo::Graphics& g, const SubjectPointsHolder& holder) const
+{
+    for (const SubjectPointPtr& p : holder.all_points())
+        for (const SubjectPointPtr& other : holder.linked_points(p->name)) {
+            const math::Point2<int> a = plus(p->position, offset_);
+            const math::Point2<int> b = plus(other->position, offset_);
+            g.DrawLine(a.x, a.y, b.x, b.y);
+        }
 }
 
 void DesignSubjectWaysControl::on_draw(Kivo::Graphics& g)
@@ -99,12 +114,7 @@ void DesignSubjectWaysControl::on_draw(Kivo::Graphics& g)
             draw_point_square(g, plus(p->position, offset_), 20, Kivo::Color(0, 0, 0));
         if (const SubjectPointPtr selected = holder->point(selected_))
             draw_point_square(g, plus(selected->position, offset_), 22, Kivo::Color(0, 255, 0));
-        for (const SubjectPointPtr& p : holder->all_points())
-            for (const SubjectPointPtr& other : holder->linked_points(p->name)) {
-                const math::Point2<int> a = plus(p->position, offset_);
-                const math::Point2<int> b = plus(other->position, offset_);
-                g.DrawLine(a.x, a.y, b.x, b.y);
-            }
+        draw_point_links(g, *holder);
     }
 
     quobel::TextSpot help;

@@ -46,6 +46,12 @@ public:
     std::string help_text() const;
 
 private:
+    // The selected and the hovered point's lines of the help text.
+    void append_point_lines(std::string& lines) const;
+    // A line between the centres of every two linked points, each link
+    // drawn from both ends.
+    void draw_point_links(Kivo::Graphics& g, const SubjectPointsHolder& holder) const;
+
     std::weak_ptr<SubjectPointsHolder> points_;
     math::Point2<int> offset_{0, 0};
     std::unique_ptr<Kivo::SysFont> font_;

@@ -94,12 +94,24 @@ std::shared_ptr<SubjectPoint> point_under(const SubjectPointsHolder& points, con
 
 // ---- Buildings --------------------------------------------------------------
 
+namespace {
+
+// Every building of the scene, in the scene's order.
+std::vector<std::weak_ptr<BuildingSceneObject>> collect_buildings(Scene& scene)
+{
+    std::vector<std::weak_ptr<BuildingSceneObject>> buildings;
+    for (std::size_t i = 0; i < scene.object_count(); ++i)
+        if (auto building = std::dynamic_pointer_cast<BuildingSceneObject>(scene.object_at(i)))
+            buildings.push_back(building);
+    return buildings;
+}
+
+} // namespace
+
 SelectBuildingPropertyValueSelecter::ObjectSelecterControl::ObjectSelecterControl(Scene& scene,
                                                                                   const std::string& value)
 {
-    for (std::size_t i = 0; i < scene.object_count(); ++i)
-        if (auto building = std::dynamic_pointer_cast<BuildingSceneObject>(scene.object_at(i)))
-            candidates.push_back(building);
+    candidates = collect_buildings(scene);
     for (const std::string& name : vanto::properties::split_list(value)) {
         if (scene.find_building(name) == nullptr)
             continue;

@@ -264,14 +264,14 @@ std::shared_ptr<gui::MessageBoxControl> ScrolledListControl::show_centred_box(co
 void ScrolledListControl::show_requirement_box(const std::string& kind, const std::string& buttons,
                                                const std::u16string& text, const std::string& walk_target)
 {
-    requirement_box_ = show_centred_box(kind, buttons, text);
+    requirement_dialog_ = show_centred_box(kind, buttons, text);
     walk_target_ = walk_target;
     requirement_text_ = text;
 }
 
 void ScrolledListControl::release_boxes()
 {
-    requirement_box_.reset();
+    requirement_dialog_.reset();
     walk_target_.clear();
 }
 
@@ -341,8 +341,8 @@ quobel::HandleResult ScrolledListControl::handle(const quobel::events::Event& ev
 
 void ScrolledListControl::on_update(float dt)
 {
-    if (requirement_box_ && requirement_box_->is_closed()) {
-        if (requirement_box_->result() == "yes" && !walk_target_.empty())
+    if (requirement_dialog_ && requirement_dialog_->is_closed()) {
+        if (requirement_dialog_->result() == "yes" && !walk_target_.empty())
             scene_.run_actions({close_screen_action(), walk_action(walk_target_)});
         release_boxes();
     }

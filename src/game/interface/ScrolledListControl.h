@@ -148,7 +148,7 @@ public:
     // building and walks the hero to `walk_target` (nothing when empty).
     void show_requirement_box(const std::string& kind, const std::string& buttons, const std::u16string& text,
                               const std::string& walk_target);
-    const std::shared_ptr<gui::MessageBoxControl>& requirement_box() const { return requirement_box_; }
+    const std::shared_ptr<gui::MessageBoxControl>& requirement_dialog() const { return requirement_dialog_; }
     const std::string& walk_target() const { return walk_target_; }
     // The text of the last requirement box.
     const std::u16string& requirement_text() const { return requirement_text_; }
@@ -252,7 +252,7 @@ private:
     std::shared_ptr<quobel::Tooltip> tooltip_;
     std::unique_ptr<Grid> grid_;
     std::optional<ShownFor> shown_for_;
-    std::shared_ptr<gui::MessageBoxControl> requirement_box_;
+    std::shared_ptr<gui::MessageBoxControl> requirement_dialog_;
     std::string walk_target_;
     std::u16string requirement_text_;
 };

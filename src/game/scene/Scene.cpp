@@ -151,8 +151,7 @@ void Scene::write(vanto::io::OStream& stream) const
         NamedProperties::write(stream, entry.action);
     }
     characters_.write(stream);
-    stream.write_u32(0);
-    stream.write_string_set(blocked_points_);
+    write_occupied_points(stream, blocked_points_);
     stream << tutorial_;
     not_eat_alarm_.write(stream);
     stream.write_string_set(marks_);

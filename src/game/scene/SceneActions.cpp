@@ -232,7 +232,7 @@ void Scene::after_dialogs_update()
         posted_renderables_->remove_dead_renderables();
     if (auto alarm = not_eat_alarm_renderable_.lock())
         if (hero_ && hero_->params.time_units != not_eat_alarm_time_units_)
-            alarm->release();
+            alarm->set_play_through();
 }
 
 // Integer positions throughout: the mask often lies at a negative one.

@@ -258,19 +258,25 @@ void MaterialSceneObject::activate()
     const std::string& manager_id = this->scene()->name();
     if (!design_mode_value.value() || !quobel::PropertyManagers::find_by_id(manager_id))
         return;
-    const std::pair<const char*, std::vector<NamedProperties>*> lists[] = {
-        {"/on_click_actions", &click_actions_}, {"/on_over_actions", &over_actions_},
-        {"/on_leave_actions", &leave_actions_}};
-    for (std::size_t i = 0; i < std::size(lists); ++i) {
-        const std::string path = node + lists[i].first;
-        std::vector<NamedProperties>* list = lists[i].second;
-        action_holders_[i] = std::make_shared<quobel::QuobelPropertyHolder>(path, manager_id);
-        action_holders_[i]->text("actions", "",
-                                 vanto::properties::make_property_value_updater<const std::string&>(
-                                     [this, list, path](const std::string&) {
-                                         if (TownScene* town_scene = town())
-                                             *list = town_scene->load_actions(path);
-                                     }));
+    struct ActionList {
+        const char* node;
+        std::vector<NamedProperties>* actions;
+        std::shared_ptr<quobel::QuobelPropertyHolder>* holder;
+    };
+    const ActionList lists[] = {{"/on_click_actions", &click_actions_, &click_holder_},
+                                {"/on_over_actions", &over_actions_, &over_holder_},
+                                {"/on_leave_actions", &leave_actions_, &leave_holder_}};
+    for (const ActionList& entry : lists) {
+        const std::string path = node + entry.node;
+        std::vector<NamedProperties>* list = entry.actions;
+        auto& holder = *entry.holder;
+        holder = std::make_shared<quobel::QuobelPropertyHolder>(path, manager_id);
+        holder->text("actions", "",
+                     vanto::properties::make_property_value_updater<const std::string&>(
+                         [this, list, path](const std::string&) {
+                             if (TownScene* town_scene = town())
+                                 *list = town_scene->load_actions(path);
+                         }));
     }
 }
 
@@ -278,14 +284,20 @@ void MaterialSceneObject::deactivate()
 {
     leave_if_hovered();
     RenderableSceneObject::deactivate();
-    for (auto& holder : action_holders_)
-        holder.reset();
+    click_holder_.reset();
+    over_holder_.reset();
+    leave_holder_.reset();
 }
 
 void MaterialSceneObject::on_resources_loaded()
 {
     rebuild_renderable();
     leave_if_hovered();
+    load_input_area();
+}
+
+void MaterialSceneObject::load_input_area()
+{
     TownScene* scene = town();
     input_image_ = scene ? scene->scene_image("inputs/" + name() + "_input") : nullptr;
     if (!input_image_)

@@ -116,11 +116,19 @@ public:
 
     const std::string& cursor() const { return cursor_; }
     bool hovered() const { return hovered_; }
+    // Set by a save that carried a cursor of its own; activation then keeps
+    // it instead of reading "cursor".
+    bool cursor_overridden() const { return cursor_overridden_; }
     const std::vector<NamedProperties>& click_actions() const { return click_actions_; }
     const std::vector<NamedProperties>& over_actions() const { return over_actions_; }
     const std::vector<NamedProperties>& leave_actions() const { return leave_actions_; }
     const std::shared_ptr<Kivo::Image>& input_image() const { return input_image_; }
     const math::Vector2<int>& input_offset() const { return input_offset_; }
+
+protected:
+    // The image "inputs/" + name + "_input" of the scene's resources, which
+    // then decides hit tests, with its "input_offset" from the position.
+    void load_input_area();
 
 private:
     void run(const std::vector<NamedProperties>& actions);
@@ -135,7 +143,9 @@ private:
     std::shared_ptr<Kivo::Image> input_image_;
     math::Vector2<int> input_offset_{0, 0};
     // Design mode: the holders whose "actions" rebuild the three lists.
-    std::shared_ptr<quobel::QuobelPropertyHolder> action_holders_[3];
+    std::shared_ptr<quobel::QuobelPropertyHolder> click_holder_;
+    std::shared_ptr<quobel::QuobelPropertyHolder> over_holder_;
+    std::shared_ptr<quobel::QuobelPropertyHolder> leave_holder_;
 };
 
 // "click_material_object": the clicked object, as its scene holds it.

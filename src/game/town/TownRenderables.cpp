@@ -9,7 +9,7 @@ namespace vanto::quobel_game::vor_lane {
 
 void NotEatAlarmRenderable::on_update(float dt)
 {
-    if (time() < hold_time || released_)
+    if (time() < hold_time || play_through_)
         Animation3DRenderable::on_update(dt);
 }
 

@@ -19,18 +19,18 @@ namespace vanto::quobel_game::vor_lane {
 
 class NotEatAlarmRenderable : public Animation3DRenderable {
 public:
-    // Once released the animation plays on past its held pose.
-    void release() { released_ = true; }
-    bool released() const { return released_; }
+    // Once set the animation plays on past its held pose.
+    void set_play_through() { play_through_ = true; }
+    bool play_through() const { return play_through_; }
 
-    // The animation holds once its time reaches this while not released.
+    // The animation holds once its time reaches this unless it plays through.
     static constexpr float hold_time = 1.3f;
 
 protected:
     void on_update(float dt) override;
 
 private:
-    bool released_ = false;
+    bool play_through_ = false;
 };
 
 class RenderableList {

@@ -1,9 +1,11 @@
 #include "game/ways/SubjectWays.h"
 
+#include "framework/util/MTRand.h"
 #include "game_framework/NamedProperties.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "vanto/log/Channels.h"
+#include "vanto/io/OutputStream.h"
 #include "vanto/log/LogChannel.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <queue>
 #include <utility>
@@ -255,27 +258,85 @@ const SubjectPointsHolder::Graph& SubjectPointsHolder::graph() const
     return *graph_;
 }
 
+SubjectWay::SubjectWay(const std::vector<SubjectPointPtr>& points, std::string name) : name_(std::move(name))
+{
+    if (points.empty())
+        return;
+    set_first(points.front());
+    for (std::size_t i = 1; i < points.size(); ++i)
+        add_next(points[i - 1]->name, points[i]);
+}
+
+void SubjectWay::set_first(SubjectPointPtr point)
+{
+    next_.clear();
+    first_ = std::move(point);
+    if (first_)
+        next_[first_->name];
+}
+
+void SubjectWay::add_next(const std::string& name, SubjectPointPtr point)
+{
+    auto at = next_.find(name);
+    if (at == next_.end() || !point)
+        return;
+    next_.try_emplace(point->name);
+    at->second.insert(std::move(point));
+}
+
+const SubjectWay::Followers* SubjectWay::next_points(const std::string& name) const
+{
+    auto at = next_.find(name);
+    return at == next_.end() ? nullptr : &at->second;
+}
+
 SubjectPointPtr SubjectWay::next_point(const std::string& name) const
 {
-    for (std::size_t i = 0; i + 1 < points_.size(); ++i)
-        if (points_[i]->name == name)
-            return points_[i + 1];
-    return nullptr;
+    const Followers* followers = next_points(name);
+    if (followers == nullptr || followers->empty())
+        return nullptr;
+    // A chain's only follower is taken without a draw, so walking a route
+    // leaves the shared generator as it was.
+    if (followers->size() == 1)
+        return *followers->begin();
+    return *std::next(followers->begin(), static_cast<std::ptrdiff_t>(
+                                              static_cast<std::size_t>(Kivo::Rand()) % followers->size()));
 }
 
 float SubjectWay::length() const
 {
     float total = 0.0f;
-    for (std::size_t i = 1; i < points_.size(); ++i)
-        total += centre_distance(*points_[i - 1], *points_[i]);
+    // A route that comes back to a point it passed ends there.
+    std::set<std::string> passed;
+    for (const SubjectPoint* at = first_.get(); at != nullptr && passed.insert(at->name).second;) {
+        const Followers* followers = next_points(at->name);
+        if (followers == nullptr || followers->empty())
+            break;
+        if (followers->size() > 1)
+            return std::numeric_limits<float>::max();
+        const SubjectPoint* follower = followers->begin()->get();
+        total += centre_distance(*at, *follower);
+        at = follower;
+    }
     return total;
+}
+
+std::vector<SubjectPointPtr> SubjectWay::points() const
+{
+    std::vector<SubjectPointPtr> out;
+    std::set<std::string> passed;
+    for (SubjectPointPtr at = first_; at && passed.insert(at->name).second;) {
+        out.push_back(at);
+        const Followers* followers = next_points(at->name);
+        at = followers == nullptr || followers->empty() ? nullptr : *followers->begin();
+    }
+    return out;
 }
 
 std::vector<std::string> SubjectWay::names() const
 {
     std::vector<std::string> out;
-    out.reserve(points_.size());
-    for (const SubjectPointPtr& p : points_)
+    for (const SubjectPointPtr& p : points())
         out.push_back(p->name);
     return out;
 }
@@ -293,7 +354,7 @@ std::optional<SubjectWay> find_way(const SubjectPointsHolder& points, const std:
     if (!first || blocked_points.count(start) != 0)
         return std::nullopt;
     if (start == end)
-        return SubjectWay({first});
+        return SubjectWay({first}, start + "_to_" + end);
     const SubjectPointsHolder::Graph& g = points.graph();
     auto target_at = g.index.find(end);
     if (target_at == g.index.end())
@@ -385,11 +446,17 @@ std::optional<SubjectWay> find_way(const SubjectPointsHolder& points, const std:
         path.push_back(next[i]);
         tried.push_back(0);
     }
-    std::vector<SubjectPointPtr> route;
-    route.reserve(path.size());
-    for (std::size_t at : path)
-        route.push_back(points.point(g.nodes[at]->name));
-    return SubjectWay(std::move(route));
+    SubjectWay route(start + "_to_" + end);
+    route.set_first(first);
+    for (std::size_t i = 1; i < path.size(); ++i)
+        route.add_next(g.nodes[path[i - 1]]->name, points.point(g.nodes[path[i]]->name));
+    return route;
+}
+
+void write_occupied_points(vanto::io::OStream& stream, const std::set<std::string>& points)
+{
+    stream.write_u32(0);
+    stream.write_string_set(points);
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace vanto::io {
+class OStream;
+}
+
 namespace vanto::quobel {
 class QuobelPropertyHolder;
 }
@@ -116,24 +120,48 @@ private:
     mutable std::optional<Graph> graph_;
 };
 
-// A route: a chain of points from the start to the end.
+// A route: every point of it names the points that may follow it.  The
+// routes that find_way makes are chains, each point with one follower and
+// the last with none.
 class SubjectWay {
 public:
-    SubjectWay() = default;
-    explicit SubjectWay(std::vector<SubjectPointPtr> points) : points_(std::move(points)) {}
+    // Orders a point's followers by name.
+    struct ByName {
+        bool operator()(const SubjectPointPtr& a, const SubjectPointPtr& b) const { return a->name < b->name; }
+    };
+    using Followers = std::set<SubjectPointPtr, ByName>;
 
-    const std::vector<SubjectPointPtr>& points() const { return points_; }
-    SubjectPointPtr first() const { return points_.empty() ? nullptr : points_.front(); }
-    // The point after the named one; empty for the last point or a name
-    // that is not on the route.
+    SubjectWay() = default;
+    explicit SubjectWay(std::string name) : name_(std::move(name)) {}
+    // The chain of the given points, in order.
+    explicit SubjectWay(const std::vector<SubjectPointPtr>& points, std::string name = {});
+
+    // Start + "_to_" + end for the routes of find_way.
+    const std::string& name() const { return name_; }
+    const SubjectPointPtr& first() const { return first_; }
+    // Starts the route anew at the point, which has no follower yet.
+    void set_first(SubjectPointPtr point);
+    // Makes the point a follower of the named one; nothing when the name is
+    // not on the route.
+    void add_next(const std::string& name, SubjectPointPtr point);
+    // The followers of the named point; null when the name is not on the
+    // route.
+    const Followers* next_points(const std::string& name) const;
+    // A follower of the named point, drawn at random among several; empty
+    // for a point without followers or a name that is not on the route.
     SubjectPointPtr next_point(const std::string& name) const;
-    // The distances between consecutive centres, summed in route order.
+    // The distances between consecutive centres, summed from the first
+    // point on; the largest float when a point has more than one follower.
     float length() const;
+    // The points from the first on, each point's first follower after it.
+    std::vector<SubjectPointPtr> points() const;
     // The points' names in order.
     std::vector<std::string> names() const;
 
 private:
-    std::vector<SubjectPointPtr> points_;
+    std::string name_;
+    SubjectPointPtr first_;
+    std::map<std::string, Followers> next_;
 };
 
 // The shortest route between two named points that passes none of the
@@ -142,5 +170,9 @@ private:
 // start names no point.
 std::optional<SubjectWay> find_way(const SubjectPointsHolder& points, const std::string& start, const std::string& end,
                                    const std::set<std::string>& blocked_points);
+
+// The way points that routes may end at but not pass through, as a scene
+// saves them: a version 0, then the set.
+void write_occupied_points(vanto::io::OStream& stream, const std::set<std::string>& points);
 
 } // namespace vanto::quobel_game::vor_lane

@@ -431,7 +431,7 @@ TEST_F(DrawTriangles, OneColourOnEveryVertexDrawsAsTheVertexColours)
     std::vector<uint32_t> opaque(texels);
     for (uint32_t& t : opaque)
         t |= 0xFF000000u;
-    Kivo::RasterTexture record;
+    Kivo::TextureInfo record;
     record.width = kSide;
     record.height = kSide;
     record.texelCount = kSide * kSide;
@@ -464,7 +464,7 @@ TEST_F(DrawTriangles, OneColourOnEveryVertexDrawsAsTheVertexColours)
                         const bool tinted = !(tint == kWhite);
                         const int index =
                             TriangleRasteriser::TableIndex(true, withAlpha || filter, true, tinted, format, filter);
-                        const Kivo::RasterTint tintRecord = Tint(static_cast<uint32_t>(tint.alpha),
+                        const Kivo::TintColor tintRecord = Tint(static_cast<uint32_t>(tint.alpha),
                                                                  static_cast<uint32_t>(tint.red),
                                                                  static_cast<uint32_t>(tint.green),
                                                                  static_cast<uint32_t>(tint.blue));

@@ -38,7 +38,7 @@ struct PixelCase {
     int flags;
     uint32_t texel;
     uint32_t vertexArgb;
-    Kivo::RasterTint tint;
+    Kivo::TintColor tint;
     uint32_t dest;
     uint32_t expected;
     Where where = Where::Centre;
@@ -64,7 +64,7 @@ uint32_t Draw(const PixelCase& c)
     if (c.pattern == Pattern::UpperHalf)
         for (int i = 8; i < 16; ++i)
             texels[static_cast<size_t>(i)] = 0;
-    Kivo::RasterTexture texture;
+    Kivo::TextureInfo texture;
     texture.bits = texels.data();
     texture.width = 4;
     texture.height = 4;
@@ -86,7 +86,7 @@ uint32_t Draw(const PixelCase& c)
     return canvas.At(1, 1);
 }
 
-const Kivo::RasterTint kWhite = Tint(255, 255, 255, 255);
+const Kivo::TintColor kWhite = Tint(255, 255, 255, 255);
 
 const PixelCase kCases[] = {
     // Untextured with vertex colours.
@@ -396,7 +396,7 @@ TEST_P(FillerGradient, EachPixelTakesItsColumnsValue)
     std::vector<uint32_t> texels(32);
     for (uint32_t k = 0; k < 32; ++k)
         texels[k] = 0xFF000000u | ((8 * k) & 0xFF) << 16;
-    Kivo::RasterTexture texture;
+    Kivo::TextureInfo texture;
     texture.bits = texels.data();
     texture.width = 32;
     texture.height = 1;
@@ -444,7 +444,7 @@ TEST(FillerPointSample, AddressesTheTexelRowMajorWithoutClamping)
         std::vector<uint32_t> texels(static_cast<size_t>(c.width) * c.height, c.marked < 0 ? 0xFFFFFFFFu : 0xFF000000u);
         if (c.marked >= 0)
             texels[static_cast<size_t>(c.marked)] = 0xFFFFFFFFu;
-        Kivo::RasterTexture texture;
+        Kivo::TextureInfo texture;
         texture.bits = texels.data();
         texture.width = c.width;
         texture.height = c.height;
@@ -491,7 +491,7 @@ TEST(FillerBilinearSample, FootprintReachesIntoTheNeighbouringRows)
         std::vector<uint32_t> texels(16, c.marked < 0 ? 0xFFFFFFFFu : 0x00FFFFFFu);
         if (c.marked >= 0)
             texels[static_cast<size_t>(c.marked)] = 0xFFFFFFFFu;
-        Kivo::RasterTexture texture;
+        Kivo::TextureInfo texture;
         texture.bits = texels.data();
         texture.width = 4;
         texture.height = 4;

@@ -51,13 +51,13 @@ uint32_t Blend16(int block, uint32_t d, uint32_t a, const uint32_t s[3])
 
 uint32_t Byte(uint32_t v, int shift) { return (v >> shift) & 0xFFu; }
 
-uint32_t Nearest(const RasterTexture& t, uint32_t u, uint32_t v)
+uint32_t Nearest(const TextureInfo& t, uint32_t u, uint32_t v)
 {
     const uint32_t index = (v >> 16) * t.width + (u >> 16);
     return index < t.texelCount ? t.bits[index] : 0u;
 }
 
-uint32_t Bilinear(const RasterTexture& t, uint32_t u, uint32_t v)
+uint32_t Bilinear(const TextureInfo& t, uint32_t u, uint32_t v)
 {
     const int32_t su = static_cast<int32_t>(u - 32768u), sv = static_cast<int32_t>(v - 32768u);
     const int32_t fu = static_cast<int32_t>(static_cast<uint32_t>(su) & 0xFFFF0000u);
@@ -99,7 +99,7 @@ uint32_t BlendWithAlpha(uint32_t d, uint32_t a, const uint32_t s[3])
     return out;
 }
 
-void TexturedPixel(const Rule& rule, const RasterTexture& tex, const RasterTint& tint, uint32_t* pixel,
+void TexturedPixel(const Rule& rule, const TextureInfo& tex, const TintColor& tint, uint32_t* pixel,
                    const uint32_t* value)
 {
     const uint32_t s = rule.filter ? Bilinear(tex, value[4], value[5]) : Nearest(tex, value[4], value[5]);
@@ -269,8 +269,8 @@ void Walk(const FixedVertex* given, const Stage& stage)
     }
 }
 
-void ReferenceFill(const Rule& rule, const FixedVertex* given, Canvas& canvas, const RasterTexture& tex,
-                   const RasterTint& tint)
+void ReferenceFill(const Rule& rule, const FixedVertex* given, Canvas& canvas, const TextureInfo& tex,
+                   const TintColor& tint)
 {
     if (!rule.textured && !rule.colours)
         return;
@@ -332,7 +332,7 @@ TEST_P(FillerReference, EveryPixelFollowsTheRule)
         std::vector<uint32_t> texels(static_cast<size_t>(tw * th));
         for (uint32_t& t : texels)
             t = pixel();
-        RasterTexture tex;
+        TextureInfo tex;
         tex.bits = texels.data();
         tex.width = static_cast<uint32_t>(tw);
         tex.height = static_cast<uint32_t>(th);
@@ -340,7 +340,7 @@ TEST_P(FillerReference, EveryPixelFollowsTheRule)
         // As the rasteriser's entry sets it: base indices whose bilinear
         // footprint lies wholly inside may be read without testing.
         tex.interior = tex.texelCount > tex.width + 1 ? tex.texelCount - tex.width - 1 : 0;
-        const RasterTint tint = raster_test::Tint(channel(), channel(), channel(), channel());
+        const TintColor tint = raster_test::Tint(channel(), channel(), channel(), channel());
         FixedVertex v[3];
         // Edges at least a quarter of a pixel high where they are not flat:
         // flatter ones wrap the edge slopes, where the fillers keep to the

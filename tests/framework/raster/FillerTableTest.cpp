@@ -106,12 +106,12 @@ TEST_F(FillerTable, EveryEntryThroughDispatchStaysInsideItsTriangle)
     std::vector<uint32_t> texels(64);
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = 0x01000000u * static_cast<uint32_t>((i * 37) % 256) + 0x00102030u * static_cast<uint32_t>(i % 7);
-    Kivo::RasterTexture texture;
+    Kivo::TextureInfo texture;
     texture.bits = texels.data();
     texture.width = 8;
     texture.height = 8;
     texture.texelCount = 64;
-    const Kivo::RasterTint tint = Tint(200, 180, 90, 40);
+    const Kivo::TintColor tint = Tint(200, 180, 90, 40);
     const Kivo::FixedVertex vertices[3] = {Vertex(2.25, 1.5, 0xC0FF8000, 0, 0),
                                            Vertex(13.5, 6.75, 0x40FFFFFF, 8 << 16, 3 << 16),
                                            Vertex(4.5, 12.25, 0xFF00FF80, 2 << 16, 8 << 16)};
@@ -166,14 +166,14 @@ TEST_F(FillerTable, BilinearInteriorReadsMatchTestedReads)
     std::vector<uint32_t> texels(48);
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = static_cast<uint32_t>(i * 2654435761u) | (i % 5 == 0 ? 0xFF000000u : 0u);
-    Kivo::RasterTexture tested;
+    Kivo::TextureInfo tested;
     tested.bits = texels.data();
     tested.width = 8;
     tested.height = 6;
     tested.texelCount = 48;
-    Kivo::RasterTexture interior = tested;
+    Kivo::TextureInfo interior = tested;
     interior.interior = 48 - 9;
-    const Kivo::RasterTint tint = Tint(230, 200, 100, 50);
+    const Kivo::TintColor tint = Tint(230, 200, 100, 50);
     // u and v run from just outside the texture to just beyond it.
     const Kivo::FixedVertex vertices[3] = {Vertex(0, 0, 0xFFFFFFFF, -40000, -40000),
                                            Vertex(31, 2, 0xFFFFFFFF, 9 << 16, 0),
@@ -210,7 +210,7 @@ TEST_F(FillerTable, BilinearSpanSamplesMatchSingleSamples)
             t = word(rng);
         for (size_t i = 0; i < texels.size(); i += 3)
             texels[i] |= 0xFF000000u; // some opaque texels among the random alphas
-        Kivo::RasterTexture tex;
+        Kivo::TextureInfo tex;
         tex.bits = texels.data();
         tex.width = size.width;
         tex.height = size.height;
@@ -278,7 +278,7 @@ TEST_F(FillerTable, NearestSpanSamplesMatchSingleSamples)
     std::vector<uint32_t> texels(kWidth * kHeight);
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = 0x01000000u * static_cast<uint32_t>(i) + 0x00102030u + static_cast<uint32_t>(i);
-    Kivo::RasterTexture tex;
+    Kivo::TextureInfo tex;
     tex.bits = texels.data();
     tex.width = kWidth;
     tex.height = kHeight;
@@ -328,8 +328,8 @@ using Kivo::raster::Modulate;
 // A textured filler's stage with its whole-span writer hidden, so that the
 // walk samples and writes its pixels one at a time.
 template <Dest D, Kivo::raster::Sampler S, bool TextureAlpha, Modulate M>
-void DrawOneAtATime(const Kivo::FixedVertex* vertices, Canvas& canvas, const Kivo::RasterTexture& texture,
-                    const Kivo::RasterTint& tint)
+void DrawOneAtATime(const Kivo::FixedVertex* vertices, Canvas& canvas, const Kivo::TextureInfo& texture,
+                    const Kivo::TintColor& tint)
 {
     using Stage = Kivo::raster::TexturedStage<D, S, TextureAlpha, M>;
     struct OneAtATime {
@@ -341,7 +341,7 @@ void DrawOneAtATime(const Kivo::FixedVertex* vertices, Canvas& canvas, const Kiv
 }
 
 // The one-at-a-time draws of a textured filler in each 32-bit block.
-using Draw = void (*)(const Kivo::FixedVertex*, Canvas&, const Kivo::RasterTexture&, const Kivo::RasterTint&);
+using Draw = void (*)(const Kivo::FixedVertex*, Canvas&, const Kivo::TextureInfo&, const Kivo::TintColor&);
 struct Filler {
     int flags;
     Draw argb;
@@ -387,7 +387,7 @@ TEST_F(FillerTable, TexturedSpanWritesMatchOneAtATimeWrites)
     const uint32_t alphas[] = {0, 4, 8, 9, 100, 200, 239, 240, 241, 250, 255, 255, 255};
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = alphas[(i / 3) % std::size(alphas)] << 24 | (word(rng) & 0xFFFFFFu);
-    Kivo::RasterTexture texture;
+    Kivo::TextureInfo texture;
     texture.bits = texels.data();
     texture.width = kSide;
     texture.height = kSide;
@@ -433,12 +433,12 @@ TEST_F(FillerTable, TexturedSpanWritesMatchOneAtATimeWrites)
                            Vertex(80.75, 58.5, 0xFFFFFFFF, 36 << 16, 9 << 16),
                            Vertex(66.2, 62.8, 0xFFFFFFFF, 5 << 16, 37 << 16)}},
     };
-    const Kivo::RasterTint tints[] = {Tint(255, 255, 255, 255), Tint(250, 128, 200, 64), Tint(100, 255, 40, 200)};
+    const Kivo::TintColor tints[] = {Tint(255, 255, 255, 255), Tint(250, 128, 200, 64), Tint(100, 255, 40, 200)};
     const uint32_t backgrounds[] = {0xFF336699u, 0x00000000u, 0x80C08040u};
     for (int block = 0; block < 2; ++block)
         for (const Filler& filler : fillers)
             for (const Shape& shape : shapes)
-                for (const Kivo::RasterTint& tint : tints)
+                for (const Kivo::TintColor& tint : tints)
                     for (uint32_t background : backgrounds) {
                         const int index = block * 32 + filler.flags;
                         Canvas spans(120, 80, FormatOfBlock(block), background);

@@ -144,7 +144,7 @@ inline int FormatOfBlock(int block)
 
 // Calls the dispatcher for a table index.
 inline void DispatchIndex(int index, const Kivo::FixedVertex* vertices, Canvas& canvas,
-                          const Kivo::RasterTexture& texture, const Kivo::RasterTint& tint)
+                          const Kivo::TextureInfo& texture, const Kivo::TintColor& tint)
 {
     const int flags = index % 32;
     Kivo::TriangleRasteriser::Dispatch((flags & Kivo::kRasterTextured) != 0, (flags & Kivo::kRasterTextureAlpha) != 0,
@@ -164,12 +164,12 @@ struct SolidTexture {
         record.texelCount = static_cast<uint32_t>(width * height);
     }
     std::vector<uint32_t> texels;
-    Kivo::RasterTexture record;
+    Kivo::TextureInfo record;
 };
 
-inline Kivo::RasterTint Tint(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+inline Kivo::TintColor Tint(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 {
-    Kivo::RasterTint t;
+    Kivo::TintColor t;
     t.a = a;
     t.r = r;
     t.g = g;

@@ -33,7 +33,7 @@ protected:
     {
         Canvas canvas(size, size, Kivo::kRasterXrgb888, 0);
         const Kivo::FixedVertex v[3] = {Vertex(x0, y0, kMark), Vertex(x1, y1, kMark), Vertex(x2, y2, kMark)};
-        DispatchIndex(kXrgbGouraud, v, canvas, Kivo::RasterTexture{}, Tint(255, 255, 255, 255));
+        DispatchIndex(kXrgbGouraud, v, canvas, Kivo::TextureInfo{}, Tint(255, 255, 255, 255));
         EXPECT_TRUE(canvas.GuardIntact());
         std::set<std::pair<int, int>> covered;
         for (int y = 0; y < size; ++y)
@@ -102,7 +102,7 @@ protected:
     {
         const Kivo::FixedVertex v[3] = {Vertex(x0, y0, kHalfWhite), Vertex(x1, y1, kHalfWhite),
                                         Vertex(x2, y2, kHalfWhite)};
-        DispatchIndex(kXrgbGouraud, v, canvas, Kivo::RasterTexture{}, Tint(255, 255, 255, 255));
+        DispatchIndex(kXrgbGouraud, v, canvas, Kivo::TextureInfo{}, Tint(255, 255, 255, 255));
     }
 };
 
@@ -167,8 +167,8 @@ TEST_F(ScanlineWalk, RowStrideRoundsThePitchDownToWholePixels)
     for (const Case& c : {Case{Kivo::kRasterRgb565, 1282, 1282}, Case{Kivo::kRasterXrgb888, 2562, 2560}}) {
         std::vector<uint8_t> bytes(c.pitch * 4, 0);
         const Kivo::FixedVertex v[3] = {Vertex(0, 0, 0xFFFFFFFF), Vertex(1, 0, 0xFFFFFFFF), Vertex(0, 3, 0xFFFFFFFF)};
-        Kivo::RasterTexture texture;
-        Kivo::RasterTint tint;
+        Kivo::TextureInfo texture;
+        Kivo::TintColor tint;
         const int index = (c.format == Kivo::kRasterRgb565 ? 64 : 32) + 4;
         TriangleRasteriser::TableEntry(index)(v, bytes.data(), c.pitch, &texture, &tint);
         // Column 0 of rows 0 to 2 is covered, and nothing else.
@@ -188,7 +188,7 @@ TEST_F(ScanlineWalk, TextureCoordinatesFollowThePixelOnBothOrientations)
     std::vector<uint32_t> texels(32);
     for (uint32_t k = 0; k < 32; ++k)
         texels[k] = 0xFF000000u | k;
-    Kivo::RasterTexture texture;
+    Kivo::TextureInfo texture;
     texture.bits = texels.data();
     texture.width = 32;
     texture.height = 1;
@@ -222,7 +222,7 @@ TEST_F(ScanlineWalk, SliverSpansStayInsideTheVertexBox)
     for (int bx = 20000; bx < 32700; bx += 97) {
         Kivo::FixedVertex v[3] = {Vertex(100, 0.5, kMark), Vertex(101, 1, kMark), Vertex(bx, 1, kMark)};
         v[2].y += 1;
-        DispatchIndex(kXrgbGouraud, v, canvas, Kivo::RasterTexture{}, Tint(255, 255, 255, 255));
+        DispatchIndex(kXrgbGouraud, v, canvas, Kivo::TextureInfo{}, Tint(255, 255, 255, 255));
         ASSERT_TRUE(canvas.GuardIntact()) << bx;
         for (int y = 0; y < 3; ++y) {
             for (int x = 0; x < kWidth; ++x) {

@@ -350,7 +350,7 @@ TEST_F(JobList, ALockedJobExplainsTheFirstRequirementTheHeroCanActOn)
         ASSERT_FALSE(button("boss").available);
         EXPECT_EQ(leaf(button("boss").button->holder()->name()), "button_deny");
         list->on_job_clicked("boss", false);
-        const auto& box = list->requirement_box();
+        const auto& box = list->requirement_dialog();
         if (std::string(c.box).empty()) {
             EXPECT_EQ(box, nullptr);
             EXPECT_EQ(host.line(), u"root/common/@cant_job_now");
@@ -364,7 +364,7 @@ TEST_F(JobList, ALockedJobExplainsTheFirstRequirementTheHeroCanActOn)
             for (const std::string& s : scene->scripts)
                 scripts += (scripts.empty() ? "" : "|") + s;
             EXPECT_EQ(scripts, c.walk);
-            EXPECT_EQ(list->requirement_box(), nullptr);
+            EXPECT_EQ(list->requirement_dialog(), nullptr);
         }
         EXPECT_EQ(hero->params.job, "") << "a locked job is never taken";
         list.reset();
@@ -380,11 +380,11 @@ TEST_F(JobList, NoAnswersWalkNowhere)
     building("market");
     open();
     list->on_job_clicked("boss", false);
-    ASSERT_NE(list->requirement_box(), nullptr);
-    list->requirement_box()->on_button("no");
+    ASSERT_NE(list->requirement_dialog(), nullptr);
+    list->requirement_dialog()->on_button("no");
     update();
     EXPECT_TRUE(scene->scripts.empty());
-    EXPECT_EQ(list->requirement_box(), nullptr);
+    EXPECT_EQ(list->requirement_dialog(), nullptr);
 }
 
 TEST_F(JobList, ABuildingThatIsClosedLocksItsJobs)

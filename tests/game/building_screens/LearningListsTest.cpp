@@ -625,7 +625,7 @@ TEST_F(LearningLists, RequirementBoxesAndTheirWalks)
         hero->skills.set_max_value("charm", 50);
         hero->skills.set_value("charm", 4.5f);
         EXPECT_EQ(lesson("z", false), Outcome::unmet);
-        const auto& box = list->requirement_box();
+        const auto& box = list->requirement_dialog();
         if (key.empty()) {
             EXPECT_EQ(box, nullptr);
             EXPECT_EQ(host.line(), u"root/common/@cant_learn_now");
@@ -640,7 +640,7 @@ TEST_F(LearningLists, RequirementBoxesAndTheirWalks)
             box->on_button(c.answer);
             update();
             EXPECT_EQ(scripts(), c.walk);
-            EXPECT_EQ(list->requirement_box(), nullptr);
+            EXPECT_EQ(list->requirement_dialog(), nullptr);
             EXPECT_EQ(list->walk_target(), "");
         }
         EXPECT_TRUE(actions.empty()) << "an unmet lesson costs nothing";

@@ -402,7 +402,7 @@ struct SwitchedCatalogue : CatalogueSceneObject {
         CatalogueSceneObject::deactivate();
         release_switches();
     }
-    void on_switch(const NamedProperties& record) override
+    void on_custom_action(const NamedProperties& record) override
     {
         std::string group, item;
         bool enable = false;

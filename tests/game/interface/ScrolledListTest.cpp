@@ -269,12 +269,12 @@ TEST_F(ScrolledList, ABoxAnsweredYesWalksOnlyWithATarget)
         open("", {});
         list->show_requirement_box("cant_continue", "yes; no", u"Go?", c.target);
         list->show_requirement_box("cant_continue", "yes; no", u"Go?", c.target);
-        ASSERT_NE(list->requirement_box(), nullptr);
+        ASSERT_NE(list->requirement_dialog(), nullptr);
         EXPECT_EQ(attached.size(), 2u) << "each box goes on layer 2";
-        list->requirement_box()->on_button(c.answer);
+        list->requirement_dialog()->on_button(c.answer);
         list->on_update(0.01f);
         EXPECT_EQ(scene->scripts, c.scripts);
-        EXPECT_EQ(list->requirement_box(), nullptr);
+        EXPECT_EQ(list->requirement_dialog(), nullptr);
         EXPECT_EQ(list->walk_target(), "");
         list.reset();
         restart();

@@ -238,10 +238,10 @@ TEST_F(SceneActions, ASecondAlarmReplacesTheFirstAndTheHerosChangeReleasesIt)
     EXPECT_FALSE(second->is_dead());
 
     scene->on_update(0.0f);
-    EXPECT_FALSE(second->released());
+    EXPECT_FALSE(second->play_through());
     hero->params.time_units = 4.0f;
     scene->on_update(0.0f);
-    EXPECT_TRUE(second->released());
+    EXPECT_TRUE(second->play_through());
 }
 
 TEST_F(SceneActions, WithoutAHeroThereIsNoAlarmAndAnInactiveSceneKeepsNothingAndHearsNothing)

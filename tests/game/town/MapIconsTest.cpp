@@ -286,7 +286,7 @@ TEST_F(Icons, TheNotEatenAlarmHoldsAtOnePointThreeSecondsUntilReleased)
     EXPECT_NEAR(alarm.time(), 1.4f, 1e-5f) << "the update that crosses 1.3 s still runs";
     alarm.update(0.2f);
     EXPECT_NEAR(alarm.time(), 1.4f, 1e-5f) << "then the frame holds";
-    alarm.release();
+    alarm.set_play_through();
     alarm.update(0.2f);
-    EXPECT_NEAR(alarm.time(), 1.6f, 1e-5f) << "released, it plays on";
+    EXPECT_NEAR(alarm.time(), 1.6f, 1e-5f) << "set to play through, it plays on";
 }

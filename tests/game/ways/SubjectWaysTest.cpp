@@ -6,6 +6,7 @@
 #include "game/ways/WayPointsFixture.h"
 
 #include "framework/util/MTRand.h"
+#include "vanto/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,49 @@ TEST_F(Level, RouteTable)
     EXPECT_EQ(one->length(), 0.0f);
     EXPECT_EQ(one->next_point("point_2"), nullptr);
     EXPECT_EQ(find_way(*h, "point_1", "point_3", {})->length(), 20.0f);
+    EXPECT_EQ(find_way(*h, "point_1", "point_3", {})->name(), "point_1_to_point_3");
+}
+
+TEST(SubjectWayEdits, FollowersAreAddedOnlyToPointsOnTheRoute)
+{
+    auto at = [](const char* name, int x, int y) { return std::make_shared<SubjectPoint>(name, Point2<int>(x, y)); };
+    const SubjectPointPtr a = at("a", 0, 0), b = at("b", 3, 4), c = at("c", 3, 10), d = at("d", 0, 4);
+    SubjectWay way("a_to_c");
+    EXPECT_EQ(way.length(), 0.0f);
+    EXPECT_EQ(way.next_points("a"), nullptr);
+
+    way.set_first(a);
+    ASSERT_NE(way.next_points("a"), nullptr);
+    EXPECT_TRUE(way.next_points("a")->empty());
+    EXPECT_EQ(way.next_point("a"), nullptr);
+    way.add_next("c", b); // "c" is not on the route yet: nothing happens
+    EXPECT_EQ(way.next_points("b"), nullptr);
+    way.add_next("a", b);
+    way.add_next("b", c);
+    EXPECT_EQ(way.next_point("a"), b);
+    EXPECT_EQ(way.names(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_FLOAT_EQ(way.length(), 11.0f);
+    ASSERT_NE(way.next_points("c"), nullptr);
+    EXPECT_TRUE(way.next_points("c")->empty());
+
+    // A second follower makes the route no chain: it has no length, and the
+    // follower is drawn from the two.
+    way.add_next("a", d);
+    EXPECT_EQ(way.next_points("a")->size(), 2u);
+    EXPECT_EQ(way.length(), std::numeric_limits<float>::max());
+    const SubjectPointPtr drawn = way.next_point("a");
+    EXPECT_TRUE(drawn == b || drawn == d);
+
+    // A route that comes back to its start still ends.
+    way.add_next("c", a);
+    EXPECT_EQ(way.next_point("c"), a);
+    EXPECT_EQ(way.names(), (std::vector<std::string>{"a", "b", "c"}));
+
+    // set_first starts anew.
+    way.set_first(c);
+    EXPECT_EQ(way.next_points("a"), nullptr);
+    EXPECT_EQ(way.names(), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(way.name(), "a_to_c");
 }
 
 TEST_F(Level, AShorterRouteThroughALaterNeighbourIsFound)
@@ -332,4 +376,16 @@ TEST_F(Level, SeededRandomGraphsGiveTheShortestChainAvoidingTheBlocked)
         }
     }
     EXPECT_GT(compared, 50);
+}
+
+TEST(OccupiedPoints, AreSavedAsAVersionThenTheNamesInOrder)
+{
+    vanto::io::OMemoryStream stream(false);
+    write_occupied_points(stream, {"point_2", "point_10"});
+    const std::string expected("\0\0\0\0"
+                               "\2\0\0\0"
+                               "\x08\0\0\0point_10"
+                               "\x07\0\0\0point_2",
+                               4 + 4 + 4 + 8 + 4 + 7);
+    EXPECT_EQ(stream.data(), expected);
 }

@@ -34,15 +34,15 @@ std::u16string count_text(std::uint32_t count)
 } // namespace
 
 HomeScreenControl::KitchenControl::KitchenControl(HomeScreenControl& home)
-    : home_(home), layout_path_(home.layout_path() + "/kitchen_screen")
+    : home_screen_(home), layout_path_(home.layout_path() + "/kitchen_screen")
 {
     set_position({0, 0});
     set_dimensions(quobel::Skin::layout_size());
-    if (has_common_layout() && home_.scene() != nullptr) {
-        info_panel_.add_spot(gui::make_image_spot(layout_path_ + "/info/back", manager, home_.image_loader()));
-        info_panel_.add_spot(gui::make_text_spot(layout_path_ + "/info/text", manager, home_.font_loader()));
+    if (has_common_layout() && home_screen_.scene() != nullptr) {
+        info_panel_.add_spot(gui::make_image_spot(layout_path_ + "/info/back", manager, home_screen_.image_loader()));
+        info_panel_.add_spot(gui::make_text_spot(layout_path_ + "/info/text", manager, home_screen_.font_loader()));
         potion_box_panel_.add_spot(
-            gui::make_image_spot(layout_path_ + "/potionbox/back", manager, home_.image_loader()));
+            gui::make_image_spot(layout_path_ + "/potionbox/back", manager, home_screen_.image_loader()));
     }
     recreate_buttons();
 }
@@ -61,7 +61,7 @@ void HomeScreenControl::KitchenControl::recreate_buttons()
     buttons_.clear();
     potions_.clear();
     count_texts_.clear();
-    Scene* town = home_.scene();
+    Scene* town = home_screen_.scene();
     const SuperMarketSceneObject* shop = town != nullptr ? town->super_market().get() : nullptr;
     if (shop == nullptr)
         return;
@@ -82,13 +82,13 @@ void HomeScreenControl::KitchenControl::recreate_buttons()
             const std::string path = layout_path_ + "/potion_buttons/" + name;
             auto holder = std::make_shared<quobel::PropertyControlHolder>(button.get(), path, manager);
             button->set_holder(holder);
-            button->add_spot(gui::make_image_button_spot(path + "/back", manager, home_.image_loader()), 0);
+            button->add_spot(gui::make_image_button_spot(path + "/back", manager, home_screen_.image_loader()), 0);
             if (design_mode_value.value()) {
                 const math::Point2<int> extent = button->extent();
                 holder->set_dimensions({std::max(extent.x, 0), std::max(extent.y, 0)});
             }
             button->add_spot(
-                gui::make_text_button_spot_with_text(text, path + "/count_text", manager, home_.font_loader()), 0);
+                gui::make_text_button_spot_with_text(text, path + "/count_text", manager, home_screen_.font_loader()), 0);
         }
         button->set_on_click([this, name] { on_potion_clicked(name, group_); });
         add_child(button.get());
@@ -100,19 +100,19 @@ void HomeScreenControl::KitchenControl::recreate_buttons()
 
 bool HomeScreenControl::KitchenControl::on_potion_clicked(const std::string& name, const std::string& group)
 {
-    home_.show_message({});
-    HeroSceneObject* hero = home_.hero();
-    Scene* town = home_.scene();
+    home_screen_.show_message({});
+    HeroSceneObject* hero = home_screen_.hero();
+    Scene* town = home_screen_.scene();
     SuperMarketSceneObject* shop = town != nullptr ? town->super_market().get() : nullptr;
     if (hero == nullptr || shop == nullptr)
         return false;
     HeroParams& params = hero->params;
     if (params.ate_today) {
-        home_.show_message(skin_text("root/common/@already_eaten"));
+        home_screen_.show_message(skin_text("root/common/@already_eaten"));
         return false;
     }
     if (!(params.time_units > 0.0f)) {
-        home_.show_message(skin_text("root/common/@not_enough_time_units"));
+        home_screen_.show_message(skin_text("root/common/@not_enough_time_units"));
         return false;
     }
     const SuperMarketItemDataProp* item = shop->find_item(group, name);
@@ -126,17 +126,17 @@ bool HomeScreenControl::KitchenControl::on_potion_clicked(const std::string& nam
     const float max_magic = hero->max_magic_units();
     if (item->morale > 0.0f && params.morale < max_morale) {
         params.morale = std::min(params.morale + item->morale, max_morale);
-        home_.dispatch(make_get_stat_param_effect_action(morale_stat));
+        home_screen_.dispatch(make_get_stat_param_effect_action(morale_stat));
     }
     if (item->magic_units > 0.0f && params.magic_units < max_magic) {
         params.magic_units = std::min(params.magic_units + item->magic_units, max_magic);
-        home_.dispatch(make_get_stat_param_effect_action(magic_units_stat));
+        home_screen_.dispatch(make_get_stat_param_effect_action(magic_units_stat));
     }
     params.time_units = std::max(params.time_units - item->time_units, 0.0f);
     params.ate_today = true;
     --held->second;
     buttons_dirty_ = true;
-    home_.play_sound("drink_potion");
+    home_screen_.play_sound("drink_potion");
     return true;
 }
 

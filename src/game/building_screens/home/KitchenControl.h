@@ -34,7 +34,7 @@ public:
     void on_draw(Kivo::Graphics& graphics) override;
 
 private:
-    HomeScreenControl& home_;
+    HomeScreenControl& home_screen_;
     std::string group_ = "alchim";
     std::string layout_path_;
     gui::SpotsPanel info_panel_;

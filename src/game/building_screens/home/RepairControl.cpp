@@ -62,14 +62,14 @@ int variant_of(const std::string& name, std::string& part)
 
 // --- The panel -----------------------------------------------------------------------
 
-HomeScreenControl::RepairControl::RepairControl(HomeScreenControl& home) : home_(home)
+HomeScreenControl::RepairControl::RepairControl(HomeScreenControl& home) : home_screen_(home)
 {
     const std::shared_ptr<GameResources> resources =
-        home_.scene() != nullptr ? get_game_resources(*home_.scene()) : nullptr;
+        home_screen_.scene() != nullptr ? get_game_resources(*home_screen_.scene()) : nullptr;
     customizer_ = std::make_shared<ColorCustomizerControl>(resources, manager, "root/gui/color_customizer");
     if (has_common_layout())
         customizer_holder_ = std::make_unique<quobel::PropertyControlHolder>(
-            customizer_.get(), home_.layout_path() + "/repair_screen/color_customizer", manager,
+            customizer_.get(), home_screen_.layout_path() + "/repair_screen/color_customizer", manager,
             math::Point2<int>{0, 0}, customizer_->dimensions());
     groups_ = std::make_unique<GroupsControl>(*this);
     set_position({0, 0});
@@ -88,9 +88,9 @@ HomeScreenControl::RepairControl::~RepairControl()
 // --- The groups, parts and editing ---------------------------------------------------------
 
 HomeScreenControl::RepairControl::GroupsControl::GroupsControl(RepairControl& repair)
-    : repair_(repair), groups_path_(repair.home().layout_path() + "/repair_screen/groups")
+    : repair_(repair), groups_path_(repair.home_screen().layout_path() + "/repair_screen/groups")
 {
-    HomeScreenControl& home = repair_.home();
+    HomeScreenControl& home = repair_.home_screen();
     const bool laid_out = has_common_layout() && home.scene() != nullptr;
     if (laid_out) {
         holder_ = std::make_unique<quobel::PropertyControlHolder>(this, groups_path_, manager);
@@ -159,7 +159,7 @@ void HomeScreenControl::RepairControl::GroupsControl::build_value_button(gui::Bu
                                                                          const std::string& node,
                                                                          const std::optional<std::u16string>& text)
 {
-    HomeScreenControl& home = repair_.home();
+    HomeScreenControl& home = repair_.home_screen();
     if (!has_common_layout() || home.scene() == nullptr)
         return;
     const std::string path = groups_path_ + node;
@@ -176,7 +176,7 @@ void HomeScreenControl::RepairControl::GroupsControl::build_value_button(gui::Bu
                     0);
 }
 
-SubjectImage* HomeScreenControl::RepairControl::GroupsControl::room() const { return repair_.home().room_image(); }
+SubjectImage* HomeScreenControl::RepairControl::GroupsControl::room() const { return repair_.home_screen().room_image(); }
 
 std::string HomeScreenControl::RepairControl::GroupsControl::state() const
 {
@@ -205,7 +205,7 @@ void HomeScreenControl::RepairControl::GroupsControl::on_group_clicked(const std
     back_button_.set_visible(true);
     show_group_buttons(false);
     drop_part_buttons();
-    HomeScreenControl& home = repair_.home();
+    HomeScreenControl& home = repair_.home_screen();
     const SubjectImage* picture = room();
     const std::uint32_t count = picture != nullptr ? picture->part_set_count(group) : 0;
     const bool laid_out = has_common_layout() && home.scene() != nullptr;
@@ -291,8 +291,8 @@ void HomeScreenControl::RepairControl::GroupsControl::on_apply_clicked()
     if (current_part_.empty())
         return;
     leave_editing();
-    repair_.home().dispatch(logic::BaseAction(home_repaired_id));
-    repair_.home().play_sound("home_repaired");
+    repair_.home_screen().dispatch(logic::BaseAction(home_repaired_id));
+    repair_.home_screen().play_sound("home_repaired");
 }
 
 void HomeScreenControl::RepairControl::GroupsControl::on_cancel_clicked()

@@ -32,12 +32,12 @@ public:
     explicit RepairControl(HomeScreenControl& home);
     ~RepairControl() override;
 
-    HomeScreenControl& home() const { return home_; }
+    HomeScreenControl& home_screen() const { return home_screen_; }
     ColorCustomizerControl& customizer() const { return *customizer_; }
     GroupsControl& groups() const { return *groups_; }
 
 private:
-    HomeScreenControl& home_;
+    HomeScreenControl& home_screen_;
     std::shared_ptr<ColorCustomizerControl> customizer_;
     std::unique_ptr<quobel::PropertyControlHolder> customizer_holder_;
     std::unique_ptr<GroupsControl> groups_;

@@ -46,7 +46,7 @@ float upgrade_price(const HeroSceneObject* hero, float price)
 
 HomeScreenControl::UpgradeControl::UpgradeControl(HomeScreenControl& host, const std::string& layout_path,
                                                   const std::string& manager_id)
-    : host_(host), path_(layout_path), manager_(manager_id)
+    : home_screen_(host), path_(layout_path), manager_(manager_id)
 {
     const quobel::PropertyManagers* managers = quobel::PropertyManagers::instance();
     if (managers != nullptr && managers->find(manager_) != nullptr) {
@@ -56,8 +56,8 @@ HomeScreenControl::UpgradeControl::UpgradeControl(HomeScreenControl& host, const
                           [this](const std::string& image) { on_background_changed(image); }));
     }
     rebuild_buttons();
-    if (host_.scene() != nullptr)
-        shop_parts::add_title(title_, *host_.scene(), path_ + "/title/text", "root/screens/titles/@home_upgrade");
+    if (home_screen_.scene() != nullptr)
+        shop_parts::add_title(title_, *home_screen_.scene(), path_ + "/title/text", "root/screens/titles/@home_upgrade");
 }
 
 HomeScreenControl::UpgradeControl::~UpgradeControl()
@@ -68,7 +68,7 @@ HomeScreenControl::UpgradeControl::~UpgradeControl()
 
 void HomeScreenControl::UpgradeControl::on_background_changed(const std::string& image)
 {
-    back_image_ = host_.scene() != nullptr && !image.empty() ? host_.scene()->scene_image(image) : nullptr;
+    back_image_ = home_screen_.scene() != nullptr && !image.empty() ? home_screen_.scene()->scene_image(image) : nullptr;
 }
 
 void HomeScreenControl::UpgradeControl::rebuild_buttons()
@@ -79,7 +79,7 @@ void HomeScreenControl::UpgradeControl::rebuild_buttons()
     button_items_.clear();
     info_.clear();
     info_text_.clear();
-    Scene* scene = host_.scene();
+    Scene* scene = home_screen_.scene();
     const HomeUpgradeSceneObject* upgrades = scene ? scene->home_upgrade().get() : nullptr;
     if (upgrades == nullptr)
         return;
@@ -144,8 +144,8 @@ void HomeScreenControl::UpgradeControl::rebuild_buttons()
 
 void HomeScreenControl::UpgradeControl::on_item_clicked(const std::string& item)
 {
-    host_.show_message({});
-    Scene* scene = host_.scene();
+    home_screen_.show_message({});
+    Scene* scene = home_screen_.scene();
     HomeUpgradeSceneObject* upgrades = scene ? scene->home_upgrade().get() : nullptr;
     const std::shared_ptr<HeroSceneObject> hero = scene ? scene->hero() : nullptr;
     const HomeUpgradeSceneObject::UpgradeItemDataProp* record = upgrades ? upgrades->find_upgrade(item) : nullptr;
@@ -153,14 +153,14 @@ void HomeScreenControl::UpgradeControl::on_item_clicked(const std::string& item)
         return;
     const float rest = hero->money() - upgrade_price(hero.get(), record->price);
     if (rest < 0.0f) {
-        host_.show_message(skin_text("root/common/@not_enough_money"));
+        home_screen_.show_message(skin_text("root/common/@not_enough_money"));
         return;
     }
     hero->set_money(rest);
     if (upgrades->upgrade(item)) {
         if (upgrades->item_names().empty()) {
-            host_.on_back_clicked();
-            host_.show_message(skin_text("root/common/@all_upgrades_maked"));
+            home_screen_.on_back_clicked();
+            home_screen_.show_message(skin_text("root/common/@all_upgrades_maked"));
         }
         shop_parts::dispatch(*scene, logic::BaseAction(home_upgrade_id));
         play_scene_sound("home_upgrade_complete", *scene);

@@ -57,7 +57,7 @@ public:
     void on_draw(Kivo::Graphics& graphics) override;
 
 private:
-    HomeScreenControl& host_;
+    HomeScreenControl& home_screen_;
     std::string path_;
     std::string manager_;
     bool rebuild_pending_ = false;
