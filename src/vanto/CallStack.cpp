@@ -1,11 +1,20 @@
 #include "vanto/CallStack.h"
 
+#include "vanto/file/File.h"
+#include "vanto/log/LogChannel.h"
+#include "vanto/log/LogStream.h"
+#include "vanto/util/SearchPath.h"
+
 #include "platform/files/Folders.h"
 #include "platform/files/Path.h"
 #include "platform/system/Minidump.h"
+#include "platform/system/Thread.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 namespace vanto {
@@ -100,6 +109,118 @@ bool start_call_stack_walker()
 {
     return platform::StartCallStackWalker(&print_frame);
 }
+
+namespace {
+
+constexpr std::uint32_t kWalkTimeoutMs = 5000;
+constexpr int kMaxWalkedFrames = 512;
+
+std::atomic<detail::CallStackFrameHook> g_frame_hook{nullptr};
+
+// What one walk has written so far; shared with a walk left behind.
+struct StackWalk {
+    const void* context = nullptr;
+    std::mutex lock;
+    std::string text;
+    bool cut_off = false;
+
+    void add(const std::string& more)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!cut_off)
+            text += more;
+    }
+};
+
+void walk_stack(void* argument)
+{
+    const std::unique_ptr<std::shared_ptr<StackWalk>> held(static_cast<std::shared_ptr<StackWalk>*>(argument));
+    StackWalk& walk = **held;
+    if (walk.context == nullptr)
+        return;
+    walk.add("\nCallStack:\n\n");
+    for (const platform::WalkedFrame& frame : platform::WalkCallStack(walk.context, kMaxWalkedFrames)) {
+        if (const detail::CallStackFrameHook hook = g_frame_hook.load())
+            hook();
+        walk.add(call_stack_frame_text(frame) + "\n");
+    }
+    walk.add("\n");
+}
+
+void print_walk(const void* context, std::ostream& out)
+{
+    auto walk = std::make_shared<StackWalk>();
+    walk->context = context;
+    auto* argument = new std::shared_ptr<StackWalk>(walk);
+    platform::Thread walker;
+    bool ended = true;
+    if (walker.Start(&walk_stack, argument))
+        ended = walker.JoinFor(kWalkTimeoutMs);
+    else
+        walk_stack(argument); // no thread to be had: walk here
+    std::string text;
+    {
+        std::lock_guard<std::mutex> hold(walk->lock);
+        walk->cut_off = !ended;
+        text = std::move(walk->text);
+    }
+    out << text;
+    if (!ended)
+        out << std::endl << "CallStack - log timeout error ( " << kWalkTimeoutMs << " ms )" << std::endl;
+    out.flush();
+}
+
+} // namespace
+
+std::ostream& CallStack::print(std::ostream& out) const
+{
+    if (context_ != nullptr) {
+        print_walk(context_, out);
+        return out;
+    }
+    platform::WithCurrentContext(
+        [](const void* context, void* stream) { print_walk(context, *static_cast<std::ostream*>(stream)); },
+        &out);
+    return out;
+}
+
+bool write_minidump(std::string_view file_name, const void* context)
+{
+    if (context == nullptr) {
+        struct Args {
+            std::string_view name;
+            bool written = false;
+        } args{file_name};
+        platform::WithCurrentContext(
+            [](const void* current, void* argument) {
+                auto& a = *static_cast<Args*>(argument);
+                a.written = current != nullptr && write_minidump(a.name, current);
+            },
+            &args);
+        return args.written;
+    }
+    if (LogStream* log = default_log_stream()) {
+        // Walked first: the log stays free for other threads meanwhile.
+        std::ostringstream stack;
+        CallStack(context).print(stack);
+        ScopedLock hold(global_log_lock());
+        *log << stack.str();
+        log->flush();
+    }
+    File file;
+    if (!open_in_search_path(file, file_name, file_out | file_trunc | file_binary))
+        return false;
+    const bool written = platform::WriteMinidump(file.descriptor(), 0, nullptr, context);
+    file.close();
+    return written;
+}
+
+namespace detail {
+void set_call_stack_frame_hook(CallStackFrameHook hook)
+{
+    g_frame_hook.store(hook);
+}
+} // namespace detail
 
 const TypeNameTable& call_stack_type_names()
 {

@@ -20,7 +20,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vanto {
@@ -38,6 +40,38 @@ int minidump_filter_install_count();
 // Starts the thread that prints the call stack with its parameters (again in
 // a forked child).
 bool start_call_stack_walker();
+
+// One capture of a thread's call stack, printed with every parameter of
+// every frame (at most 512 frames) in the form shown above.
+class CallStack {
+public:
+    // The calling thread's stack as it is when printed.
+    CallStack() = default;
+    // The stack of a saved thread context (a ucontext_t, as a fatal signal
+    // gives it); the context must stay while print runs.
+    explicit CallStack(const void* context) : context_(context) {}
+
+    // Walks the stack on a thread of its own and writes it to `out`.  A walk
+    // that has not ended after 5000 ms is left behind: `out` then holds the
+    // frames written so far and "CallStack - log timeout error ( 5000 ms )".
+    std::ostream& print(std::ostream& out) const;
+
+private:
+    const void* context_ = nullptr;
+};
+
+// Prints the call stack of `context` (the calling thread's when null) to the
+// default log, then writes the minidump of it into `file_name`, opened
+// through the search path (a bare name beside the executable first, an
+// earlier dump there kept under the ".prev" name).  False when no folder
+// takes the file or the dump cannot be written.
+bool write_minidump(std::string_view file_name, const void* context = nullptr);
+
+namespace detail {
+// Runs on the walking thread before each frame is written (tests).
+using CallStackFrameHook = void (*)();
+void set_call_stack_frame_hook(CallStackFrameHook hook);
+} // namespace detail
 
 // Full type names to the short names a parameter's type is shown with.
 using TypeNameTable = std::map<std::string, std::string>;

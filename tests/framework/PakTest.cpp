@@ -138,6 +138,27 @@ TEST_F(PakTest, ArchivesOverDiskAndDiskAsFallback)
     EXPECT_EQ(read_all("over.txt"), "archive");
 }
 
+TEST_F(PakTest, TheShellsFileFunctionsReadArchiveAndDisk)
+{
+    add("over.txt", "disk");
+    add("disk_only.txt", "from disk");
+    ASSERT_TRUE(pak->LoadPakFile(add("p.pak", archive({{"over.txt", "archive"}}))));
+    const CurrentFolder here(scratch.path());
+    for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"over.txt", "archive"},
+                                      {"disk_only.txt", "from disk"}}) {
+        PakFileHandle* f = PakFileOpen(name, "rb");
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_EQ(PakFileSeek(f, 0, 2), 0);
+        EXPECT_EQ(PakFileTell(f), static_cast<std::int64_t>(bytes.size())) << name;
+        EXPECT_EQ(PakFileSeek(f, 0, 0), 0);
+        std::string read(bytes.size() + 4, '\0');
+        read.resize(PakFileRead(read.data(), 1, read.size(), f));
+        EXPECT_EQ(read, bytes);
+        EXPECT_EQ(PakFileClose(f), 0);
+    }
+    EXPECT_EQ(PakFileOpen("missing.txt", "rb"), nullptr);
+}
+
 TEST_F(PakTest, CharacterReadsSkipCarriageReturns)
 {
     ASSERT_TRUE(pak->LoadPakFile(add("c.pak", archive({{"crlf", "a\r\nb"}, {"abc", "abcdef"}, {"lines", "ab\ncd"},

@@ -6,14 +6,19 @@
 #include "MinidumpReader.h"
 #include "platform/ScratchFolder.h"
 #include "platform/files/Folders.h"
+#include "platform/system/Clock.h"
 #include "platform/system/FatalSignal.h"
 #include "platform/system/Minidump.h"
 #include "vanto/math/Vector3.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <sstream>
+#include <optional>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,7 +62,115 @@ int crash_child(const ScratchFolder& dir, pid_t* pid = nullptr)
     return status;
 }
 
+// Prints the calling thread's stack from a named frame with a parameter.
+[[gnu::noinline]] std::string print_here(int depth)
+{
+    if (depth > 0)
+        return print_here(depth - 1);
+    std::ostringstream out;
+    vanto::CallStack().print(out);
+    return out.str();
+}
+
+// The frame lines of a printed stack (between the head and the last line).
+std::vector<std::string> frame_lines(const std::string& printed)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(printed);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line != "CallStack:")
+            lines.push_back(line);
+    return lines;
+}
+
+std::atomic<int> g_frames_seen{0};
+std::atomic<bool> g_release{false};
+
+// Holds the walk before its third frame until released.
+void hold_third_frame()
+{
+    if (++g_frames_seen == 3)
+        while (!g_release.load())
+            platform::Sleep(5);
+}
+
 } // namespace
+
+TEST(CallStack, PrintsTheCallingThreadsFramesWithParameters)
+{
+    const std::string printed = print_here(2);
+    EXPECT_EQ(printed.rfind("\nCallStack:\n\n", 0), 0u) << printed;
+    ASSERT_GE(printed.size(), 3u);
+    EXPECT_EQ(printed.substr(printed.size() - 3), ";\n\n") << printed;
+    const std::vector<std::string> lines = frame_lines(printed);
+    int named = 0;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.substr(line.size() - 2), ");") << line;
+        if (line.find("print_here") != std::string::npos && line.find("(int depth = ") != std::string::npos)
+            ++named;
+    }
+    // The three calls, innermost first.
+    EXPECT_EQ(named, 3) << printed;
+    EXPECT_NE(printed.find("(int depth = 0);"), std::string::npos) << printed;
+    EXPECT_LT(printed.find("(int depth = 0);"), printed.find("(int depth = 2);"));
+
+    // A saved context prints the stack it describes.
+    struct Printed {
+        std::string text;
+    } saved;
+    platform::WithCurrentContext(
+        [](const void* context, void* out) {
+            ASSERT_NE(context, nullptr);
+            std::ostringstream stream;
+            vanto::CallStack(context).print(stream);
+            static_cast<Printed*>(out)->text = stream.str();
+        },
+        &saved);
+    EXPECT_EQ(saved.text.rfind("\nCallStack:\n\n", 0), 0u);
+    EXPECT_NE(saved.text.find("PrintsTheCallingThreadsFramesWithParameters"), std::string::npos) << saved.text;
+}
+
+TEST(CallStack, AtMost512FramesArePrinted)
+{
+    const std::string printed = print_here(600);
+    EXPECT_EQ(frame_lines(printed).size(), 512u);
+}
+
+TEST(CallStack, AWalkThatHangsIsCutOffAfter5000Ms)
+{
+    g_frames_seen = 0;
+    g_release = false;
+    vanto::detail::set_call_stack_frame_hook(&hold_third_frame);
+    const std::string printed = print_here(1);
+    vanto::detail::set_call_stack_frame_hook(nullptr);
+    g_release = true;
+    // The two frames written before the hold, then the timeout line.
+    const std::vector<std::string> lines = frame_lines(printed);
+    ASSERT_EQ(lines.size(), 3u) << printed;
+    EXPECT_EQ(lines[2], "CallStack - log timeout error ( 5000 ms )");
+    const std::string end = ");\n\nCallStack - log timeout error ( 5000 ms )\n";
+    ASSERT_GE(printed.size(), end.size());
+    EXPECT_EQ(printed.substr(printed.size() - end.size()), end) << printed;
+}
+
+TEST(CallStack, WriteMinidumpKeepsTheEarlierDump)
+{
+    ScratchFolder dir;
+    const std::string path = dir / "tidewell.dmp";
+    ASSERT_TRUE(vanto::write_minidump(path));
+    const std::string first = ReadFileBytes(path);
+    const std::optional<vanto_test::Minidump> dump = vanto_test::read_minidump(first);
+    ASSERT_TRUE(dump) << first.size();
+    EXPECT_EQ(dump->processId, static_cast<std::uint32_t>(getpid()));
+    EXPECT_EQ(dump->exceptionCode, 0u) << "no signal";
+    ASSERT_GE(dump->threads.size(), 1u);
+    EXPECT_EQ(dump->threads[0].id, dump->exceptionThread);
+    EXPECT_NE(dump->module_at(dump->threads[0].instructionPointer), nullptr);
+
+    ASSERT_TRUE(vanto::write_minidump(path));
+    EXPECT_EQ(ReadFileBytes(dir / "tidewell.prev.dmp"), first);
+    EXPECT_TRUE(vanto_test::read_minidump(ReadFileBytes(path)));
+}
 
 TEST(CallStack, ACrashedChildLeavesADumpAndTypedParametersInItsLog)
 {

@@ -96,7 +96,7 @@ TEST(FactoryRegistry, TypedFactoryUsesTheRunTimeTypeName)
     void* made = leaf_factory.create_obj();
     leaf_factory.delete_obj(made);
     leaf_factory.delete_obj(nullptr);
-    vanto::io::RefsIoFactory<Leaf> counters;
+    vanto::RefsIoFactory<Leaf> counters;
     try {
         counters.uninitialized_copy(nullptr, nullptr);
         FAIL();

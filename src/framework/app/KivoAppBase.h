@@ -101,6 +101,9 @@ class KivoAppBase : public ButtonListener,
   // one "\r\n"-ended line each.  A fatal signal's report in the log ends
   // with these lines too, formatted by FormatCrashInfo.
   virtual std::string GetCrashInfoText();
+  // A file a crash report carries in place of the recorded demo; none
+  // (empty) unless an application names one.
+  virtual std::string GetExtraCrashText() { return {}; }
   // The fields of a crash report's form; the framework adds none.
   virtual void AddCrashReportFields(std::map<std::string, std::string>& fields) { (void)fields; }
   // GetCrashInfoText's text into `out` without allocating, cut to size - 1

@@ -152,16 +152,16 @@ bool KivoAppBase::ReadFileToBuffer(const std::string& path, std::vector<uint8_t>
   // Through the archives when they are loaded, else from the disk.
   bool ok = false;
   std::vector<uint8_t> bytes;
-  if (PakFileHandle* file = PakFOpen(path, "rb")) {
-    ok = PakFSeek(file, 0, 2) == 0;
-    const int64_t size = ok ? PakFTell(file) : -1;
-    ok = ok && size >= 0 && PakFSeek(file, 0, 0) == 0;
+  if (PakFileHandle* file = PakFileOpen(path, "rb")) {
+    ok = PakFileSeek(file, 0, 2) == 0;
+    const int64_t size = ok ? PakFileTell(file) : -1;
+    ok = ok && size >= 0 && PakFileSeek(file, 0, 0) == 0;
     if (ok) {
       bytes.resize(static_cast<size_t>(size));
       // The count read decides: a short read is a failed read.
-      ok = bytes.empty() || PakFRead(bytes.data(), 1, bytes.size(), file) == bytes.size();
+      ok = bytes.empty() || PakFileRead(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
-    PakFClose(file);
+    PakFileClose(file);
   }
   if (ok) buffer = std::move(bytes);
   if (recordingDemo && !skipDemo) DemoRecordFileRead(ok, buffer);

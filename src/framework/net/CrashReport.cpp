@@ -45,6 +45,11 @@ CrashReport MakeCrashReport(KivoAppBase* app, const std::string& userText, const
         app->AddCrashReportFields(report.extraFields);
         report.product = app->productName;
         report.version = app->productVersion;
+        std::string extra = app->GetExtraCrashText();
+        if (!extra.empty()) {
+            report.attachmentPath = std::move(extra);
+            report.attach = true;
+        }
     }
     report.userText = userText;
     report.errorTitle = errorTitle;
@@ -86,7 +91,7 @@ std::string BuildCrashReportRequest(const CrashReport& report, const std::string
     return request + body;
 }
 
-bool SubmitReport(HTTPTransfer& transfer, const CrashReport& report, const std::string& submitHost)
+bool CrashCatcher::SubmitReport(HTTPTransfer& transfer, const CrashReport& report, const std::string& submitHost)
 {
     if (submitHost.empty())
         return false;

@@ -29,7 +29,8 @@ struct CrashReport {
     std::string attachmentPath;
 };
 
-// The report's fields from `app` (none without one) and the texts given.
+// The report's fields from `app` (none without one) and the texts given;
+// the file the application names (GetExtraCrashText) is attached.
 CrashReport MakeCrashReport(KivoAppBase* app, const std::string& userText, const std::string& errorTitle,
                             const std::string& errorText);
 
@@ -37,9 +38,12 @@ CrashReport MakeCrashReport(KivoAppBase* app, const std::string& userText, const
 // then the form.  An attachment that cannot be read sends an empty part.
 std::string BuildCrashReportRequest(const CrashReport& report, const std::string& submitHost);
 
-// Builds the request and starts `transfer` on it on a thread of its own;
-// returns once that thread has started.  False for an empty submit host
-// (the upload is not offered) or when no thread starts.
-bool SubmitReport(HTTPTransfer& transfer, const CrashReport& report, const std::string& submitHost);
+class CrashCatcher {
+public:
+    // Builds the request and starts `transfer` on it on a thread of its
+    // own; returns once that thread has started.  False for an empty submit
+    // host (the upload is not offered) or when no thread starts.
+    static bool SubmitReport(HTTPTransfer& transfer, const CrashReport& report, const std::string& submitHost);
+};
 
 } // namespace Kivo

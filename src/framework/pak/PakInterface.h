@@ -153,4 +153,14 @@ PakFindData* PakFindFirstFile(std::string_view pattern, PakFindFileData* data);
 bool PakFindNextFile(PakFindData* search, PakFindFileData* data);
 bool PakFindClose(PakFindData* search);
 
+// The application shell's pak-aware file functions: the same entry points.
+inline PakFileHandle* PakFileOpen(std::string_view name, std::string_view mode) { return PakFOpen(name, mode); }
+inline int PakFileClose(PakFileHandle* file) { return PakFClose(file); }
+inline int PakFileSeek(PakFileHandle* file, std::int32_t offset, int origin) { return PakFSeek(file, offset, origin); }
+inline std::int64_t PakFileTell(PakFileHandle* file) { return PakFTell(file); }
+inline std::size_t PakFileRead(void* buffer, std::size_t size, std::size_t count, PakFileHandle* file)
+{
+    return PakFRead(buffer, size, count, file);
+}
+
 } // namespace Kivo

@@ -373,28 +373,19 @@ void MinidumpPathsBesideExecutable(const std::string& name, std::string& hostPat
     hostPrevPath = folder + stem + ".prev" + extension;
 }
 
-namespace detail {
-
-bool WriteMinidumpFromSignal(int signal, const void* infoPointer, const void* contextPointer)
+bool WriteMinidump(int fd, int signal, const void* infoPointer, const void* contextPointer)
 {
 #if !defined(__x86_64__)
+    (void)fd;
     (void)signal;
     (void)infoPointer;
     (void)contextPointer;
     return false;
 #else
-    if (!g_dumpSet.load() || !contextPointer)
+    if (fd < 0 || !contextPointer)
         return false;
     const auto* info = static_cast<const siginfo_t*>(infoPointer);
     const auto* uc = static_cast<const ucontext_t*>(contextPointer);
-    int fd = -1;
-    for (std::size_t i = 0; i < g_pathCount.load() && fd < 0; ++i) {
-        if (g_prevPaths[i][0] != '\0')
-            ::rename(g_dumpPaths[i], g_prevPaths[i]);
-        fd = ::open(g_dumpPaths[i], O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    }
-    if (fd < 0)
-        return false;
     const auto threadId = static_cast<std::uint32_t>(::syscall(SYS_gettid));
 
     g_moduleCount = 0;
@@ -621,10 +612,38 @@ bool WriteMinidumpFromSignal(int signal, const void* infoPointer, const void* co
         h.U32(20, static_cast<std::uint32_t>(now.tv_sec));
         ok = ok && WriteBytes(fd, 0, h);
     }
+    return ok;
+#endif
+}
+
+void WithCurrentContext(ContextUser use, void* argument)
+{
+    ucontext_t context;
+    if (getcontext(&context) != 0) {
+        use(nullptr, argument);
+        return;
+    }
+    use(&context, argument);
+}
+
+namespace detail {
+
+bool WriteMinidumpFromSignal(int signal, const void* infoPointer, const void* contextPointer)
+{
+    if (!g_dumpSet.load() || !contextPointer)
+        return false;
+    int fd = -1;
+    for (std::size_t i = 0; i < g_pathCount.load() && fd < 0; ++i) {
+        if (g_prevPaths[i][0] != '\0')
+            ::rename(g_dumpPaths[i], g_prevPaths[i]);
+        fd = ::open(g_dumpPaths[i], O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    }
+    if (fd < 0)
+        return false;
+    const bool ok = WriteMinidump(fd, signal, infoPointer, contextPointer);
     ::fsync(fd);
     ::close(fd);
     return ok;
-#endif
 }
 
 } // namespace detail

@@ -33,6 +33,19 @@ bool AddMinidumpFallbackPath(const std::string& hostPath, const std::string& hos
 // and "<folder>/<stem>.prev<extension>".
 void MinidumpPathsBesideExecutable(const std::string& name, std::string& hostPath, std::string& hostPrevPath);
 
+// Writes the dump into the open file `descriptor` (from its start; the file
+// stays open) for the thread context `context` (a ucontext_t) of the calling
+// thread, with the signal delivered with `info` as its exception (0 and null
+// for none).  Does not allocate.  False when a write fails or the host's
+// context layout is not known.
+bool WriteMinidump(int descriptor, int signal, const void* info, const void* context);
+
+// Calls `use(context, argument)` with the calling thread's context (a
+// ucontext_t) taken in a frame that stays while `use` runs, so that a walk
+// or a dump from it reaches the caller's frames; null when it cannot be had.
+using ContextUser = void (*)(const void* context, void* argument);
+void WithCurrentContext(ContextUser use, void* argument);
+
 namespace detail {
 // For the handler: writes the dump for the signal delivered with `info` and
 // the thread context `context` (a siginfo_t and a ucontext_t); false when no

@@ -35,6 +35,11 @@ public:
 
     const std::vector<CubicKey>& keys() const { return keys_; }
     bool tangents_ready() const { return tangents_ready_; }
+    bool has_start_tangent() const { return has_start_tangent_; }
+    bool has_end_tangent() const { return has_end_tangent_; }
+    // Meaningful only while the matching flag is set.
+    float start_tangent() const { return start_tangent_; }
+    float end_tangent() const { return end_tangent_; }
 
 private:
     void compute_tangents();

@@ -132,3 +132,8 @@ private:
 };
 
 } // namespace vanto::io
+
+namespace vanto {
+// Named beside the library's other factories.
+using io::RefsIoFactory;
+} // namespace vanto

@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "framework/app/AppDisplay.h"
+#include "framework/net/CrashReport.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/Widget.h"
@@ -618,6 +619,34 @@ TEST_F(AppTest, WithoutAnAudioDeviceTheSoundManagerIsSilent) {
   app.PlaySample(id, 0);
   ASSERT_NE(app.musicInterface, nullptr);
   EXPECT_EQ(test_support::dynamic_type(app.musicInterface), typeid(MusicInterface));
+}
+
+
+// An application that names a file of its own for crash reports.
+class AttachingApp : public TestApp {
+ public:
+  using TestApp::TestApp;
+  std::string GetExtraCrashText() override { return extra; }
+  std::string extra;
+};
+
+TEST_F(AppTest, ACrashReportAttachesTheFileTheApplicationNames) {
+  AttachingApp app(folder);
+  app.productVersion = "2.0";
+  EXPECT_EQ(app.KivoAppBase::GetExtraCrashText(), "");
+
+  // None named: nothing is attached.
+  CrashReport plain = MakeCrashReport(&app, "note", "title", "text");
+  EXPECT_FALSE(plain.attach);
+  EXPECT_EQ(plain.attachmentPath, "");
+  EXPECT_EQ(plain.product, "AppTest");
+  EXPECT_EQ(plain.version, "2.0");
+
+  app.extra = folder + "/extra.txt";
+  CrashReport named = MakeCrashReport(&app, "note", "title", "text");
+  EXPECT_TRUE(named.attach);
+  EXPECT_EQ(named.attachmentPath, folder + "/extra.txt");
+  EXPECT_EQ(named.userText, "note");
 }
 
 }  // namespace

@@ -324,8 +324,8 @@ TEST(CrashReportUpload, TheMultipartBodyReachesTheServerByteForByte)
     report.attach = true;
     report.attachmentPath = scratch / "last.dmo";
     HTTPTransfer transfer;
-    EXPECT_FALSE(SubmitReport(transfer, report, "")); // not offered without a host
-    ASSERT_TRUE(SubmitReport(transfer, report, server.Host()));
+    EXPECT_FALSE(CrashCatcher::SubmitReport(transfer, report, "")); // not offered without a host
+    ASSERT_TRUE(CrashCatcher::SubmitReport(transfer, report, server.Host()));
     for (int i = 0; i < 500 && transfer.GetResultCode() != HTTP_DONE; ++i)
         platform::Sleep(10);
     EXPECT_EQ(transfer.GetResultCode(), HTTP_DONE);

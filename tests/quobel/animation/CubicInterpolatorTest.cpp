@@ -25,8 +25,12 @@ TEST(CubicInterpolator, TwoKeysAreALineOrAnEase)
     Curve ease;
     ease.add_key(0, 0);
     ease.add_key(10, 1);
+    EXPECT_FALSE(ease.has_start_tangent());
+    EXPECT_FALSE(ease.has_end_tangent());
     ease.set_start_tangent(0);
     ease.set_end_tangent(0);
+    EXPECT_TRUE(ease.has_start_tangent());
+    EXPECT_TRUE(ease.has_end_tangent());
     EXPECT_FLOAT_EQ(ease.value_at(0.5f), 5);
     EXPECT_LT(ease.value_at(0.1f), 1);
     EXPECT_FLOAT_EQ(Curve().value_at(3), 0);
@@ -62,6 +66,25 @@ TEST(CubicInterpolator, RecordKeepsStoredTangents)
     ASSERT_TRUE(in.good());
     EXPECT_TRUE(back.tangents_ready());
     EXPECT_NE(back.value_at(0.5f), c.value_at(0.5f));
+
+    // Explicit end tangents travel with the record.
+    Curve ends;
+    ends.add_key(0, 0);
+    ends.add_key(10, 1);
+    ends.set_start_tangent(-3);
+    ends.set_end_tangent(7);
+    vanto::io::OMemoryStream ends_out(false);
+    ends.write(ends_out);
+    Curve ends_back;
+    auto ends_in = reader(ends_out.data());
+    ends_back.read(ends_in);
+    ASSERT_TRUE(ends_in.good());
+    EXPECT_FALSE(ends_back.tangents_ready());
+    EXPECT_TRUE(ends_back.has_start_tangent());
+    EXPECT_TRUE(ends_back.has_end_tangent());
+    EXPECT_FLOAT_EQ(ends_back.start_tangent(), -3);
+    EXPECT_FLOAT_EQ(ends_back.end_tangent(), 7);
+    EXPECT_FLOAT_EQ(ends_back.value_at(0.5f), ends.value_at(0.5f));
 
     Curve huge;
     auto in2 = reader(Bytes().u32(1).f32(0).f32(0).f32(0).u32(0xFFFFFFFE).u32(0x10000000).data);
