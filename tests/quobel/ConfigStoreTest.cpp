@@ -107,6 +107,26 @@ TEST_F(Config, MissingPathsGiveTheCallersDefaultAndBadTextRaises)
     EXPECT_TRUE(missing.elements().empty());
 }
 
+// A switch written to a missing path is added as "true", one written over
+// an existing entry becomes "1"; both read back as set.
+TEST_F(Config, SwitchesWriteTrueWhenNewAndOneOverAnEntry)
+{
+    ConfigStore store = loaded(std::string(kHeader) + "<root><app shown=\"0\" word=\"yes\"/></root>");
+    store.set_config_bool("app/@added", true);
+    store.set_config_bool("app/@shown", true);
+    ASSERT_NE(store.find("app/@added"), nullptr);
+    EXPECT_EQ(store.find("app/@added")->text(), "true");
+    EXPECT_EQ(store.find("app/@shown")->text(), "1");
+    EXPECT_TRUE(store.get_config_bool("app/@added", false));
+    EXPECT_TRUE(store.get_config_bool("app/@shown", false));
+    EXPECT_FALSE(store.get_config_bool("app/@word", true)) << "\"yes\" is no true";
+    store.set_config_bool("app/@shown", false);
+    EXPECT_EQ(store.find("app/@shown")->text(), "0");
+
+    ConfigValueReadOnly<bool> early("test/@early", true);
+    EXPECT_FALSE(early.value()) << "a switch is off until its store is loaded and synced";
+}
+
 TEST_F(Config, WritesTheExampleByteExact)
 {
     ConfigStore store;

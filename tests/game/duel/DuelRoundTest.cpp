@@ -183,6 +183,32 @@ TEST_F(DuelRoundTest, BothSidesPayTheirSpellsOrSkipAndRegainMana)
     }
 }
 
+TEST_F(DuelRoundTest, TheOpponentsSkipRegainIsCappedByItsRecord)
+{
+    struct Case {
+        const char* what;
+        float magic;
+        std::string spell;
+        float magic_after;
+    };
+    // B's record has 50 magic units: a skip regains a tenth of them.
+    const Case cases[] = {
+        {"no spell", 10, "", 15},
+        {"an unknown spell", 10, "nova", 15},
+        {"too little mana for half of 30", 14, "bolt2", 19},
+        {"the regain stops at the record's 50", 48, "", 50},
+    };
+    for (const Case& c : cases) {
+        FakeHost h;
+        side(h.state.hero, 100, 50);
+        h.state.opponent = DuelParticipant("B");
+        side(h.state.opponent, c.magic, 40);
+        resolve_duel_round(h, c.spell, "", false);
+        EXPECT_FLOAT_EQ(h.state.opponent.stat("magic_units"), c.magic_after) << c.what;
+        EXPECT_FLOAT_EQ(h.opponent_effects.stat_changes["magic_units"], 5.0f) << c.what;
+    }
+}
+
 TEST_F(DuelRoundTest, TheSpellsActAndTheResultsAreCapped)
 {
     host.clothing = {{{"fire", 4}}};

@@ -427,14 +427,15 @@ TEST_F(DuelSpellsTest, ParticipantBodiesOfEveryVersionAndDamagedOnes)
         std::string body;
         bool good;
         std::size_t items;
+        float morale; // what was read before a failure stays
     };
     const Case cases[] = {
-        {"version 0 has no items", Bytes().u32(0).data + head, true, 0},
+        {"version 0 has no items", Bytes().u32(0).data + head, true, 0, 3},
         {"the -2 item marker", Bytes().u32(1).data + head + Bytes().u32(0xFFFFFFFEu).u32(1).u32(0).str("g").str("n").data,
-         true, 1},
-        {"an item count beyond the bytes", Bytes().u32(1).data + head + Bytes().u32(50000000).data, false, 0},
-        {"a stat count beyond the bytes", Bytes().u32(1).str("Vel").u32(0x40000000).data, false, 0},
-        {"a spell count beyond the bytes", Bytes().u32(1).str("Vel").u32(0).u32(0x10000000).data, false, 0},
+         true, 1, 3},
+        {"an item count beyond the bytes", Bytes().u32(1).data + head + Bytes().u32(50000000).data, false, 0, 3},
+        {"a stat count beyond the bytes", Bytes().u32(1).str("Vel").u32(0x40000000).data, false, 0, 0},
+        {"a spell count beyond the bytes", Bytes().u32(1).str("Vel").u32(0).u32(0x10000000).data, false, 0, 0},
     };
     for (const Case& c : cases) {
         // A side read over one that had items: only the body's items stay.
@@ -444,9 +445,8 @@ TEST_F(DuelSpellsTest, ParticipantBodiesOfEveryVersionAndDamagedOnes)
         read.read(is);
         EXPECT_EQ(is.good(), c.good) << c.what;
         EXPECT_EQ(read.items().size(), c.items) << c.what;
-        if (c.good) {
-            EXPECT_EQ(read.stat("morale"), 3.0f) << c.what;
-        }
+        EXPECT_EQ(read.stat("morale"), c.morale) << c.what;
+        EXPECT_EQ(read.name(), "Vel") << c.what;
     }
 }
 

@@ -216,6 +216,30 @@ TEST_F(DrawSpell, StrokesWithoutADrawingAreSilentAndAScribbleFails)
     }
 }
 
+TEST_F(DrawSpell, WithoutDotStarsOrHintPictureAStrokeStillCasts)
+{
+    scene->animations.erase("gui/common/magic_wand_star");
+    scene->images.erase("spells/dot");
+    scene->images.erase("spells/duel/fire_ball");
+    const auto control = make();
+    stroke(*control, {{20, 10}, {80, 90}, {140, 10}});
+    EXPECT_EQ(control->star_count(), 0u);
+    EXPECT_TRUE(control->spell_applied);
+    EXPECT_EQ(control->applied_spell, "fire_ball");
+    EXPECT_EQ(sounds, std::vector<std::string>{"duel_spell_applied"});
+    EXPECT_FALSE(control->hint) << "no picture, no hint";
+    EXPECT_TRUE(control->is_hint_idle());
+    control->show_hint("fire_ball", 0.5f);
+    EXPECT_FALSE(control->hint);
+
+    // Without the back the size stays as it was.
+    scene->animations.erase("gui/windows/duel/draw_spell_back");
+    DrawSpellControl bare(*scene);
+    bare.set_dimensions({40, 30});
+    bare.on_update(1.0f);
+    EXPECT_EQ(bare.dimensions(), (vanto::math::Dimensions2<int>{40, 30}));
+}
+
 TEST_F(DrawSpell, TheThresholdsOfTheSettersRuleTheNextRelease)
 {
     const auto control = make();

@@ -234,6 +234,17 @@ TEST_F(Customizer, APresetCopiesItsColoursAndAChannelClickOpensTheEditorOnIt)
     EXPECT_EQ(c.channel_color(1).ToInt(), color_to_rgb(c.colors[1].color, true, true).ToInt());
     EXPECT_EQ(colour_customizer_pixel(*c.darker_palette(), 254, 0), rgb(254, 0, 0));
 
+    // While the editor is open a click on another square moves the sliders
+    // to its colour; one beside the squares changes nothing.
+    click({105, 60});
+    EXPECT_EQ(c.selected_color(), 0);
+    EXPECT_FLOAT_EQ(c.hue_slider().value(), kBlue.hue);
+    EXPECT_FLOAT_EQ(c.lighter_slider().value(), 1.0f - kBlue.lighter);
+    click({190, 60});
+    EXPECT_EQ(c.selected_color(), 0);
+    EXPECT_TRUE(c.hue_slider().visible());
+    EXPECT_EQ(c.colors[0].color, kBlue);
+
     c.on_back();
     EXPECT_FALSE(c.hue_slider().visible());
     EXPECT_FALSE(c.back_button.visible());

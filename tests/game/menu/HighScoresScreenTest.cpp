@@ -175,6 +175,16 @@ TEST_F(HallOfFame, ASwapShowsTheOldOrderUntilTheWindowArrivesAndEndsWithEveryRow
     run(screen, 0.1f);
     EXPECT_EQ(rows.position().y, -(2 * 48)) << "the view follows the record to its new row";
 
+    // A record that keeps its place: its row stays where it stands.
+    const Point2<int> fifth = rows.rows[5]->origin();
+    screen.show_place_change(5, 5);
+    for (int i = 0; i < 12; ++i) {
+        run(screen, 0.1f);
+        EXPECT_EQ(rows.rows[5]->origin(), fifth) << "after " << i + 1 << " frames";
+    }
+    EXPECT_EQ(rows.moving_from, -1);
+    EXPECT_EQ(rows.moving_to, -1);
+
     for (const auto& [a, b] : {std::pair{0, 20}, std::pair{-1, 3}, std::pair{25, 1}}) {
         screen.show_place_change(a, b);
         EXPECT_EQ(rows.moving_from, -1) << a << " to " << b;
