@@ -334,6 +334,31 @@ TEST_F(LearningLists, FirstLessonsCompletionsAndTheirWordsBothLists)
     }
 }
 
+// A lesson that leaves 2 of 3 tells 66 percent, the share truncated, as
+// the plate does.
+TEST_F(LearningLists, ALessonsWordsTellTheTruncatedShare)
+{
+    for (const Kind k : {Kind::course, Kind::spell}) {
+        SCOPED_TRACE(kind_name(k));
+        kind = k;
+        layout();
+        items({{"a", R"(price="10" T="1" learn_units="3">)"}});
+        set_progress("a", 1);
+        open();
+        // No skill and full morale: the gain is the lesson's time.
+        stats(0, 100, 100, 100);
+        text(k == Kind::course ? "root/common/@skill_course_complete_prc" : "root/common/@spell_complete_prc",
+             u"%percent%");
+        EXPECT_EQ(lesson("a"), Outcome::progressed);
+        float after = 0;
+        ASSERT_TRUE(progress("a", after));
+        EXPECT_FLOAT_EQ(after, 2.0f);
+        EXPECT_EQ(host.line(), u"66");
+        EXPECT_EQ(list->last_sound(), k == Kind::course ? "skill_course_continue" : "learn_spell_continue");
+        reset_row();
+    }
+}
+
 TEST_F(LearningLists, TheCourseEnrolmentTellsTheButtonsScreenRectangleBeforeTheMoney)
 {
     layout();
@@ -405,6 +430,35 @@ TEST_F(LearningLists, TimeMoneyAndTheRefusalsNeverCostBothLists)
             EXPECT_EQ(progress("a", p), c.begun || c.outcome == Outcome::progressed);
             reset_row();
         }
+    }
+}
+
+// Without the main screen's callbacks a refusal shows nothing and still
+// stops the click; a plate the catalogue no longer holds does nothing.
+TEST_F(LearningLists, RefusalsWithoutCallbacksAndLessonsOfGoneItemsChangeNothing)
+{
+    for (const Kind k : {Kind::course, Kind::spell}) {
+        SCOPED_TRACE(kind_name(k));
+        kind = k;
+        layout();
+        items({{"a", R"(price="10" T="10" learn_units="100">)"}});
+        open();
+        list->message_callback = nullptr;
+        list->show_go_sleep_callback = nullptr;
+        host.messages.clear();
+        stats(30, 100, 50, 100, 9, 50);
+        EXPECT_EQ(lesson("a"), Outcome::no_time);
+        stats(30, 100, 50, 100, 50, 5);
+        EXPECT_EQ(lesson("a"), Outcome::no_money);
+        EXPECT_EQ(lesson("ghost"), Outcome::none);
+        EXPECT_FLOAT_EQ(hero->params.time_units, 50.0f);
+        EXPECT_FLOAT_EQ(hero->money(), 5.0f);
+        float p = 0;
+        EXPECT_FALSE(progress("a", p));
+        EXPECT_TRUE(actions.empty());
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(host.go_sleeps, 0);
+        reset_row();
     }
 }
 
