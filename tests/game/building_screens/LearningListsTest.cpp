@@ -530,6 +530,37 @@ TEST_F(LearningLists, PlateStatesAndTheirSpots)
     }
 }
 
+// A course without its own icon shows the icon of its first improved skill
+// in name order; the active, pressed and disabled looks come with it.
+TEST_F(LearningLists, ACourseWithoutItsOwnIconShowsItsFirstSkillsIcon)
+{
+    layout();
+    items({{"own", R"(><improved_skills skills="charm"><charm value="1"/></improved_skills>)"},
+           {"skilled", R"(><improved_skills skills="intellect; charm"><intellect value="1"/><charm value="1"/>
+                         </improved_skills>)"}});
+    for (const char* look : {"_normal", "_active", "_selected", "_disabled"}) {
+        picture(std::string("gui/icons/skill_courses/colledge/own") + look, 10, 10);
+        picture(std::string("gui/icons/skill_courses/charm") + look, 12, 12);
+    }
+    open();
+    const auto icon = [&](const std::string& course) -> const gui::ImageButtonSpot* {
+        const gui::ImageButtonSpot* last = nullptr;
+        for (const auto& entry : button(course).button->spots())
+            if (auto* i = dynamic_cast<const gui::ImageButtonSpot*>(entry.spot.get()))
+                last = i;
+        return last;
+    };
+    ASSERT_NE(icon("own"), nullptr);
+    ASSERT_NE(icon("skilled"), nullptr);
+    EXPECT_EQ(icon("own")->image(vanto::quobel::BasicButton::normal),
+              scene->images["gui/icons/skill_courses/colledge/own_normal"]);
+    EXPECT_EQ(icon("skilled")->image(vanto::quobel::BasicButton::normal),
+              scene->images["gui/icons/skill_courses/charm_normal"])
+        << "charm comes before intellect";
+    EXPECT_EQ(icon("skilled")->image(vanto::quobel::BasicButton::disabled),
+              scene->images["gui/icons/skill_courses/charm_disabled"]);
+}
+
 TEST_F(LearningLists, GridSkipsClosedCoursesAndZeroColumnsMakeOne)
 {
     struct Case {
