@@ -772,7 +772,7 @@ TEST_F(LearningLists, SpellTooltipLinesInTheListAndInTheDuel)
     items({{"bolt", R"(use_units="2.5"><battle spells="attack; heal"><attack type="fire" value="3" duration="1"/>
                       <heal value="2" duration="1"/></battle>
                       <requirements conditions="enough_skill"><enough_skill skill_name="charm" value="0"/></requirements>)"},
-           {"calm", R"(use_units="-2.5">)"}});
+           {"calm", R"(use_units="-2.5">)"}, {"small", R"(use_units="2.4">)"}});
     open();
     auto& spells_list = static_cast<SpellButtonsControl&>(*list);
     gui::SpotsPanel panel;
@@ -795,6 +795,9 @@ TEST_F(LearningLists, SpellTooltipLinesInTheListAndInTheDuel)
                                                      "desc@0 root/spell_descs/global/@calm",
                                                      "need_mana@5 mana -3"}))
         << "no duel effects: the general description; no requirements: no block";
+    gui::SpotsPanel small;
+    ASSERT_TRUE(spells_list.fill_tooltip(small, "duel", "small"));
+    EXPECT_EQ(lines(small).back(), "need_mana@5 mana 2") << "2.4 rounds down";
 
     // The duel's lines step 20 pixels whatever their heights.
     gui::SpotsPanel duel;
