@@ -155,6 +155,17 @@ struct LearningLists : SceneFixture {
             reset_row();
         }
     }
+    // The body on both lists, each laid out afresh and reset after.
+    void on_both_kinds(const std::function<void()>& body)
+    {
+        for (const Kind k : {Kind::course, Kind::spell}) {
+            SCOPED_TRACE(kind_name(k));
+            kind = k;
+            layout();
+            body();
+            reset_row();
+        }
+    }
     void reset_row()
     {
         list.reset();
@@ -338,25 +349,21 @@ TEST_F(LearningLists, FirstLessonsCompletionsAndTheirWordsBothLists)
 // the plate does.
 TEST_F(LearningLists, ALessonsWordsTellTheTruncatedShare)
 {
-    for (const Kind k : {Kind::course, Kind::spell}) {
-        SCOPED_TRACE(kind_name(k));
-        kind = k;
-        layout();
+    on_both_kinds([this] {
+        const bool course = kind == Kind::course;
         items({{"a", R"(price="10" T="1" learn_units="3">)"}});
         set_progress("a", 1);
         open();
         // No skill and full morale: the gain is the lesson's time.
         stats(0, 100, 100, 100);
-        text(k == Kind::course ? "root/common/@skill_course_complete_prc" : "root/common/@spell_complete_prc",
-             u"%percent%");
+        text(course ? "root/common/@skill_course_complete_prc" : "root/common/@spell_complete_prc", u"%percent%");
         EXPECT_EQ(lesson("a"), Outcome::progressed);
         float after = 0;
         ASSERT_TRUE(progress("a", after));
         EXPECT_FLOAT_EQ(after, 2.0f);
         EXPECT_EQ(host.line(), u"66");
-        EXPECT_EQ(list->last_sound(), k == Kind::course ? "skill_course_continue" : "learn_spell_continue");
-        reset_row();
-    }
+        EXPECT_EQ(list->last_sound(), course ? "skill_course_continue" : "learn_spell_continue");
+    });
 }
 
 TEST_F(LearningLists, TheCourseEnrolmentTellsTheButtonsScreenRectangleBeforeTheMoney)
@@ -437,10 +444,7 @@ TEST_F(LearningLists, TimeMoneyAndTheRefusalsNeverCostBothLists)
 // stops the click; a plate the catalogue no longer holds does nothing.
 TEST_F(LearningLists, RefusalsWithoutCallbacksAndLessonsOfGoneItemsChangeNothing)
 {
-    for (const Kind k : {Kind::course, Kind::spell}) {
-        SCOPED_TRACE(kind_name(k));
-        kind = k;
-        layout();
+    on_both_kinds([this] {
         items({{"a", R"(price="10" T="10" learn_units="100">)"}});
         open();
         list->message_callback = nullptr;
@@ -458,8 +462,7 @@ TEST_F(LearningLists, RefusalsWithoutCallbacksAndLessonsOfGoneItemsChangeNothing
         EXPECT_TRUE(actions.empty());
         EXPECT_TRUE(host.messages.empty());
         EXPECT_EQ(host.go_sleeps, 0);
-        reset_row();
-    }
+    });
 }
 
 TEST_F(LearningLists, TheHungerAlarmTakesTheFirstClickOfTheDay)
