@@ -887,8 +887,10 @@ quobel::HandleResult MakeCharacterScreenControl::handle(const quobel::events::Ev
 
 void MakeCharacterScreenControl::on_update(float dt)
 {
-    // The hero follows the customizer only once it stands in place.
-    if (mover_->is_shown(color_customizer_control)) {
+    // The hero follows the customizer only while it stands in place: not
+    // on its way in, nor from the moment it was sent away, which would
+    // bring the set-default button back beside a customizer going out.
+    if (mover_->is_shown(color_customizer_control) && !mover_->is_hiding(color_customizer_control)) {
         const ColorEntries& edited = customizer_->colors;
         bool differs = edited.size() != live_colors_.size();
         for (std::size_t i = 0; !differs && i < edited.size(); ++i)

@@ -1,6 +1,7 @@
 // The rasteriser's entry: strips, clipping, flags, draw modes and bad input.
 #include "RasterTestSupport.h"
 
+#include "framework/display/MemoryImage.h"
 #include "framework/raster/RasterClipper.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,35 @@ TEST_F(DrawTriangles, OnlyNormalDrawModeDraws)
         Draw(canvas, {V(0, 0), V(8, 0), V(0, 8)}, nullptr, kWhite, mode);
         EXPECT_EQ(canvas.CountEqual(0), 64) << mode;
     }
+}
+
+// A picture's transparency flags are brought up to date only by a draw
+// that draws.
+TEST_F(DrawTriangles, OnlyADrawInNormalModeCommitsThePicturesFlags)
+{
+    Kivo::MemoryImage picture;
+    picture.Create(4, 4);
+    std::fill_n(picture.GetBits(), 16, 0xFFFFFFFFu);
+    picture.BitsChanged();
+    picture.CommitBits();
+    ASSERT_FALSE(picture.hasTrans);
+    picture.GetBits()[5] = 0x00000000u;
+    picture.BitsChanged();
+    const std::vector<RasterVertex> v{V(0, 0, 0, 0, 0), V(8, 0, 0, 1, 0), V(0, 8, 0, 0, 1)};
+    for (int mode : {1, 2}) {
+        Canvas canvas(8, 8, Kivo::kRasterXrgb888, 0);
+        TriangleRasteriser::DrawTriangles(v.data(), 3, &picture, kWhite, mode, Rect{0, 0, 8, 8}, canvas.Target(),
+                                          false, false);
+        EXPECT_EQ(canvas.CountEqual(0), 64) << mode;
+        EXPECT_TRUE(picture.bitsChanged) << mode << ": the flags are left as they were";
+        EXPECT_FALSE(picture.hasTrans) << mode;
+    }
+    Canvas canvas(8, 8, Kivo::kRasterXrgb888, 0);
+    TriangleRasteriser::DrawTriangles(v.data(), 3, &picture, kWhite, 0, Rect{0, 0, 8, 8}, canvas.Target(), false,
+                                      false);
+    EXPECT_FALSE(picture.bitsChanged);
+    EXPECT_TRUE(picture.hasTrans);
+    EXPECT_GT(canvas.Width() * canvas.Height() - canvas.CountEqual(0), 0);
 }
 
 TEST_F(DrawTriangles, UntexturedWithoutVertexColoursDrawsNothing)

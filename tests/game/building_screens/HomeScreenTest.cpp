@@ -109,6 +109,7 @@ struct Home : SceneFixture {
     }
     // More of the home's layout: the repair panel's nodes.
     std::string repair_layout;
+    std::string repair_parts = "stena; okno; pol";
     // The room's parts of the repair panel: a wall of three variants of one
     // colour layer each, a window of two variants of two layers and a floor
     // of one variant.
@@ -117,7 +118,7 @@ struct Home : SceneFixture {
         provider.provider->data->add_part("stena", {1, 1, 1});
         provider.provider->data->add_part("okno", {2, 2});
         provider.provider->data->add_part("pol", {1});
-        level("home/repair", "repair_part_names", "stena; okno; pol");
+        level("home/repair", "repair_part_names", repair_parts);
         level("furnitures", "groups", "mebel");
         level("furnitures/mebel", "furnitures", furniture_list);
         level("super_market", "groups", "alchim");
@@ -653,6 +654,27 @@ TEST_F(Home, RepairStatesFromTheGroupsToEditingAndBack)
     g.on_cancel_clicked();
     EXPECT_EQ(g.state(), "groups");
     EXPECT_FALSE(home->repair().customizer().visible());
+    g.on_group_clicked("pol");
+    g.on_apply_clicked();
+    EXPECT_EQ(g.state(), "groups") << "applied, too, it goes back to the groups";
+    EXPECT_TRUE(g.part_buttons().empty());
+}
+
+TEST_F(Home, AGroupWhosePartHasNoVariantsListsNoParts)
+{
+    repair_parts = "stena; dver";
+    open();
+    auto& g = groups();
+    ASSERT_EQ(g.group_names(), (std::vector<std::string>{"stena", "dver"}));
+    g.on_group_clicked("dver");
+    EXPECT_EQ(g.state(), "parts");
+    EXPECT_TRUE(g.part_buttons().empty());
+    EXPECT_EQ(g.current_part(), "");
+    EXPECT_FALSE(home->repair().customizer().visible());
+    EXPECT_TRUE(g.back_button().visible());
+    g.on_update(0.01f);
+    g.on_groups_back_clicked();
+    EXPECT_EQ(g.state(), "groups");
 }
 
 TEST_F(Home, TheRepairPanelsValueButtonsShowTheTextsTheirLayoutNames)
@@ -727,6 +749,9 @@ TEST_F(Home, TheEditColourButtonHidesWhileTheSlidersAreOpen)
     g.on_edit_color_clicked();
     g.on_update(0.01f);
     EXPECT_FALSE(g.edit_color_button().visible());
+    home->repair().customizer().on_back();
+    g.on_update(0.01f);
+    EXPECT_TRUE(g.edit_color_button().visible()) << "back once the sliders close";
 }
 
 // Subject data with two default-colour slots and a preset list longer than

@@ -292,6 +292,27 @@ TEST_F(JobList, GoWorkYesClosesThenWalksNoOnlyReleases)
     EXPECT_EQ(scene->scripts, (std::vector<std::string>{"move_hero_to_building action_delay=-1.00 "
                                                          "building_name=taverna call_on_arrive=true instantly=false"}));
     EXPECT_EQ(list->go_work_box(), nullptr);
+
+    // A job the catalogue no longer holds: the screen closes all the same,
+    // and the hero walks nowhere.
+    order.clear();
+    scene->scripts.clear();
+    list->on_job_clicked("cook", true);
+    hero->params.job = "ghost";
+    list->go_work_box()->on_button("yes");
+    update();
+    EXPECT_EQ(order, std::vector<std::string>{"close"});
+    EXPECT_TRUE(scene->scripts.empty());
+    EXPECT_EQ(list->go_work_box(), nullptr);
+
+    // Without a close callback only the walk is left.
+    hero->params.job = "cook";
+    list->close_callback = nullptr;
+    list->on_job_clicked("cook", true);
+    list->go_work_box()->on_button("yes");
+    update();
+    EXPECT_EQ(scene->scripts.size(), 1u);
+    EXPECT_EQ(list->go_work_box(), nullptr);
 }
 
 TEST_F(JobList, ALockedJobExplainsTheFirstRequirementTheHeroCanActOn)

@@ -155,6 +155,17 @@ struct LearningLists : SceneFixture {
             reset_row();
         }
     }
+    // The body on both lists, each laid out afresh and reset after.
+    void on_both_kinds(const std::function<void()>& body)
+    {
+        for (const Kind k : {Kind::course, Kind::spell}) {
+            SCOPED_TRACE(kind_name(k));
+            kind = k;
+            layout();
+            body();
+            reset_row();
+        }
+    }
     void reset_row()
     {
         list.reset();
@@ -334,6 +345,27 @@ TEST_F(LearningLists, FirstLessonsCompletionsAndTheirWordsBothLists)
     }
 }
 
+// A lesson that leaves 2 of 3 tells 66 percent, the share truncated, as
+// the plate does.
+TEST_F(LearningLists, ALessonsWordsTellTheTruncatedShare)
+{
+    on_both_kinds([this] {
+        const bool course = kind == Kind::course;
+        items({{"a", R"(price="10" T="1" learn_units="3">)"}});
+        set_progress("a", 1);
+        open();
+        // No skill and full morale: the gain is the lesson's time.
+        stats(0, 100, 100, 100);
+        text(course ? "root/common/@skill_course_complete_prc" : "root/common/@spell_complete_prc", u"%percent%");
+        EXPECT_EQ(lesson("a"), Outcome::progressed);
+        float after = 0;
+        ASSERT_TRUE(progress("a", after));
+        EXPECT_FLOAT_EQ(after, 2.0f);
+        EXPECT_EQ(host.line(), u"66");
+        EXPECT_EQ(list->last_sound(), course ? "skill_course_continue" : "learn_spell_continue");
+    });
+}
+
 TEST_F(LearningLists, TheCourseEnrolmentTellsTheButtonsScreenRectangleBeforeTheMoney)
 {
     layout();
@@ -408,6 +440,31 @@ TEST_F(LearningLists, TimeMoneyAndTheRefusalsNeverCostBothLists)
     }
 }
 
+// Without the main screen's callbacks a refusal shows nothing and still
+// stops the click; a plate the catalogue no longer holds does nothing.
+TEST_F(LearningLists, RefusalsWithoutCallbacksAndLessonsOfGoneItemsChangeNothing)
+{
+    on_both_kinds([this] {
+        items({{"a", R"(price="10" T="10" learn_units="100">)"}});
+        open();
+        list->message_callback = nullptr;
+        list->show_go_sleep_callback = nullptr;
+        host.messages.clear();
+        stats(30, 100, 50, 100, 9, 50);
+        EXPECT_EQ(lesson("a"), Outcome::no_time);
+        stats(30, 100, 50, 100, 50, 5);
+        EXPECT_EQ(lesson("a"), Outcome::no_money);
+        EXPECT_EQ(lesson("ghost"), Outcome::none);
+        EXPECT_FLOAT_EQ(hero->params.time_units, 50.0f);
+        EXPECT_FLOAT_EQ(hero->money(), 5.0f);
+        float p = 0;
+        EXPECT_FALSE(progress("a", p));
+        EXPECT_TRUE(actions.empty());
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(host.go_sleeps, 0);
+    });
+}
+
 TEST_F(LearningLists, TheHungerAlarmTakesTheFirstClickOfTheDay)
 {
     layout();
@@ -474,6 +531,37 @@ TEST_F(LearningLists, PlateStatesAndTheirSpots)
         EXPECT_EQ(button("plain").button->dimensions(), (vanto::math::Dimensions2<int>{100, 40}));
         reset_row();
     }
+}
+
+// A course without its own icon shows the icon of its first improved skill
+// in name order; the active, pressed and disabled looks come with it.
+TEST_F(LearningLists, ACourseWithoutItsOwnIconShowsItsFirstSkillsIcon)
+{
+    layout();
+    items({{"own", R"(><improved_skills skills="charm"><charm value="1"/></improved_skills>)"},
+           {"skilled", R"(><improved_skills skills="intellect; charm"><intellect value="1"/><charm value="1"/>
+                         </improved_skills>)"}});
+    for (const char* look : {"_normal", "_active", "_selected", "_disabled"}) {
+        picture(std::string("gui/icons/skill_courses/colledge/own") + look, 10, 10);
+        picture(std::string("gui/icons/skill_courses/charm") + look, 12, 12);
+    }
+    open();
+    const auto icon = [&](const std::string& course) -> const gui::ImageButtonSpot* {
+        const gui::ImageButtonSpot* last = nullptr;
+        for (const auto& entry : button(course).button->spots())
+            if (auto* i = dynamic_cast<const gui::ImageButtonSpot*>(entry.spot.get()))
+                last = i;
+        return last;
+    };
+    ASSERT_NE(icon("own"), nullptr);
+    ASSERT_NE(icon("skilled"), nullptr);
+    EXPECT_EQ(icon("own")->image(vanto::quobel::BasicButton::normal),
+              scene->images["gui/icons/skill_courses/colledge/own_normal"]);
+    EXPECT_EQ(icon("skilled")->image(vanto::quobel::BasicButton::normal),
+              scene->images["gui/icons/skill_courses/charm_normal"])
+        << "charm comes before intellect";
+    EXPECT_EQ(icon("skilled")->image(vanto::quobel::BasicButton::disabled),
+              scene->images["gui/icons/skill_courses/charm_disabled"]);
 }
 
 TEST_F(LearningLists, GridSkipsClosedCoursesAndZeroColumnsMakeOne)
@@ -687,7 +775,7 @@ TEST_F(LearningLists, SpellTooltipLinesInTheListAndInTheDuel)
     items({{"bolt", R"(use_units="2.5"><battle spells="attack; heal"><attack type="fire" value="3" duration="1"/>
                       <heal value="2" duration="1"/></battle>
                       <requirements conditions="enough_skill"><enough_skill skill_name="charm" value="0"/></requirements>)"},
-           {"calm", R"(use_units="-2.5">)"}});
+           {"calm", R"(use_units="-2.5">)"}, {"small", R"(use_units="2.4">)"}});
     open();
     auto& spells_list = static_cast<SpellButtonsControl&>(*list);
     gui::SpotsPanel panel;
@@ -710,6 +798,9 @@ TEST_F(LearningLists, SpellTooltipLinesInTheListAndInTheDuel)
                                                      "desc@0 root/spell_descs/global/@calm",
                                                      "need_mana@5 mana -3"}))
         << "no duel effects: the general description; no requirements: no block";
+    gui::SpotsPanel small;
+    ASSERT_TRUE(spells_list.fill_tooltip(small, "duel", "small"));
+    EXPECT_EQ(lines(small).back(), "need_mana@5 mana 2") << "2.4 rounds down";
 
     // The duel's lines step 20 pixels whatever their heights.
     gui::SpotsPanel duel;

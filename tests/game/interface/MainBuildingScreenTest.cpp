@@ -524,9 +524,43 @@ TEST_F(MainScreen, WithoutAJobTheClickDoesNothing)
 {
     hero->params.job = "nobody";
     open(true);
+    EXPECT_TRUE(main->work_stat_panel()->stats_panel().spots().empty()) << "only the title shows";
+    EXPECT_EQ(main->work_stat_panel()->until_expert(), 0u);
     EXPECT_FALSE(main->work_shift());
     EXPECT_TRUE(take_log().empty());
     EXPECT_EQ(main->message_line()->text(), u"");
+    hero->params.job = "clerk";
+    main->open_work_panel();
+    EXPECT_FALSE(main->work_stat_panel()->stats_panel().spots().empty()) << "a job taken since";
+}
+
+// Made without a list screen, the screen has nothing to frame and stays
+// empty; a message, a step, a frame and a close find nothing to act on.
+TEST_F(MainScreen, WithoutAListScreenTheScreenStaysEmpty)
+{
+    text("root/building_names/@ratusha", u"Town hall");
+    scene->animations["gui/windows/building_screen_anims/ratusha"] = minigame_test::square_animation(10);
+    offer("ratusha", 0.25f);
+    picture("gui/windows/newspaper/discount_sign", 60, 30);
+    open(true, std::make_shared<ProbeList>());
+    main = std::make_shared<MainBuildingScreenControl>(scene.get());
+    main->create(nullptr, true, u"Shop");
+    EXPECT_EQ(main->message_line(), nullptr);
+    EXPECT_FALSE(main->building_animation().has_animation());
+    EXPECT_EQ(main->discount_sign(), nullptr);
+    EXPECT_EQ(main->title(), u"");
+    EXPECT_EQ(main->shop_button().parent(), nullptr);
+    main->set_message(u"Nobody reads this");
+    step(40);
+    Kivo::MemoryImage frame;
+    frame.Create(1024, 768);
+    {
+        Kivo::Graphics g(&frame);
+        main->on_draw(g);
+    }
+    scene->scripts.clear();
+    main->close();
+    EXPECT_EQ(scene->scripts, (std::vector<std::string>{"close_screen action_delay=-1.00"}));
 }
 
 TEST_F(MainScreen, TheHudPreviewsWhatTheClickStores)

@@ -7,6 +7,7 @@
 
 #include "game/make_character/MakeCharacterScreenControl.h"
 
+#include "game/base/Options.h"
 #include "game/hero/FacultyParams.h"
 #include "game/interface/ColourCustomizer.h"
 #include "game/base/ControlMovers.h"
@@ -20,10 +21,12 @@
 #include "game_framework/resources/FakeResourceLoaders.h"
 #include "platform/ScratchFolder.h"
 #include "platform/files/Folders.h"
+#include "quobel/ConfigStore.h"
 #include "quobel/gui/CheckSlide.h"
 #include "quobel/gui/EditBox.h"
 #include "quobel/gui/Events.h"
 #include "quobel/gui/Skin.h"
+#include "quobel/gui/Tooltip.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/util/MTRand.h"
@@ -302,6 +305,56 @@ TEST_F(MakeCharacter, SelectingRebuildsTwoButtonsAndTheTooltipRoundsTheStartingV
     EXPECT_EQ(panel.caption("c"), u"C!");
 }
 
+// The faculty tooltip goes with the button under the cursor, stands at its
+// place on the wizard, and goes when another control takes the cursor.
+TEST_F(MakeCharacter, TheFacultyTooltipFollowsTheButtonsAndGoesWhenAnotherControlTakesTheCursor)
+{
+    const std::string panel_path = "root/gui/make_character/select_faculty";
+    set_layout(panel_path, "position", "0; 0");
+    set_layout(panel_path, "dimensions", "400; 300");
+    set_layout(panel_path, "tooltip_info_pos", "120; 450");
+    for (const auto& [faculty, at] : {std::pair{"a", "10; 10"}, std::pair{"b", "100; 10"}}) {
+        set_layout(panel_path + "/buttons/positions/" + faculty, "position", at);
+        set_layout(panel_path + "/buttons/positions/" + faculty, "dimensions", "50; 20");
+    }
+    auto wizard = make();
+    run(*wizard, 1.0f);
+    Wizard::SelectFacultyControl& panel = wizard->faculty_panel();
+    ASSERT_EQ(panel.position(), (vanto::math::Point2<int>{0, 0}));
+    for (const auto& [name, button] : panel.buttons())
+        button->set_whole_area(true); // the fixture draws no pictures for the spots
+    const auto over = [&](int x, int y, qb::Control* taken = nullptr) {
+        input.set_position({x, y});
+        qb::PositionEvent event(input, {0, 0});
+        if (taken != nullptr)
+            event.set_handler(taken);
+        EXPECT_FALSE(panel.handle(event).value()) << "never handled here";
+    };
+    over(20, 15);
+    EXPECT_EQ(panel.hovered_faculty(), "a");
+    const std::shared_ptr<qb::Tooltip> first = panel.faculty_tooltip();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->parent(), wizard.get()) << "above every panel";
+    EXPECT_EQ(first->position(), (vanto::math::Point2<int>{120, 450}));
+    over(25, 18);
+    EXPECT_EQ(panel.faculty_tooltip(), first) << "the same button keeps it";
+    over(110, 15);
+    EXPECT_EQ(panel.hovered_faculty(), "b");
+    ASSERT_NE(panel.faculty_tooltip(), nullptr);
+    EXPECT_NE(panel.faculty_tooltip(), first);
+    EXPECT_EQ(first->parent(), nullptr) << "the old one is gone";
+    over(110, 15, panel.buttons().at("b").get());
+    EXPECT_EQ(panel.hovered_faculty(), "b") << "a faculty button's own event keeps it";
+    qb::Control other;
+    over(110, 15, &other);
+    EXPECT_EQ(panel.hovered_faculty(), "");
+    EXPECT_EQ(panel.faculty_tooltip(), nullptr);
+    over(20, 15);
+    ASSERT_NE(panel.faculty_tooltip(), nullptr);
+    over(300, 200);
+    EXPECT_EQ(panel.faculty_tooltip(), nullptr) << "off the buttons";
+}
+
 TEST_F(MakeCharacter, TheLookSetNamesTheStartingPicture)
 {
     const struct {
@@ -568,6 +621,32 @@ TEST_F(MakeCharacter, SetAsDefaultWritesTheSlotTheOfferedListStandsFor)
         ASSERT_FALSE(data->written.empty());
         EXPECT_EQ(data->written.back(), slot) << "offered list " << offered;
     }
+}
+
+// "Set as default" writes the subject data: it shows only in design mode,
+// and there only while the palette's sliders are open.
+TEST_F(MakeCharacter, TheSetAsDefaultButtonShowsOnlyInDesignModeWithTheSliders)
+{
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "design mode" : "playing");
+        qb::ConfigStore::application().set_config_bool("debug/@design_mode", design);
+        design_mode_value.sync();
+        auto wizard = make(u"", "boy_set");
+        Wizard& w = *wizard;
+        EXPECT_FALSE(w.set_default_button().visible());
+        w.colorize();
+        run(w, 1.0f);
+        EXPECT_FALSE(w.set_default_button().visible()) << "the sliders are closed";
+        w.customizer().select_color();
+        run(w, 0.1f);
+        EXPECT_EQ(w.set_default_button().visible(), design);
+        w.colorize_complete();
+        EXPECT_FALSE(w.set_default_button().visible());
+        run(w, 1.0f);
+        EXPECT_FALSE(w.set_default_button().visible());
+    }
+    qb::ConfigStore::application().set_config_bool("debug/@design_mode", false);
+    design_mode_value.sync();
 }
 
 TEST_F(MakeCharacter, AnEventNoControlHandledEndsAtTheWizard)

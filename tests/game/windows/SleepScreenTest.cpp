@@ -6,6 +6,9 @@
 #include "game/base/GamePaths.h"
 #include "game/windows/AdviceList.h"
 #include "game/windows/SleepScreenControl.h"
+#include "game/catalogues/SpellsSceneObject.h"
+#include "game/hud/InterfaceControl.h"
+#include "game/scene/InterfaceSceneObject.h"
 #include "framework/util/MTRand.h"
 #include "platform/ScratchFolder.h"
 #include "quobel/animation/AnimationRender.h"
@@ -19,6 +22,7 @@
 #include <vector>
 
 using namespace windows_test;
+using vanto::quobel_game::NamedProperties;
 
 namespace {
 
@@ -103,6 +107,32 @@ TEST_F(SleepScreen, ManaLinesWaitForTheHudsMagic)
     EXPECT_EQ(lines(*report), (std::vector<std::string>{"0:v1"})) << "no HUD shows magic here";
     EXPECT_EQ(report->tooltip_areas().count("auto_relax_mana"), 0u);
     EXPECT_EQ(report->tooltip_areas().count("furnitures_mana"), 0u);
+
+    // Once the HUD shows the magic bar, both lines come in their places.
+    set("main", "root/scenes/main/spells", "groups", "global");
+    set("main", "root/scenes/main/spells/global", "spells", "home");
+    auto spells = std::make_shared<SpellsSceneObject>();
+    scene->add_object(spells);
+    spells->activate();
+    auto hud = std::make_shared<InterfaceSceneObject>();
+    scene->add_object(hud);
+    hud->activate();
+    hud->on_update(0.0f);
+    hud->on_resources_loaded();
+    ASSERT_NE(hud->control(), nullptr);
+    EXPECT_EQ(lines(*opened({1, 5, 0, 6, 0, 0, 0})), (std::vector<std::string>{"0:v1"}))
+        << "the HUD keeps its magic bar hidden";
+    spells->set_learn_progress("global", "home", 100.0f);
+    for (const char* kind : {"show_global_spells_button", "show_mana_panel"}) {
+        NamedProperties show(kind);
+        show.set_bool("show", true);
+        session.dispatcher().dispatch(logic::CustomAction(show));
+    }
+    hud->control()->update(0.0f);
+    ASSERT_TRUE(hud->mana_panel_visible());
+    auto shown = opened({1, 5, 0, 6, 0, 0, 0});
+    EXPECT_EQ(lines(*shown), (std::vector<std::string>{"0:v1", "40:v5", "80:v6"}));
+    EXPECT_EQ(shown->tooltip_areas().count("furnitures_mana"), 1u);
 }
 
 TEST_F(SleepScreen, TheFirstClickSkipsTheAnimationTheSecondFinishes)

@@ -5,6 +5,8 @@
 
 #include "game/windows/StatScreenControl.h"
 #include "game/windows/StatsControl.h"
+#include "game/hud/InterfaceControl.h"
+#include "game/scene/InterfaceSceneObject.h"
 #include "quobel/gui/Tooltip.h"
 #include "vanto/log/Fallbacks.h"
 
@@ -173,4 +175,34 @@ TEST_F(StatScreen, EscapeAndAClickBesideTheShapeClose)
     click(screen, 500, 500);
     key(screen, 27);
     EXPECT_EQ(asked().size(), 3u) << "outside the picture and Escape close";
+}
+
+// Without its background any press closes the sheet; the pointer over the
+// HUD's button bar is left to the HUD.
+TEST_F(StatScreen, WithoutABackgroundAnyPressClosesAndTheHudsBarStaysTheHuds)
+{
+    auto hud = std::make_shared<InterfaceSceneObject>();
+    scene->add_object(hud);
+    for (const char* node : {"root/gui/interface", "root/gui/interface/menu_and_buttons"})
+        set_layout(node, "dimensions", "1024; 768");
+    hud->on_update(0.0f);
+    hud->on_resources_loaded();
+    ASSERT_NE(hud->control(), nullptr);
+    auto* menu_button = hud->control()->menu_and_buttons().button("/menu");
+    ASSERT_NE(menu_button, nullptr);
+    menu_button->set_position({900, 700});
+    menu_button->set_dimensions({80, 40});
+    menu_button->set_whole_area(true);
+
+    StatScreenControl screen(scene.get());
+    forget();
+    EXPECT_TRUE(click(screen, 50, 50));
+    EXPECT_EQ(asked(), (std::vector<std::string>{"close_screen"})) << "nothing to miss: every press closes";
+    const auto over = [&](int x, int y) {
+        input.set_position({x, y});
+        return screen.handle(vanto::quobel::PositionEvent(input, {0, 0})).value();
+    };
+    EXPECT_FALSE(over(920, 720)) << "on the HUD's button";
+    EXPECT_TRUE(over(850, 720)) << "beside it";
+    EXPECT_TRUE(key(screen, 65)) << "keys are taken";
 }

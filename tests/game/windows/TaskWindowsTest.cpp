@@ -118,6 +118,28 @@ TEST_F(TaskWindows, YesWalksToTheBuildingAndClosesNoKeepsTheList)
     EXPECT_EQ(asked(), (std::vector<std::string>{"move_hero_to_building", "close_screen"}));
 }
 
+// A task gone before its help shows none; gone before "yes", the walk is
+// skipped and the list still closes.
+TEST_F(TaskWindows, ATaskThatWentShowsNoHelpAndItsYesOnlyCloses)
+{
+    TasksScreenControl list(scene.get());
+    forget();
+    std::weak_ptr<BaseTaskSceneObject> gone = std::make_shared<PlaceTask>("taverna");
+    list.on_help(gone);
+    EXPECT_EQ(list.help_box(), nullptr);
+    EXPECT_TRUE(attached.empty());
+
+    auto task = std::make_shared<PlaceTask>("taverna");
+    list.on_help(task);
+    ASSERT_NE(list.help_box(), nullptr);
+    EXPECT_EQ(list.help_box()->buttons().size(), 2u) << "a building's task: yes or no";
+    task.reset();
+    list.help_box()->on_button("yes");
+    list.on_update(0.0f);
+    EXPECT_EQ(asked(), (std::vector<std::string>{"close_screen"}));
+    EXPECT_EQ(list.help_box(), nullptr);
+}
+
 TEST_F(TaskWindows, ASpellTaskOpensItsDialogAndClosesTheList)
 {
     auto task = add(std::make_shared<PlaceTask>("apply_spell"));
