@@ -168,6 +168,17 @@ TEST_F(Balloons, ShortTextsTakeTheMinimumWidthAndLongOnesWrapAtTheMaximum)
     EXPECT_LE(balloon->picture_size().width, 150 + 20);
     EXPECT_GE(balloon->picture_size().width, 100 + 20);
     EXPECT_GT(balloon->picture_size().height, one_line.height) << "wrapped onto more lines";
+
+    // Parameters given to a built picture wait until it is made again.
+    vanto::quobel::Skin::instance()->set_text("root/texts/param", u"%n%");
+    set_layout(node, "text_key", "root/texts/param");
+    balloon->build_picture();
+    const Dimensions2<int> placeholder = balloon->picture_size();
+    balloon->set_text_params(std::make_shared<DialogPageBaloonSpot::TextParams>(
+        DialogPageBaloonSpot::TextParams{{u"%n%", u"a much longer name than the key"}}));
+    EXPECT_EQ(balloon->picture_size(), placeholder);
+    balloon->build_picture();
+    EXPECT_GT(balloon->picture_size().height, placeholder.height) << "the long name wraps";
 }
 
 TEST_F(Balloons, WidthsBeyondAnyScreenGiveNoPicture)
