@@ -17,6 +17,7 @@
 #include "quobel/AppPaths.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
+#include "quobel/PropertyWnd.h"
 #include "quobel/QuobelVisualHoldersManager.h"
 #include "quobel/RectanglePropertyHolder.h"
 #include "FakePropertyWindow.h"
@@ -587,6 +588,21 @@ TEST_F(AppFixture, TheWindowIsCentredAndF9RestoresItsStoredPosition)
     ASSERT_TRUE(a.Settings().WriteString("Software\\Tarvik\\CommonParam\\AppPos", "", "100;200", true));
     send(msg::KeyDown, platform::vk::F1 + 8);
     EXPECT_EQ(a.mainWindow.Position(), (platform::Point{100, 200}));
+}
+
+// Without the property-window module F9 still leaves full screen, and
+// nothing is shown.
+TEST_F(AppFixture, F9WithoutThePropertyModuleLeavesFullScreenAndShowsNothing)
+{
+    TestApp& a = start_app();
+    a.SwitchScreenMode(false, false, false);
+    ASSERT_FALSE(a.windowed);
+    send(msg::KeyDown, platform::vk::F1 + 8);
+    EXPECT_TRUE(a.windowed);
+    EXPECT_FALSE(PropertyWnd::visible());
+    send(msg::KeyDown, platform::vk::F1 + 8);
+    EXPECT_TRUE(a.windowed) << "the second press changes nothing either";
+    EXPECT_FALSE(PropertyWnd::visible());
 }
 
 TEST_F(AppFixture, IdleSleepStartsFiveSecondsAfterTheFocusWasLost)

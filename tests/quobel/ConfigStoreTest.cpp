@@ -227,3 +227,17 @@ TEST_F(Config, FillDefaultsAddsWhatTheFileLacksAndBadNumbersFallBack)
     EXPECT_EQ(app[1].first, "dt_fixed");
     EXPECT_FALSE(store.fill_defaults()) << "every setting is present now";
 }
+
+TEST_F(Config, ASyntaxErrorEndsTheReadingAndWhatCameBeforeStays)
+{
+    const char* const broken[] = {
+        "<root><app dt=\"0.02\"/><options volume=\"7\" <bad/></root>",
+        "<root><app dt=\"0.02\"/><options volume=\"7\"/></wrong><debug level=\"3\"/></root>",
+    };
+    for (const char* xml : broken) {
+        SCOPED_TRACE(xml);
+        const ConfigStore store = loaded(std::string(kHeader) + xml);
+        EXPECT_FLOAT_EQ(store.get_float("app/@dt", 0), 0.02f);
+        EXPECT_FALSE(store.exists("debug/@level"));
+    }
+}

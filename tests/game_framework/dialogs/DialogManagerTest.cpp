@@ -224,6 +224,13 @@ TEST_F(Voices, SkippingAPageStopsItsVoiceAndPlaysNoneNotYetStarted)
 
 TEST_F(Manager, WhileTheLayoutIsEditedTheDialogStandsStill)
 {
+    // The language texts go back to their file once editing ends, and only
+    // in design mode.
+    const std::string texts = "<root><a title=\"x\"/></root>";
+    files.Write("xml_en/en.xml", texts);
+    vanto::quobel::Skin::set_language_document_path("xml_en/en.xml");
+    vanto::quobel::Skin::create_instance(nullptr);
+    vanto::quobel::Skin::set_language_document_path("");
     for (const bool design_mode : {false, true}) {
         SCOPED_TRACE(design_mode ? "design mode" : "plain");
         vanto::quobel::QuobelVisualHoldersManager editor;
@@ -235,9 +242,14 @@ TEST_F(Manager, WhileTheLayoutIsEditedTheDialogStandsStill)
         manager->update(1);
         EXPECT_FLOAT_EQ(manager->control()->pages().front()->elapsed(), 0.0f);
         EXPECT_FLOAT_EQ(manager->control()->deny_skip_time(), 0.5f);
+        EXPECT_EQ(platform_test::ReadFileBytes(files.Path("xml_en/en.xml")), texts) << "not saved while editing";
         editor.stop_editing();
         manager->update(1);
         EXPECT_FLOAT_EQ(manager->control()->pages().front()->elapsed(), 1.0f);
+        EXPECT_EQ(platform_test::ReadFileBytes(files.Path("xml_en/en.xml")) != texts, design_mode);
+        files.Write("xml_en/en.xml", texts);
+        manager->update(1);
+        EXPECT_EQ(platform_test::ReadFileBytes(files.Path("xml_en/en.xml")), texts) << "saved once";
         manager.reset();
         vanto::quobel::QuobelVisualHoldersManager::set_instance(nullptr);
     }

@@ -9,6 +9,7 @@
 #include "quobel/gui/TextSpot.h"
 #include "quobel/gui/TextSpotProp.h"
 #include "quobel/gui/Tooltip.h"
+#include "quobel/gui/FixedMetricFont.h"
 
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/MemoryImage.h"
@@ -142,6 +143,42 @@ TEST_F(Balloons, HitTestsFollowTheFramesAlphaAndNoBaseGivesNoBalloon)
     set_layout(node, "tooltip_base", "");
     EXPECT_FALSE(balloon->inside(at + Point2<int>(100, 10)));
     EXPECT_FALSE(balloon->picture());
+}
+
+// A short text still makes the balloon as wide as its minimum; a long one
+// wraps at the maximum width and the balloon grows downwards.
+TEST_F(Balloons, ShortTextsTakeTheMinimumWidthAndLongOnesWrapAtTheMaximum)
+{
+    resources->fonts["f"] = std::make_shared<quobel_test::FixedMetricFont>(10, 20, 16);
+    set_language(node, "font", "f");
+    set_layout(node, "min_width", "100");
+    set_layout(node, "max_width", "150");
+    vanto::quobel::Skin::instance()->set_text("root/texts/short", u"ab");
+    vanto::quobel::Skin::instance()->set_text("root/texts/long", u"aaaa bbbb cccc dddd");
+    set_layout(node, "text_key", "root/texts/short");
+    auto balloon = make();
+    balloon->build_picture();
+    ASSERT_TRUE(balloon->picture());
+    const Dimensions2<int> one_line = balloon->picture_size();
+    EXPECT_EQ(one_line.width, 100 + 20) << "the minimum and the frame's sides";
+
+    set_layout(node, "text_key", "root/texts/long");
+    balloon->build_picture();
+    ASSERT_TRUE(balloon->picture());
+    EXPECT_LE(balloon->picture_size().width, 150 + 20);
+    EXPECT_GE(balloon->picture_size().width, 100 + 20);
+    EXPECT_GT(balloon->picture_size().height, one_line.height) << "wrapped onto more lines";
+
+    // Parameters given to a built picture wait until it is made again.
+    vanto::quobel::Skin::instance()->set_text("root/texts/param", u"%n%");
+    set_layout(node, "text_key", "root/texts/param");
+    balloon->build_picture();
+    const Dimensions2<int> placeholder = balloon->picture_size();
+    balloon->set_text_params(std::make_shared<DialogPageBaloonSpot::TextParams>(
+        DialogPageBaloonSpot::TextParams{{u"%n%", u"a much longer name than the key"}}));
+    EXPECT_EQ(balloon->picture_size(), placeholder);
+    balloon->build_picture();
+    EXPECT_GT(balloon->picture_size().height, placeholder.height) << "the long name wraps";
 }
 
 TEST_F(Balloons, WidthsBeyondAnyScreenGiveNoPicture)

@@ -168,6 +168,25 @@ TEST_F(DialogImageSpots, TheCommonFlagChoosesWhichResourcesAreAsked)
     EXPECT_EQ(resources->asked.back(), "portrait common");
 }
 
+// A picture renamed while the dialog shows (the layout editor) is the one
+// drawn next, and the placement takes its size.
+TEST_F(DialogImageSpots, ARenamedPictureIsDrawnNextAndSizesThePlacement)
+{
+    resources->scene_images["small"] = spot_test::solid(30, 20);
+    resources->scene_images["large"] = spot_test::solid(60, 50);
+    set_layout(node, "image", "small");
+    auto spot = make();
+    EXPECT_FALSE(drawn(*spot).empty());
+    EXPECT_EQ(spot->placement().dimensions(), Dimensions2<int>(30, 20));
+
+    set_layout(node, "image", "large");
+    EXPECT_FALSE(drawn(*spot).empty());
+    EXPECT_EQ(resources->asked.back(), "large scene");
+    EXPECT_EQ(spot->placement().dimensions(), Dimensions2<int>(60, 50));
+    EXPECT_EQ(value(vanto::quobel::common_property_manager_id, node, "dimensions"), "60; 50");
+    EXPECT_TRUE(spot->inside({55, 45}));
+}
+
 TEST_F(DialogImageSpots, AMissingPictureIsAskedForAtEveryDrawAndNeverHit)
 {
     set_layout(node, "image", "nowhere");

@@ -46,6 +46,7 @@ struct ScreenControls : ScreenFixture {
                "</InactiveScreenDrawer></grey>"
                "<off><InactiveScreenDrawer><BlackAndWhite enabled=\"false\"/></InactiveScreenDrawer></off>"
                "<bg><background-image path=\"bg.png\"/></bg>"
+               "<bga><backgroundA3D-image path=\"bg.png\"/></bga>"
                "</scr>";
     }
 
@@ -177,6 +178,38 @@ TEST_F(ScreenControls, TheBackgroundImageComesFromTheSkin)
     BasicScreen bare(*sys, "root/scr/grey");
     EXPECT_EQ(bare.control().background_image(), nullptr);
     EXPECT_FALSE(bare.control().background_animation()->has_animation());
+}
+
+// The a3d key naming a file that is no animation in the data folder but a
+// picture on disk gives an image of the common skin; a root without a size
+// takes the picture's.
+TEST_F(ScreenControls, AnA3dBackgroundKeyNamingAPictureGivesTheImageAndItsSize)
+{
+    files.Write("bg.png", Kivo::testing::ResourceFiles::PngBytes(3, 2, [](int, int) { return 0xFF00FF00u; }));
+    Skin::set_data_folder("data");
+    const struct {
+        const char* path;
+        const char* dimensions; // the layout's, nullptr: none
+        vanto::math::Dimensions2<int> expected;
+    } cases[] = {
+        {"root/scr/bga", "0; 0", {3, 2}},
+        {"root/scr/bga", "7; 9", {7, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.dimensions);
+        vanto::properties::PropertyManager* m = managers.find(lang_property_manager_id);
+        vanto::properties::Properties* node = m->find(c.path) ? m->find(c.path) : m->create_node(c.path);
+        if (vanto::properties::Property* p = node->find_own("dimensions"))
+            p->set_value(c.dimensions);
+        else
+            node->add_property(std::make_shared<vanto::properties::Property>("dimensions", c.dimensions));
+        BasicScreen s(*sys, c.path);
+        ASSERT_NE(s.control().background_image(), nullptr);
+        EXPECT_FALSE(s.control().background_animation()->has_animation());
+        EXPECT_EQ(s.control().background_image()->GetWidth(), 3);
+        EXPECT_EQ(s.control().dimensions(), c.expected);
+    }
+    Skin::set_data_folder("");
 }
 
 TEST_F(ScreenControls, CursorMovesReachTheScreen)
