@@ -403,6 +403,102 @@ TEST(StreamState, ShortReadSetsEofAndFailAndNamesTheBuffer)
     EXPECT_NE(unattached.state() & Stream::bad_bit, 0u);
 }
 
+// The reads that take their bytes straight from the buffer take them only
+// while no state bit but skip_bit is set: each change of the state or of
+// the buffer decides that again, and a stream that may not read takes
+// nothing, however the buffer holds its bytes.
+TEST(StreamState, ReadsTakeBytesOnlyWhileNothingHasFailed)
+{
+    const std::string body = le32(7) + str("abc") + le32(2) + "xy" + le32(0x5A5A5A5Au);
+    const std::string bytes = header() + body;
+    struct Case {
+        const char* name;
+        void (*change)(IStream& is, test_support::PiecesBuf& next);
+        bool reads;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](IStream&, test_support::PiecesBuf&) {}, true},
+        {"skip_bit set", [](IStream& is, test_support::PiecesBuf&) { is.setstate(Stream::skip_bit); }, true},
+        {"eof_bit set", [](IStream& is, test_support::PiecesBuf&) { is.setstate(Stream::eof_bit); }, false},
+        {"fail_bit set", [](IStream& is, test_support::PiecesBuf&) { is.setstate(Stream::fail_bit); }, false},
+        {"bad_bit set", [](IStream& is, test_support::PiecesBuf&) { is.setstate(Stream::bad_bit); }, false},
+        {"cleared to eof_bit", [](IStream& is, test_support::PiecesBuf&) { is.clear(Stream::eof_bit); }, false},
+        {"failed, then cleared",
+         [](IStream& is, test_support::PiecesBuf&) {
+             is.setstate(Stream::eof_bit | Stream::fail_bit);
+             is.clear();
+         },
+         true},
+        {"failed, then attached to the next buffer",
+         [](IStream& is, test_support::PiecesBuf& next) {
+             is.setstate(Stream::fail_bit);
+             read_quietly_from(is, next);
+         },
+         true},
+        {"attached to the next buffer, then failed",
+         [](IStream& is, test_support::PiecesBuf& next) {
+             read_quietly_from(is, next);
+             is.setstate(Stream::fail_bit);
+         },
+         false},
+    };
+    for (const std::size_t piece : {std::size_t{3}, std::size_t{32768}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            test_support::PiecesBuf first(bytes, piece);
+            test_support::PiecesBuf next(bytes, piece);
+            IStream is;
+            read_quietly_from(is, first);
+            c.change(is, next);
+            test_support::PiecesBuf& used = is.buffer() == &next ? next : first;
+            const auto at = used.pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+            std::uint32_t word = 1;
+            std::string text = "old";
+            std::uint32_t count = 1;
+            std::uint8_t a = 0;
+            std::uint8_t b = 0;
+            std::uint32_t last = 1;
+            is.read_u32(word);
+            is >> text;
+            const bool counted = is.read_count(count, false, 1);
+            is >> a >> b >> last;
+            if (c.reads) {
+                EXPECT_EQ(word, 7u);
+                EXPECT_EQ(text, "abc");
+                EXPECT_TRUE(counted);
+                EXPECT_EQ(count, 2u);
+                EXPECT_EQ(std::string({static_cast<char>(a), static_cast<char>(b)}), "xy");
+                EXPECT_EQ(last, 0x5A5A5A5Au);
+                EXPECT_EQ(is.state() & ~static_cast<std::uint32_t>(Stream::skip_bit), 0u);
+            } else {
+                EXPECT_EQ(word, 1u);
+                EXPECT_EQ(last, 1u);
+                EXPECT_FALSE(counted);
+                EXPECT_EQ(a, 0u);
+                EXPECT_NE(is.state() & Stream::fail_bit, 0u);
+                // Not a byte taken.
+                EXPECT_EQ(used.pubseekoff(0, std::ios_base::cur, std::ios_base::in), at);
+            }
+        }
+    }
+    // A plain stream buffer has no named buffer: everything goes the
+    // general way, and reads alike.
+    std::istringstream plain_source(bytes);
+    IStream plain(plain_source.rdbuf());
+    plain.exceptions(0);
+    plain.read_header();
+    std::uint32_t word = 0;
+    std::string text;
+    std::uint32_t count = 0;
+    plain.read_u32(word);
+    plain >> text;
+    EXPECT_TRUE(plain.read_count(count, false, 1));
+    EXPECT_EQ(word, 7u);
+    EXPECT_EQ(text, "abc");
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(plain.state(), 0u);
+}
+
 TEST(StreamValues, MediaOfUnknownSizeGrowOnlyAsBytesArrive)
 {
     // A plain stream buffer cannot tell how much is left: huge length words

@@ -99,7 +99,7 @@ void read_part_colors(vanto::io::IStream& stream, PartColors& colors)
 {
     colors.clear();
     // The usual list: its count and all its colours already in the buffer.
-    vanto::io::StreamBufEx* buffer = stream.nothing_failed() ? stream.named_buffer() : nullptr;
+    vanto::io::StreamBufEx* buffer = stream.clean_buffer();
     if (const char* head = buffer != nullptr ? buffer->peek_view(4) : nullptr) {
         const std::uint32_t count = vanto::io::le_u32(head);
         if (count <= max_viewed_colours)
@@ -107,7 +107,7 @@ void read_part_colors(vanto::io::IStream& stream, PartColors& colors)
                 colors.resize(count);
                 for (std::uint32_t i = 0; i < count; ++i)
                     colors[i] = colour_at(bytes + 4 + std::size_t{i} * colour_bytes);
-                buffer->take_view(4 + std::size_t{count} * colour_bytes);
+                buffer->take_seen(4 + std::size_t{count} * colour_bytes);
                 return;
             }
     }

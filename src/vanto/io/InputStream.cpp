@@ -146,7 +146,7 @@ inline void put_bytes(std::string& text, const char* bytes, std::size_t n)
 void IStream::read_string(std::string& text)
 {
     // The usual string: its length and its bytes already in the buffer.
-    if (StreamBufEx* named = named_buffer(); named != nullptr && nothing_failed()) {
+    if (StreamBufEx* named = clean_buffer()) {
         const std::size_t held = named->buffered();
         if (held >= 4) {
             const char* at = named->peek_view(4);
@@ -154,7 +154,7 @@ void IStream::read_string(std::string& text)
             if (length <= held - 4 && length != 0xFFFFFFFFu) {
                 // Taken first: the bytes stay where they are until the buffer
                 // is next used.
-                named->take_view(std::size_t{4} + length);
+                named->take_seen(std::size_t{4} + length);
                 put_bytes(text, at + 4, length);
                 return;
             }
@@ -194,14 +194,14 @@ inline void decode_utf16(std::u16string& text, const char* bytes, std::size_t un
 void IStream::read_wstring(std::u16string& text)
 {
     // The usual string: its count and its code units already in the buffer.
-    if (StreamBufEx* named = named_buffer(); named != nullptr && nothing_failed()) {
+    if (StreamBufEx* named = clean_buffer()) {
         const std::size_t held = named->buffered();
         if (held >= 4) {
             const char* at = named->peek_view(4);
             const std::uint32_t count = le_u32(at);
             if (count <= (held - 4) / 2 && count != 0xFFFFFFFFu) {
                 decode_utf16(text, at + 4, count);
-                named->take_view(std::size_t{4} + std::size_t{2} * count);
+                named->take_seen(std::size_t{4} + std::size_t{2} * count);
                 return;
             }
         }
@@ -603,8 +603,8 @@ public:
 IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
 {
     SharedRead out;
-    StreamBufEx* named = named_buffer();
-    if (named == nullptr || !nothing_failed())
+    StreamBufEx* named = clean_buffer();
+    if (named == nullptr)
         return out;
     const char* words = named->peek_view(8);
     if (words == nullptr)
@@ -612,7 +612,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     const std::uint32_t object_word = le_u32(words);
     const std::uint32_t second_word = le_u32(words + 4);
     if (object_word == 0 && second_word == 0) {
-        named->take_view(8);
+        named->take_seen(8);
         out.done = true;
         out.owner = &no_object;
         return out;
@@ -634,7 +634,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         void* part = part_of(object);
         if (part == nullptr)
             return out;
-        named->take_view(8);
+        named->take_seen(8);
         out = SharedRead{true, &e->shared, part};
         return out;
     }
@@ -663,7 +663,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     if (maker == nullptr || head == nullptr)
         return out;
     const std::uint32_t length = le_u32(head + head_size - 4);
-    named->take_view(head_size);
+    named->take_seen(head_size);
     if (second_word == 0)
         words_read->add_factory_id(maker);
     out.done = true;
@@ -678,7 +678,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     }
     // Its counter, new as a rule: word, factory id, length 4 and the count.
     CounterRead counter;
-    const char* next = nothing_failed() ? named->peek_view(16) : nullptr;
+    const char* next = clean_buffer() != nullptr ? named->peek_view(16) : nullptr;
     if (next != nullptr && words_read->is_new_word(le_u32(next)) && le_u32(next + 4) != 0 &&
         le_u32(next + 4) <= words_read->factory_ids() && le_u32(next + 8) == SharedCounterFactory::storage_size) {
         std::int32_t* slot = nullptr;
@@ -690,7 +690,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
             throw;
         }
         std::memcpy(slot, next + 12, sizeof *slot);
-        named->take_view(16);
+        named->take_seen(16);
         stream::CounterSlots::owner(slot) = r.object;
         counter.storage = slot;
         counter.kind = RefKind::counter;

@@ -69,9 +69,8 @@ public:
     // until the buffer is next used.
     const char* take_view(std::size_t n)
     {
-        StreamBufEx* named = named_buffer();
-        return nothing_failed() && named != nullptr ? named->take_view(n)
-                                                                                            : nullptr;
+        StreamBufEx* named = clean_buffer();
+        return named != nullptr ? named->take_view(n) : nullptr;
     }
 
     void read_string(std::string& text);
@@ -114,12 +113,12 @@ public:
     {
         // The usual count: its word, not the escape, and room for its
         // elements in the buffer's bytes after it.
-        if (StreamBufEx* named = named_buffer(); named != nullptr && nothing_failed())
+        if (StreamBufEx* named = clean_buffer())
             if (const char* at = named->peek_view(4)) {
                 const std::uint32_t word = le_u32(at);
                 if ((!escape || word != 0xFFFFFFFEu) &&
                     static_cast<std::uint64_t>(word) * min_bytes <= named->buffered() - 4) {
-                    named->take_view(4);
+                    named->take_seen(4);
                     count = word;
                     return word != 0;
                 }
@@ -207,9 +206,8 @@ private:
     // has failed; false leaves everything to the full read.
     bool take_buffered(void* bytes, std::size_t n)
     {
-        StreamBufEx* named = named_buffer();
-        return nothing_failed() && named != nullptr &&
-               named->take_buffered(bytes, n);
+        StreamBufEx* named = clean_buffer();
+        return named != nullptr && named->take_buffered(bytes, n);
     }
     // Always inline: its callers know n, and the bytes are then copied in
     // place instead of through a call of memcpy.

@@ -23,6 +23,7 @@ void Stream::attach_plain(std::streambuf* buffer, Registry* registry)
 {
     attach(buffer, registry);
     named_buffer_ = nullptr;
+    note_state();
 }
 
 Stream::~Stream()
@@ -43,6 +44,7 @@ void Stream::setstate(std::uint32_t bits, const ErrorInfo* detail)
     state_ |= bits;
     if (buffer_ == nullptr)
         state_ |= bad_bit;
+    note_state();
     check_mask(detail);
 }
 
@@ -51,6 +53,7 @@ void Stream::clear(std::uint32_t state)
     state_ = state;
     if (buffer_ == nullptr)
         state_ |= bad_bit;
+    note_state();
     check_mask(nullptr);
 }
 
@@ -70,6 +73,7 @@ void Stream::attach(std::streambuf* buffer, Registry* registry)
     registry_ = registry;
     owns_registry_ = false;
     state_ = buffer ? 0u : static_cast<std::uint32_t>(bad_bit);
+    note_state();
     mask_ = default_exceptions;
     flags_ = framed_objects;
 }

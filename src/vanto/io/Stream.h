@@ -69,6 +69,9 @@ public:
 
     std::streambuf* buffer() const { return buffer_; }
     StreamBufEx* named_buffer() const { return named_buffer_; }
+    // The named buffer while nothing has failed, null otherwise: a read
+    // that takes its bytes straight from the buffer asks this once.
+    StreamBufEx* clean_buffer() const { return clean_buffer_; }
 
     // New buffer and registry (not owned): drops the tables, state 0 (bad_bit
     // without a buffer), mask 13, flags 2.
@@ -92,13 +95,21 @@ protected:
     void attach_plain(std::streambuf* buffer, Registry* registry);
     void drop_tables();
     // State bits without the mask check (a buffer that threw).
-    void mark_broken() { state_ |= bad_bit | fail_bit; }
+    void mark_broken()
+    {
+        state_ |= bad_bit | fail_bit;
+        clean_buffer_ = nullptr;
+    }
     void check_mask(const ErrorInfo* detail);
 
 private:
+    // Follows every change of the state or the named buffer.
+    void note_state() { clean_buffer_ = nothing_failed() ? named_buffer_ : nullptr; }
+
     std::string name_;
     std::streambuf* buffer_ = nullptr;
     StreamBufEx* named_buffer_ = nullptr;
+    StreamBufEx* clean_buffer_ = nullptr;
     Registry* registry_ = nullptr;
     bool owns_registry_ = false;
     std::uint32_t state_ = 0;

@@ -35,10 +35,13 @@ public:
     // sgetn would, without its virtual call; false (nothing taken) otherwise.
     bool take_buffered(void* bytes, std::size_t n)
     {
-        const char* from = take_view(n);
-        if (from == nullptr)
+        // The get area's size alone answers: an area that holds n bytes
+        // has a start (and no bytes are copied for none).
+        if (buffered() < n)
             return false;
-        std::memcpy(bytes, from, n);
+        if (n != 0)
+            std::memcpy(bytes, gptr(), n);
+        gbump(static_cast<int>(n));
         return true;
     }
     // The next n bytes in the get area, taken, when it holds them all; null
@@ -59,6 +62,9 @@ public:
     {
         return buffered() < n ? nullptr : gptr();
     }
+    // Takes n bytes that a view just seen showed (the area holds them):
+    // nothing is asked again.
+    void take_seen(std::size_t n) { gbump(static_cast<int>(n)); }
 
     // The reading position, as pubseekoff(0, cur, in) tells it, while the
     // buffer keeps the position of its get area's end; -1 otherwise (ask
