@@ -182,10 +182,13 @@ TEST_F(TaskSet, ActivationReadsTheSetsTasksAndDayLimits)
     custom("activate_task_set");
     EXPECT_EQ(tasks->current_task_set(), "set_2") << "no name, no change";
 
-    // An empty name empties the list and adds no record.
+    // An empty name empties the list, adds no record and starts nothing.
+    tasks->on_update(0.0f);
+    ASSERT_FALSE(tasks->on_start_pending());
     tasks->activate_task_set("");
     EXPECT_TRUE(tasks->tasks().empty());
     EXPECT_EQ(tasks->task_set_history().size(), 2u);
+    EXPECT_FALSE(tasks->on_start_pending());
 }
 
 TEST_F(TaskSet, TheSetWaitsForAnOpenDuelScreen)

@@ -573,6 +573,25 @@ TEST_F(Tutorial, OtherBuildingsAnswerWithTheTextOfTheStep)
     EXPECT_TRUE(tutorial->town_hall_visited);
 }
 
+// The box says what the step asks for; a target without a step's key (as
+// an older save leaves it) asks to finish the tutorial first.
+TEST_F(Tutorial, AClickOutOfTurnIsAnsweredWithTheStepsText)
+{
+    begin();
+    ASSERT_EQ(tutorial->target_text_key, "visit_ratusha");
+    EXPECT_TRUE(clicks_answered("taverna"));
+    ASSERT_NE(tutorial->message_box(), nullptr);
+    EXPECT_EQ(tutorial->message_box()->text_param("text"), u"root/tutorial/other_building_click/@visit_ratusha");
+    tutorial->message_box()->on_button("ok");
+    frame();
+
+    tutorial->set_target("ratusha", "");
+    EXPECT_FALSE(clicks_answered("ratusha"));
+    EXPECT_TRUE(clicks_answered("dom"));
+    ASSERT_NE(tutorial->message_box(), nullptr);
+    EXPECT_EQ(tutorial->message_box()->text_param("text"), u"root/common/@complete_tutorial_first");
+}
+
 TEST_F(Tutorial, BuildingsAreDescribedOnceAndNotWhileWorkingForTheGoal)
 {
     at_stage(2);
