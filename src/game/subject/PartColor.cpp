@@ -81,11 +81,10 @@ void read_part_color(vanto::io::IStream& stream, PartColor& color)
         color = colour_at(bytes);
         return;
     }
+    // A stream cut short keeps what it gave: the fields after the cut stay
+    // as they were.
     std::uint32_t version = 0;
-    PartColor read;
-    stream >> version >> read.hue >> read.lighter >> read.darker;
-    if (stream.good())
-        color = read;
+    stream >> version >> color.hue >> color.lighter >> color.darker;
 }
 
 void write_part_colors(vanto::io::OStream& stream, const PartColors& colors)

@@ -302,8 +302,12 @@ TEST_F(ClothingCatalogue, TheHeroRecordsTheVariantOfEachAtelierPartOnce)
     EXPECT_FALSE(hero->atelie_recorded) << "no picture made yet";
 
     hero->image_created = true;
+    scene->remove_object(clothes.get());
     hero->on_update(0.0f);
-    EXPECT_TRUE(hero->atelie_recorded);
+    EXPECT_FALSE(hero->atelie_recorded) << "no clothing catalogue";
+    scene->add_object(clothes);
+    hero->on_update(0.0f);
+    EXPECT_TRUE(hero->atelie_recorded) << "tried again";
     std::int32_t index = 0;
     ASSERT_TRUE(hero->atelie_part_set("shirt", index));
     EXPECT_EQ(index, 2);

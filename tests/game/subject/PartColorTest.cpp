@@ -119,6 +119,14 @@ TEST(PartColor, ReadsAnyVersionWordAndTheEscapedListCount)
         EXPECT_TRUE(in.good());
         EXPECT_EQ(read, (PartColor{0.25f, 0.5f, 2.0f})); // stored as read, not clamped
     }
+    {
+        // Cut after the hue: the hue is taken, the rest keep their values.
+        vanto::io::IMemoryStream in(colour.substr(0, 10), false, 0);
+        PartColor read{0.9f, 0.8f, 0.7f};
+        read_part_color(in, read);
+        EXPECT_FALSE(in.good());
+        EXPECT_EQ(read, (PartColor{0.25f, 0.8f, 0.7f}));
+    }
 
     const std::string second = u32_bytes(0) + f32_bytes(0.75f) + f32_bytes(0.0f) + f32_bytes(0.0f);
     const std::string third = u32_bytes(1) + f32_bytes(-1.0f) + f32_bytes(0.125f) + f32_bytes(1.0f);

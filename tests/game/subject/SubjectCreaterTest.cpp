@@ -91,6 +91,8 @@ TEST_F(SubjectCreaterTest, WalksVariantsAndNestedLayersIntoPartData)
         {"boy_set/pantaloons/1/main", "5; 6", "x"},                      // a level that is no number
         {"boy_set/shirt/1/nothing", "", ""},                            // no layer: an empty slot
         {"boy_set/shirt/2/body", "7; 8", "2"},
+        {"boy_set/shirt/3/gone", "1; 1", "1"},                          // its picture is missing
+        {"boy_set/shirt/4/body", "7; 8", "3"},
         {"boy_set/shoe/1/half", "1; 1", ""},                            // one attribute only
         {"boy_set/shoe/1/half/lower", "2; 2", "1"},                     // but its children count
         {"boy_set/stray", "0; 0", "1"},                                 // right under the set node
@@ -100,6 +102,7 @@ TEST_F(SubjectCreaterTest, WalksVariantsAndNestedLayersIntoPartData)
                              "character/hero/boy_set/pantaloons/1/fill_white",
                              "character/hero/boy_set/pantaloons/1/belt/buckle/fill_white_2",
                              "character/hero/boy_set/pantaloons/1/main", "character/hero/boy_set/shirt/2/body",
+                             "character/hero/boy_set/shirt/4/body",
                              "character/hero/boy_set/shoe/1/half/lower", "character/hero/boy_set/stray"})
         loader->pictures[name] = {};
     const std::shared_ptr<SubjectData> data = create();
@@ -122,9 +125,13 @@ TEST_F(SubjectCreaterTest, WalksVariantsAndNestedLayersIntoPartData)
     ASSERT_NE(pantaloons->main.image, nullptr);
     EXPECT_EQ(pantaloons->main.deep_level, 0);
 
-    EXPECT_EQ(data->variant_count("shirt"), 2u);
+    EXPECT_EQ(data->variant_count("shirt"), 4u);
     EXPECT_EQ(data->variant("shirt", 0), nullptr); // the empty first slot
     EXPECT_NE(data->variant("shirt", 1), nullptr);
+    // A layer without its picture is left out, yet its variant is counted.
+    EXPECT_EQ(data->variant("shirt", 2), nullptr);
+    ASSERT_NE(data->variant("shirt", 3), nullptr);
+    EXPECT_EQ(data->variant("shirt", 3)->main.deep_level, 3);
     EXPECT_EQ(data->variant_count("shoe"), 1u);
     EXPECT_EQ(data->variant_count("stray"), 0u);
 

@@ -33,6 +33,7 @@
 #include "game_framework/render/Animation3DRenderable.h"
 #include "game_framework/screens/MessageBoxControl.h"
 #include "quobel/animation/A3dModel.h"
+#include "quobel/gui/Skin.h"
 #include "vanto/io/MemoryStream.h"
 #include "vanto/io/SharedRefs.h"
 
@@ -253,6 +254,28 @@ TEST_F(TownKinds, CheatCompletesOnlyTheClouds)
     post(BoolAction(cheat_tasks_complete_id, false));
     for (const auto& t : made)
         EXPECT_EQ(t->complete, t->task_id == "remove_clouds") << t->task_id;
+}
+
+TEST_F(TownKinds, AHomeUpgradeTaskWaitsForItsLevelAndNamesIt)
+{
+    set(home_upgrade_level_path("main", 1), "upgrade_items", "bed");
+    set(home_upgrade_level_path("main", 2), "upgrade_items", "sofa");
+    auto home = std::make_shared<HomeUpgradeSceneObject>();
+    scene->add_object(home);
+    vanto::quobel::Skin::create_instance(nullptr);
+    vanto::quobel::Skin::instance()->set_text("root/tasks/@home_upgrade", u"Make the home %level_name%");
+    vanto::quobel::Skin::instance()->set_text("root/home_upgrade_names/@level_2", u"a manor");
+    auto t = task<HomeUpgradeTaskSceneObject>("home_upgrade", {{"need_level", "2"}});
+    t->on_update(0.1f);
+    EXPECT_FALSE(t->complete);
+    ASSERT_TRUE(home->upgrade("bed"));
+    t->on_update(0.1f);
+    EXPECT_FALSE(t->complete) << "one level of two";
+    ASSERT_TRUE(home->upgrade("sofa"));
+    t->on_update(0.1f);
+    EXPECT_TRUE(t->complete);
+    EXPECT_EQ(t->description(), u"Make the home a manor");
+    vanto::quobel::Skin::destroy_instances();
 }
 
 TEST_F(TownKinds, AJobTheTownLacksNeverCompletesAndHasNoPlace)

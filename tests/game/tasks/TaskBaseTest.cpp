@@ -33,6 +33,7 @@ TEST(TaskFactory, TheKindIsTheIdWithoutItsNumber)
     };
     const Case cases[] = {
         {"get_job", true, "get_job"},     {"get_job_2", true, "get_job"}, {"get_job12", true, "get_job"},
+        {"get_job_12", true, "get_job"},
         {"get_job_", false, "get_job_"},  {"12", false, "12"},            {"_12", false, ""},
         {"a__1", false, "a_"},            {"have_fun_3", true, "have_fun"}, {"", false, ""},
         {"map_character", true, "map_character"}, {"eat_food_٣", false, "eat_food_٣"},

@@ -550,6 +550,8 @@ TEST_F(KindsA, PurchaseFiltersPerKind)
         {"clothing: name, sub-group and group all hold", "buy_clothing",
          {{"clothing_group", "boutique"}, {"clothing_sub_group", "body"}, {"clothing_name", "hat"}}, clothing_buyed_id,
          {{{"boutique", "hat"}, false}}, u"root/tasks/@buy_clothing"},
+        {"clothing by group: that shop only", "buy_clothing", {{"clothing_group", "boutique"}}, clothing_buyed_id,
+         {{{"atelier", "cap"}, false}, {{"boutique", "coat"}, true}}, u"root/tasks/@buy_any_clothing"},
         {"clothing: anything at all", "buy_clothing", {}, clothing_buyed_id, {{{"atelier", "cap"}, true}},
          u"root/tasks/@buy_any_clothing"},
         {"furniture by group", "buy_furniture", {{"furniture_group", "antik"}}, furniture_buyed_id,

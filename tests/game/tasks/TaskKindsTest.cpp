@@ -18,6 +18,7 @@
 #include "game/ways/WayPointsFixture.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseGameSession.h"
+#include "game_framework/screens/MessageBoxControl.h"
 #include "vanto/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -386,8 +387,12 @@ TEST_F(BeggarTask, ShownWithTheMoneyDemandItCutsTheHeroOffAndPutsHimHomeThenBesi
 TEST_F(BeggarTask, AHeroWhoCanStillReachHomeStaysAndTheCheatCompletes)
 {
     hero->walker.set_target("point_1", true);
+    // The morning paper's question on the map keeps nothing waiting.
+    hero->news_prompt = std::make_shared<vanto::quobel_game::gui::MessageBoxControl>();
     const auto t = task("map_character", {{"character_name", "beggar"}});
     t->on_update(0.0f);
+    EXPECT_TRUE(std::static_pointer_cast<MapCharacterTaskSceneObject>(t)->settled);
+    hero->news_prompt.reset();
     EXPECT_EQ(hero->walker.from(), "point_1");
     EXPECT_TRUE(beggar->visible());
     EXPECT_EQ(beggar->money, 0.0f);

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -144,6 +145,12 @@ struct TaskSet : way_points_fixture::Level {
             out.push_back(task->task_id);
         return out;
     }
+    void close_task_list()
+    {
+        custom("close_screen");
+        for (int i = 0; i < 400 && tasks->task_screen_shown_or_due(); ++i)
+            tasks->on_update(0.05f);
+    }
     int count(const std::string& id) const { return static_cast<int>(std::count(heard.begin(), heard.end(), id)); }
 };
 
@@ -175,10 +182,13 @@ TEST_F(TaskSet, ActivationReadsTheSetsTasksAndDayLimits)
     custom("activate_task_set");
     EXPECT_EQ(tasks->current_task_set(), "set_2") << "no name, no change";
 
-    // An empty name empties the list and adds no record.
+    // An empty name empties the list, adds no record and starts nothing.
+    tasks->on_update(0.0f);
+    ASSERT_FALSE(tasks->on_start_pending());
     tasks->activate_task_set("");
     EXPECT_TRUE(tasks->tasks().empty());
     EXPECT_EQ(tasks->task_set_history().size(), 2u);
+    EXPECT_FALSE(tasks->on_start_pending());
 }
 
 TEST_F(TaskSet, TheSetWaitsForAnOpenDuelScreen)
@@ -225,6 +235,57 @@ TEST_F(TaskSet, TheSetWaitsWhileTheMorningPaperAsksForASubscription)
     hero->news_prompt.reset();
     tasks->on_update(0.0f);
     EXPECT_TRUE(tasks->winner_screen_shown());
+}
+
+// Each of these keeps a finished set waiting until it is gone.
+TEST_F(TaskSet, TheEndWaitsForAQuietMap)
+{
+    const struct {
+        const char* what;
+        std::function<void(TaskSet&)> busy, quiet;
+    } rows[] = {
+        {"a building screen", [](TaskSet& t) { t.scene->set_visited_building("taverna"); },
+         [](TaskSet& t) { t.scene->set_visited_building(""); }},
+        {"the night report", [](TaskSet& t) { t.hero->night_report = std::make_shared<vanto::quobel::Control>(); },
+         [](TaskSet& t) { t.hero->night_report.reset(); }},
+        {"the task list", [](TaskSet& t) { t.custom("open_screen", {{"name", "tasks"}}); },
+         [](TaskSet& t) { t.close_task_list(); }},
+    };
+    set(kTasks + "/set_1/on_complete", "actions", "");
+    start();
+    game->running = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        tasks->activate_task_set("set_1");
+        tasks->on_update(0.0f);
+        complete_all();
+        tasks->winner_closed = false;
+        row.busy(*this);
+        tasks->on_update(0.0f);
+        EXPECT_FALSE(tasks->winner_screen_shown());
+        EXPECT_FALSE(tasks->rewarded());
+        row.quiet(*this);
+        tasks->on_update(0.0f);
+        EXPECT_TRUE(tasks->winner_screen_shown());
+        tasks->winner_closed = true;
+        tasks->on_update(0.0f);
+        close_task_list();
+    }
+}
+
+// A set whose list names no task never ends, whoever has finished.
+TEST_F(TaskSet, ASetWithoutTasksNeverEnds)
+{
+    set(kTasks + "/set_1/tasks", "tasks", "");
+    start(1, false);
+    tasks->activate_task_set("set_1");
+    for (int i = 0; i < 3; ++i)
+        tasks->on_update(0.0f);
+    EXPECT_TRUE(tasks->tasks().empty());
+    EXPECT_FALSE(tasks->winner_screen_shown());
+    EXPECT_TRUE(tasks->trophies().trophies.empty());
+    EXPECT_EQ(count("opponents_pre_term_complete"), 0);
+    EXPECT_EQ(tasks->current_task_set(), "set_1");
 }
 
 TEST_F(TaskSet, HardcoreLimitsHaveTheirOwnKeys)
@@ -420,8 +481,12 @@ TEST_F(TaskSet, HardcoreFourthPlaceEarnsTheFifthEntry)
     start(1);
     tasks->activate_task_set("set_1");
     hero->params.morale = 0.0f;
+    hero->walker.set_target("point_1", true);
+    hero->walker.set_target("point_3", false);
     at(3, 0.0f);
     tasks->on_update(0.0f);
+    EXPECT_EQ(count("opponents_pre_term_complete"), 1);
+    EXPECT_TRUE(hero->walker.target().empty()) << "the walk to the next task stops";
     EXPECT_EQ(tasks->trophies().trophies.at(0).place, 4);
     EXPECT_EQ(game->score, 220);
     EXPECT_FLOAT_EQ(hero->params.morale, 0.6f * hero->max_morale());

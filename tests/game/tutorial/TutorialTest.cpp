@@ -25,6 +25,7 @@
 #include "game/tutorial/TutorialSceneObject.h"
 #include "game/windows/SleepScreenControl.h"
 
+#include "game_framework/dialogs/DialogControl.h"
 #include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/logic/User.h"
 #include "game_framework/screens/MessageBoxControl.h"
@@ -326,6 +327,59 @@ TEST_F(Tutorial, TheTownHallReminderComesOnceAfterThreeQuietSeconds)
     EXPECT_TRUE(take_log().empty());
 }
 
+// The three seconds count only time without a dialog on screen.
+TEST_F(Tutorial, TheTownHallReminderWaitsWhileADialogIsShown)
+{
+    level("root/scenes/main/dialogs/held", "pages_count", "2");
+    begin();
+    show_dialog("held", *scene, 0.0f);
+    frame();
+    ASSERT_NE(scene->dialog_manager().control(), nullptr);
+    take_log();
+    frames(60);
+    EXPECT_TRUE(take_log().empty()) << "a dialog is up";
+    scene->dialog_manager().clear();
+    frames(29);
+    EXPECT_TRUE(take_log().empty());
+    frames(5);
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/visit_ratusha"}));
+}
+
+// Before the money goal a closing screen ends the dialogs, unless it is the
+// jobs screen before the job is chosen, which turns the shown dialog's page.
+TEST_F(Tutorial, ClosingScreensEndOrTurnTheShownDialog)
+{
+    level("root/scenes/main/dialogs/held", "pages_count", "3");
+    const struct {
+        int stage;
+        const char* screen;
+        bool kept;
+        int page;
+    } rows[] = {
+        {2, "jobs", true, 1},
+        {2, "foods", false, 0},
+        {3, "foods", false, 0},
+        {3, "jobs", true, 0},
+        {4, "foods", true, 0},
+    };
+    at_stage(2);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.stage) + " " + row.screen);
+        tutorial->job_chosen = row.stage > 2;
+        tutorial->money_goal_reached = row.stage > 3;
+        hero->params.job.clear();
+        scene->dialog_manager().clear();
+        show_dialog("held", *scene, 0.0f);
+        scene->dialog_manager().update(0.0f);
+        ASSERT_NE(scene->dialog_manager().control(), nullptr);
+        screen_event(building_screen_closing_id, row.screen, "ratusha");
+        const std::shared_ptr<vanto::quobel_game::gui::DialogControl>& shown = scene->dialog_manager().control();
+        EXPECT_EQ(shown != nullptr, row.kept);
+        if (shown)
+            EXPECT_EQ(shown->page_index(), row.page);
+    }
+}
+
 // One row per way a stage ends, from the state it starts in.
 TEST_F(Tutorial, EachStageEndsOnItsOwnEvent)
 {
@@ -517,6 +571,25 @@ TEST_F(Tutorial, OtherBuildingsAnswerWithTheTextOfTheStep)
     frame();
     frame();
     EXPECT_TRUE(tutorial->town_hall_visited);
+}
+
+// The box says what the step asks for; a target without a step's key (as
+// an older save leaves it) asks to finish the tutorial first.
+TEST_F(Tutorial, AClickOutOfTurnIsAnsweredWithTheStepsText)
+{
+    begin();
+    ASSERT_EQ(tutorial->target_text_key, "visit_ratusha");
+    EXPECT_TRUE(clicks_answered("taverna"));
+    ASSERT_NE(tutorial->message_box(), nullptr);
+    EXPECT_EQ(tutorial->message_box()->text_param("text"), u"root/tutorial/other_building_click/@visit_ratusha");
+    tutorial->message_box()->on_button("ok");
+    frame();
+
+    tutorial->set_target("ratusha", "");
+    EXPECT_FALSE(clicks_answered("ratusha"));
+    EXPECT_TRUE(clicks_answered("dom"));
+    ASSERT_NE(tutorial->message_box(), nullptr);
+    EXPECT_EQ(tutorial->message_box()->text_param("text"), u"root/common/@complete_tutorial_first");
 }
 
 TEST_F(Tutorial, BuildingsAreDescribedOnceAndNotWhileWorkingForTheGoal)
