@@ -427,6 +427,33 @@ TEST_F(FurnitureShop, ABoughtColourStaysAndTheCustomizerLeavesToTheRight)
     EXPECT_TRUE(shown(Shop::sub_groups_mover));
 }
 
+TEST_F(FurnitureShop, ADesignersStoredPresetIsOfferedWhenTheStepOpensAgain)
+{
+    const DesignModeScope mode(true);
+    item("divan_1", "divan", 40);
+    item("divan_2", "divan", 40);
+    open();
+    shop->on_sub_group("divan");
+    shop->on_furniture_button("divan_2");
+    shop->on_colorize();
+    shop->customizer().select_color();
+    shop->customizer().hue_slider().set_value(0.3f);
+    shop->on_update(0.01f);
+    EXPECT_TRUE(shop->set_color_default_button().visible());
+    const PartColors stored = colors(room(), "divan");
+    const int preset = shop->customizer().current_set();
+    ASSERT_GE(preset, 0);
+    ASSERT_NE(room().get_default_colors("divan", 1, static_cast<std::uint32_t>(preset)), stored);
+    shop->on_set_color_default();
+    EXPECT_EQ(room().get_default_colors("divan", 1, static_cast<std::uint32_t>(preset)), stored);
+    EXPECT_TRUE(shop->colorizing()) << "the step opens again";
+    ASSERT_GT(shop->customizer().color_sets().size(), static_cast<std::size_t>(preset));
+    const auto& offered = shop->customizer().color_sets()[static_cast<std::size_t>(preset)];
+    ASSERT_EQ(offered.size(), stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(offered[i].color, stored[i]);
+}
+
 TEST_F(FurnitureShop, ColourListsOfOtherLengthsAreReadOnlyAsFarAsBothGo)
 {
     item("divan_2", "divan", 10);
