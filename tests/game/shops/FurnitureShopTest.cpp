@@ -88,6 +88,17 @@ struct FurnitureShop : ShopFixture {
         for (int i = 0; i < 100; ++i)
             shop->on_update(0.05f);
     }
+    // Picks the item of its sub-group, opens the colour step and moves the
+    // hue, which the next update puts on the picture.
+    void colour(const std::string& sub_group, const std::string& name, float hue)
+    {
+        shop->on_sub_group(sub_group);
+        shop->on_furniture_button(name);
+        shop->on_colorize();
+        shop->customizer().select_color();
+        shop->customizer().hue_slider().set_value(hue);
+        shop->on_update(0.01f);
+    }
     SubjectImage& room() { return home->home_image; }
     SubjectImage& kitchen() { return home->kitchen_image; }
     bool owns(const std::string& name) const { return furnitures->has_item(building, name); }
@@ -315,12 +326,7 @@ TEST_F(FurnitureShop, TheInstalledSofaIsSoldAgainInItsNewColoursAndStaysOwned)
     hero->set_money(100.0f);
     furnitures->owned()[building] = {"divan_2"};
     room().set_part_set("divan", 1);
-    shop->on_sub_group("divan");
-    shop->on_furniture_button("divan_2");
-    shop->on_colorize();
-    shop->customizer().select_color();
-    shop->customizer().hue_slider().set_value(0.5f);
-    shop->on_update(0.01f);
+    colour("divan", "divan_2", 0.5f);
     const PartColors chosen = colors(room(), "divan");
     shop->buy();
     EXPECT_EQ(host.line(), u"");
@@ -407,12 +413,7 @@ TEST_F(FurnitureShop, ABoughtColourStaysAndTheCustomizerLeavesToTheRight)
     item("divan_3", "divan", 40);
     open(5.0f);
     hero->set_money(40.0f);
-    shop->on_sub_group("divan");
-    shop->on_furniture_button("divan_2");
-    shop->on_colorize();
-    shop->customizer().select_color();
-    shop->customizer().hue_slider().set_value(0.3f);
-    shop->on_update(0.01f);
+    colour("divan", "divan_2", 0.3f);
     const PartColors bought = colors(room(), "divan");
     shop->buy();
     EXPECT_EQ(actions, (std::vector<std::string>{"money_spent lavka_chudes 40", "furniture_buyed lavka_chudes/divan_2"}));
@@ -433,12 +434,7 @@ TEST_F(FurnitureShop, ADesignersStoredPresetIsOfferedWhenTheStepOpensAgain)
     item("divan_1", "divan", 40);
     item("divan_2", "divan", 40);
     open();
-    shop->on_sub_group("divan");
-    shop->on_furniture_button("divan_2");
-    shop->on_colorize();
-    shop->customizer().select_color();
-    shop->customizer().hue_slider().set_value(0.3f);
-    shop->on_update(0.01f);
+    colour("divan", "divan_2", 0.3f);
     EXPECT_TRUE(shop->set_color_default_button().visible());
     const PartColors stored = colors(room(), "divan");
     const int preset = shop->customizer().current_set();

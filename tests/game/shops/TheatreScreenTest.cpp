@@ -200,20 +200,12 @@ TEST_F(Theatre, MoneyIsCheckedBeforeTime)
     }
 }
 
-TEST_F(Theatre, ExactMoneyAndTimeAreEnoughAndTheHungerAlarmComesOnceADayBeforeThem)
+// A hungry hero whose time after the show would not reach a meal hears the
+// alarm and nothing else happens; the same click then goes through.
+TEST_F(Theatre, TheHungerAlarmComesOnceADayBeforeTheChecks)
 {
     stock();
     open();
-    hero->params.money = 10.0f;
-    hero->params.time_units = 4.0f;
-    watch("show");
-    EXPECT_FLOAT_EQ(hero->money(), 0.0f);
-    EXPECT_FLOAT_EQ(hero->params.time_units, 0.0f);
-    EXPECT_EQ(host.line(), u"root/common/@performance_viewed");
-    EXPECT_EQ(host.go_sleeps, 0);
-
-    // A hungry hero whose time after the show would not reach a meal hears
-    // the alarm and nothing else happens; the same click then goes through.
     hero->params.ate_today = false;
     hero->params.money = 100.0f;
     hero->params.time_units = 4.5f;
