@@ -422,6 +422,37 @@ TEST_F(HomeUpgradePanel, RefusedAndIgnoredBuys)
     EXPECT_EQ(actions, (std::vector<std::string>{"sound home_upgrade"})) << "the one buy; refusals play nothing";
 }
 
+TEST_F(HomeUpgradePanel, TheLastItemOfTheLastLevelTellsAllIsDoneAndTheHomeGoesBackToItsButtons)
+{
+    open_with_upgrades(1000.0f);
+    put_up(home);
+    home->on_upgrade_clicked();
+    update(1200);
+    for (const char* item : {"roof", "windows", "porch"})
+        buy(item);
+    actions.clear();
+    home->upgrade().on_item_clicked("garden");
+    EXPECT_EQ(host.line(), u"root/common/@all_upgrades_maked");
+    EXPECT_EQ(actions, (std::vector<std::string>{"home_upgrade", "sound home_upgrade_complete"}));
+    EXPECT_EQ(host.exits.back(), true) << "the exit comes back with the main buttons";
+    update(1200);
+    EXPECT_EQ(home->open_panel(), "");
+    EXPECT_TRUE(home->controls_mover().is_shown("sleep"));
+    home->upgrade().on_update(0.01f);
+    EXPECT_TRUE(items().empty());
+    EXPECT_EQ(info(), u"") << "no level is left to tell of";
+    EXPECT_FLOAT_EQ(hero->money(), 1000.0f - 200.0f - 200.0f);
+
+    // Built again with every level done: no buttons, no text, and the
+    // upgrade button only tells that all is done.
+    home->upgrade().rebuild_buttons();
+    EXPECT_TRUE(items().empty());
+    EXPECT_EQ(info(), u"");
+    home->on_upgrade_clicked();
+    EXPECT_EQ(home->open_panel(), "");
+    EXPECT_EQ(host.line(), u"root/common/@all_upgrades_maked");
+}
+
 TEST_F(HomeUpgradePanel, TheShownAndPaidPriceIsTheHerosAtTheHome)
 {
     offer("dom", 0.5f);

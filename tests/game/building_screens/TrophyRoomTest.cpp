@@ -370,6 +370,34 @@ TEST_F(TrophyRoom, AnEmptyRoomFromHomeHasNoTrophyAndItsTooltipComesAndGoes)
     EXPECT_EQ(room->trophy_tooltip(), nullptr);
 }
 
+TEST_F(TrophyRoom, TheCardStaysWhereItCameAndTheNextTrophysComesAtTheCursorOnceTheOldIsGone)
+{
+    list.trophies = {trophy("set_1", 0), trophy("set_2", 1)};
+    open(false);
+    point(10, 10);
+    for (int i = 0; i < 3; ++i)
+        room->on_update(0.1f);
+    ASSERT_NE(room->trophy_tooltip(), nullptr);
+    point(30, 25);
+    room->on_update(0.1f);
+    ASSERT_NE(room->trophy_tooltip(), nullptr);
+    EXPECT_EQ(room->trophy_tooltip()->trophy_name(), "set_1");
+    EXPECT_EQ(room->trophy_tooltip()->anchor, (vanto::math::Point2<int>{10, 10})) << "anchored over its trophy";
+
+    point(110, 10);
+    room->on_update(0.1f);
+    ASSERT_NE(room->trophy_tooltip(), nullptr);
+    EXPECT_EQ(room->trophy_tooltip()->trophy_name(), "set_1");
+    EXPECT_EQ(room->trophy_tooltip()->state(), Room::TooltipRenderable::hiding);
+    point(120, 20);
+    for (int i = 0; i < 4 && (room->trophy_tooltip() == nullptr || room->trophy_tooltip()->trophy_name() != "set_2");
+         ++i)
+        room->on_update(0.1f);
+    ASSERT_NE(room->trophy_tooltip(), nullptr);
+    EXPECT_EQ(room->trophy_tooltip()->trophy_name(), "set_2");
+    EXPECT_EQ(room->trophy_tooltip()->anchor, (vanto::math::Point2<int>{120, 20})) << "where the cursor is now";
+}
+
 TEST_F(TrophyRoom, TheCardGrowsAndShrinksInAFifthOfASecondAndStaysOnTheScreen)
 {
     auto picture = std::make_shared<Kivo::MemoryImage>();

@@ -88,6 +88,17 @@ struct FurnitureShop : ShopFixture {
         for (int i = 0; i < 100; ++i)
             shop->on_update(0.05f);
     }
+    // Picks the item of its sub-group, opens the colour step and moves the
+    // hue, which the next update puts on the picture.
+    void colour(const std::string& sub_group, const std::string& name, float hue)
+    {
+        shop->on_sub_group(sub_group);
+        shop->on_furniture_button(name);
+        shop->on_colorize();
+        shop->customizer().select_color();
+        shop->customizer().hue_slider().set_value(hue);
+        shop->on_update(0.01f);
+    }
     SubjectImage& room() { return home->home_image; }
     SubjectImage& kitchen() { return home->kitchen_image; }
     bool owns(const std::string& name) const { return furnitures->has_item(building, name); }
@@ -315,12 +326,7 @@ TEST_F(FurnitureShop, TheInstalledSofaIsSoldAgainInItsNewColoursAndStaysOwned)
     hero->set_money(100.0f);
     furnitures->owned()[building] = {"divan_2"};
     room().set_part_set("divan", 1);
-    shop->on_sub_group("divan");
-    shop->on_furniture_button("divan_2");
-    shop->on_colorize();
-    shop->customizer().select_color();
-    shop->customizer().hue_slider().set_value(0.5f);
-    shop->on_update(0.01f);
+    colour("divan", "divan_2", 0.5f);
     const PartColors chosen = colors(room(), "divan");
     shop->buy();
     EXPECT_EQ(host.line(), u"");
@@ -407,12 +413,7 @@ TEST_F(FurnitureShop, ABoughtColourStaysAndTheCustomizerLeavesToTheRight)
     item("divan_3", "divan", 40);
     open(5.0f);
     hero->set_money(40.0f);
-    shop->on_sub_group("divan");
-    shop->on_furniture_button("divan_2");
-    shop->on_colorize();
-    shop->customizer().select_color();
-    shop->customizer().hue_slider().set_value(0.3f);
-    shop->on_update(0.01f);
+    colour("divan", "divan_2", 0.3f);
     const PartColors bought = colors(room(), "divan");
     shop->buy();
     EXPECT_EQ(actions, (std::vector<std::string>{"money_spent lavka_chudes 40", "furniture_buyed lavka_chudes/divan_2"}));
@@ -425,6 +426,28 @@ TEST_F(FurnitureShop, ABoughtColourStaysAndTheCustomizerLeavesToTheRight)
     settle();
     EXPECT_EQ(shop->customizer().position().x, 1024);
     EXPECT_TRUE(shown(Shop::sub_groups_mover));
+}
+
+TEST_F(FurnitureShop, ADesignersStoredPresetIsOfferedWhenTheStepOpensAgain)
+{
+    const DesignModeScope mode(true);
+    item("divan_1", "divan", 40);
+    item("divan_2", "divan", 40);
+    open();
+    colour("divan", "divan_2", 0.3f);
+    EXPECT_TRUE(shop->set_color_default_button().visible());
+    const PartColors stored = colors(room(), "divan");
+    const int preset = shop->customizer().current_set();
+    ASSERT_GE(preset, 0);
+    ASSERT_NE(room().get_default_colors("divan", 1, static_cast<std::uint32_t>(preset)), stored);
+    shop->on_set_color_default();
+    EXPECT_EQ(room().get_default_colors("divan", 1, static_cast<std::uint32_t>(preset)), stored);
+    EXPECT_TRUE(shop->colorizing()) << "the step opens again";
+    ASSERT_GT(shop->customizer().color_sets().size(), static_cast<std::size_t>(preset));
+    const auto& offered = shop->customizer().color_sets()[static_cast<std::size_t>(preset)];
+    ASSERT_EQ(offered.size(), stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(offered[i].color, stored[i]);
 }
 
 TEST_F(FurnitureShop, ColourListsOfOtherLengthsAreReadOnlyAsFarAsBothGo)

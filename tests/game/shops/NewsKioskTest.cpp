@@ -121,9 +121,21 @@ TEST_F(NewsKiosk, APageClosedWhileSlidingInVanishesAtTheSlidesEnd)
 
 TEST_F(NewsKiosk, DisabledDiscountsHideTheSubscribeButton)
 {
+    set_layout("root/gui/game_screens/news_paper/read_news", "position", "100; 200");
+    set_layout("root/gui/game_screens/news_paper/read_news", "discounts_disabled_position", "300; 250");
     open(false);
     EXPECT_FALSE(screen->subscribe_button().visible());
     EXPECT_TRUE(screen->read_news_button().visible());
+    EXPECT_EQ(screen->read_news_button().position(), (vanto::math::Point2<int>{300, 250}))
+        << "where the subscribe button would stand beside it";
+    screen->on_read_news();
+    EXPECT_NE(screen->news_page(), nullptr) << "reading still works";
+
+    screen.reset();
+    restart();
+    open(true);
+    EXPECT_EQ(screen->read_news_button().position(), (vanto::math::Point2<int>{100, 200}));
+    EXPECT_TRUE(screen->subscribe_button().visible());
 }
 
 // In design mode each button's layout takes the size of its face alone:

@@ -13,6 +13,7 @@
 #include "game/subject/SubjectImage.h"
 #include "game_framework/screens/SpotsPanel.h"
 
+#include "framework/display/MemoryImage.h"
 #include "quobel/gui/Tooltip.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +319,25 @@ TEST_F(PetShop, TheTooltipShowsFiveTimesTheMoraleRoundedAwayFromZero)
     input.set_position({2000, 10});
     shop->handle(vanto::quobel::PositionEvent(input, {0, 0}));
     EXPECT_EQ(shop->pet_tooltip(), nullptr) << "the cursor left the screen";
+}
+
+TEST(PetZoom, ThePictureIsCentredOnTheControlWhateverItsSize)
+{
+    const struct {
+        int width;
+        int height;
+        vanto::math::Point2<int> corner;
+    } cases[] = {{60, 40, {20, 20}}, {100, 80, {0, 0}}, {140, 100, {-20, -10}}, {61, 41, {19, 19}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        PetButtonsControl::CenteredImage zoom;
+        zoom.set_dimensions({100, 80});
+        EXPECT_EQ(zoom.image_position(), (vanto::math::Point2<int>{0, 0})) << "no picture";
+        auto picture = std::make_shared<Kivo::MemoryImage>();
+        picture->Create(c.width, c.height);
+        zoom.set_image(picture);
+        EXPECT_EQ(zoom.image_position(), c.corner);
+    }
 }
 
 } // namespace

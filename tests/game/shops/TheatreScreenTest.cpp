@@ -200,6 +200,41 @@ TEST_F(Theatre, MoneyIsCheckedBeforeTime)
     }
 }
 
+// A hungry hero whose time after the show would not reach a meal hears the
+// alarm and nothing else happens; the same click then goes through.
+TEST_F(Theatre, TheHungerAlarmComesOnceADayBeforeTheChecks)
+{
+    stock();
+    open();
+    hero->params.ate_today = false;
+    hero->params.money = 100.0f;
+    hero->params.time_units = 4.5f;
+    host.messages.push_back(u"earlier");
+    watch("show");
+    EXPECT_EQ(actions, (std::vector<std::string>{"not_eat_alarm"}));
+    EXPECT_FLOAT_EQ(hero->money(), 100.0f);
+    EXPECT_FLOAT_EQ(hero->params.time_units, 4.5f);
+    EXPECT_EQ(host.line(), u"earlier") << "the alarm writes no line";
+    watch("show");
+    EXPECT_FLOAT_EQ(hero->money(), 90.0f) << "once a day";
+    EXPECT_EQ(host.line(), u"root/common/@performance_viewed");
+}
+
+TEST_F(Theatre, ASpellTheCatalogueLacksTeachesNothingAndTheViewingCounts)
+{
+    stock();
+    level("performances/theatre/show", "spell_group", "global");
+    level("performances/theatre/show", "spell_name", "missing");
+    level("performances/theatre/show", "learn_spell_views_count", "1");
+    open();
+    watch("show");
+    EXPECT_EQ(performances->view_count("theatre", "show"), 1u);
+    EXPECT_FLOAT_EQ(hero->money(), 990.0f);
+    float progress = 0.0f;
+    EXPECT_FALSE(spells->learn_progress("global", "missing", progress));
+    EXPECT_FALSE(spells->learn_progress("global", "gold", progress));
+}
+
 TEST_F(Theatre, MoraleAtItsCapGivesNoEffectButTheViewingCosts)
 {
     stock();

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace subject_test {
@@ -36,11 +37,19 @@ public:
         const auto found = parts_.find(part);
         return found == parts_.end() ? 0 : static_cast<std::uint32_t>(found->second.layers.size());
     }
+    // A stored preset replaces the made-up one, as in the subject's files.
+    void set_default_colors(const std::string& part, std::uint32_t variant, std::uint32_t preset,
+                            const PartColors& colors) override
+    {
+        stored_[{part, variant, preset}] = colors;
+    }
     PartColors default_colors(const std::string& part, std::uint32_t variant, std::uint32_t preset) const override
     {
         const auto found = parts_.find(part);
         if (found == parts_.end() || variant >= found->second.layers.size())
             return {};
+        if (const auto kept = stored_.find({part, variant, preset}); kept != stored_.end())
+            return kept->second;
         PartColors colors;
         for (std::uint32_t layer = 0; layer < found->second.layers[variant]; ++layer)
             colors.push_back(preset_color(found->second.seed, variant, layer, preset));
@@ -59,6 +68,7 @@ private:
     };
     std::map<std::string, Part> parts_;
     std::map<std::string, std::vector<std::string>> links_;
+    std::map<std::tuple<std::string, std::uint32_t, std::uint32_t>, PartColors> stored_;
 };
 
 class FakeSubjectProvider : public vanto::quobel_game::vor_lane::SubjectDataProvider {
