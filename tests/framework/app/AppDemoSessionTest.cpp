@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -335,6 +336,60 @@ TEST_F(DemoSessionTest, GapsAreBridgedWithFillers) {
   }
   EXPECT_EQ(b.ReadNumBits(10, false), 10u | (9u << 5));
   EXPECT_EQ(b.ReadNumBits(10, false), 0u | (9u << 5));
+}
+
+// Running ahead to a jump target draws only once per second of real time
+// or after a single step, with the sound muted; when the target is reached
+// the sound comes back.
+TEST_F(DemoSessionTest, CatchUpDrawsOncePerSecondAndMutesUntilItEnds) {
+  struct CatchUpApp : TestApp {
+    using TestApp::TestApp;
+    void UpdateFrames() override {
+      TestApp::UpdateFrames();
+      mutedDuring.push_back(IsMuted());
+      platform::AdvanceManualClock(10);
+    }
+    std::vector<bool> mutedDuring;
+  };
+  CatchUpApp app(folder);
+  app.singleInstance = false;
+  app.Init();
+  ASSERT_FALSE(app.shutdown);
+  app.playingDemo = true;
+  app.demoEndCount = 100000;
+  app.demoBuffer.SeekFront();
+  app.demoJumpTarget = app.updateCount + 1000;
+
+  // A single step runs one update, draws, and leaves the sound alone.
+  app.demoSingleStep = true;
+  int updates = app.updateCount;
+  int draws = app.drawCalls;
+  app.Process(true);
+  EXPECT_EQ(app.updateCount - updates, 1);
+  EXPECT_EQ(app.drawCalls - draws, 1);
+  EXPECT_FALSE(app.demoSingleStep);
+  EXPECT_EQ(app.mutedDuring, std::vector<bool>{false});
+
+  // The first pass runs until a second has gone since the catch-up clock
+  // was last set, whenever that was; from then on, a draw every second.
+  app.Process(true);
+  EXPECT_TRUE(app.IsMuted());
+  for (int pass = 0; pass < 2; ++pass) {
+    updates = app.updateCount;
+    draws = app.drawCalls;
+    app.Process(true);
+    EXPECT_EQ(app.updateCount - updates, 100) << pass;
+    EXPECT_EQ(app.drawCalls - draws, 1) << pass;
+  }
+  EXPECT_EQ(std::count(app.mutedDuring.begin() + 1, app.mutedDuring.end(), false), 0);
+  EXPECT_EQ(app.autoMuteCount, 1);
+  EXPECT_EQ(app.muteCount, 1);
+
+  app.demoJumpTarget = app.updateCount;
+  app.Process(true);
+  EXPECT_FALSE(app.IsMuted());
+  EXPECT_EQ(app.autoMuteCount, 0);
+  EXPECT_FALSE(app.demoFastForwardMuted);
 }
 
 TEST_F(DemoSessionTest, PlaybackKeys) {
