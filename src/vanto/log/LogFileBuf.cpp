@@ -111,7 +111,9 @@ void LogFileBuf::open_now()
     std::string opened;
     const bool ok = open_in_search_path(
         [this, &opened](const std::string& name, int mode) {
-            if (!file_.open(name, mode))
+            // Locked while open: a second program logging beside this one
+            // neither cuts nor moves this log, and writes one of its own.
+            if (!file_.open(name, mode | platform::NoFollowFile::locked))
                 return false;
             opened = name;
             return true;

@@ -302,6 +302,32 @@ TEST_F(DemoSessionTest, AReplayThatMeetsAnotherMessageStopsWithALogLine) {
   EXPECT_TRUE(bytes.empty());
 }
 
+// A replayed registry read whose value does not fit the caller's room
+// fails, tells the recorded size, and leaves the stream after the value.
+TEST_F(DemoSessionTest, AReplayedReadTooBigForItsRoomFailsAndSkipsTheValue) {
+  TestApp app(folder);
+  app.recordingDemo = true;
+  app.updateCount = 2;
+  const uint8_t recorded[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  app.DemoRecordRegistryRead(true, 3, recorded, sizeof recorded);
+  app.DemoRecordRegistryWrite(true);
+  app.recordingDemo = false;
+
+  app.playingDemo = true;
+  app.demoBuffer.SeekFront();
+  uint8_t room[4] = {9, 9, 9, 9};
+  uint32_t count = sizeof room;
+  uint32_t type = 0;
+  EXPECT_FALSE(app.RegistryRead("Anything", type, room, count));
+  EXPECT_EQ(count, 8u);
+  EXPECT_EQ(type, 3u);
+  EXPECT_EQ(room[0], 9);
+  // The next message is read where it stands.
+  EXPECT_TRUE(app.RegistryWriteInteger("X", 1));
+  EXPECT_FALSE(app.demoStopped);
+  EXPECT_TRUE(app.demoPlaybackError.empty()) << app.demoPlaybackError;
+}
+
 TEST_F(DemoSessionTest, PastTheLastMessageTheReplayRunsToTheRecordedEnd) {
   TestApp app(folder);
   app.recordingDemo = true;
