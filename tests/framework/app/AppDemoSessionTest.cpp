@@ -13,6 +13,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/headless/HeadlessControl.h"
 #include "platform/window/Input.h"
+#include "platform/window/VirtualKeys.h"
 
 namespace Kivo::testing {
 namespace {
@@ -416,6 +417,44 @@ TEST_F(DemoSessionTest, CatchUpDrawsOncePerSecondAndMutesUntilItEnds) {
   EXPECT_FALSE(app.IsMuted());
   EXPECT_EQ(app.autoMuteCount, 0);
   EXPECT_FALSE(app.demoFastForwardMuted);
+}
+
+// The jump dialog answers to Enter in its field as to its Ok button, and
+// to Escape as to Cancel; the text typed last comes back selected, so that
+// a new one replaces it.
+TEST_F(DemoSessionTest, TheJumpDialogTakesEnterAndEscapeAndOffersTheLastText) {
+  TestApp app(folder);
+  app.singleInstance = false;
+  app.Init();
+  ASSERT_FALSE(app.shutdown);
+  app.playingDemo = true;
+  app.demoEndCount = 20000;
+  app.updateCount = 100;
+  struct Step {
+    const char* typed;
+    platform::VirtualKey key;
+    int target;
+  };
+  const Step steps[] = {
+      {"0:05", platform::vk::Return, 20000 - 6 * 100},
+      {"1", platform::vk::Return, 20000 - 2 * 100},
+      {"9", platform::vk::Escape, -1},
+  };
+  for (const Step& step : steps) {
+    app.demoJumpTarget = -1;
+    hl::InjectText(step.typed);
+    hl::InjectKeyPress(step.key);
+    app.ShowJumpToTimeDialog();
+    EXPECT_EQ(app.demoJumpTarget, step.target) << step.typed;
+    EXPECT_EQ(app.GetDialogCount(), 0) << step.typed;
+    EXPECT_FALSE(app.demoDialogOpen) << step.typed;
+  }
+  char stored[16] = {};
+  uint32_t count = sizeof stored - 1;
+  uint32_t type = 0;
+  ASSERT_TRUE(app.ReadSettingDirect("DemoJumpTime", type, stored, count));
+  EXPECT_STREQ(stored, "1");
+  app.ProcessSafeDeleteList();
 }
 
 TEST_F(DemoSessionTest, PlaybackKeys) {

@@ -443,7 +443,8 @@ TEST_F(AppTest, StartRunsUntilTheWindowCloses) {
 }
 
 // Shutdown asked from another thread waits for the main thread's next
-// pass; a second Shutdown does nothing, and Start after it returns at once.
+// pass; a second Shutdown does nothing, Start after it returns at once, and
+// a popup then shows nothing.
 TEST_F(AppTest, ShutdownFromAnotherThreadIsDoneByTheNextPass) {
   struct CountingApp : TestApp {
     using TestApp::TestApp;
@@ -467,6 +468,9 @@ TEST_F(AppTest, ShutdownFromAnotherThreadIsDoneByTheNextPass) {
   app.Start();
   EXPECT_FALSE(app.loadingRan);
   EXPECT_FALSE(app.running);
+  const size_t boxes = hl::ShownMessageBoxes().size();
+  app.Popup("shown to nobody");
+  EXPECT_EQ(hl::ShownMessageBoxes().size(), boxes);
 }
 
 // Dialogs are kept one per id; one given no width takes half the screen's,
