@@ -164,18 +164,20 @@ TEST(LogOutput, ALogHeldByAnotherProgramGetsAUniqueNameBesideIt)
 {
     ScratchFolder folder;
     const std::string path = folder / "game.log";
-    ASSERT_TRUE(WriteFileBytes(path, "other run\n"));
-    platform::NoFollowFile other;
-    ASSERT_TRUE(other.open(path, platform::NoFollowFile::out | platform::NoFollowFile::locked));
-    EXPECT_TRUE(platform::IsLockedFile(path));
-    {
+    // One run's log of one line; the name of the file it went to.
+    const auto run = [&](const char* text) {
         LogLevelTable table;
         LogFileBuf buffer;
         LogStream stream(buffer, path, file_out | file_trunc);
         LogChannel info("", log_info_bit, 0, table, [&] { return &stream; });
-        info.line() << "this run" << std::endl;
-        EXPECT_EQ(buffer.opened_name(), folder / "game_000000.log");
-    }
+        info.line() << text << std::endl;
+        return buffer.opened_name();
+    };
+    ASSERT_TRUE(WriteFileBytes(path, "other run\n"));
+    platform::NoFollowFile other;
+    ASSERT_TRUE(other.open(path, platform::NoFollowFile::out | platform::NoFollowFile::locked));
+    EXPECT_TRUE(platform::IsLockedFile(path));
+    EXPECT_EQ(run("this run"), folder / "game_000000.log");
     EXPECT_EQ(ReadFileBytes(path), "other run\n");
     EXPECT_FALSE(platform::FileExists(folder / "game.prev.log"));
     EXPECT_EQ(ReadFileBytes(folder / "game_000000.log"), "[] this run\n");
@@ -183,13 +185,7 @@ TEST(LogOutput, ALogHeldByAnotherProgramGetsAUniqueNameBesideIt)
     // Once the other program has closed it, the next run moves it aside.
     other.close();
     EXPECT_FALSE(platform::IsLockedFile(path));
-    {
-        LogLevelTable table;
-        LogFileBuf buffer;
-        LogStream stream(buffer, path, file_out | file_trunc);
-        LogChannel info("", log_info_bit, 0, table, [&] { return &stream; });
-        info.line() << "next run" << std::endl;
-    }
+    EXPECT_EQ(run("next run"), path);
     EXPECT_EQ(ReadFileBytes(path), "[] next run\n");
     EXPECT_EQ(ReadFileBytes(folder / "game.prev.log"), "other run\n");
 }

@@ -76,8 +76,10 @@ bool NoFollowFile::open(std::string_view path, int mode)
         return false;
     }
     if (mode & locked) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            error_ = errno == EWOULDBLOCK ? "the file is in use by another program" : std::strerror(errno);
+        // Only a lock another open holds refuses the file; where the file
+        // system takes no locks, it is used without one.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            error_ = "the file is in use by another program";
             ::close(fd);
             return false;
         }

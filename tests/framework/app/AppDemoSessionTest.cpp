@@ -176,6 +176,15 @@ class DemoSessionTest : public AppTest {
     return app.snapshots;
   }
 
+  // Starts `app` as a replay of a demo that ends at update `endCount`.
+  static void StartPlaying(TestApp& app, int endCount) {
+    app.singleInstance = false;
+    app.Init();
+    ASSERT_FALSE(app.shutdown);
+    app.playingDemo = true;
+    app.demoEndCount = endCount;
+  }
+
   std::unique_ptr<ProbeWidget> probe_;
 };
 
@@ -379,11 +388,7 @@ TEST_F(DemoSessionTest, CatchUpDrawsOncePerSecondAndMutesUntilItEnds) {
     std::vector<bool> mutedDuring;
   };
   CatchUpApp app(folder);
-  app.singleInstance = false;
-  app.Init();
-  ASSERT_FALSE(app.shutdown);
-  app.playingDemo = true;
-  app.demoEndCount = 100000;
+  StartPlaying(app, 100000);
   app.demoBuffer.SeekFront();
   app.demoJumpTarget = app.updateCount + 1000;
 
@@ -424,11 +429,7 @@ TEST_F(DemoSessionTest, CatchUpDrawsOncePerSecondAndMutesUntilItEnds) {
 // a new one replaces it.
 TEST_F(DemoSessionTest, TheJumpDialogTakesEnterAndEscapeAndOffersTheLastText) {
   TestApp app(folder);
-  app.singleInstance = false;
-  app.Init();
-  ASSERT_FALSE(app.shutdown);
-  app.playingDemo = true;
-  app.demoEndCount = 20000;
+  StartPlaying(app, 20000);
   app.updateCount = 100;
   struct Step {
     const char* typed;
