@@ -363,6 +363,32 @@ TEST_F(AppTest, MinimisingMutesAndMaximisingGoesFullScreen) {
   EXPECT_FALSE(app.windowedRequested);
 }
 
+// A move of the window is stored as its position, except while it is
+// minimised.
+TEST_F(AppTest, MovesOfAMinimisedWindowAreNotStored) {
+  TestApp app(folder);
+  app.singleInstance = false;
+  app.Init();
+  app.mainWindow.Show(true);
+  RunSteps(app, 10);
+  hl::InjectMove({200, 150});
+  RunSteps(app, 10);
+  EXPECT_EQ(app.preferredX, 200);
+  EXPECT_EQ(app.preferredY, 150);
+  hl::InjectMinimize();
+  RunSteps(app, 10);
+  hl::InjectMove({300, 250});
+  RunSteps(app, 10);
+  EXPECT_EQ(app.preferredX, 200);
+  EXPECT_EQ(app.preferredY, 150);
+  hl::InjectRestore();
+  RunSteps(app, 10);
+  hl::InjectMove({210, 160});
+  RunSteps(app, 10);
+  EXPECT_EQ(app.preferredX, 210);
+  EXPECT_EQ(app.preferredY, 160);
+}
+
 TEST_F(AppTest, MuteNestingAndVolumes) {
   TestApp app(folder);
   app.Mute(false);
