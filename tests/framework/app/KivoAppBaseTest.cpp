@@ -329,6 +329,26 @@ TEST_F(AppTest, AltEnterSwitchesModesAndAltF4Closes) {
   EXPECT_TRUE(app.shutdown);
 }
 
+// Alt and Enter switches the window mode and is not passed to the widgets;
+// with a mode forced there is nothing to switch, and the widgets get it.
+TEST_F(AppTest, AltEnterReachesTheWidgetsOnlyWithAModeForced) {
+  for (bool forced : {false, true}) {
+    TestApp app(folder);
+    app.singleInstance = false;
+    app.Init();
+    int deaths = 0;
+    CountingWidget widget(&deaths);
+    app.widgetManager->AddWidget(&widget);
+    app.widgetManager->SetFocus(&widget);
+    app.windowedForced = forced;
+    app.WndProc({app.mainWindow.Id(), msg::SysKeyDown, 0x0D, platform::KeyFlagAltHeld});
+    app.ProcessDeferredMessages(false);
+    EXPECT_EQ(app.windowedRequested, forced) << forced;
+    EXPECT_EQ(widget.keys, forced ? std::vector<int>{0x0D} : std::vector<int>{}) << forced;
+    app.widgetManager->RemoveWidget(&widget);
+  }
+}
+
 TEST_F(AppTest, FocusLossMutesUntilRegained) {
   TestApp app(folder);
   app.Init();
