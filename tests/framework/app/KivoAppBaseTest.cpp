@@ -391,22 +391,19 @@ TEST_F(AppTest, MovesOfAMinimisedWindowAreNotStored) {
   app.Init();
   app.mainWindow.Show(true);
   RunSteps(app, 10);
-  hl::InjectMove({200, 150});
-  RunSteps(app, 10);
-  EXPECT_EQ(app.preferredX, 200);
-  EXPECT_EQ(app.preferredY, 150);
+  // Moves the window to `to`; the position stored afterwards.
+  const auto move = [&app](platform::Point to) {
+    hl::InjectMove(to);
+    RunSteps(app, 10);
+    return platform::Point{app.preferredX, app.preferredY};
+  };
+  EXPECT_EQ(move({200, 150}), (platform::Point{200, 150}));
   hl::InjectMinimize();
   RunSteps(app, 10);
-  hl::InjectMove({300, 250});
-  RunSteps(app, 10);
-  EXPECT_EQ(app.preferredX, 200);
-  EXPECT_EQ(app.preferredY, 150);
+  EXPECT_EQ(move({300, 250}), (platform::Point{200, 150}));
   hl::InjectRestore();
   RunSteps(app, 10);
-  hl::InjectMove({210, 160});
-  RunSteps(app, 10);
-  EXPECT_EQ(app.preferredX, 210);
-  EXPECT_EQ(app.preferredY, 160);
+  EXPECT_EQ(move({210, 160}), (platform::Point{210, 160}));
 }
 
 TEST_F(AppTest, MuteNestingAndVolumes) {
