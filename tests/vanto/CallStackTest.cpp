@@ -5,7 +5,9 @@
 
 #include "MinidumpReader.h"
 #include "platform/ScratchFolder.h"
+#include "platform/files/FileSystem.h"
 #include "platform/files/Folders.h"
+#include "platform/files/NoFollowFile.h"
 #include "platform/system/Clock.h"
 #include "platform/system/FatalSignal.h"
 #include "platform/system/Minidump.h"
@@ -40,8 +42,9 @@ int g_number = 41;
 }
 
 // Runs a child that crashes in crash_with_parameters with its dump and log
-// in `dir`; the child's end status, and its process id in `pid`.
-int crash_child(const ScratchFolder& dir, pid_t* pid = nullptr)
+// in `dir` (the log falling back to `busy` while another program holds it);
+// the child's end status, and its process id in `pid`.
+int crash_child(const ScratchFolder& dir, pid_t* pid = nullptr, const std::string& busy = "")
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -49,7 +52,7 @@ int crash_child(const ScratchFolder& dir, pid_t* pid = nullptr)
         platform::SetMinidumpPath(dir / "gone/crash.dmp", dir / "gone/crash.prev.dmp");
         platform::AddMinidumpFallbackPath(dir / "crash.dmp", dir / "crash.prev.dmp");
         platform::SetFatalReportFile(nullptr);
-        platform::SetFatalReportFallback((dir / "crash.log").c_str(), "");
+        platform::SetFatalReportFallback((dir / "crash.log").c_str(), (dir / "crash.prev.log").c_str(), busy.c_str());
         vanto::start_call_stack_walker();
         const std::string title = "the title";
         crash_with_parameters(7, "seven", title, {1.5f, 2.0f, -3.0f}, nullptr, &g_number, true);
@@ -225,6 +228,27 @@ TEST(CallStack, ACrashedChildLeavesADumpAndTypedParametersInItsLog)
     ASSERT_TRUE(WIFSIGNALED(crash_child(dir)));
     EXPECT_EQ(ReadFileBytes(dir / "crash.prev.dmp"), bytes);
     EXPECT_TRUE(vanto_test::read_minidump(ReadFileBytes(dir / "crash.dmp")));
+}
+
+// A crash before the first log line, while another program holds the log
+// open, leaves that log where and as it is and reports beside it.
+TEST(CallStack, ACrashBesideALogHeldByAnotherProgramLeavesThatLogAlone)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(platform_test::WriteFileBytes(dir / "crash.log", "other run\n"));
+    platform::NoFollowFile other;
+    ASSERT_TRUE(other.open(dir / "crash.log", platform::NoFollowFile::out | platform::NoFollowFile::locked));
+    const int status = crash_child(dir, nullptr, dir / "crash_000000.log");
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(ReadFileBytes(dir / "crash.log"), "other run\n");
+    EXPECT_FALSE(platform::FileExists(dir / "crash.prev.log"));
+    EXPECT_EQ(ReadFileBytes(dir / "crash_000000.log").rfind("\nCallStack:\n\n", 0), 0u);
+
+    // Without the lock the log of the run before is kept as ".prev".
+    other.close();
+    ASSERT_TRUE(WIFSIGNALED(crash_child(dir)));
+    EXPECT_EQ(ReadFileBytes(dir / "crash.prev.log"), "other run\n");
+    EXPECT_EQ(ReadFileBytes(dir / "crash.log").rfind("\nCallStack:\n\n", 0), 0u);
 }
 
 TEST(CallStack, ParameterTextsFollowTheirTypes)

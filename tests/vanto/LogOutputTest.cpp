@@ -6,6 +6,8 @@
 #include "vanto/util/SearchPath.h"
 
 #include "platform/ScratchFolder.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/NoFollowFile.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,38 @@ TEST(LogOutput, TheLogOfTheRunBeforeIsKeptAsPrev)
     }
     EXPECT_EQ(ReadFileBytes(path), "[] run two\n");
     EXPECT_EQ(ReadFileBytes(folder / "game.prev.log"), "[] run one\n");
+}
+
+// A log that another program holds open is neither cut nor moved aside:
+// this run's log takes the first unique name beside it.
+TEST(LogOutput, ALogHeldByAnotherProgramGetsAUniqueNameBesideIt)
+{
+    ScratchFolder folder;
+    const std::string path = folder / "game.log";
+    // One run's log of one line; the name of the file it went to.
+    const auto run = [&](const char* text) {
+        LogLevelTable table;
+        LogFileBuf buffer;
+        LogStream stream(buffer, path, file_out | file_trunc);
+        LogChannel info("", log_info_bit, 0, table, [&] { return &stream; });
+        info.line() << text << std::endl;
+        return buffer.opened_name();
+    };
+    ASSERT_TRUE(WriteFileBytes(path, "other run\n"));
+    platform::NoFollowFile other;
+    ASSERT_TRUE(other.open(path, platform::NoFollowFile::out | platform::NoFollowFile::locked));
+    EXPECT_TRUE(platform::IsLockedFile(path));
+    EXPECT_EQ(run("this run"), folder / "game_000000.log");
+    EXPECT_EQ(ReadFileBytes(path), "other run\n");
+    EXPECT_FALSE(platform::FileExists(folder / "game.prev.log"));
+    EXPECT_EQ(ReadFileBytes(folder / "game_000000.log"), "[] this run\n");
+
+    // Once the other program has closed it, the next run moves it aside.
+    other.close();
+    EXPECT_FALSE(platform::IsLockedFile(path));
+    EXPECT_EQ(run("next run"), path);
+    EXPECT_EQ(ReadFileBytes(path), "[] next run\n");
+    EXPECT_EQ(ReadFileBytes(folder / "game.prev.log"), "other run\n");
 }
 
 TEST(LogOutput, ErrorsAndWarningsAreMirroredToTheDebugger)

@@ -197,6 +197,9 @@ std::string KivoAppBase::DemoClockText() const {
 
 namespace {
 
+constexpr int kFpsOverlayWidth = 150;
+constexpr int kSmallOverlayWidth = 50;  // the mouse position and the demo clock
+
 std::unique_ptr<MemoryImage> MakeOverlayImage(DDInterface* display, int w, int h) {
   auto image = std::make_unique<DDImage>(display);
   image->Create(w, h);
@@ -213,7 +216,12 @@ void KivoAppBase::DrawFPSOverlay() {
   DebugOverlays& o = *overlays;
   if (!o.fpsFont) o.fpsFont.reset(CreateSysFont("Tahoma", 8, 0, false, false, false));
   const int lineHeight = o.fpsFont->GetHeight();
-  if (!o.image) o.image = MakeOverlayImage(GetDDInterface(), 150, lineHeight * 6 + 24);
+  // Each mode has an image of its own size: the frame-rate lines drawn
+  // into the mouse overlay's small image would be cut off.
+  if (!o.image || o.image->width != kFpsOverlayWidth) {
+    o.image = MakeOverlayImage(GetDDInterface(), kFpsOverlayWidth, lineHeight * 6 + 24);
+    o.reset = true;
+  }
   ++o.frameCount;
   const double elapsed = o.timer.GetDuration();
   if (elapsed < 1000 && !o.reset) return;
@@ -237,7 +245,8 @@ void KivoAppBase::DrawMousePosOverlay(int x, int y) {
   if (!overlays) overlays = std::make_unique<DebugOverlays>();
   DebugOverlays& o = *overlays;
   if (!o.mouseFont) o.mouseFont.reset(CreateSysFont("Tahoma", 8, 0, false, false, false));
-  if (!o.image) o.image = MakeOverlayImage(GetDDInterface(), 50, o.mouseFont->GetHeight() + 1);
+  if (!o.image || o.image->width != kSmallOverlayWidth)
+    o.image = MakeOverlayImage(GetDDInterface(), kSmallOverlayWidth, o.mouseFont->GetHeight() + 1);
   FillBlack(o.image.get());
   DrawLine(o.image.get(), o.mouseFont.get(), 2, o.mouseFont->GetAscent(), StringPrintf("%d,%d", x, y));
 }
@@ -246,7 +255,7 @@ void KivoAppBase::DrawDemoClockOverlay() {
   if (!overlays) overlays = std::make_unique<DebugOverlays>();
   DebugOverlays& o = *overlays;
   if (!o.clockFont) o.clockFont.reset(CreateSysFont("Tahoma", 8, 0, false, false, false));
-  if (!o.clockImage) o.clockImage = MakeOverlayImage(GetDDInterface(), 50, o.clockFont->GetHeight() + 1);
+  if (!o.clockImage) o.clockImage = MakeOverlayImage(GetDDInterface(), kSmallOverlayWidth, o.clockFont->GetHeight() + 1);
   const uint32_t now = platform::TickCount();
   if (o.clockDrawn && now - o.lastClockTick < static_cast<uint32_t>(1000 / updateSpeed)) return;
   o.clockDrawn = true;

@@ -7,10 +7,13 @@
 
 #include "framework/app/KivoAppBase.h"
 #include "framework/widgets/Dialog.h"
+#include "framework/widgets/DialogButton.h"
+#include "framework/widgets/EditListener.h"
 #include "framework/widgets/EditWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
 #include "platform/text/CodePage.h"
+#include "platform/window/VirtualKeys.h"
 
 namespace Kivo {
 
@@ -19,6 +22,22 @@ namespace {
 constexpr int kMarkerListDialogId = 0x7D01;
 constexpr int kJumpTimeDialogId = 0x7D02;
 constexpr uint32_t kTypeString = 1;
+
+// Enter in a demo dialog's field answers the dialog as its default button
+// does, and Escape cancels it, as in the system's own dialogs.
+class DialogFieldKeys final : public EditListener {
+ public:
+  explicit DialogFieldKeys(Dialog* dialog) : dialog_(dialog) {}
+  void OnEditText(int, const std::u16string&) override { dialog_->mResult = Dialog::ID_OK; }
+  bool AcceptKey(int, int key) override {
+    if (key != static_cast<int>(platform::vk::Escape)) return true;
+    dialog_->mResult = Dialog::ID_CANCEL;
+    return false;
+  }
+
+ private:
+  Dialog* dialog_;
+};
 
 std::string ClockText(int seconds) {
   char text[32];
@@ -122,7 +141,8 @@ void KivoAppBase::ShowMarkerListDialog() {
   }
   auto* dialog = new Dialog(nullptr, nullptr, kMarkerListDialogId, true, u"Marker List",
                             platform::Cp1251ToWide(lines), u"", Dialog::BUTTONS_OK_CANCEL);
-  auto* edit = new EditWidget(0, nullptr);
+  DialogFieldKeys keys(dialog);
+  auto* edit = new EditWidget(0, &keys);
   dialog->Resize(width / 4, height / 8, width / 2, dialog->HeightForWidth(width / 2) + 40);
   edit->Resize(dialog->mX + 24, dialog->mY + dialog->mHeight - 24 - dialog->mButtonHeight - 36,
                dialog->mWidth - 48, 28);
@@ -137,7 +157,10 @@ void KivoAppBase::ShowMarkerListDialog() {
 void KivoAppBase::ShowJumpToTimeDialog() {
   auto* dialog = new Dialog(nullptr, nullptr, kJumpTimeDialogId, true, u"Jump To Time", u"", u"",
                             Dialog::BUTTONS_OK_CANCEL);
-  auto* edit = new EditWidget(0, nullptr);
+  dialog->mYesButton->mLabel = u"Ok";
+  dialog->mNoButton->mLabel = u"Cancel";
+  DialogFieldKeys keys(dialog);
+  auto* edit = new EditWidget(0, &keys);
   dialog->Resize(width / 4, height / 4, width / 2, dialog->HeightForWidth(width / 2) + 40);
   edit->Resize(dialog->mX + 24, dialog->mY + dialog->mHeight - 24 - dialog->mButtonHeight - 36,
                dialog->mWidth - 48, 28);

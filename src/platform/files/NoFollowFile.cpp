@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,7 +57,9 @@ bool NoFollowFile::open(std::string_view path, int mode)
         error_ = "invalid open mode";
         return false;
     }
-    if (writing && (mode & trunc))
+    // A locked file is cut only once the lock is held.
+    const bool cut = writing && (mode & trunc) != 0;
+    if (cut && !(mode & locked))
         flags |= O_TRUNC;
     if (mode & app)
         flags |= O_APPEND;
@@ -72,6 +75,20 @@ bool NoFollowFile::open(std::string_view path, int mode)
         error_ = "not a plain file";
         return false;
     }
+    if (mode & locked) {
+        // Only a lock another open holds refuses the file; where the file
+        // system takes no locks, it is used without one.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            error_ = "the file is in use by another program";
+            ::close(fd);
+            return false;
+        }
+        if (cut && ::ftruncate(fd, 0) != 0) {
+            error_ = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+    }
     // Back to blocking reads and writes now that no FIFO can hold the open.
     const int fl = ::fcntl(fd, F_GETFL);
     if (fl >= 0)
@@ -81,6 +98,16 @@ bool NoFollowFile::open(std::string_view path, int mode)
     fd_ = fd;
     error_.clear();
     return true;
+}
+
+bool IsLockedFile(std::string_view path)
+{
+    const int fd = ::open(HostPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 bool NoFollowFile::close()

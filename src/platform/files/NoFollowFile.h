@@ -19,6 +19,10 @@ class NoFollowFile {
 public:
     // Open-mode bits, the same values the core library uses.
     enum : int { in = 0x01, out = 0x02, ate = 0x04, app = 0x08, trunc = 0x10, binary = 0x20 };
+    // Also: holds the file with an exclusive lock while it is open, so that
+    // another process's open with this bit fails (cutting nothing) until it
+    // is closed.
+    static constexpr int locked = 0x80;
 
     NoFollowFile() = default;
     ~NoFollowFile();
@@ -47,6 +51,8 @@ private:
     std::string error_;
 };
 
+// Whether another open holds the file with the `locked` bit.
+bool IsLockedFile(std::string_view path);
 // Removes a file (a symbolic link itself, never its target).
 bool RemoveEntry(std::string_view path);
 // Moves a file; fails when the target exists.

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <execinfo.h>
 #include <pthread.h>
 #include <signal.h>
@@ -47,15 +49,34 @@ pthread_t g_reporter;
 constexpr std::size_t kFallbackPathSize = 4096;
 char g_fallbackPath[kFallbackPathSize];
 char g_fallbackPrevPath[kFallbackPathSize];
+char g_fallbackBusyPath[kFallbackPathSize];
 std::atomic<bool> g_fallbackSet{false};
+
+// Whether another open holds the file with an exclusive lock (only calls
+// that are safe in a signal handler).
+bool HeldByAnotherOpen(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
 
 void OpenFallbackReportFile()
 {
     if (g_reportFd.load() >= 0 || !g_fallbackSet.load())
         return;
-    if (g_fallbackPrevPath[0] != '\0')
+    const char* path = g_fallbackPath;
+    if (HeldByAnotherOpen(g_fallbackPath)) {
+        if (g_fallbackBusyPath[0] == '\0')
+            return;
+        path = g_fallbackBusyPath;
+    } else if (g_fallbackPrevPath[0] != '\0') {
         ::rename(g_fallbackPath, g_fallbackPrevPath);
-    int fd = ::open(g_fallbackPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    }
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0)
         g_reportFd.store(fd);
 }
@@ -260,16 +281,19 @@ void SetFatalReportFile(const NoFollowFile* file)
     g_reportFd.store(file ? file->descriptor() : -1);
 }
 
-bool SetFatalReportFallback(const char* hostPath, const char* hostPrevPath)
+bool SetFatalReportFallback(const char* hostPath, const char* hostPrevPath, const char* hostBusyPath)
 {
     g_fallbackSet.store(false);
     if (!hostPath || !*hostPath)
         return true;
     const char* prev = hostPrevPath ? hostPrevPath : "";
-    if (std::strlen(hostPath) >= kFallbackPathSize || std::strlen(prev) >= kFallbackPathSize)
+    const char* busy = hostBusyPath ? hostBusyPath : "";
+    if (std::strlen(hostPath) >= kFallbackPathSize || std::strlen(prev) >= kFallbackPathSize ||
+        std::strlen(busy) >= kFallbackPathSize)
         return false;
     std::strcpy(g_fallbackPath, hostPath);
     std::strcpy(g_fallbackPrevPath, prev);
+    std::strcpy(g_fallbackBusyPath, busy);
     g_fallbackSet.store(true);
     return true;
 }

@@ -59,9 +59,12 @@ void SetFatalReportFile(const NoFollowFile* file);
 // The host path the handler opens itself when no report file is set: a
 // process that dies before its first log line still leaves the report in
 // its log.  An existing file there is first moved to `hostPrevPath` (when
-// not empty), as a normal open of the log does.  Empty paths clear it;
-// longer paths than the handler keeps (4095 bytes) are refused.
-bool SetFatalReportFallback(const char* hostPath, const char* hostPrevPath);
+// not empty), as a normal open of the log does.  A file there that another
+// program holds locked (NoFollowFile::locked: its log, while it runs) is
+// left alone, and the report goes to `hostBusyPath` instead (none when
+// that is empty).  Empty paths clear it; longer paths than the handler
+// keeps (4095 bytes) are refused.
+bool SetFatalReportFallback(const char* hostPath, const char* hostPrevPath, const char* hostBusyPath = "");
 
 // At most 8 writers; adding one already added does nothing.  False when
 // full.

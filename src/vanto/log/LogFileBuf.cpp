@@ -67,9 +67,13 @@ void LogFileBuf::set_fatal_fallback()
     const std::string name(parts.name.view());
     const std::string extension(parts.extension.view());
     const std::string path = platform::ToHostPath(folder + name + extension);
-    const std::string prev =
-        (mode_ & (file_out | file_trunc)) ? platform::ToHostPath(folder + name + ".prev" + extension) : std::string();
-    platform::SetFatalReportFallback(path.c_str(), prev.c_str());
+    const bool writing = (mode_ & (file_out | file_trunc)) != 0;
+    const std::string prev = writing ? platform::ToHostPath(folder + name + ".prev" + extension) : std::string();
+    // Where a crash writes while another program's log holds the name: the
+    // first unique name, as an open would try next.
+    const std::string busy =
+        writing ? platform::ToHostPath(folder + name + "_" + unique_name_counter(0) + extension) : std::string();
+    platform::SetFatalReportFallback(path.c_str(), prev.c_str(), busy.c_str());
 }
 
 void LogFileBuf::set_debugger_output(std::function<void(std::string_view)> output)
@@ -111,7 +115,9 @@ void LogFileBuf::open_now()
     std::string opened;
     const bool ok = open_in_search_path(
         [this, &opened](const std::string& name, int mode) {
-            if (!file_.open(name, mode))
+            // Locked while open: a second program logging beside this one
+            // neither cuts nor moves this log, and writes one of its own.
+            if (!file_.open(name, mode | platform::NoFollowFile::locked))
                 return false;
             opened = name;
             return true;

@@ -31,8 +31,11 @@ bool try_folder(const SearchPathOpener& open, std::string_view folder, std::stri
     const std::string full = join(folder, std::string(name) + std::string(extension));
     if (mode & (file_out | file_trunc)) {
         // Keep the previous file, but only a plain one: a link planted under
-        // the name is left where it is, and the open below refuses it.
-        if (platform::EntryKindOf(full) == platform::EntryKind::file) {
+        // the name is left where it is, and the open below refuses it.  A
+        // file another program holds locked (its log, while it runs) stays
+        // where it is too; a locking open then fails and a unique name is
+        // tried.
+        if (platform::EntryKindOf(full) == platform::EntryKind::file && !platform::IsLockedFile(full)) {
             const std::string prev = join(folder, std::string(name) + ".prev" + std::string(extension));
             if (platform::EntryKindOf(prev) != platform::EntryKind::folder)
                 platform::RemoveEntry(prev);

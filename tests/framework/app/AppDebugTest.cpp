@@ -129,6 +129,20 @@ TEST_F(DebugTest, OverlayTexts) {
   ASSERT_TRUE(app.overlays && app.overlays->image);
   EXPECT_EQ(app.overlays->image->width, 150);
 
+  // The mouse overlay has its small image, and the frame-rate lines after it
+  // get theirs back, whole, showing 0 again for their first second.
+  app.widgetManager->mKeyDown[0x10] = true;
+  app.DebugKeyDown(kF3);
+  ASSERT_EQ(app.fpsMode, 1);
+  app.DrawMousePosOverlay(3, 4);
+  EXPECT_EQ(app.overlays->image->width, 50);
+  app.DebugKeyDown(kF3);
+  ASSERT_EQ(app.fpsMode, 0);
+  app.DrawFPSOverlay();
+  EXPECT_EQ(app.overlays->image->width, 150);
+  EXPECT_EQ(app.FpsOverlayLines()[0], "FPS: 0");
+  app.widgetManager->mKeyDown[0x10] = false;
+
   app.demoEndCount = 100000;
   app.updateCount = 10000;
   EXPECT_EQ(app.DemoClockText(), "00:15:00");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/headless/HeadlessControl.h"
 #include "platform/window/Input.h"
+#include "platform/window/VirtualKeys.h"
 
 namespace Kivo::testing {
 namespace {
@@ -174,6 +176,15 @@ class DemoSessionTest : public AppTest {
     return app.snapshots;
   }
 
+  // Starts `app` as a replay of a demo that ends at update `endCount`.
+  static void StartPlaying(TestApp& app, int endCount) {
+    app.singleInstance = false;
+    app.Init();
+    ASSERT_FALSE(app.shutdown);
+    app.playingDemo = true;
+    app.demoEndCount = endCount;
+  }
+
   std::unique_ptr<ProbeWidget> probe_;
 };
 
@@ -301,6 +312,32 @@ TEST_F(DemoSessionTest, AReplayThatMeetsAnotherMessageStopsWithALogLine) {
   EXPECT_TRUE(bytes.empty());
 }
 
+// A replayed registry read whose value does not fit the caller's room
+// fails, tells the recorded size, and leaves the stream after the value.
+TEST_F(DemoSessionTest, AReplayedReadTooBigForItsRoomFailsAndSkipsTheValue) {
+  TestApp app(folder);
+  app.recordingDemo = true;
+  app.updateCount = 2;
+  const uint8_t recorded[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  app.DemoRecordRegistryRead(true, 3, recorded, sizeof recorded);
+  app.DemoRecordRegistryWrite(true);
+  app.recordingDemo = false;
+
+  app.playingDemo = true;
+  app.demoBuffer.SeekFront();
+  uint8_t room[4] = {9, 9, 9, 9};
+  uint32_t count = sizeof room;
+  uint32_t type = 0;
+  EXPECT_FALSE(app.RegistryRead("Anything", type, room, count));
+  EXPECT_EQ(count, 8u);
+  EXPECT_EQ(type, 3u);
+  EXPECT_EQ(room[0], 9);
+  // The next message is read where it stands.
+  EXPECT_TRUE(app.RegistryWriteInteger("X", 1));
+  EXPECT_FALSE(app.demoStopped);
+  EXPECT_TRUE(app.demoPlaybackError.empty()) << app.demoPlaybackError;
+}
+
 TEST_F(DemoSessionTest, PastTheLastMessageTheReplayRunsToTheRecordedEnd) {
   TestApp app(folder);
   app.recordingDemo = true;
@@ -335,6 +372,90 @@ TEST_F(DemoSessionTest, GapsAreBridgedWithFillers) {
   }
   EXPECT_EQ(b.ReadNumBits(10, false), 10u | (9u << 5));
   EXPECT_EQ(b.ReadNumBits(10, false), 0u | (9u << 5));
+}
+
+// Running ahead to a jump target draws only once per second of real time
+// or after a single step, with the sound muted; when the target is reached
+// the sound comes back.
+TEST_F(DemoSessionTest, CatchUpDrawsOncePerSecondAndMutesUntilItEnds) {
+  struct CatchUpApp : TestApp {
+    using TestApp::TestApp;
+    void UpdateFrames() override {
+      TestApp::UpdateFrames();
+      mutedDuring.push_back(IsMuted());
+      platform::AdvanceManualClock(10);
+    }
+    std::vector<bool> mutedDuring;
+  };
+  CatchUpApp app(folder);
+  StartPlaying(app, 100000);
+  app.demoBuffer.SeekFront();
+  app.demoJumpTarget = app.updateCount + 1000;
+
+  // A single step runs one update, draws, and leaves the sound alone.
+  app.demoSingleStep = true;
+  int updates = app.updateCount;
+  int draws = app.drawCalls;
+  app.Process(true);
+  EXPECT_EQ(app.updateCount - updates, 1);
+  EXPECT_EQ(app.drawCalls - draws, 1);
+  EXPECT_FALSE(app.demoSingleStep);
+  EXPECT_EQ(app.mutedDuring, std::vector<bool>{false});
+
+  // The first pass runs until a second has gone since the catch-up clock
+  // was last set, whenever that was; from then on, a draw every second.
+  app.Process(true);
+  EXPECT_TRUE(app.IsMuted());
+  for (int pass = 0; pass < 2; ++pass) {
+    updates = app.updateCount;
+    draws = app.drawCalls;
+    app.Process(true);
+    EXPECT_EQ(app.updateCount - updates, 100) << pass;
+    EXPECT_EQ(app.drawCalls - draws, 1) << pass;
+  }
+  EXPECT_EQ(std::count(app.mutedDuring.begin() + 1, app.mutedDuring.end(), false), 0);
+  EXPECT_EQ(app.autoMuteCount, 1);
+  EXPECT_EQ(app.muteCount, 1);
+
+  app.demoJumpTarget = app.updateCount;
+  app.Process(true);
+  EXPECT_FALSE(app.IsMuted());
+  EXPECT_EQ(app.autoMuteCount, 0);
+  EXPECT_FALSE(app.demoFastForwardMuted);
+}
+
+// The jump dialog answers to Enter in its field as to its Ok button, and
+// to Escape as to Cancel; the text typed last comes back selected, so that
+// a new one replaces it.
+TEST_F(DemoSessionTest, TheJumpDialogTakesEnterAndEscapeAndOffersTheLastText) {
+  TestApp app(folder);
+  StartPlaying(app, 20000);
+  app.updateCount = 100;
+  struct Step {
+    const char* typed;
+    platform::VirtualKey key;
+    int target;
+  };
+  const Step steps[] = {
+      {"0:05", platform::vk::Return, 20000 - 6 * 100},
+      {"1", platform::vk::Return, 20000 - 2 * 100},
+      {"9", platform::vk::Escape, -1},
+  };
+  for (const Step& step : steps) {
+    app.demoJumpTarget = -1;
+    hl::InjectText(step.typed);
+    hl::InjectKeyPress(step.key);
+    app.ShowJumpToTimeDialog();
+    EXPECT_EQ(app.demoJumpTarget, step.target) << step.typed;
+    EXPECT_EQ(app.GetDialogCount(), 0) << step.typed;
+    EXPECT_FALSE(app.demoDialogOpen) << step.typed;
+  }
+  char stored[16] = {};
+  uint32_t count = sizeof stored - 1;
+  uint32_t type = 0;
+  ASSERT_TRUE(app.ReadSettingDirect("DemoJumpTime", type, stored, count));
+  EXPECT_STREQ(stored, "1");
+  app.ProcessSafeDeleteList();
 }
 
 TEST_F(DemoSessionTest, PlaybackKeys) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 #include <typeinfo>
 
 #include "AppTestSupport.h"
@@ -8,6 +9,7 @@
 #include "framework/net/CrashReport.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/widgets/Dialog.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/SettingsStore.h"
@@ -328,6 +330,26 @@ TEST_F(AppTest, AltEnterSwitchesModesAndAltF4Closes) {
   EXPECT_TRUE(app.shutdown);
 }
 
+// Alt and Enter switches the window mode and is not passed to the widgets;
+// with a mode forced there is nothing to switch, and the widgets get it.
+TEST_F(AppTest, AltEnterReachesTheWidgetsOnlyWithAModeForced) {
+  for (bool forced : {false, true}) {
+    TestApp app(folder);
+    app.singleInstance = false;
+    app.Init();
+    int deaths = 0;
+    CountingWidget widget(&deaths);
+    app.widgetManager->AddWidget(&widget);
+    app.widgetManager->SetFocus(&widget);
+    app.windowedForced = forced;
+    app.WndProc({app.mainWindow.Id(), msg::SysKeyDown, 0x0D, platform::KeyFlagAltHeld});
+    app.ProcessDeferredMessages(false);
+    EXPECT_EQ(app.windowedRequested, forced) << forced;
+    EXPECT_EQ(widget.keys, forced ? std::vector<int>{0x0D} : std::vector<int>{}) << forced;
+    app.widgetManager->RemoveWidget(&widget);
+  }
+}
+
 TEST_F(AppTest, FocusLossMutesUntilRegained) {
   TestApp app(folder);
   app.Init();
@@ -362,6 +384,29 @@ TEST_F(AppTest, MinimisingMutesAndMaximisingGoesFullScreen) {
   EXPECT_FALSE(app.windowedRequested);
 }
 
+// A move of the window is stored as its position, except while it is
+// minimised.
+TEST_F(AppTest, MovesOfAMinimisedWindowAreNotStored) {
+  TestApp app(folder);
+  app.singleInstance = false;
+  app.Init();
+  app.mainWindow.Show(true);
+  RunSteps(app, 10);
+  // Moves the window to `to`; the position stored afterwards.
+  const auto move = [&app](platform::Point to) {
+    hl::InjectMove(to);
+    RunSteps(app, 10);
+    return platform::Point{app.preferredX, app.preferredY};
+  };
+  EXPECT_EQ(move({200, 150}), (platform::Point{200, 150}));
+  hl::InjectMinimize();
+  RunSteps(app, 10);
+  EXPECT_EQ(move({300, 250}), (platform::Point{200, 150}));
+  hl::InjectRestore();
+  RunSteps(app, 10);
+  EXPECT_EQ(move({210, 160}), (platform::Point{210, 160}));
+}
+
 TEST_F(AppTest, MuteNestingAndVolumes) {
   TestApp app(folder);
   app.Mute(false);
@@ -374,6 +419,25 @@ TEST_F(AppTest, MuteNestingAndVolumes) {
   EXPECT_EQ(app.muteCount, 0);
   app.SetMasterVolume(0.3);
   EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.3);
+
+  // What the music hears: 0 while any mute is held, the stored volume after
+  // the last Unmute, and again on an Unmute with nothing muted.
+  struct HeardMusic : MusicInterface {
+    void SetVolume(double volume) override { heard.push_back(volume); }
+    std::vector<double> heard;
+  };
+  auto* music = new HeardMusic;
+  app.musicInterface.reset(music);
+  app.SetMusicVolume(0.5);
+  app.Mute(false);
+  app.Mute(true);
+  app.SetMusicVolume(0.7);
+  app.Unmute(true);
+  app.Unmute(false);
+  app.Unmute(false);
+  EXPECT_EQ(music->heard, (std::vector<double>{0.5, 0.0, 0.0, 0.0, 0.0, 0.7, 0.7}));
+  EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.7);
+  EXPECT_EQ(app.autoMuteCount, 0);
 }
 
 TEST_F(AppTest, OpensOnlyWebAddresses) {
@@ -420,6 +484,96 @@ TEST_F(AppTest, StartRunsUntilTheWindowCloses) {
   int32_t inProgress = -1;
   EXPECT_TRUE(app.RegistryReadInteger("InProgress", inProgress));
   EXPECT_EQ(inProgress, 0);
+}
+
+// Shutdown asked from another thread waits for the main thread's next
+// pass; a second Shutdown does nothing, Start after it returns at once, and
+// a popup then shows nothing.
+TEST_F(AppTest, ShutdownFromAnotherThreadIsDoneByTheNextPass) {
+  struct CountingApp : TestApp {
+    using TestApp::TestApp;
+    void PreShutdownHook() override { ++shutdowns; }
+    int shutdowns = 0;
+  };
+  CountingApp app(folder);
+  app.singleInstance = false;
+  app.Init();
+  ASSERT_FALSE(app.shutdown);
+  std::thread worker([&app] { app.Shutdown(); });
+  worker.join();
+  EXPECT_FALSE(app.shutdown);
+  EXPECT_TRUE(app.shutdownRequested);
+  EXPECT_EQ(app.shutdowns, 0);
+  app.Process(true);
+  EXPECT_TRUE(app.shutdown);
+  EXPECT_EQ(app.shutdowns, 1);
+  app.Shutdown();
+  EXPECT_EQ(app.shutdowns, 1);
+  app.Start();
+  EXPECT_FALSE(app.loadingRan);
+  EXPECT_FALSE(app.running);
+  const size_t boxes = hl::ShownMessageBoxes().size();
+  app.Popup("shown to nobody");
+  EXPECT_EQ(hl::ShownMessageBoxes().size(), boxes);
+}
+
+// Dialogs are kept one per id; one given no width takes half the screen's,
+// centred a fifth of the way down; its buttons reach the application as
+// 2000 or 3000 plus the dialog's id.
+TEST_F(AppTest, DialogsAreKeptOnePerIdAndPlacedWhenGivenNoWidth) {
+  struct DialogApp : TestApp {
+    using TestApp::TestApp;
+    void OnPress(int id) override { heard.push_back(id); }
+    void OnRelease(int id) override { heard.push_back(-id); }
+    void ModalDialogOpened() override { ++modals; }
+    void ModalDialogClosed() override { --modals; }
+    std::vector<int> heard;
+    int modals = 0;
+  };
+  DialogApp app(folder);
+  app.width = 1024;
+  app.height = 768;
+  Dialog* first = app.DoDialog(7, true, u"Header", u"Lines", u"Footer", Dialog::BUTTONS_YES_NO);
+  Dialog* second = app.DoDialog(7, true, u"Header", u"Lines", u"Footer", Dialog::BUTTONS_YES_NO);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(app.GetDialog(7), second);
+  EXPECT_EQ(app.GetDialogCount(), 1);
+  EXPECT_EQ(app.modals, 1);
+  EXPECT_EQ(second->mX, 256);
+  EXPECT_EQ(second->mY, 153);
+  EXPECT_EQ(second->mWidth, 512);
+
+  EXPECT_FALSE(app.KillDialog(8, true, true));
+  EXPECT_EQ(app.GetDialogCount(), 1);
+  EXPECT_EQ(app.modals, 1);
+
+  app.OnDialogButtonPress(7, 1000);
+  app.OnDialogButtonRelease(7, 1000);
+  app.OnDialogButtonPress(7, 1001);
+  app.OnDialogButtonPress(7, 5);
+  EXPECT_EQ(app.heard, (std::vector<int>{2007, -2007, 3007}));
+
+  EXPECT_TRUE(app.KillDialogById(7));
+  EXPECT_EQ(app.GetDialog(7), nullptr);
+  EXPECT_EQ(app.GetDialogCount(), 0);
+  EXPECT_EQ(app.modals, 0);
+  app.ProcessSafeDeleteList();
+}
+
+TEST_F(AppTest, LoadingProgressIsTheShareOfTasksDoneAtMostOne) {
+  TestApp app(folder);
+  EXPECT_DOUBLE_EQ(app.GetLoadingThreadProgress(), 0.0);
+  app.loadingThreadStarted = true;
+  EXPECT_DOUBLE_EQ(app.GetLoadingThreadProgress(), 0.0);  // no tasks counted
+  app.loadingTaskCount = 4;
+  app.loadingTasksDone = 3;
+  EXPECT_DOUBLE_EQ(app.GetLoadingThreadProgress(), 0.75);
+  app.loadingTasksDone = 5;
+  EXPECT_DOUBLE_EQ(app.GetLoadingThreadProgress(), 1.0);
+  app.loadingTasksDone = 0;
+  app.loaded = true;
+  EXPECT_DOUBLE_EQ(app.GetLoadingThreadProgress(), 1.0);
+  app.loadingThreadStarted = false;
 }
 
 TEST_F(AppTest, ScreenSaverModeWritesErrorsToAFile) {
