@@ -4,6 +4,7 @@
 
 #include "game/base/GameEvents.h"
 #include "game/base/Options.h"
+#include "game/catalogues/GoodsSceneObject.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/InterfaceSceneObject.h"
@@ -234,6 +235,49 @@ TEST_F(Beggar, ACourseGoalPutsTheCourseOnOffer)
     beggar->set_skill_course_goal("school", "reading");
     EXPECT_TRUE(courses->is_enabled("school", "reading"));
     EXPECT_EQ(beggar->course_name, "reading");
+}
+
+// The item he wants goes on sale; handed over, it leaves the hero with the
+// skills it gave, and only an item on sale of its own stays in the shop.
+TEST_F(Beggar, AnItemGoalPutsTheItemOnSaleAndTheHandOverTakesItBack)
+{
+    const std::string shop = "root/scenes/main/goods/shop";
+    set("root/scenes/main/goods", "groups", "shop");
+    set(shop, "goods", "amulet; ring");
+    set(shop + "/amulet", "enabled", "false");
+    for (const char* item : {"amulet", "ring"}) {
+        set(shop + "/" + item + "/improved_skills", "skills", "charm");
+        set(shop + "/" + item + "/improved_skills/charm", "value", "2");
+        set(shop + "/" + item + "/improved_skills/charm", "max_value", "5");
+    }
+    auto goods = std::make_shared<GoodsSceneObject>();
+    scene->add_object(goods);
+    const struct {
+        const char* item;
+        bool on_sale_after;
+    } rows[] = {{"amulet", false}, {"ring", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.item);
+        hero->skills.set_max_value("charm", 50.0f);
+        hero->skills.set_value("charm", 10.0f);
+        beggar->set_item_goal("shop", row.item);
+        EXPECT_TRUE(goods->is_enabled("shop", row.item)) << "put on sale";
+        EXPECT_FALSE(beggar->goal_met());
+        goods->add_item("shop", row.item);
+        EXPECT_EQ(hero->skills.value("charm"), 12.0f);
+        ASSERT_TRUE(beggar->goal_met());
+        if (!beggar->introduced)
+            talk("ok");
+        talk("yes");
+        EXPECT_FALSE(goods->has_item("shop", row.item)) << "handed over";
+        EXPECT_EQ(hero->skills.value("charm"), 10.0f);
+        EXPECT_EQ(hero->skills.max_value("charm"), 50.0f);
+        EXPECT_FALSE(goods->is_enabled("shop", row.item)) << "the script's sale is taken back";
+        ASSERT_NE(goods->find_goods("shop", row.item), nullptr);
+        EXPECT_EQ(goods->find_goods("shop", row.item)->enabled, row.on_sale_after);
+    }
+    EXPECT_EQ(completed, (std::vector<std::string>{"beggar", "beggar"}));
+    EXPECT_EQ(hero->params.money, 100) << "an item goal costs no money";
 }
 
 TEST_F(Beggar, TheGoalKindsAreTakenInOrder)
