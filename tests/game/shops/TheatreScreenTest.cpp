@@ -280,6 +280,38 @@ TEST_F(Theatre, TheSpellOnTheFifthViewingNotTheSixthAndAgainOnALaterDay)
     EXPECT_FLOAT_EQ(progress, 30.0f);
 }
 
+// The views count per day: four on each of two days never make five, and
+// with one view needed the first view of every day teaches the spell again.
+TEST_F(Theatre, TheSpellCountsTheViewsOfOneDayOnly)
+{
+    stock();
+    level("performances/theatre/show", "spell_group", "global");
+    level("performances/theatre/show", "spell_name", "gold");
+    open();
+    float progress = 0.0f;
+    for (int day = 0; day < 2; ++day) {
+        for (int i = 0; i < 4; ++i)
+            watch("show");
+        ASSERT_EQ(performances->view_count("theatre", "show"), 4u);
+        new_day();
+    }
+    EXPECT_FALSE(spells->learn_progress("global", "gold", progress)) << "four a day teach nothing";
+
+    level("performances/theatre/show", "learn_spell_views_count", "1");
+    for (int day = 0; day < 2; ++day) {
+        SCOPED_TRACE(day);
+        watch("show");
+        ASSERT_TRUE(spells->learn_progress("global", "gold", progress));
+        EXPECT_FLOAT_EQ(progress, 30.0f) << "the first view of the day teaches";
+        spells->set_learn_progress("global", "gold", 0.0f);
+        watch("show");
+        spells->learn_progress("global", "gold", progress);
+        EXPECT_FLOAT_EQ(progress, 0.0f) << "not the second";
+        ASSERT_EQ(performances->view_count("theatre", "show"), 2u);
+        new_day();
+    }
+}
+
 TEST_F(Theatre, ThresholdsOfZeroNeverTeach)
 {
     stock();

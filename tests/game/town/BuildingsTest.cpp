@@ -497,9 +497,13 @@ TEST_F(Buildings, EnablingByScriptLocksAndUnlocksUnderCloudsThatBlowAwayOnceNoTa
     ASSERT_NE(hall->icon_renderable(), nullptr) << "an open building shows its icon over its way point";
     EXPECT_EQ(hall->icon_renderable()->position(), (vanto::math::Point2<int>(296, -3)));
 
-    // A missing "enable" does nothing.
+    // A missing "enable" does nothing; nor does the state it already has.
     script("enable_building", {{"building_name", "hall"}});
     EXPECT_TRUE(hall->enabled());
+    script("enable_building", {{"building_name", "hall"}, {"enable", "true"}});
+    EXPECT_TRUE(hall->enabled());
+    EXPECT_FALSE(hall->enabled_by_action()) << "the level's own state still holds";
+    EXPECT_FALSE(hall->unlock_pending());
     script("enable_building", {{"building_name", "hall; shed"}, {"enable", "false"}});
     EXPECT_FALSE(hall->enabled());
     EXPECT_FALSE(shed->enabled());

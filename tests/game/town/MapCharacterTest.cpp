@@ -4,6 +4,7 @@
 
 #include "game/base/GameEvents.h"
 #include "game/base/Options.h"
+#include "game/catalogues/GoodsSceneObject.h"
 #include "game/catalogues/SkillCoursesSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/InterfaceSceneObject.h"
@@ -20,10 +21,12 @@
 #include "game_framework/logic/BaseGameSession.h"
 #include "game_framework/screens/MessageBoxControl.h"
 #include "quobel/ConfigStore.h"
+#include "quobel/animation/AnimationFixtures.h"
 #include "vanto/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,10 +46,31 @@ std::string map_character_written(const T& object)
     return out.data();
 }
 
+// The town scene with its animations from a table.
+struct BubbleScene : Scene {
+    BubbleScene() : Scene("main") {}
+    vanto::quobel::a3d::AnimationRef scene_animation(const std::string& name) const override
+    {
+        auto it = animations.find(name);
+        return it != animations.end() ? it->second : nullptr;
+    }
+    std::map<std::string, vanto::quobel::a3d::AnimationRef> animations;
+};
+
+// A thought bubble's animation, played for a second.
+vanto::quobel::a3d::AnimationRef bubble_of_a_second()
+{
+    auto a = std::make_shared<vanto::quobel::a3d::Animation>();
+    auto& mesh = anim_test::add_quad(*a, 0, 0, 20, 20, anim_test::solid_image(20, 20, 0xFFFFFFFF));
+    mesh.transform.range_start = 0;
+    mesh.transform.range_end = 1;
+    return a;
+}
+
 struct Beggar : way_points_fixture::Level {
     logic::BaseGameSession session;
     std::shared_ptr<Game> game = std::make_shared<Game>();
-    std::shared_ptr<Scene> scene = std::make_shared<Scene>("main");
+    std::shared_ptr<BubbleScene> scene = std::make_shared<BubbleScene>();
     std::shared_ptr<HeroSceneObject> hero = std::make_shared<HeroSceneObject>();
     std::shared_ptr<MapCharacterSceneObject> beggar = std::make_shared<MapCharacterSceneObject>("beggar");
     std::vector<std::string> completed;
@@ -234,6 +258,103 @@ TEST_F(Beggar, ACourseGoalPutsTheCourseOnOffer)
     beggar->set_skill_course_goal("school", "reading");
     EXPECT_TRUE(courses->is_enabled("school", "reading"));
     EXPECT_EQ(beggar->course_name, "reading");
+}
+
+// The item he wants goes on sale; handed over, it leaves the hero with the
+// skills it gave, and only an item on sale of its own stays in the shop.
+TEST_F(Beggar, AnItemGoalPutsTheItemOnSaleAndTheHandOverTakesItBack)
+{
+    const std::string shop = "root/scenes/main/goods/shop";
+    set("root/scenes/main/goods", "groups", "shop");
+    set(shop, "goods", "amulet; ring");
+    set(shop + "/amulet", "enabled", "false");
+    for (const char* item : {"amulet", "ring"}) {
+        set(shop + "/" + item + "/improved_skills", "skills", "charm");
+        set(shop + "/" + item + "/improved_skills/charm", "value", "2");
+        set(shop + "/" + item + "/improved_skills/charm", "max_value", "5");
+    }
+    auto goods = std::make_shared<GoodsSceneObject>();
+    scene->add_object(goods);
+    const struct {
+        const char* item;
+        bool on_sale_after;
+    } rows[] = {{"amulet", false}, {"ring", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.item);
+        hero->skills.set_max_value("charm", 50.0f);
+        hero->skills.set_value("charm", 10.0f);
+        beggar->set_item_goal("shop", row.item);
+        EXPECT_TRUE(goods->is_enabled("shop", row.item)) << "put on sale";
+        EXPECT_FALSE(beggar->goal_met());
+        goods->add_item("shop", row.item);
+        EXPECT_EQ(hero->skills.value("charm"), 12.0f);
+        ASSERT_TRUE(beggar->goal_met());
+        if (!beggar->introduced)
+            talk("ok");
+        talk("yes");
+        EXPECT_FALSE(goods->has_item("shop", row.item)) << "handed over";
+        EXPECT_EQ(hero->skills.value("charm"), 10.0f);
+        EXPECT_EQ(hero->skills.max_value("charm"), 50.0f);
+        EXPECT_FALSE(goods->is_enabled("shop", row.item)) << "the script's sale is taken back";
+        ASSERT_NE(goods->find_goods("shop", row.item), nullptr);
+        EXPECT_EQ(goods->find_goods("shop", row.item)->enabled, row.on_sale_after);
+    }
+    EXPECT_EQ(completed, (std::vector<std::string>{"beggar", "beggar"}));
+    EXPECT_EQ(hero->params.money, 100) << "an item goal costs no money";
+}
+
+// The bubble of the untold goal grows while the pointer rests on him, plays
+// back from the end of its animation once the pointer leaves and goes at its
+// start; pointing again on the way back grows the same bubble again.
+TEST_F(Beggar, TheBubbleGrowsWhilePointedAtAndPlaysBackAwayWhenThePointerLeaves)
+{
+    beggar->set_money_goal(30);
+    beggar->on_over();
+    EXPECT_EQ(beggar->bubble, nullptr) << "no animation, no bubble";
+    beggar->on_leave();
+
+    scene->animations["gui/common/map_character_goal_think_unknown"] = bubble_of_a_second();
+    beggar->on_over();
+    const auto bubble = beggar->bubble;
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->position, (vanto::math::Point2<int>{5, -40})) << "at the thought's offset";
+    EXPECT_EQ(bubble->level(), 1000);
+    bubble->update(0.1f);
+    bubble->update(0.2f);
+    EXPECT_FLOAT_EQ(bubble->time, 1.5f) << "five times the frame time, past its end while pointed at";
+
+    beggar->on_leave();
+    EXPECT_FALSE(bubble->showing);
+    EXPECT_FLOAT_EQ(bubble->time, 1.0f) << "back from the animation's end";
+    bubble->update(0.1f);
+    EXPECT_FLOAT_EQ(bubble->time, 0.5f);
+    beggar->on_over();
+    EXPECT_EQ(beggar->bubble, bubble) << "the same bubble grows again";
+    EXPECT_TRUE(bubble->showing);
+    bubble->update(0.05f);
+    EXPECT_FLOAT_EQ(bubble->time, 0.75f);
+
+    beggar->on_leave();
+    EXPECT_FLOAT_EQ(bubble->time, 0.75f);
+    bubble->update(0.1f);
+    EXPECT_FALSE(bubble->is_dead());
+    bubble->update(0.1f);
+    EXPECT_TRUE(bubble->is_dead());
+    EXPECT_EQ(bubble->time, 0.0f);
+    beggar->on_update(0.0f);
+    EXPECT_EQ(beggar->bubble, nullptr) << "a dead bubble is let go";
+
+    // Once the goal is told the bubble is the character's own, and he has none.
+    send_hero("beggar", true);
+    beggar->on_update(0.0f);
+    ASSERT_FALSE(beggar->goal_hidden);
+    beggar->on_over();
+    EXPECT_EQ(beggar->bubble, nullptr);
+    beggar->on_leave();
+    scene->animations["gui/common/map_character_goal_think_beggar"] = bubble_of_a_second();
+    beggar->on_over();
+    ASSERT_NE(beggar->bubble, nullptr);
+    EXPECT_EQ(beggar->bubble->animation(), scene->animations.at("gui/common/map_character_goal_think_beggar"));
 }
 
 TEST_F(Beggar, TheGoalKindsAreTakenInOrder)
