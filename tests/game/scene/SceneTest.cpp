@@ -441,6 +441,26 @@ TEST_F(LiveScene, AReleaseGoesToThePressedObjectEvenAfterThePointerLeftIt)
     (void)b;
 }
 
+// The handler only watches the objects it hovered and pressed: one that is
+// gone since hears nothing more, and the release goes to what is under the
+// pointer.
+TEST_F(LiveScene, AnObjectGoneSinceItWasHoveredOrPressedHearsNothingMore)
+{
+    auto a = probe("a", 0, Rect{0, 0, 50, 50});
+    auto b = probe("b", 0, Rect{60, 0, 100, 50});
+    std::weak_ptr<Probe> watch = a;
+    auto& in = input();
+    in.move_cursor({10, 10}, false);
+    in.on_press(false);
+    scene->remove_object(a.get());
+    a.reset();
+    ASSERT_TRUE(watch.expired());
+    in.move_cursor({70, 10}, false);
+    in.on_release(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"over a", "click a", "over b", "release b"}));
+    (void)b;
+}
+
 TEST_F(LiveScene, HiddenObjectsAreNotHit)
 {
     auto a = probe("a", 0);

@@ -124,6 +124,7 @@ TEST(SavedClasses, EveryFactoryCopiesIntoItsStorageAndNothingIntoEmptyStorage)
         SCOPED_TRACE(name);
         vanto::AbstractFactory* factory = vanto::find_factory(key_of(name));
         ASSERT_NE(factory, nullptr);
+        factory->delete_obj(nullptr); // nothing to delete
         void* source = factory->create_obj();
         EXPECT_EQ(factory->uninitialized_copy(nullptr, source), nullptr);
         void* memory = factory->allocate();
