@@ -3,6 +3,8 @@
 
 #include "quobel/animation/A3dFormat.h"
 #include "quobel/animation/MethodControllers.h"
+#include "vanto/Factory.h"
+#include "vanto/TypeName.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +296,62 @@ TEST(A3dFormat, SoundListVersions)
     read_a3d_sound_list(in, a);
     EXPECT_FALSE(in.good());
     EXPECT_TRUE(a.sounds.empty());
+}
+
+// The files name every stored class by these exact texts; a rename here
+// would leave every a3d file unreadable.
+TEST(A3dFormat, StoredClassesAnswerToTheNamesTheFilesUse)
+{
+    namespace g = vanto::g;
+    struct Row {
+        const std::type_info& type;
+        const char* name;
+    };
+    const Row rows[] = {
+        {typeid(AlphaController), "class vanto::g::MethodLinearController<class vanto::quobel::a3d::Material,float,"
+                                  "{public: void __thiscall vanto::quobel::a3d::Material::set_alpha(float),0}>"},
+        {typeid(Material), "class vanto::quobel::a3d::Material"},
+        {typeid(g::FloatTrack), "class vanto::g::LinearInterpolator<struct vanto::g::LinearKey<float> >"},
+        {typeid(MeshMorph), "class vanto::quobel::a3d::MeshMorph"},
+        {typeid(MorphTimeController),
+         "class vanto::g::MethodLinearController<class vanto::quobel::a3d::MeshMorph,float,{public: void __thiscall "
+         "vanto::quobel::a3d::MeshMorph::set_morph_time(float),0}>"},
+        {typeid(TextureTransformationController), "class vanto::quobel::a3d::TextureTransformationController"},
+        {typeid(TextureAnimationController), "class vanto::quobel::a3d::TextureAnimationController"},
+        {typeid(TextureSequence), "class vanto::quobel::a3d::TextureSequence"},
+        {typeid(TextureSwitcher), "class vanto::quobel::a3d::TextureSwitcher"},
+        {typeid(g::VectorTrack),
+         "class vanto::g::LinearInterpolator<struct vanto::g::LinearKey<class vanto::math::Vector3<float> > >"},
+        {typeid(g::RotationTrack),
+         "class vanto::g::LinearInterpolator<struct vanto::g::LinearKey<class vanto::math::Quaternion<float> > >"},
+        {typeid(DiscreteTextureTransformationController),
+         "class vanto::quobel::a3d::DiscreteTextureTransformationController"},
+        {typeid(g::StepVectorTrack),
+         "class vanto::g::DiscreteInterpolator<struct vanto::g::DiscreteKey<class vanto::math::Vector3<float> > >"},
+        {typeid(g::StepRotationTrack),
+         "class vanto::g::DiscreteInterpolator<struct vanto::g::DiscreteKey<class vanto::math::Quaternion<float> > >"},
+        {typeid(g::ColorTrack), "class vanto::g::LinearInterpolator<struct vanto::g::LinearKey<struct vanto::g::RgbaF> >"},
+        {typeid(DiffuseColorController),
+         "class vanto::g::MethodLinearController<class vanto::quobel::a3d::Material,struct vanto::g::RgbaF,{public: "
+         "void __thiscall vanto::quobel::a3d::Material::set_diffuse_color(struct vanto::g::RgbaF),0}>"},
+        {typeid(g::VisibilityController), "class vanto::g::VisibilityController"},
+        {typeid(g::VisibilityTrack), "class vanto::g::LinearInterpolator<struct vanto::g::LinearFloatKey>"},
+        {typeid(Map), "class vanto::quobel::a3d::Map"},
+        {typeid(FovController), "class vanto::g::MethodLinearController<class vanto::quobel::a3d::Camera,float,"
+                                "{public: void __thiscall vanto::quobel::a3d::Camera::set_fov(float),0}>"},
+        {typeid(g::StepTextTrack), "class vanto::g::DiscreteInterpolator<struct vanto::g::DiscreteKey<class "
+                                   "std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> > > >"},
+        {typeid(Camera), "class vanto::quobel::a3d::Camera"},
+    };
+    for (const Row& row : rows) {
+        const vanto::AbstractFactory* factory = vanto::find_factory(row.name);
+        ASSERT_NE(factory, nullptr) << row.name;
+        EXPECT_EQ(factory->name(), row.name);
+        EXPECT_EQ(vanto::runtime_type_name(row.type), row.name);
+    }
+    // Streams that spell the namespace out in full still find the class.
+    EXPECT_EQ(vanto::find_factory("class vanto::graphics::VisibilityController"),
+              vanto::find_factory("class vanto::g::VisibilityController"));
 }
 
 } // namespace

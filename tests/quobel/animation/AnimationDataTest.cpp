@@ -77,6 +77,7 @@ TEST(AnimationData, HugeCountsAndBoxesOutsideTheImage)
     back.load_bytes(wide.save_bytes(), &image);
     EXPECT_EQ(back.frame(0), F(0, 2, 64, 32));
     EXPECT_FALSE(back.load("no/such_anim.dat"));
+    EXPECT_EQ(back.frame(0), F(0, 2, 64, 32)) << "a failed load changes nothing";
 }
 
 TEST(AnimationData, AHugeCountInsideAnArchiveKeepsTheFramesItHolds)

@@ -172,6 +172,13 @@ TEST_F(AnimationRenderDraw, ReplacementTexturesAreWrittenIntoTheSharedAnimation)
     first.draw(g);
     EXPECT_EQ(second.get_texture("quad.png"), blue);
     EXPECT_GE(first.get_pixel(1, 1) & 0xFF, 0xF0u);
+    // A mirrored player asks the animation for the point mirrored back.
+    const std::uint32_t right = first.get_pixel(3, 1);
+    EXPECT_NE(right, 0u);
+    first.set_mirror(true);
+    EXPECT_EQ(first.get_pixel(-3, 1), right);
+    EXPECT_EQ(first.get_pixel(3, 1), 0u);
+    first.set_mirror(false);
     EXPECT_EQ(first.out_box(), vanto::math::FloatRect(-0.5f, -0.5f, 3.5f, 3.5f));
     EXPECT_FALSE(first.is_finished());
     first.update(2);
