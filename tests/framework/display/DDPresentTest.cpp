@@ -185,6 +185,26 @@ TEST_F(Presenting, SecondScanLineWaitIsBounded) {
   ExpectScreen(-100, -100, 0, 0, 640, 480);
 }
 
+TEST(PresentingWidened, DirtyRectangleIsIgnoredUnderTheAspectHack) {
+  TestDisplay t;
+  t.state.width = 800;
+  t.state.height = 600;
+  t.state.aspectHackEnabled = true;
+  t.state.hackRatio = AspectRatio{16, 10};
+  ASSERT_EQ(t.Init(true), 0);
+  ASSERT_EQ(t.display.presentationRect, Rect(80, 0, 800, 600));
+  DDImage* screen = t.display.GetScreenImage();
+  screen->FillRect(Rect(0, 0, 800, 600), Color(0, 200, 0), 0);
+  screen->FillRect(Rect(400, 300, 10, 10), Color(200, 0, 0), 0);
+  const Rect dirty(0, 0, 10, 10);
+  ASSERT_TRUE(t.display.Redraw(&dirty));
+  // The whole draw buffer went into the centred presentation rectangle.
+  platform::Surface& p = *t.display.primarySurface;
+  EXPECT_EQ(p.PixelAt(480, 300), t.display.drawSurface->PixelAt(400, 300));
+  EXPECT_EQ(p.PixelAt(85, 5), t.display.drawSurface->PixelAt(5, 5));
+  EXPECT_NE(p.PixelAt(480, 300), p.PixelAt(85, 5));
+}
+
 TEST(PresentingFullScreen, FlipsWithTheCursorOrBlitsUnderAPopup) {
   TestDisplay t(PixelFormat::X8R8G8B8());
   ASSERT_EQ(t.Init(false), 0);
