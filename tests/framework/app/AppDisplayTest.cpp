@@ -182,6 +182,10 @@ TEST_F(AppTest, ThreeDRunsOnTheDeviceDropsToTwoDAfterAFailedCallAndSwitchesBack)
   char text[64] = {};
   ASSERT_TRUE(app.RegistryRead("Test3D\\RuntimeError", type, text, size));
   EXPECT_EQ(std::string(text, size), "DrawPrimitive (Rect): D3DERR_INVALIDCALL");
+  CheckD3DError(device3d::Result::DeviceLost, "Lock Texture");  // every failure, not just the first
+  size = 64;
+  ASSERT_TRUE(app.RegistryRead("Test3D\\RuntimeError", type, text, size));
+  EXPECT_EQ(std::string(text, size), "Lock Texture: D3DERR_DEVICELOST");
   EXPECT_FALSE(dd->Redraw());
   EXPECT_FALSE(dd->is3D);
   gD3DErrorText.clear();

@@ -430,6 +430,8 @@ TEST(D3DDrawing, MissingArgumentsDrawTheWholeSourceOrNothing) {
   const Rect dest(40, 30, 10, 8);
   road.d3d->StretchBlt(image.get(), &dest, nullptr, nullptr, &white, 0, true, &g, false);
   EXPECT_TRUE(shows(40, 30));
+  road.d3d->BltRotated(image.get(), 20, 30, nullptr, &white, 0, 0.0, 7.0f, 3.0f, nullptr, &g);
+  EXPECT_TRUE(shows(20, 30));  // no angle: the centre does not matter, as for BltF
   road.d3d->BltMirror(image.get(), 2, 30, nullptr, &white, 0, &g, false);
   EXPECT_EQ(road.At(11, 30), b[0]);
 

@@ -271,6 +271,16 @@ TEST(DDImageMirror, OpaqueDestinationReversesColumnsAndTransparentOneUsesMemory)
   EXPECT_EQ(img.surface->PixelAt(2, 0), 0x07E0u);
   EXPECT_EQ(img.surface->PixelAt(3, 0), 0xF800u);
 
+  // No volatile road when mirroring: the source builds its display data and
+  // its opaque pixels are stored exactly.
+  MemoryImage vol(&t.app);
+  vol.SetBits(srcPx.data(), 3, 1, true);
+  vol.SetVolatile(true);
+  img.BltMirror(&vol, 0, 0, Rect(0, 0, 3, 1), Color::White, 0);
+  EXPECT_NE(vol.nativeAlphaData, nullptr);
+  EXPECT_EQ(img.surface->PixelAt(0, 0), 0x001Fu);
+  EXPECT_EQ(img.surface->PixelAt(2, 0), 0xF800u);
+
   std::vector<uint32_t> clear(4, 0x00000000);
   DDImage trans(&t.display);
   trans.SetBits(clear.data(), 4, 1, true);

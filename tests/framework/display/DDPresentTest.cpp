@@ -96,6 +96,34 @@ TEST_F(Presenting, DrawerSettingAndEmptyCursor) {
   ExpectScreen(-100, -100, 0, 0, 640, 480);
 }
 
+TEST_F(Presenting, FailedSaveDrawsTheNextCursorAfresh) {
+  ASSERT_TRUE(t.display.SetCursorImage(&cursor));
+  platform::Surface& p = *t.display.primarySurface;
+  ASSERT_NE(p.PixelAt(100, 100), kRed565);
+  t.faults->Inject(DisplayOp::Blt, DisplayResult::SurfaceLost, 2);  // the save and its retry
+  t.display.SetCursorPos(100, 100);
+  EXPECT_FALSE(t.display.cursorAreaSaved);
+  EXPECT_EQ(p.PixelAt(100, 100), kRed565);  // the cursor is still drawn
+  t.display.SetCursorPos(200, 200);
+  EXPECT_TRUE(t.display.cursorAreaSaved);
+  EXPECT_EQ(p.PixelAt(200, 200), kRed565);
+  EXPECT_EQ(p.PixelAt(100, 100), kRed565);  // drawn afresh, not moved: nothing was saved to restore
+}
+
+TEST_F(Presenting, CursorPositionIn3DModeIsOnlyRecorded) {
+  ASSERT_TRUE(t.display.SetCursorImage(&cursor));
+  platform::Surface& p = *t.display.primarySurface;
+  const uint32_t under = p.PixelAt(100, 100);
+  t.display.is3D = true;
+  t.display.SetCursorPos(100, 100);
+  t.display.is3D = false;
+  EXPECT_EQ(t.display.cursorX.load(), 100);
+  EXPECT_EQ(t.display.cursorY.load(), 100);
+  EXPECT_NE(t.display.drawnCursorX.load(), 100);
+  EXPECT_FALSE(t.display.cursorAreaSaved);
+  EXPECT_EQ(p.PixelAt(100, 100), under);
+}
+
 TEST_F(Presenting, FailedBlitReportsTheRedrawText) {
   t.faults->Inject(DisplayOp::Blt, DisplayResult::SurfaceLost);
   EXPECT_FALSE(t.display.Redraw(nullptr));
@@ -155,6 +183,26 @@ TEST_F(Presenting, SecondScanLineWaitIsBounded) {
   ASSERT_TRUE(t.display.Redraw(nullptr));
   EXPECT_LT(calls, 20);
   ExpectScreen(-100, -100, 0, 0, 640, 480);
+}
+
+TEST(PresentingWidened, DirtyRectangleIsIgnoredUnderTheAspectHack) {
+  TestDisplay t;
+  t.state.width = 800;
+  t.state.height = 600;
+  t.state.aspectHackEnabled = true;
+  t.state.hackRatio = AspectRatio{16, 10};
+  ASSERT_EQ(t.Init(true), 0);
+  ASSERT_EQ(t.display.presentationRect, Rect(80, 0, 800, 600));
+  DDImage* screen = t.display.GetScreenImage();
+  screen->FillRect(Rect(0, 0, 800, 600), Color(0, 200, 0), 0);
+  screen->FillRect(Rect(400, 300, 10, 10), Color(200, 0, 0), 0);
+  const Rect dirty(0, 0, 10, 10);
+  ASSERT_TRUE(t.display.Redraw(&dirty));
+  // The whole draw buffer went into the centred presentation rectangle.
+  platform::Surface& p = *t.display.primarySurface;
+  EXPECT_EQ(p.PixelAt(480, 300), t.display.drawSurface->PixelAt(400, 300));
+  EXPECT_EQ(p.PixelAt(85, 5), t.display.drawSurface->PixelAt(5, 5));
+  EXPECT_NE(p.PixelAt(480, 300), p.PixelAt(85, 5));
 }
 
 TEST(PresentingFullScreen, FlipsWithTheCursorOrBlitsUnderAPopup) {
