@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -95,11 +96,14 @@ OpponentSubjectRenderable::OpponentSubjectRenderable(const SubjectWay& route, Sc
 {
     transport_icon_ = scene.scene_image("subjects/hero/transport_icon");
     head_ = scaled_head(scene.characters().get_character(opponent).render_parts({"head"}, true), scene.name());
-    for (const SubjectPointPtr& point : route.points())
-        if (point) {
-            route_points_.push_back(point->position);
-            path_.add_position(point->position);
-        }
+    // The route is walked as the walker will follow it, one successor at a
+    // time; a point reached twice ends it.
+    std::set<std::string> passed;
+    for (SubjectPointPtr point = route.first(); point && passed.insert(point->name).second;
+         point = route.next_point(point->name)) {
+        route_points_.push_back(point->position);
+        path_.add_position(point->position);
+    }
     walker_.set_speed(hero_vehicle_speed(scene));
     if (!path_.empty())
         walker_.start(false);

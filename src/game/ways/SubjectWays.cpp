@@ -295,10 +295,7 @@ SubjectPointPtr SubjectWay::next_point(const std::string& name) const
     const Followers* followers = next_points(name);
     if (followers == nullptr || followers->empty())
         return nullptr;
-    // A chain's only follower is taken without a draw, so walking a route
-    // leaves the shared generator as it was.
-    if (followers->size() == 1)
-        return *followers->begin();
+    // The generator moves on with every step, a chain's only follower too.
     return *std::next(followers->begin(), static_cast<std::ptrdiff_t>(
                                               static_cast<std::size_t>(Kivo::Rand()) % followers->size()));
 }

@@ -147,8 +147,9 @@ public:
     // The followers of the named point; null when the name is not on the
     // route.
     const Followers* next_points(const std::string& name) const;
-    // A follower of the named point, drawn at random among several; empty
-    // for a point without followers or a name that is not on the route.
+    // A follower of the named point: the one at a number of the shared
+    // generator modulo their count, a number drawn for an only follower too;
+    // empty for a point without followers or a name that is not on the route.
     SubjectPointPtr next_point(const std::string& name) const;
     // The distances between consecutive centres, summed from the first
     // point on; the largest float when a point has more than one follower.

@@ -7,6 +7,7 @@
 #include "../minigames/MiniGameFixture.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/util/MTRand.h"
 #include "game/catalogues/OpponentsSceneObject.h"
 #include "game/catalogues/VehiclesSceneObject.h"
 #include "game/tasks/BaseTaskSceneObject.h"
@@ -15,6 +16,7 @@
 #include "game/tasks/TasksSceneObject.h"
 #include "game/town/MapObjects.h"
 #include "game/tutorial/TutorialSceneObject.h"
+#include "game/ways/SubjectWays.h"
 #include "vanto/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +285,39 @@ TEST_F(Rivals, AFigureWalksItsRouteAtTheHerosVehicleSpeedOrOneHundredAndThenGoes
 
     visualizer->deactivate();
     EXPECT_TRUE(visualizer->walking().empty());
+}
+
+// The figure follows its route one drawn successor at a time from the first
+// point, as the walker will, and stops at a point it has passed.
+TEST_F(Rivals, AFigureTakesItsRoutePointsStepByStepAsTheGeneratorDraws)
+{
+    auto at = [](const char* name, int x) { return std::make_shared<SubjectPoint>(name, Point2<int>(x, 0)); };
+    const SubjectPointPtr p1 = at("p1", 10), p2 = at("p2", 20), p3 = at("p3", 30);
+    // p1 leads to p2 or p3, p2 to p3 and p3 back to p1.
+    SubjectWay route;
+    route.set_first(p1);
+    route.add_next("p1", p2);
+    route.add_next("p1", p3);
+    route.add_next("p2", p3);
+    route.add_next("p3", p1);
+    bool both[2] = {false, false};
+    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        Kivo::SRand(seed);
+        Kivo::MTRand twin(seed);
+        const bool through_p2 = twin.Next15() % 2 == 0;
+        both[through_p2 ? 1 : 0] = true;
+        const OpponentSubjectRenderable figure(route, *scene, "a");
+        if (through_p2) {
+            EXPECT_EQ(figure.route_points(), (std::vector<Point2<int>>{{10, 0}, {20, 0}, {30, 0}}));
+            twin.Next15();
+        } else {
+            EXPECT_EQ(figure.route_points(), (std::vector<Point2<int>>{{10, 0}, {30, 0}}));
+        }
+        twin.Next15(); // the step from p3 back to p1, which ends the route
+        EXPECT_EQ(Kivo::Rand(), twin.Next15()) << "one draw a step";
+    }
+    EXPECT_TRUE(both[0] && both[1]) << "the seeds take both branches";
 }
 
 TEST_F(Rivals, ATinyRaceDurationOrASetBegunLaterDoesNotBreakTheCount)

@@ -308,6 +308,31 @@ TEST(SubjectWayEdits, FollowersAreAddedOnlyToPointsOnTheRoute)
     EXPECT_EQ(way.name(), "a_to_c");
 }
 
+// Each step from a point with followers takes one number from the shared
+// generator, a chain's only follower too, and picks the entry at that number
+// modulo the count; a point without followers or off the route draws none.
+TEST(SubjectWayEdits, EveryStepFromAPointWithFollowersDrawsOneNumber)
+{
+    auto at = [](const char* name) { return std::make_shared<SubjectPoint>(name, Point2<int>(0, 0)); };
+    const SubjectPointPtr a = at("a"), b = at("b"), c = at("c"), d = at("d");
+    SubjectWay way;
+    way.set_first(a);
+    way.add_next("a", b);
+    way.add_next("b", c);
+    way.add_next("b", d);
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        SCOPED_TRACE(seed);
+        Kivo::SRand(seed);
+        Kivo::MTRand twin(seed);
+        EXPECT_EQ(way.next_point("a"), b);
+        twin.Next15();
+        EXPECT_EQ(way.next_point("b"), twin.Next15() % 2 == 0 ? c : d);
+        EXPECT_EQ(way.next_point("c"), nullptr);
+        EXPECT_EQ(way.next_point("z"), nullptr);
+        EXPECT_EQ(Kivo::Rand(), twin.Next15()) << "two draws, one a step, and no more";
+    }
+}
+
 TEST_F(Level, AShorterRouteThroughALaterNeighbourIsFound)
 {
     // From point_1 the neighbours in name order are point_2 (near, on the
