@@ -167,6 +167,7 @@ const PixelCase kCases[] = {
     {"tex_colour_texel_555", R5, 20, 0xFF123456, 0xFFFFFFFF, kWhite, 0, 0x08CA},
     {"tex_colour_ignores_texel_alpha_565", R6, 20, 0x80FF8040, 0xFF804020, kWhite, 0, 0x7901},
     {"tex_colour_ignores_texel_alpha_555", R5, 20, 0x80FF8040, 0xFF804020, kWhite, 0, 0x3C81},
+    {"tex_colour_clear_texel_drawn_as_opaque_565", R6, 20, 0x00FF8040, 0xFF804020, kWhite, 0, 0x7901},
     {"tex_colour_241_opaque_565", R6, 20, 0xFFFFFFFF, 0xF1FFFFFF, kWhite, 0x1234, 0xFFFF},
     {"tex_colour_240_on_black_565", R6, 20, 0xFFFFFFFF, 0xF0FFFFFF, kWhite, 0, 0xEF7D},
     {"tex_colour_240_on_white_565", R6, 20, 0xFFFFFFFF, 0xF0FFFFFF, kWhite, 0xFFFF, 0xF7DE},
@@ -197,6 +198,8 @@ const PixelCase kCases[] = {
     {"colour_tint_half_on_white_xrgb", X, 22, 0xFFFFFFFF, 0xFFFFFFFF, Tint(128, 255, 255, 255), 0xFFFFFFFF,
      0xFFFCFCFC},
     {"colour_tint_outside_black_565", R6, 22, 0xFFFFFFFF, 0xFFFFFFFF, kWhite, 0xFFFF, 0x0000, Where::Outside},
+    {"colour_tint_outside_black_555", R5, 22, 0xFFFFFFFF, 0xFFFFFFFF, Tint(255, 100, 100, 100), 0x7FFF, 0x0000,
+     Where::Outside},
     {"colour_tint_filter_ignores_sample_alpha_565", R6, 23, 0xFFFFFFFF, 0xFFFFFFFF, Tint(128, 255, 255, 255), 0,
      0x39E7, Where::Midway, Pattern::UpperHalf},
     {"colour_tint_filter_ignores_sample_alpha_555", R5, 23, 0xFFFFFFFF, 0xFFFFFFFF, Tint(128, 255, 255, 255), 0,
@@ -255,6 +258,8 @@ const PixelCase kCases[] = {
     {"filter_tint_red_on_white_xrgb", X, 27, 0xFFFF0000, 0, Tint(128, 255, 255, 255), 0xFFFFFFFF, 0xFFFD7F7F},
     {"filter_tint_red_opaque_xrgb", X, 27, 0xFFFF0000, 0, Tint(255, 255, 255, 254), 0, 0xFFFB0000},
     {"alpha_tint_sample_8_leaves_565", R6, 26, 0x08FFFFFF, 0, Tint(0, 255, 255, 255), 0x1234, 0x1234},
+    {"alpha_tint_outside_leaves_565", R6, 26, 0xFFFFFFFF, 0, Tint(0, 255, 255, 255), 0x1234, 0x1234, Where::Outside},
+    {"alpha_tint_alpha_0_555", R5, 26, 0xFFFFFFFF, 0, Tint(0, 255, 255, 255), 0xFFFF, 0x7BDE},
     {"alpha_tint_on_black_555", R5, 26, 0x80FF8040, 0, Tint(128, 255, 255, 255), 0, 0x1C61},
     {"alpha_tint_on_white_555", R5, 26, 0x80FF8040, 0, Tint(128, 255, 255, 255), 0x7FFF, 0x7737},
     {"filter_tint_red_on_black_555", R5, 27, 0xFFFF0000, 0, Tint(128, 255, 255, 255), 0, 0x3C00},
@@ -279,6 +284,7 @@ const PixelCase kCases[] = {
     {"filter_colour_centre_555", R5, 29, 0xFFFFFFFF, 0xFFFFFFFF, kWhite, 0, 0x7FFF},
     {"filter_colour_fading_edge_565_on_white", R6, 29, 0xFFFFFFFF, 0xFFFFFFFF, kWhite, 0xFFFF, 0xF7BE,
      Where::Midway, Pattern::UpperHalf},
+    {"filter_colour_outside_leaves_565", R6, 29, 0xFFFFFFFF, 0xFFFFFFFF, kWhite, 0x1234, 0x1234, Where::Outside},
 
     // Texture alpha with vertex colours and tint.
     {"all_point_on_black_565", R6, 30, 0x80FF8040, 0xFFFFFFFF, Tint(128, 255, 255, 255), 0, 0x38E1},
@@ -310,6 +316,15 @@ const PixelCase kCases[] = {
     {"all_outside_leaves_xrgb", X, 30, 0xFFFFFFFF, 0xFFFFFFFF, Tint(255, 255, 255, 255), 0x12345678,
      0x12345678, Where::Outside},
     {"all_point_argb_alpha_200", A, 30, 0xC8FFFFFF, 0xFFFFFFFF, Tint(128, 255, 255, 255), 0xFF000000, 0xFF616161},
+    // No low-alpha test on the combined alpha: a vertex or tint alpha of 0
+    // still scales the destination.
+    {"all_vertex_alpha_0_565", R6, 30, 0xFFFFFFFF, 0x00FFFFFF, Tint(128, 255, 255, 255), 0xFFFF, 0xF7BE},
+    {"all_tint_alpha_0_555", R5, 30, 0xFFFFFFFF, 0xFFFFFFFF, Tint(0, 255, 255, 255), 0x7FFF, 0x7BDE},
+    {"all_vertex_alpha_0_xrgb", X, 30, 0xFFFFFFFF, 0x00FFFFFF, Tint(200, 255, 255, 255), 0xFFFFFFFF, 0xFFFEFEFE},
+    {"all_sample_8_leaves_565", R6, 30, 0x08FFFFFF, 0xFFFFFFFF, Tint(255, 255, 255, 254), 0x1234, 0x1234},
+    // The tint enters through the vertex factors: white vertices under a
+    // tint channel of 200 give the factor 199, not 200.
+    {"all_white_vertex_tint_200_xrgb", X, 30, 0xFFFFFFFF, 0xFFFFFFFF, Tint(255, 200, 200, 200), 0, 0xFFC6C6C6},
 };
 
 class FillerPixel : public ::testing::TestWithParam<PixelCase> {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <set>
@@ -123,11 +124,18 @@ TEST_F(FillerTable, EveryEntryThroughDispatchStaysInsideItsTriangle)
         Kivo::FixedVertex copy[3] = {vertices[0], vertices[1], vertices[2]};
         DispatchIndex(index, copy, viaDispatch, texture, tint);
         TriangleRasteriser::TableEntry(index)(vertices, direct.Bits(), direct.Pitch(), &texture, &tint);
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(copy[k].x, vertices[k].x);
-            EXPECT_EQ(copy[k].a, vertices[k].a);
-            EXPECT_EQ(copy[k].u, vertices[k].u);
-        }
+        EXPECT_EQ(std::memcmp(copy, vertices, sizeof copy), 0) << index;
+        // An empty triangle (its three vertices on one column, so the middle
+        // one lies on the long edge) draws nothing and leaves its records as
+        // they were too.
+        Kivo::FixedVertex empty[3] = {vertices[0], vertices[1], vertices[2]};
+        for (Kivo::FixedVertex& v : empty)
+            v.x = vertices[0].x;
+        const Kivo::FixedVertex emptyBefore[3] = {empty[0], empty[1], empty[2]};
+        Canvas untouched(32, 32, format, background);
+        DispatchIndex(index, empty, untouched, texture, tint);
+        EXPECT_EQ(std::memcmp(empty, emptyBefore, sizeof empty), 0) << index;
+        EXPECT_EQ(untouched.CountEqual(background), 32 * 32) << index;
         EXPECT_TRUE(viaDispatch.GuardIntact()) << index;
         int written = 0;
         for (int y = 0; y < 16; ++y)
