@@ -65,6 +65,17 @@ std::set<Properties*> live_nodes()
     return nodes;
 }
 
+bool node_exists(const std::string& name)
+{
+    if (quobel::PropertyManagers* all = quobel::property_managers())
+        for (const auto& [id, manager] : all->managers())
+            if (manager)
+                for (const auto& [node_name, node] : manager->nodes())
+                    if (node && node->name() == name)
+                        return true;
+    return false;
+}
+
 // Which file a node comes from, for its line in the panel.
 std::string manager_label(const Properties* node)
 {
@@ -338,7 +349,9 @@ void PropertyWindow::apply()
         edit_text_.clear();
         if (!destination.empty() && destination != source) {
             callback_->copy_nodes(source, destination);
-            status_ = "Copied to " + destination;
+            // The copy lands only where the layout or a level has a node of
+            // that name (or one below it) to place it beside.
+            status_ = node_exists(destination) ? "Copied to: " + destination : "No node to copy onto: " + destination;
         }
         changed();
         return;
@@ -452,7 +465,7 @@ void PropertyWindow::remove_current()
     std::erase_if(selection_, [&name](Properties* node) { return node->name() == name; });
     current_ = selection_.empty() ? nullptr : selection_.front();
     callback_->remove_nodes(name);
-    status_ = "Removed " + name;
+    status_ = "Removed: " + name;
     changed();
 }
 
@@ -774,6 +787,35 @@ void PropertyWindow::changed()
         panel_->mParent->MarkDirty();
 }
 
+std::u16string PropertyWindow::fitted(Row::Kind kind, std::u16string line, int room,
+                                      const std::function<int(const std::u16string&)>& width)
+{
+    if (width(line) <= room)
+        return line;
+    // A node's name tells most at its end; other lines at their start.  The
+    // label before a name stays whole, and so does the bracket after it: a
+    // file the status names, the node a removal asks about, a name being
+    // typed with its caret.
+    std::u16string label, tail;
+    const std::u16string before = kind == Kind::Remove ? u"remove " : u": ";
+    if (kind == Kind::Hovered || kind == Kind::Status || kind == Kind::Filter || kind == Kind::Copy ||
+        kind == Kind::Remove)
+        if (const std::size_t at = line.find(before); at != std::u16string::npos) {
+            label = line.substr(0, at + before.size());
+            line.erase(0, at + before.size());
+            if (kind == Kind::Remove && !line.empty() && line.back() == u']') {
+                tail = u"]";
+                line.pop_back();
+            }
+        }
+    const bool name =
+        kind == Kind::Node || kind == Kind::Selected || kind == Kind::Edit || kind == Kind::Hovered || !label.empty();
+    const std::u16string dots = u"...";
+    while (line.size() > 1 && width(label + dots + line + tail) > room)
+        line.erase(name ? line.begin() : line.end() - 1);
+    return name ? label + dots + line + tail : line + dots;
+}
+
 void PropertyWindow::draw(Kivo::Graphics* g, int width, int height)
 {
     Kivo::KivoAppBase* app = Kivo::gApp;
@@ -825,23 +867,8 @@ void PropertyWindow::draw(Kivo::Graphics* g, int width, int height)
         if (font_) {
             std::u16string line = wide(shown);
             const int room = width - x - (row.index == 0 && row.kind == Kind::Edit ? 48 : 6);
-            if (font_->StringWidth(line) > room) {
-                // A node's name tells most at its end; other lines at their
-                // start.  The label before a name stays whole.
-                // So does a file the status names after its label.
-                std::u16string label;
-                if (row.kind == Kind::Hovered || row.kind == Kind::Status)
-                    if (const std::size_t colon = line.find(u": "); colon != std::u16string::npos) {
-                        label = line.substr(0, colon + 2);
-                        line.erase(0, colon + 2);
-                    }
-                const bool name = row.kind == Kind::Node || row.kind == Kind::Selected || row.kind == Kind::Edit ||
-                                  row.kind == Kind::Hovered || !label.empty();
-                const std::u16string dots = u"...";
-                while (line.size() > 1 && font_->StringWidth(label + dots + line) > room)
-                    line.erase(name ? line.begin() : line.end() - 1);
-                line = name ? label + dots + line : line + dots;
-            }
+            line = fitted(row.kind, std::move(line), room,
+                          [this](const std::u16string& part) { return font_->StringWidth(part); });
             g->SetColor(text);
             g->DrawString(line, x, row.y + ascent + 2);
         }

@@ -13,6 +13,7 @@
 
 #include "quobel/PropertyWnd.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,9 @@ public:
     void place_panel();
     // Draws the panel at its place (used by the panel widget).
     void draw(Kivo::Graphics* g, int width, int height);
+    // A row's text as it fits in `room` pixels of the given text width.
+    static std::u16string fitted(Row::Kind kind, std::u16string line, int room,
+                                 const std::function<int(const std::u16string&)>& width);
 
 private:
     class Panel;

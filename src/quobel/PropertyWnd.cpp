@@ -298,8 +298,17 @@ bool PropertyWnd::available() { return instance().window() != nullptr; }
 
 void PropertyWnd::show_nodes_at(Properties* node, int x, int y)
 {
-    if (prop_wnd::PropertyWndInterface* window = instance().window())
-        window->show_nodes(property_wnd_pair(node), x, y);
+    PropertyWnd& self = instance();
+    prop_wnd::PropertyWndInterface* window = self.window();
+    if (!window)
+        return;
+    // The window comes up on the holder: it is shown as F9 shows it, so that
+    // the next F9 hides it and its node list holds every node.
+    if (!self.visible_) {
+        self.visible_ = true;
+        self.callback_.rebuild();
+    }
+    window->show_nodes(property_wnd_pair(node), x, y);
 }
 
 void PropertyWnd::select(Properties* node)

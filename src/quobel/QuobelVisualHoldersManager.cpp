@@ -349,6 +349,10 @@ void QuobelVisualHoldersManager::Impl::mouse_up(int x, int y, int button)
         close_move();
     }
     dragged = nullptr;
+    // The holder let go of may now lie behind another one under the pointer:
+    // the frame shows the one the next click takes.
+    mouse = {x, y};
+    hovered = holder_at(mouse);
 }
 
 void QuobelVisualHoldersManager::Impl::mouse_wheel(int delta)
@@ -389,6 +393,7 @@ void QuobelVisualHoldersManager::Impl::key_char(char16_t c)
                                                  : holder->position() - move.offset);
             from.pop_back();
             to.push_back(move);
+            hovered = holder_at(mouse);
         }
     }
     each_selected_listener(selected_holders(),
@@ -441,6 +446,8 @@ void QuobelVisualHoldersManager::Impl::key_down(int key)
             open->offset += step;
         }
     }
+    if (arrow)
+        hovered = holder_at(mouse);
     each_selected_listener(selected_holders(),
                            [key](QuobelVisualHoldersEventListener& l, Holder* h) { l.on_key_down(h, key); });
 }

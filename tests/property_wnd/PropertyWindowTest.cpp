@@ -219,6 +219,17 @@ TEST_F(PropertyWindowTest, CopiesTheNodeOntoAnotherAndRemovesItOnlyOnTheSecondPr
     EXPECT_EQ(stores.value(common, "screen/b", "position"), "10 20");
     EXPECT_EQ(stores.value(common, "screen/b", "color"), "255 0 0 255");
     EXPECT_EQ(stores.value(quobel::lang_property_manager_id, "screen/b", "text"), "Hello");
+    EXPECT_EQ(window.status(), "Copied to: screen/b");
+
+    // Onto a name that no node of the layout begins with: nothing is copied,
+    // and the window says so.
+    press(Kind::Copy);
+    for (int i = 0; i < 8; ++i)
+        window.key_down(8);
+    type(u"panel/c");
+    window.key_down(13);
+    EXPECT_EQ(node(common, "panel/c"), nullptr);
+    EXPECT_EQ(window.status(), "No node to copy onto: panel/c");
 
     press(Kind::Remove);
     EXPECT_NE(node(common, "screen/a"), nullptr);
@@ -246,6 +257,36 @@ TEST_F(PropertyWindowTest, TheNodeListFiltersByWhatIsTypedAndSelectsAClickedNode
     press(Kind::Node, "screen/a  (language)");
     EXPECT_EQ(window.current(), node(quobel::lang_property_manager_id, "screen/a"));
     EXPECT_EQ(window.selected_nodes()->size(), 1u);
+}
+
+// A line too long for the panel keeps what tells: a node's name its end,
+// the label before it and the bracket after it whole; other lines their
+// start.
+TEST(PropertyWindowLines, ALongLineKeepsItsLabelAndTheEndOfTheName)
+{
+    const auto width = [](const std::u16string& text) { return static_cast<int>(text.size()); };
+    struct Case {
+        Kind kind;
+        int room;
+        std::u16string text;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {Kind::Remove, 42, u"[Click again to remove root/scenes/main/objects/ratusha]",
+         u"[Click again to remove ...objects/ratusha]"},
+        {Kind::Status, 40, u"No node to copy onto: root/scenes/main/objects/lavka",
+         u"No node to copy onto: ...n/objects/lavka"},
+        {Kind::Copy, 40, u"Copy to: root/scenes/main/objects/ministerstvo_", u"Copy to: ...s/main/objects/ministerstvo_"},
+        {Kind::Filter, 40, u"Filter: game_screens/main/exit/text/shadow_", u"Filter: ...creens/main/exit/text/shadow_"},
+        {Kind::Node, 22, u"root/gui/game_screens/main/exit  (layout)", u"...main/exit  (layout)"},
+        {Kind::Text, 32, u"Nothing selected: right-click a frame while editing", u"Nothing selected: right-click..."},
+        {Kind::Remove, 42, u"[Remove the node]", u"[Remove the node]"},
+    };
+    for (const Case& c : cases) {
+        const std::u16string shown = PropertyWindow::fitted(c.kind, c.text, c.room, width);
+        EXPECT_EQ(shown, c.shown) << std::string(c.text.begin(), c.text.end());
+        EXPECT_LE(width(shown), c.room);
+    }
 }
 
 // The status names every file the save wrote and every one it could not.

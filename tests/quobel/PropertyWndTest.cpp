@@ -133,6 +133,22 @@ TEST_F(PropertyWndTest, ShowListsEveryNodeCountsHoldersAndForwardsTheManagersEve
                                                       "holder_removed", "node_added screen/new", "hide"}));
 }
 
+// A right click in the layout editor brings the window up on a holder
+// without F9: the program knows it is shown, so F9 then hides it, and the
+// window's node list holds every node.
+TEST_F(PropertyWndTest, AWindowOpenedOnAHolderIsShownAsF9ShowsIt)
+{
+    Properties* a = common().create_node("screen/a");
+    language().create_node("screen/t");
+    ASSERT_FALSE(PropertyWnd::visible());
+    PropertyWnd::show_nodes_at(a, 5, 6);
+    EXPECT_TRUE(PropertyWnd::visible());
+    EXPECT_EQ(PropertyWnd::instance().callback().node_count(), 2);
+    EXPECT_EQ(window.last, (prop_wnd::NodeList{a}));
+    PropertyWnd::hide();
+    EXPECT_FALSE(PropertyWnd::visible());
+}
+
 TEST_F(PropertyWndTest, CopiesANodeAndItsChildrenButNotItsNamesakes)
 {
     stores.set(common_property_manager_id, "screen/a", "position", "1;2");

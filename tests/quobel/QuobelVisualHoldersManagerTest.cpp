@@ -158,6 +158,41 @@ TEST_F(LayoutEditor, ADragIsOneUndoStepAndUndoAndRedoAreStacks)
     EXPECT_TRUE(editor.redo_moves().empty());
 }
 
+// The red frame marks the holder the next click takes, also where holders
+// moved under a pointer that stands still: after a drag, an undo or redo,
+// a nudge.
+TEST_F(LayoutEditor, TheFrameUnderAStillPointerFollowsTheHoldersThatMoved)
+{
+    FixedHolder& map = add("screen/map", {0, 0}, {200, 200});
+    FixedHolder& button = add("screen/button", {300, 300});
+    editor.start_editing();
+    overlay().OnMouseMove(310, 310);
+    ASSERT_EQ(editor.hovered(), &button);
+
+    // Dropped over the map, which was made first and so is taken first.
+    drag({310, 310}, {110, 110});
+    EXPECT_EQ(button.position(), Point(100, 100));
+    EXPECT_EQ(editor.hovered(), &map);
+
+    overlay().OnMouseMove(310, 310);
+    EXPECT_EQ(editor.hovered(), nullptr);
+    undo();
+    EXPECT_EQ(editor.hovered(), &button) << "the undo brought the button back under the pointer";
+    redo();
+    EXPECT_EQ(editor.hovered(), nullptr);
+
+    // Nudged under the pointer with Shift and an arrow.
+    undo();
+    select({&button});
+    overlay().OnMouseMove(350, 310);
+    EXPECT_EQ(editor.hovered(), nullptr);
+    widgets().KeyDown(16);
+    press(39);
+    widgets().KeyUp(16);
+    EXPECT_EQ(button.position(), Point(301, 300));
+    EXPECT_EQ(editor.hovered(), &button);
+}
+
 TEST_F(LayoutEditor, ShiftArrowsNudgeTheSelectedHoldersOneStepPerRelease)
 {
     FixedHolder& a = add("screen/a", {0, 0});

@@ -3,6 +3,7 @@
 // task line and the hero corner hold what they show.
 
 #include "game/hud/StatValueControl.h"
+#include "game/base/Options.h"
 #include "game/hud/HeroCornerControl.h"
 #include "game/hud/InterfaceControl.h"
 #include "game/tasks/BaseTaskSceneObject.h"
@@ -11,6 +12,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/support/Snapshot.h"
+#include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
 #include "game_framework/gui/ButtonWithSpots.h"
@@ -22,6 +24,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +75,45 @@ TEST_F(HudBarsContent, TheMaxLabelStandsClearOfTheLineAtTheMaximum)
         ASSERT_GE(label, 0) << stat << ": the label shows at half the scale";
         EXPECT_GE(label - after, 5) << stat << ": the label touches the line at the maximum";
     }
+}
+
+// In design mode each bar writes its value and maximum over itself, centred
+// on the font's height in the bar's control: the control stands so that what
+// the text draws has its middle on the bar's, inside the frame.
+TEST_F(HudBarsContent, InDesignModeTheValueTextStandsInTheMiddleOfTheBar)
+{
+    const auto draw = [this](const char* stat, bool design) {
+        vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", design);
+        design_mode_value.sync();
+        StatValueControl bar(scene.get(), "root/gui/interface", stat, vanto::quobel::common_property_manager_id);
+        bar.maximum = bar.shown = bar.target = 50;
+        auto image = std::make_unique<Kivo::MemoryImage>();
+        image->Create(bar.dimensions().width, bar.dimensions().height);
+        image->Clear();
+        Kivo::Graphics g(image.get());
+        bar.on_draw(g);
+        return image;
+    };
+    for (const char* stat : {"time_units", "magic_units", "morale"}) {
+        vanto::quobel::QuobelPropertyHolder holder("root/gui/interface/" + std::string(stat),
+                                                   vanto::quobel::common_property_manager_id);
+        const int middle = holder.get_point("progress_pos", {0, 0}).y;
+        const std::unique_ptr<Kivo::MemoryImage> playing = draw(stat, false);
+        const std::unique_ptr<Kivo::MemoryImage> design = draw(stat, true);
+        // The rows the text changed.
+        int top = design->GetHeight(), bottom = -1;
+        for (int y = 0; y < design->GetHeight(); ++y)
+            for (int x = 0; x < design->GetWidth(); ++x)
+                if (design->GetBits()[y * design->GetWidth() + x] != playing->GetBits()[y * design->GetWidth() + x]) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(bottom, top) << stat << ": no value text in design mode";
+        EXPECT_LE(std::abs((top + bottom) / 2 - middle), 2)
+            << stat << ": the text spans rows " << top << " to " << bottom << ", the bar's middle is row " << middle;
+    }
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", false);
+    design_mode_value.sync();
 }
 
 namespace {
