@@ -1,9 +1,10 @@
 // The town level's chain of task sets, followed from the start set through
 // each set's "activate_task_set": it ends in the free-play set, meets every
 // kind of task the game knows, keeps the quickest rival racing for a week
-// of game days, and every task it makes tells the player what to do in
-// words (no text key, no placeholder left in its line); the race window
-// shows each racer's colour round his faculty icon.
+// of game days and nobody racing the free play, and every task it makes
+// tells the player what to do in words (no text key, no placeholder left in
+// its line); the race window shows each racer's colour round his faculty
+// icon.
 
 #include "game/base/GamePaths.h"
 #include "game/design/ValueSelecters.h"
@@ -108,6 +109,22 @@ TEST_F(TaskChainContent, TheChainMeetsEveryKindOfTaskOverAWeekAndEndsInFreePlay)
         EXPECT_TRUE(first_set_of_kind.count(kind) != 0) << "no set of the chain asks for " << kind;
     }
     EXPECT_GE(rival_days, 7.0f) << "the quickest rival races through the chain in under a week";
+}
+
+// The free play's race window: a rival whose days have run out stands at
+// the finish flag while the hero, whose fun is never done, stays at the
+// start, as if beaten at enjoying the town.  Every place's days, in either
+// mode, outlast any game a player plays (ten years of game days).
+TEST_F(TaskChainContent, NobodyRacesTheFreePlay)
+{
+    const std::vector<ChainSet> sets = chain();
+    ASSERT_FALSE(sets.empty());
+    vanto::quobel::QuobelPropertyHolder tasks(sets_path + sets.back().name + "/tasks", "main");
+    for (const std::string mode : {"", "hardcore_"})
+        for (int place = 1; place <= 4; ++place) {
+            const std::string key = mode + "opponent_days_" + std::to_string(place);
+            EXPECT_GE(tasks.get_float(key, 0.0f), 3650.0f) << sets.back().name << ": " << key;
+        }
 }
 
 TEST_F(TaskChainContent, EveryTaskOfTheChainTellsThePlayerWhatToDo)
