@@ -246,6 +246,8 @@ bool MenuAndButtonsControl::screens_open() const
     if (const HeroSceneObject* hero = scene_->hero().get())
         if (hero->stat_screen || hero->news_shown())
             return true;
+    if (hud_ != nullptr && hud_->newspaper_open())
+        return true;
     return scene_->spells() && scene_->spells()->use_spell_control();
 }
 

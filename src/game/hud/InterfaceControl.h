@@ -310,6 +310,7 @@ public:
     {
         return std::dynamic_pointer_cast<Page>(newspaper_);
     }
+    bool newspaper_open() const { return newspaper_ != nullptr; }
     const std::shared_ptr<gui::MessageBoxControl>& news_message_box() const { return news_box_; }
     const MoveControlsController& screens_mover() const { return *screens_mover_; }
 
