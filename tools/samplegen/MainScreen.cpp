@@ -346,12 +346,17 @@ bool WriteMainScreenPictures(const std::string& level)
     ok = ok && sign.WritePng(news + "/discount_sign.png");
     ok = ok && WriteNewspaperPictures(news);
     // The town hall's interior behind its screen: panelled walls and a
-    // window with light falling in.
+    // window with light falling in.  The panelling below is dark wood, as
+    // dark between its panels as the other buildings' floors, so that the
+    // screen's message line, which lies across it, reads.
     Canvas hall(800, 600, 0x00000000u);
     hall.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 800, 600, 16); }, Rgb{0.78, 0.66, 0.48});
+    hall.Fill([](double x, double y) {
+        return std::max(RoundRectDistance(x, y, 0, 0, 800, 600, 16), 372.0 - y);
+    }, Rgb{0.42, 0.30, 0.19});
     for (int s = 0; s < 8; ++s)
         hall.Fill([s](double x, double y) { return RoundRectDistance(x, y, s * 100.0 + 8, 380, s * 100.0 + 92, 590, 4); },
-                  Rgb{0.62, 0.46, 0.30});
+                  Rgb{0.52, 0.38, 0.25});
     SkyWindow(hall, 560, 60, 740, 300, 40, Rgb{0.50, 0.36, 0.22});
     ok = ok && hall.WritePng(anims + "/ratusha_hall.png");
     return ok && WriteBuildingInteriors(anims);

@@ -8,6 +8,7 @@
 
 #include "platform/files/FileSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -103,9 +104,15 @@ bool WriteMarketPictures(const std::string& level)
                                  i == 1 ? 0.3 : i == 3 ? 0.6 : 0.0);
         ++mark;
     }
-    // The market's stall behind the screen: an awning over a counter.
+    // The market's stall behind the screen: an awning over a counter.  The
+    // counter's front is dark wood, like the floor of the other buildings,
+    // so that the building screen's message line, which lies on it, reads.
     Canvas stall(800, 600, 0x00000000u);
     stall.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 800, 600, 16); }, Rgb{0.74, 0.60, 0.42});
+    stall.Fill([](double x, double y) {
+        return std::max(RoundRectDistance(x, y, 0, 0, 800, 600, 16), 500.0 - y);
+    }, Rgb{0.32, 0.22, 0.14});
+    stall.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 496, 800, 504, 0); }, Rgb{0.52, 0.38, 0.24});
     for (int s = 0; s < 10; ++s)
         stall.Fill([s](double x, double y) { return RoundRectDistance(x, y, s * 80.0, 0, s * 80.0 + 80, 40, 0); },
                    s % 2 ? Rgb{0.92, 0.90, 0.84} : Rgb{0.80, 0.26, 0.20});

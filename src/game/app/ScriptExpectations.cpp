@@ -26,6 +26,7 @@
 #include "game/menu/NewOrContinueGameScreen.h"
 #include "game/menu/ProfilesScreen.h"
 #include "game_framework/screens/MessageBoxControl.h"
+#include "quobel/gui/Tooltip.h"
 #include "quobel/gui/A3dButton.h"
 #include "game_framework/screens/GameScreenSystem.h"
 #include "game/interface/BuildingContentControls.h"
@@ -1324,6 +1325,16 @@ const ButtonsBuildingScreenControl* open_content(const View& v)
     return main ? main->content().get() : nullptr;
 }
 
+// The tooltip the input router put up is still the window's popup: one
+// that its control took away is current no more than in name.
+bool tooltip_on_screen(const View& v)
+{
+    if (v.screens == nullptr)
+        return false;
+    const auto* tooltip = dynamic_cast<const quobel::Tooltip*>(v.screens->current_tooltip().get());
+    return tooltip != nullptr ? tooltip->is_shown() : v.screens->current_tooltip() != nullptr;
+}
+
 // The open shop shows an item's tooltip; the home, the tooltip of a home
 // function not open yet.
 bool shop_tooltip_shown(const View& v)
@@ -1452,6 +1463,7 @@ const Expectation<View> table[] = {
     {"highscoreplace", "the hero's high-score place is not his record's place in the table", high_score_place_kept},
     {"tooltip", "no tooltip is shown",
      [](const View& v) { return v.screens != nullptr && v.screens->current_tooltip() != nullptr; }},
+    {"notooltip", "a tooltip stands on the screen", [](const View& v) { return !tooltip_on_screen(v); }},
     {"hand", "the hand cursor is not chosen", [](const View& v) { return v.cursor == Kivo::CURSOR_HAND; }},
     {"normal", "the normal cursor is not chosen", [](const View& v) { return v.cursor == Kivo::CURSOR_POINTER; }},
     {"duel", "the duel screen is not shown", [](const View& v) { return duel_shown(v); }},

@@ -330,6 +330,9 @@ void PrepareDuelScreenControl::select_item(const std::string& group, const std::
     } else {
         choice_2_ = std::make_shared<SelectedItemData>(SelectedItemData{group, name});
     }
+    // The item has left the button under the resting pointer: its tooltip
+    // goes with it, and the next move shows the one of what lies there now.
+    drop_tooltip();
     refresh_selected_items();
     items_dirty_ = true;
 }
@@ -347,6 +350,7 @@ void PrepareDuelScreenControl::deselect_item(const std::weak_ptr<SelectedItemDat
     } else {
         return;
     }
+    drop_tooltip();
     refresh_selected_items();
     items_dirty_ = true;
 }

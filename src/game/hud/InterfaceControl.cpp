@@ -3,6 +3,7 @@
 #include "framework/display/Image.h"
 #include "framework/app/KivoAppBase.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/base/GameEvents.h"
 #include "game/catalogues/SpellsSceneObject.h"
 #include "game/scene/SceneSupport.h"
@@ -189,6 +190,7 @@ void MenuAndButtonsControl::add_mini_windows(InterfaceControl& hud, Scene* scene
             const std::shared_ptr<quobel::Tooltip> tooltip = make_tooltip(*scene, skin_text_or_key(key), width);
             place_below_row(*button(name), *tooltip);
             button(name)->set_tooltip(tooltip);
+            row_tooltips_.emplace_back(button(name), tooltip);
         }
     }
 }
@@ -244,6 +246,8 @@ bool MenuAndButtonsControl::screens_open() const
     if (const HeroSceneObject* hero = scene_->hero().get())
         if (hero->stat_screen || hero->news_shown())
             return true;
+    if (hud_ != nullptr && hud_->newspaper_open())
+        return true;
     return scene_->spells() && scene_->spells()->use_spell_control();
 }
 
@@ -310,9 +314,23 @@ void MenuAndButtonsControl::on_update(float dt)
     // A screen that opens while the pointer rests on a button brings no
     // move of the pointer: the window that button slid out goes in all the
     // same, and none comes out beside the screen.
-    if (screens_open())
+    const bool open = screens_open();
+    if (open)
         hide_windows();
+    offer_row_tooltips(!open);
     mini_mover_->update(dt);
+}
+
+void MenuAndButtonsControl::offer_row_tooltips(bool offered)
+{
+    if (offered == row_tooltips_offered_)
+        return;
+    row_tooltips_offered_ = offered;
+    for (const auto& [row_button, tooltip] : row_tooltips_) {
+        if (!offered && tooltip->is_shown())
+            tooltip->impl()->mWidgetManager->RemovePopup();
+        row_button->set_tooltip(offered ? tooltip : nullptr);
+    }
 }
 
 bool MenuAndButtonsControl::inside_buttons(const math::Point2<int>& point) const

@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vanto::quobel {
@@ -126,10 +127,17 @@ private:
     void place_below_row(const gui::ButtonWithSpots& button, quobel::Tooltip& tooltip) const;
     void show_window(const char* name);
     void hide_windows();
+    // The spells and newspaper buttons offer their tooltips only while no
+    // screen is open over the map: the screen their click opens comes up
+    // under the resting pointer, and a tooltip shown then would stand over
+    // it until the pointer moves.
+    void offer_row_tooltips(bool offered);
 
     InterfaceControl* hud_ = nullptr;
     Scene* scene_ = nullptr;
     std::string node_;
+    std::vector<std::pair<gui::ButtonWithSpots*, std::shared_ptr<quobel::Tooltip>>> row_tooltips_;
+    bool row_tooltips_offered_ = true;
     std::unique_ptr<StatMiniWindowControl> stat_window_;
     std::unique_ptr<TasksMiniWindowControl> tasks_window_;
     std::unique_ptr<TaskProgressMiniWindowControl> task_progress_window_;
@@ -302,6 +310,7 @@ public:
     {
         return std::dynamic_pointer_cast<Page>(newspaper_);
     }
+    bool newspaper_open() const { return newspaper_ != nullptr; }
     const std::shared_ptr<gui::MessageBoxControl>& news_message_box() const { return news_box_; }
     const MoveControlsController& screens_mover() const { return *screens_mover_; }
 

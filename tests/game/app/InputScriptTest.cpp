@@ -184,6 +184,7 @@ TEST(InputScript, TheGamesExpectationsOnAnEmptyRun)
         {"dialog", "the town shows no dialog"},
         {"nodialog", ""},
         {"tooltip", "no tooltip is shown"},
+        {"notooltip", ""},
         {"hand", "the hand cursor is not chosen"},
         {"normal", ""},
         {"screen ratusha", "no screen is open at the building \"ratusha\""},

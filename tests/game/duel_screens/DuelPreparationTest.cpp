@@ -225,6 +225,16 @@ struct DuelRoad : ::testing::Test {
         return p ? p->value() : "<none>";
     }
     void learn(const std::string& spell) { spells->set_learn_progress("duel", spell, 10.0f); }
+    // The hero owns a ring, and the item list is laid out large enough to
+    // show its button.
+    void owned_ring_in_the_list()
+    {
+        goods->add_item("market", "ring");
+        const std::string items = prepare_duel_layout_path() + "/items";
+        node(items, {{"dimensions", "300; 300"}}, common_property_manager_id);
+        node(items + "/panel", {{"dimensions", "300; 300"}}, common_property_manager_id);
+        node(items + "/button_common/back", {{"normal_position", "40; 30"}}, common_property_manager_id);
+    }
     void own(const std::string& item) { clothes->add_owned(item, "atelie", {}); }
     std::int32_t shown(const std::string& part) const { return hero->image->get_part_set(part); }
     std::vector<std::string> worn() const
@@ -480,11 +490,7 @@ TEST_F(DuelRoad, BeginningTheDuelHandsTheChosenItemsToTheHeroOnlyWhenTheDuelBega
 
 TEST_F(DuelRoad, EscapeLeavesThePanelAsTheExitButtonDoesAndHoverShowsTheGoodsTooltip)
 {
-    goods->add_item("market", "ring");
-    const std::string items = prepare_duel_layout_path() + "/items";
-    node(items, {{"dimensions", "300; 300"}}, common_property_manager_id);
-    node(items + "/panel", {{"dimensions", "300; 300"}}, common_property_manager_id);
-    node(items + "/button_common/back", {{"normal_position", "40; 30"}}, common_property_manager_id);
+    owned_ring_in_the_list();
     PrepareDuelScreenControl panel(scene.get(), "duel");
     vanto::quobel::Input input;
     panel.handle(vanto::quobel::KeyPressEvent(input, 27, false));
@@ -505,6 +511,32 @@ TEST_F(DuelRoad, EscapeLeavesThePanelAsTheExitButtonDoesAndHoverShowsTheGoodsToo
     panel.handle(vanto::quobel::PositionEvent(input, {0, 0}));
     EXPECT_EQ(panel.tooltip_goods(), nullptr);
     EXPECT_FALSE(panel.goods_tooltip());
+}
+
+// A click moves the item under the resting pointer to a chosen button, or
+// back from it to the list: the tooltip about it goes at once, before the
+// pointer moves on.
+TEST_F(DuelRoad, ChoosingOrPuttingBackAnItemTakesItsTooltipAway)
+{
+    owned_ring_in_the_list();
+    PrepareDuelScreenControl panel(scene.get(), "duel");
+    vanto::quobel::Input input;
+    const auto hover = [&](gui::ButtonWithSpots& button) {
+        button.set_whole_area(true); // no icon images to hit
+        input.set_position({button.position().x + 1, button.position().y + 1});
+        panel.handle(vanto::quobel::PositionEvent(input, {0, 0}));
+        ASSERT_TRUE(panel.goods_tooltip());
+    };
+    ASSERT_EQ(panel.entries().size(), 1u);
+    hover(*panel.entries().front().button);
+    panel.select_item("market", "ring");
+    EXPECT_FALSE(panel.goods_tooltip()) << "chosen";
+    EXPECT_EQ(panel.tooltip_goods(), nullptr);
+
+    hover(panel.choice_button(1));
+    panel.deselect_item(panel.choice_1());
+    EXPECT_FALSE(panel.goods_tooltip()) << "put back";
+    EXPECT_EQ(panel.tooltip_goods(), nullptr);
 }
 
 // The panel's own layout keys take their defaults, and a later change of

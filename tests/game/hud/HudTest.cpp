@@ -16,6 +16,8 @@
 
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/widgets/WidgetManager.h"
+#include "framework/widgets/WidgetTestSupport.h"
 #include "game/base/Options.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/gui/Events.h"
@@ -421,6 +423,38 @@ TEST_F(Hud, TheRowsTooltipsOpenBelowItsButtonsWhereThereIsRoom)
             }
         }
     }
+}
+
+// A screen that the spells or newspaper button opens comes up under the
+// resting pointer, which has not moved: the button's tooltip goes, and none
+// is offered until the screen has closed again.
+TEST_F(Hud, TheRowsTooltipsGoWhileAScreenStandsOverTheMap)
+{
+    Kivo::test::FakeWidgetApp app;
+    Kivo::WidgetManager manager(&app);
+    InterfaceControl& control = built_hud();
+    MenuAndButtonsControl& row = control.menu_and_buttons();
+    qg::gui::ButtonWithSpots* spells = row.button("/spells");
+    qg::gui::ButtonWithSpots* news = row.button("/read_news");
+    const auto spells_tooltip = spells->vanto::quobel::Control::tooltip();
+    const auto news_tooltip = news->vanto::quobel::Control::tooltip();
+    ASSERT_NE(spells_tooltip, nullptr);
+    ASSERT_NE(news_tooltip, nullptr);
+    manager.SetPopup(spells_tooltip->impl());
+    row.on_update(0.0f);
+    EXPECT_EQ(manager.mPopupWidget, spells_tooltip->impl()) << "nothing open over the map";
+
+    hero->stat_screen = std::make_shared<vanto::quobel::Control>();
+    row.on_update(0.0f);
+    EXPECT_EQ(manager.mPopupWidget, nullptr) << "the shown tooltip went with the screen's coming";
+    EXPECT_EQ(spells->vanto::quobel::Control::tooltip(), nullptr);
+    EXPECT_EQ(news->vanto::quobel::Control::tooltip(), nullptr);
+
+    hero->stat_screen.reset();
+    row.on_update(0.0f);
+    EXPECT_EQ(spells->vanto::quobel::Control::tooltip(), spells_tooltip) << "offered again";
+    EXPECT_EQ(news->vanto::quobel::Control::tooltip(), news_tooltip);
+    EXPECT_EQ(manager.mPopupWidget, nullptr) << "shown again only by the next rest of the pointer";
 }
 
 // In design mode the button bar's layout takes its picture's size, so that

@@ -170,16 +170,23 @@ TEST_F(HudWindows, TheNewspaperButtonShowsThePageWhileSubscribedElseTheBox)
     ASSERT_TRUE(discounts->is_subscribed());
     control.update(0.01f);
     EXPECT_EQ(news_icon(), Point2<int>(5, 5)) << "the subscribed icon once the subscription runs";
+    vanto::quobel::BasicButton* button = control.menu_and_buttons().button("/read_news");
+    const auto tooltip = button->vanto::quobel::Control::tooltip();
+    ASSERT_NE(tooltip, nullptr);
     control.on_read_news_clicked();
     ASSERT_NE(control.newspaper(), nullptr);
     EXPECT_EQ(control.newspaper()->position(), Point2<int>(200, -300)) << "above the screen";
     for (int i = 0; i < 300; ++i)
         control.update(0.01f);
     EXPECT_EQ(control.newspaper()->position(), Point2<int>(200, 100));
+    step(control, 0.01f);
+    EXPECT_EQ(button->vanto::quobel::Control::tooltip(), nullptr) << "none over the page the button opened";
     control.newspaper()->close();
     for (int i = 0; i < 300 && control.newspaper(); ++i)
         control.update(0.01f);
     EXPECT_EQ(control.newspaper(), nullptr) << "slid up and released";
+    step(control, 0.01f);
+    EXPECT_EQ(button->vanto::quobel::Control::tooltip(), tooltip) << "offered again";
 }
 
 TEST_F(HudWindows, AHeroWithoutAnAppearanceDrawsNoPicture)
