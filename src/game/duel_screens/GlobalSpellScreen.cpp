@@ -330,6 +330,11 @@ void UseSpellScreenControl::close()
     NamedProperties record("close_screen");
     record.set_float("action_delay", -1.0f);
     owner_.run_actions({record});
+    // The screen goes at the scene's next update: a stroke still held
+    // would otherwise be recognised and paid for on its release, and its
+    // spell never cast.
+    stroke_.clear();
+    canvas_.reset();
     // A pointer that rests where the spell was traced would keep the wand
     // over the map until it moved.
     if (wand_cursor_)

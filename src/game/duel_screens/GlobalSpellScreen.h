@@ -70,9 +70,9 @@ public:
     void select_spell(const std::string& group, const std::string& spell);
     void show_hint(const std::string& spell, float alpha);
     void open_book();
-    // Queues "close_screen" for the scene's next update, and gives the map
-    // back its normal cursor where the wand rested; refused while the cast
-    // plays.
+    // Queues "close_screen" for the scene's next update, drops a stroke
+    // still held, and gives the map back its normal cursor where the wand
+    // rested; refused while the cast plays.
     void close();
     void spawn_wand_star(const math::Point2<int>& point);
 

@@ -1,6 +1,7 @@
 // The duel controls' content in the packed town level: the trail dot, the
 // wand's star, each duel spell's picture beside its mask, and the spells
-// book's back, plates and icons, laid out by the common layout.
+// book's back, plates and icons, laid out by the common layout, and the
+// stadium's portrait of the next opponent on its card.
 
 #include "game/base/GamePaths.h"
 #include "game/duel/DuelPreload.h"
@@ -11,6 +12,8 @@
 #include "game/duel_screens/SpellsBook.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
+#include "game/subject/SubjectCreater.h"
+#include "game/subject/SubjectImage.h"
 #include "game/samples/PackedSampleScreens.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/BaseGameSession.h"
@@ -37,6 +40,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vanto::quobel_game::vor_lane;
@@ -479,4 +483,58 @@ TEST_F(DuelControlsContent, TheDamageNumbersStandOutOverTheStadiumOnBothSides)
         EXPECT_GE((std::max(stroke, round) + 0.05) / (std::min(stroke, round) + 0.05), 3.0);
         EXPECT_GE(bottom - top + 1, 16) << "digits no taller than the font's";
     }
+}
+
+TEST_F(DuelControlsContent, TheStadiumsOpponentStandsTallOnItsCardLeftOfItsValues)
+{
+    // The stadium's screen draws the next opponent on the card of the
+    // stadium's room, which the building's screen shows from (112, 84):
+    // a portrait a player can make out, on the card and left of the values.
+    const std::string screen = "root/gui/game_screens/duel_building";
+    vanto::quobel::QuobelPropertyHolder layout(screen, vanto::quobel::common_property_manager_id);
+    vanto::quobel::QuobelPropertyHolder values(screen + "/opponent_info/opponent_name",
+                                               vanto::quobel::common_property_manager_id);
+    const vanto::math::Point2<int> at = layout.get_point("position", {0, 0});
+    const vanto::math::Point2<int> portrait = layout.get_point("opponent_image_pos", {0, 0});
+    const float scale = layout.get_float("opponent_image_scale", 1.0f);
+    const int values_x = values.get_point("position", {0, 0}).x;
+    const std::unique_ptr<Kivo::ImageLib::Image> room(
+        Kivo::ImageLib::GetImage("data/game/levels/main/gui/windows/building_screen_anims/stadion_interior", false));
+    ASSERT_NE(room, nullptr);
+    const int room_x = 112, room_y = 84;
+    const auto room_pixel = [&](int x, int y) {
+        const int rx = at.x + x - room_x, ry = at.y + y - room_y;
+        EXPECT_TRUE(rx >= 0 && ry >= 0 && rx < room->GetWidth() && ry < room->GetHeight());
+        return rx >= 0 && ry >= 0 && rx < room->GetWidth() && ry < room->GetHeight()
+                   ? room->GetBits()[ry * room->GetWidth() + rx] & 0xFFFFFFu
+                   : 0u;
+    };
+    // The card's colour where the values begin.
+    const vanto::math::Point2<int> name_at = values.get_point("position", {0, 0});
+    const std::uint32_t card = room_pixel(name_at.x, name_at.y);
+    const auto on_card = [&](std::uint32_t p) {
+        return std::abs(static_cast<int>((p >> 16) & 0xFF) - static_cast<int>((card >> 16) & 0xFF)) +
+                   std::abs(static_cast<int>((p >> 8) & 0xFF) - static_cast<int>((card >> 8) & 0xFF)) +
+                   std::abs(static_cast<int>(p & 0xFF) - static_cast<int>(card & 0xFF)) <
+               24;
+    };
+    // The opponents' pictures are made of the character parts.
+    const auto parts = std::make_shared<SubjectCreater>();
+    set_subject_data_provider(parts);
+    scene->activate();
+    for (const char* opponent : {"stadium_rival_1", "stadium_rival_2", "stadium_rival_3"}) {
+        SCOPED_TRACE(opponent);
+        const std::shared_ptr<Kivo::Image> picture = scene->characters().get_character(opponent).create_image();
+        ASSERT_TRUE(picture);
+        const int width = static_cast<int>(static_cast<float>(picture->GetWidth()) * scale);
+        const int height = static_cast<int>(static_cast<float>(picture->GetHeight()) * scale);
+        EXPECT_GE(height, 150) << "a thumbnail in a corner of the card";
+        EXPECT_LE(portrait.x + width, values_x) << "over the values";
+        for (const auto& [x, y] : {std::pair{portrait.x, portrait.y}, std::pair{portrait.x + width - 1, portrait.y},
+                                   std::pair{portrait.x, portrait.y + height - 1},
+                                   std::pair{portrait.x + width - 1, portrait.y + height - 1}})
+            EXPECT_TRUE(on_card(room_pixel(x, y))) << "off the card at " << x << ", " << y;
+    }
+    scene->deactivate();
+    set_subject_data_provider(nullptr);
 }

@@ -1,6 +1,7 @@
 // The winner's celebration of the packed town level: the racers of the
 // three places rise onto their steps during the intro and stand there,
-// each seen only above the line where it finally stands.
+// each seen only above the line where it finally stands; the reward line
+// after the intro tells that a click goes on.
 
 #include "game/samples/PackedSampleScreens.h"
 #include "game/windows/TaskWinnerScreenControl.h"
@@ -9,6 +10,7 @@
 #include "framework/graphics/Graphics.h"
 #include "quobel/animation/A3dLoader.h"
 #include "quobel/animation/AnimationRender.h"
+#include "quobel/gui/Skin.h"
 
 #include "support/PakTextures.h"
 
@@ -103,4 +105,21 @@ TEST_F(TaskWinnerContent, TheRacersRiseFromBehindTheirStepsAndNeverShowBelowThem
     for (std::size_t place = 0; place < 3; ++place)
         EXPECT_LE(lowest[place], stands[place])
             << "place " << place + 1 << " shows below the step it rises onto at " << when[place] << " s";
+}
+
+TEST_F(TaskWinnerContent, EveryPlacesRewardLineTellsThatAClickGoesOn)
+{
+    // After the intro the screen stands still until a click: the reward line
+    // is all it shows, so it says so.
+    vanto::quobel::Skin* skin = vanto::quobel::Skin::instance();
+    ASSERT_NE(skin, nullptr);
+    skin->load_resources("Common");
+    for (int place = 1; place <= 5; ++place) {
+        const std::string key = "root/common/@task_winner_place_" + std::to_string(place);
+        SCOPED_TRACE(key);
+        const std::u16string text = skin->text(key);
+        ASSERT_FALSE(text.empty());
+        EXPECT_NE(text.find(u"%morale%"), std::u16string::npos);
+        EXPECT_NE(text.find(u"Click"), std::u16string::npos) << "nothing tells the player to click";
+    }
 }

@@ -84,8 +84,9 @@ struct GlobalSpell : MiniGameFixture {
         vanto::quobel::KeyPressEvent event(input, code, false);
         return screen.handle(event).value();
     }
-    // The V traced in the spell window, in steps of at most 5 px.
-    void trace(UseSpellScreenControl& screen)
+    // The V drawn in the spell window with the button held, in steps of at
+    // most 5 px; the point where it ends.
+    Point2<int> stroke(UseSpellScreenControl& screen)
     {
         const std::vector<Point2<int>> corners{{110, 110}, {170, 210}, {230, 110}};
         send<vanto::quobel::SelectPressEvent>(screen, corners.front());
@@ -96,7 +97,12 @@ struct GlobalSpell : MiniGameFixture {
                 send<vanto::quobel::PositionEvent>(screen,
                                                    {a.x + (b.x - a.x) * s / steps, a.y + (b.y - a.y) * s / steps});
         }
-        send<vanto::quobel::SelectReleaseEvent>(screen, corners.back());
+        return corners.back();
+    }
+    // The V traced and the button released.
+    void trace(UseSpellScreenControl& screen)
+    {
+        send<vanto::quobel::SelectReleaseEvent>(screen, stroke(screen));
     }
     // The scene's queued actions by name.
     int queued(const std::string& name) const
@@ -233,6 +239,34 @@ TEST_F(GlobalSpell, HomeTeleportsAfterTheCastAndReportsTheSpell)
     EXPECT_EQ(queued("close_screen"), 1) << "the screen closes at the scene's next update";
     key(*screen, 27);
     EXPECT_EQ(queued("close_screen"), 2) << "Escape closes once the cast is over";
+}
+
+TEST_F(GlobalSpell, LeavingInTheMiddleOfAStrokeDropsItUnpaid)
+{
+    // The screen closes at the scene's next update: a button released
+    // before then must not pay for a spell that would never be cast.
+    const struct {
+        const char* how;
+        int key;
+    } leaves[] = {{"Escape", 27}, {"Space", 32}, {"the exit", 0}};
+    for (const auto& leave : leaves) {
+        SCOPED_TRACE(leave.how);
+        const int closes = queued("close_screen");
+        sounds.clear();
+        hero->params.magic_units = 50.0f;
+        auto screen = make();
+        const Point2<int> end = stroke(*screen);
+        if (leave.key != 0)
+            key(*screen, leave.key);
+        else
+            screen->close();
+        send<vanto::quobel::SelectReleaseEvent>(*screen, end);
+        EXPECT_FALSE(screen->casting());
+        EXPECT_TRUE(screen->applied_spell().empty());
+        EXPECT_FLOAT_EQ(hero->params.magic_units, 50.0f) << "paid for a spell the closing screen never casts";
+        EXPECT_TRUE(sounds.empty());
+        EXPECT_EQ(queued("close_screen"), closes + 1);
+    }
 }
 
 TEST_F(GlobalSpell, ASpellWithoutAHintPictureTakesEffectAtTheNextUpdate)
