@@ -3,9 +3,10 @@
 # and without a window manager: the window covers the screen, the frames
 # fill it scaled (1.25 times on 1280 x 1024, with black bands above and
 # below), and a real click lands where the picture shows what it clicks:
-# in the character wizard of a first start, a click on the magic academy's
-# plate selects it in the diplomacy's place.  Skipped (status 77) where
-# xvfb-run, xdotool, xwd or python3 is missing.
+# in the character wizard of a first start (whose faculty is drawn by
+# chance), a click on the diplomacy's plate selects it, and then one on the
+# magic academy's.  Skipped (status 77) where xvfb-run, xdotool, xwd or
+# python3 is missing.
 set -euo pipefail
 exe_dir=$(cd "$(dirname "$1")" && pwd)
 exe=$exe_dir/$(basename "$1")
@@ -39,27 +40,35 @@ colour() { xwd -root -silent >"$dir/screen.xwd" && python3 "$pixels" "$dir/scree
 # Orange: the selected faculty's plate; brown: the other one.
 orange() { local c=$1; [ $((0x${c:0:2})) -gt 130 ] && [ $((0x${c:2:2})) -gt 70 ] && [ $((0x${c:2:2})) -lt 130 ] && [ $((0x${c:4:2})) -lt 70 ]; }
 brown() { local c=$1; [ $((0x${c:0:2})) -lt 130 ] && [ $((0x${c:0:2})) -gt $((0x${c:4:2})) ]; }
+# Clicks a faculty's plate where the screen shows it, moves the pointer off
+# the plates (into the band below the picture) and checks that the plate
+# shows selected and the other one not.
+choose() {
+  local name=$1 y=$2 other=$3 other_y=$4 chosen left
+  xdotool mousemove $(screen 300 "$y" | tr , ' ') click 1
+  sleep 0.5
+  xdotool mousemove 640 1010
+  sleep 1
+  chosen=$(colour 300 "$y")
+  left=$(colour 300 "$other_y")
+  orange "$chosen" || { echo "the clicked $name plate is #$chosen, not selected"; status=1; }
+  brown "$left" || { echo "the $other plate is #$left, still selected"; status=1; }
+}
 status=1
 for _ in $(seq 1 1200); do
   kill -0 "$pid" 2>/dev/null || break
-  c=$(colour 300 320 2>/dev/null || true)
-  if [ -n "$c" ] && orange "$c"; then status=0; break; fi
+  c=$(colour 300 200 2>/dev/null || true)
+  d=$(colour 300 320 2>/dev/null || true)
+  if { [ -n "$c" ] && orange "$c"; } || { [ -n "$d" ] && orange "$d"; }; then status=0; break; fi
   sleep 0.1
 done
 if [ "$status" != 0 ]; then
-  echo "the wizard's diplomacy plate never showed selected where the screen shows it (last #${c:-none})"
+  echo "the wizard's faculty plates never showed where the screen shows them (last #${c:-none}, #${d:-none})"
 else
   size=$(xwd -name Vorlane -silent >"$dir/window.xwd" && python3 "$pixels" "$dir/window.xwd" size)
   [ "$size" = 1280x1024 ] || { echo "the full-screen window is $size, not the screen's 1280x1024"; status=1; }
-  xdotool mousemove $(screen 300 220 | tr , ' ') click 1
-  sleep 0.5
-  # The pointer leaves the plates (into the band below the picture).
-  xdotool mousemove 640 1010
-  sleep 1
-  magic=$(colour 300 200)
-  diplomacy=$(colour 300 320)
-  orange "$magic" || { echo "the clicked magic academy's plate is #$magic, not selected"; status=1; }
-  brown "$diplomacy" || { echo "the diplomacy's plate is #$diplomacy, still selected"; status=1; }
+  choose diplomacy 320 "magic academy's" 200
+  choose "magic academy's" 200 diplomacy 320
 fi
 kill -TERM "$pid" 2>/dev/null
 wait "$pid"
