@@ -15,7 +15,8 @@ for tool in xvfb-run xdotool xwd python3; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+# A second try, should a file still land while the first one runs.
+trap 'rm -rf "$dir" 2>/dev/null || { sleep 1; rm -rf "$dir"; }' EXIT
 export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # The player's options ask for full screen.

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -315,28 +316,35 @@ FrameFit FitFrame(Size client, Size window)
     return fit;
 }
 
+// The fit of the frames while `window` shows them scaled; none while it
+// shows them as they are.
+std::optional<FrameFit> ScaledFit(SDL_Window* window, Size client)
+{
+    Size size;
+    SDL_GetWindowSize(window, &size.width, &size.height);
+    if (size == client)
+        return std::nullopt;
+    return FitFrame(client, size);
+}
+
 } // namespace
 
 Point SdlWindow::WindowToClient(Point window) const
 {
-    Size size;
-    SDL_GetWindowSize(window_, &size.width, &size.height);
-    if (size == client_)
+    const std::optional<FrameFit> fit = ScaledFit(window_, client_);
+    if (!fit)
         return window;
-    const FrameFit fit = FitFrame(client_, size);
-    return Point{static_cast<int>(std::floor((window.x - fit.offset.x) / fit.scale)),
-                 static_cast<int>(std::floor((window.y - fit.offset.y) / fit.scale))};
+    return Point{static_cast<int>(std::floor((window.x - fit->offset.x) / fit->scale)),
+                 static_cast<int>(std::floor((window.y - fit->offset.y) / fit->scale))};
 }
 
 Point SdlWindow::ClientToWindow(Point client) const
 {
-    Size size;
-    SDL_GetWindowSize(window_, &size.width, &size.height);
-    if (size == client_)
+    const std::optional<FrameFit> fit = ScaledFit(window_, client_);
+    if (!fit)
         return client;
-    const FrameFit fit = FitFrame(client_, size);
-    return Point{fit.offset.x + static_cast<int>(std::lround((client.x + 0.5) * fit.scale - 0.5)),
-                 fit.offset.y + static_cast<int>(std::lround((client.y + 0.5) * fit.scale - 0.5))};
+    return Point{fit->offset.x + static_cast<int>(std::lround((client.x + 0.5) * fit->scale - 0.5)),
+                 fit->offset.y + static_cast<int>(std::lround((client.y + 0.5) * fit->scale - 0.5))};
 }
 
 bool SdlWindow::SetFullScreen(bool fullScreen)
