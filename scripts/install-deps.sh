@@ -10,7 +10,7 @@ packages=(
   libopenjp2-7-dev libopenmpt-dev libmpg123-dev libmp3lame-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev libglm-dev
-  xvfb xauth x11-apps xfonts-base
+  xvfb xauth x11-apps xfonts-base xdotool
   libx11-dev libxss-dev libxext-dev libdw-dev
 )
 

@@ -46,6 +46,11 @@ public:
     virtual void Raise() = 0;
     // Screen position of the client area's top-left corner.
     virtual Point ClientOrigin() const = 0;
+    // Where a point of the window (host pixels from its top-left corner)
+    // lies in the client area, and back: they differ while the frames are
+    // shown scaled (full screen on a larger screen).
+    virtual Point WindowToClient(Point window) const { return window; }
+    virtual Point ClientToWindow(Point client) const { return client; }
     virtual bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) = 0;
     // Only the rows top to bottom (exclusive) changed since the last frame.
     virtual bool PresentRows(const std::uint32_t* pixels, int width, int height, int pitchBytes, int top, int bottom)

@@ -133,9 +133,10 @@ bool HighScoresWindow(const std::string& folder)
     Canvas c(kW, kH, 0x00000000u);
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 1, 1, kW - 1, kH - 1, 20); }, kRim);
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 6, 6, kW - 6, kH - 6, 16); }, kParchment);
-    // The header's rule and the panel's well.
+    // The header's rule and the well around the rows' panel (100 to 530 in
+    // the layout), two pixels larger.
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 30, 92, kW - 30, 94, 1); }, kInk, 0.6);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 26, 98, 600, 524, 6); }, Rgb{0.88, 0.80, 0.62});
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 26, 98, 600, 532, 6); }, Rgb{0.88, 0.80, 0.62});
     return c.WritePng(folder + "/window_highscore.png");
 }
 

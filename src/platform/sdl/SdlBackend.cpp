@@ -11,8 +11,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +75,11 @@ public:
     void Restore() override { SDL_RestoreWindow(window_); }
     void Raise() override;
     Point ClientOrigin() const override;
+    Point WindowToClient(Point window) const override;
+    Point ClientToWindow(Point client) const override;
+    // A pointer position of SDL's events in the client area: SDL maps it
+    // itself where a renderer scales the frames.
+    Point EventToClient(Point window) const { return renderer_ ? window : WindowToClient(window); }
     bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override
     {
         const Rect all{0, 0, width, height};
@@ -97,6 +104,7 @@ public:
 
 private:
     void SetLogicalSize();
+    void CoverScreenWithoutManager();
     // Without a renderer: the frame goes into the window's own surface.
     bool PresentOnSurface(const std::uint32_t* pixels, int width, int height, int pitchBytes, const Rect* rects,
                           int count);
@@ -182,6 +190,8 @@ public:
     }
     bool HostIdleMs(std::uint32_t& ms) override { return x11::QueryIdleMs(ms); }
     void PlayInput(const PlayedInput& input) override;
+    // Moves the real pointer over the client point, where the window shows it.
+    void WarpTo(Point client);
 
     void Forget(SdlWindow* window)
     {
@@ -283,6 +293,60 @@ Point SdlWindow::ClientOrigin() const
     return Point{x, y};
 }
 
+namespace {
+
+// How frames of `client` size stand in a window of `window` size: scaled
+// as much as fits, keeping their shape, in the middle (as the window's
+// surface and SDL's logical size show them).
+struct FrameFit
+{
+    double scale = 1.0;
+    Point offset;
+};
+
+FrameFit FitFrame(Size client, Size window)
+{
+    FrameFit fit;
+    if (client.width <= 0 || client.height <= 0 || window.width <= 0 || window.height <= 0)
+        return fit;
+    fit.scale = std::min(static_cast<double>(window.width) / client.width,
+                         static_cast<double>(window.height) / client.height);
+    fit.offset = Point{(window.width - static_cast<int>(client.width * fit.scale)) / 2,
+                       (window.height - static_cast<int>(client.height * fit.scale)) / 2};
+    return fit;
+}
+
+// The fit of the frames while `window` shows them scaled; none while it
+// shows them as they are.
+std::optional<FrameFit> ScaledFit(SDL_Window* window, Size client)
+{
+    Size size;
+    SDL_GetWindowSize(window, &size.width, &size.height);
+    if (size == client)
+        return std::nullopt;
+    return FitFrame(client, size);
+}
+
+} // namespace
+
+Point SdlWindow::WindowToClient(Point window) const
+{
+    const std::optional<FrameFit> fit = ScaledFit(window_, client_);
+    if (!fit)
+        return window;
+    return Point{static_cast<int>(std::floor((window.x - fit->offset.x) / fit->scale)),
+                 static_cast<int>(std::floor((window.y - fit->offset.y) / fit->scale))};
+}
+
+Point SdlWindow::ClientToWindow(Point client) const
+{
+    const std::optional<FrameFit> fit = ScaledFit(window_, client_);
+    if (!fit)
+        return client;
+    return Point{fit->offset.x + static_cast<int>(std::lround((client.x + 0.5) * fit->scale - 0.5)),
+                 fit->offset.y + static_cast<int>(std::lround((client.y + 0.5) * fit->scale - 0.5))};
+}
+
 bool SdlWindow::SetFullScreen(bool fullScreen)
 {
     if (fullScreen == fullScreen_)
@@ -300,8 +364,25 @@ bool SdlWindow::SetFullScreen(bool fullScreen)
     SDL_SetWindowAlwaysOnTop(window_, fullScreen ? SDL_TRUE : SDL_FALSE);
     if (!fullScreen)
         SDL_SetWindowSize(window_, client_.width, client_.height);
+    else
+        CoverScreenWithoutManager();
     SetLogicalSize();
     return true;
+}
+
+void SdlWindow::CoverScreenWithoutManager()
+{
+    // SDL asks the window manager to take the window to the whole screen
+    // and from then on draws for the screen's size. On an X server with no
+    // manager (a bare virtual one) no one does: the window would keep its
+    // size and show only the top-left corner of the scaled frames.
+    if (!x11_ || x11_->HasWindowManager())
+        return;
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0)
+        return;
+    x11_->Cover(Rect{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h});
 }
 
 void SdlWindow::Show(bool activate)
@@ -422,10 +503,8 @@ bool SdlWindow::PresentOnSurface(const std::uint32_t* pixels, int width, int hei
                                                                 pitchBytes, SDL_PIXELFORMAT_RGB888);
         if (!frame)
             return false;
-        const double scale = std::min(static_cast<double>(surface->w) / width, static_cast<double>(surface->h) / height);
-        SDL_Rect to{0, 0, static_cast<int>(width * scale), static_cast<int>(height * scale)};
-        to.x = (surface->w - to.w) / 2;
-        to.y = (surface->h - to.h) / 2;
+        const FrameFit fit = FitFrame(Size{width, height}, Size{surface->w, surface->h});
+        SDL_Rect to{fit.offset.x, fit.offset.y, static_cast<int>(width * fit.scale), static_cast<int>(height * fit.scale)};
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         const int blitted = SDL_BlitScaled(frame, nullptr, surface, &to);
         SDL_FreeSurface(frame);
@@ -784,6 +863,12 @@ bool SdlBackend::GetClipboardUtf8(std::string& text)
     return true;
 }
 
+void SdlBackend::WarpTo(Point client)
+{
+    const Point at = window_->ClientToWindow(client);
+    SDL_WarpMouseInWindow(window_->Handle(), at.x, at.y);
+}
+
 void SdlBackend::PlayInput(const PlayedInput& played)
 {
     if (!window_)
@@ -794,11 +879,11 @@ void SdlBackend::PlayInput(const PlayedInput& played)
     detail::InputTranslator& input = detail::Input();
     switch (played.kind) {
     case PlayedInput::Kind::MouseMove:
-        SDL_WarpMouseInWindow(window_->Handle(), played.client.x, played.client.y);
+        WarpTo(played.client);
         input.MouseMove(played.client);
         break;
     case PlayedInput::Kind::MouseButton:
-        SDL_WarpMouseInWindow(window_->Handle(), played.client.x, played.client.y);
+        WarpTo(played.client);
         input.MouseButton(played.button, played.down, played.clicks, played.client);
         break;
     case PlayedInput::Kind::Wheel:
@@ -847,7 +932,7 @@ void SdlBackend::Translate(const SDL_Event& event)
         break;
     case SDL_MOUSEMOTION:
         if (event.motion.windowID == ours && event.motion.which != SDL_TOUCH_MOUSEID)
-            input.MouseMove(Point{event.motion.x, event.motion.y});
+            input.MouseMove(window_->EventToClient(Point{event.motion.x, event.motion.y}));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -863,7 +948,7 @@ void SdlBackend::Translate(const SDL_Event& event)
         else
             break;
         input.MouseButton(button, event.type == SDL_MOUSEBUTTONDOWN, event.button.clicks,
-                          Point{event.button.x, event.button.y});
+                          window_->EventToClient(Point{event.button.x, event.button.y}));
         break;
     }
     case SDL_MOUSEWHEEL: {

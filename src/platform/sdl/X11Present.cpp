@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -318,6 +319,35 @@ bool X11Link::ShowAgain()
     }
     const Rect all{0, 0, ImageOf(image_)->width, ImageOf(image_)->height};
     return Put(&all, 1, Point{0, 0}, true);
+}
+
+bool X11Link::HasWindowManager()
+{
+    Display* display = native_->display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data);
+    const bool found = status == Success && type == XA_WINDOW && format == 32 && count == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+void X11Link::Cover(const Rect& area)
+{
+    if (area.Width() <= 0 || area.Height() <= 0)
+        return;
+    Display* display = native_->display;
+    XMoveResizeWindow(display, native_->window, area.left, area.top, static_cast<unsigned>(area.Width()),
+                      static_cast<unsigned>(area.Height()));
+    XFlush(display);
 }
 
 void X11Link::DropImage()

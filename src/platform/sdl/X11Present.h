@@ -62,6 +62,13 @@ public:
     bool ShowAgain();
     void DropImage();
 
+    // True when a window manager runs that names itself on the root window
+    // (one that takes a window to the whole screen when asked).
+    bool HasWindowManager();
+    // Moves and sizes the window over `area` itself, as a window manager
+    // would for a full-screen window.
+    void Cover(const Rect& area);
+
     // How often a frame had to wait for the server to read the last one.
     std::uint64_t Waits() const { return waits_; }
 

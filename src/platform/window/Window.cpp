@@ -146,8 +146,10 @@ Point Window::ClientToScreen(Point client) const
 
 Point Window::ScreenToClient(Point screen) const
 {
-    const Point origin = impl_ ? impl_->ClientOrigin() : Point{};
-    return Point{screen.x - origin.x, screen.y - origin.y};
+    if (!impl_)
+        return screen;
+    const Point origin = impl_->ClientOrigin();
+    return impl_->WindowToClient(Point{screen.x - origin.x, screen.y - origin.y});
 }
 
 bool Window::Present(const std::uint32_t* pixels, int width, int height, int pitchBytes)
