@@ -24,10 +24,14 @@ void io_error(std::string_view text)
 
 } // namespace
 
-IStream::IStream() = default;
+IStream::IStream()
+{
+    copy_clean_buffer_to(&clean_buffer_copy_);
+}
 
 IStream::IStream(std::streambuf* buffer, Registry* registry)
 {
+    copy_clean_buffer_to(&clean_buffer_copy_);
     attach_plain(buffer, registry);
 }
 
