@@ -702,7 +702,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         SlotCounters counters;
         counter = read_counter(counters, Claim::pointer, r);
     }
-    stream::SharedEntry* e = &shared_objects().entry(r.object);
+    stream::SharedEntry* e = &shared_objects().fresh_entry(r.object);
     if (counter.belongs && r.shared && counter.block == nullptr && !e->shared && e->refs == nullptr && !e->raw()) {
         // The usual new object, made with its pointer, whose entry its own
         // body left empty: that pointer owns it from now on.
@@ -807,8 +807,10 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
     PtrRefs* block = counter.block;
     stream::BoostRegistry& shared = shared_objects();
     // A fresh object's entry is made at once (it is empty unless the
-    // object's own body linked back to it).
-    stream::BoostRegistry::Entry* e = r.fresh ? &shared.entry(r.object) : shared.find(r.object);
+    // object's own body linked back to it); its pointer owns it from then on.
+    stream::BoostRegistry::Entry* e = !r.fresh                  ? shared.find(r.object)
+                                      : claim == Claim::pointer ? &shared.fresh_entry(r.object)
+                                                                : &shared.entry(r.object);
     if (e != nullptr && e->raw())
         return reject();
     if (claim == Claim::reference) {
