@@ -128,10 +128,9 @@ void IStream::read_into(std::string& text, std::uint64_t n)
 
 namespace {
 
-// The text becomes the n bytes, which never lie inside it.  Most strings
-// are read into an empty one: its bytes are added, with none of the
-// general assignment's questions about overlapping or replaced bytes.
-inline void put_bytes(std::string& text, const char* bytes, std::size_t n)
+// The text becomes the n bytes, which never lie inside it (out of line:
+// the usual string is added to an empty one with room for it at once).
+[[gnu::noinline]] void put_bytes(std::string& text, const char* bytes, std::size_t n)
 {
     const std::size_t had = text.size();
     if (had == 0) {
@@ -159,7 +158,14 @@ void IStream::read_string(std::string& text)
                 // Taken first: the bytes stay where they are until the buffer
                 // is next used.
                 named->take_seen(std::size_t{4} + length);
-                put_bytes(text, at + 4, length);
+                // Most strings are read into an empty one that has room for
+                // them: the bytes are added, with none of the questions of
+                // a text that grows or is replaced (nor registers saved for
+                // them).
+                if (text.empty() && length <= text.capacity())
+                    text.append(at + 4, length);
+                else
+                    put_bytes(text, at + 4, length);
                 return;
             }
         }
