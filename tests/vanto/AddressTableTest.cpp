@@ -101,6 +101,61 @@ TEST(AddressTable, KeysFoundTheSameBeforeAndAfterTheTableOutgrowsItsFirstIndex)
     }
 }
 
+// Keys added unfiled are filed at the next look-up, as at() would have
+// filed each: however many there are (within the first index, one past it,
+// far past it), however close together, and whether keys were looked up
+// before them or not, every key finds the value it was given at its
+// address, an address never added finds none, keys added by at() afterwards
+// find theirs, and an emptied table has been searched no more.
+TEST(AddressTable, KeysAddedUnfiledAreFoundAsKeysAddedByLookUp)
+{
+    for (const std::uintptr_t step : {std::uintptr_t{4}, std::uintptr_t{16}, std::uintptr_t{1024}}) {
+        for (const std::uint32_t count : {3u, 64u, 65u, 130u, 3000u}) {
+            for (const std::uint32_t looked_up_first : {0u, 2u, 70u}) {
+                SCOPED_TRACE("step " + std::to_string(step) + ", " + std::to_string(count) + " unfiled after " +
+                             std::to_string(looked_up_first));
+                AddressTable<std::uint32_t> table;
+                EXPECT_FALSE(table.searched());
+                const std::uintptr_t first = 0x900000;
+                std::vector<std::uint32_t*> values;
+                auto key = [&](std::uint32_t i) { return address(first + i * step); };
+                for (std::uint32_t i = 0; i < looked_up_first; ++i) {
+                    values.push_back(&table.at(key(i)));
+                    *values.back() = i + 1;
+                }
+                EXPECT_EQ(table.searched(), looked_up_first != 0);
+                for (std::uint32_t i = looked_up_first; i < looked_up_first + count; ++i) {
+                    values.push_back(&table.add_unfiled(key(i)));
+                    EXPECT_EQ(*values.back(), 0u);
+                    *values.back() = i + 1;
+                }
+                EXPECT_EQ(table.searched(), looked_up_first != 0);
+                const std::uint32_t end = looked_up_first + count;
+                // The last key first: the look-up files them all.
+                ASSERT_EQ(table.find(key(end - 1)), values[end - 1]);
+                EXPECT_TRUE(table.searched());
+                for (std::uint32_t i = 0; i < end; ++i) {
+                    ASSERT_EQ(table.find(key(i)), values[i]) << "key " << i;
+                    ASSERT_EQ(&table.at(key(i)), values[i]) << "key " << i;
+                    ASSERT_EQ(*values[i], i + 1);
+                }
+                EXPECT_EQ(table.find(address(first + end * step)), nullptr);
+                EXPECT_EQ(table.find(address(first + 1)), nullptr);
+                // Keys after them are found as well, and so are the first.
+                for (std::uint32_t i = end; i < end + 10; ++i)
+                    table.at(key(i)) = i + 1;
+                for (std::uint32_t i = 0; i < end + 10; ++i)
+                    ASSERT_EQ(*table.find(key(i)), i + 1) << "key " << i;
+                std::uint32_t seen = 0;
+                table.drain([&](std::uint32_t& value) { EXPECT_EQ(value, ++seen); }, [](const std::uint32_t&) {});
+                EXPECT_EQ(seen, end + 10);
+                EXPECT_FALSE(table.searched());
+                EXPECT_EQ(table.find(key(0)), nullptr);
+            }
+        }
+    }
+}
+
 // Pages met in turn from far apart (more than the pages kept at hand, with
 // the same low bits) still find their slabs.
 TEST(AddressTable, PagesWithTheSameLowBitsKeepTheirOwnSlabs)

@@ -349,3 +349,94 @@ TEST(SharedReferences, PointersReadTheShortWayKeepIdentityAndCounts)
     }
     EXPECT_EQ(Counted::live(), before);
 }
+
+// An object read for a shared pointer has an entry in the stream's tables
+// whether or not anything has looked it up by its address yet: a later read
+// that finds it by its address (a plain reference that hands it over, a
+// shared reference of it) finds that entry, read the short way or not, and
+// a later pointer to an object handed over is refused as it always was.
+// Seventy objects before it make the look-up file more of them than the
+// tables' first index holds.
+TEST(SharedReferences, ObjectsReadForPointersAreFoundByTheirAddressLater)
+{
+    std::vector<std::shared_ptr<Node>> many;
+    for (int i = 0; i < 70; ++i) {
+        many.push_back(std::make_shared<Node>());
+        many.back()->name = "n" + std::to_string(i);
+    }
+    auto a = std::make_shared<Node>();
+    a->name = "a";
+    const std::string ref_node = header() + le32(2) + le32(0) + str(kRefNode) + le32(16) + le32(1) + le32(0) + le32(0) +
+                                 le32(0) + counter(3, 0) + le32(2) + le32(3);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string items;
+        std::string outcome;  // how the read ends
+    };
+    const std::string seventy(70, 'P');
+    const Case cases[] = {
+        {"a pointer, the object plainly, a pointer again",
+         written([&](OStream& os) {
+             os << a;
+             os.write_object(a.get());
+             os << a;
+         }),
+         "POP", "failed at 2"},
+        {"the same after seventy others",
+         written([&](OStream& os) {
+             for (const auto& n : many)
+                 os << n;
+             os << a;
+             os.write_object(a.get());
+             os << a;
+         }),
+         seventy + "POP", "failed at 72"},
+        {"seventy others, then the first of them plainly and by a pointer",
+         written([&](OStream& os) {
+             for (const auto& n : many)
+                 os << n;
+             os.write_object(many[0].get());
+             os << many[0];
+         }),
+         seventy + "OP", "failed at 71"},
+        {"seventy others, then each of them again and the last plainly",
+         written([&](OStream& os) {
+             for (const auto& n : many)
+                 os << n;
+             for (const auto& n : many)
+                 os << n;
+             os.write_object(many.back().get());
+         }),
+         seventy + seventy + "O", "read"},
+        {"an object read for a pointer, then as a shared reference", ref_node, "QR", "failed at 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = Counted::live();
+        // Pieces of 4 bytes leave every reference to the general read.
+        for (const std::size_t piece : {4u, 4096u}) {
+            SCOPED_TRACE("pieces of " + std::to_string(piece));
+            std::string outcome;
+            {
+                Reads r;
+                {
+                    PiecesBuf buffer(c.bytes, piece);
+                    IStream is;
+                    is.attach(&buffer);
+                    is.read_header();
+                    r = read_items(is, c.items);
+                }
+                outcome = r.outcome;
+                if (c.outcome == "read") {
+                    // Each object's second pointer is its first.
+                    for (std::size_t i = 0; i < many.size(); ++i)
+                        EXPECT_EQ(r.strong[i], r.strong[i + many.size()]) << i;
+                    EXPECT_EQ(r.plain.back(), r.strong[many.size() - 1].get());
+                }
+            }
+            EXPECT_EQ(outcome.rfind(c.outcome, 0), 0u) << outcome;
+            EXPECT_EQ(Counted::live(), before);
+        }
+    }
+}

@@ -226,11 +226,15 @@ TEST(StreamValues, StringsAndCountsReadAlikeHoweverTheBufferCutsThem)
                               le32(end_word);
     auto read_all = [&](IStream& is) {
         // Every other string, and the longest, into one string that starts
-        // longer than the short ones and shorter than the longest.
+        // longer than the short ones and shorter than the longest; every
+        // third into an empty one with room for far more than any.
         std::string reused(20, 'r');
+        std::string roomy;
+        roomy.reserve(400);
         for (std::size_t i = 0; i < std::size(narrow); ++i) {
             std::string fresh = "left over";
-            std::string& text = i % 2 == 1 || i + 1 == std::size(narrow) ? reused : fresh;
+            roomy.clear();
+            std::string& text = i % 3 == 2 ? roomy : (i % 2 == 1 || i + 1 == std::size(narrow) ? reused : fresh);
             is >> text;
             EXPECT_EQ(text, narrow[i]);
         }

@@ -97,6 +97,10 @@ private:
 // list of recent pages, and zeroes none, for the few keys on each page.  The
 // key after the first `small_most` moves them all to the page index, where
 // they stay until the table is emptied.
+//
+// A key known to be new may also be added unfiled: its value is placed as
+// any other, and the key is filed in the index only at the next look-up,
+// so that a table that is only ever added to that way makes no index at all.
 template <class V>
 class AddressTable {
 public:
@@ -107,8 +111,11 @@ public:
 
     V* find(const void* key) const
     {
+        searched_ = true;
         if (size_ == 0)
             return nullptr;
+        if (filed_ != size_)
+            file_the_rest();
         if (!paged_) {
             const std::uint8_t place = small_[small_place_of(key)];
             return place != 0 ? &item_at(place - 1u).value : nullptr;
@@ -124,32 +131,44 @@ public:
     // The key's value, value-initialised when the key is new.
     V& at(const void* key)
     {
+        searched_ = true;
+        if (filed_ != size_)
+            file_the_rest();
         if (!paged_) {
             const std::size_t at = small_place_of(key);
             if (small_[at] != 0)
                 return item_at(small_[at] - 1u).value;
             if (size_ < small_most) {
-                const std::size_t place = add(key);
-                small_[at] = static_cast<std::uint8_t>(place + 1);
-                return item_at(place).value;
+                V& value = add(key).value;
+                small_[at] = static_cast<std::uint8_t>(size_);
+                filed_ = size_;
+                return value;
             }
             page_all();
         }
         std::uint32_t* slot = slot_in_page(key, true);
         if (*slot == 0) {
-            const std::size_t place = add(key);
-            *slot = static_cast<std::uint32_t>(place + 1);
-            return item_at(place).value;
+            V& value = add(key).value;
+            *slot = static_cast<std::uint32_t>(size_);
+            filed_ = size_;
+            return value;
         }
         Item& item = item_at(*slot - 1);
         if (item.key == key)
             return item.value;
         if (V* found = find_crowded(key))
             return *found;
-        const std::size_t place = add(key);
-        crowded_.emplace(key, static_cast<std::uint32_t>(place));
-        return item_at(place).value;
+        V& value = add(key).value;
+        crowded_.emplace(key, static_cast<std::uint32_t>(size_ - 1));
+        filed_ = size_;
+        return value;
     }
+    // The value of a key that the table does not hold, value-initialised,
+    // added unfiled.
+    V& add_unfiled(const void* key) { return add(key).value; }
+    // Whether a key was looked up (by find or at) since the table was last
+    // emptied; until then every key was added unfiled.
+    bool searched() const { return searched_; }
     template <class F>
     void for_each(F&& f)
     {
@@ -191,6 +210,9 @@ public:
                 BlockPool::give(blocks_[b], block_bytes(b));
         blocks_.clear();
         size_ = 0;
+        next_ = nullptr;
+        filed_ = 0;
+        searched_ = false;
         room_ = 0;
         slabs_.clear();
         directories_.clear();
@@ -261,16 +283,18 @@ private:
         const std::size_t start = b == 0 ? 0 : std::size_t{1} << (first_block_bits + b - 1);
         return blocks_[b][place - start];
     }
-    std::size_t add(const void* key)
+    // The next place's item, made for the key (the places are taken in
+    // turn: the next one follows the last in its block, or starts a new one).
+    Item& add(const void* key)
     {
-        const std::size_t place = size_;
-        if (place == room_) {
+        if (size_ == room_) {
             take_onto(blocks_, block_bytes(blocks_.size()));
             room_ += block_size(blocks_.size() - 1);
+            next_ = blocks_.back();
         }
-        ::new (static_cast<void*>(&item_at(place))) Item{key};
+        Item* item = ::new (static_cast<void*>(next_++)) Item{key};
         ++size_;
-        return place;
+        return *item;
     }
     static std::size_t small_home(const void* key)
     {
@@ -287,12 +311,36 @@ private:
             at = (at + 1) & (small_places - 1);
         return at;
     }
-    // Files every key in the page index, which finds them from then on.  A
-    // try that fails part way leaves the small index as it was; the keys
-    // filed already are found where they are when it is tried again.
-    void page_all()
+    // Files the keys added unfiled, in the order they were added, as at()
+    // would have filed each when it was added (of a key added twice, the
+    // first value is the one found).
+    void file_the_rest() const
     {
-        for (std::size_t place = 0; place < size_; ++place) {
+        for (; filed_ < size_; ++filed_) {
+            const void* key = item_at(filed_).key;
+            const auto place = static_cast<std::uint32_t>(filed_);
+            if (!paged_) {
+                if (filed_ < small_most) {
+                    const std::size_t at = small_place_of(key);
+                    if (small_[at] == 0)
+                        small_[at] = static_cast<std::uint8_t>(place + 1);
+                    continue;
+                }
+                page_all();
+            }
+            std::uint32_t* slot = slot_in_page(key, true);
+            if (*slot == 0)
+                *slot = place + 1;
+            else if (item_at(*slot - 1).key != key && find_crowded(key) == nullptr)
+                crowded_.emplace(key, place);
+        }
+    }
+    // Files every key filed so far in the page index, which finds them from
+    // then on.  A try that fails part way leaves the small index as it was;
+    // the keys filed already are found where they are when it is tried again.
+    void page_all() const
+    {
+        for (std::size_t place = 0; place < filed_; ++place) {
             const void* key = item_at(place).key;
             std::uint32_t* slot = slot_in_page(key, true);
             if (*slot == 0)
@@ -418,7 +466,10 @@ private:
 
     std::vector<Item*, BlockAllocator<Item*>> blocks_;
     std::size_t size_ = 0;
+    mutable std::size_t filed_ = 0;  // the first keys, which the index holds
+    mutable bool searched_ = false;
     std::size_t room_ = 0;  // the values the blocks can hold
+    Item* next_ = nullptr;  // the place after the last one, in the last block
     // The index: slabs by page, made on a first look-up that adds (the pages
     // met last are kept at hand), and the keys that share 16 bytes with another.
     mutable Pieces<std::uint32_t, slab, 64> slabs_;
@@ -434,11 +485,11 @@ private:
     mutable Page* recent_ = nullptr;  // a power of two of them
     mutable std::size_t recent_mask_ = 0;
     mutable std::size_t pages_ = 0;  // the slabs made
-    std::unordered_map<const void*, std::uint32_t> crowded_;
+    mutable std::unordered_map<const void*, std::uint32_t> crowded_;
     // While `paged_` is false, the keys by small_home(key), a place + 1 each
     // (0 is free), probed one place on at a time.
-    std::uint8_t small_[small_places] = {};
-    bool paged_ = false;
+    mutable std::uint8_t small_[small_places] = {};
+    mutable bool paged_ = false;
 };
 
 // The tables' entry of one object address.  Writing: `object_word` is the object's
@@ -504,6 +555,14 @@ public:
 
     Entry* find(const void* address);
     Entry& entry(const void* address);
+    // The entry of an object this stream has just made, which its shared
+    // pointer is to own for the tables' life.  While no entry has been
+    // looked up by address, no object with an entry has gone and none has
+    // one but those it was given here: the new entry is added unfiled.
+    Entry& fresh_entry(const void* address)
+    {
+        return entries_.searched() ? entries_.at(address) : entries_.add_unfiled(address);
+    }
 
     // The entry of the pointer's object, which now holds it.
     Entry& add(std::shared_ptr<Object> pointer, PtrRefs* refs);

@@ -24,10 +24,14 @@ void io_error(std::string_view text)
 
 } // namespace
 
-IStream::IStream() = default;
+IStream::IStream()
+{
+    copy_clean_buffer_to(&clean_buffer_copy_);
+}
 
 IStream::IStream(std::streambuf* buffer, Registry* registry)
 {
+    copy_clean_buffer_to(&clean_buffer_copy_);
     attach_plain(buffer, registry);
 }
 
@@ -124,10 +128,9 @@ void IStream::read_into(std::string& text, std::uint64_t n)
 
 namespace {
 
-// The text becomes the n bytes, which never lie inside it.  Most strings
-// are read into an empty one: its bytes are added, with none of the
-// general assignment's questions about overlapping or replaced bytes.
-inline void put_bytes(std::string& text, const char* bytes, std::size_t n)
+// The text becomes the n bytes, which never lie inside it (out of line:
+// the usual string is added to an empty one with room for it at once).
+[[gnu::noinline]] void put_bytes(std::string& text, const char* bytes, std::size_t n)
 {
     const std::size_t had = text.size();
     if (had == 0) {
@@ -155,7 +158,14 @@ void IStream::read_string(std::string& text)
                 // Taken first: the bytes stay where they are until the buffer
                 // is next used.
                 named->take_seen(std::size_t{4} + length);
-                put_bytes(text, at + 4, length);
+                // Most strings are read into an empty one that has room for
+                // them: the bytes are added, with none of the questions of
+                // a text that grows or is replaced (nor registers saved for
+                // them).
+                if (text.empty() && length <= text.capacity())
+                    text.append(at + 4, length);
+                else
+                    put_bytes(text, at + 4, length);
                 return;
             }
         }
@@ -698,7 +708,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         SlotCounters counters;
         counter = read_counter(counters, Claim::pointer, r);
     }
-    stream::SharedEntry* e = &shared_objects().entry(r.object);
+    stream::SharedEntry* e = &shared_objects().fresh_entry(r.object);
     if (counter.belongs && r.shared && counter.block == nullptr && !e->shared && e->refs == nullptr && !e->raw()) {
         // The usual new object, made with its pointer, whose entry its own
         // body left empty: that pointer owns it from now on.
@@ -803,8 +813,10 @@ IStream::SharedParts IStream::read_shared_parts(SharedCounterFactory& counters, 
     PtrRefs* block = counter.block;
     stream::BoostRegistry& shared = shared_objects();
     // A fresh object's entry is made at once (it is empty unless the
-    // object's own body linked back to it).
-    stream::BoostRegistry::Entry* e = r.fresh ? &shared.entry(r.object) : shared.find(r.object);
+    // object's own body linked back to it); its pointer owns it from then on.
+    stream::BoostRegistry::Entry* e = !r.fresh                  ? shared.find(r.object)
+                                      : claim == Claim::pointer ? &shared.fresh_entry(r.object)
+                                                                : &shared.entry(r.object);
     if (e != nullptr && e->raw())
         return reject();
     if (claim == Claim::reference) {

@@ -51,6 +51,10 @@ public:
     explicit IStream(std::streambuf* buffer, Registry* registry = nullptr);
     ~IStream() override;
 
+    // The named buffer while nothing has failed, null otherwise, as the
+    // stream's shared part tells it (kept here: the reads ask it first).
+    StreamBufEx* clean_buffer() const { return clean_buffer_copy_; }
+
     bool prepare_read();
     std::size_t read(void* bytes, std::size_t n);
     std::size_t read_some(void* bytes, std::size_t n);
@@ -277,6 +281,7 @@ private:
         const Making* outer;
     };
     const Making* making_ = nullptr;
+    StreamBufEx* clean_buffer_copy_ = nullptr;
 
     std::unique_ptr<Registry1> legacy_registry_;
     std::int32_t header_length_ = 0;

@@ -99,17 +99,31 @@ protected:
     {
         state_ |= bad_bit | fail_bit;
         clean_buffer_ = nullptr;
+        *clean_copy_ = nullptr;
     }
     void check_mask(const ErrorInfo* detail);
+    // A reading stream keeps a copy of clean_buffer() among its own members,
+    // which its reads find without looking for this shared part; `copy` is
+    // kept equal to it from now on.
+    void copy_clean_buffer_to(StreamBufEx** copy)
+    {
+        clean_copy_ = copy;
+        *copy = clean_buffer_;
+    }
 
 private:
     // Follows every change of the state or the named buffer.
-    void note_state() { clean_buffer_ = nothing_failed() ? named_buffer_ : nullptr; }
+    void note_state()
+    {
+        clean_buffer_ = nothing_failed() ? named_buffer_ : nullptr;
+        *clean_copy_ = clean_buffer_;
+    }
 
     std::string name_;
     std::streambuf* buffer_ = nullptr;
     StreamBufEx* named_buffer_ = nullptr;
     StreamBufEx* clean_buffer_ = nullptr;
+    StreamBufEx** clean_copy_ = &clean_buffer_;  // itself, or a reader's copy
     Registry* registry_ = nullptr;
     bool owns_registry_ = false;
     std::uint32_t state_ = 0;
