@@ -54,10 +54,12 @@ void HomeUpgradeSceneObject::write(vanto::io::OStream& stream) const
 {
     stream << version;
     SceneObject::write(stream);
-    stream << level_ << upgraded_items_;
+    stream << level_;
+    write_name_set(stream, upgraded_items_);
     home_image.write(stream);
     kitchen_image.write(stream);
-    stream << defaults_applied_ << enabled_functions_;
+    stream << defaults_applied_;
+    write_name_set(stream, enabled_functions_);
 }
 
 void HomeUpgradeSceneObject::read(vanto::io::IStream& stream)
@@ -72,7 +74,7 @@ void HomeUpgradeSceneObject::read(vanto::io::IStream& stream)
     if (!stream.good())
         return;
     level_ = level < 0 ? 0 : level;
-    stream >> upgraded_items_;
+    read_name_set(stream, upgraded_items_);
     for (SubjectImage* image : {&home_image, &kitchen_image}) {
         if (!stream.good())
             return;
@@ -88,7 +90,7 @@ void HomeUpgradeSceneObject::read(vanto::io::IStream& stream)
     if (stream.good())
         defaults_applied_ = applied;
     if (v >= 1 && stream.good())
-        stream >> enabled_functions_;
+        read_name_set(stream, enabled_functions_);
 }
 
 void HomeUpgradeSceneObject::activate()

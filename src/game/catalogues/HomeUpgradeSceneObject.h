@@ -7,6 +7,7 @@
 // repair panel offers.  Only the current level's items are read; a level
 // without items ends the upgrades.
 
+#include "game/base/NameSet.h"
 #include "game/scene/SceneObject.h"
 #include "game/subject/SubjectImage.h"
 #include "game_framework/NamedProperties.h"
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -66,12 +66,12 @@ public:
 
     // Completed levels; the current level is level() + 1.
     std::int32_t level() const { return level_; }
-    const std::set<std::string>& upgraded_items() const { return upgraded_items_; }
+    const NameSet& upgraded_items() const { return upgraded_items_; }
     // The current level's names in list order, repeats kept.
     const std::vector<std::string>& item_names() const { return item_names_; }
     const std::map<std::string, std::shared_ptr<UpgradeItemDataProp>>& items() const { return items_; }
     const std::vector<std::string>& repair_part_names() const { return repair_part_names_; }
-    const std::set<std::string>& enabled_functions() const { return enabled_functions_; }
+    const NameSet& enabled_functions() const { return enabled_functions_; }
     bool defaults_applied() const { return defaults_applied_; }
 
     SubjectImage home_image;
@@ -86,13 +86,13 @@ private:
 
     bool defaults_applied_ = false;
     std::int32_t level_ = 0;
-    std::set<std::string> upgraded_items_;
+    NameSet upgraded_items_;
     std::vector<std::string> item_names_;
     std::map<std::string, std::shared_ptr<UpgradeItemDataProp>> items_;
     std::shared_ptr<quobel::QuobelPropertyHolder> level_holder_;
     std::vector<std::string> repair_part_names_;
     std::shared_ptr<quobel::QuobelPropertyHolder> holder_;
-    std::set<std::string> enabled_functions_;
+    NameSet enabled_functions_;
     std::shared_ptr<logic::PacketActionRegistrator> registrator_;
 };
 

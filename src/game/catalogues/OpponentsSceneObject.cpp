@@ -101,6 +101,7 @@ void OpponentsSceneObject::read(io::IStream& stream)
     faculties_.clear();
     std::uint32_t count = 0;
     if (stream.read_count(count, false, 12)) {
+        faculties_.reserve(std::min<std::uint32_t>(count, 64));
         for (std::uint32_t i = 0; i < count; ++i) {
             std::string name;
             std::uint32_t value_version = 0;
@@ -118,7 +119,7 @@ void OpponentsSceneObject::read(io::IStream& stream)
             }
             if (!stream.good())
                 return;
-            faculties_.insert_or_assign(faculties_.end(), std::move(name), std::move(faculty));
+            faculties_.insert_or_assign(std::move(name), std::move(faculty));
         }
     }
     if (!stream.good() || v < 1)
@@ -126,6 +127,7 @@ void OpponentsSceneObject::read(io::IStream& stream)
 
     finishing_orders_.clear();
     if (stream.read_count(count, false, 8)) {
+        finishing_orders_.reserve(std::min<std::uint32_t>(count, 64));
         for (std::uint32_t i = 0; i < count; ++i) {
             std::string set;
             std::vector<std::string> order;
@@ -149,6 +151,7 @@ void OpponentsSceneObject::read(io::IStream& stream)
 
     scores_.clear();
     if (stream.read_count(count, false, 8)) {
+        scores_.reserve(std::min<std::uint32_t>(count, 64));
         for (std::uint32_t i = 0; i < count; ++i) {
             std::string name;
             std::uint32_t score = 0;
@@ -156,7 +159,7 @@ void OpponentsSceneObject::read(io::IStream& stream)
             stream.read_u32(score);
             if (!stream.good())
                 return;
-            scores_[name] = score;
+            scores_.insert_or_assign(std::move(name), score);
         }
     }
 }

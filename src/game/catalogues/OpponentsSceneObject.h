@@ -7,6 +7,7 @@
 // the list and the ranges come from the level at each activation.
 
 #include "game/scene/SceneObject.h"
+#include "vanto/util/SortedVectorMap.h"
 
 #include <cstdint>
 #include <map>
@@ -58,19 +59,20 @@ public:
     std::uint32_t opponent_score(const std::string& name) const;
     void add_score(const std::string& name, std::uint32_t points);
 
-    const std::map<std::string, std::vector<std::string>>& finishing_orders() const { return finishing_orders_; }
+    const vanto::SortedVectorMap<std::string, std::vector<std::string>>& finishing_orders() const { return finishing_orders_; }
     const std::map<std::string, std::shared_ptr<OpponentData>>& opponent_data() const { return opponent_data_; }
-    const std::map<std::string, std::string>& faculties() const { return faculties_; }
-    const std::map<std::string, std::uint32_t>& scores() const { return scores_; }
+    const vanto::SortedVectorMap<std::string, std::string>& faculties() const { return faculties_; }
+    const vanto::SortedVectorMap<std::string, std::uint32_t>& scores() const { return scores_; }
 
 private:
     void on_opponents_changed(const std::string& text);
 
-    std::map<std::string, std::vector<std::string>> finishing_orders_;
-    std::map<std::string, std::uint32_t> scores_;
+    // Saved: each a vector in name order, as a save reads them.
+    vanto::SortedVectorMap<std::string, std::vector<std::string>> finishing_orders_;
+    vanto::SortedVectorMap<std::string, std::uint32_t> scores_;
     std::map<std::string, std::shared_ptr<OpponentData>> opponent_data_;
     std::vector<std::string> opponents_;
-    std::map<std::string, std::string> faculties_;
+    vanto::SortedVectorMap<std::string, std::string> faculties_;
     std::shared_ptr<quobel::QuobelPropertyHolder> holder_;
 };
 

@@ -177,14 +177,16 @@ void HeroSceneObject::read(io::IStream& stream)
     if (v >= 3 && stream.good()) {
         atelie_part_sets.clear();
         std::uint32_t count = 0;
-        if (stream.read_count(count, false, atelie_entry_bytes))
+        if (stream.read_count(count, false, atelie_entry_bytes)) {
+            atelie_part_sets.reserve(std::min<std::uint32_t>(count, 64));
             for (std::uint32_t i = 0; i < count && stream.good(); ++i) {
                 std::string part;
                 std::int32_t index = 0;
                 stream >> part >> index;
                 if (stream.good())
-                    atelie_part_sets[part] = index;
+                    atelie_part_sets.insert_or_assign(std::move(part), index);
             }
+        }
         stream >> atelie_recorded;
     }
     if (v >= 4)

@@ -6,6 +6,7 @@
 #include "game/hero/SkillSet.h"
 #include "game/hero/SubjectSceneObject.h"
 #include "game/town/MapIcons.h"
+#include "vanto/util/SortedVectorMap.h"
 
 #include <cstdint>
 #include <map>
@@ -154,7 +155,7 @@ public:
     std::int32_t& last_high_score_place = high_score_place;
     // The variant each part of the clothing group "atelie" had when first
     // recorded.
-    std::map<std::string, std::int32_t> atelie_part_sets;
+    vanto::SortedVectorMap<std::string, std::int32_t> atelie_part_sets;
     bool atelie_recorded = false;
     std::string faculty;
     // Time units spent per second of walking.

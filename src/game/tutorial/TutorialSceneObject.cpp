@@ -135,7 +135,7 @@ void TutorialSceneObject::write(io::OStream& stream) const
     SceneObject::write(stream);
     stream << started << town_hall_visited << job_chosen << earn_money_shown << money_goal_reached << ate
            << first_night_done << eat_reminder_shown << morale_hint_shown;
-    stream.write_string_set(undescribed_buildings);
+    write_name_set(stream, undescribed_buildings);
     stream << spell_help_shown << spell_help_due << mana_hint_shown << mana_hint_due << first_shift_done
            << earn_money_balloon_done;
     stream.write_string(target_building);
@@ -160,8 +160,8 @@ void TutorialSceneObject::read(io::IStream& stream)
         read_flag(stream, eat_reminder_shown);
         read_flag(stream, morale_hint_shown);
     }
-    std::set<std::string> names;
-    stream.read_string_set(names);
+    NameSet names;
+    read_name_set(stream, names);
     if (!stream.good())
         return;
     undescribed_buildings = std::move(names);
@@ -171,8 +171,8 @@ void TutorialSceneObject::read(io::IStream& stream)
     read_flag(stream, first_shift_done);
     read_flag(stream, earn_money_balloon_done);
     if (v < 3) {
-        std::set<std::string> dropped;
-        stream.read_string_set(dropped);
+        NameSet dropped;
+        read_name_set(stream, dropped);
     }
     if (v >= 4) {
         std::string name;

@@ -11,6 +11,7 @@
 // after the first night, or at once in a game without the tutorial.
 
 #include "game/base/DuelHintFlags.h"
+#include "game/base/NameSet.h"
 #include "game/scene/SceneObject.h"
 #include "game_framework/logic/BaseAction.h"
 #include "vanto/math/Point2.h"
@@ -18,7 +19,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace vanto::quobel_game {
@@ -86,7 +86,7 @@ public:
     bool spell_help_due = false;
     bool mana_hint_due = false;
     bool task_button_hint_shown = false;
-    std::set<std::string> undescribed_buildings;
+    NameSet undescribed_buildings;
     std::string target_building;
     bool earn_money_balloon_done = false;
     std::string target_text_key;

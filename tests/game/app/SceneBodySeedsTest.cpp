@@ -190,8 +190,8 @@ void fill_and_write(vl::Scene& scene, FilledTown& out)
         opponents.add_score(name, points);
         points += 150;
     }
-    out.scores = opponents.scores();
-    out.faculties = opponents.faculties();
+    out.scores = {opponents.scores().begin(), opponents.scores().end()};
+    out.faculties = {opponents.faculties().begin(), opponents.faculties().end()};
 
     // The rivals on the map: one at a building with tasks shown, one idle
     // without one and an idle time that is not a number.
@@ -437,7 +437,8 @@ TEST_F(SceneBodySeeds, AFilledSampleTownAndItsOlderBlocksReadWhole)
         ASSERT_EQ(back->tasks()->trophies().trophies.size(), 2u);
         EXPECT_EQ(back->tasks()->trophies().trophies[0].tasks.size(), 2u);
         ASSERT_NE(back->opponents(), nullptr);
-        EXPECT_EQ(back->opponents()->scores(), town.scores);
+        const auto& scores = back->opponents()->scores();
+        EXPECT_EQ((std::map<std::string, std::uint32_t>(scores.begin(), scores.end())), town.scores);
         ASSERT_NE(back->tutorial(), nullptr);
         EXPECT_EQ(back->tutorial()->target_text_key, "want_to_eat");
     }

@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(HomeUpgrades, ScriptsOpenHomeFunctionsByName)
     script("enable_home_function", {{"name", "kitchen"}});
     script("enable_home_function", {{"name", "kitchen"}});
     script("enable_home_function", {{"name", "repair"}});
-    EXPECT_EQ(home->enabled_functions(), (std::set<std::string>{"kitchen", "repair"}));
+    EXPECT_EQ(home->enabled_functions(), (NameSet{"kitchen", "repair"}));
     EXPECT_TRUE(home->is_function_enabled("kitchen"));
     EXPECT_FALSE(home->is_function_enabled("upgrade"));
 }
@@ -146,18 +147,48 @@ TEST_F(HomeUpgrades, TheDefaultPartSetsAreChosenOnceAGame)
     EXPECT_TRUE(home->is_upgraded("roof"));
 }
 
+// A loaded home goes on from what it read: an item bought before the save
+// stays bought, the level completes with the other one, and the functions
+// read stay open beside one a script opens afterwards, each found by name.
+TEST_F(HomeUpgrades, ALoadedHomeBuysOnAndOpensMoreFunctions)
+{
+    start();
+    script("enable_home_function", {{"name", "repair"}});
+    script("enable_home_function", {{"name", "kitchen"}});
+    EXPECT_FALSE(home->upgrade("door"));
+    const std::string bytes = home_upgrades_saved(*home);
+    scene->remove_object(home.get());
+    home = read_back(bytes);
+    EXPECT_EQ(home_upgrades_saved(*home), bytes);
+    start();
+    EXPECT_TRUE(home->is_upgraded("door"));
+    EXPECT_FALSE(home->is_upgraded("roof"));
+    EXPECT_FALSE(home->upgrade("door")) << "bought before the save";
+    EXPECT_TRUE(home->upgrade("roof"));
+    EXPECT_EQ(home->level(), 1);
+    EXPECT_TRUE(home->upgraded_items().empty());
+    EXPECT_TRUE(home->is_function_enabled("kitchen"));
+    EXPECT_TRUE(home->is_function_enabled("repair"));
+    script("enable_home_function", {{"name", "bath"}});
+    script("enable_home_function", {{"name", "upgrade"}});
+    EXPECT_EQ(home->enabled_functions(), (NameSet{"bath", "kitchen", "repair", "upgrade"}));
+    EXPECT_EQ(std::vector<std::string>(home->enabled_functions().begin(), home->enabled_functions().end()),
+              (std::vector<std::string>{"bath", "kitchen", "repair", "upgrade"}))
+        << "saved in name order";
+}
+
 TEST(HomeUpgradeBlocks, VersionsZeroAndOneAndTheLevelsASaveMayHold)
 {
     const std::string parts_none = le32(0) + le32(0);
     const std::string v0 = le32(0) + le32(0) + le32(3) + le32(1) + str("roof") + parts_none + parts_none + "\1";
     auto home = read_back(v0);
     EXPECT_EQ(home->level(), 3);
-    EXPECT_EQ(home->upgraded_items(), (std::set<std::string>{"roof"}));
+    EXPECT_EQ(home->upgraded_items(), (NameSet{"roof"}));
     EXPECT_TRUE(home->defaults_applied());
     EXPECT_TRUE(home->enabled_functions().empty());
     const std::string v1 = le32(1) + v0.substr(4) + le32(1) + str("kitchen");
     home = read_back(v1);
-    EXPECT_EQ(home->enabled_functions(), (std::set<std::string>{"kitchen"}));
+    EXPECT_EQ(home->enabled_functions(), (NameSet{"kitchen"}));
     EXPECT_EQ(home_upgrades_saved(*home), v1);
 
     // A level below 0 reads as 0; the highest one stays.

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +181,46 @@ std::string faculty_entry(const std::string& name, const std::string& faculty)
     return str_bytes(name) + u32_bytes(1) + str_bytes(faculty);
 }
 
+// A block written by another hand may name its entries out of order or more
+// than once: each is found by name after the load, the last of a name
+// holds, entries made afterwards go in their place, and the block is
+// written again in name order.
+TEST_F(Opponents, ALoadedBlockAnswersByNameAndTakesNewEntries)
+{
+    const std::string block = u32_bytes(2) + u32_bytes(0) + u32_bytes(3) + faculty_entry("c", "sage") +
+                              faculty_entry("a", "bard") + faculty_entry("c", "smith") + u32_bytes(2) +
+                              str_bytes("set_2") + u32_bytes(2) + str_bytes("b") + str_bytes("a") +
+                              str_bytes("set_1") + u32_bytes(1) + str_bytes("a") + u32_bytes(3) + str_bytes("b") +
+                              u32_bytes(5) + str_bytes("a") + u32_bytes(7) + str_bytes("b") + u32_bytes(9);
+    vanto::io::IMemoryStream in(block, false, 0);
+    opponents->read(in);
+    ASSERT_TRUE(in.good());
+    EXPECT_EQ(in.bytes_left(), 0);
+    EXPECT_EQ(opponents->faculties().size(), 2u);
+    EXPECT_EQ(opponents->opponent_faculty("a"), "bard");
+    EXPECT_EQ(opponents->opponent_faculty("c"), "smith") << "the last of a name";
+    EXPECT_EQ(opponents->opponent_place("b", "set_2"), 1u);
+    EXPECT_EQ(opponents->opponent_place("a", "set_2"), 2u);
+    EXPECT_EQ(opponents->opponent_place("a", "set_1"), 1u);
+    EXPECT_EQ(opponents->opponent_place("b", "set_1"), 0u);
+    EXPECT_EQ(opponents->opponent_score("a"), 7u);
+    EXPECT_EQ(opponents->opponent_score("b"), 9u);
+    opponents->add_score("aa", 3);
+    opponents->add_score("b", 1);
+    opponents->add_score("0", 2);
+    EXPECT_EQ(opponents->opponent_score("aa"), 3u);
+    EXPECT_EQ(opponents->opponent_score("b"), 10u);
+    EXPECT_EQ(opponents->opponent_score("a"), 7u);
+
+    vanto::io::OMemoryStream out(false);
+    opponents->write(out);
+    EXPECT_EQ(out.data(), u32_bytes(2) + u32_bytes(0) + u32_bytes(2) + faculty_entry("a", "bard") +
+                              faculty_entry("c", "smith") + u32_bytes(2) + str_bytes("set_1") + u32_bytes(1) +
+                              str_bytes("a") + str_bytes("set_2") + u32_bytes(2) + str_bytes("b") + str_bytes("a") +
+                              u32_bytes(4) + str_bytes("0") + u32_bytes(2) + str_bytes("a") + u32_bytes(7) +
+                              str_bytes("aa") + u32_bytes(3) + str_bytes("b") + u32_bytes(10));
+}
+
 TEST_F(Opponents, SavedBlockOfEveryVersion)
 {
     level({{"a", "0.5", "0.5"}, {"b", "0.7", "0.7"}});
@@ -200,9 +241,10 @@ TEST_F(Opponents, SavedBlockOfEveryVersion)
         std::size_t faculties, orders, scores;
     };
     const std::string v0 = older_blocks::opponents_v0_block({{"a", "bard"}});
+    const std::map<std::string, std::uint32_t> scores_held(opponents->scores().begin(), opponents->scores().end());
     const Case cases[] = {
         {"version 2", v2, true, 1, 1, 1},
-        {"version 1 keeps the scores", older_blocks::opponents_v1_block(v2, opponents->scores()), true, 1, 1, 5},
+        {"version 1 keeps the scores", older_blocks::opponents_v1_block(v2, scores_held), true, 1, 1, 5},
         {"version 0 skips the old block and keeps orders and scores", v0, true, 1, 5, 5},
         {"a newer version", u32_bytes(3) + v2.substr(4), false, 5, 5, 5},
         {"a cut block", v2.substr(0, v2.size() - 3), false, 1, 1, 0},

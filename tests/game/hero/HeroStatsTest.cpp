@@ -212,6 +212,26 @@ TEST(HeroSaved, AWrittenHeroReadsBackWholeAndWritesTheSameBytes)
     EXPECT_FALSE(twice.needs_init);
     EXPECT_EQ(twice.unspent_time_units, 12.5f);
     EXPECT_TRUE(twice.news_notice_pending);
+
+    // The atelier's parts read are found by name, and a part recorded
+    // afterwards goes in its place among them.
+    std::int32_t index = 0;
+    EXPECT_TRUE(twice.atelie_part_set("shirt", index));
+    EXPECT_EQ(index, 2);
+    EXPECT_TRUE(twice.atelie_part_set("pantaloons", index));
+    EXPECT_EQ(index, -1);
+    EXPECT_FALSE(twice.atelie_part_set("hat", index));
+    twice.atelie_part_sets["hat"] = 1;
+    EXPECT_TRUE(twice.atelie_part_set("hat", index));
+    EXPECT_EQ(index, 1);
+    EXPECT_TRUE(twice.atelie_part_set("shirt", index));
+    EXPECT_EQ(index, 2);
+    HeroSceneObject more;
+    ASSERT_TRUE(read_into(hero_stats_written(twice), more));
+    std::vector<std::string> parts;
+    for (const auto& [part, set] : more.atelie_part_sets)
+        parts.push_back(part);
+    EXPECT_EQ(parts, (std::vector<std::string>{"hat", "pantaloons", "shirt"}));
 }
 
 TEST(HeroSaved, SkillsListedOutOfOrderOrTwiceAreFoundByNameAndWrittenBackInNameOrder)

@@ -125,7 +125,9 @@ inline std::string tutorial_block(std::uint32_t version,
        << t.first_night_done;
     if (v >= 1)
         os << t.eat_reminder_shown << t.morale_hint_shown;
-    os.write_string_set(t.undescribed_buildings);
+    os.write_u32(static_cast<std::uint32_t>(t.undescribed_buildings.size()));
+    for (const std::string& name : t.undescribed_buildings)
+        os.write_string(name);
     if (v >= 2)
         os << t.spell_help_shown << t.spell_help_due << t.mana_hint_shown << t.mana_hint_due;
     os << t.first_shift_done << t.earn_money_balloon_done;

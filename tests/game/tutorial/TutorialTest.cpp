@@ -292,7 +292,7 @@ TEST_F(Tutorial, WaitsForTheGameThenHidesTheButtonsAndLeadsToTheTownHall)
     game->running = true;
     frame();
     EXPECT_TRUE(tutorial->started);
-    EXPECT_EQ(tutorial->undescribed_buildings, (std::set<std::string>{"dom", "ratusha", "taverna"}));
+    EXPECT_EQ(tutorial->undescribed_buildings, (NameSet{"dom", "ratusha", "taverna"}));
     EXPECT_TRUE(take_log().empty()) << "the stages begin at the next update";
     frame();
     EXPECT_EQ(take_log(), (std::vector<std::string>{"dialog tutorial/task_panel"}));
@@ -607,6 +607,28 @@ TEST_F(Tutorial, BuildingsAreDescribedOnceAndNotWhileWorkingForTheGoal)
     EXPECT_TRUE(tutorial->undescribed_buildings.count("dom"));
 }
 
+// The buildings a save had still to describe are described after the load,
+// once each, and the others not.
+TEST_F(Tutorial, ALoadedTutorialDescribesTheBuildingsItHadLeftOnceEach)
+{
+    at_stage(2);
+    tutorial->undescribed_buildings = {"taverna", "dom"};
+    vanto::io::OMemoryStream out(false);
+    tutorial->write(out);
+    tutorial->undescribed_buildings.clear();
+    vanto::io::IMemoryStream in(out.take(), false, 0);
+    tutorial->read(in);
+    ASSERT_TRUE(in.good());
+    EXPECT_EQ(tutorial->undescribed_buildings, (NameSet{"dom", "taverna"}));
+    screen_event(building_screen_opened_id, "foods", "ratusha");
+    EXPECT_TRUE(take_log().empty()) << "described before the save";
+    screen_event(building_screen_opened_id, "foods", "taverna");
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"box"}));
+    screen_event(building_screen_opened_id, "foods", "taverna");
+    EXPECT_TRUE(take_log().empty()) << "once per building";
+    EXPECT_EQ(tutorial->undescribed_buildings, (NameSet{"dom"}));
+}
+
 TEST_F(Tutorial, JobScreensOpenAtWorkUntilTheGoalThenAtTheirButtons)
 {
     at_stage(3);
@@ -849,7 +871,7 @@ TEST(TutorialBlock, Version2SkipsItsSecondSetAndLeavesTheRestUnset)
     TutorialSceneObject t;
     ASSERT_EQ(read_back(v2, t), "");
     EXPECT_TRUE(t.started && t.town_hall_visited && t.job_chosen && t.eat_reminder_shown && t.morale_hint_shown);
-    EXPECT_EQ(t.undescribed_buildings, (std::set<std::string>{"dom"}));
+    EXPECT_EQ(t.undescribed_buildings, (NameSet{"dom"}));
     EXPECT_TRUE(t.spell_help_shown && t.mana_hint_shown && t.first_shift_done && t.earn_money_balloon_done);
     EXPECT_TRUE(t.target_building.empty());
     EXPECT_TRUE(t.target_text_key.empty());
