@@ -65,14 +65,18 @@ std::set<Properties*> live_nodes()
     return nodes;
 }
 
-bool node_exists(const std::string& name)
+// Whether a copy onto `destination` has a place to land: the callback
+// copies into the file of the first node outside the language whose name
+// begins with it.
+bool copy_lands(PropertyWndCallback& callback, const std::string& destination)
 {
-    if (quobel::PropertyManagers* all = quobel::property_managers())
-        for (const auto& [id, manager] : all->managers())
-            if (manager)
-                for (const auto& [node_name, node] : manager->nodes())
-                    if (node && node->name() == name)
-                        return true;
+    const properties::PropertyManager* language = quobel::PropertyManagers::language();
+    const int count = callback.node_count();
+    for (int i = 0; i < count; ++i) {
+        const Properties* node = callback.node_at(i);
+        if (node && node->manager() && node->manager() != language && node->name().starts_with(destination))
+            return true;
+    }
     return false;
 }
 
@@ -348,10 +352,9 @@ void PropertyWindow::apply()
         copying_ = false;
         edit_text_.clear();
         if (!destination.empty() && destination != source) {
+            const bool lands = copy_lands(*callback_, destination);
             callback_->copy_nodes(source, destination);
-            // The copy lands only where the layout or a level has a node of
-            // that name (or one below it) to place it beside.
-            status_ = node_exists(destination) ? "Copied to: " + destination : "No node to copy onto: " + destination;
+            status_ = (lands ? "Copied to: " : "No node to copy onto: ") + destination;
         }
         changed();
         return;

@@ -231,6 +231,16 @@ TEST_F(PropertyWindowTest, CopiesTheNodeOntoAnotherAndRemovesItOnlyOnTheSecondPr
     EXPECT_EQ(node(common, "panel/c"), nullptr);
     EXPECT_EQ(window.status(), "No node to copy onto: panel/c");
 
+    // Onto a name that is no node but that the layout's nodes begin with:
+    // the copy lands, and the window says so.
+    press(Kind::Copy);
+    for (int i = 0; i < 8; ++i)
+        window.key_down(8);
+    type(u"screen");
+    window.key_down(13);
+    EXPECT_EQ(stores.value(common, "screen", "position"), "10 20");
+    EXPECT_EQ(window.status(), "Copied to: screen");
+
     press(Kind::Remove);
     EXPECT_NE(node(common, "screen/a"), nullptr);
     press(Kind::Remove, "again");
