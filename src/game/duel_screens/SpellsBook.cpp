@@ -230,7 +230,9 @@ void SpellsBookControl::select_spell(const std::string& spell)
 {
     if (!on_select)
         return;
-    drop_tooltip();
+    // The entry stays the hovered one: a cursor event on it while the book
+    // leaves brings no new tooltip.
+    tooltip_.reset();
     // A copy: the owner may replace the callback while it runs.
     const auto callback = on_select;
     callback(group_, spell);
@@ -363,6 +365,7 @@ quobel::HandleResult SpellsBookControl::handle(const quobel::events::Event& even
             return false;
         }
         const math::Point2<int> at = move->position();
+        cursor_ = at;
         const SpellEntry* found = nullptr;
         for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
             if (it->button->inside(at)) {
@@ -396,6 +399,19 @@ quobel::HandleResult SpellsBookControl::handle(const quobel::events::Event& even
             }
     }
     return false;
+}
+
+// A book that slides away from under a resting cursor takes the tooltip of
+// the entry it leaves with it.
+void SpellsBookControl::on_update(float dt)
+{
+    quobel::Control::on_update(dt);
+    if (!tooltip_ || !hovered_ || !cursor_)
+        return;
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [this](const SpellEntry& e) { return e.spell_id == *hovered_; });
+    if (entry == entries.end() || !entry->button->inside(*cursor_))
+        drop_tooltip();
 }
 
 void SpellsBookControl::on_draw(Kivo::Graphics& g)

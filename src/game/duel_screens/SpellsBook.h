@@ -114,6 +114,7 @@ public:
 
     quobel::AcceptResult accepts(const quobel::events::Event& event) override;
     quobel::HandleResult handle(const quobel::events::Event& event) override;
+    void on_update(float dt) override;
     void on_draw(Kivo::Graphics& g) override;
 
     // The scroll bar's view of the content.
@@ -150,6 +151,8 @@ private:
     std::string recording_spell_;
     std::shared_ptr<quobel::Tooltip> tooltip_;
     std::optional<std::string> hovered_;
+    // Where the last cursor event put the cursor.
+    std::optional<math::Point2<int>> cursor_;
     gui::SpotsPanel title_;
 };
 

@@ -176,6 +176,36 @@ TEST_F(SpellsBook, TheLaterOfOverlappingEntriesGetsTheTooltipWhichFollowsTheCurs
     EXPECT_FALSE(book->shown_tooltip());
 }
 
+// A pick sends the book away while the cursor still rests on it: the
+// picked entry brings no tooltip back, and an entry that slides under the
+// cursor on the way takes its tooltip along once it has slid on, so no card
+// is left over the screen the book uncovers.
+TEST_F(SpellsBook, APickedEntryBringsNoTooltipBackAndASlidingBookTakesItsTooltipAlong)
+{
+    const auto book = make();
+    book->on_select = [](const std::string&, const std::string&) {};
+    move(*book, {30, 60}); // entry 1
+    ASSERT_TRUE(book->shown_tooltip());
+    book->select_spell("spell_1");
+    EXPECT_FALSE(book->shown_tooltip());
+    move(*book, {31, 61});
+    EXPECT_FALSE(book->shown_tooltip()) << "the picked entry's tooltip came back";
+
+    // The book slides up by one entry: the next one comes under the cursor.
+    book->set_position({0, -45});
+    move(*book, {31, 61});
+    ASSERT_TRUE(book->hovered());
+    EXPECT_EQ(*book->hovered(), "spell_2");
+    ASSERT_TRUE(book->shown_tooltip());
+    book->on_update(0.01f);
+    EXPECT_TRUE(book->shown_tooltip()) << "the entry under the cursor keeps its tooltip";
+    // It slides on, away from under the cursor, which does not move.
+    book->set_position({0, -700});
+    book->on_update(0.01f);
+    EXPECT_FALSE(book->shown_tooltip()) << "the tooltip stayed after its entry left the cursor";
+    EXPECT_FALSE(book->hovered());
+}
+
 TEST_F(SpellsBook, AClickOutsideClosesTheBookAndAnEntrysClickSelectsItsSpell)
 {
     const auto book = make();
