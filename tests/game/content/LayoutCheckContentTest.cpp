@@ -399,6 +399,34 @@ std::string box_text(const layout_check::Rect& r)
 
 } // namespace
 
+// The winner's reward line ends in "Click to go on.", which holds until
+// the hall of fame slides down over the celebration: from then on only the
+// table's Back goes on, so the line lies wholly where the table covers it.
+TEST_F(LayoutCheckContent, TheWinnersRewardLineLiesWhereTheHallOfFameTableCoversIt)
+{
+    const auto table_at = pair_at(*sources.layout, "root/gui/highscores", "position");
+    const auto table_size = pair_at(*sources.layout, "root/gui/highscores", "dimensions");
+    ASSERT_TRUE(table_at && table_size);
+    const layout_check::Rect table{table_at->first, table_at->second, table_size->first, table_size->second};
+    const std::map<std::u16string, std::u16string> longest = {{u"%morale%", u"100"}, {u"%score%", u"10000"}};
+    for (int place = 1; place <= 5; ++place) {
+        const std::string node = "root/gui/game_screens/task_winner/morale_bonus_" + std::to_string(place);
+        const auto at = pair_at(*sources.layout, node, "position");
+        const vanto::properties::Properties* look = sources.looks->find(node);
+        ASSERT_TRUE(at && look && look->find("font")) << node;
+        Kivo::Font* font = sources.font(look->find("font")->value());
+        ASSERT_NE(font, nullptr) << node;
+        const std::optional<std::u16string> text =
+            sources.text("root/common/@task_winner_place_" + std::to_string(place));
+        ASSERT_TRUE(text) << node;
+        const int width = font->StringWidth(layout_check::longest_form(*text, longest));
+        const layout_check::Rect line{at->first - width / 2, at->second, width, font->GetLineSpacing()};
+        EXPECT_TRUE(line.x >= table.x && line.y >= table.y && line.x + line.width <= table.x + table.width &&
+                    line.y + line.height <= table.y + table.height)
+            << node << " (" << box_text(line) << ") shows beside the hall of fame (" << box_text(table) << ")";
+    }
+}
+
 // While the hero is coloured the customizer stands in the faculty panel
 // over its buttons: wholly inside the board's rim and rounded corners (18
 // px at each edge), so that nothing of the buttons shows round it.
