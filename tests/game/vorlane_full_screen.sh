@@ -4,8 +4,8 @@
 # fill it scaled (1.25 times on 1280 x 1024, with black bands above and
 # below), and a real click lands where the picture shows what it clicks:
 # in the character wizard of a first start (whose faculty is drawn by
-# chance), a click on the diplomacy's plate selects it, and then one on the
-# magic academy's.  Skipped (status 77) where xvfb-run, xdotool, xwd or
+# chance among its four plates), a click on the diplomacy's plate selects
+# it, and then one on the magic academy's.  Skipped (status 77) where xvfb-run, xdotool, xwd or
 # python3 is missing.
 set -euo pipefail
 exe_dir=$(cd "$(dirname "$1")" && pwd)
@@ -58,13 +58,17 @@ choose() {
 status=1
 for _ in $(seq 1 1200); do
   kill -0 "$pid" 2>/dev/null || break
-  c=$(colour 300 200 2>/dev/null || true)
-  d=$(colour 300 320 2>/dev/null || true)
-  if { [ -n "$c" ] && orange "$c"; } || { [ -n "$d" ] && orange "$d"; }; then status=0; break; fi
+  # The wizard starts on any of the four plates.
+  shown=
+  for y in 200 320 420 520; do
+    c=$(colour 300 "$y" 2>/dev/null || true)
+    if [ -n "$c" ] && orange "$c"; then shown=$y; break; fi
+  done
+  if [ -n "$shown" ]; then status=0; break; fi
   sleep 0.1
 done
 if [ "$status" != 0 ]; then
-  echo "the wizard's faculty plates never showed where the screen shows them (last #${c:-none}, #${d:-none})"
+  echo "the wizard's faculty plates never showed where the screen shows them (last #${c:-none})"
 else
   size=$(xwd -name Vorlane -silent >"$dir/window.xwd" && python3 "$pixels" "$dir/window.xwd" size)
   [ "$size" = 1280x1024 ] || { echo "the full-screen window is $size, not the screen's 1280x1024"; status=1; }

@@ -1,11 +1,12 @@
 // The new-character wizard's pictures under make_character/ in the game's
 // gui folder, each board with a parchment band under its title: the
-// faculty panel's board (faculty_back.png, 380 x 420) and
+// faculty panel's board (faculty_back.png, 380 x 480, four plates high) and
 // the hero's (character_back.png, 380 x 520), the difficulty panel's
 // (difficulty_back.png, 500 x 400); the faculty buttons' looks, plain and
 // selected (faculty_button_<state>.png, faculty_selected_<state>.png,
 // 300 x 84); the icons of each faculty (icons/faculty/<name>_<state>.png,
-// 64 x 64: a star for the magic academy, two hands for diplomacy); the boy, girl and head buttons (male_, female_,
+// 64 x 64: a star for the magic academy, two hands for diplomacy, a cross
+// for the school of healing, a crescent for astronomy); the boy, girl and head buttons (male_, female_,
 // prev_head_, next_head_<state>.png, 64 x 44) and the casual and hardcore
 // buttons (casual_, hardcore_<state>.png, 180 x 180).  The states are
 // normal, active, selected and disabled.
@@ -123,7 +124,7 @@ bool WriteMakeCharacterPictures(const std::string& gui)
     const auto fierce = [](Canvas& c, int) {
         c.Fill([](double x, double y) { return StarDistance(x, y, 90, 70, 44, 18); }, Rgb{0.95, 0.35, 0.25});
     };
-    return Board(folder + "/faculty_back.png", 380, 420) && Board(folder + "/character_back.png", 380, 520) &&
+    return Board(folder + "/faculty_back.png", 380, 480) && Board(folder + "/character_back.png", 380, 520) &&
            Board(folder + "/difficulty_back.png", 500, 400) &&
            Plates(folder, "faculty_button", 300, 84, button, {}) &&
            Plates(folder, "faculty_selected", 300, 84, chosen, {}) &&
@@ -137,7 +138,14 @@ bool WriteMakeCharacterPictures(const std::string& gui)
                 [](double x, double y) {
                     return std::min(StrokeDistance(x, y, 21, 38, 32, 29, 3.5),
                                     StrokeDistance(x, y, 43, 38, 32, 29, 3.5));
-                });
+                }) &&
+           Icon(icons, "healing", Rgb{0.55, 0.90, 0.55},
+                [](double x, double y) {
+                    return std::min(StrokeDistance(x, y, 32, 20, 32, 44, 4.0), StrokeDistance(x, y, 20, 32, 44, 32, 4.0));
+                }) &&
+           Icon(icons, "astronomy", Rgb{0.60, 0.85, 1.0}, [](double x, double y) {
+               return std::max(CircleDistance(x, y, 32, 32, 14), -CircleDistance(x, y, 39, 27, 12));
+           });
 }
 
 } // namespace samplegen

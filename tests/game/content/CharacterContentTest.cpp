@@ -7,6 +7,8 @@
 
 #include "game/base/GamePaths.h"
 #include "game/app/HeroImageSet.h"
+#include "game/hero/FacultyParams.h"
+#include "game/interface/SkinLookups.h"
 #include "game/scene/CharacterTable.h"
 #include "game/session/SavedGames.h"
 #include "game/subject/SubjectCreater.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 
 using namespace vanto::quobel_game;
@@ -166,6 +169,41 @@ TEST_F(CharacterContent, TheLastGamesSummaryReadsTheHeadsOfTheHeroAndHisRivals)
 // The rivals the town draws for its races take, for the body, the first
 // head's preset of the slot drawn for the head they got: whichever head
 // that is, its face and hair are the body's skin and brows.
+// Each rival takes a faculty the hero and the other rivals left, and the
+// race window draws its icon on his ball: the sample lists a faculty for the
+// hero and each of the town's rivals, each with the wizard's plate, its name
+// and description and the icon in all of its states.
+TEST_F(CharacterContent, TheHeroAndEachRivalHaveAFacultyOfTheirOwnWithItsPlateTextsAndIcons)
+{
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* level = managers.find("town_level");
+    const vanto::properties::Properties* list = level ? level->find("root/scenes/main/opponents") : nullptr;
+    ASSERT_TRUE(list && list->find("opponents")) << "the town's rivals were not read";
+    std::istringstream names(list->find("opponents")->value());
+    int rivals = 0;
+    for (std::string name; std::getline(names, name, ';');)
+        ++rivals;
+    ASSERT_GT(rivals, 0);
+
+    const std::vector<std::string>& faculties = FacultyParams::instance().faculty_names();
+    EXPECT_GE(faculties.size(), static_cast<std::size_t>(rivals + 1))
+        << "a rival is left without a faculty, and his ball without an icon";
+    const vanto::properties::PropertyManager* layout = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(layout, nullptr);
+    for (const std::string& faculty : faculties) {
+        SCOPED_TRACE(faculty);
+        EXPECT_NE(layout->find("root/gui/make_character/select_faculty/buttons/positions/" + faculty), nullptr)
+            << "no plate in the wizard";
+        EXPECT_GT(FacultyParams::instance().skills_count(faculty), 0u);
+        for (const std::string key : {"root/faculty_names/@", "root/faculty_desc/@"}) {
+            const std::string whole = key + faculty;
+            EXPECT_NE(skin_text(whole), std::u16string(whole.begin(), whole.end())) << "no text at " << whole;
+        }
+        for (const char* state : {"normal", "active", "selected", "disabled"})
+            EXPECT_NE(game->get_image("make_character/icons/faculty/" + faculty + "_" + state), nullptr) << state;
+    }
+}
+
 TEST_F(CharacterContent, TheTownsRivalsHaveTheSkinOfTheirFaceOnTheirBody)
 {
     CharacterTable table;

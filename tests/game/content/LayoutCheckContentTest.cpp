@@ -428,9 +428,10 @@ TEST_F(LayoutCheckContent, TheWinnersRewardLineLiesWhereTheHallOfFameTableCovers
 }
 
 // While the hero is coloured the customizer stands in the faculty panel
-// over its buttons: wholly inside the board's rim and rounded corners (18
-// px at each edge), so that nothing of the buttons shows round it.
-TEST_F(LayoutCheckContent, TheWizardsColourCustomizerCoversTheFacultyButtonsInsideThePanelsRim)
+// over its first buttons: wholly inside the board's rim and rounded corners
+// (18 px at each edge), and every button either wholly under it or wholly
+// clear of it, so that no button shows cut by its edge.
+TEST_F(LayoutCheckContent, TheWizardsColourCustomizerCoversTheFirstFacultyButtonsInsideThePanelsRim)
 {
     const std::string wizard = "root/gui/make_character";
     const auto panel_at = pair_at(*sources.layout, wizard + "/select_faculty", "position");
@@ -450,7 +451,7 @@ TEST_F(LayoutCheckContent, TheWizardsColourCustomizerCoversTheFacultyButtonsInsi
                 customizer.y + customizer.height <= panel.y + panel.height - rim)
         << "the customizer (" << box_text(customizer) << ") leaves the faculty panel's board (" << box_text(panel)
         << ")";
-    int buttons = 0;
+    int covered = 0;
     const std::string positions = wizard + "/select_faculty/buttons/positions/";
     for (const auto& [path, node] : sources.layout->nodes()) {
         if (path.rfind(positions, 0) != 0)
@@ -458,15 +459,16 @@ TEST_F(LayoutCheckContent, TheWizardsColourCustomizerCoversTheFacultyButtonsInsi
         const auto button_at = pair_at(*sources.layout, path, "position");
         const auto button_size = pair_at(*sources.layout, path, "dimensions");
         ASSERT_TRUE(button_at && button_size) << path;
-        ++buttons;
         const layout_check::Rect button{panel.x + button_at->first, panel.y + button_at->second, button_size->first,
                                         button_size->second};
-        EXPECT_TRUE(button.x >= customizer.x && button.y >= customizer.y &&
-                    button.x + button.width <= customizer.x + customizer.width &&
-                    button.y + button.height <= customizer.y + customizer.height)
-            << path << " (" << box_text(button) << ") shows beside the customizer (" << box_text(customizer) << ")";
+        const bool under = button.x >= customizer.x && button.y >= customizer.y &&
+                           button.x + button.width <= customizer.x + customizer.width &&
+                           button.y + button.height <= customizer.y + customizer.height;
+        covered += under ? 1 : 0;
+        EXPECT_TRUE(under || !lie_over(button, customizer))
+            << path << " (" << box_text(button) << ") shows cut by the customizer (" << box_text(customizer) << ")";
     }
-    EXPECT_GT(buttons, 0) << "no faculty button was read";
+    EXPECT_GE(covered, 2) << "the customizer covers fewer than the first two faculty buttons";
 }
 
 namespace {

@@ -176,7 +176,7 @@ TEST_F(MenuLayout, TheWizardsPanelsAndButtonsLieOnTheScreen)
     EXPECT_TRUE(faculties.inside(screen_box));
     EXPECT_TRUE(look.inside(screen_box));
     EXPECT_FALSE(faculties.overlaps(look));
-    EXPECT_EQ(wizard.faculty_panel().buttons().size(), 2u) << "the sample's two faculties";
+    EXPECT_EQ(wizard.faculty_panel().buttons().size(), 4u) << "the sample's four faculties: the hero's and one for each rival";
     for (const auto& [name, button] : wizard.faculty_panel().buttons()) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(box_of(*button).inside(faculties));
