@@ -301,7 +301,7 @@ bool WriteWindowPictures(const std::string& level)
     ok = ok && Podium(winner_anims + "/winner_back.png", winner_anims + "/winner_steps.png");
     // The figures' textures: the screen puts each racer's picture in their
     // place, so these only keep the animation loading without a file.
-    for (int place = 1; place <= 3; ++place)
+    for (int place = 1; place <= 4; ++place)
         ok = ok && Canvas(208, 406, 0x00000000u).WritePng(winner_anims + "/@" + std::to_string(place) + "_place.png");
     return ok;
 }

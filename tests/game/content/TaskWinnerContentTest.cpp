@@ -1,7 +1,8 @@
 // The winner's celebration of the packed town level: the racers of the
 // three places rise onto their steps during the intro and stand there,
-// each seen only above the line where it finally stands; the reward line
-// after the intro tells that a click goes on.
+// each seen only above the line where it finally stands, and the fourth
+// stands whole on the ground beside the steps; the reward line after the
+// intro tells that a click goes on.
 
 #include "game/samples/PackedSampleScreens.h"
 #include "game/windows/TaskWinnerScreenControl.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -105,6 +107,53 @@ TEST_F(TaskWinnerContent, TheRacersRiseFromBehindTheirStepsAndNeverShowBelowThem
     for (std::size_t place = 0; place < 3; ++place)
         EXPECT_LE(lowest[place], stands[place])
             << "place " << place + 1 << " shows below the step it rises onto at " << when[place] << " s";
+}
+
+// The hero and his three rivals make four racers: the last of them is seen
+// too, risen from below the window onto the ground left of the steps.
+TEST_F(TaskWinnerContent, TheFourthRacerStandsWholeOnTheGroundBesideTheSteps)
+{
+    test_support::PakTextures textures(*app);
+    a3d::AnimationRef animation = a3d::load_a3d_animation(
+        "data/game/levels/main/gui/windows/task_winner/anims/task_winner.a3d", a3d::missing_log, &textures);
+    ASSERT_NE(animation, nullptr);
+    a3d::AnimationRender render;
+    render.set_animation(animation);
+    const int width = 60, height = 150;
+    auto figure = std::make_shared<Kivo::MemoryImage>();
+    figure->Create(width, height);
+    for (int i = 0; i < width * height; ++i)
+        figure->GetBits()[i] = 0xFFFF00FFu; // magenta
+    render.set_texture("@4_place", TaskWinnerScreenControl::make_place_image(
+                                       {TaskWinnerScreenControl::place_width, TaskWinnerScreenControl::place_height},
+                                       figure.get()));
+    Kivo::MemoryImage frame;
+    frame.Create(1024, 768);
+    struct Seen {
+        int pixels = 0, right = -1, lowest = -1;
+    };
+    const auto draw_at = [&](float time) {
+        render.set_time(time);
+        frame.Clear();
+        Kivo::Graphics g(&frame);
+        render.draw(g);
+        Seen seen;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                const std::uint32_t p = frame.GetBits()[y * 1024 + x];
+                if (((p >> 16) & 0xFFu) > 200 && ((p >> 8) & 0xFFu) < 60 && (p & 0xFFu) > 200) {
+                    ++seen.pixels;
+                    seen.right = std::max(seen.right, x);
+                    seen.lowest = std::max(seen.lowest, y);
+                }
+            }
+        return seen;
+    };
+    EXPECT_EQ(draw_at(0.0f).pixels, 0) << "the fourth racer stands there before the intro has begun";
+    const Seen stands = draw_at(TaskWinnerScreenControl::intro_time);
+    EXPECT_EQ(stands.pixels, width * height) << "the fourth racer is not seen whole";
+    EXPECT_EQ(stands.lowest, 767) << "the fourth racer does not stand on the window's bottom edge";
+    EXPECT_LT(stands.right, 212) << "the fourth racer stands on the steps";
 }
 
 TEST_F(TaskWinnerContent, EveryPlacesRewardLineTellsThatAClickGoesOn)
