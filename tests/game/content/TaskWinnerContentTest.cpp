@@ -52,18 +52,34 @@ int lowest_row(Kivo::MemoryImage& frame, int place)
     return -1;
 }
 
-struct TaskWinnerContent : sample_fixture::PackedSampleScreens {};
+struct TaskWinnerContent : sample_fixture::PackedSampleScreens {
+    std::unique_ptr<test_support::PakTextures> textures;
+
+    // The celebration of the packed town level on the render; false when
+    // it cannot be read.
+    bool load(a3d::AnimationRender& render)
+    {
+        textures = std::make_unique<test_support::PakTextures>(*app);
+        a3d::AnimationRef animation = a3d::load_a3d_animation(
+            "data/game/levels/main/gui/windows/task_winner/anims/task_winner.a3d", a3d::missing_log, textures.get());
+        if (animation == nullptr)
+            return false;
+        render.set_animation(animation);
+        return true;
+    }
+    void TearDown() override
+    {
+        textures.reset();
+        PackedSampleScreens::TearDown();
+    }
+};
 
 } // namespace
 
 TEST_F(TaskWinnerContent, TheRacersRiseFromBehindTheirStepsAndNeverShowBelowThem)
 {
-    test_support::PakTextures textures(*app);
-    a3d::AnimationRef animation = a3d::load_a3d_animation(
-        "data/game/levels/main/gui/windows/task_winner/anims/task_winner.a3d", a3d::missing_log, &textures);
-    ASSERT_NE(animation, nullptr);
     a3d::AnimationRender render;
-    render.set_animation(animation);
+    ASSERT_TRUE(load(render));
     for (int place = 0; place < 3; ++place) {
         auto figure = std::make_shared<Kivo::MemoryImage>();
         figure->Create(60, 150);
@@ -113,12 +129,8 @@ TEST_F(TaskWinnerContent, TheRacersRiseFromBehindTheirStepsAndNeverShowBelowThem
 // too, risen from below the window onto the ground left of the steps.
 TEST_F(TaskWinnerContent, TheFourthRacerStandsWholeOnTheGroundBesideTheSteps)
 {
-    test_support::PakTextures textures(*app);
-    a3d::AnimationRef animation = a3d::load_a3d_animation(
-        "data/game/levels/main/gui/windows/task_winner/anims/task_winner.a3d", a3d::missing_log, &textures);
-    ASSERT_NE(animation, nullptr);
     a3d::AnimationRender render;
-    render.set_animation(animation);
+    ASSERT_TRUE(load(render));
     const int width = 60, height = 150;
     auto figure = std::make_shared<Kivo::MemoryImage>();
     figure->Create(width, height);
