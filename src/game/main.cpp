@@ -31,6 +31,7 @@
 #include "vanto/log/LogChannel.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -45,6 +46,10 @@ constexpr std::uint64_t step_clock_start_ms = 3'600'000;
 int main(int argc, char** argv)
 {
     const vor_lane::CommandLineOptions options = vor_lane::parse_command_line(argc, argv);
+    if (options.help && options.error.empty()) {
+        std::fputs(vor_lane::command_line_help(), stdout);
+        return 0;
+    }
     // The log opens at its first line, so a run that logs nothing leaves the
     // previous run's log in place; a crash before that line opens it itself.
     vanto::default_log_stream();
