@@ -19,6 +19,8 @@
 // it MS ms such a pass instead (up to ten updates before a draw), starts it
 // at the same reading every time and keeps every load on the main thread,
 // so a long run draws a fraction of its updates, the same way every time.
+// --help prints the options and ends; an option it does not know ends the
+// run with status 1 before anything starts.
 #include "game/app/CommandLine.h"
 #include "game/app/RunGame.h"
 #include "game/app/ScriptExpectations.h"
