@@ -19,6 +19,8 @@
 // it MS ms such a pass instead (up to ten updates before a draw), starts it
 // at the same reading every time and keeps every load on the main thread,
 // so a long run draws a fraction of its updates, the same way every time.
+// --help prints the options and ends; an option it does not know ends the
+// run with status 1 before anything starts.
 #include "game/app/CommandLine.h"
 #include "game/app/RunGame.h"
 #include "game/app/ScriptExpectations.h"
@@ -31,6 +33,7 @@
 #include "vanto/log/LogChannel.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -45,6 +48,10 @@ constexpr std::uint64_t step_clock_start_ms = 3'600'000;
 int main(int argc, char** argv)
 {
     const vor_lane::CommandLineOptions options = vor_lane::parse_command_line(argc, argv);
+    if (options.help && options.error.empty()) {
+        std::fputs(vor_lane::command_line_help(), stdout);
+        return 0;
+    }
     // The log opens at its first line, so a run that logs nothing leaves the
     // previous run's log in place; a crash before that line opens it itself.
     vanto::default_log_stream();

@@ -24,7 +24,8 @@
 #   record_play        the same run recorded into a demo and played back on
 #                      a fresh folder presents the recording's frames and
 #                      reaches the recorded close, which saves the same
-#                      bytes; a demo that cannot be read, or is cut short,
+#                      bytes; a recording ended by the main menu's Exit
+#                      replays to its end; a demo that cannot be read, or is cut short,
 #                      fails, and one with a changed byte fails or shows
 #                      other frames.
 #   second_start       two runs under their own runtime folders both finish;
@@ -179,6 +180,13 @@ record_play)
     fi
     { diff "$dir/recorded.hashes" "$dir/changed.hashes" || true; } | sed -n '2{s/^< \([0-9]*\) .*/the changed demo differs from update \1 on/p}'
   fi
+  # A recording that the game ended itself (the main menu's Exit) replays
+  # to where it ended, with status 0.
+  fresh exited --no-logos --frame-hashes "$dir/exited.hashes" --input "$inputs/menu_exit_record.txt" \
+    -record "-demofile=$dir/exit.dmo" || { echo "the recording ended by Exit failed:"; cat "$dir/exited.out"; exit 1; }
+  fresh exitplay --no-logos --frame-hashes "$dir/exitplay.hashes" -play "-demofile=$dir/exit.dmo" ||
+    { echo "the replay of a run ended by Exit failed:"; cat "$dir/exitplay.out"; exit 1; }
+  same_hashes exited exitplay
   if fresh missing --no-logos -play "-demofile=$dir/missing.dmo"; then
     echo "a demo that is not there was played with status 0"; exit 1
   fi

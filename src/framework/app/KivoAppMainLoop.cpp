@@ -128,11 +128,18 @@ bool KivoAppBase::Process(bool allowSleep) {
         UpdateFramesF(1.0f);
         ProcessSafeDeleteList();
       }
-      if (updateCount == before) return true;
+      // Nothing more runs for now (the replay holds at its end, or waits
+      // for its loading), or a second has gone: the messages come in (the
+      // window's close, the playback keys) before the next try.
+      if (updateCount == before) {
+        updateState = 3;
+        return true;
+      }
       if (platform::TickCount() - catchUpClock > 999 || demoSingleStep) {
         demoSingleStep = false;
         catchUpClock = platform::TickCount();
         DrawDirtyStuff();
+        updateState = 3;
         return true;
       }
     }
@@ -143,7 +150,17 @@ bool KivoAppBase::Process(bool allowSleep) {
     Unmute(true);
   }
 
-  if (!paused && updateSpeed > 0) {
+  if (paused || updateSpeed <= 0) {
+    // Held: the step ends here, so the messages still come in (the key
+    // that resumes a replay, the window's close), and the loop waits a step
+    // between looks instead of spinning.
+    updateState = 3;
+    ResetFrameTimer();
+    if (!allowSleep) {
+      idleWaitDue_ = true;
+      return false;
+    }
+  } else {
     const uint32_t start = platform::TickCount();
     uint32_t slept = 0;
     UpdateTimeAccumulator();

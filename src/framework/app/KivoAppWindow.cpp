@@ -113,13 +113,14 @@ void KivoAppBase::CreateMainWindow() {
   if (!display) {
     display = CreateDisplay();
     display->SetCursorImageMaxSize(cursorImageMaxWidth, cursorImageMaxHeight);
-    // A stored choice turns the wanted mode on; without one the display
-    // starts on the 2D road.
+    // The road stored at the last switch comes back (a run that switched
+    // to 3D and back to 2D starts on 2D); without one the display starts
+    // on the 2D road.
     bool is3D = false;
     if (force3D)
       display->Set3DAccelerated(true);
     else if (RegistryReadBoolean("Is3D", is3D))
-      display->Set3DAccelerated(prefer3D);
+      display->Set3DAccelerated(is3D);
   }
   const int result = InitDisplay();
   if (result == AppDisplay::RESULT_3D_FAIL) RegistryEraseValue(u"Is3D");

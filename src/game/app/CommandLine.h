@@ -30,6 +30,7 @@ struct CommandLineOptions
     bool logos = true;  // --no-logos: straight to the game or the sample screen
     bool sampleScreens = false;  // --sample-screens: the earlier sample screens, no game
     bool sampleGame = false;  // --sample-game: the sample game instead of the game
+    bool help = false;  // --help: the options are printed and nothing runs
     // Why the command line cannot run; empty when it can.
     std::string error;
 };
@@ -37,7 +38,11 @@ struct CommandLineOptions
 // The largest --step-clock: the main loop draws after ten updates at most.
 constexpr long max_step_clock = 100;
 
+// An unknown "--" option, or one without its value, is refused (`error`).
 CommandLineOptions parse_command_line(int argc, char** argv);
+
+// What --help prints.
+const char* command_line_help();
 
 // The framework's one-line command line: the program and every argument
 // but vorlane's own "--" options (-record, -play, -demofile=... and the

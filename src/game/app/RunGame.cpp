@@ -662,8 +662,11 @@ int run_game(const RunOptions& options)
         if (started && !content_read)
             result = 1;
         // A replay that left the recorded run, or ended before the recorded
-        // close, did not show it.
-        if (app.playingDemo && (!app.demoPlaybackError.empty() || !app.demoCloseReplayed)) {
+        // close, did not show it.  A recording that the game ended itself
+        // (the main menu's Exit) holds no close: its replay ends where the
+        // recording did.
+        const bool replayed_to_end = app.demoCloseReplayed || app.updateCount >= app.demoEndCount;
+        if (app.playingDemo && (!app.demoPlaybackError.empty() || !replayed_to_end)) {
             platform::LogHostMessage("The demo was not played to its end: " +
                                      (app.demoPlaybackError.empty()
                                           ? "the run ended at update " + std::to_string(app.updateCount) +

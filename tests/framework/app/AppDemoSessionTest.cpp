@@ -424,6 +424,35 @@ TEST_F(DemoSessionTest, CatchUpDrawsOncePerSecondAndMutesUntilItEnds) {
   EXPECT_FALSE(app.demoFastForwardMuted);
 }
 
+// A held replay still takes its messages: P pauses it and P again resumes
+// it, and the window's close ends a replay that runs ahead (M) past the
+// point where it holds.
+TEST_F(DemoSessionTest, AHeldReplayStillTakesTheKeysAndTheClose) {
+  TestApp app(folder);
+  StartPlaying(app, 100000);
+  app.demoBuffer.SeekFront();
+  RunFor(app, 50);
+  hl::InjectText("p");
+  RunFor(app, 20);
+  ASSERT_TRUE(app.paused);
+  const int held = app.updateCount;
+  RunFor(app, 200);
+  EXPECT_EQ(app.updateCount, held);
+  hl::InjectText("p");
+  RunFor(app, 50);
+  EXPECT_FALSE(app.paused);
+  EXPECT_GT(app.updateCount, held);
+
+  hl::InjectText("m");
+  RunFor(app, 20);
+  ASSERT_TRUE(app.demoFastForward);
+  app.DemoPlaybackFailed("the test stops the replay");
+  RunFor(app, 20);
+  hl::InjectClose();
+  RunFor(app, 50);
+  EXPECT_TRUE(app.shutdown);
+}
+
 // The jump dialog answers to Enter in its field as to its Ok button, and
 // to Escape as to Cancel; the text typed last comes back selected, so that
 // a new one replaces it.

@@ -159,6 +159,32 @@ TEST_F(AppTest, FailedThreeDSetUpFallsBackAndIsRememberedAsOff) {
   EXPECT_FALSE(stored);
 }
 
+// The next start comes back on the road the last switch stored, whichever
+// the application prefers; without a stored choice it starts on 2D, and
+// the forced 3D road wins over the stored one.
+TEST_F(AppTest, TheStoredRoadComesBackAtTheNextStart) {
+  struct Case {
+    int stored;  // -1: none
+    bool prefer3D;
+    bool force3D;
+    bool threeD;
+  };
+  for (const Case& c : {Case{-1, true, false, false}, Case{1, true, false, true}, Case{0, true, false, false},
+                        Case{1, false, false, true}, Case{0, false, true, true}}) {
+    {
+      TestApp app(folder);
+      app.RegistryEraseValue(u"Is3D");
+      if (c.stored >= 0) ASSERT_TRUE(app.RegistryWriteBoolean("Is3D", c.stored == 1));
+    }
+    TestApp app(folder);
+    app.singleInstance = false;
+    app.prefer3D = c.prefer3D;
+    app.force3D = c.force3D;
+    app.Init();
+    EXPECT_EQ(app.Is3DAccelerated(), c.threeD) << c.stored << " " << c.prefer3D << " " << c.force3D;
+  }
+}
+
 TEST_F(AppTest, ThreeDRunsOnTheDeviceDropsToTwoDAfterAFailedCallAndSwitchesBack) {
   TestApp app(folder);
   app.force3D = true;

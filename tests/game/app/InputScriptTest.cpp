@@ -518,6 +518,53 @@ TEST(InputScript, TheFramePngOptionTakesAnUpdateAndAFile)
         EXPECT_NE(framework.find("-record"), std::string::npos) << framework;
     }
 }
+// The run's own options: an unknown one, or one whose value is missing or
+// not a number, is refused before anything runs; the backend's options and
+// the framework's one-dash options pass; --help asks for the option list.
+TEST(InputScript, TheRunsOwnOptionsRefuseWhatTheyDoNotKnow)
+{
+    const struct {
+        std::vector<const char*> args;
+        const char* refused;  // the start of the refusal, "" when none
+    } cases[] = {
+        {{"--headless", "--no-logos", "--frames", "30", "--3d"}, ""},
+        {{"--backend", "headless", "--backend=sdl", "-record", "-demofile=x.dmo"}, ""},
+        {{"--help"}, ""},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--no-logos", "--3D"}, "unknown option --3D"},
+        {{"--frames"}, "--frames takes a value"},
+        {{"--frames", "thirty"}, "--frames takes a number of frames, not \"thirty\""},
+        {{"--input"}, "--input takes a value"},
+        {{"--backend"}, "--backend takes a value"},
+        {{"--unknown", "--frames"}, "unknown option --unknown"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"vorlane"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const vl::CommandLineOptions options =
+            vl::parse_command_line(static_cast<int>(argv.size()), const_cast<char**>(argv.data()));
+        const std::string name = c.args.back();
+        if (*c.refused == '\0') {
+            EXPECT_EQ(options.error, "") << name;
+        } else {
+            EXPECT_EQ(options.error.rfind(c.refused, 0), 0u) << name << ": " << options.error;
+            EXPECT_NE(options.error.find("vorlane --help"), std::string::npos) << options.error;
+        }
+    }
+    const char* help[] = {"vorlane", "--no-logos", "--help"};
+    EXPECT_TRUE(vl::parse_command_line(3, const_cast<char**>(help)).help);
+    const std::string text = vl::command_line_help();
+    for (const char* option : {"--frames N", "--screenshot FILE", "--no-logos", "--headless", "--3d", "--input FILE",
+                               "--step-clock MS", "--frame-hashes FILE", "--frame-png UPDATE FILE", "--sample-game",
+                               "--sample-screens", "-record", "-play", "-demofile=PATH", "-recnum=N", "-playnum=N",
+                               "-screensaver", "-changedir=PATH", "-crash"}) {
+        const std::size_t at = text.find(std::string("\n  ") + option);
+        ASSERT_NE(at, std::string::npos) << option;
+        const char after = text[at + 3 + std::string_view(option).size()];
+        EXPECT_TRUE(after == ' ' || after == '\n') << option;
+    }
+}
+
 // An expectation about a building takes the building's name after its word,
 // in an expect and in a wait with its seconds; without the name the line is
 // refused.
