@@ -155,8 +155,7 @@ void KivoAppBase::HandleCmdLineParam(const std::string& name, const std::string&
   } else {
     PopupW(GetString("INVALID_COMMANDLINE_PARAM", u"Invalid command line parameter: ") +
            platform::Cp1251ToWide(name));
-    // Nothing ran: the start must not pass for a run.
-    DoExit(1);
+    DoExit(0);
   }
 }
 

@@ -76,6 +76,14 @@ void VorlaneApp::EndSessionHook()
         vanto::warning_log().line() << "the session ends: the game could not be saved" << std::endl;
 }
 
+void VorlaneApp::HandleCmdLineParam(const std::string& name, const std::string& value)
+{
+    const bool was_ending = shutdown;
+    KivoAppBase::HandleCmdLineParam(name, value);
+    if (shutdown && !was_ending)
+        DoExit(1);
+}
+
 void VorlaneApp::DoExit(int code)
 {
     if (!exit_code_ || *exit_code_ == 0)

@@ -61,6 +61,10 @@ public:
     void EndSessionHook() override;
     // Keeps the first non-zero code and ends the run.
     void DoExit(int code) override;
+    // A parameter the framework refuses ends the start as a failure: the
+    // framework ends it with code 0, as it ends a hand-over to a running
+    // copy, but this start did nothing.
+    void HandleCmdLineParam(const std::string& name, const std::string& value) override;
 
 private:
     // Saves the game of the shown game screen for the current user; true

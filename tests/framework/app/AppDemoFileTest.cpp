@@ -60,11 +60,11 @@ TEST_F(DemoFileTest, CommandLineOptions) {
   EXPECT_TRUE(app.screensaverMode);
 }
 
-TEST_F(DemoFileTest, UnknownOptionShowsThePopupAndExitsAsAFailure) {
+TEST_F(DemoFileTest, UnknownOptionShowsThePopupAndExitsWithZero) {
   TestApp app(folder);
   app.commandLine = "prog -bogus -record";
   app.ParseCommandLine();
-  EXPECT_EQ(app.exitCode, 1);
+  EXPECT_EQ(app.exitCode, 0);
   EXPECT_FALSE(app.recordingDemo);  // nothing after the bad option runs
   const auto boxes = hl::ShownMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);

@@ -309,6 +309,16 @@ TEST_F(GameApplication, AFatalFrameworkExitEndsTheRunInsteadOfTheProcessAndIsKep
     EXPECT_EQ(exit_status(app->start_outcome()), 1);
 }
 
+TEST_F(GameApplication, AParameterTheFrameworkRefusesEndsTheStartAsAFailureNotAHandOver)
+{
+    app->HandleCmdLineParam("-record", "");
+    EXPECT_FALSE(app->shutdown) << "a known parameter starts the run";
+    app->HandleCmdLineParam("-bogus", "");
+    EXPECT_TRUE(app->shutdown);
+    EXPECT_EQ(app->exit_code(), 1);
+    EXPECT_EQ(exit_status(app->start_outcome()), 1) << "not the running copy's status 2";
+}
+
 TEST_F(GameApplication, TheExitSurveyShowsOnceGoesAfterFiveSecondsOrAClickAndOpensItsLinkOnce)
 {
     vanto::quobel::ConfigStore::application().set_config_bool("app/@survey_mode", true);
