@@ -584,6 +584,13 @@ void BuildingSceneObject::check_arrival()
     const std::shared_ptr<HeroSceneObject> hero = scene ? scene->hero() : nullptr;
     if (!hero || hero->walker.walking() || hero->walker.from() != subject_point_ || scene->opponent_dialog_active())
         return;
+    // Any dialog of the map holds the hero at the door as an opponent's
+    // does: the screen opens once it has been clicked away, so that its
+    // band and balloons, which speak of the map, never stand over the
+    // screen, and a dialog waiting behind it is shown on the map too.
+    const auto& dialogs = scene->dialog_manager();
+    if (dialogs.control() != nullptr || !dialogs.queue().empty())
+        return;
     call_on_arrive_ = false;
     if (!arrive_actions_.empty())
         scene->run_actions(arrive_actions_);

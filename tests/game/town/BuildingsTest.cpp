@@ -16,6 +16,7 @@
 #include "game/town/MapObjects.h"
 
 #include "framework/display/MemoryImage.h"
+#include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/screens/MessageBoxControl.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/MemoryStream.h"
@@ -417,6 +418,41 @@ TEST_F(Buildings, TheArrivalWaitsForTheWalkAndForAnOpponentDialog)
     frame(0.0f);
     EXPECT_FALSE(hall->call_on_arrive());
     EXPECT_EQ(take_log().front(), "script visit_building");
+}
+
+// A dialog of the map (a call for help that came while he walked, the
+// second page of a tale) holds the hero at the door like an opponent's, and
+// so does one queued behind it: the screen opens once the last is clicked
+// away, and every one of them was shown on the map.
+TEST_F(Buildings, TheArrivalWaitsUntilTheMapsDialogsAreClickedAway)
+{
+    auto hall = building("hall", "point_2");
+    auto& dialogs = scene->dialog_manager();
+    const auto visited = [this] {
+        const std::vector<std::string> l = take_log();
+        return std::count(l.begin(), l.end(), "script visit_building");
+    };
+    script("show_dialog", {{"name", "river"}});
+    script("show_dialog", {{"name", "storm"}});
+    frame(0.0f);
+    ASSERT_NE(dialogs.control(), nullptr);
+    move("hall");
+    hero->walker.set_target("point_2", true);
+    frames(3);
+    EXPECT_TRUE(hall->call_on_arrive()) << "the river's call stands";
+    EXPECT_EQ(visited(), 0);
+    dialogs.request_close();
+    frame(0.0f);
+    ASSERT_NE(dialogs.control(), nullptr);
+    EXPECT_EQ(dialogs.current()->name, "root/scenes/main/dialogs/storm") << "the storm's call came next, unlost";
+    frames(3);
+    EXPECT_TRUE(hall->call_on_arrive()) << "the storm's call stands";
+    EXPECT_EQ(visited(), 0);
+    dialogs.request_close();
+    frames(2);
+    EXPECT_EQ(dialogs.control(), nullptr);
+    EXPECT_FALSE(hall->call_on_arrive());
+    EXPECT_EQ(visited(), 1);
 }
 
 TEST_F(Buildings, TheWalkPreviewsItsCostOnlyWithARoute)
