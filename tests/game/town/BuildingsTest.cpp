@@ -455,6 +455,28 @@ TEST_F(Buildings, TheArrivalWaitsUntilTheMapsDialogsAreClickedAway)
     EXPECT_EQ(visited(), 1);
 }
 
+// The task list opened on the way closes every building screen when it
+// closes: a screen opened beneath it would go unused, so the hero waits at
+// the door until it is gone.
+TEST_F(Buildings, TheArrivalWaitsUntilTheWindowsOverTheMapAreClosed)
+{
+    auto hall = building("hall", "point_2");
+    const auto visited = [this] {
+        const std::vector<std::string> l = take_log();
+        return std::count(l.begin(), l.end(), "script visit_building");
+    };
+    move("hall");
+    hero->walker.set_target("point_2", true);
+    tasks->screen = true;
+    frames(3);
+    EXPECT_TRUE(hall->call_on_arrive()) << "the task list stands";
+    EXPECT_EQ(visited(), 0);
+    tasks->screen = false;
+    frame(0.0f);
+    EXPECT_FALSE(hall->call_on_arrive());
+    EXPECT_EQ(visited(), 1);
+}
+
 TEST_F(Buildings, TheWalkPreviewsItsCostOnlyWithARoute)
 {
     auto hall = building("hall", "point_2");
