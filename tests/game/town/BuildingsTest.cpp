@@ -255,6 +255,12 @@ struct Buildings : ::testing::Test {
                {{"building_name", building}, {"instantly", instantly}, {"call_on_arrive", on_arrive}});
     }
     std::vector<std::string> take_log() { return std::exchange(log, {}); }
+    // The arrival scripts run since the last look.
+    long visits()
+    {
+        const std::vector<std::string> l = take_log();
+        return std::count(l.begin(), l.end(), "script visit_building");
+    }
     std::map<std::string, float> spend_previews() { return hud->control()->stat_spend_previews(); }
 };
 
@@ -428,31 +434,24 @@ TEST_F(Buildings, TheArrivalWaitsUntilTheMapsDialogsAreClickedAway)
 {
     auto hall = building("hall", "point_2");
     auto& dialogs = scene->dialog_manager();
-    const auto visited = [this] {
-        const std::vector<std::string> l = take_log();
-        return std::count(l.begin(), l.end(), "script visit_building");
-    };
     script("show_dialog", {{"name", "river"}});
     script("show_dialog", {{"name", "storm"}});
     frame(0.0f);
-    ASSERT_NE(dialogs.control(), nullptr);
     move("hall");
     hero->walker.set_target("point_2", true);
-    frames(3);
-    EXPECT_TRUE(hall->call_on_arrive()) << "the river's call stands";
-    EXPECT_EQ(visited(), 0);
-    dialogs.request_close();
+    for (const std::string call : {"river", "storm"}) {
+        ASSERT_NE(dialogs.control(), nullptr) << call;
+        EXPECT_EQ(dialogs.current()->name, "root/scenes/main/dialogs/" + call) << "each call is shown in turn";
+        frames(3);
+        EXPECT_TRUE(hall->call_on_arrive()) << "the " << call << "'s call stands";
+        EXPECT_EQ(visits(), 0) << call;
+        dialogs.request_close();
+        frame(0.0f);
+    }
     frame(0.0f);
-    ASSERT_NE(dialogs.control(), nullptr);
-    EXPECT_EQ(dialogs.current()->name, "root/scenes/main/dialogs/storm") << "the storm's call came next, unlost";
-    frames(3);
-    EXPECT_TRUE(hall->call_on_arrive()) << "the storm's call stands";
-    EXPECT_EQ(visited(), 0);
-    dialogs.request_close();
-    frames(2);
     EXPECT_EQ(dialogs.control(), nullptr);
     EXPECT_FALSE(hall->call_on_arrive());
-    EXPECT_EQ(visited(), 1);
+    EXPECT_EQ(visits(), 1);
 }
 
 // The task list opened on the way closes every building screen when it
@@ -461,20 +460,16 @@ TEST_F(Buildings, TheArrivalWaitsUntilTheMapsDialogsAreClickedAway)
 TEST_F(Buildings, TheArrivalWaitsUntilTheWindowsOverTheMapAreClosed)
 {
     auto hall = building("hall", "point_2");
-    const auto visited = [this] {
-        const std::vector<std::string> l = take_log();
-        return std::count(l.begin(), l.end(), "script visit_building");
-    };
     move("hall");
     hero->walker.set_target("point_2", true);
     tasks->screen = true;
     frames(3);
     EXPECT_TRUE(hall->call_on_arrive()) << "the task list stands";
-    EXPECT_EQ(visited(), 0);
+    EXPECT_EQ(visits(), 0);
     tasks->screen = false;
     frame(0.0f);
     EXPECT_FALSE(hall->call_on_arrive());
-    EXPECT_EQ(visited(), 1);
+    EXPECT_EQ(visits(), 1);
 }
 
 TEST_F(Buildings, TheWalkPreviewsItsCostOnlyWithARoute)
