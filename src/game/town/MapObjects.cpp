@@ -4,6 +4,7 @@
 #include "game/base/Options.h"
 #include "game/catalogues/Catalogues.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
+#include "game/catalogues/SpellsSceneObject.h"
 #include "game/base/DesignPickers.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/scene/BuildingScreenHost.h"
@@ -576,6 +577,29 @@ void BuildingSceneObject::close_screen()
     dispatch(make_building_screen_closed_action(screen_name_, screen_group_));
 }
 
+// Whatever stands over the map holds the hero at a door as an opponent's
+// dialog does, and the building's screen opens once it is gone: a dialog
+// (or one queued behind it), whose band and balloons speak of the map, and
+// the windows opened from the HUD or by the task set (the task list, the
+// race, the winner, the statistics, the morning paper, the casting screen),
+// which close every building screen when they close, so that a screen
+// opened beneath one of them would go with it unused.
+namespace {
+bool map_window_shown(const Scene& scene)
+{
+    const auto& dialogs = scene.dialog_manager();
+    if (dialogs.control() != nullptr || !dialogs.queue().empty())
+        return true;
+    if (const TasksSceneObject* tasks = scene.tasks().get())
+        if (tasks->task_screen_shown_or_due() || tasks->task_progress_screen_shown() || tasks->winner_screen_shown())
+            return true;
+    if (const HeroSceneObject* hero = scene.hero().get())
+        if (hero->stat_screen || hero->news_shown())
+            return true;
+    return scene.spells() && scene.spells()->use_spell_control();
+}
+} // namespace
+
 void BuildingSceneObject::check_arrival()
 {
     if (!call_on_arrive_)
@@ -583,6 +607,8 @@ void BuildingSceneObject::check_arrival()
     Scene* scene = town_scene();
     const std::shared_ptr<HeroSceneObject> hero = scene ? scene->hero() : nullptr;
     if (!hero || hero->walker.walking() || hero->walker.from() != subject_point_ || scene->opponent_dialog_active())
+        return;
+    if (map_window_shown(*scene))
         return;
     call_on_arrive_ = false;
     if (!arrive_actions_.empty())

@@ -16,6 +16,7 @@
 #include "game/town/MapObjects.h"
 
 #include "framework/display/MemoryImage.h"
+#include "game_framework/dialogs/DialogManager.h"
 #include "game_framework/screens/MessageBoxControl.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/MemoryStream.h"
@@ -254,6 +255,12 @@ struct Buildings : ::testing::Test {
                {{"building_name", building}, {"instantly", instantly}, {"call_on_arrive", on_arrive}});
     }
     std::vector<std::string> take_log() { return std::exchange(log, {}); }
+    // The arrival scripts run since the last look.
+    long visits()
+    {
+        const std::vector<std::string> l = take_log();
+        return std::count(l.begin(), l.end(), "script visit_building");
+    }
     std::map<std::string, float> spend_previews() { return hud->control()->stat_spend_previews(); }
 };
 
@@ -417,6 +424,52 @@ TEST_F(Buildings, TheArrivalWaitsForTheWalkAndForAnOpponentDialog)
     frame(0.0f);
     EXPECT_FALSE(hall->call_on_arrive());
     EXPECT_EQ(take_log().front(), "script visit_building");
+}
+
+// A dialog of the map (a call for help that came while he walked, the
+// second page of a tale) holds the hero at the door like an opponent's, and
+// so does one queued behind it: the screen opens once the last is clicked
+// away, and every one of them was shown on the map.
+TEST_F(Buildings, TheArrivalWaitsUntilTheMapsDialogsAreClickedAway)
+{
+    auto hall = building("hall", "point_2");
+    auto& dialogs = scene->dialog_manager();
+    script("show_dialog", {{"name", "river"}});
+    script("show_dialog", {{"name", "storm"}});
+    frame(0.0f);
+    move("hall");
+    hero->walker.set_target("point_2", true);
+    for (const std::string call : {"river", "storm"}) {
+        ASSERT_NE(dialogs.control(), nullptr) << call;
+        EXPECT_EQ(dialogs.current()->name, "root/scenes/main/dialogs/" + call) << "each call is shown in turn";
+        frames(3);
+        EXPECT_TRUE(hall->call_on_arrive()) << "the " << call << "'s call stands";
+        EXPECT_EQ(visits(), 0) << call;
+        dialogs.request_close();
+        frame(0.0f);
+    }
+    frame(0.0f);
+    EXPECT_EQ(dialogs.control(), nullptr);
+    EXPECT_FALSE(hall->call_on_arrive());
+    EXPECT_EQ(visits(), 1);
+}
+
+// The task list opened on the way closes every building screen when it
+// closes: a screen opened beneath it would go unused, so the hero waits at
+// the door until it is gone.
+TEST_F(Buildings, TheArrivalWaitsUntilTheWindowsOverTheMapAreClosed)
+{
+    auto hall = building("hall", "point_2");
+    move("hall");
+    hero->walker.set_target("point_2", true);
+    tasks->screen = true;
+    frames(3);
+    EXPECT_TRUE(hall->call_on_arrive()) << "the task list stands";
+    EXPECT_EQ(visits(), 0);
+    tasks->screen = false;
+    frame(0.0f);
+    EXPECT_FALSE(hall->call_on_arrive());
+    EXPECT_EQ(visits(), 1);
 }
 
 TEST_F(Buildings, TheWalkPreviewsItsCostOnlyWithARoute)
