@@ -559,3 +559,24 @@ TEST_F(LayoutCheckContent, TheListsTooltipsLeaveTheMessageLineInSight)
                 << box_text(message) << ")";
     }
 }
+
+// A lesson refused for lack of time brings in Go to sleep beside Leave, and
+// the pointer goes on resting on the plates: the tooltips, which grow right
+// and up from their bottom-left corner, stay above the two buttons.
+TEST_F(LayoutCheckContent, TheListsTooltipsStayAboveGoToSleepAndLeave)
+{
+    for (const char* list : {"job", "skill_courses", "spells"}) {
+        const std::string path = "root/gui/game_screens/" + std::string(list) + "/tooltip";
+        const auto corner = pair_at(*sources.layout, path, "left_bottom_pos");
+        ASSERT_TRUE(corner) << path;
+        for (const char* button : {"go_sleep", "exit"}) {
+            const std::string node = "root/gui/game_screens/main/" + std::string(button);
+            const auto at = pair_at(*sources.layout, node, "position");
+            const auto size = pair_at(*sources.layout, node, "dimensions");
+            ASSERT_TRUE(at && size) << node;
+            EXPECT_TRUE(corner->second <= at->second || corner->first >= at->first + size->first)
+                << list << "'s tooltip from " << corner->first << ", " << corner->second << " covers " << button
+                << " (" << at->first << ", " << at->second << ")";
+        }
+    }
+}
