@@ -475,8 +475,9 @@ void MainBuildingScreenControl::go_back()
 void MainBuildingScreenControl::go_to_sleep()
 {
     close();
+    // The time left moves into the night's rest, as the home's Sleep does.
     if (HeroSceneObject* hero = scene_ ? scene_->hero().get() : nullptr) {
-        hero->unspent_time_units = hero->params.time_units;
+        hero->unspent_time_units += hero->params.time_units;
         hero->params.time_units = 0.0f;
     }
 }

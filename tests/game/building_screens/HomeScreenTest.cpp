@@ -276,6 +276,10 @@ TEST_F(Home, SleepKeepsTheTimeLeftForTheNightAndClosesTheHome)
     EXPECT_FLOAT_EQ(hero->params.time_units, 0.0f);
     EXPECT_EQ(host.closes, 1);
     EXPECT_EQ(actions, (std::vector<std::string>{"sleepped"}));
+    // A double click: the second comes while the home slides away.
+    home->on_sleep_clicked();
+    EXPECT_FLOAT_EQ(hero->unspent_time_units, 37.5f) << "the night's rest is kept";
+    EXPECT_FLOAT_EQ(hero->params.time_units, 0.0f);
 }
 
 // --- Previews, Escape and the function tooltip ----------------------------------------

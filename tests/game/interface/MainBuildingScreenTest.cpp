@@ -600,6 +600,9 @@ TEST_F(MainScreen, GoingToSleepKeepsTheTimeUnitsForTheNight)
     EXPECT_FLOAT_EQ(hero->unspent_time_units, 7.0f);
     EXPECT_FLOAT_EQ(hero->params.time_units, 0.0f);
     EXPECT_EQ(list->calls.back(), "close");
+    // A double click: the second comes while the screen slides away.
+    main->go_to_sleep();
+    EXPECT_FLOAT_EQ(hero->unspent_time_units, 7.0f) << "the night's rest is kept";
 }
 
 // --- Statistics ----------------------------------------------------------------------

@@ -237,8 +237,10 @@ std::string HomeScreenControl::open_panel() const
 
 void HomeScreenControl::on_sleep_clicked()
 {
+    // The time left moves into the night's rest: a second click while the
+    // screen slides away finds none and leaves the rest as it is.
     if (HeroSceneObject* h = hero()) {
-        h->unspent_time_units = h->params.time_units;
+        h->unspent_time_units += h->params.time_units;
         h->params.time_units = 0.0f;
     }
     close_building();
