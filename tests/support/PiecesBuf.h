@@ -11,11 +11,16 @@
 namespace test_support {
 
 // Hands its bytes out `piece` at a time as its get area, knowing where each
-// area ends, as a file buffer does; pieces of 4 bytes never show a
-// reference's two words at once.
+// area ends, as a file buffer does (or, with `knows_end` false, leaving the
+// position to seekoff); pieces of 4 bytes never show a reference's two
+// words at once.
 class PiecesBuf : public vanto::io::StreamBufEx {
 public:
-    PiecesBuf(std::string bytes, std::size_t piece) : bytes_(std::move(bytes)), piece_(piece) { show(0); }
+    PiecesBuf(std::string bytes, std::size_t piece, bool knows_end = true)
+        : bytes_(std::move(bytes)), piece_(piece), knows_end_(knows_end)
+    {
+        show(0);
+    }
 
     std::int64_t bytes_left() override
     {
@@ -53,10 +58,11 @@ private:
         const std::size_t end = std::min(at + piece_, bytes_.size());
         char* b = bytes_.data();
         setg(b + at, b + at, b + end);
-        keep_area_end(static_cast<std::int64_t>(end));
+        keep_area_end(knows_end_ ? static_cast<std::int64_t>(end) : -1);
     }
     std::string bytes_;
     std::size_t piece_;
+    bool knows_end_;
 };
 
 } // namespace test_support

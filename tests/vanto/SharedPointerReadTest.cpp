@@ -281,13 +281,13 @@ TEST(SharedReferences, PointersReadTheShortWayAnswerAsTheGeneralReadDoes)
     for (const Case& c : cases) {
         for (const std::uint32_t mask : {Stream::default_exceptions, 0u}) {
             SCOPED_TRACE(std::string(c.name) + (mask == 0 ? ", no exceptions" : ""));
-            auto read = [&](std::size_t piece) {
+            auto read = [&](std::size_t piece, bool knows_end = true) {
                 const int before = Counted::live();
                 std::string shape;
                 {
                     Reads r;
                     {
-                        PiecesBuf buffer(c.bytes, piece);
+                        PiecesBuf buffer(c.bytes, piece, knows_end);
                         IStream is;
                         is.attach(&buffer);
                         is.exceptions(mask);
@@ -306,6 +306,9 @@ TEST(SharedReferences, PointersReadTheShortWayAnswerAsTheGeneralReadDoes)
             for (const std::size_t piece : {9u, 13u, 17u, 23u, 64u, 4096u}) {
                 EXPECT_EQ(read(piece), general) << "pieces of " << piece;
             }
+            // A buffer that does not keep its position: each object's length
+            // is checked against the position it is asked for.
+            EXPECT_EQ(read(4096, false), general) << "whole, the position asked";
         }
     }
 }

@@ -287,14 +287,18 @@ private:
     // turn: the next one follows the last in its block, or starts a new one).
     Item& add(const void* key)
     {
-        if (size_ == room_) {
-            take_onto(blocks_, block_bytes(blocks_.size()));
-            room_ += block_size(blocks_.size() - 1);
-            next_ = blocks_.back();
-        }
+        if (size_ == room_)
+            add_block();
         Item* item = ::new (static_cast<void*>(next_++)) Item{key};
         ++size_;
         return *item;
+    }
+    // Room for the next block's values (out of line: most adds have room).
+    [[gnu::noinline]] void add_block()
+    {
+        take_onto(blocks_, block_bytes(blocks_.size()));
+        room_ += block_size(blocks_.size() - 1);
+        next_ = blocks_.back();
     }
     static std::size_t small_home(const void* key)
     {
@@ -561,7 +565,7 @@ public:
     // one but those it was given here: the new entry is added unfiled.
     Entry& fresh_entry(const void* address)
     {
-        return entries_.searched() ? entries_.at(address) : entries_.add_unfiled(address);
+        return entries_.searched() ? entry(address) : entries_.add_unfiled(address);
     }
 
     // The entry of the pointer's object, which now holds it.

@@ -22,6 +22,17 @@ void io_error(std::string_view text)
     log_sink("vanto.io", LogSeverity::error, 0, text);
 }
 
+// tellg(), found through the stream's own copy of its clean buffer where
+// that buffer keeps its position (as tellg() would then tell it), without
+// a call or the shared part's state.
+inline pos_type read_position(IStream& in)
+{
+    if (const StreamBufEx* named = in.clean_buffer())
+        if (const std::int64_t at = named->known_read_position(); at >= 0)
+            return at;
+    return in.tellg();
+}
+
 } // namespace
 
 IStream::IStream()
@@ -463,7 +474,7 @@ IStream::ObjectRead IStream::read_object_entry(AbstractFactory* factory, bool sh
         read_u32(length);
         if (!good())
             return r;
-        start = tellg();
+        start = read_position(*this);
     }
     return read_new_object(registry, result.factory, reference, shared, length, start);
 }
@@ -513,7 +524,7 @@ IStream::ObjectRead IStream::read_new_object(Registry& registry, AbstractFactory
             registry.bind(object, reference, RefKind::object);
         object->read(*this);
         if (framed) {
-            const pos_type now = tellg();
+            const pos_type now = read_position(*this);
             const std::int64_t used = (now == -1 || start == -1) ? -1 : now - start;
             if (used != static_cast<std::int64_t>(length)) {
                 const bool more = used > static_cast<std::int64_t>(length);
@@ -677,7 +688,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     if (second_word == 0)
         words_read->add_factory_id(maker);
     out.done = true;
-    ObjectRead r = read_new_object(*words_read, maker, object_word, true, length, tellg());
+    ObjectRead r = read_new_object(*words_read, maker, object_word, true, length, read_position(*this));
     if (r.object == nullptr)
         return out;
     void* part = part_of(r.object);
@@ -686,6 +697,14 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         setstate(fail_bit);
         return out;
     }
+    // The tables, found once for the counter and the entry.
+    stream::BoostRegistry* shared = nullptr;
+    try {
+        shared = &shared_objects();
+    } catch (...) {
+        drop_fresh(r);
+        throw;
+    }
     // Its counter, new as a rule: word, factory id, length 4 and the count.
     CounterRead counter;
     const char* next = clean_buffer() != nullptr ? named->peek_view(16) : nullptr;
@@ -693,7 +712,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         le_u32(next + 4) <= words_read->factory_ids() && le_u32(next + 8) == SharedCounterFactory::storage_size) {
         std::int32_t* slot = nullptr;
         try {
-            slot = shared_objects().counter_slots().next();
+            slot = shared->counter_slots().next();
             words_read->bind_read(slot, le_u32(next), RefKind::counter);
         } catch (...) {
             drop_fresh(r);
@@ -708,7 +727,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         SlotCounters counters;
         counter = read_counter(counters, Claim::pointer, r);
     }
-    stream::SharedEntry* e = &shared_objects().fresh_entry(r.object);
+    stream::SharedEntry* e = &shared->fresh_entry(r.object);
     if (counter.belongs && r.shared && counter.block == nullptr && !e->shared && e->refs == nullptr && !e->raw()) {
         // The usual new object, made with its pointer, whose entry its own
         // body left empty: that pointer owns it from now on.

@@ -238,7 +238,7 @@ AbstractFactory* BasicRegistry::read_name(IStream& stream, std::uint32_t length,
     return factory;
 }
 
-void BasicRegistry::add_factory_id(AbstractFactory* factory)
+void BasicRegistry::add_factory_id_growing(AbstractFactory* factory)
 {
     if (factories_by_id_.capacity() == 0)
         factories_by_id_.reserve(first_reserved_factories);

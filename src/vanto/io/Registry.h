@@ -140,7 +140,13 @@ public:
     std::size_t factory_ids() const { return factories_by_id_.size(); }
     AbstractFactory* factory_of_id(std::uint32_t id) const { return factories_by_id_[id - 1]; }
     // Gives the factory of a name read the next id.
-    void add_factory_id(AbstractFactory* factory);
+    void add_factory_id(AbstractFactory* factory)
+    {
+        if (factories_by_id_.size() < factories_by_id_.capacity())
+            factories_by_id_.push_back(factory);
+        else
+            add_factory_id_growing(factory);
+    }
     // The factory of a name read for the next id.
     AbstractFactory* factory_for_next_id(std::string_view name) const
     {
@@ -148,6 +154,8 @@ public:
     }
 
 protected:
+    // add_factory_id where the ids have no room left.
+    void add_factory_id_growing(AbstractFactory* factory);
     AbstractFactory* read_name(IStream& stream, std::uint32_t length, bool warn);
     AbstractFactory* factory_by_id(IStream& stream, std::uint32_t id);
     void remember_name(const std::string& name);

@@ -17,6 +17,67 @@
 
 namespace vanto::io {
 
+namespace stream {
+
+// What cast_from_object<T> found for one most-derived class: the distance of
+// its T part, or `no_cast` for a class that is no T.
+struct CastAnswer {
+    static constexpr std::ptrdiff_t no_cast = std::numeric_limits<std::ptrdiff_t>::min();
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = no_cast;
+};
+constexpr int cast_place_bits = 6;
+constexpr std::size_t cast_places = std::size_t{1} << cast_place_bits;
+
+// The answers for T on this thread, by class.
+template <class T>
+inline CastAnswer* cast_answers()
+{
+    thread_local CastAnswer answers[cast_places];
+    return answers;
+}
+
+// A class's home in the answers.  Type records lie a few dozen bytes apart:
+// the product spreads them.
+inline std::size_t cast_home(const std::type_info* type)
+{
+    return static_cast<std::size_t>(
+        (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type)) * 0x9E3779B97F4A7C15ull) >>
+        (64 - cast_place_bits));
+}
+
+template <class T>
+T* cast_answered(Object* object, const CastAnswer& answer)
+{
+    return answer.offset == CastAnswer::no_cast ? nullptr
+                                                : reinterpret_cast<T*>(reinterpret_cast<char*>(object) + answer.offset);
+}
+
+// A class not found at its home: the places after it, then dynamic_cast
+// (out of line, so that an answer found at home saves no registers).
+template <class T>
+[[gnu::noinline]] T* cast_from_object_past_home(Object* object, const std::type_info* type, std::size_t home)
+{
+    CastAnswer* answers = cast_answers<T>();
+    CastAnswer* free = nullptr;
+    for (std::size_t probe = 0; probe < cast_places; ++probe) {
+        CastAnswer& answer = answers[(home + probe) & (cast_places - 1)];
+        if (answer.type == type)
+            return cast_answered<T>(object, answer);
+        if (answer.type == nullptr) {
+            free = &answer;
+            break;
+        }
+    }
+    T* cast = dynamic_cast<T*>(object);
+    CastAnswer& kept = free != nullptr ? *free : answers[home];
+    kept.type = type;
+    kept.offset = cast != nullptr ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object) : CastAnswer::no_cast;
+    return cast;
+}
+
+} // namespace stream
+
 // dynamic_cast<T*>(object), asked once per most-derived class and thread:
 // the T part of every object of one class lies at the same distance from its
 // Object part, and a class that is no T is never one.  The answers sit in a
@@ -26,36 +87,12 @@ namespace vanto::io {
 template <class T>
 T* cast_from_object(Object* object)
 {
-    // The distance of the T part, or `no_t` for a class that is no T.
-    static constexpr std::ptrdiff_t no_t = std::numeric_limits<std::ptrdiff_t>::min();
-    struct Answer {
-        const std::type_info* type = nullptr;
-        std::ptrdiff_t offset = no_t;
-    };
-    constexpr int place_bits = 6;
-    constexpr std::size_t places = std::size_t{1} << place_bits;
-    thread_local Answer answers[places];
     const std::type_info* type = &typeid(*object);
-    // Type records lie a few dozen bytes apart: the product spreads them.
-    const auto home = static_cast<std::size_t>(
-        (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type)) * 0x9E3779B97F4A7C15ull) >>
-        (64 - place_bits));
-    Answer* free = nullptr;
-    for (std::size_t probe = 0; probe < places; ++probe) {
-        Answer& answer = answers[(home + probe) & (places - 1)];
-        if (answer.type == type)
-            return answer.offset == no_t ? nullptr
-                                         : reinterpret_cast<T*>(reinterpret_cast<char*>(object) + answer.offset);
-        if (answer.type == nullptr) {
-            free = &answer;
-            break;
-        }
-    }
-    T* cast = dynamic_cast<T*>(object);
-    Answer& kept = free != nullptr ? *free : answers[home];
-    kept.type = type;
-    kept.offset = cast != nullptr ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object) : no_t;
-    return cast;
+    const std::size_t home = stream::cast_home(type);
+    const stream::CastAnswer& answer = stream::cast_answers<T>()[home];
+    if (answer.type == type)
+        return stream::cast_answered<T>(object, answer);
+    return stream::cast_from_object_past_home<T>(object, type, home);
 }
 
 class SharedCounterFactory : public AbstractFactory {
