@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using vanto::SortedVectorMap;
@@ -24,7 +25,8 @@ std::vector<std::pair<std::string, int>> entries_of(const Tree& map) { return {m
 
 TEST(SortedVectorMap, EveryOperationAnswersAsStdMapDoes)
 {
-    enum class Op { index, try_emplace, emplace, assign, erase, find, at };
+    // try_view: try_emplace with a view of the key's bytes.
+    enum class Op { index, try_emplace, try_view, emplace, assign, erase, find, at };
     struct Step {
         Op op;
         const char* key;
@@ -41,6 +43,9 @@ TEST(SortedVectorMap, EveryOperationAnswersAsStdMapDoes)
         {Op::erase, "z", 0},        {Op::try_emplace, "", 10},  {Op::index, "mm", 11},
         {Op::erase, "m", 0},        {Op::try_emplace, "zz", 12}, {Op::erase, "", 0},
         {Op::emplace, "b", 13},     {Op::find, "mm", 0},        {Op::erase, "c", 0},
+        {Op::try_view, "t", 14},    {Op::try_view, "d", 15},    {Op::try_view, "zzz", 16},
+        {Op::try_view, "", 17},     {Op::try_view, "", 18},     {Op::try_view, "a_key_longer_than_fifteen", 19},
+        {Op::try_view, "a", 20},    {Op::try_view, "zzz", 21},
     };
     Flat flat;
     Tree tree;
@@ -59,6 +64,15 @@ TEST(SortedVectorMap, EveryOperationAnswersAsStdMapDoes)
             const auto a = plain ? flat.emplace(key, step.value) : flat.try_emplace(key, step.value);
             const auto b = plain ? tree.emplace(key, step.value) : tree.try_emplace(key, step.value);
             EXPECT_EQ(a.second, b.second);
+            EXPECT_EQ(a.first->second, b.first->second);
+            break;
+        }
+        case Op::try_view: {
+            const std::string bytes = key + "|beyond the view";
+            const auto a = flat.try_emplace(std::string_view(bytes).substr(0, key.size()), step.value);
+            const auto b = tree.try_emplace(key, step.value);
+            EXPECT_EQ(a.second, b.second);
+            EXPECT_EQ(a.first->first, key);
             EXPECT_EQ(a.first->second, b.first->second);
             break;
         }
@@ -88,7 +102,7 @@ TEST(SortedVectorMap, EveryOperationAnswersAsStdMapDoes)
         }
         EXPECT_EQ(entries_of(flat), entries_of(tree));
         EXPECT_EQ(flat.size(), tree.size());
-        for (const char* probe : {"", "a", "b", "c", "m", "mm", "q", "t", "z", "zz"})
+        for (const char* probe : {"", "a", "b", "c", "d", "m", "mm", "q", "t", "z", "zz", "zzz"})
             EXPECT_EQ(flat.count(probe), tree.count(probe)) << probe;
     }
 }

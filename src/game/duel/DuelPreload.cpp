@@ -8,7 +8,7 @@
 
 namespace vanto::quobel_game::vor_lane {
 
-DuelWindowPreload::DuelWindowPreload() : task_(std::make_shared<Task>()) {}
+DuelWindowPreload::DuelWindowPreload() = default;
 
 DuelWindowPreload::~DuelWindowPreload()
 {
@@ -126,7 +126,8 @@ void DuelWindowPreload::release_delay_load_objects(const std::shared_ptr<Resourc
     if (loader)
         for (const std::string& name : names_)
             loader->unload(name);
-    task_->preloaded.store(false);
+    if (task_)
+        task_->preloaded.store(false);
 }
 
 } // namespace vanto::quobel_game::vor_lane

@@ -61,7 +61,7 @@ public:
     // is cleared.  Only while no worker is held.
     void release_delay_load_objects(const std::shared_ptr<ResourcesLoader>& loader, const std::string& list_file);
 
-    bool preloaded() const { return task_->preloaded.load(); }
+    bool preloaded() const { return task_ && task_->preloaded.load(); }
     // A worker is held (running, or ended and not joined yet).
     bool worker_held() const { return worker_held_; }
     // The priorities asked of the last worker, in order (for tests).
@@ -81,6 +81,7 @@ private:
     void raise_and_join();
 
     std::vector<std::string> names_;
+    // Made by the first start: none before it.
     std::shared_ptr<Task> task_;
     platform::Thread worker_;
     bool worker_held_ = false;

@@ -94,9 +94,9 @@ float discounted_price(float price, float charm, float charm_max, const PlaceOff
     return std::round(p);
 }
 
-HeroSceneObject::HeroSceneObject() : SubjectSceneObject("hero"), walk_listener(std::make_shared<WalkListener>(this))
+HeroSceneObject::HeroSceneObject() : SubjectSceneObject("hero")
 {
-    walker.set_listener(walk_listener.get());
+    walker.set_listener(&walk_listener);
 }
 
 HeroSceneObject::~HeroSceneObject()

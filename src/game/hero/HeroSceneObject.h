@@ -175,7 +175,7 @@ public:
     std::shared_ptr<quobel::Control> night_report;
     // The values of the last day end.
     NightValues night_values;
-    std::shared_ptr<WalkListener> walk_listener;
+    WalkListener walk_listener{this};
     std::shared_ptr<MoveControlsController> screen_mover;
     std::shared_ptr<logic::PacketActionRegistrator> action_registrator;
 

@@ -59,20 +59,27 @@ const BuildingSceneObject* open_eating_place(const Scene& scene, const char* nam
 } // namespace
 
 NotEatAlarm::NotEatAlarm(Scene* scene, std::shared_ptr<const NotEatRoutes> routes)
-    : scene_(scene), routes_(std::move(routes)), scene_routes_(std::make_shared<SceneRoutes>(scene))
+    : scene_(scene), routes_(std::move(routes))
 {
 }
 
 NotEatAlarm::~NotEatAlarm() = default;
 
+NotEatRoutes& NotEatAlarm::scene_routes() const
+{
+    if (!scene_routes_)
+        scene_routes_ = std::make_shared<SceneRoutes>(scene_);
+    return *scene_routes_;
+}
+
 void NotEatAlarm::set_way_points(std::weak_ptr<const SubjectPointsHolder> points)
 {
-    static_cast<SceneRoutes&>(*scene_routes_).points_ = std::move(points);
+    static_cast<SceneRoutes&>(scene_routes()).points_ = std::move(points);
 }
 
 const NotEatRoutes& NotEatAlarm::routes() const
 {
-    return routes_ ? *routes_ : *scene_routes_;
+    return routes_ ? *routes_ : scene_routes();
 }
 
 bool NotEatAlarm::alarm(float extra)

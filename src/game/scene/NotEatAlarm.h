@@ -63,10 +63,12 @@ public:
 
 private:
     const NotEatRoutes& routes() const;
+    // The routes over the scene's own way points, made when first used.
+    NotEatRoutes& scene_routes() const;
 
     Scene* scene_;
     std::shared_ptr<const NotEatRoutes> routes_;
-    std::shared_ptr<NotEatRoutes> scene_routes_;
+    mutable std::shared_ptr<NotEatRoutes> scene_routes_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

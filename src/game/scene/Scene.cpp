@@ -31,6 +31,7 @@
 #include "game_framework/resources/ResourcesLoader.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/QuobelPropertyHolder.h"
+#include "quobel/QuobelVisualHoldersManager.h"
 #include "vanto/Factory.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
@@ -93,14 +94,27 @@ Scene::Scene(std::string name) : BaseScene(std::move(name))
 
 void Scene::make_dialog_manager()
 {
+    // The manager itself waits for its first use (a loaded game asks for it
+    // after the load); it takes the design flags of this moment.
+    dialog_design_mode_ = vanto::properties::property_value_selecters() != nullptr;
+    dialog_editing_ = quobel::QuobelVisualHoldersManager::editing();
+}
+
+gui::DialogManager& Scene::dialog_manager() const
+{
+    if (dialog_manager_)
+        return *dialog_manager_;
     // A page's action list is read like every other script list; the
     // framework hands the list text first, then the page's node.
     auto read_page_actions = [](const std::string& list, const std::string& node, const std::string& manager_id,
                                 gui::SceneActions& out) { vor_lane::load_actions(node, list, manager_id, out); };
+    // The callbacks change the scene: a scene is never made const.
+    Scene* scene = const_cast<Scene*>(this);
     dialog_manager_ = std::make_unique<gui::DialogManager>(
-        [this] { on_dialog_shown(); }, read_page_actions,
-        [this](const std::string& sound) { return play_dialog_sound(sound); },
-        vanto::properties::property_value_selecters() != nullptr);
+        [scene] { scene->on_dialog_shown(); }, read_page_actions,
+        [scene](const std::string& sound) { return scene->play_dialog_sound(sound); }, dialog_design_mode_,
+        dialog_editing_);
+    return *dialog_manager_;
 }
 
 Scene::~Scene() = default;
@@ -288,7 +302,7 @@ void Scene::on_update(float dt)
     BaseScene::on_update(dt);
     controllers_.update(dt);
     run_delayed_actions(dt);
-    dialog_manager_->update(dt);
+    dialog_manager().update(dt);
     after_dialogs_update();
 }
 
@@ -356,7 +370,8 @@ void Scene::deactivate()
 {
     BaseScene::deactivate();
     posted_renderables_.reset();
-    dialog_manager_->clear();
+    if (dialog_manager_)
+        dialog_manager_->clear();
     characters_.deactivate();
     design_ways_control_.reset();
     subject_points_.reset();

@@ -177,8 +177,9 @@ public:
     std::vector<NamedProperties> load_actions(const std::string& node) const override;
     void run_actions(const std::vector<NamedProperties>& actions) override;
 
-    // The queue of the scene's dialogs, shown one at a time.
-    gui::DialogManager& dialog_manager() const { return *dialog_manager_; }
+    // The queue of the scene's dialogs, shown one at a time; made when first
+    // asked for, with the design flags the scene was made under.
+    gui::DialogManager& dialog_manager() const;
     // A dialog is shown and it was queued from below "dialogs/opponent/".
     bool opponent_dialog_active() const override;
     // The not-eaten alarm is still on screen.
@@ -260,7 +261,9 @@ private:
     vanto::SortedVectorMap<std::string, std::weak_ptr<BuildingSceneObject>> buildings_;
     std::list<DelayedAction> delayed_actions_;
     std::set<std::string> marks_;
-    std::unique_ptr<gui::DialogManager> dialog_manager_;
+    mutable std::unique_ptr<gui::DialogManager> dialog_manager_;
+    bool dialog_design_mode_ = false;
+    bool dialog_editing_ = false;
     std::shared_ptr<SubjectPointsHolder> subject_points_;
     std::shared_ptr<BuildingScreensFactory> building_screens_factory_;
     std::unique_ptr<logic::PacketActionRegistrator> registrator_;

@@ -102,7 +102,7 @@ void Scene::on_action(const logic::BaseAction& action)
             queue_dialog(name);
             // Only a dialog shown at once is personalised; behind another
             // one it waits and is shown as written.
-            if (!dialog_manager_->control())
+            if (!dialog_manager().control())
                 personalise_opponent_dialog();
         } else if (kind == "set_mark") {
             marks_.insert(name);
@@ -157,14 +157,14 @@ void Scene::queue_dialog(const std::string& name)
 {
     auto resources = std::make_shared<DialogResources>(std::weak_ptr<SceneResourcesObject>(resources_));
     auto page_actions = std::make_shared<DialogPageSceneActionDispatcher>(self());
-    dialog_manager_->push_dialog(std::move(resources), std::move(page_actions),
+    dialog_manager().push_dialog(std::move(resources), std::move(page_actions),
                                  scene_dialogs_path(this->name()) + "/" + name, this->name());
 }
 
 void Scene::personalise_opponent_dialog()
 {
-    dialog_manager_->update(0.0f);
-    const std::shared_ptr<gui::DialogControl>& control = dialog_manager_->control();
+    dialog_manager().update(0.0f);
+    const std::shared_ptr<gui::DialogControl>& control = dialog_manager().control();
     if (!control)
         return;
     std::vector<std::string> opponents;
@@ -192,8 +192,8 @@ void Scene::personalise_opponent_dialog()
 bool Scene::opponent_dialog_active() const
 {
     vanto::ScopeProfiler scope("Scene::opponent_dialog_active()");
-    const auto& current = dialog_manager_->current();
-    return dialog_manager_->control() && current && current->name.find("dialogs/opponent/") != std::string::npos;
+    const auto& current = dialog_manager().current();
+    return dialog_manager().control() && current && current->name.find("dialogs/opponent/") != std::string::npos;
 }
 
 void Scene::on_dialog_shown()
@@ -202,7 +202,7 @@ void Scene::on_dialog_shown()
     if (actions == nullptr)
         return;
     actions->dispatch(logic::SetCursorAction("normal"));
-    actions->dispatch(logic::AttachControlAction(dialog_manager_->control().get(), 2, 0));
+    actions->dispatch(logic::AttachControlAction(dialog_manager().control().get(), 2, 0));
 }
 
 int Scene::play_dialog_sound(const std::string& name)
@@ -222,7 +222,7 @@ int Scene::play_dialog_sound(const std::string& name)
 
 void Scene::after_dialogs_update()
 {
-    if (!dialog_sounds_.empty() && !dialog_manager_->control() && resources_) {
+    if (!dialog_sounds_.empty() && !dialog_manager().control() && resources_) {
         if (resources_->loader())
             for (const std::string& key : dialog_sounds_)
                 resources_->loader()->unload(key);

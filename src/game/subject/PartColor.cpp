@@ -28,7 +28,7 @@ float clamp_unit(float value)
     return value;
 }
 
-constexpr std::uint32_t colour_bytes = 16;
+constexpr std::uint32_t colour_bytes = part_color_bytes;
 
 // A component as the conversion takes it: NaN is 0, the rest clamped.
 double unit_component(float value)
@@ -70,7 +70,7 @@ PartColor colour_at(const char* bytes)
 }
 
 // The most colours of one list taken from the buffer at once.
-constexpr std::uint32_t max_viewed_colours = 1024;
+constexpr std::uint32_t max_viewed_colours = max_viewed_part_colors;
 
 } // namespace
 
@@ -94,6 +94,14 @@ void write_part_colors(vanto::io::OStream& stream, const PartColors& colors)
         write_part_color(stream, color);
 }
 
+void part_colors_at(const char* bytes, std::uint32_t count, PartColors& colors)
+{
+    colors.clear();
+    colors.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        colors[i] = colour_at(bytes + std::size_t{i} * colour_bytes);
+}
+
 void read_part_colors(vanto::io::IStream& stream, PartColors& colors)
 {
     colors.clear();
@@ -103,9 +111,7 @@ void read_part_colors(vanto::io::IStream& stream, PartColors& colors)
         const std::uint32_t count = vanto::io::le_u32(head);
         if (count <= max_viewed_colours)
             if (const char* bytes = buffer->peek_view(4 + std::size_t{count} * colour_bytes)) {
-                colors.resize(count);
-                for (std::uint32_t i = 0; i < count; ++i)
-                    colors[i] = colour_at(bytes + 4 + std::size_t{i} * colour_bytes);
+                part_colors_at(bytes + 4, count, colors);
                 buffer->take_seen(4 + std::size_t{count} * colour_bytes);
                 return;
             }

@@ -7,6 +7,8 @@
 #include "framework/graphics/Color.h"
 #include "vanto/util/InlineVector.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +50,13 @@ void write_part_colors(vanto::io::OStream& stream, const PartColors& colors);
 // Empties the list first; a count of 0xFFFFFFFE is followed by the real
 // count, which is checked against the bytes left.
 void read_part_colors(vanto::io::IStream& stream, PartColors& colors);
+// The bytes of one colour in its stream form, and the most colours a list
+// read from one view of the buffer may have.
+inline constexpr std::size_t part_color_bytes = 16;
+inline constexpr std::uint32_t max_viewed_part_colors = 1024;
+// The list as `count` colours in their stream form at `bytes` (after the
+// count word); emptied first.
+void part_colors_at(const char* bytes, std::uint32_t count, PartColors& colors);
 
 // The preset of a layer the subject data gives no colour: white.
 inline constexpr PartColor preset_part_color{0.0f, 1.0f, 0.0f};

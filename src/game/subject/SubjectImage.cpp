@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 namespace vanto::quobel_game::vor_lane {
@@ -415,6 +416,48 @@ bool read_choice_words(vanto::io::IStream& stream, std::uint32_t& index)
     return stream.good();
 }
 
+// One part whose bytes the buffer holds whole: its name, its index word
+// and its colours, as they lie in the buffer.
+struct PartView {
+    std::string_view name;
+    std::uint32_t index = 0;
+    std::uint32_t colour_count = 0;
+    const char* colours = nullptr;
+    std::size_t size = 0;
+};
+
+// The next part seen in the buffer, nothing taken; false when the buffer
+// does not hold all of it (or its name's length is the empty string's
+// escape, or its colour list is longer than a view takes), and it is read
+// value by value instead.
+bool view_part(const vanto::io::StreamBufEx& buffer, PartView& part)
+{
+    const char* at = buffer.peek_view(4);
+    if (at == nullptr)
+        return false;
+    const std::uint32_t length = vanto::io::le_u32(at);
+    if (length == 0xFFFFFFFFu || length > buffer.buffered())
+        return false;
+    // The name, the version and index words and the colour count.
+    const std::size_t head = 4 + std::size_t{length} + 12;
+    at = buffer.peek_view(head);
+    if (at == nullptr)
+        return false;
+    const std::uint32_t colours = vanto::io::le_u32(at + head - 4);
+    if (colours > max_viewed_part_colors)
+        return false;
+    const std::size_t size = head + std::size_t{colours} * part_color_bytes;
+    at = buffer.peek_view(size);
+    if (at == nullptr)
+        return false;
+    part.name = std::string_view(at + 4, length);
+    part.index = vanto::io::le_u32(at + 4 + length + 4);
+    part.colour_count = colours;
+    part.colours = at + head;
+    part.size = size;
+    return true;
+}
+
 } // namespace
 
 void read_subject_parts(vanto::io::IStream& stream, PartChoices& choices)
@@ -425,6 +468,21 @@ void read_subject_parts(vanto::io::IStream& stream, PartChoices& choices)
         return;
     choices.reserve(std::min<std::uint32_t>(count, 64));
     for (std::uint32_t i = 0; i < count; ++i) {
+        // The usual part: all its bytes in the buffer, read from one view
+        // instead of value by value.
+        if (vanto::io::StreamBufEx* buffer = stream.clean_buffer()) {
+            PartView part;
+            if (view_part(*buffer, part)) {
+                const auto [at, added] = choices.try_emplace(part.name);
+                PartChoice& choice = at->second;
+                if (!added)
+                    choice = PartChoice{};
+                choice.set_index = static_cast<std::int32_t>(part.index);
+                part_colors_at(part.colours, part.colour_count, choice.colors);
+                buffer->take_seen(part.size);
+                continue;
+            }
+        }
         std::string name;
         stream >> name;
         std::uint32_t index = 0;

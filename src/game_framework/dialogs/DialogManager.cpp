@@ -29,11 +29,18 @@ bool names_node_or_below(const std::string& node, const std::string& name)
 
 DialogManager::DialogManager(std::function<void()> shown_callback, DialogActionReader action_reader,
                              DialogSoundPlayer sound_player, bool design_mode)
+    : DialogManager(std::move(shown_callback), std::move(action_reader), std::move(sound_player), design_mode,
+                    quobel::QuobelVisualHoldersManager::editing())
+{
+}
+
+DialogManager::DialogManager(std::function<void()> shown_callback, DialogActionReader action_reader,
+                             DialogSoundPlayer sound_player, bool design_mode, bool editing_snapshot)
     : shown_callback_(std::move(shown_callback)),
       action_reader_(std::move(action_reader)),
       sound_player_(std::move(sound_player)),
       design_mode_(design_mode),
-      editing_snapshot_(quobel::QuobelVisualHoldersManager::editing())
+      editing_snapshot_(editing_snapshot)
 {
 }
 

@@ -27,6 +27,10 @@ public:
 
     DialogManager(std::function<void()> shown_callback, DialogActionReader action_reader,
                   DialogSoundPlayer sound_player, bool design_mode);
+    // With the design editing state to compare against, taken earlier by
+    // the owner (the other form takes it now).
+    DialogManager(std::function<void()> shown_callback, DialogActionReader action_reader,
+                  DialogSoundPlayer sound_player, bool design_mode, bool editing_snapshot);
     virtual ~DialogManager();
     DialogManager(const DialogManager&) = delete;
     DialogManager& operator=(const DialogManager&) = delete;

@@ -87,13 +87,16 @@ public:
 
     // The entry of the key, made from the arguments when missing (nothing
     // is made or moved from when it is there).  A key beyond every other
-    // goes in at the end without a search.
+    // goes in at the end without a search.  The key may be of any type that
+    // compares with Key and makes one (a view of a string's bytes): the
+    // entry's key is then made in place.
     template <class K, class... Args>
     std::pair<iterator, bool> try_emplace(K&& key, Args&&... args)
     {
         iterator at = entries_.end();
         if (!entries_.empty() && !(entries_.back().first < key)) {
-            at = lower_bound(key);
+            at = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                  [](const value_type& entry, const auto& k) { return entry.first < k; });
             if (!(key < at->first))
                 return {at, false};
         }

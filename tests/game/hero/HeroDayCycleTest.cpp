@@ -338,11 +338,11 @@ TEST_F(DayCycle, WalkingSpendsTimeUnitsAndGivesTheVehiclesFun)
     hero->time_units_k = 1.5f;
     hero->params.time_units = 10;
     hero->params.morale = 50;
-    hero->walk_listener->on_walked(2.0f);
+    hero->walk_listener.on_walked(2.0f);
     EXPECT_FLOAT_EQ(hero->params.time_units, 7);
     EXPECT_FLOAT_EQ(hero->params.morale, 50.6f);
     hero->params.morale = 99.9f;
-    hero->walk_listener->on_walked(2.0f);
+    hero->walk_listener.on_walked(2.0f);
     EXPECT_FLOAT_EQ(hero->params.morale, 100) << "capped at the maximum";
     EXPECT_FLOAT_EQ(hero->params.time_units, 4);
 }

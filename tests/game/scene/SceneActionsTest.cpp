@@ -24,6 +24,8 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/support/FakeApp.h"
 #include "quobel/PropertyManagers.h"
+#include "vanto/io/MemoryStream.h"
+#include "vanto/io/SharedRefs.h"
 #include "vanto/properties/PropertyValueSelecter.h"
 
 #include "vanto/properties/PropertyTestSupport.h"
@@ -59,13 +61,26 @@ struct SceneActions : ::testing::Test {
     std::vector<vanto::quobel::Control*> attached;
     std::vector<std::string> cursors;
 
-    SceneActions()
+    // `loaded`: the scene the session runs is the one read back from the
+    // made scene's saved bytes, as a loaded game's is.
+    explicit SceneActions(bool loaded = false)
     {
         PropertyManagers::set_instance(&map);
         map.disable_saving();
         map.add("level", "");
         scene->add_object(std::make_shared<SceneResourcesObject>());
         scene->add_object(hero);
+        if (loaded) {
+            vanto::io::OMemoryStream out(false);
+            vanto::io::operator<<(out, scene);
+            EXPECT_TRUE(out.good());
+            vanto::io::IMemoryStream in(out.data(), false);
+            std::shared_ptr<Scene> read;
+            vanto::io::operator>>(in, read);
+            EXPECT_TRUE(in.good());
+            scene = read;
+            hero = read ? read->hero() : nullptr;
+        }
         game->add_object(scene);
         session.dispatcher().add_handler(vanto::quobel_game::add_renderable_id, [this](const logic::BaseAction& a) {
             const auto& add = static_cast<const logic::AddRenderableAction&>(a);
@@ -97,6 +112,10 @@ struct SceneActions : ::testing::Test {
         session.dispatcher().dispatch(logic::CustomAction(record));
     }
     void post(const vanto::NameId& id) { session.dispatcher().dispatch(logic::BaseAction(id)); }
+};
+
+struct LoadedSceneActions : SceneActions {
+    LoadedSceneActions() : SceneActions(true) {}
 };
 
 } // namespace
@@ -377,4 +396,51 @@ TEST_F(SceneActions, DialogSoundsLoadedOnDemandAreDeferredAgainOnceNoDialogIsSho
     scene->on_update(0.0f);
     ASSERT_EQ(scene->dialog_manager().control(), nullptr);
     EXPECT_TRUE(deferred());
+}
+
+// A loaded scene makes what it needs for dialogs and the alarm only when
+// first used: it must be there, bound to the scene read, when the session
+// runs it.
+TEST_F(LoadedSceneActions, ShowsItsDialogsAndRaisesTheAlarmAsAMadeSceneDoes)
+{
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(scene->resources(), nullptr);
+    custom("show_dialog", "hello");
+    ASSERT_EQ(scene->dialog_manager().queue().size(), 1u);
+    EXPECT_EQ(scene->dialog_manager().queue()[0].name, "root/scenes/level/dialogs/hello");
+    auto* page_actions =
+        dynamic_cast<DialogPageSceneActionDispatcher*>(scene->dialog_manager().queue()[0].dispatcher.get());
+    ASSERT_NE(page_actions, nullptr);
+    EXPECT_EQ(page_actions->scene(), scene);
+    scene->dialog_manager().clear();
+
+    custom("show_opponent_dialog", "opponent/duel");
+    ASSERT_NE(scene->dialog_manager().control(), nullptr);
+    EXPECT_TRUE(scene->opponent_dialog_active());
+    // The shown callback reached the scene read: the normal cursor and the
+    // control on the screen.
+    EXPECT_EQ(cursors, (std::vector<std::string>{"normal"}));
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached[0], scene->dialog_manager().control().get());
+
+    hero->needs_init = false;
+    hero->params.time_units = 5.0f;
+    post(not_eat_alarm_id);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_NE(std::dynamic_pointer_cast<NotEatAlarmRenderable>(posted[0].renderable), nullptr);
+    EXPECT_TRUE(scene->not_eat_alarm_shown());
+
+    session.detach_game();
+    EXPECT_TRUE(scene->dialog_manager().queue().empty());
+    EXPECT_EQ(scene->dialog_manager().control(), nullptr);
+}
+
+TEST_F(LoadedSceneActions, LeavesTheSessionCleanlyWithoutEverShowingADialog)
+{
+    ASSERT_NE(scene, nullptr);
+    scene->on_update(0.1f);
+    session.detach_game();
+    EXPECT_EQ(scene->posted_renderables(), nullptr);
+    EXPECT_TRUE(scene->dialog_manager().queue().empty());
 }

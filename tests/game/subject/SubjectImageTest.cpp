@@ -234,6 +234,12 @@ TEST(SubjectImageStream, PartsOutOfOrderOrRepeatedReadIntoNameOrderTheLastOneWin
          {{"head", 1}, {"shirt", 7}}},
         {"repeated earlier", u32_bytes(3) + part("head", 1) + part("shirt", 2) + part("head", 6),
          {{"head", 6}, {"shirt", 2}}},
+        {"an empty name and one longer than a short string holds",
+         u32_bytes(2) + part("", 8) + part("pantaloons_with_a_long_name", 9),
+         {{"", 8}, {"pantaloons_with_a_long_name", 9}}},
+        {"a name written as the empty string's escape reads as empty",
+         u32_bytes(2) + u32_bytes(0xFFFFFFFFu) + u32_bytes(0) + u32_bytes(4) + u32_bytes(0) + part("head", 5),
+         {{"", 4}, {"head", 5}}},
     };
     for (const Row& row : rows)
         for (const std::size_t piece : read_pieces) {

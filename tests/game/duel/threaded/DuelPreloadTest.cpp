@@ -121,6 +121,22 @@ TEST_F(DuelPreload, TheListNamesTheAttributesUnderTheDuelFolderInNameOrder)
     EXPECT_EQ(preload.names().size(), 2u) << "a filled list is kept";
 }
 
+TEST_F(DuelPreload, ANewPreloadHasLoadedNothingAndReleasesWithoutAWorker)
+{
+    EXPECT_FALSE(preload.preloaded());
+    preload.poll(group, list, false, false);
+    EXPECT_FALSE(preload.worker_held()) << "outside the stadium no worker starts";
+    EXPECT_FALSE(preload.preloaded());
+    preload.join_and_release(group, list);
+    EXPECT_FALSE(preload.preloaded());
+    EXPECT_FALSE(loaded("background"));
+    EXPECT_TRUE(preload.priorities_asked().empty());
+
+    preload.finish(group, list);
+    EXPECT_TRUE(preload.preloaded());
+    EXPECT_TRUE(loaded("background"));
+}
+
 TEST_F(DuelPreload, EnteringTheStadiumStartsOneIdleWorkerThatALaterUpdateJoins)
 {
     loaders->open = false;
