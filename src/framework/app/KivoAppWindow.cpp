@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "framework/app/AppDisplay.h"
 #include "framework/app/KivoAppBase.h"
 #include "framework/display/DDInterface.h"
@@ -43,7 +45,15 @@ bool KivoAppBase::ReadLastFrame(std::vector<uint32_t>& out, int* frameWidth, int
   auto* screen = display ? dynamic_cast<MemoryImage*>(display->GetScreenImage()) : nullptr;
   const uint32_t* bits = screen != nullptr ? screen->GetBits() : nullptr;
   if (bits == nullptr) return false;
-  out.assign(bits, bits + screen->PixelCount());
+  // The present draws the software cursor into the screen image and takes
+  // it out again: a copy gets it back, so the frame is the one shown.
+  MemoryImage shown;
+  shown.Create(screen->width, screen->height);
+  std::copy(bits, bits + screen->PixelCount(), shown.GetBits());
+  shown.BitsChanged();
+  if (dd != nullptr) dd->DrawShownCursor(shown);
+  bits = shown.GetBits();
+  out.assign(bits, bits + shown.PixelCount());
   if (frameWidth != nullptr) *frameWidth = screen->width;
   if (frameHeight != nullptr) *frameHeight = screen->height;
   return true;

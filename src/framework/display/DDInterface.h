@@ -128,6 +128,10 @@ class DDInterface : public NativeDisplay, public AppDisplay {
   // The area of the back buffer the software cursor drawn at (x, y)
   // covers; none without a software cursor.
   Rect CursorArea(int x, int y) const;
+  // Draws the software cursor over `frame` (a copy of the screen image)
+  // where the window shows it, so the copy holds what was presented; no
+  // change without a software cursor.
+  void DrawShownCursor(MemoryImage& frame);
 
   platform::RecursiveMutex& DisplayLock() { return lock_; }
   platform::DisplayDevice* Device() { return device.get(); }

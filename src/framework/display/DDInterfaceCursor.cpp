@@ -91,6 +91,13 @@ Rect DDInterface::CursorArea(int x, int y) const {
   return MakeRects(x, y, cursorAreaWidth, cursorAreaHeight, presentationRect, {0, 0}).area;
 }
 
+void DDInterface::DrawShownCursor(MemoryImage& frame) {
+  platform::RecursiveLockGuard guard(lock_);
+  if (!cursorDrawer || !primarySurface || oldCursorAreaImage == nullptr) return;
+  Graphics g(&frame);
+  cursorDrawer->Draw(&g, drawnCursorX.load(), drawnCursorY.load());
+}
+
 void DDInterface::RestoreCursorArea(platform::Surface* s, bool toScreen) {
   platform::RecursiveLockGuard guard(lock_);
   if (!cursorAreaSaved || !primarySurface || s == nullptr) return;
