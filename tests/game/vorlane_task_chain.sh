@@ -7,25 +7,47 @@
 # played (a spell cast on the map, the stadium's master beaten) and leaves
 # the town to its fun on the final screen.  The developers' keys are
 # on in this run's own installation only (its settings beside a linked
-# executable); its user folders are its own.  Usage: EXE
+# executable); its user folders are its own.  The final screen, once its
+# congratulation has come, shows the banner above the cup and the cup
+# whole under it (task_chain_final_cup.png).  With "hardcore" the same
+# chain is walked in a hardcore game (task_chain_hardcore.txt) and the
+# trophy cards show the medal of each set's place.  Usage: EXE [hardcore]
 set -euo pipefail
 exe_dir=$(cd "$(dirname "$1")" && pwd)
 exe=$exe_dir/$(basename "$1")
+script=task_chain${2:+_$2}.txt
 inputs=$(cd "$(dirname "$0")" && pwd)/input
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 game=$dir/game
 source "$(cd "$(dirname "$0")" && pwd)/game_copy.sh"
+source "$(cd "$(dirname "$0")" && pwd)/png_points.sh"
 copy_game "$exe" "$game"
 mkdir -p "$game/input"
-cp "$inputs/task_chain.txt" "$game/input/"
+cp "$inputs/$script" "$game/input/"
 sed -i 's/cheat_enabled="false"/cheat_enabled="true"/' "$game"/config/*.cfg.xml
 grep -q 'cheat_enabled="true"' "$game/config/config.cfg.xml" || { echo "no developers' keys to turn on"; exit 1; }
 export VORLANE_BACKEND=headless XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir"
 if ! out=$(cd "$game" && timeout 590 ./vorlane --headless --no-logos --step-clock "${VORLANE_TEST_STEP_CLOCK:-50}" \
-  --input "$game/input/task_chain.txt" 2>&1); then
-  echo "vorlane task_chain.txt failed:"; echo "$out"
+  --input "$game/input/$script" 2>&1); then
+  echo "vorlane $script failed:"; echo "$out"
   cp "$game"/*.png "$game"/input/*.png "$exe_dir"/ 2>/dev/null || true
   exit 1
 fi
 cp "$game"/*.png "$exe_dir"/ 2>/dev/null || true
+if [ "${2:-}" = hardcore ]; then
+  # The first set, skipped, ended in the fourth place: a place line where
+  # the medal would be; the master's challenge was won: the gold medal.
+  check_points "$game/task_chain_hardcore_card_set_1.png" <<'POINTS' || exit 1
+560,60 230-255 225-250 190-225 no medal on the fourth place's card
+POINTS
+  check_points "$game/task_chain_hardcore_card_set_8.png" <<'POINTS'
+572,400 210-245 160-200 10-60 the first place's gold medal
+POINTS
+else
+  check_points "$game/task_chain_final_cup.png" <<'POINTS'
+512,130 230-255 180-225 30-100 the cup's bowl
+512,150 230-255 180-225 30-100 the cup's bowl
+360,52 190-235 25-75 35-85 the congratulation banner above the cup
+POINTS
+fi
