@@ -190,7 +190,13 @@ TeleportToBuildingRenderable::TeleportToBuildingRenderable(Scene* scene, std::st
     }
     scene_ = held_scene(*scene);
     target_point_ = target->subject_point();
+    // The hero leaves by magic: the building he was walking to (or stood
+    // waiting at while a window was open) does not open behind him.
+    for (const std::string& name : scene->building_names())
+        if (BuildingSceneObject* other = scene->find_building(name))
+            other->cancel_arrival();
     if (const std::shared_ptr<HeroSceneObject>& hero = scene->hero()) {
+        hero->walker.set_target("", false);
         drawing_position_ = hero->walker.position();
         if (const auto at = point_centre(*scene, hero->walker.from()))
             drawing_position_ = *at;

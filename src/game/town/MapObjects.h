@@ -106,6 +106,9 @@ public:
     const std::u16string& disabled_reason() const { return disabled_reason_; }
     void set_disabled_reason(std::u16string reason) { disabled_reason_ = std::move(reason); }
     bool call_on_arrive() const { return call_on_arrive_; }
+    // The hero is taken elsewhere (a teleport): his arrival here no longer
+    // opens the building.
+    void cancel_arrival() { call_on_arrive_ = false; }
     const std::vector<NamedProperties>& arrive_actions() const { return arrive_actions_; }
 
     // While set and true for the building's name, a click does nothing.

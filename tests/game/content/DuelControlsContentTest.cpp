@@ -48,9 +48,13 @@ using namespace vanto::quobel_game::vor_lane;
 namespace {
 
 const std::vector<std::string> duel_spells{"fire_ball", "lightning", "shit", "duhi", "zazemlen", "heal", "drain"};
+const std::vector<std::string> global_spells{"home", "teleport", "fanatizm", "vezun", "obrazec"};
 
 struct AllSpells : SpellsBookCatalogue {
-    std::vector<std::string> spells(const std::string&) const override { return duel_spells; }
+    std::vector<std::string> spells(const std::string& group) const override
+    {
+        return group == "global" ? global_spells : duel_spells;
+    }
     bool is_learned(const std::string&, const std::string&) const override { return true; }
     bool learning_complete(const std::string&, const std::string& spell) const override { return spell != "drain"; }
     std::optional<float> use_units(const std::string&, const std::string&) const override { return 5.0f; }
@@ -267,41 +271,47 @@ TEST_F(DuelControlsContent, TheBookListsTheDuelSpellsDownItsPanel)
 
 // The book stands in the middle of the duel and global spell screens; the
 // tooltip of each entry the cursor rests on covers none of the entries nor
-// the cast screen's button that opens the book, and shows whole on the
-// screen.
+// the cast screen's buttons beside the book (the one that opens it and
+// Exit), and shows whole on the screen.
 TEST_F(DuelControlsContent, AnEntrysTooltipCoversNoEntryOfTheCentredBook)
 {
-    SpellsBookControl book(make_spell_brush(), "duel", "root/gui/spells_book", vanto::quobel::common_property_manager_id,
-                           *scene, true, std::make_shared<AllSpells>());
-    book.set_position({(1024 - book.dimensions().width) / 2, (768 - book.dimensions().height) / 2});
-    vanto::quobel::Input input;
-    for (const auto& hovered : book.entries) {
-        SCOPED_TRACE(hovered.spell_id);
-        const vanto::math::Point2<int> at = hovered.button->absolute_position();
-        input.set_position({at.x + hovered.button->dimensions().width / 2, at.y + hovered.button->dimensions().height / 2});
-        book.handle(vanto::quobel::PositionEvent(input, {0, 0}));
-        ASSERT_EQ(book.hovered().value_or(""), hovered.spell_id);
-        ASSERT_TRUE(book.shown_tooltip());
-        const vanto::math::Point2<int> tip = book.shown_tooltip()->position();
-        const vanto::math::Dimensions2<int> size = book.shown_tooltip()->dimensions();
-        EXPECT_GE(tip.x, 0);
-        EXPECT_GE(tip.y, 0);
-        EXPECT_LE(tip.x + size.width, 1024);
-        EXPECT_LE(tip.y + size.height, 768);
-        vanto::quobel::QuobelPropertyHolder open_book(game_screen_layout_path("use_spell") + "/open_book",
-                                                      vanto::quobel::common_property_manager_id);
-        const vanto::math::Point2<int> button = open_book.get_point("position", {0, 0});
-        const vanto::math::Dimensions2<int> button_size = open_book.get_dimensions("dimensions", {0, 0});
-        EXPECT_TRUE(tip.x >= button.x + button_size.width || button.x >= tip.x + size.width ||
-                    tip.y >= button.y + button_size.height || button.y >= tip.y + size.height)
-            << "the tooltip covers the cast screen's book button";
-        for (const auto& entry : book.entries) {
-            const vanto::math::Point2<int> e = entry.button->absolute_position();
-            const vanto::math::Dimensions2<int> d = entry.button->dimensions();
-            const bool apart = tip.x >= e.x + d.width || e.x >= tip.x + size.width || tip.y >= e.y + d.height ||
-                               e.y >= tip.y + size.height;
-            EXPECT_TRUE(apart) << "the tooltip at " << tip.x << "; " << tip.y << " (" << size.width << " x "
-                               << size.height << ") covers " << entry.spell_id;
+    std::vector<std::pair<vanto::math::Point2<int>, vanto::math::Dimensions2<int>>> buttons;
+    for (const char* name : {"/open_book", "/exit"}) {
+        vanto::quobel::QuobelPropertyHolder button(game_screen_layout_path("use_spell") + name,
+                                                   vanto::quobel::common_property_manager_id);
+        buttons.emplace_back(button.get_point("position", {0, 0}), button.get_dimensions("dimensions", {0, 0}));
+    }
+    for (const char* group : {"duel", "global"}) {
+        SpellsBookControl book(make_spell_brush(), group, "root/gui/spells_book",
+                               vanto::quobel::common_property_manager_id, *scene, true, std::make_shared<AllSpells>());
+        book.set_position({(1024 - book.dimensions().width) / 2, (768 - book.dimensions().height) / 2});
+        vanto::quobel::Input input;
+        for (const auto& hovered : book.entries) {
+            SCOPED_TRACE(hovered.spell_id);
+            const vanto::math::Point2<int> at = hovered.button->absolute_position();
+            input.set_position(
+                {at.x + hovered.button->dimensions().width / 2, at.y + hovered.button->dimensions().height / 2});
+            book.handle(vanto::quobel::PositionEvent(input, {0, 0}));
+            ASSERT_EQ(book.hovered().value_or(""), hovered.spell_id);
+            ASSERT_TRUE(book.shown_tooltip());
+            const vanto::math::Point2<int> tip = book.shown_tooltip()->position();
+            const vanto::math::Dimensions2<int> size = book.shown_tooltip()->dimensions();
+            EXPECT_GE(tip.x, 0);
+            EXPECT_GE(tip.y, 0);
+            EXPECT_LE(tip.x + size.width, 1024);
+            EXPECT_LE(tip.y + size.height, 768);
+            const auto apart = [&](vanto::math::Point2<int> e, vanto::math::Dimensions2<int> d) {
+                return tip.x >= e.x + d.width || e.x >= tip.x + size.width || tip.y >= e.y + d.height ||
+                       e.y >= tip.y + size.height;
+            };
+            for (const auto& [button, button_size] : buttons)
+                EXPECT_TRUE(apart(button, button_size))
+                    << "the tooltip at " << tip.x << "; " << tip.y << " (" << size.width << " x " << size.height
+                    << ") covers the cast screen's button at " << button.x << "; " << button.y;
+            for (const auto& entry : book.entries)
+                EXPECT_TRUE(apart(entry.button->absolute_position(), entry.button->dimensions()))
+                    << "the tooltip at " << tip.x << "; " << tip.y << " (" << size.width << " x " << size.height
+                    << ") covers " << entry.spell_id;
         }
     }
 }

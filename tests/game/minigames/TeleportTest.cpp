@@ -293,6 +293,41 @@ TEST_F(TeleportEffect, WithoutItsAnimationOrWithAShortOneTheHeroStillLandsAndThe
     }
 }
 
+TEST_F(TeleportEffect, TheBuildingTheHeroWasGoingToDoesNotOpenBehindHim)
+{
+    // The hero sets out from the shop's door for the inn; on the way (or
+    // standing at the inn's door while a window kept its screen shut) he
+    // is teleported back to the shop.
+    ways("point_1");
+    building("inn", 280, 150, 40, 40)->set_subject_point("point_2");
+    scene->animations["gui/common/teleport"] = square_animation(8);
+    for (const bool arrived : {false, true}) {
+        SCOPED_TRACE(arrived ? "standing at the inn's door" : "on the way to the inn");
+        hero->walker.set_target("point_1", true);
+        NamedProperties go("move_hero_to_building");
+        go.set_float("action_delay", 0.0f);
+        go.set_string("building_name", "inn");
+        go.set_bool("instantly", arrived);
+        go.set_bool("call_on_arrive", true);
+        scene->run_actions({go});
+        const BuildingSceneObject* inn = scene->find_building("inn");
+        ASSERT_TRUE(inn->call_on_arrive());
+        ASSERT_EQ(hero->walker.walking(), !arrived);
+
+        TeleportToBuildingRenderable effect(scene.get(), "shop");
+        EXPECT_FALSE(inn->call_on_arrive()) << "the inn's visit is dropped";
+        EXPECT_FALSE(hero->walker.walking()) << "the hero stops where the spell takes him";
+        for (int i = 0; i < 30 && !effect.is_dead(); ++i) {
+            effect.update(0.1f);
+            scene->on_update(0.1f);
+        }
+        EXPECT_TRUE(effect.is_dead());
+        EXPECT_EQ(hero->walker.from(), "point_1");
+        EXPECT_FALSE(hero->walker.walking());
+        EXPECT_TRUE(scene->visited_building().empty()) << "no building screen opened";
+    }
+}
+
 TEST_F(Teleport, EscapeOrAMapWithoutAnEligibleBuildingEndsItWithoutATeleport)
 {
     struct Case {
