@@ -453,6 +453,49 @@ TEST_F(TaskSet, TheNextSetsRiverWaitsForTheSetsTaskList)
     EXPECT_TRUE(river->pollution_started);
 }
 
+// The game is saved while the next set's task list is up (the window's
+// close, or the save at the set's end before a kill): the game loaded from
+// it shows the list again, and once it has gone the set can end as before.
+TEST_F(TaskSet, ALoadedGameBringsBackTheTaskListItWasSavedWith)
+{
+    set(kTasks + "/set_2/tasks", "tasks", "heal_river");
+    start();
+    tasks->activate_task_set("set_1");
+    complete_all();
+    tasks->on_update(0.0f);
+    ASSERT_EQ(tasks->current_task_set(), "set_2");
+    ASSERT_TRUE(tasks->tasks_screen_shown());
+
+    vanto::io::OMemoryStream saved;
+    tasks->write(saved);
+    scene->remove_object(tasks.get());
+    tasks = std::make_shared<HeldTasks>();
+    {
+        vanto::io::IMemoryStream in(saved.take());
+        tasks->read(in);
+    }
+    scene->add_object(tasks);
+    ASSERT_EQ(tasks->tasks().size(), 1u);
+    tasks->on_update(0.0f);
+    EXPECT_TRUE(tasks->tasks_screen_shown()) << "the list comes back with the game";
+
+    close_task_list();
+    EXPECT_FALSE(tasks->task_screen_shown_or_due());
+    complete_all();
+    tasks->winner_closed = false;
+    tasks->on_update(0.0f);
+    EXPECT_TRUE(tasks->winner_screen_shown()) << "the map is quiet again";
+    // Read back once more, the list stays closed.
+    vanto::io::OMemoryStream again;
+    tasks->write(again);
+    auto reread = std::make_shared<HeldTasks>();
+    {
+        vanto::io::IMemoryStream in(again.take());
+        reread->read(in);
+    }
+    EXPECT_FALSE(reread->task_screen_shown_or_due());
+}
+
 TEST_F(TaskSet, HardcoreOpponentsEndTheSetFirst)
 {
     with_fifth_opponent();
