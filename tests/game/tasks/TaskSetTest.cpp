@@ -152,6 +152,15 @@ struct TaskSet : way_points_fixture::Level {
             tasks->on_update(0.05f);
     }
     int count(const std::string& id) const { return static_cast<int>(std::count(heard.begin(), heard.end(), id)); }
+    // Set 1 ends at the first update, into a set_2 of these tasks.
+    void end_first_set_into(const std::string& next_tasks)
+    {
+        set(kTasks + "/set_2/tasks", "tasks", next_tasks);
+        start();
+        tasks->activate_task_set("set_1");
+        complete_all();
+        tasks->on_update(0.0f);
+    }
 };
 
 using Strings = std::vector<std::string>;
@@ -431,11 +440,7 @@ TEST_F(TaskSet, AFinishedSetWaitsForTheTaskListScreen)
 // its pollution for the quiet map after it.
 TEST_F(TaskSet, TheNextSetsRiverWaitsForTheSetsTaskList)
 {
-    set(kTasks + "/set_2/tasks", "tasks", "heal_river");
-    start();
-    tasks->activate_task_set("set_1");
-    complete_all();
-    tasks->on_update(0.0f);
+    end_first_set_into("heal_river");
     ASSERT_EQ(tasks->current_task_set(), "set_2");
     ASSERT_EQ(tasks->tasks().size(), 1u);
     const auto river = std::dynamic_pointer_cast<HealRiverTaskSceneObject>(tasks->tasks().front());
@@ -458,11 +463,7 @@ TEST_F(TaskSet, TheNextSetsRiverWaitsForTheSetsTaskList)
 // it shows the list again, and once it has gone the set can end as before.
 TEST_F(TaskSet, ALoadedGameBringsBackTheTaskListItWasSavedWith)
 {
-    set(kTasks + "/set_2/tasks", "tasks", "heal_river");
-    start();
-    tasks->activate_task_set("set_1");
-    complete_all();
-    tasks->on_update(0.0f);
+    end_first_set_into("heal_river");
     ASSERT_EQ(tasks->current_task_set(), "set_2");
     ASSERT_TRUE(tasks->tasks_screen_shown());
 
