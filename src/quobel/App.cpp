@@ -340,7 +340,10 @@ void App::load_configuration()
         application.save(application_config_path());
 
     ConfigStore& user = ConfigStore::user();
-    if (!user.load(user_config_path()) && !user.load(user_config_template_path()))
+    // A user file that holds no setting (emptied, or no XML at all) counts as
+    // missing: the first settings beside the executable stand in for it.
+    const bool own = user.load(user_config_path()) && !user.empty();
+    if (!own && !user.load(user_config_template_path()))
         error_log().line() << "Cannot load user configuration file" << std::endl;
     user.fill_defaults();
     user.save(user_config_path());

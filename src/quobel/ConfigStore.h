@@ -47,6 +47,8 @@ public:
     bool fill_defaults();
 
     bool exists(const std::string& path) const;
+    // True when the store holds no setting at all.
+    bool empty() const { return elements_.empty(); }
     // The first entry of the path's element with the attribute's name.
     ConfigAttribute* find(const std::string& path);
     const ConfigAttribute* find(const std::string& path) const;

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -223,6 +224,17 @@ TEST_F(AppFixture, UserSettingsFallBackToTheFileBesideTheExecutable)
     ASSERT_TRUE(written.save(user_file()));
     make_app().load_configuration();
     EXPECT_EQ(ConfigStore::user().get_int("options/@volume", 0), 3);
+
+    // A user file that holds no setting counts as missing.
+    for (const char* bytes : {"", "\x01\x02 not a settings file", "<?xml version=\"1.0\"?>\n<root/>\n"}) {
+        app.reset();
+        std::ofstream(user_file(), std::ios::binary | std::ios::trunc) << bytes;
+        make_app().load_configuration();
+        EXPECT_EQ(ConfigStore::user().get_int("options/@volume", 0), 7) << '"' << bytes << '"';
+        ConfigStore rewritten;
+        ASSERT_TRUE(rewritten.load(user_file()));
+        EXPECT_EQ(rewritten.get_int("options/@volume", 0), 7) << '"' << bytes << '"';
+    }
 }
 
 TEST_F(AppFixture, StepLengthIsTheConfiguredDtInWholeMilliseconds)

@@ -141,6 +141,21 @@ void HighScoresRecord::read(vanto::io::IStream& stream)
         stream >> mode;
 }
 
+namespace {
+
+// A table file that cannot be read stays beside the default table that
+// replaces it, so the player's rows are never lost with it.
+void keep_damaged_file(const std::string& path)
+{
+    if (!platform::FileExists(path) || platform::IsFolder(path))
+        return;
+    const std::string aside = path + ".damaged";
+    if (!platform::MakeRoomForNewFile(aside) || !platform::MoveFileNoReplace(path, aside))
+        vanto::warning_log().line() << "'" << path << "' could not be kept aside" << std::endl;
+}
+
+} // namespace
+
 HighScoresTable::HighScoresTable() = default;
 
 HighScoresTable::~HighScoresTable()
@@ -194,8 +209,10 @@ void HighScoresTable::load(const std::shared_ptr<GameResources>& resources)
             vanto::warning_log().line() << "the high scores in " << path_ << " cannot be read (" << e.what()
                                         << "); the default table replaces them" << std::endl;
     }
-    if (!loaded)
+    if (!loaded) {
+        keep_damaged_file(path_);
         make_defaults(resources);
+    }
 }
 
 void HighScoresTable::make_defaults(const std::shared_ptr<GameResources>& resources)

@@ -182,6 +182,7 @@ void TasksSceneObject::read(io::IStream& stream)
     stream >> set_finished_;
     if (v >= 1)
         stream >> tasks_screen_due_;
+    list_due_when_saved_ = tasks_screen_due_;
     if (v >= 2) {
         opponent_days_.clear();
         if (stream.read_count(count, true, 4)) {
@@ -501,9 +502,7 @@ void TasksSceneObject::on_action(const logic::BaseAction& action)
     } else if (record.name() == "open_screen") {
         record.get_string("name", name);
         if (name == "tasks") {
-            tasks_screen_ = make_screen(tasks_screen_maker, town());
-            if (tasks_screen_)
-                slide_in(tasks_screen_name, *tasks_screen_);
+            open_tasks_screen();
         } else if (name == "task_progress") {
             task_progress_screen_ = make_screen(task_progress_screen_maker, town());
             if (task_progress_screen_)
@@ -516,6 +515,13 @@ void TasksSceneObject::on_action(const logic::BaseAction& action)
         if (task_progress_screen_ && screen_mover_)
             screen_mover_->hide(task_progress_screen_name);
     }
+}
+
+void TasksSceneObject::open_tasks_screen()
+{
+    tasks_screen_ = make_screen(tasks_screen_maker, town());
+    if (tasks_screen_)
+        slide_in(tasks_screen_name, *tasks_screen_);
 }
 
 bool TasksSceneObject::map_quiet() const
@@ -645,6 +651,13 @@ void TasksSceneObject::on_update(float dt)
 
     // Scripts run only in a running game.
     Scene* s = in_session() ? town() : nullptr;
+    // A game saved while the set's task list was up, or about to come, gets
+    // it back: only the list's going lets the map grow quiet again.
+    if (list_due_when_saved_ && s != nullptr) {
+        list_due_when_saved_ = false;
+        if (tasks_screen_due_ && !tasks_screen_)
+            open_tasks_screen();
+    }
     if (const TrophyCeremony* room = ceremony(); room != nullptr && room->done()) {
         trophy_room_.reset();
         if (final_screen_) {

@@ -185,6 +185,8 @@ private:
     void slide_in(const char* name, quobel::Control& screen);
     // Lets go of the screens that have slid out.
     void release_hidden_screens();
+    // The set's task list, slid in over the town.
+    void open_tasks_screen();
     // The last set's end: the final screen over the town.
     void open_final_screen(Scene& scene);
     // The trophy room's ceremony; null without a room.
@@ -196,6 +198,8 @@ private:
     Trophies trophies_;
     std::vector<float> opponent_days_;
     bool tasks_screen_due_ = false;
+    // Read from a save made while the task list was up or coming.
+    bool list_due_when_saved_ = false;
     bool winner_screen_shown_ = false;
     std::shared_ptr<quobel::Control> tasks_screen_;
     std::shared_ptr<quobel::Control> task_progress_screen_;

@@ -188,8 +188,16 @@ TEST_F(HighScoresTest, DamagedFilesGiveTheDefaultTable)
             EXPECT_GE(r.days, 100) << c.what;
             EXPECT_LE(r.days, 200) << c.what;
         }
+        // The unreadable file stays beside the table that replaces it.
+        EXPECT_FALSE(std::filesystem::exists(highscores_file_path())) << c.what;
+        EXPECT_EQ(read_file(highscores_file_path() + ".damaged"), c.bytes) << c.what;
         std::filesystem::remove_all(highscores_folder());
     }
+    // A missing file is no damage: nothing is kept aside.
+    HighScoresTable table;
+    table.load(nullptr);
+    EXPECT_EQ(table.records.size(), 20u);
+    EXPECT_FALSE(std::filesystem::exists(highscores_file_path() + ".damaged"));
 }
 
 TEST_F(HighScoresTest, DefaultRowsTakeTheirConfiguredValues)

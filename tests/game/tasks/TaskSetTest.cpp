@@ -152,6 +152,15 @@ struct TaskSet : way_points_fixture::Level {
             tasks->on_update(0.05f);
     }
     int count(const std::string& id) const { return static_cast<int>(std::count(heard.begin(), heard.end(), id)); }
+    // Set 1 ends at the first update, into a set_2 of these tasks.
+    void end_first_set_into(const std::string& next_tasks)
+    {
+        set(kTasks + "/set_2/tasks", "tasks", next_tasks);
+        start();
+        tasks->activate_task_set("set_1");
+        complete_all();
+        tasks->on_update(0.0f);
+    }
 };
 
 using Strings = std::vector<std::string>;
@@ -431,11 +440,7 @@ TEST_F(TaskSet, AFinishedSetWaitsForTheTaskListScreen)
 // its pollution for the quiet map after it.
 TEST_F(TaskSet, TheNextSetsRiverWaitsForTheSetsTaskList)
 {
-    set(kTasks + "/set_2/tasks", "tasks", "heal_river");
-    start();
-    tasks->activate_task_set("set_1");
-    complete_all();
-    tasks->on_update(0.0f);
+    end_first_set_into("heal_river");
     ASSERT_EQ(tasks->current_task_set(), "set_2");
     ASSERT_EQ(tasks->tasks().size(), 1u);
     const auto river = std::dynamic_pointer_cast<HealRiverTaskSceneObject>(tasks->tasks().front());
@@ -451,6 +456,45 @@ TEST_F(TaskSet, TheNextSetsRiverWaitsForTheSetsTaskList)
         tasks->on_update(0.05f);
     river->on_update(0.0f);
     EXPECT_TRUE(river->pollution_started);
+}
+
+// The game is saved while the next set's task list is up (the window's
+// close, or the save at the set's end before a kill): the game loaded from
+// it shows the list again, and once it has gone the set can end as before.
+TEST_F(TaskSet, ALoadedGameBringsBackTheTaskListItWasSavedWith)
+{
+    end_first_set_into("heal_river");
+    ASSERT_EQ(tasks->current_task_set(), "set_2");
+    ASSERT_TRUE(tasks->tasks_screen_shown());
+
+    vanto::io::OMemoryStream saved;
+    tasks->write(saved);
+    scene->remove_object(tasks.get());
+    tasks = std::make_shared<HeldTasks>();
+    {
+        vanto::io::IMemoryStream in(saved.take());
+        tasks->read(in);
+    }
+    scene->add_object(tasks);
+    ASSERT_EQ(tasks->tasks().size(), 1u);
+    tasks->on_update(0.0f);
+    EXPECT_TRUE(tasks->tasks_screen_shown()) << "the list comes back with the game";
+
+    close_task_list();
+    EXPECT_FALSE(tasks->task_screen_shown_or_due());
+    complete_all();
+    tasks->winner_closed = false;
+    tasks->on_update(0.0f);
+    EXPECT_TRUE(tasks->winner_screen_shown()) << "the map is quiet again";
+    // Read back once more, the list stays closed.
+    vanto::io::OMemoryStream again;
+    tasks->write(again);
+    auto reread = std::make_shared<HeldTasks>();
+    {
+        vanto::io::IMemoryStream in(again.take());
+        reread->read(in);
+    }
+    EXPECT_FALSE(reread->task_screen_shown_or_due());
 }
 
 TEST_F(TaskSet, HardcoreOpponentsEndTheSetFirst)
