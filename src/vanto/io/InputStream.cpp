@@ -10,6 +10,7 @@
 #include "vanto/io/Registry.h"
 #include "vanto/io/SharedCounterFactory.h"
 #include "vanto/io/StreamBufEx.h"
+#include "vanto/io/TextFill.h"
 
 namespace vanto::io {
 
@@ -174,7 +175,7 @@ void IStream::read_string(std::string& text)
                 // a text that grows or is replaced (nor registers saved for
                 // them).
                 if (text.empty() && length <= text.capacity())
-                    text.append(at + 4, length);
+                    text_fill::fill_in_place(text, at + 4, length);
                 else
                     put_bytes(text, at + 4, length);
                 return;
@@ -197,13 +198,24 @@ void IStream::read_string(std::string& text)
 
 namespace {
 
+// The text becomes the units, more than it has room for (out of line: most
+// wide strings fit where the text is).
+[[gnu::noinline]] void put_units_growing(std::u16string& text, const char* bytes, std::size_t units)
+{
+    text.clear();
+    text_fill::fill_in_place(text, bytes, units);
+}
+
 // `units` UTF-16 code units stored little-endian at `bytes`, as the text.
 inline void decode_utf16(std::u16string& text, const char* bytes, std::size_t units)
 {
-    text.resize(units);
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(text.data(), bytes, units * 2);
+        if (units <= text.capacity())
+            text_fill::fill_in_place(text, bytes, units);
+        else
+            put_units_growing(text, bytes, units);
     } else {
+        text.resize(units);
         for (std::size_t i = 0; i < units; ++i)
             text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
                                             static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
