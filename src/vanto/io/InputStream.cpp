@@ -141,7 +141,7 @@ void IStream::read_into(std::string& text, std::uint64_t n)
 namespace {
 
 // The text becomes the n bytes, which never lie inside it (out of line:
-// the usual string is added to an empty one with room for it at once).
+// the usual string is written where a text with room for it has it).
 [[gnu::noinline]] void put_bytes(std::string& text, const char* bytes, std::size_t n)
 {
     const std::size_t had = text.size();
@@ -170,11 +170,11 @@ void IStream::read_string(std::string& text)
                 // Taken first: the bytes stay where they are until the buffer
                 // is next used.
                 named->take_seen(std::size_t{4} + length);
-                // Most strings are read into an empty one that has room for
-                // them: the bytes are added, with none of the questions of
-                // a text that grows or is replaced (nor registers saved for
-                // them).
-                if (text.empty() && length <= text.capacity())
+                // Most strings are read into one that has room for them
+                // (an empty one, as a rule): the bytes are written over
+                // it, with none of the questions of a text that grows (nor
+                // registers saved for them).
+                if (length <= text.capacity())
                     text_fill::fill_in_place(text, at + 4, length);
                 else
                     put_bytes(text, at + 4, length);
