@@ -278,6 +278,77 @@ TEST(StreamValues, StringsAndCountsReadAlikeHoweverTheBufferCutsThem)
     read_all(is);
 }
 
+// A string read only where the buffer holds it whole is read as read_string
+// reads it; otherwise nothing is read or taken, the text keeps what it held,
+// and read_string then reads the same string.  The empty string's escape and
+// a failed stream are never read that way.
+TEST(StreamValues, StringsReadOnlyWhereHeldWholeTakeNothingOtherwise)
+{
+    const std::string narrow[] = {"", "ab", "twelve bytes", std::string(17, 'x'), std::string(300, 'l')};
+    const std::u16string wide[] = {u"", u"\u0416", u"eight un", std::u16string(40, u'\u4e2d')};
+    const std::string bytes = written([&](OStream& os) {
+        for (const std::string& text : narrow)
+            os << text;
+        for (const std::u16string& text : wide)
+            os << text;
+    }) + le32(0xFFFFFFFFu) + le32(0xFFFFFFFFu);
+    auto read_all = [&](IStream& is) {
+        std::size_t held = 0;
+        for (const std::string& expected : narrow) {
+            const pos_type at = is.tellg();
+            std::string text = "kept";
+            if (is.read_string_held(text)) {
+                ++held;
+            } else {
+                EXPECT_EQ(text, "kept");
+                EXPECT_EQ(is.tellg(), at);
+                is.read_string(text);
+            }
+            EXPECT_EQ(text, expected);
+        }
+        for (const std::u16string& expected : wide) {
+            const pos_type at = is.tellg();
+            std::u16string text = u"kept";
+            if (is.read_wstring_held(text)) {
+                ++held;
+            } else {
+                EXPECT_EQ(text, u"kept");
+                EXPECT_EQ(is.tellg(), at);
+                is.read_wstring(text);
+            }
+            EXPECT_EQ(text, expected);
+        }
+        std::string no_text = "x";
+        std::u16string no_wide = u"x";
+        EXPECT_FALSE(is.read_string_held(no_text));
+        is.read_string(no_text);
+        EXPECT_FALSE(is.read_wstring_held(no_wide));
+        is.read_wstring(no_wide);
+        EXPECT_EQ(no_text, "");
+        EXPECT_EQ(no_wide, u"");
+        EXPECT_EQ(is.state(), 0u);
+        EXPECT_EQ(is.tellg(), static_cast<pos_type>(bytes.size()));
+        std::string after_end = "kept";
+        is.read_string(after_end);
+        EXPECT_FALSE(is.good());
+        EXPECT_FALSE(is.read_string_held(after_end));
+        return held;
+    };
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{19}, std::size_t{32768}}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        test_support::PiecesBuf buffer(bytes, piece);
+        IStream is;
+        read_quietly_from(is, buffer);
+        const std::size_t held = read_all(is);
+        if (piece == 32768)
+            EXPECT_EQ(held, std::size(narrow) + std::size(wide)) << "a buffer that holds them all";
+    }
+    SCOPED_TRACE("a buffer without a get area");
+    IMemoryStream is(bytes);
+    is.exceptions(0);
+    EXPECT_EQ(read_all(is), 0u);
+}
+
 // A text filled in place holds exactly the units given, at every length the
 // copy takes a different way (none, a few bytes, overlapping words, memcpy),
 // into a fresh text, one with room, one that must grow and ones that held
