@@ -2,6 +2,7 @@
 
 #include "support/PiecesBuf.h"
 #include "vanto/io/Registry.h"
+#include "vanto/io/TextFill.h"
 
 #include <gtest/gtest.h>
 
@@ -209,10 +210,11 @@ TEST(StreamValues, StringAndSequenceWords)
 TEST(StreamValues, StringsAndCountsReadAlikeHoweverTheBufferCutsThem)
 {
     const std::string narrow[] = {
-        "", "a", std::string("n\0l", 3), std::string(15, 'f'), std::string(16, 's'), std::string(17, 'x'),
-        std::string(300, 'l'),
+        "", "a", std::string("n\0l", 3), "ab", "abcde", "abcdefgh", "twelve bytes", std::string(15, 'f'),
+        std::string(16, 's'), std::string(17, 'x'), std::string(300, 'l'),
     };
-    const std::u16string wide[] = {u"", u"\u0416", u"a\u00e9\U0001F600", std::u16string(40, u'\u4e2d')};
+    const std::u16string wide[] = {u"", u"\u0416", u"a\u00e9\U0001F600", u"\u0416\u0416b", u"seven u", u"eight un",
+                                   std::u16string(40, u'\u4e2d')};
     const std::vector<std::string> sequence = {"one", std::string(20, 'q'), ""};
     const std::set<std::string> names = {"beta", "alpha", std::string(18, 'z')};
     const std::uint32_t end_word = 0xC0FFEE11u;
@@ -274,6 +276,143 @@ TEST(StreamValues, StringsAndCountsReadAlikeHoweverTheBufferCutsThem)
     SCOPED_TRACE("a buffer without a get area");
     IMemoryStream is(bytes);
     read_all(is);
+}
+
+// A string read only where the buffer holds it whole is read as read_string
+// reads it; otherwise nothing is read or taken, the text keeps what it held,
+// and read_string then reads the same string.  The empty string's escape and
+// a failed stream are never read that way.
+TEST(StreamValues, StringsReadOnlyWhereHeldWholeTakeNothingOtherwise)
+{
+    const std::string narrow[] = {"", "ab", "twelve bytes", std::string(17, 'x'), std::string(300, 'l')};
+    const std::u16string wide[] = {u"", u"\u0416", u"eight un", std::u16string(40, u'\u4e2d')};
+    const std::string bytes = written([&](OStream& os) {
+        for (const std::string& text : narrow)
+            os << text;
+        for (const std::u16string& text : wide)
+            os << text;
+    }) + le32(0xFFFFFFFFu) + le32(0xFFFFFFFFu);
+    auto read_all = [&](IStream& is) {
+        std::size_t held = 0;
+        for (const std::string& expected : narrow) {
+            const pos_type at = is.tellg();
+            std::string text = "kept";
+            if (is.read_string_held(text)) {
+                ++held;
+            } else {
+                EXPECT_EQ(text, "kept");
+                EXPECT_EQ(is.tellg(), at);
+                is.read_string(text);
+            }
+            EXPECT_EQ(text, expected);
+        }
+        for (const std::u16string& expected : wide) {
+            const pos_type at = is.tellg();
+            std::u16string text = u"kept";
+            if (is.read_wstring_held(text)) {
+                ++held;
+            } else {
+                EXPECT_EQ(text, u"kept");
+                EXPECT_EQ(is.tellg(), at);
+                is.read_wstring(text);
+            }
+            EXPECT_EQ(text, expected);
+        }
+        std::string no_text = "x";
+        std::u16string no_wide = u"x";
+        EXPECT_FALSE(is.read_string_held(no_text));
+        is.read_string(no_text);
+        EXPECT_FALSE(is.read_wstring_held(no_wide));
+        is.read_wstring(no_wide);
+        EXPECT_EQ(no_text, "");
+        EXPECT_EQ(no_wide, u"");
+        EXPECT_EQ(is.state(), 0u);
+        EXPECT_EQ(is.tellg(), static_cast<pos_type>(bytes.size()));
+        std::string after_end = "kept";
+        is.read_string(after_end);
+        EXPECT_FALSE(is.good());
+        EXPECT_FALSE(is.read_string_held(after_end));
+        return held;
+    };
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{19}, std::size_t{32768}}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        test_support::PiecesBuf buffer(bytes, piece);
+        IStream is;
+        read_quietly_from(is, buffer);
+        const std::size_t held = read_all(is);
+        if (piece == 32768)
+            EXPECT_EQ(held, std::size(narrow) + std::size(wide)) << "a buffer that holds them all";
+    }
+    SCOPED_TRACE("a buffer without a get area");
+    IMemoryStream is(bytes);
+    is.exceptions(0);
+    EXPECT_EQ(read_all(is), 0u);
+}
+
+// A text filled in place holds exactly the units given, at every length the
+// copy takes a different way (none, a few bytes, overlapping words, memcpy),
+// into a fresh text, one with room, one that must grow and ones that held
+// fewer and more units before; its terminator follows, and the bytes around the source are neither read into it nor
+// touched.  The portable fill, which any other library uses, answers alike.
+TEST(TextFill, FillsEveryLengthWithTheUnitsGivenAndNothingMore)
+{
+    std::string source(600, '\0');
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<char>(i * 37 + 11);
+    const std::string before = source;
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 40; ++n)
+        lengths.push_back(n);
+    for (const std::size_t n : {63u, 64u, 65u, 255u, 256u, 299u})
+        lengths.push_back(n);
+    enum class Start { fresh, roomy, grown_from_heap, holding_short, holding_long };
+    for (const std::size_t n : lengths) {
+        for (const std::size_t offset : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
+            for (const Start start :
+                 {Start::fresh, Start::roomy, Start::grown_from_heap, Start::holding_short, Start::holding_long}) {
+                for (const bool portable : {false, true}) {
+                    SCOPED_TRACE("length " + std::to_string(n) + " at " + std::to_string(offset) + ", start " +
+                                 std::to_string(static_cast<int>(start)) + (portable ? ", portable" : ", in place"));
+                    const char* from = source.data() + offset;
+                    std::string text;
+                    std::u16string wide;
+                    if (start == Start::roomy) {
+                        text.reserve(400);
+                        wide.reserve(400);
+                    } else if (start == Start::grown_from_heap) {
+                        text.assign(20, 'h');
+                        wide.assign(20, u'h');
+                        text.clear();
+                        wide.clear();
+                    } else if (start == Start::holding_short) {
+                        text = "xyz";
+                        wide = u"xyz";
+                    } else if (start == Start::holding_long) {
+                        text.assign(50, 'o');
+                        wide.assign(50, u'o');
+                    }
+                    if (portable) {
+                        text_fill::fill_portable(text, from, n);
+                        text_fill::fill_portable(wide, from, n / 2);
+                    } else {
+                        text_fill::fill_in_place(text, from, n);
+                        text_fill::fill_in_place(wide, from, n / 2);
+                    }
+                    ASSERT_EQ(text.size(), n);
+                    EXPECT_EQ(text, std::string(from, n));
+                    EXPECT_EQ(text.c_str()[n], '\0');
+                    ASSERT_EQ(wide.size(), n / 2);
+                    std::u16string expected(n / 2, u'\0');
+                    for (std::size_t u = 0; u < n / 2; ++u)
+                        expected[u] = static_cast<char16_t>(static_cast<unsigned char>(from[2 * u]) |
+                                                            static_cast<unsigned char>(from[2 * u + 1]) << 8);
+                    EXPECT_EQ(wide, expected);
+                    EXPECT_EQ(wide.c_str()[n / 2], u'\0');
+                    ASSERT_EQ(source, before);
+                }
+            }
+        }
+    }
 }
 
 // A value whose bytes end short fails and leaves nothing of itself, through

@@ -192,7 +192,7 @@ std::string CatalogueSceneObject::catalogue_path() const
 {
     if (scene() == nullptr)
         return {};
-    return "root/scenes/" + scene()->name() + "/" + catalogue_key_;
+    return "root/scenes/" + scene()->name() + "/" + catalogue_key();
 }
 
 std::string CatalogueSceneObject::manager_id() const
@@ -277,7 +277,7 @@ void GroupedCatalogueBase::activate()
     SceneObject::activate();
     if (!bind_catalogue_node())
         return;
-    holder()->text(groups_key_, "",
+    holder()->text(keys().groups, "",
                    vanto::properties::make_property_value_updater<const std::string&>(
                        [this](const std::string& list) { on_groups_changed(list); }));
     bind_settings();

@@ -75,22 +75,40 @@ using GroupProgress = std::map<std::string, std::map<std::string, float>>;
 void write_group_progress(vanto::io::OStream& stream, const GroupProgress& map);
 void read_group_progress(vanto::io::IStream& stream, GroupProgress& map);
 
+// A catalogue kind's keys: its node under the scene's, and for a grouped
+// catalogue the keys of its group list and of each group's item list.
+struct CatalogueKeys {
+    std::string catalogue;
+    std::string groups;
+    std::string items;
+};
+
+// The keys of the catalogues of one kind, made from the kind's literals by
+// its first catalogue and kept for the program's life (never let go: a
+// catalogue made or let go while the program ends still finds them), so
+// that a catalogue made or read builds no text for them.
+template <class Kind>
+const CatalogueKeys& kept_catalogue_keys(std::string_view catalogue, std::string_view groups = {},
+                                         std::string_view items = {})
+{
+    static const CatalogueKeys* const keys =
+        new CatalogueKeys{std::string(catalogue), std::string(groups), std::string(items)};
+    return *keys;
+}
+
 // The base of the filled catalogues: the scene's level node and property
 // manager, the holder of the catalogue node while active, and the test of an
 // item's conditions.
 class CatalogueSceneObject : public SceneObject {
 public:
-    // The keys are the subclasses' literals: views, so that no string is
-    // built twice for them.
-    explicit CatalogueSceneObject(std::string_view catalogue_key) : catalogue_key_(catalogue_key) {}
+    // The keys are the kind's, kept for the program's life
+    // (kept_catalogue_keys).
+    explicit CatalogueSceneObject(const CatalogueKeys& keys) : keys_(&keys) {}
     // A copy keeps the state, not the bindings.
-    CatalogueSceneObject(const CatalogueSceneObject& other)
-        : SceneObject(other), catalogue_key_(other.catalogue_key_)
-    {
-    }
+    CatalogueSceneObject(const CatalogueSceneObject& other) : SceneObject(other), keys_(other.keys_) {}
     ~CatalogueSceneObject() override;
 
-    const std::string& catalogue_key() const { return catalogue_key_; }
+    const std::string& catalogue_key() const { return keys_->catalogue; }
     // "root/scenes/" + the scene's name + "/" + the key; empty in no scene.
     std::string catalogue_path() const;
     // The scene's name, which names its level's property manager.
@@ -122,8 +140,11 @@ protected:
                                   const std::vector<std::pair<std::string, std::string*>>& texts,
                                   const std::vector<std::pair<std::string, bool*>>& flags = {});
 
+protected:
+    const CatalogueKeys& keys() const { return *keys_; }
+
 private:
-    std::string catalogue_key_;
+    const CatalogueKeys* keys_;
     std::shared_ptr<quobel::QuobelPropertyHolder> holder_;
     std::vector<std::string> switches_;
     std::shared_ptr<logic::PacketActionRegistrator> registrator_;
@@ -143,14 +164,8 @@ struct CatalogueGroup {
 // design edit of a list rebuilds that level at once.
 class GroupedCatalogueBase : public CatalogueSceneObject {
 public:
-    GroupedCatalogueBase(std::string_view catalogue_key, std::string_view groups_key, std::string_view items_key)
-        : CatalogueSceneObject(catalogue_key), groups_key_(groups_key), items_key_(items_key)
-    {
-    }
-    GroupedCatalogueBase(const GroupedCatalogueBase& other)
-        : CatalogueSceneObject(other), groups_key_(other.groups_key_), items_key_(other.items_key_)
-    {
-    }
+    explicit GroupedCatalogueBase(const CatalogueKeys& keys) : CatalogueSceneObject(keys) {}
+    GroupedCatalogueBase(const GroupedCatalogueBase& other) : CatalogueSceneObject(other) {}
 
     const std::vector<std::string>& group_names() const { return group_names_; }
 
@@ -166,12 +181,8 @@ protected:
     // Binds the catalogue's own settings after the groups.
     virtual void bind_settings() {}
 
-    const std::string& items_key() const { return items_key_; }
+    const std::string& items_key() const { return keys().items; }
     std::vector<std::string> group_names_;
-
-private:
-    std::string groups_key_;
-    std::string items_key_;
 };
 
 template <class Record>
@@ -313,10 +324,7 @@ protected:
 template <class Record>
 class OwnedGroupedCatalogue : public GroupedCatalogue<Record>, public OwnedItemsCatalogue {
 public:
-    OwnedGroupedCatalogue(std::string_view catalogue_key, std::string_view groups_key, std::string_view items_key)
-        : GroupedCatalogue<Record>(catalogue_key, groups_key, items_key)
-    {
-    }
+    explicit OwnedGroupedCatalogue(const CatalogueKeys& keys) : GroupedCatalogue<Record>(keys) {}
 
     using OwnedItemsCatalogue::has_items;
     // True as soon as `needed` of the names are owned (0: all of them).

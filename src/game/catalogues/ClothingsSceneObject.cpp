@@ -116,12 +116,14 @@ void ClothingsSceneObject::read(vanto::io::IStream& stream)
         std::uint32_t count = 0;
         if (!stream.read_count(count, true, name_bytes))
             return stream.good();
+        // Each name is read where the list keeps it; one the stream fails
+        // in is dropped.
         for (std::uint32_t i = 0; i < count; ++i) {
-            std::string name;
-            stream >> name;
-            if (!stream.good())
+            stream.read_string(names.emplace_back());
+            if (!stream.good()) {
+                names.pop_back();
                 return false;
-            names.push_back(std::move(name));
+            }
         }
         return true;
     });

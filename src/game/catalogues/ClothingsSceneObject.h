@@ -45,7 +45,8 @@ public:
     static constexpr std::uint32_t version = 1;
     using Changes = std::map<std::string, float>;
 
-    ClothingsSceneObject() : GroupedCatalogue("clothings", "groups", "clothings") {}
+    ClothingsSceneObject()
+        : GroupedCatalogue(kept_catalogue_keys<ClothingsSceneObject>("clothings", "groups", "clothings")) {}
     ClothingsSceneObject(const ClothingsSceneObject& other);
     ~ClothingsSceneObject() override;
 

@@ -64,7 +64,7 @@ public:
     // The generator of the daily draw: a value in [0, total].
     using Draw = std::function<float(float total)>;
 
-    DiscountsSceneObject() : CatalogueSceneObject("discounts") {}
+    DiscountsSceneObject() : CatalogueSceneObject(kept_catalogue_keys<DiscountsSceneObject>("discounts")) {}
     DiscountsSceneObject(const DiscountsSceneObject& other);
     ~DiscountsSceneObject() override;
 

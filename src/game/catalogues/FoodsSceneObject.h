@@ -20,7 +20,7 @@ class FoodsSceneObject : public GroupedCatalogue<FoodDataProp> {
 public:
     using FoodDataProp = vor_lane::FoodDataProp;
 
-    FoodsSceneObject() : GroupedCatalogue("foods", "groups", "foods") {}
+    FoodsSceneObject() : GroupedCatalogue(kept_catalogue_keys<FoodsSceneObject>("foods", "groups", "foods")) {}
 
     // Two version words, nothing else: the catalogue keeps no state.
     void write(vanto::io::OStream& stream) const override;

@@ -24,7 +24,8 @@ public:
     static constexpr std::uint32_t version = 0;
     using FurnitureDataProp = vor_lane::FurnitureDataProp;
 
-    FurnituresSceneObject() : OwnedGroupedCatalogue("furnitures", "groups", "furnitures") {}
+    FurnituresSceneObject()
+        : OwnedGroupedCatalogue(kept_catalogue_keys<FurnituresSceneObject>("furnitures", "groups", "furnitures")) {}
 
     void write(vanto::io::OStream& stream) const override;
     void read(vanto::io::IStream& stream) override;

@@ -48,7 +48,7 @@ public:
     static constexpr std::uint32_t version = 2;
     using Changes = std::map<std::string, GoodsDataProp::SkillChange>;
 
-    GoodsSceneObject() : GroupedCatalogue("goods", "groups", "goods") {}
+    GoodsSceneObject() : GroupedCatalogue(kept_catalogue_keys<GoodsSceneObject>("goods", "groups", "goods")) {}
     GoodsSceneObject(const GoodsSceneObject& other);
     ~GoodsSceneObject() override;
 

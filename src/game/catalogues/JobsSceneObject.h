@@ -22,7 +22,7 @@ public:
         std::shared_ptr<quobel::QuobelPropertyHolder> holder;
     };
 
-    JobsSceneObject() : CatalogueSceneObject("jobs") {}
+    JobsSceneObject() : CatalogueSceneObject(kept_catalogue_keys<JobsSceneObject>("jobs")) {}
     JobsSceneObject(const JobsSceneObject& other) : CatalogueSceneObject(other), shifts_worked(other.shifts_worked) {}
 
     void write(vanto::io::OStream& stream) const override;

@@ -135,11 +135,8 @@ void OpponentsSceneObject::read(io::IStream& stream)
             std::uint32_t names = 0;
             if (stream.good() && stream.read_count(names, false, 4)) {
                 order.reserve(std::min<std::uint32_t>(names, 256));
-                for (std::uint32_t n = 0; n < names && stream.good(); ++n) {
-                    std::string name;
-                    stream.read_string(name);
-                    order.push_back(std::move(name));
-                }
+                for (std::uint32_t n = 0; n < names && stream.good(); ++n)
+                    stream.read_string(order.emplace_back());
             }
             if (!stream.good())
                 return;

@@ -35,7 +35,10 @@ public:
     static constexpr int draws_per_sub_group = 3;
     using PerformanceDataProp = vor_lane::PerformanceDataProp;
 
-    PerformancesSceneObject() : GroupedCatalogue("performances", "performances", "performances") {}
+    PerformancesSceneObject()
+        : GroupedCatalogue(kept_catalogue_keys<PerformancesSceneObject>("performances", "performances", "performances"))
+    {
+    }
     PerformancesSceneObject(const PerformancesSceneObject& other);
     ~PerformancesSceneObject() override;
 

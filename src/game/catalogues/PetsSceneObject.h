@@ -31,7 +31,7 @@ public:
     static constexpr std::uint32_t version = 1;
     using PetDataProp = vor_lane::PetDataProp;
 
-    PetsSceneObject() : OwnedGroupedCatalogue("pets", "groups", "pets") {}
+    PetsSceneObject() : OwnedGroupedCatalogue(kept_catalogue_keys<PetsSceneObject>("pets", "groups", "pets")) {}
     PetsSceneObject(const PetsSceneObject& other);
     ~PetsSceneObject() override;
 

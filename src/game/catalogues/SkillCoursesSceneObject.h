@@ -41,7 +41,8 @@ public:
     static constexpr std::uint32_t version = 1;
     using SkillCourseDataProp = vor_lane::SkillCourseDataProp;
 
-    SkillCoursesSceneObject() : GroupedCatalogue("skill_courses", "groups", "skill_courses") {}
+    SkillCoursesSceneObject()
+        : GroupedCatalogue(kept_catalogue_keys<SkillCoursesSceneObject>("skill_courses", "groups", "skill_courses")) {}
     SkillCoursesSceneObject(const SkillCoursesSceneObject& other)
         : GroupedCatalogue(other), course_progress(other.course_progress), enabled_courses_(other.enabled_courses_)
     {

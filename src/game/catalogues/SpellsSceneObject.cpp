@@ -38,7 +38,8 @@ std::string group_of(const std::string& record_node)
 
 } // namespace
 
-SpellsSceneObject::SpellsSceneObject() : GroupedCatalogue("spells", "groups", "spells") {}
+SpellsSceneObject::SpellsSceneObject()
+    : GroupedCatalogue(kept_catalogue_keys<SpellsSceneObject>("spells", "groups", "spells")) {}
 
 // The copy gets its own screen mover when its screen first opens.
 SpellsSceneObject::SpellsSceneObject(const SpellsSceneObject& other)

@@ -27,7 +27,8 @@ public:
     static constexpr std::uint32_t version = 0;
     using ItemDataProp = SuperMarketItemDataProp;
 
-    SuperMarketSceneObject() : GroupedCatalogue("super_market", "groups", "items") {}
+    SuperMarketSceneObject()
+        : GroupedCatalogue(kept_catalogue_keys<SuperMarketSceneObject>("super_market", "groups", "items")) {}
 
     void write(vanto::io::OStream& stream) const override;
     void read(vanto::io::IStream& stream) override;

@@ -20,7 +20,8 @@ class VehiclesSceneObject : public GroupedCatalogue<VehicleDataProp> {
 public:
     using VehicleDataProp = vor_lane::VehicleDataProp;
 
-    VehiclesSceneObject() : GroupedCatalogue("vehicles", "groups", "vehicles") {}
+    VehiclesSceneObject()
+        : GroupedCatalogue(kept_catalogue_keys<VehiclesSceneObject>("vehicles", "groups", "vehicles")) {}
 
     void write(vanto::io::OStream& stream) const override;
     void read(vanto::io::IStream& stream) override;

@@ -78,12 +78,14 @@ void SkillSet::read(vanto::io::IStream& stream)
     std::uint32_t count = 0;
     if (stream.read_count(count, false, name_bytes)) {
         names_.reserve(std::min<std::uint32_t>(count, 256));
+        // Each name is read where the list keeps it; one the stream fails
+        // in is dropped.
         for (std::uint32_t i = 0; i < count; ++i) {
-            std::string name;
-            stream >> name;
-            if (!stream.good())
+            stream.read_string(names_.emplace_back());
+            if (!stream.good()) {
+                names_.pop_back();
                 return;
-            names_.push_back(std::move(name));
+            }
         }
     }
     if (!stream.good())

@@ -291,11 +291,12 @@ void CharacterTable::read(vanto::io::IStream& stream)
         if (!stream.read_count(name_count, true, name_bytes))
             continue;
         names.reserve(std::min<std::uint32_t>(name_count, 4096));
+        // Each name is read where the list keeps it; one the stream fails
+        // in is dropped.
         for (std::uint32_t k = 0; k < name_count && stream.good(); ++k) {
-            std::u16string name;
-            stream.read_wstring(name);
-            if (stream.good())
-                names.push_back(std::move(name));
+            stream.read_wstring(names.emplace_back());
+            if (!stream.good())
+                names.pop_back();
         }
     }
 }

@@ -40,6 +40,7 @@
 #include "vanto/log/Fallbacks.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace vanto::quobel_game::vor_lane {
 
@@ -62,6 +63,15 @@ void read_field(vanto::io::IStream& stream, T& field)
 {
     if (!stream.good())
         return;
+    // A text whose bytes the buffer holds whole cannot fail: it is read
+    // straight into the field.
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (stream.read_string_held(field))
+            return;
+    } else if constexpr (std::is_same_v<T, std::u16string>) {
+        if (stream.read_wstring_held(field))
+            return;
+    }
     T value{};
     stream >> value;
     if (stream.good())

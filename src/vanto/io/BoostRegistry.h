@@ -185,13 +185,26 @@ public:
     void drain(F&& f, A&& ahead)
     {
         constexpr std::size_t distance = 8;
+        static_assert(distance < std::size_t{1} << first_block_bits);
+        // The cursor ahead walks the blocks `distance` places before the
+        // one that lets go of them, and stops at the last value.
+        std::size_t ahead_left = size_ > distance ? size_ - distance : 0;
+        std::size_t ahead_block = 0;
+        Item* ahead_at = ahead_left != 0 ? blocks_[0] + distance : nullptr;
+        Item* ahead_end = ahead_left != 0 ? blocks_[0] + block_size(0) : nullptr;
         std::size_t place = 0;
         for (std::size_t b = 0; b < blocks_.size(); ++b) {
             Item* items = blocks_[b] - place;
             const std::size_t end = std::min(size_, place + block_size(b));
             for (; place < end; ++place) {
-                if (place + distance < size_)
-                    ahead(item_at(place + distance).value);
+                if (ahead_left != 0) {
+                    if (ahead_at == ahead_end) {
+                        ahead_at = blocks_[++ahead_block];
+                        ahead_end = ahead_at + block_size(ahead_block);
+                    }
+                    ahead((ahead_at++)->value);
+                    --ahead_left;
+                }
                 f(items[place].value);
                 items[place].~Item();
             }

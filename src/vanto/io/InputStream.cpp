@@ -10,6 +10,7 @@
 #include "vanto/io/Registry.h"
 #include "vanto/io/SharedCounterFactory.h"
 #include "vanto/io/StreamBufEx.h"
+#include "vanto/io/TextFill.h"
 
 namespace vanto::io {
 
@@ -140,7 +141,7 @@ void IStream::read_into(std::string& text, std::uint64_t n)
 namespace {
 
 // The text becomes the n bytes, which never lie inside it (out of line:
-// the usual string is added to an empty one with room for it at once).
+// the usual string is written where a text with room for it has it).
 [[gnu::noinline]] void put_bytes(std::string& text, const char* bytes, std::size_t n)
 {
     const std::size_t had = text.size();
@@ -155,33 +156,44 @@ namespace {
     }
 }
 
+// The usual string: its length and its bytes already in the buffer, read
+// into the text; false, with nothing taken, for any other.
+inline bool take_held_string(StreamBufEx& named, std::string& text)
+{
+    const std::size_t held = named.buffered();
+    if (held < 4)
+        return false;
+    const char* at = named.peek_view(4);
+    const std::uint32_t length = le_u32(at);
+    if (length > held - 4 || length == 0xFFFFFFFFu)
+        return false;
+    // Taken first: the bytes stay where they are until the buffer is next
+    // used.
+    named.take_seen(std::size_t{4} + length);
+    // Most strings are read into one that has room for them (an empty one,
+    // as a rule): the bytes are written over it, with none of the questions
+    // of a text that grows (nor registers saved for them).
+    if (length <= text.capacity())
+        text_fill::fill_in_place(text, at + 4, length);
+    else
+        put_bytes(text, at + 4, length);
+    return true;
+}
+
 } // namespace
 
 void IStream::read_string(std::string& text)
 {
-    // The usual string: its length and its bytes already in the buffer.
-    if (StreamBufEx* named = clean_buffer()) {
-        const std::size_t held = named->buffered();
-        if (held >= 4) {
-            const char* at = named->peek_view(4);
-            const std::uint32_t length = le_u32(at);
-            if (length <= held - 4 && length != 0xFFFFFFFFu) {
-                // Taken first: the bytes stay where they are until the buffer
-                // is next used.
-                named->take_seen(std::size_t{4} + length);
-                // Most strings are read into an empty one that has room for
-                // them: the bytes are added, with none of the questions of
-                // a text that grows or is replaced (nor registers saved for
-                // them).
-                if (text.empty() && length <= text.capacity())
-                    text.append(at + 4, length);
-                else
-                    put_bytes(text, at + 4, length);
-                return;
-            }
-        }
-    }
+    if (StreamBufEx* named = clean_buffer())
+        if (take_held_string(*named, text))
+            return;
     read_string_in_parts(text);
+}
+
+bool IStream::read_string_held(std::string& text)
+{
+    StreamBufEx* named = clean_buffer();
+    return named != nullptr && take_held_string(*named, text);
 }
 
 // Out of line, so that the usual read above saves no registers for it.
@@ -197,37 +209,60 @@ void IStream::read_string(std::string& text)
 
 namespace {
 
+// The text becomes the units, more than it has room for (out of line: most
+// wide strings fit where the text is).
+[[gnu::noinline]] void put_units_growing(std::u16string& text, const char* bytes, std::size_t units)
+{
+    text.clear();
+    text_fill::fill_in_place(text, bytes, units);
+}
+
 // `units` UTF-16 code units stored little-endian at `bytes`, as the text.
 inline void decode_utf16(std::u16string& text, const char* bytes, std::size_t units)
 {
-    text.resize(units);
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(text.data(), bytes, units * 2);
+        if (units <= text.capacity())
+            text_fill::fill_in_place(text, bytes, units);
+        else
+            put_units_growing(text, bytes, units);
     } else {
+        text.resize(units);
         for (std::size_t i = 0; i < units; ++i)
             text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
                                             static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
     }
 }
 
+// The usual wide string: its count and its code units already in the
+// buffer, read into the text; false, with nothing taken, for any other.
+inline bool take_held_wstring(StreamBufEx& named, std::u16string& text)
+{
+    const std::size_t held = named.buffered();
+    if (held < 4)
+        return false;
+    const char* at = named.peek_view(4);
+    const std::uint32_t count = le_u32(at);
+    if (count > (held - 4) / 2 || count == 0xFFFFFFFFu)
+        return false;
+    decode_utf16(text, at + 4, count);
+    named.take_seen(std::size_t{4} + std::size_t{2} * count);
+    return true;
+}
+
 } // namespace
 
 void IStream::read_wstring(std::u16string& text)
 {
-    // The usual string: its count and its code units already in the buffer.
-    if (StreamBufEx* named = clean_buffer()) {
-        const std::size_t held = named->buffered();
-        if (held >= 4) {
-            const char* at = named->peek_view(4);
-            const std::uint32_t count = le_u32(at);
-            if (count <= (held - 4) / 2 && count != 0xFFFFFFFFu) {
-                decode_utf16(text, at + 4, count);
-                named->take_seen(std::size_t{4} + std::size_t{2} * count);
-                return;
-            }
-        }
-    }
+    if (StreamBufEx* named = clean_buffer())
+        if (take_held_wstring(*named, text))
+            return;
     read_wstring_in_parts(text);
+}
+
+bool IStream::read_wstring_held(std::u16string& text)
+{
+    StreamBufEx* named = clean_buffer();
+    return named != nullptr && take_held_wstring(*named, text);
 }
 
 [[gnu::noinline]] void IStream::read_wstring_in_parts(std::u16string& text)

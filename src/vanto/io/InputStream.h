@@ -79,6 +79,11 @@ public:
 
     void read_string(std::string& text);
     void read_wstring(std::u16string& text);
+    // A string or wide string whose length and bytes the buffer holds whole
+    // (a read that cannot fail), read into the text; false, with nothing
+    // read, for any other, which read_string or read_wstring then reads.
+    bool read_string_held(std::string& text);
+    bool read_wstring_held(std::u16string& text);
     void read_strings(std::vector<std::string>& sequence);
     void read_string_set(std::set<std::string>& set);
 

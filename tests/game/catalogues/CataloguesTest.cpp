@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -59,6 +60,49 @@ struct Catalogues : Town {
 };
 
 } // namespace
+
+// Every catalogue kind names its node by its own key, and the catalogues of a
+// kind, made or copied, share that key's one text: a catalogue made by a
+// load builds none.
+TEST(CatalogueKeys, EveryKindNamesItsNodeAndItsCataloguesShareTheKey)
+{
+    struct Case {
+        const char* key;
+        std::function<std::shared_ptr<CatalogueSceneObject>()> make;
+        std::function<std::shared_ptr<CatalogueSceneObject>(const CatalogueSceneObject&)> copy;
+    };
+    auto kind = [](const char* key, auto made) {
+        using Kind = typename decltype(made)::element_type;
+        return Case{key, [] { return std::make_shared<Kind>(); },
+                    [](const CatalogueSceneObject& other) {
+                        return std::make_shared<Kind>(dynamic_cast<const Kind&>(other));
+                    }};
+    };
+    const Case cases[] = {
+        kind("jobs", std::shared_ptr<JobsSceneObject>()),
+        kind("discounts", std::shared_ptr<DiscountsSceneObject>()),
+        kind("foods", std::shared_ptr<FoodsSceneObject>()),
+        kind("vehicles", std::shared_ptr<VehiclesSceneObject>()),
+        kind("furnitures", std::shared_ptr<FurnituresSceneObject>()),
+        kind("pets", std::shared_ptr<PetsSceneObject>()),
+        kind("clothings", std::shared_ptr<ClothingsSceneObject>()),
+        kind("goods", std::shared_ptr<GoodsSceneObject>()),
+        kind("super_market", std::shared_ptr<SuperMarketSceneObject>()),
+        kind("performances", std::shared_ptr<PerformancesSceneObject>()),
+        kind("skill_courses", std::shared_ptr<SkillCoursesSceneObject>()),
+        kind("spells", std::shared_ptr<SpellsSceneObject>()),
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto first = c.make();
+        const auto second = c.make();
+        const auto copied = c.copy(*first);
+        EXPECT_EQ(first->catalogue_key(), c.key);
+        EXPECT_EQ(&second->catalogue_key(), &first->catalogue_key());
+        EXPECT_EQ(&copied->catalogue_key(), &first->catalogue_key());
+        EXPECT_EQ(first->catalogue_path(), "") << "in no scene";
+    }
+}
 
 TEST_F(Catalogues, TheFixtureLevelBindsEveryCatalogue)
 {
@@ -391,7 +435,7 @@ namespace {
 // A catalogue with one scripted switch, "enable_item" (group_name,
 // item_name, enable), as the catalogues with switches build theirs.
 struct SwitchedCatalogue : CatalogueSceneObject {
-    SwitchedCatalogue() : CatalogueSceneObject("switched") {}
+    SwitchedCatalogue() : CatalogueSceneObject(kept_catalogue_keys<SwitchedCatalogue>("switched")) {}
     void activate() override
     {
         CatalogueSceneObject::activate();

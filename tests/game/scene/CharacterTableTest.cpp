@@ -356,6 +356,38 @@ TEST_F(CharacterTableTest, CountsBeyondTheBytesLeftFailTheRead)
     }
 }
 
+// A name list cut anywhere keeps the names read whole before the cut, each
+// as written (short ones, one longer than a short text holds, an empty one),
+// and nothing of the cut one, once its count passed the check of the bytes
+// left; the list whole reads every name.
+TEST_F(CharacterTableTest, ANameListCutAnywhereKeepsTheNamesBeforeTheCut)
+{
+    const std::vector<std::u16string> names = {u"Anna", u"", u"Konstantina Olegovna", u"Olga"};
+    const std::string head = u32_bytes(1) + u32_bytes(0) + u32_bytes(0) + u32_bytes(1) + str_bytes("girl_set") +
+                             u32_bytes(static_cast<std::uint32_t>(names.size()));
+    std::string list;
+    std::vector<std::size_t> ends;
+    for (const std::u16string& name : names) {
+        list += wstr_bytes(name);
+        ends.push_back(list.size());
+    }
+    for (std::size_t cut = 0; cut <= list.size(); ++cut) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes of the list");
+        CharacterTable fresh;
+        vanto::io::IMemoryStream in(head + list.substr(0, cut), false, 0);
+        fresh.read(in);
+        // A list whose bytes could not hold a count word for each name is
+        // not read at all.
+        std::size_t whole = 0;
+        while (cut >= 4 * names.size() && whole < ends.size() && ends[whole] <= cut)
+            ++whole;
+        const std::vector<std::u16string> kept(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(whole));
+        ASSERT_EQ(fresh.name_tables().count("girl_set"), 1u);
+        EXPECT_EQ(fresh.name_tables().at("girl_set"), kept);
+        EXPECT_EQ(in.good(), whole == names.size());
+    }
+}
+
 TEST_F(CharacterTableTest, ANameCountInTheLongVectorFormIsRead)
 {
     const std::string bytes = u32_bytes(1) + u32_bytes(0) + u32_bytes(0) + u32_bytes(1) + str_bytes("girl_set") +

@@ -23,6 +23,7 @@
 #include "quobel/gui/StringButton.h"
 #include "vanto/io/OutputStream.h"
 #include "vanto/StreamFixtures.h"
+#include "support/PiecesBuf.h"
 
 #include <gtest/gtest.h>
 
@@ -637,11 +638,22 @@ std::string buildings_saved(const logic::BaseSceneObject& object)
     return std::string(os.data().begin(), os.data().end());
 }
 
+// Read from a memory stream (piece 0), or from a buffer that hands its
+// bytes out `piece` at a time, so that a text it holds whole is read
+// straight into its field and one it cuts the long way.
 template <class T>
-std::shared_ptr<T> read_back(const std::string& bytes)
+std::shared_ptr<T> read_back(const std::string& bytes, std::size_t piece = 0)
 {
     auto object = std::make_shared<T>();
-    vanto::io::IMemoryStream is(bytes, false, 0);
+    if (piece == 0) {
+        vanto::io::IMemoryStream is(bytes, false, 0);
+        object->read(is);
+        return object;
+    }
+    test_support::PiecesBuf pieces(bytes, piece);
+    vanto::io::IStream is;
+    is.attach(&pieces);
+    is.exceptions(0);
     object->read(is);
     return object;
 }
@@ -668,15 +680,17 @@ TEST(BuildingBlocks, EveryVersionReadsAndTheWrittenBlockHasItsLayout)
         {"v2", le32(2) + material_part("hall") + byte(true) + byte(false) + str("fog") + wstr(u"Soon"), true, false,
          true, "fog", u"Soon"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto b = read_back<BuildingSceneObject>(c.bytes);
-        EXPECT_EQ(b->name(), "hall");
-        EXPECT_EQ(b->call_on_arrive(), c.call_on_arrive);
-        EXPECT_EQ(b->enabled_by_action(), c.by_action);
-        EXPECT_EQ(b->enabled(), c.enabled);
-        EXPECT_EQ(b->clouds(), c.clouds);
-        EXPECT_EQ(b->disabled_reason(), c.reason);
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{32768}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
+            auto b = read_back<BuildingSceneObject>(c.bytes, piece);
+            EXPECT_EQ(b->name(), "hall");
+            EXPECT_EQ(b->call_on_arrive(), c.call_on_arrive);
+            EXPECT_EQ(b->enabled_by_action(), c.by_action);
+            EXPECT_EQ(b->enabled(), c.enabled);
+            EXPECT_EQ(b->clouds(), c.clouds);
+            EXPECT_EQ(b->disabled_reason(), c.reason);
+        }
     }
     auto b = read_back<BuildingSceneObject>(cases[1].bytes);
     b->set_clouds("fog");
@@ -699,10 +713,18 @@ TEST(BuildingBlocks, EveryVersionReadsAndTheWrittenBlockHasItsLayout)
     EXPECT_TRUE(cut->enabled_by_action());
     EXPECT_TRUE(cut->enabled());
     EXPECT_EQ(cut->clouds(), "clouds");
-    // Cut inside a text, the field keeps the value it had.
-    auto cut_text =
-        read_back<BuildingSceneObject>(le32(2) + material_part("hall") + byte(true) + byte(false) + le32(3) + "fo");
-    EXPECT_EQ(cut_text->clouds(), "clouds");
+    // Cut inside a text, the field keeps the value it had, however the
+    // buffer hands out the bytes.
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{32768}}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        auto cut_text = read_back<BuildingSceneObject>(
+            le32(2) + material_part("hall") + byte(true) + byte(false) + le32(3) + "fo", piece);
+        EXPECT_EQ(cut_text->clouds(), "clouds");
+        auto cut_reason = read_back<BuildingSceneObject>(
+            le32(2) + material_part("hall") + byte(true) + byte(false) + str("fog") + le32(4) + "So", piece);
+        EXPECT_EQ(cut_reason->clouds(), "fog");
+        EXPECT_EQ(cut_reason->disabled_reason(), u"");
+    }
 }
 
 TEST_F(Buildings, TheHomeShowsItsUpgradePictureAfterTheFirstLevel)
