@@ -109,7 +109,9 @@ Shape PlaceEmblem(const std::string& place)
         return [](double x, double y) { return StarDistance(x, y, 20, 21, 11, 4.6); };
     if (place == "stadion") // a shield
         return [](double x, double y) {
-            return std::min(RoundRectDistance(x, y, 11, 10, 29, 20, 2), std::max(y - 31, std::abs(x - 20) * 1.1 - (31 - y)));
+            // its sides run down from the top to the point, all inside the disc
+            return std::min(RoundRectDistance(x, y, 11, 10, 29, 20, 2),
+                            std::max({y - 31, std::abs(x - 20) * 1.1 - (31 - y), std::abs(x - 20) - 9, 15 - y}));
         };
     if (place == "market") // a coin with its mark
         return [](double x, double y) {

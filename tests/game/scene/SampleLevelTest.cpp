@@ -229,10 +229,12 @@ TEST_F(SampleTownOnScreen, AClickOnTheFountainRunsTheActionsWhoseConditionsHold)
         clicked.push_back(click.object ? click.object->name() : "?");
     });
     ASSERT_NE(scene->skill_courses(), nullptr);
+    ASSERT_NE(scene->goods(), nullptr);
     EXPECT_FALSE(scene->skill_courses()->is_enabled("colledge", "alchemy"));
+    EXPECT_FALSE(scene->goods()->is_enabled("market", "crystal_ball"));
     click(520, 470);
     EXPECT_EQ(clicked, std::vector<std::string>{"fountain"});
-    ASSERT_EQ(ran.size(), 3u);
+    ASSERT_EQ(ran.size(), 4u);
     EXPECT_EQ(ran[0].name(), "show_dialog");
     std::string name;
     EXPECT_TRUE(ran[0].get_string("name", name));
@@ -242,15 +244,18 @@ TEST_F(SampleTownOnScreen, AClickOnTheFountainRunsTheActionsWhoseConditionsHold)
     EXPECT_EQ(name, "fountain_seen");
     EXPECT_EQ(ran[2].name(), "enable_skill_course");
     EXPECT_TRUE(scene->skill_courses()->is_enabled("colledge", "alchemy")) << "the tale opens the course";
+    EXPECT_EQ(ran[3].name(), "enable_goods");
+    EXPECT_TRUE(scene->goods()->is_enabled("market", "crystal_ball")) << "the tale puts herbalism's ball on sale";
 
     // The dialog asks for the mark to be absent: the second time only the
     // mark is set again.
     ASSERT_TRUE(scene->has_mark("fountain_seen"));
     ran.clear();
     click(520, 470);
-    ASSERT_EQ(ran.size(), 2u);
+    ASSERT_EQ(ran.size(), 3u);
     EXPECT_EQ(ran[0].name(), "set_mark");
     EXPECT_EQ(ran[1].name(), "enable_skill_course");
+    EXPECT_EQ(ran[2].name(), "enable_goods");
 }
 
 TEST_F(SampleTownOnScreen, TheCollegeTeachesItsCoursesAndTheSpellsKeepTheirDuelNodes)
