@@ -75,7 +75,7 @@ bool Frame(const std::string& path, int w, int h, Rgb colour)
 
 // A round 48 x 48 icon with a mark: 0 pie, 1 cup, 2 cake, 3 mask, 4 sun,
 // 5 wheel, 6 wagon, 7 flask, 8 bottle, 9 roof, 10 window, 11 garden, 12 paper.
-bool Icon(const std::string& path, Rgb colour, int mark, double light)
+Canvas IconCanvas(Rgb colour, int mark, double light)
 {
     Canvas c(48, 48, 0x00000000u);
     const Rgb lit = Mix(colour, Rgb{1, 1, 1}, light);
@@ -141,6 +141,29 @@ bool Icon(const std::string& path, Rgb colour, int mark, double light)
                    dark);
         break;
     }
+    return c;
+}
+
+bool Icon(const std::string& path, Rgb colour, int mark, double light)
+{
+    return IconCanvas(colour, mark, light).WritePng(path);
+}
+
+// A potion's icon for the shop's plate, 290 x 110: its flask at the top
+// left (the count held stands right of it, from x = 70) and its name in
+// block letters under it, above the buy buttons.
+bool PotionIcon(const std::string& path, Rgb colour, int mark, const std::string& label)
+{
+    Canvas c(290, 110, 0x00000000u);
+    const Canvas flask = IconCanvas(colour, mark, 0.0);
+    for (int y = 0; y < flask.Height(); ++y)
+        for (int x = 0; x < flask.Width(); ++x)
+            c.At(x, y) = flask.At(x, y);
+    Canvas letters(290, 24, 0x00000000u);
+    DrawBlockLabel(letters, label, 3.0, Rgb{0.30, 0.16, 0.40});
+    for (int y = 0; y < letters.Height(); ++y)
+        for (int x = 0; x < letters.Width(); ++x)
+            c.At(x, 70 + y) = letters.At(x, y);
     return c.WritePng(path);
 }
 
@@ -251,8 +274,8 @@ bool WriteShops2Pictures(const std::string& level)
     // The potion shop: an item panel, the count buttons and the potions.
     ok = ok && Panel(windows + "/super_market/item_back.png", 330, 200, Rgb{0.80, 0.74, 0.92}) &&
          Plates(windows + "/super_market/count", 140, 44, Rgb{0.52, 0.36, 0.70}) &&
-         Icon(icons + "/super_market/alchim/health_potion.png", Rgb{0.90, 0.25, 0.30}, 7, 0.0) &&
-         Icon(icons + "/super_market/alchim/mana_elixir.png", Rgb{0.25, 0.40, 0.90}, 8, 0.0);
+         PotionIcon(icons + "/super_market/alchim/health_potion.png", Rgb{0.90, 0.25, 0.30}, 7, "HEALTH POTION") &&
+         PotionIcon(icons + "/super_market/alchim/mana_elixir.png", Rgb{0.25, 0.40, 0.90}, 8, "MANA ELIXIR");
     // The potion tooltip's check signs: a green tick and a red cross.
     if (!platform::MakeFolders(level + "/gui/tooltips"))
         return false;

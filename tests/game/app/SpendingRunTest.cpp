@@ -69,7 +69,7 @@ TEST_F(SpendingRun, TheSecondSetsSpendingShowsWhatIsLeftAtTheTaverna)
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(ids, (std::vector<std::string>{"map_character", "visit_building", "spend_money"}));
     ASSERT_TRUE(task) << "the second set has no spending task";
-    EXPECT_EQ(description, u"Spend 30 coins at each of: Taverna");
+    EXPECT_EQ(description, u"Spend 30 coins at the Taverna");
     EXPECT_TRUE(icon) << "the spending icon was not put on the map";
     EXPECT_TRUE(sign) << "the current task's sign is missing from the level";
     EXPECT_TRUE(font) << "the amount's font is missing";

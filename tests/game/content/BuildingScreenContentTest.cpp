@@ -899,3 +899,37 @@ TEST_F(ShopTooltipsContent, TheTavernasTooltipStandsUnderItsPlatesOverNone)
     scene->remove_object(foods.get());
     scene->remove_object(hero.get());
 }
+
+TEST_F(BuildingScreenContent, EveryPotionsPlateLettersItsNameUnderItsFlask)
+{
+    // A potion's plate holds its icon, the count held and the buy buttons:
+    // the icon carries the potion's name under the flask, so the plate says
+    // what it sells before the pointer rests on it.  The letters stand
+    // between the flask and the buttons, inside the plate.
+    const vanto::properties::PropertyManager* common = managers.find(vanto::quobel::common_property_manager_id);
+    ASSERT_NE(common, nullptr);
+    const std::string shop = "root/gui/game_screens/super_market";
+    int icon_x = 0, icon_y = 0, buttons_x = 0, buttons_y = 0;
+    ASSERT_TRUE(pair_of(common->find(shop + "/items/common/icon"), "position", icon_x, icon_y));
+    ASSERT_TRUE(pair_of(common->find(shop + "/buttons/count_1"), "position", buttons_x, buttons_y));
+    for (const char* item : {"health_potion", "mana_elixir"}) {
+        SCOPED_TRACE(item);
+        Box panel;
+        ASSERT_TRUE(pair_of(common->find(shop + "/items/positions/" + item), "dimensions", panel.width, panel.height));
+        const std::unique_ptr<Kivo::ImageLib::Image> icon(Kivo::ImageLib::GetImage(
+            std::string("data/game/levels/main/gui/icons/super_market/alchim/") + item, false));
+        ASSERT_NE(icon, nullptr);
+        const int w = icon->GetWidth(), h = icon->GetHeight();
+        EXPECT_LE(icon_x + w, panel.width) << "the icon runs off the plate";
+        EXPECT_LE(icon_y + h, buttons_y) << "the icon runs under the buy buttons";
+        // Opaque pixels in the rows below the 48-pixel flask: the name.
+        int lettered_rows = 0;
+        for (int y = 50; y < h; ++y) {
+            int opaque = 0;
+            for (int x = 0; x < w; ++x)
+                opaque += (icon->GetBits()[y * w + x] >> 24) > 128 ? 1 : 0;
+            lettered_rows += opaque > 0 ? 1 : 0;
+        }
+        EXPECT_GE(lettered_rows, 15) << "no name under the flask";
+    }
+}

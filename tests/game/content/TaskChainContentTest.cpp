@@ -10,6 +10,7 @@
 #include "game/design/ValueSelecters.h"
 #include "game/interface/SkinLookups.h"
 #include "game/tasks/BaseTaskSceneObject.h"
+#include "game/tasks/SpendingNewsTasks.h"
 
 #include "LayoutCheck.h"
 #include "LoadedTownLevel.h"
@@ -144,9 +145,14 @@ TEST_F(TaskChainContent, EveryTaskOfTheChainTellsThePlayerWhatToDo)
             // A line that sends the player "at the" somewhere names the
             // building the task's place stands for, as the map and the
             // building's tab call it.
+            // A spending task's target is a key of its own: its places are
+            // the buildings of its list, and the line names the first.
+            std::string place = task->target_name();
+            if (const auto spend = std::dynamic_pointer_cast<SpendMoneyTaskSceneObject>(task))
+                place = spend->buildings.empty() ? std::string() : spend->buildings.front();
             const std::size_t at = line.find(u" at the ");
-            if (at != std::u16string::npos && !task->target_name().empty()) {
-                std::u16string building = skin_text("root/building_names/@" + task->target_name());
+            if (at != std::u16string::npos && !place.empty()) {
+                std::u16string building = skin_text("root/building_names/@" + place);
                 std::u16string named = line.substr(at + 8, building.size());
                 for (std::u16string* text : {&building, &named})
                     for (char16_t& c : *text)
