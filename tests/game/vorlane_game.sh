@@ -46,7 +46,7 @@ screenshot)
 POINTS
   ;;
 quit)
-  run --frames 300 --input "$inputs/dialog_close_no_yes.txt"
+  run --frames 700 --input "$inputs/dialog_close_no_yes.txt"
   ended_by_yes
   ;;
 window)

@@ -132,26 +132,30 @@ bool WriteGameDialogPictures(const std::string& gui)
 
 bool WriteVoice(const std::string& folder)
 {
-    // Five syllables of a hummed vowel: a voice whose pitch rises and falls
-    // over harmonics shaped like an "ah", each syllable swelling and fading.
+    // Syllables of a hummed vowel: a voice whose pitch rises and falls over
+    // harmonics shaped like an "ah", each syllable swelling and fading.  Its
+    // page ends with it, so it lasts long enough to read the page's line
+    // (68 characters in xml_en/en.xml, a second for every 13).
     constexpr std::uint32_t kRate = 22050;
     constexpr double kTau = 2 * std::numbers::pi;
     constexpr double kSyllable = 0.24;
-    constexpr int kSyllables = 5;
+    constexpr int kSyllables = 22;
     const std::uint32_t frames = static_cast<std::uint32_t>(kRate * kSyllable * kSyllables);
-    const double pitches[kSyllables] = {190, 215, 200, 230, 170};
+    constexpr int kTune = 5;
+    const double tune[kTune] = {190, 215, 200, 230, 170};
+    const auto pitch = [&](int s) { return s == kSyllables - 1 ? 170.0 : tune[s % kTune]; };
     std::vector<std::uint8_t> pcm;
     double phase = 0;
     for (std::uint32_t i = 0; i < frames; ++i) {
         const double t = double(i) / kRate;
         const int s = std::min(kSyllables - 1, static_cast<int>(t / kSyllable));
         const double u = (t - s * kSyllable) / kSyllable; // 0..1 within the syllable
-        const double next = pitches[std::min(kSyllables - 1, s + 1)];
-        phase += kTau * (pitches[s] + (next - pitches[s]) * u * u) / kRate;
+        const double next = pitch(std::min(kSyllables - 1, s + 1));
+        phase += kTau * (pitch(s) + (next - pitch(s)) * u * u) / kRate;
         double v = 0;
         for (int h = 1; h <= 8; ++h) {
             // Formants near 700 and 1200 Hz.
-            const double f = h * pitches[s];
+            const double f = h * pitch(s);
             const double weight = std::exp(-std::pow((f - 700) / 260, 2)) + 0.6 * std::exp(-std::pow((f - 1200) / 300, 2)) +
                                   0.25 / h;
             v += weight * std::sin(h * phase);

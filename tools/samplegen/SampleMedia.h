@@ -125,7 +125,7 @@ bool WriteGameDialogPictures(const std::string& gui);
 // little-endian samples.
 bool WritePcmWav(const std::string& path, std::uint32_t rate, const std::vector<std::uint8_t>& pcm);
 
-// voice.wav: the dialog's voice line, 1.2 s of 16-bit mono.
+// voice.wav: the dialog's voice line, 5.3 s of 16-bit mono.
 bool WriteVoice(const std::string& folder);
 
 // The town level's folder: map.png (1024 x 768, with the roads along the

@@ -1,8 +1,8 @@
 // The trophy room: the room with its shelves, the textures of its a3d
 // animations (the speaking figure, the dust, the painting's frame, the
 // trophies of the eight task sets and their glowing forms), the medals,
-// the check mark, the card's frame and the exit button; and the short
-// voices of its two spoken lines.
+// the check mark, the card's frame and the exit button; and the voices
+// of its two spoken lines.
 
 #include "SampleMedia.h"
 
@@ -232,10 +232,16 @@ bool WriteTrophyRoomPictures(const std::string& level)
 bool WriteTrophyRoomVoices(const std::string& folder)
 {
     // Two phrases for the winner, one for every other place, and one line
-    // for each task set of the sample.
+    // for each task set of the sample.  A line stands on screen only while
+    // its voice plays, so each voice lasts long enough to read its line in
+    // xml_en/en.xml: a second for every 13 characters, two seconds at the
+    // least, at five syllables a second.
     const std::vector<std::pair<std::string, int>> places = {
-        {"place_1/phrase_1", 9}, {"place_1/phrase_2", 8}, {"place_2/phrase_1", 8},
-        {"place_3/phrase_1", 7}, {"place_4/phrase_1", 7}, {"place_5/phrase_1", 6}};
+        {"place_1/phrase_1", 23}, {"place_1/phrase_2", 15}, {"place_2/phrase_1", 12},
+        {"place_3/phrase_1", 19}, {"place_4/phrase_1", 19}, {"place_5/phrase_1", 15}};
+    const std::vector<std::pair<std::string, int>> sets = {{"set_1", 32}, {"set_2", 29}, {"set_3", 22},
+                                                           {"set_4", 28}, {"set_5", 25}, {"set_6", 30},
+                                                           {"set_7", 25}, {"set_8", 24}, {"set_9", 11}};
     if (!platform::MakeFolders(folder + "/tasks"))
         return false;
     double pitch = 170;
@@ -245,8 +251,8 @@ bool WriteTrophyRoomVoices(const std::string& folder)
             return false;
         pitch += 8;
     }
-    for (const char* set : {"set_1", "set_2", "set_3", "set_4", "set_5", "set_6", "set_7", "set_8"}) {
-        if (!Voice(folder + "/tasks/" + set + ".wav", pitch, 10))
+    for (const auto& [set, syllables] : sets) {
+        if (!Voice(folder + "/tasks/" + set + ".wav", pitch, syllables))
             return false;
         pitch += 10;
     }

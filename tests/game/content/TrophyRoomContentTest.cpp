@@ -1,7 +1,8 @@
 // The trophy room in the packed town level: its room, painting, dust and
 // the task sets' trophies on their shelves, each highlighted under the
 // cursor with its card, drawn and written as trophy_room.png; a trophy for
-// every set of the chain stands in a place of its own.
+// every set of the chain stands in a place of its own; and every spoken
+// line's voice lasts long enough to read the line.
 
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
@@ -13,17 +14,23 @@
 #include "game_framework/screens/GameResourceLoaders.h"
 
 #include "LoadedTownLevel.h"
+#include "framework/content/SampleContent.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/support/Snapshot.h"
+#include "framework/util/StringUtil.h"
+#include "quobel/Sound.h"
 #include "quobel/animation/AnimationRender.h"
 #include "quobel/gui/Events.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace vanto::quobel_game::vor_lane;
 
@@ -51,7 +58,38 @@ std::uint32_t trophy_room_content_pixel(Kivo::MemoryImage& image, int x, int y)
     return image.GetBits()[y * image.GetWidth() + x];
 }
 
+// A line stands on screen only while its voice plays: a second for every
+// 15 characters, and two seconds at the least, lets a player read it.
+double seconds_to_read(const std::u16string& line)
+{
+    return std::max(2.0, static_cast<double>(line.size()) / 15.0);
+}
+
 } // namespace
+
+TEST_F(TrophyRoomContent, EveryVoiceLastsLongEnoughToReadItsLine)
+{
+    // The room reads both tables of lines when it is made.
+    TrophyRoomScreenControl room(nullptr, "boy_set", Trophies{}, make_scene_animations(*scene),
+                                 make_scene_image_loader(*scene), vanto::quobel_game::gui::make_font_loader(resources));
+    const std::string voices = std::string("data_") + sample_content::kLanguage + "/voices/trophy_room/";
+    std::vector<std::pair<std::string, std::u16string>> lines;
+    for (const auto& [place, phrases] : TrophyRoomScreenControl::place_phrases())
+        for (std::size_t n = 0; n < phrases.size(); ++n)
+            lines.emplace_back(voices + "places/place_" + std::to_string(place + 1) + "/phrase_" + std::to_string(n + 1),
+                               phrases[n]);
+    for (const auto& [set, text] : TrophyRoomScreenControl::task_set_texts())
+        lines.emplace_back(voices + "tasks/" + set, text);
+    ASSERT_GE(lines.size(), 15u) << "the places' phrases and the sets' lines";
+
+    for (const auto& [voice, line] : lines) {
+        SCOPED_TRACE(voice + ": " + Kivo::WStringToString(line));
+        const int id = vanto::quobel::load_sound(voice);
+        ASSERT_NE(id, vanto::quobel::invalid_sound_id) << "the line has no voice";
+        EXPECT_GE(vanto::quobel::sound_length(id), seconds_to_read(line));
+        vanto::quobel::release_sound(id);
+    }
+}
 
 TEST_F(TrophyRoomContent, ThreeTrophiesStandOnTheShelvesAndTheHoveredOneShowsItsCard)
 {

@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -211,10 +212,20 @@ TEST_F(DialogOverGame, RunsItsThreePagesOverTheGameScreenAndCloses)
     ASSERT_EQ(page().sounds().size(), 1u);
     const int voice = page().sounds().front().play_id;
     EXPECT_TRUE(vanto::quobel::is_sound_playing(voice));
+    // The page stands as long as its voice: long enough to read its line,
+    // a second for every 15 characters.
+    const int line = vanto::quobel::load_sound(page().sounds().front().res_id);
+    EXPECT_GE(vanto::quobel::sound_length(line),
+              std::max(2.0, static_cast<double>(Skin::instance()->text("root/dialogs/sample/page_2").size()) / 15.0));
+    vanto::quobel::release_sound(line);
     click(500, 300);
     step(0.1f);
     EXPECT_EQ(dialog.page_index(), 1) << "page 2 cannot be skipped";
-    device->Render(44100 * 2); // past the line's end
+    device->Render(44100 * 2);
+    EXPECT_TRUE(vanto::quobel::is_sound_playing(voice)) << "the line is still spoken after 2 s";
+    step(0.1f);
+    EXPECT_EQ(dialog.page_index(), 1);
+    device->Render(44100 * 4); // past the line's end
     EXPECT_FALSE(vanto::quobel::is_sound_playing(voice));
     steps(2, 0.1f);
     ASSERT_EQ(dialog.page_index(), 2);
