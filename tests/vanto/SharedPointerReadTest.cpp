@@ -33,6 +33,22 @@ struct Marked : Node {
 };
 vanto::Factory<Marked> marked_factory;
 
+// A node whose factory makes it by itself, never with its shared pointer.
+struct Alone : Node {};
+struct AloneFactory : vanto::Factory<Alone> {
+    std::shared_ptr<Object> create_shared() override { return nullptr; }
+};
+AloneFactory alone_factory;
+
+// A node whose other base comes first: its Tagged part lies before its
+// Object part, its Node part at it.
+struct Tagged {
+    virtual ~Tagged() = default;
+    int tag = 77;
+};
+struct Mixed : Tagged, Node {};
+vanto::Factory<Mixed> mixed_factory;
+
 using test_support::PiecesBuf;
 
 // What was read, kept past the stream.
@@ -52,8 +68,8 @@ std::shared_ptr<Object> as_object(const std::shared_ptr<T>& p)
 
 // Reads `items` in turn: P a pointer to a Node, W a weak one, M a pointer to
 // a Marked, B a pointer to an Object, L a pointer to a Leaf, Q a pointer to
-// a RefNode, R a shared reference to one, O a plain reference to an object
-// read before.
+// a RefNode, R a shared reference to one, T a pointer to a Tagged, O a plain
+// reference to an object read before.
 Reads read_items(IStream& is, const std::string& items)
 {
     Reads r;
@@ -77,6 +93,14 @@ Reads read_items(IStream& is, const std::string& items)
             case 'B': { std::shared_ptr<Object> p; is >> p; r.strong.back() = p; break; }
             case 'L': { std::shared_ptr<Leaf> p; is >> p; r.strong.back() = as_object(p); break; }
             case 'Q': { std::shared_ptr<RefNode> p; is >> p; r.strong.back() = as_object(p); break; }
+            case 'T': {
+                std::shared_ptr<Tagged> p;
+                is >> p;
+                if (p != nullptr)
+                    EXPECT_EQ(p->tag, 77) << "item " << i << " points beside its Tagged part";
+                r.strong.back() = std::dynamic_pointer_cast<Object>(p);
+                break;
+            }
             case 'R': is >> r.handles.back(); break;
             default: r.plain.back() = is.read_object(); break;
             }
@@ -169,7 +193,7 @@ std::string counter(std::uint32_t word, std::uint32_t long_id, std::uint32_t len
 
 TEST(SharedReferences, PointersReadTheShortWayAnswerAsTheGeneralReadDoes)
 {
-    std::string graph, weak_first, nulls, derived, another_class, handed, deep;
+    std::string graph, weak_first, nulls, derived, another_class, handed, deep, made_alone, many_objects, two_bases;
     {
         auto root = std::make_shared<Node>();
         auto a = std::make_shared<Node>();
@@ -223,6 +247,37 @@ TEST(SharedReferences, PointersReadTheShortWayAnswerAsTheGeneralReadDoes)
         side->parent = mid;
         side->peers = {top, low};
         deep = written([&](OStream& os) { os << top << side << low << mid; });
+        auto mixed = std::make_shared<Mixed>();
+        mixed->name = "mixed";
+        mixed->child = a;
+        const std::shared_ptr<Node> mixed_node = mixed;
+        // Not first, so that it is read the short way when new too.
+        two_bases = written([&](OStream& os) {
+            os << a;
+            for (int i = 0; i < 6; ++i)
+                os << mixed_node;
+        });
+        auto alone = std::make_shared<Alone>();
+        alone->name = "alone";
+        alone->child = a;
+        alone->peers = {b};
+        made_alone = written([&](OStream& os) {
+            os << std::shared_ptr<Node>(alone) << a << std::shared_ptr<Node>(alone) << b;
+        });
+        // Past the room the words read are given at first (a word each for
+        // the objects and their counters).
+        std::vector<std::shared_ptr<Node>> many;
+        for (int i = 0; i < 140; ++i) {
+            many.push_back(std::make_shared<Node>());
+            many.back()->name = "n" + std::to_string(i);
+        }
+        many[139]->child = many[0];
+        many[139]->parent = many[138];
+        many_objects = written([&](OStream& os) {
+            for (const auto& n : many)
+                os << n;
+            os << many[0] << many[139] << many[70];
+        });
         a->child.reset();  // the cycle through b's parent is weak; a's peers hold none
     }
     const std::string kNodeName = le32(0) + str(kNode);
@@ -242,6 +297,11 @@ TEST(SharedReferences, PointersReadTheShortWayAnswerAsTheGeneralReadDoes)
         {"links back two levels, before and after a sibling's read", deep, "PPPP"},
         {"a weak pointer before its object's pointer", weak_first, "WPPW"},
         {"nulls between pointers", nulls, "PPPPP"},
+        {"an object its factory makes by itself, met again", made_alone, "PPPP", true},
+        {"an object read through its two bases in turn", two_bases, "PPTTPBT", true},
+        {"an object read through its other base first", two_bases, "PTTPTBP", true},
+        {"an object read as a class it is not, met again", two_bases, "PPLTP"},
+        {"more objects than the words read have room for at first", many_objects, std::string(143, 'P'), true},
         {"a class read through its base", derived, "PPMBP"},
         {"an object read as another class", another_class, "PPL"},
         {"an object read as another class the first time", another_class, "LPP"},

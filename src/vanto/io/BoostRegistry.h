@@ -54,7 +54,14 @@ public:
             left_ = count;
         }
         T* made = chunks_.back() + piece * (count_ - left_--);
-        std::memset(static_cast<void*>(made), 0, piece * sizeof(T));
+        if constexpr (piece * sizeof(T) <= 64) {
+            // A few stores (a small memset of its own becomes a string
+            // instruction, slow to start).
+            for (std::size_t i = 0; i < piece; ++i)
+                made[i] = T{};
+        } else {
+            std::memset(static_cast<void*>(made), 0, piece * sizeof(T));
+        }
         return made;
     }
     void clear()
@@ -522,6 +529,10 @@ private:
 // counter's word, which a reading stream has no use for (so that an
 // entry takes 32 bytes).
 struct SharedEntry {
+    // Made member by member (a table's new entry would otherwise be zeroed
+    // as a whole first, with a string instruction slow to start).
+    SharedEntry() noexcept {}
+
     std::shared_ptr<Object> shared;
     PtrRefs* refs = nullptr;
     std::uint32_t counter_word = 0;

@@ -34,6 +34,26 @@ inline pos_type read_position(IStream& in)
     return in.tellg();
 }
 
+// A framed body that did not take the length its entry gave (out of line:
+// the usual body takes it).
+[[gnu::noinline]] void body_length_missed(IStream& in, const AbstractFactory& maker, std::int64_t used,
+                                          std::uint32_t length)
+{
+    const bool more = used > static_cast<std::int64_t>(length);
+    log_sink("", LogSeverity::error, 0,
+             "Object: " + maker.name() + " - " + (more ? "loaded more than must" : "loaded less than must"));
+    in.setstate(Stream::bad_bit | Stream::fail_bit);
+}
+
+// The end of a framed body begun at `start`, checked against its length.
+inline void check_body_length(IStream& in, const AbstractFactory& maker, pos_type start, std::uint32_t length)
+{
+    const pos_type now = read_position(in);
+    const std::int64_t used = (now == -1 || start == -1) ? -1 : now - start;
+    if (used != static_cast<std::int64_t>(length))
+        body_length_missed(in, maker, used, length);
+}
+
 } // namespace
 
 IStream::IStream()
@@ -558,16 +578,8 @@ IStream::ObjectRead IStream::read_new_object(Registry& registry, AbstractFactory
         else
             registry.bind(object, reference, RefKind::object);
         object->read(*this);
-        if (framed) {
-            const pos_type now = read_position(*this);
-            const std::int64_t used = (now == -1 || start == -1) ? -1 : now - start;
-            if (used != static_cast<std::int64_t>(length)) {
-                const bool more = used > static_cast<std::int64_t>(length);
-                log_sink("", LogSeverity::error, 0,
-                         "Object: " + maker->name() + " - " + (more ? "loaded more than must" : "loaded less than must"));
-                setstate(bad_bit | fail_bit);
-            }
-        }
+        if (framed)
+            check_body_length(*this, *maker, start, length);
     } catch (...) {
         mark_broken();
         drop_fresh(r);
@@ -697,8 +709,9 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
 
     // A new object: its word, its factory (an id read before, or 0 and a
     // name that names a factory) and its length.
+    const bool next = words_read->is_next_word(object_word);
     if (!frames_objects() || depth_ >= max_depth || !words_read->ids_come_first() ||
-        !words_read->is_new_word(object_word) || second_word > words_read->factory_ids())
+        (!next && !words_read->is_new_word(object_word)) || second_word > words_read->factory_ids())
         return out;
     AbstractFactory* maker = nullptr;
     std::size_t head_size = 12;
@@ -723,7 +736,99 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     if (second_word == 0)
         words_read->add_factory_id(maker);
     out.done = true;
+    if (next)
+        return read_next_object_at_once(*words_read, maker, object_word, length, part_of);
     ObjectRead r = read_new_object(*words_read, maker, object_word, true, length, read_position(*this));
+    return own_read_at_once(r, *words_read, part_of);
+}
+
+[[gnu::noinline]] IStream::SharedRead IStream::read_next_object_at_once(BasicRegistry& words_read,
+                                                                        AbstractFactory* maker,
+                                                                        std::uint32_t reference, std::uint32_t length,
+                                                                        PartOf part_of)
+{
+    std::shared_ptr<Object> owner = maker->create_shared();
+    if (!owner) {
+        // Made by itself: the general new object's read.
+        ObjectRead r = read_new_object(words_read, maker, reference, false, length, read_position(*this));
+        return own_read_at_once(r, words_read, part_of);
+    }
+    Object* object = owner.get();
+    auto as_read = [&] { return ObjectRead{object, nullptr, maker, reference, true, std::move(owner)}; };
+    // The body, as read_new_object reads it: the object known by its word
+    // and, to links back, by its pointer while it is read.
+    {
+        const pos_type start = read_position(*this);
+        struct Nesting {
+            IStream& in;
+            Making link;
+            Nesting(IStream& stream, Object* made, const std::shared_ptr<Object>* pointer)
+                : in(stream), link{made, pointer, stream.making_}
+            {
+                ++in.depth_;
+                in.making_ = &link;
+            }
+            Nesting(const Nesting&) = delete;
+            Nesting& operator=(const Nesting&) = delete;
+            ~Nesting()
+            {
+                --in.depth_;
+                in.making_ = link.outer;
+            }
+        } nesting(*this, object, &owner);
+        try {
+            words_read.bind_next(object, RefKind::object);
+            object->read(*this);
+            check_body_length(*this, *maker, start, length);
+        } catch (...) {
+            mark_broken();
+            ObjectRead r = as_read();
+            drop_fresh(r);
+            if (claimed(object))
+                words_read.forget(reference);
+            throw;
+        }
+    }
+    // Its counter, as a rule new and next: word, factory id, length 4 and
+    // the count.  Anything else, or a body that failed, is the general
+    // rest's.
+    StreamBufEx* named = clean_buffer();
+    void* part = named != nullptr ? part_of(object) : nullptr;
+    const char* next = part != nullptr ? named->peek_view(16) : nullptr;
+    if (next == nullptr || !words_read.is_next_word(le_u32(next)) || le_u32(next + 4) == 0 ||
+        le_u32(next + 4) > words_read.factory_ids() || le_u32(next + 8) != SharedCounterFactory::storage_size) {
+        ObjectRead r = as_read();
+        return own_read_at_once(r, words_read, part_of);
+    }
+    stream::BoostRegistry* shared = nullptr;
+    std::int32_t* slot = nullptr;
+    try {
+        shared = &shared_objects();
+        slot = shared->counter_slots().next();
+    } catch (...) {
+        ObjectRead r = as_read();
+        drop_fresh(r);
+        throw;
+    }
+    words_read.bind_next(slot, RefKind::counter);
+    std::memcpy(slot, next + 12, sizeof *slot);
+    named->take_seen(16);
+    stream::CounterSlots::owner(slot) = object;
+    stream::SharedEntry* e = &shared->fresh_entry(object);
+    if (e->shared || e->refs != nullptr || e->raw()) {
+        // Its own body linked back to it.
+        ObjectRead r = as_read();
+        return own_entry_at_once(r, e, CounterRead{slot, RefKind::counter, nullptr, true}, part);
+    }
+    e->shared = std::move(owner);
+    stream::CounterSlots::entry(slot) = e;
+    return SharedRead{true, &e->shared, part};
+}
+
+[[gnu::noinline]] IStream::SharedRead IStream::own_read_at_once(ObjectRead& r, BasicRegistry& words_read, PartOf part_of)
+{
+    SharedRead out;
+    out.done = true;
     if (r.object == nullptr)
         return out;
     void* part = part_of(r.object);
@@ -740,15 +845,16 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         drop_fresh(r);
         throw;
     }
+    StreamBufEx* named = clean_buffer();
     // Its counter, new as a rule: word, factory id, length 4 and the count.
     CounterRead counter;
-    const char* next = clean_buffer() != nullptr ? named->peek_view(16) : nullptr;
-    if (next != nullptr && words_read->is_new_word(le_u32(next)) && le_u32(next + 4) != 0 &&
-        le_u32(next + 4) <= words_read->factory_ids() && le_u32(next + 8) == SharedCounterFactory::storage_size) {
+    const char* next = named != nullptr ? named->peek_view(16) : nullptr;
+    if (next != nullptr && words_read.is_new_word(le_u32(next)) && le_u32(next + 4) != 0 &&
+        le_u32(next + 4) <= words_read.factory_ids() && le_u32(next + 8) == SharedCounterFactory::storage_size) {
         std::int32_t* slot = nullptr;
         try {
             slot = shared->counter_slots().next();
-            words_read->bind_read(slot, le_u32(next), RefKind::counter);
+            words_read.bind_read(slot, le_u32(next), RefKind::counter);
         } catch (...) {
             drop_fresh(r);
             throw;
@@ -767,16 +873,26 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         // The usual new object, made with its pointer, whose entry its own
         // body left empty: that pointer owns it from now on.
         e->shared = std::move(r.shared);
-    } else if (!counter.belongs || e->raw() || (e = own_by_pointer(r, e, counter.block)) == nullptr) {
+        if (counter.storage != nullptr && counter.kind == RefKind::counter)
+            stream::CounterSlots::entry(counter.storage) = e;
+        return SharedRead{true, &e->shared, part};
+    }
+    return own_entry_at_once(r, e, counter, part);
+}
+
+IStream::SharedRead IStream::own_entry_at_once(ObjectRead& r, stream::SharedEntry* e, const CounterRead& counter,
+                                               void* part)
+{
+    if (!counter.belongs || e->raw() || (e = own_by_pointer(r, e, counter.block)) == nullptr) {
         drop_fresh(r);
         setstate(fail_bit);
+        SharedRead out;
+        out.done = true;
         return out;
     }
     if (counter.storage != nullptr && counter.kind == RefKind::counter && e->shared.get() == r.object)
         stream::CounterSlots::entry(counter.storage) = e;
-    out.owner = &e->shared;
-    out.part = part;
-    return out;
+    return SharedRead{true, &e->shared, part};
 }
 
 IStream::CounterRead IStream::read_counter(SharedCounterFactory& counters, Claim claim, ObjectRead& r)

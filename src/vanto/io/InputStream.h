@@ -25,6 +25,7 @@ class PtrRefs;
 
 namespace vanto::io {
 
+class BasicRegistry;
 class Object;
 class Registry1;
 enum class RefKind : std::uint8_t;
@@ -271,6 +272,17 @@ private:
     // pointer, made so where it is not yet (e: the object's entry, if any);
     // null when the object cannot be owned by one.
     stream::SharedEntry* own_by_pointer(ObjectRead& r, stream::SharedEntry* e, PtrRefs* block);
+    // read_shared_at_once's new object, its factory and length read: the
+    // usual one, whose word is the next and whose factory makes it with its
+    // shared pointer, read in one piece with its counter; any other read as
+    // the general new object is.
+    SharedRead read_next_object_at_once(BasicRegistry& words_read, AbstractFactory* maker, std::uint32_t reference,
+                                        std::uint32_t length, PartOf part_of);
+    // The rest of read_shared_at_once for a new object read: its part, its
+    // counter and its entry.
+    SharedRead own_read_at_once(ObjectRead& r, BasicRegistry& words_read, PartOf part_of);
+    // The end of it, the entry found: owned by the object's pointer.
+    SharedRead own_entry_at_once(ObjectRead& r, stream::SharedEntry* e, const CounterRead& counter, void* part);
     bool claimed(const Object* object);
     void drop_fresh(ObjectRead& r);
     // The shared pointer that owns an object still being read, made with

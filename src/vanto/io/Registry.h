@@ -135,12 +135,29 @@ public:
         }
         bind(object, reference, kind);
     }
+    // Whether a reference word is the next one, which a read binds at the
+    // end of the words read where they have room for it (so that it was
+    // not read before, and bind_next binds it).
+    [[gnu::always_inline]] bool is_next_word(std::uint32_t word) const
+    {
+        return word >= first_word && word - first_word == references_read_.size() &&
+               references_read_.size() < references_read_.capacity() && far_references_read_.empty();
+    }
+    // bind() of a word that is_next_word has just found the next one.
+    [[gnu::always_inline]] void bind_next(void* object, RefKind kind)
+    {
+        // Added as a copy: the vector's add of a copy is its own few
+        // instructions, where a moved value goes through a call that a long
+        // read leaves out of line.
+        const Bound bound{object, kind, true};
+        references_read_.push_back(bound);
+    }
     bool ids_come_first() const { return ids_first_; }
     // The factories by the ids read so far (a null one for a name of none).
     std::size_t factory_ids() const { return factories_by_id_.size(); }
     AbstractFactory* factory_of_id(std::uint32_t id) const { return factories_by_id_[id - 1]; }
     // Gives the factory of a name read the next id.
-    void add_factory_id(AbstractFactory* factory)
+    [[gnu::always_inline]] void add_factory_id(AbstractFactory* factory)
     {
         if (factories_by_id_.size() < factories_by_id_.capacity())
             factories_by_id_.push_back(factory);
