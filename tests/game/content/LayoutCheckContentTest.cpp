@@ -81,8 +81,10 @@ const std::vector<layout_check::OnPurpose> sample_on_purpose = {
      "the last panel drops in over the first two, which the wizard leaves"},
     {"root/gui/make_character", "select_difficult_level", "character",
      "the last panel drops in over the first two, which the wizard leaves"},
-    {"root/gui/make_character", "color_customizer", "select_faculty",
-     "the colour customizer stands over the faculty buttons while the hero is coloured"},
+    {"root/gui/make_character", "color_customizer", "character",
+     "the colour customizer stands in the hero's panel under him while he is coloured"},
+    {"root/gui/make_character", "colorize_complete", "next",
+     "Done shows while the hero is coloured, Next once he is not"},
     {"root/gui/make_character", "select_difficult_level", "color_customizer",
      "the last panel drops in once the colour customizer has left"},
     {"root/gui/interface/menu_and_buttons", "stat_mini_window", "tasks_mini_window",
@@ -427,17 +429,22 @@ TEST_F(LayoutCheckContent, TheWinnersRewardLineLiesWhereTheHallOfFameTableCovers
     }
 }
 
-// While the hero is coloured the customizer stands in the faculty panel
-// over its first buttons: wholly inside the board's rim and rounded corners
-// (18 px at each edge), and every button either wholly under it or wholly
-// clear of it, so that no button shows cut by its edge.
-TEST_F(LayoutCheckContent, TheWizardsColourCustomizerCoversTheFirstFacultyButtonsInsideThePanelsRim)
+// While the hero is coloured the customizer stands in his panel under his
+// figure, where the boy and girl buttons it hides were: wholly inside the
+// board's rim and rounded corners (18 px at each edge), clear of the figure
+// it recolours and of every faculty button, which all stay whole in sight
+// and take clicks as before; Done stands on the screen, clear of the
+// customizer and of the place of Colours, which a second click on Colours
+// would find.
+TEST_F(LayoutCheckContent, TheWizardsColourCustomizerStandsUnderTheHeroInHisPanelClearOfEveryFaculty)
 {
     const std::string wizard = "root/gui/make_character";
-    const auto panel_at = pair_at(*sources.layout, wizard + "/select_faculty", "position");
-    const auto panel_size = pair_at(*sources.layout, wizard + "/select_faculty", "dimensions");
+    const auto faculties_at = pair_at(*sources.layout, wizard + "/select_faculty", "position");
+    const auto panel_at = pair_at(*sources.layout, wizard + "/character", "position");
+    const auto panel_size = pair_at(*sources.layout, wizard + "/character", "dimensions");
+    const auto centre = pair_at(*sources.layout, wizard + "/character", "subject_center_pos");
     const auto at = pair_at(*sources.layout, wizard + "/color_customizer", "position");
-    ASSERT_TRUE(panel_at && panel_size && at);
+    ASSERT_TRUE(faculties_at && panel_at && panel_size && centre && at);
     // The customizer is as large as its background picture.
     const vanto::properties::Properties* skin = sources.layout->find("root/gui/color_customizer");
     ASSERT_TRUE(skin && skin->find("background"));
@@ -449,9 +456,12 @@ TEST_F(LayoutCheckContent, TheWizardsColourCustomizerCoversTheFirstFacultyButton
     EXPECT_TRUE(customizer.x >= panel.x + rim && customizer.y >= panel.y + rim &&
                 customizer.x + customizer.width <= panel.x + panel.width - rim &&
                 customizer.y + customizer.height <= panel.y + panel.height - rim)
-        << "the customizer (" << box_text(customizer) << ") leaves the faculty panel's board (" << box_text(panel)
-        << ")";
-    int covered = 0;
+        << "the customizer (" << box_text(customizer) << ") leaves the hero's board (" << box_text(panel) << ")";
+    // The hero's figure is 64 x 120 about its centre.
+    const layout_check::Rect figure{panel.x + centre->first - 32, panel.y + centre->second - 60, 64, 120};
+    EXPECT_FALSE(lie_over(figure, customizer))
+        << "the customizer (" << box_text(customizer) << ") covers the hero (" << box_text(figure) << ")";
+    int faculties = 0;
     const std::string positions = wizard + "/select_faculty/buttons/positions/";
     for (const auto& [path, node] : sources.layout->nodes()) {
         if (path.rfind(positions, 0) != 0)
@@ -459,16 +469,24 @@ TEST_F(LayoutCheckContent, TheWizardsColourCustomizerCoversTheFirstFacultyButton
         const auto button_at = pair_at(*sources.layout, path, "position");
         const auto button_size = pair_at(*sources.layout, path, "dimensions");
         ASSERT_TRUE(button_at && button_size) << path;
-        const layout_check::Rect button{panel.x + button_at->first, panel.y + button_at->second, button_size->first,
-                                        button_size->second};
-        const bool under = button.x >= customizer.x && button.y >= customizer.y &&
-                           button.x + button.width <= customizer.x + customizer.width &&
-                           button.y + button.height <= customizer.y + customizer.height;
-        covered += under ? 1 : 0;
-        EXPECT_TRUE(under || !lie_over(button, customizer))
-            << path << " (" << box_text(button) << ") shows cut by the customizer (" << box_text(customizer) << ")";
+        const layout_check::Rect button{faculties_at->first + button_at->first, faculties_at->second + button_at->second,
+                                        button_size->first, button_size->second};
+        ++faculties;
+        EXPECT_FALSE(lie_over(button, customizer))
+            << path << " (" << box_text(button) << ") lies under the customizer (" << box_text(customizer) << ")";
     }
-    EXPECT_GE(covered, 2) << "the customizer covers fewer than the first two faculty buttons";
+    EXPECT_EQ(faculties, 4);
+    const auto done_at = pair_at(*sources.layout, wizard + "/colorize_complete", "position");
+    const auto done_size = pair_at(*sources.layout, wizard + "/colorize_complete", "dimensions");
+    const auto colours_at = pair_at(*sources.layout, wizard + "/colorize", "position");
+    const auto colours_size = pair_at(*sources.layout, wizard + "/colorize", "dimensions");
+    ASSERT_TRUE(done_at && done_size && colours_at && colours_size);
+    const layout_check::Rect done{done_at->first, done_at->second, done_size->first, done_size->second};
+    const layout_check::Rect colours{colours_at->first, colours_at->second, colours_size->first, colours_size->second};
+    EXPECT_TRUE(done.x >= 0 && done.y >= 0 && done.x + done.width <= 1024 && done.y + done.height <= 768)
+        << "Done (" << box_text(done) << ") leaves the screen";
+    EXPECT_FALSE(lie_over(done, customizer)) << "Done (" << box_text(done) << ") lies under the customizer";
+    EXPECT_FALSE(lie_over(done, colours)) << "Done (" << box_text(done) << ") lies where Colours was clicked";
 }
 
 namespace {
