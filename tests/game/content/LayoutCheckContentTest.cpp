@@ -598,3 +598,38 @@ TEST_F(LayoutCheckContent, TheListsTooltipsStayAboveGoToSleepAndLeave)
         }
     }
 }
+
+// A profile's row shows the faculty and, after it on the same line, the days
+// the saved game has passed: each faculty's name ends before the days begin,
+// and the days of a long game still end on the row's picture.
+TEST_F(LayoutCheckContent, TheProfilesRowsShowTheFacultyAndTheDaysApartOnTheRow)
+{
+    const std::string skin = "root/gui/profiles/profiles/buttons/common_skin";
+    const auto faculty_at = pair_at(*sources.layout, skin + "/faculty", "normal_position");
+    const auto days_at = pair_at(*sources.layout, skin + "/days", "normal_position");
+    const vanto::properties::Properties* back = sources.layout->find(skin + "/back");
+    ASSERT_TRUE(faculty_at && days_at && back && back->find("normal_image"));
+    const std::shared_ptr<Kivo::MemoryImage> row = picture(back->find("normal_image")->value());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(faculty_at->second, days_at->second) << "the days stand on the faculty's line";
+    for (const char* spot : {"/faculty", "/days"}) {
+        const vanto::properties::Properties* look = sources.looks->find(skin + spot);
+        ASSERT_TRUE(look && look->find("normal_font")) << spot;
+        Kivo::Font* font = sources.font(look->find("normal_font")->value());
+        ASSERT_NE(font, nullptr) << spot;
+        if (std::string(spot) == "/days") {
+            const std::optional<std::u16string> days = sources.text("root/screens/profiles/@days_elapsed");
+            ASSERT_TRUE(days);
+            const std::u16string long_game = layout_check::longest_form(*days, {{u"%count%", u"999"}});
+            EXPECT_LE(days_at->first + font->StringWidth(long_game), row->GetWidth() - 8)
+                << "the days leave the row's picture";
+            continue;
+        }
+        for (const char* faculty : {"magic_academy", "diplomacy", "healing", "astronomy"}) {
+            const std::optional<std::u16string> name = sources.text(std::string("root/faculty_names/@") + faculty);
+            ASSERT_TRUE(name) << faculty;
+            EXPECT_LT(faculty_at->first + font->StringWidth(*name) + 12, days_at->first)
+                << faculty << "'s name runs into the days";
+        }
+    }
+}
