@@ -54,16 +54,24 @@ bool Hat(const std::string& folder, int variant)
     return Write(band, folder, "fill_white_2");
 }
 
-// Shirts 2 and 3, 40 x 40 from (12, 40): a striped one with a collar of
-// its own colour, and a long festive one.
+// Shirts 2 to 4, 40 x 40 from (12, 40): a striped one with a collar of
+// its own colour, a tunic with a V neck and short sleeves, and the long
+// one the hero wears of his own, which the atelier does not sell.
 bool Shirt(const std::string& folder, int variant)
 {
     Canvas mask(40, 40, 0x00000000u);
-    const double bottom = variant == 3 ? 40 : 34;
-    mask.Fill([bottom](double x, double y) { return RoundRectDistance(x, y, 8, 0, 32, bottom, 4); },
-              [](double x, double) { return Mix(kWhite, kShade, std::abs(x - 20) / 20); });
-    mask.Fill([](double x, double y) { return StrokeDistance(x, y, 6, 3, 3, 22, 4); }, kShade);
-    mask.Fill([](double x, double y) { return StrokeDistance(x, y, 34, 3, 37, 22, 4); }, kShade);
+    const double bottom = variant == 4 ? 40 : 34;
+    if (variant == 3)
+        mask.Fill([](double x, double y) {
+            return std::max(RoundRectDistance(x, y, 8, 0, 32, 36, 4), 12 - 1.2 * std::abs(x - 20) - y);
+        }, [](double x, double) { return Mix(kWhite, kShade, std::abs(x - 20) / 20); });
+    else
+        mask.Fill([bottom](double x, double y) { return RoundRectDistance(x, y, 8, 0, 32, bottom, 4); },
+                  [](double x, double) { return Mix(kWhite, kShade, std::abs(x - 20) / 20); });
+    // The sleeves: long ones, or the tunic's short ones.
+    const double sleeve = variant == 3 ? 12 : 22, spread = variant == 3 ? 2 : 3;
+    mask.Fill([=](double x, double y) { return StrokeDistance(x, y, 6, 3, 6 - spread, sleeve, 4); }, kShade);
+    mask.Fill([=](double x, double y) { return StrokeDistance(x, y, 34, 3, 34 + spread, sleeve, 4); }, kShade);
     if (variant == 2)
         for (const double y0 : {8.0, 16.0, 24.0})
             mask.Fill([y0](double x, double y) { return std::max(std::abs(y - y0) - 1.0, std::abs(x - 20) - 11); },
@@ -71,8 +79,10 @@ bool Shirt(const std::string& folder, int variant)
     if (!Write(mask, folder, "fill_white"))
         return false;
     Canvas buttons(40, 40, 0x00000000u);
+    // The tunic's neck leaves room for two buttons below it.
     for (const double y0 : {10.0, 20.0, 30.0})
-        buttons.Fill([y0](double x, double y) { return CircleDistance(x, y, 20, y0, 1.6); }, kInk);
+        if (variant != 3 || y0 > 12)
+            buttons.Fill([y0](double x, double y) { return CircleDistance(x, y, 20, y0, 1.6); }, kInk);
     if (!Write(buttons, folder, "buttons"))
         return false;
     if (variant != 2)
@@ -82,35 +92,44 @@ bool Shirt(const std::string& folder, int variant)
     return Write(collar, folder, "fill_white_2");
 }
 
-// Trousers 2 and 3, 32 x 36 from (16, 76): shorts, and wide trousers with
-// a belt.
+// Trousers 2 to 4, 32 x 36 from (16, 76): shorts, knee breeches with a
+// belt, and the hero's own wide trousers with a belt, not on sale.
 bool Pantaloons(const std::string& folder, int variant)
 {
     Canvas mask(32, 36, 0x00000000u);
-    const double leg = variant == 2 ? 20 : 36;
+    const double leg = variant == 2 ? 20 : variant == 3 ? 27 : 36;
     mask.Fill([](double x, double y) { return RoundRectDistance(x, y, 2, 0, 30, 12, 2); }, kWhite);
     mask.Fill([leg](double x, double y) { return RoundRectDistance(x, y, 1, 6, 15, leg, 3); }, kWhite);
     mask.Fill([leg](double x, double y) { return RoundRectDistance(x, y, 17, 6, 31, leg, 3); }, kShade);
+    if (variant == 3)
+        for (const double x0 : {8.0, 24.0})
+            mask.Fill([x0](double x, double y) { return std::max(std::abs(y - 24) - 1.5, std::abs(x - x0) - 7.0); },
+                      kShade);
     if (!Write(mask, folder, "fill_white"))
         return false;
-    if (variant != 3)
+    if (variant == 2)
         return true;
     Canvas belt(32, 6, 0x00000000u);
     belt.Fill([](double x, double y) { return RoundRectDistance(x, y, 1, 0, 31, 6, 1); }, kWhite);
     return Write(belt, folder + "/belt", "fill_white_2");
 }
 
-// Skirts 2 and 3, 40 x 30 from (12, 74): a short flared one and a long one
-// with a hem.
+// Skirts 2 to 4, 40 x 30 from (12, 74): a short flared one, a long one
+// with a hem and a pleated one to the knee (the hero's own is the first).
 bool Skirt(const std::string& folder, int variant)
 {
     Canvas mask(40, 30, 0x00000000u);
-    const double bottom = variant == 2 ? 18 : 29;
+    const double bottom = variant == 2 ? 18 : variant == 4 ? 24 : 29;
     mask.Fill([bottom](double x, double y) { return std::max(y - bottom, std::abs(x - 20) - (9 + y * 0.45)); },
               [](double x, double) { return Mix(kWhite, kShade, std::abs(x - 20) / 20); });
     if (variant == 3)
         mask.Fill([](double x, double y) { return std::max(std::abs(y - 26) - 1.5, std::abs(x - 20) - 19.0); },
                   kShade);
+    if (variant == 4)
+        for (const double x0 : {14.0, 20.0, 26.0})
+            mask.Fill([x0](double x, double y) {
+                return std::max({std::abs(x - 20 - (x0 - 20) * (1 + y * 0.05)) - 0.8, 4 - y, y - 23});
+            }, kShade);
     return Write(mask, folder, "fill_white");
 }
 
@@ -238,7 +257,7 @@ bool WriteClothingVariantPictures(const std::string& hero_folder)
         for (int n = 1; n <= 3; ++n)
             if (!Hat(base + "/hat/" + std::to_string(n), n))
                 return false;
-        for (int n = 2; n <= 3; ++n) {
+        for (int n = 2; n <= 4; ++n) {
             if (!Shirt(base + "/shirt/" + std::to_string(n), n))
                 return false;
             if (set == "boy_set" ? !Pantaloons(base + "/pantaloons/" + std::to_string(n), n)
@@ -260,7 +279,7 @@ bool WriteClothingShopPictures(const std::string& level)
     const ItemLook girl[] = {
         {"hat", 1, 0.85, 0.35, 0.10}, {"hat", 2, 0.12, 0.40, 0.15}, {"hat", 3, 0.70, 0.20, 0.30},
         {"shirt", 1, 0.90, 0.45, 0.05}, {"shirt", 2, 0.50, 0.35, 0.10}, {"shirt", 3, 0.15, 0.30, 0.10},
-        {"skirt", 1, 0.75, 0.20, 0.30}, {"skirt", 2, 0.45, 0.30, 0.20}, {"skirt", 3, 0.00, 0.25, 0.35},
+        {"skirt", 2, 0.45, 0.30, 0.20}, {"skirt", 3, 0.00, 0.25, 0.35}, {"skirt", 4, 0.55, 0.30, 0.25},
     };
     const std::string icons = level + "/gui/icons/clothings";
     for (const auto& [set, items] : {std::pair<const char*, const ItemLook*>{"boy_set", boy}, {"girl_set", girl}})

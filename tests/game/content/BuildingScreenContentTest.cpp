@@ -15,9 +15,11 @@
 
 #include "LayoutCheck.h"
 #include "LoadedTownLevel.h"
+#include "game/app/HeroImageSet.h"
 #include "game/catalogues/ClothingsSceneObject.h"
 #include "game/catalogues/FoodsSceneObject.h"
 #include "game/catalogues/FurnituresSceneObject.h"
+#include "game/catalogues/GoodsSceneObject.h"
 #include "game/catalogues/HomeUpgradeSceneObject.h"
 #include "game/catalogues/PetsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
@@ -26,10 +28,14 @@
 #include "game/shops/FoodButtonsControl.h"
 #include "game/shops/FurnitureButtonsControl.h"
 #include "game/shops/PetButtonsControl.h"
+#include "game/subject/SubjectCreater.h"
+#include "game/subject/SubjectImage.h"
 
 #include "framework/imagelib/ImageLib.h"
+#include "game_framework/screens/GameResourceLoaders.h"
 #include "quobel/PropertyManagers.h"
 #include "quobel/gui/Events.h"
+#include "quobel/gui/Skin.h"
 #include "quobel/gui/Tooltip.h"
 #include "vanto/properties/Properties.h"
 #include "vanto/properties/Property.h"
@@ -863,6 +869,87 @@ TEST_F(ShopTooltipsContent, TheAteliersTooltipsStandBesideTheirListsOverNoContro
             << node << "'s tooltip at y = " << y << " is not under its list, which ends at y = " << under.y + under.height;
     }
     scene->remove_object(hero.get());
+}
+
+// What a new hero wears is his own and not on the atelier's shelf: the
+// selection's summary counts every part that shows one of the shop's items,
+// so an item drawn like his own clothes would be counted for a look he never
+// bought, and buying it would change nothing on him.  Every item the shelf
+// sells has a name of its own, so two hats are not both just "Hat".
+TEST_F(ShopTooltipsContent, TheAteliersItemsAreNamedApartAndNoneIsTheLookANewHeroWears)
+{
+    auto creater = std::make_shared<vanto::quobel_game::vor_lane::SubjectCreater>();
+    vanto::quobel_game::vor_lane::set_subject_data_provider(creater);
+    const auto loader = std::make_shared<vanto::quobel_game::gui::GameResourcesImageLoader>(resources);
+    vanto::quobel::Skin* skin = vanto::quobel::Skin::instance();
+    ASSERT_NE(skin, nullptr);
+    auto hero = std::make_shared<HeroSceneObject>();
+    scene->add_object(hero);
+    for (const char* look : {"boy_set", "girl_set"}) {
+        SCOPED_TRACE(look);
+        vanto::quobel_game::vor_lane::SubjectImage figure;
+        vanto::quobel_game::vor_lane::build_hero_image_set(look, loader, figure);
+        ASSERT_TRUE(figure.created());
+        hero->look_set = look;
+        auto clothings = std::make_shared<ClothingsSceneObject>();
+        scene->add_object(clothings);
+        clothings->load_groups();
+        std::vector<std::string> sub_groups;
+        clothings->sub_groups("atelie", sub_groups);
+        EXPECT_GE(sub_groups.size(), 3u);
+        for (const std::string& part : sub_groups) {
+            const std::int32_t own = figure.get_part_set(part);
+            if (own >= 0)
+                EXPECT_EQ(clothings->find_clothing("atelie", part + "_" + std::to_string(own + 1)), nullptr)
+                    << "the atelier sells the " << part << " a new hero wears (variant " << own + 1 << ")";
+        }
+        std::vector<std::u16string> titles;
+        for (std::uint32_t i = 0; i < clothings->clothing_count("atelie"); ++i) {
+            const ClothingDataProp* item = clothings->clothing_at("atelie", i);
+            ASSERT_NE(item, nullptr);
+            const std::string key = "root/clothing_names/@" + item->name;
+            EXPECT_TRUE(skin->text_exists(key)) << item->name << " has no name of its own";
+            if (skin->text_exists(key)) {
+                const std::u16string title = skin->text(key);
+                EXPECT_EQ(std::count(titles.begin(), titles.end(), title), 0) << item->name << " shares its name";
+                titles.push_back(title);
+            }
+        }
+        scene->remove_object(clothings.get());
+    }
+    scene->remove_object(hero.get());
+    vanto::quobel_game::vor_lane::set_subject_data_provider(nullptr);
+}
+
+// A course's locked plate and its box name the goods it needs ("This
+// course needs ..."), and the walk goes to the market: no piece of the
+// wonder shop goes by the name of a market's good, so a player does not buy
+// the wrong one.
+TEST_F(ShopTooltipsContent, NoPieceOfTheWonderShopIsNamedLikeAGoodOfTheMarket)
+{
+    auto goods = std::make_shared<vanto::quobel_game::vor_lane::GoodsSceneObject>();
+    auto furnitures = std::make_shared<FurnituresSceneObject>();
+    scene->add_object(goods);
+    scene->add_object(furnitures);
+    vanto::quobel::Skin* skin = vanto::quobel::Skin::instance();
+    ASSERT_NE(skin, nullptr);
+    std::vector<std::pair<std::string, std::u16string>> market;
+    for (std::uint32_t i = 0; i < goods->item_count("market"); ++i)
+        if (const auto* item = goods->item_at("market", i))
+            market.emplace_back(item->name, skin->text("root/goods_names/@" + item->name));
+    EXPECT_GE(market.size(), 4u);
+    const std::uint32_t pieces = furnitures->item_count("lavka_chudes");
+    EXPECT_GT(pieces, 0u);
+    for (std::uint32_t i = 0; i < pieces; ++i) {
+        const auto* piece = furnitures->item_at("lavka_chudes", i);
+        if (piece == nullptr)
+            continue;
+        const std::u16string name = skin->text("root/furniture_names/@" + piece->name);
+        for (const auto& [good, title] : market)
+            EXPECT_NE(name, title) << "the wonder shop's " << piece->name << " is named like the market's " << good;
+    }
+    scene->remove_object(furnitures.get());
+    scene->remove_object(goods.get());
 }
 
 TEST_F(ShopTooltipsContent, TheTavernasTooltipStandsUnderItsPlatesOverNone)

@@ -81,8 +81,10 @@ const std::vector<layout_check::OnPurpose> sample_on_purpose = {
      "the last panel drops in over the first two, which the wizard leaves"},
     {"root/gui/make_character", "select_difficult_level", "character",
      "the last panel drops in over the first two, which the wizard leaves"},
-    {"root/gui/make_character", "color_customizer", "select_faculty",
-     "the colour customizer stands over the faculty buttons while the hero is coloured"},
+    {"root/gui/make_character", "color_customizer", "character",
+     "the colour customizer stands in the hero's panel under him while he is coloured"},
+    {"root/gui/make_character", "colorize_complete", "next",
+     "Done shows while the hero is coloured, Next once he is not"},
     {"root/gui/make_character", "select_difficult_level", "color_customizer",
      "the last panel drops in once the colour customizer has left"},
     {"root/gui/interface/menu_and_buttons", "stat_mini_window", "tasks_mini_window",
@@ -427,17 +429,22 @@ TEST_F(LayoutCheckContent, TheWinnersRewardLineLiesWhereTheHallOfFameTableCovers
     }
 }
 
-// While the hero is coloured the customizer stands in the faculty panel
-// over its first buttons: wholly inside the board's rim and rounded corners
-// (18 px at each edge), and every button either wholly under it or wholly
-// clear of it, so that no button shows cut by its edge.
-TEST_F(LayoutCheckContent, TheWizardsColourCustomizerCoversTheFirstFacultyButtonsInsideThePanelsRim)
+// While the hero is coloured the customizer stands in his panel under his
+// figure, where the boy and girl buttons it hides were: wholly inside the
+// board's rim and rounded corners (18 px at each edge), clear of the figure
+// it recolours and of every faculty button, which all stay whole in sight
+// and take clicks as before; Done stands on the screen, clear of the
+// customizer and of the place of Colours, which a second click on Colours
+// would find.
+TEST_F(LayoutCheckContent, TheWizardsColourCustomizerStandsUnderTheHeroInHisPanelClearOfEveryFaculty)
 {
     const std::string wizard = "root/gui/make_character";
-    const auto panel_at = pair_at(*sources.layout, wizard + "/select_faculty", "position");
-    const auto panel_size = pair_at(*sources.layout, wizard + "/select_faculty", "dimensions");
+    const auto faculties_at = pair_at(*sources.layout, wizard + "/select_faculty", "position");
+    const auto panel_at = pair_at(*sources.layout, wizard + "/character", "position");
+    const auto panel_size = pair_at(*sources.layout, wizard + "/character", "dimensions");
+    const auto centre = pair_at(*sources.layout, wizard + "/character", "subject_center_pos");
     const auto at = pair_at(*sources.layout, wizard + "/color_customizer", "position");
-    ASSERT_TRUE(panel_at && panel_size && at);
+    ASSERT_TRUE(faculties_at && panel_at && panel_size && centre && at);
     // The customizer is as large as its background picture.
     const vanto::properties::Properties* skin = sources.layout->find("root/gui/color_customizer");
     ASSERT_TRUE(skin && skin->find("background"));
@@ -449,9 +456,12 @@ TEST_F(LayoutCheckContent, TheWizardsColourCustomizerCoversTheFirstFacultyButton
     EXPECT_TRUE(customizer.x >= panel.x + rim && customizer.y >= panel.y + rim &&
                 customizer.x + customizer.width <= panel.x + panel.width - rim &&
                 customizer.y + customizer.height <= panel.y + panel.height - rim)
-        << "the customizer (" << box_text(customizer) << ") leaves the faculty panel's board (" << box_text(panel)
-        << ")";
-    int covered = 0;
+        << "the customizer (" << box_text(customizer) << ") leaves the hero's board (" << box_text(panel) << ")";
+    // The hero's figure is 64 x 120 about its centre.
+    const layout_check::Rect figure{panel.x + centre->first - 32, panel.y + centre->second - 60, 64, 120};
+    EXPECT_FALSE(lie_over(figure, customizer))
+        << "the customizer (" << box_text(customizer) << ") covers the hero (" << box_text(figure) << ")";
+    int faculties = 0;
     const std::string positions = wizard + "/select_faculty/buttons/positions/";
     for (const auto& [path, node] : sources.layout->nodes()) {
         if (path.rfind(positions, 0) != 0)
@@ -459,16 +469,24 @@ TEST_F(LayoutCheckContent, TheWizardsColourCustomizerCoversTheFirstFacultyButton
         const auto button_at = pair_at(*sources.layout, path, "position");
         const auto button_size = pair_at(*sources.layout, path, "dimensions");
         ASSERT_TRUE(button_at && button_size) << path;
-        const layout_check::Rect button{panel.x + button_at->first, panel.y + button_at->second, button_size->first,
-                                        button_size->second};
-        const bool under = button.x >= customizer.x && button.y >= customizer.y &&
-                           button.x + button.width <= customizer.x + customizer.width &&
-                           button.y + button.height <= customizer.y + customizer.height;
-        covered += under ? 1 : 0;
-        EXPECT_TRUE(under || !lie_over(button, customizer))
-            << path << " (" << box_text(button) << ") shows cut by the customizer (" << box_text(customizer) << ")";
+        const layout_check::Rect button{faculties_at->first + button_at->first, faculties_at->second + button_at->second,
+                                        button_size->first, button_size->second};
+        ++faculties;
+        EXPECT_FALSE(lie_over(button, customizer))
+            << path << " (" << box_text(button) << ") lies under the customizer (" << box_text(customizer) << ")";
     }
-    EXPECT_GE(covered, 2) << "the customizer covers fewer than the first two faculty buttons";
+    EXPECT_EQ(faculties, 4);
+    const auto done_at = pair_at(*sources.layout, wizard + "/colorize_complete", "position");
+    const auto done_size = pair_at(*sources.layout, wizard + "/colorize_complete", "dimensions");
+    const auto colours_at = pair_at(*sources.layout, wizard + "/colorize", "position");
+    const auto colours_size = pair_at(*sources.layout, wizard + "/colorize", "dimensions");
+    ASSERT_TRUE(done_at && done_size && colours_at && colours_size);
+    const layout_check::Rect done{done_at->first, done_at->second, done_size->first, done_size->second};
+    const layout_check::Rect colours{colours_at->first, colours_at->second, colours_size->first, colours_size->second};
+    EXPECT_TRUE(done.x >= 0 && done.y >= 0 && done.x + done.width <= 1024 && done.y + done.height <= 768)
+        << "Done (" << box_text(done) << ") leaves the screen";
+    EXPECT_FALSE(lie_over(done, customizer)) << "Done (" << box_text(done) << ") lies under the customizer";
+    EXPECT_FALSE(lie_over(done, colours)) << "Done (" << box_text(done) << ") lies where Colours was clicked";
 }
 
 namespace {
@@ -577,6 +595,41 @@ TEST_F(LayoutCheckContent, TheListsTooltipsStayAboveGoToSleepAndLeave)
             EXPECT_TRUE(corner->second <= at->second || corner->first >= at->first + size->first)
                 << list << "'s tooltip from " << corner->first << ", " << corner->second << " covers " << button
                 << " (" << at->first << ", " << at->second << ")";
+        }
+    }
+}
+
+// A profile's row shows the faculty and, after it on the same line, the days
+// the saved game has passed: each faculty's name ends before the days begin,
+// and the days of a long game still end on the row's picture.
+TEST_F(LayoutCheckContent, TheProfilesRowsShowTheFacultyAndTheDaysApartOnTheRow)
+{
+    const std::string skin = "root/gui/profiles/profiles/buttons/common_skin";
+    const auto faculty_at = pair_at(*sources.layout, skin + "/faculty", "normal_position");
+    const auto days_at = pair_at(*sources.layout, skin + "/days", "normal_position");
+    const vanto::properties::Properties* back = sources.layout->find(skin + "/back");
+    ASSERT_TRUE(faculty_at && days_at && back && back->find("normal_image"));
+    const std::shared_ptr<Kivo::MemoryImage> row = picture(back->find("normal_image")->value());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(faculty_at->second, days_at->second) << "the days stand on the faculty's line";
+    for (const char* spot : {"/faculty", "/days"}) {
+        const vanto::properties::Properties* look = sources.looks->find(skin + spot);
+        ASSERT_TRUE(look && look->find("normal_font")) << spot;
+        Kivo::Font* font = sources.font(look->find("normal_font")->value());
+        ASSERT_NE(font, nullptr) << spot;
+        if (std::string(spot) == "/days") {
+            const std::optional<std::u16string> days = sources.text("root/screens/profiles/@days_elapsed");
+            ASSERT_TRUE(days);
+            const std::u16string long_game = layout_check::longest_form(*days, {{u"%count%", u"999"}});
+            EXPECT_LE(days_at->first + font->StringWidth(long_game), row->GetWidth() - 8)
+                << "the days leave the row's picture";
+            continue;
+        }
+        for (const char* faculty : {"magic_academy", "diplomacy", "healing", "astronomy"}) {
+            const std::optional<std::u16string> name = sources.text(std::string("root/faculty_names/@") + faculty);
+            ASSERT_TRUE(name) << faculty;
+            EXPECT_LT(faculty_at->first + font->StringWidth(*name) + 12, days_at->first)
+                << faculty << "'s name runs into the days";
         }
     }
 }
