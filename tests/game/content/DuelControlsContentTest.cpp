@@ -5,6 +5,7 @@
 
 #include "game/base/GamePaths.h"
 #include "game/duel/DuelPreload.h"
+#include "game/duel/SpellRecognition.h"
 #include "game/duel_screens/DrawSpellControl.h"
 #include "game/duel_screens/DuelRoundAnimation.h"
 #include "game/duel_screens/ShieldsPanel.h"
@@ -39,6 +40,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +60,11 @@ struct AllSpells : SpellsBookCatalogue {
     bool is_learned(const std::string&, const std::string&) const override { return true; }
     bool learning_complete(const std::string&, const std::string& spell) const override { return spell != "drain"; }
     std::optional<float> use_units(const std::string&, const std::string&) const override { return 5.0f; }
+};
+
+// Every spell of both books learned to its last lesson.
+struct AllSpellsComplete : AllSpells {
+    bool learning_complete(const std::string&, const std::string&) const override { return true; }
 };
 
 struct DuelControlsContent : game_content_test::LoadedTownLevel {};
@@ -423,6 +430,128 @@ TEST_F(DuelControlsContent, AVOfAnySizeAndPlaceInTheAreaIsTheFireBall)
         send(vanto::quobel::SelectReleaseEvent(input), c.right);
         EXPECT_TRUE(drawing->spell_applied);
         EXPECT_EQ(drawing->applied_spell, "fire_ball");
+    }
+}
+
+
+// Every spell of both books as a hand draws it, recognised with the
+// thresholds the duel's drawing area and the town's casting screen read
+// from their layouts: large and trembling, small and quick, bowed and the
+// other way round, a closed shape from another corner, and the last stroke
+// a little short, as a hand stops early.  Each is its own spell.  Shapes of
+// no spell (a circle, a diagonal, a zigzag of five strokes, a star, a
+// scribble) cast nothing.
+TEST_F(DuelControlsContent, EverySpellDrawnByHandIsItselfAndOtherShapesCastNothing)
+{
+    using P = vanto::math::Point2<int>;
+    using Corners = std::vector<std::pair<double, double>>; // in a 0..1 box
+    struct Book {
+        const char* group;
+        const char* layout;
+        std::vector<std::pair<std::string, Corners>> spells;
+    };
+    const Book books[] = {
+        {"duel",
+         "root/gui/game_screens/duel_2/draw_spell",
+         {{"fire_ball", {{0, 0}, {0.5, 1}, {1, 0}}},
+          {"lightning", {{0, 0}, {1, 0.33}, {0, 0.67}, {1, 1}}},
+          {"shit", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}},
+          {"duhi", {{0.5, 0}, {1, 1}, {0, 1}, {0.5, 0}}},
+          {"zazemlen", {{0, 0}, {0, 1}, {1, 1}}},
+          {"heal", {{0.5, 0}, {0.5, 1}, {0, 0.5}, {1, 0.5}}},
+          {"drain", {{0, 1}, {0.25, 0}, {0.5, 1}, {0.75, 0}, {1, 1}}}}},
+        {"global",
+         "root/gui/game_screens/use_spell",
+         {{"home", {{0, 1}, {0.5, 0}, {1, 1}}},
+          {"teleport", {{0, 1}, {0, 0}, {1, 1}, {1, 0}}},
+          {"fanatizm", {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+          {"vezun", {{0, 0.5}, {0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}}},
+          {"obrazec", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}}}},
+    };
+    struct Hand {
+        const char* name;
+        int left, top, width, height;
+        int step;         // pixels between two moves, varied by up to half
+        int tremble;      // the hand's tremble, in pixels
+        double bow;       // each stroke's bow at its middle, in pixels
+        bool reversed;    // drawn from the last corner back to the first
+        bool rotated;     // a closed shape started at its second corner
+        double short_end; // the share of the last stroke left undrawn
+    };
+    const Hand hands[] = {
+        {"large and trembling", 24, 20, 460, 340, 5, 3, 0, false, false, 0},
+        {"small and quick", 300, 230, 90, 80, 14, 1, 0, false, false, 0},
+        {"bowed, the other way round", 80, 60, 300, 240, 7, 2, 9, true, false, 0},
+        {"from another corner", 120, 40, 280, 260, 6, 2, 5, false, true, 0},
+        {"the last stroke a little short", 60, 50, 320, 260, 6, 2, 4, false, false, 0.2},
+    };
+    const auto hand_stroke = [](Corners corners, const Hand& h) {
+        if (h.rotated && corners.front() == corners.back()) {
+            corners.pop_back();
+            std::rotate(corners.begin(), corners.begin() + 1, corners.end());
+            corners.push_back(corners.front());
+        }
+        if (h.reversed)
+            std::reverse(corners.begin(), corners.end());
+        std::vector<P> stroke;
+        int n = 0;
+        for (std::size_t i = 1; i < corners.size(); ++i) {
+            const double ax = h.left + corners[i - 1].first * h.width, ay = h.top + corners[i - 1].second * h.height;
+            double bx = h.left + corners[i].first * h.width, by = h.top + corners[i].second * h.height;
+            const bool last = i + 1 == corners.size();
+            if (last) {
+                bx -= (bx - ax) * h.short_end;
+                by -= (by - ay) * h.short_end;
+            }
+            const double dx = bx - ax, dy = by - ay, length = std::sqrt(dx * dx + dy * dy);
+            for (double d = 0; d < length; d += h.step + (n % 3 - 1) * h.step / 2) {
+                const double t = d / length, bow = h.bow * 4 * t * (1 - t);
+                const int shake = h.tremble == 0 ? 0 : ((n * 7) % (2 * h.tremble + 1)) - h.tremble;
+                ++n;
+                stroke.push_back({static_cast<int>(std::lround(ax + dx * t - dy / length * bow)) + shake,
+                                  static_cast<int>(std::lround(ay + dy * t + dx / length * bow)) - shake});
+            }
+            if (last)
+                stroke.push_back({static_cast<int>(std::lround(bx)), static_cast<int>(std::lround(by))});
+        }
+        return stroke;
+    };
+
+    Corners circle;
+    for (int i = 0; i <= 40; ++i)
+        circle.push_back({0.5 + 0.5 * std::cos(i * 0.157), 0.5 + 0.5 * std::sin(i * 0.157)});
+    const std::vector<std::pair<std::string, Corners>> others{
+        {"a circle", circle},
+        {"a diagonal", {{0, 0}, {1, 1}}},
+        {"a zigzag of five strokes", {{0, 0}, {1, 0.2}, {0, 0.4}, {1, 0.6}, {0, 0.8}, {1, 1}}},
+        {"a star", {{0.5, 0}, {0.8, 1}, {0, 0.35}, {1, 0.35}, {0.2, 1}, {0.5, 0}}},
+        {"a scribble", {{0, 0.3}, {0.8, 0}, {0.2, 0.9}, {1, 0.6}, {0.1, 0.1}, {0.9, 1}, {0.4, 0}}},
+    };
+    auto brush = make_spell_brush();
+    for (const Book& b : books) {
+        auto book = std::make_shared<SpellsBookControl>(make_spell_brush(), b.group, "root/gui/spells_book",
+                                                        vanto::quobel::common_property_manager_id, *scene, true,
+                                                        std::make_shared<AllSpellsComplete>());
+        const std::vector<SpellCandidate> candidates = book->candidates();
+        ASSERT_EQ(candidates.size(), b.spells.size()) << b.group;
+        vanto::quobel::QuobelPropertyHolder layout(b.layout, vanto::quobel::common_property_manager_id);
+        const RecognitionThresholds thresholds{layout.get_float("min_equal_prc", 0.7f),
+                                               layout.get_float("max_not_equal_prc", 0.3f)};
+        const auto cast = [&](const Corners& corners, const Hand& h) {
+            const std::optional<std::size_t> chosen =
+                recognise_spell(hand_stroke(corners, h), brush.get(), candidates, thresholds);
+            return chosen ? candidates[*chosen].id : std::string("nothing");
+        };
+        for (const Hand& h : hands) {
+            for (const auto& [spell, corners] : b.spells) {
+                SCOPED_TRACE(spell + ", " + h.name);
+                EXPECT_EQ(cast(corners, h), spell);
+            }
+            for (const auto& [shape, corners] : others) {
+                SCOPED_TRACE(std::string(b.group) + ": " + shape + ", " + h.name);
+                EXPECT_EQ(cast(corners, h), "nothing");
+            }
+        }
     }
 }
 
