@@ -5,7 +5,8 @@
 // level's dialogs, which take the clicks on them, leave the buttons of a
 // building's screen free, leave the hero's ring at his home's door in sight
 // and lie clear of the casting screen's sheet, the note on a course begun
-// lets the click on the course's plate through, and
+// lets the click on the course's plate through, the tutorial's notes over a
+// building's screen point at no door of the hidden map, and
 // the first duel's hints leave the opponent and the duel's controls free;
 // and the race window has a place for the head of the hero and of every
 // rival, inside the window; the casting screen's buttons stand on its
@@ -217,6 +218,33 @@ TEST_F(TownMapContent, TheNoteOnACourseBegunLetsTheClickOnTheCoursesPlateThrough
     const vanto::properties::Properties* page = town->find("root/scenes/main/dialogs/tutorial/skill_course_enrolled/page_1");
     const vanto::properties::Property* mode = page ? page->find("input_transparancy") : nullptr;
     EXPECT_TRUE(mode == nullptr || mode->value() != "non_transparent") << "the page takes every click";
+}
+
+// The tutorial's notes that a building's screen can bring up (its job list
+// opened, a shift asked for, work refused for low morale or hunger) stand
+// over that screen, which hides the town: a balloon aimed at a door of the
+// map would point into the screen and cover what it shows.  The note on a
+// course begun is the one the tutorial aims itself, at the course's plate.
+TEST_F(TownMapContent, TheTutorialsNotesOverABuildingsScreenPointAtNoDoor)
+{
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* town = managers.find("town_level");
+    ASSERT_NE(town, nullptr);
+    for (const char* note : {"select_job", "do_work", "cant_work_low_morale", "not_eat_alarm"}) {
+        const std::string path = std::string("root/scenes/main/dialogs/tutorial/") + note;
+        const vanto::properties::Properties* dialog = town->find(path);
+        ASSERT_NE(dialog, nullptr) << path;
+        const vanto::properties::Property* count = dialog->find("pages_count");
+        ASSERT_NE(count, nullptr) << path;
+        for (int page = 1; page <= std::stoi(count->value()); ++page) {
+            const std::string page_path = path + "/page_" + std::to_string(page);
+            const vanto::properties::Properties* node = town->find(page_path);
+            ASSERT_NE(node, nullptr) << page_path;
+            const vanto::properties::Property* spots = node->find("spots");
+            EXPECT_TRUE(spots == nullptr || spots->value().find("baloon") == std::string::npos)
+                << page_path << " has a balloon: " << spots->value();
+        }
+    }
 }
 
 TEST_F(TownMapContent, TheCastingScreensSheetLeavesTheTownsDialogBandsWhole)
