@@ -16,11 +16,13 @@
 #include "vanto/properties/PropertyManager.h"
 #include "vanto/properties/PropertyValueSelecter.h"
 #include "vanto/properties/PropertyView.h"
+#include "vanto/properties/ValueText.h"
 #include "vanto/util/CodePages.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace vanto::prop_wnd {
@@ -51,6 +53,60 @@ std::string narrow(const std::u16string& text)
     if (!text.empty())
         wide_to_multibyte(text.c_str(), static_cast<std::int32_t>(text.size()), out);
     return out;
+}
+
+// Whether a text is `count` integers (or `least` to `count` of them) as the
+// program reads them back: the reader takes numbers one after another,
+// each followed by one separator, and stops at the first it cannot read,
+// so "10 ; 20" would give it one number and a stray letter none.
+bool is_int_list(const std::string& text, std::size_t least, std::size_t count)
+{
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (i == 0 || text[i - 1] < '0' || text[i - 1] > '9')
+                ++runs;
+        } else if (!std::strchr(" \t;,+-", c)) {
+            return false;
+        }
+    }
+    const std::size_t read = properties::parse_int_list(text).size();
+    return read == runs && read >= least && read <= count;
+}
+
+std::string trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Why a typed value is not one of its kind, or nothing when it is: the
+// program would take a wrong one silently (a number of garbage as 0, a
+// colour of two numbers as black, a position of one as no move at all).
+std::string refusal(const std::string& kind, const std::string& text)
+{
+    const std::string value = trimmed(text);
+    if (kind == "bool")
+        return value == "true" || value == "false" ? std::string() : "Not true or false: ";
+    if (kind == "integer")
+        return value.find_first_of(";,") == std::string::npos && is_int_list(value, 1, 1) ? std::string()
+                                                                                           : "Not a whole number: ";
+    if (kind == "float") {
+        char* end = nullptr;
+        const char* begin = value.c_str();
+        std::strtod(begin, &end);
+        return !value.empty() && end == begin + value.size() ? std::string() : "Not a number: ";
+    }
+    if (kind == "position" || kind == "offset")
+        return is_int_list(value, 2, 2) ? std::string() : "Not a point (x; y): ";
+    if (kind == "dimensions")
+        return is_int_list(value, 2, 2) ? std::string() : "Not a size (width; height): ";
+    if (kind == "color")
+        return is_int_list(value, 3, 4) ? std::string() : "Not a colour (red; green; blue; alpha): ";
+    return {};
 }
 
 // Every node of every registered property manager.
@@ -313,6 +369,7 @@ void PropertyWindow::begin_edit(const std::string& property_name)
     edit_text_ = wide(property->value());
     remove_asked_ = false;
     status_.clear();
+    refused_ = false;
     changed();
 }
 
@@ -360,8 +417,20 @@ void PropertyWindow::apply()
         return;
     }
     Property* property = edited_property();
-    if (property && callback_)
-        callback_->set_property_value(property, narrow(edit_text_));
+    if (property && callback_) {
+        const std::string text = narrow(edit_text_);
+        std::string kind;
+        if (properties::PropertyView* view = callback_->property_view(current_->name(), editing_))
+            kind = view->type();
+        // A value the program cannot read stays in the line to be mended.
+        if (const std::string why = refusal(kind, text); !why.empty()) {
+            status_ = why + text;
+            refused_ = true;
+            changed();
+            return;
+        }
+        callback_->set_property_value(property, text);
+    }
     stop_editing();
     changed();
 }
@@ -515,6 +584,9 @@ void PropertyWindow::toggle_browse()
 
 void PropertyWindow::stop_editing()
 {
+    if (refused_)
+        status_.clear();
+    refused_ = false;
     editing_.clear();
     copying_ = false;
     edit_text_.clear();

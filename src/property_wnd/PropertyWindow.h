@@ -160,6 +160,8 @@ private:
     std::string picked_property_;
     properties::Properties* picked_node_ = nullptr;
     std::string status_;
+    // The status says why the value typed was not taken.
+    bool refused_ = false;
     std::vector<Row> rows_;
     Panel* panel_ = nullptr;
     std::unique_ptr<Kivo::Font> font_;

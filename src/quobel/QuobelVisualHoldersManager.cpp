@@ -92,6 +92,8 @@ public:
     bool saved_cursor_showing = true;
     int saved_cursor = 0;
     Point mouse{0, 0};
+    // Whether the overlay has seen the pointer at all.
+    bool mouse_seen = false;
     Holder* dragged = nullptr;
     Holder* hovered = nullptr;
     Point last_drag{0, 0};
@@ -253,6 +255,11 @@ void QuobelVisualHoldersManager::Impl::draw(Kivo::Graphics* g)
 {
     if (!g)
         return;
+    // A holder may move under a still pointer (a value typed in the property
+    // window, a screen that opened or closed): the red frame marks the holder
+    // the next click takes.
+    if (!dragged && mouse_seen)
+        hovered = holder_at(mouse);
     const Kivo::Color saved = g->GetColor();
     const auto frame = [g](Holder* holder, const Kivo::Color& fill, const Kivo::Color& outline) {
         const Point origin = holder->origin();
@@ -275,6 +282,7 @@ void QuobelVisualHoldersManager::Impl::draw(Kivo::Graphics* g)
 void QuobelVisualHoldersManager::Impl::mouse_move(int x, int y)
 {
     mouse = {x, y};
+    mouse_seen = true;
     hovered = holder_at(mouse);
 }
 
@@ -321,6 +329,7 @@ void QuobelVisualHoldersManager::Impl::mouse_down(int x, int y, int button)
 void QuobelVisualHoldersManager::Impl::mouse_drag(int x, int y)
 {
     mouse = {x, y};
+    mouse_seen = true;
     const bool shift = held(kKeyShift);
     if (dragged && !shift) {
         dragged->set_position(dragged->position() + Point(x, y) - last_drag);
@@ -352,6 +361,7 @@ void QuobelVisualHoldersManager::Impl::mouse_up(int x, int y, int button)
     // The holder let go of may now lie behind another one under the pointer:
     // the frame shows the one the next click takes.
     mouse = {x, y};
+    mouse_seen = true;
     hovered = holder_at(mouse);
 }
 

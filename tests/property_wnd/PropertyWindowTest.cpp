@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -71,6 +72,8 @@ protected:
             window.key_char(c);
     }
 
+    static std::u16string wide_text(const char* text) { return std::u16string(text, text + std::strlen(text)); }
+
     quobel_test::PublishedStores stores;
     quobel::PropertyWndCallback callback;
     PropertyWindow window;
@@ -128,6 +131,65 @@ TEST_F(PropertyWindowTest, AValueTypedAndAppliedReachesThePropertyAndMarksTheFil
     type(u"99");
     window.key_down(27);
     EXPECT_EQ(stores.value(common, "screen/a", "position"), "10 45");
+}
+
+// A value the program would read wrongly (garbage as 0, a colour of two
+// numbers as black, a position of one number as no move) is not set: the
+// line stays open with the reason, and Escape leaves the value as it was.
+TEST_F(PropertyWindowTest, AValueThatIsNotOfItsKindStaysInTheLineWithTheReason)
+{
+    properties::make_property_view_holder();
+    struct Case {
+        const char* kind;
+        const char* good;
+        const char* wrong;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"position", "350; 450", "350", "Not a point (x; y): 350"},
+        {"position", "-5;7", "10 ; 20", "Not a point (x; y): 10 ; 20"},
+        {"dimensions", "120; 90", "120; 90; 4", "Not a size (width; height): 120; 90; 4"},
+        {"color", "200; 0; 0", "200; 0", "Not a colour (red; green; blue; alpha): 200; 0"},
+        {"color", "200; 0; 0; 150", "red", "Not a colour (red; green; blue; alpha): red"},
+        {"float", "-1.5", "200; 0; 0; 150", "Not a number: 200; 0; 0; 150"},
+        {"integer", " 610 ", "6x", "Not a whole number: 6x"},
+        {"bool", "false", "no", "Not true or false: no"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.wrong);
+        stores.set(common, "screen/b", c.kind, "1");
+        properties::property_view_holder()->add("screen/b", c.kind, properties::make_property_view(c.kind));
+        window.select({node(common, "screen/b")});
+        press(Kind::Property, std::string(c.kind) + " = ");
+        while (!window.edit_text().empty())
+            window.key_down(8);
+        type(wide_text(c.wrong));
+        window.key_down(13);
+        EXPECT_EQ(window.editing(), c.kind);
+        EXPECT_EQ(window.status(), c.reason);
+        EXPECT_EQ(stores.value(common, "screen/b", c.kind), "1");
+        // Mended, it is set and the reason goes.
+        while (!window.edit_text().empty())
+            window.key_down(8);
+        type(wide_text(c.good));
+        window.key_down(13);
+        EXPECT_TRUE(window.editing().empty());
+        EXPECT_EQ(window.status(), "");
+        EXPECT_EQ(stores.value(common, "screen/b", c.kind), c.good);
+        // Escape after a refusal keeps the value.
+        press(Kind::Property, std::string(c.kind) + " = ");
+        type(u"?");
+        window.key_down(13);
+        window.key_down(27);
+        EXPECT_TRUE(window.status().empty());
+        EXPECT_EQ(stores.value(common, "screen/b", c.kind), c.good);
+    }
+    // A property of no known kind takes any text.
+    window.select({node(common, "screen/a")});
+    press(Kind::Property, "position");
+    type(u"?");
+    window.key_down(13);
+    EXPECT_EQ(stores.value(common, "screen/a", "position"), "10 20?");
 }
 
 TEST_F(PropertyWindowTest, TheProgramsPickListAndViewComeWithTheEditedProperty)

@@ -191,6 +191,38 @@ TEST_F(LayoutEditor, TheFrameUnderAStillPointerFollowsTheHoldersThatMoved)
     widgets().KeyUp(16);
     EXPECT_EQ(button.position(), Point(301, 300));
     EXPECT_EQ(editor.hovered(), &button);
+
+    // Moved away by a value typed in the property window: the next frame
+    // marks nothing under the pointer, as a click there takes nothing.
+    button.set_position({300, 300});
+    overlay().OnMouseMove(310, 310);
+    ASSERT_EQ(editor.hovered(), &button);
+    button.set_position({600, 600});
+    Kivo::MemoryImage image;
+    image.Create(700, 700);
+    image.Clear();
+    Kivo::Graphics g(&image);
+    overlay().Draw(&g);
+    EXPECT_EQ(editor.hovered(), nullptr);
+    EXPECT_NE(image.get_pixel(300, 300), Kivo::Color(255, 0, 0));
+    EXPECT_NE(image.get_pixel(600, 600), Kivo::Color(255, 0, 0)) << "no frame away from the pointer";
+    // Typed back under the pointer.
+    button.set_position({300, 300});
+    overlay().Draw(&g);
+    EXPECT_EQ(editor.hovered(), &button);
+    EXPECT_EQ(image.get_pixel(300, 300), Kivo::Color(255, 0, 0));
+}
+
+// Before the pointer was ever over the editor, no frame is guessed at.
+TEST_F(LayoutEditor, NoFrameIsShownBeforeThePointerMoves)
+{
+    add("screen/map", {0, 0}, {200, 200});
+    editor.start_editing();
+    Kivo::MemoryImage image;
+    image.Create(50, 50);
+    Kivo::Graphics g(&image);
+    overlay().Draw(&g);
+    EXPECT_EQ(editor.hovered(), nullptr);
 }
 
 TEST_F(LayoutEditor, ShiftArrowsNudgeTheSelectedHoldersOneStepPerRelease)

@@ -167,7 +167,13 @@ quobel::HandleResult DesignSubjectWaysControl::handle(const quobel::events::Even
     } else if (const auto* moved = dynamic_cast<const quobel::PositionEvent*>(&event)) {
         const math::Point2<int> c = moved->position();
         if (dragged_ && holder) {
-            const math::Point2<int> target{c.x + grab_.x - offset_.x, c.y + grab_.y - offset_.y};
+            // A point dragged past the editor's edge stops at it, under the
+            // pointer, where a press can take it again.
+            const math::Point2<int> at = absolute_position();
+            const math::Dimensions2<int> size = dimensions();
+            const math::Point2<int> kept{std::clamp(c.x, at.x, at.x + std::max(size.width, 1) - 1),
+                                         std::clamp(c.y, at.y, at.y + std::max(size.height, 1) - 1)};
+            const math::Point2<int> target{kept.x + grab_.x - offset_.x, kept.y + grab_.y - offset_.y};
             const float dx = static_cast<float>(target.x - press_centre_.x);
             const float dy = static_cast<float>(target.y - press_centre_.y);
             dragged_->set_centre(std::sqrt(dx * dx + dy * dy) > 10.0f ? target : press_centre_);

@@ -79,6 +79,33 @@ TEST_F(Editor, ADragMovesNothingWithinTenPixelsAndThenFollowsWithTheGrabOffset)
     EXPECT_EQ(editor->selected(), "") << "a press on empty map clears the selection";
 }
 
+// The pointer dragging a point may leave the window; the point stops at the
+// editor's edge, still under the pointer, so that it can be taken again.
+TEST_F(Editor, APointDraggedPastTheEdgeStopsThereWithinReach)
+{
+    editor->set_dimensions({400, 300});
+    ASSERT_TRUE(press(104, 97));
+    move(-50, 97);
+    EXPECT_EQ(centre("point_1"), (Point2<int>{-4, 100})) << "the pointer held at x 0, the grab offset kept";
+    move(1000, 900);
+    EXPECT_EQ(centre("point_1"), (Point2<int>{395, 302})) << "held at (399, 299)";
+    release();
+    ASSERT_TRUE(press(399, 299));
+    EXPECT_EQ(editor->selected(), "point_1") << "a press at the edge takes it again";
+    move(200, 150);
+    release();
+    EXPECT_EQ(centre("point_1"), (Point2<int>{196, 153}));
+
+    // Over a book, the editor lies at the book's place: its edges are the book's.
+    editor->set_position({100, 50});
+    editor->set_offset({-10, -20});
+    ASSERT_TRUE(press(200 - 10 + 100, 100 - 20 + 50));
+    EXPECT_EQ(editor->selected(), "point_2");
+    move(0, 0);
+    EXPECT_EQ(centre("point_2"), (Point2<int>{10, 20})) << "drawn at the editor's corner, under the held pointer";
+    release();
+}
+
 TEST_F(Editor, HeldOneLinksAChainHeldTwoCreatesOffPointsAndAKeyReleaseEndsTheMode)
 {
     press(100, 100);
