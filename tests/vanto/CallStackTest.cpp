@@ -135,7 +135,15 @@ TEST(CallStack, PrintsTheCallingThreadsFramesWithParameters)
 
 TEST(CallStack, AtMost512FramesArePrinted)
 {
-    const std::string printed = print_here(600);
+    // Naming 600 frames under the sanitizers can outlast the walk's 5000 ms
+    // on a loaded machine; a walk cut off for that is tried again, since the
+    // count is what this test is about.
+    std::string printed;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        printed = print_here(600);
+        if (printed.find("CallStack - log timeout error") == std::string::npos)
+            break;
+    }
     EXPECT_EQ(frame_lines(printed).size(), 512u);
 }
 
