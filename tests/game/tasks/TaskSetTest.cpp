@@ -154,6 +154,31 @@ struct TaskSet : way_points_fixture::Level {
             tasks->on_update(0.05f);
     }
     int count(const std::string& id) const { return static_cast<int>(std::count(heard.begin(), heard.end(), id)); }
+    // The task set written and read back as the game's save carries it, in
+    // place of the one in the scene.
+    void save_and_load()
+    {
+        vanto::io::OMemoryStream saved;
+        tasks->write(saved);
+        scene->remove_object(tasks.get());
+        tasks = std::make_shared<HeldTasks>();
+        vanto::io::IMemoryStream in(saved.take());
+        tasks->read(in);
+        ASSERT_TRUE(in.good());
+        ASSERT_EQ(in.bytes_left(), 0);
+        scene->add_object(tasks);
+    }
+    // Set 1, begun, ends with its winner screen up (and the trophy room
+    // waiting under it).
+    void end_first_set_under_winner()
+    {
+        start();
+        tasks->activate_task_set("set_1");
+        tasks->on_update(0.0f);
+        complete_all();
+        tasks->winner_closed = false;
+        tasks->on_update(0.0f);
+    }
     // Set 1 ends at the first update, into a set_2 of these tasks.
     void end_first_set_into(const std::string& next_tasks)
     {
@@ -469,15 +494,7 @@ TEST_F(TaskSet, ALoadedGameBringsBackTheTaskListItWasSavedWith)
     ASSERT_EQ(tasks->current_task_set(), "set_2");
     ASSERT_TRUE(tasks->tasks_screen_shown());
 
-    vanto::io::OMemoryStream saved;
-    tasks->write(saved);
-    scene->remove_object(tasks.get());
-    tasks = std::make_shared<HeldTasks>();
-    {
-        vanto::io::IMemoryStream in(saved.take());
-        tasks->read(in);
-    }
-    scene->add_object(tasks);
+    save_and_load();
     ASSERT_EQ(tasks->tasks().size(), 1u);
     tasks->on_update(0.0f);
     EXPECT_TRUE(tasks->tasks_screen_shown()) << "the list comes back with the game";
@@ -697,12 +714,7 @@ TEST_F(TaskSet, ASaveWithoutDayLimitsTakesThemFromTheSetAgain)
 
 TEST_F(TaskSet, TheTrophyRoomWaitsUnderTheWinnerAndItsExitEndsTheModalState)
 {
-    start();
-    tasks->activate_task_set("set_1");
-    tasks->on_update(0.0f);
-    complete_all();
-    tasks->winner_closed = false;
-    tasks->on_update(0.0f);
+    end_first_set_under_winner();
     ASSERT_TRUE(tasks->winner_screen_shown());
     const std::shared_ptr<TrophyRoomScreenControl> room = tasks->trophy_room();
     ASSERT_NE(room, nullptr);
@@ -755,12 +767,7 @@ TEST_P(TaskSetEnd, TheNextSetDecidesTheRoomsEndAndTheSurvey)
 {
     const NextSetCase& c = GetParam();
     set(kTasks + "/set_2/tasks", "tasks", c.next_tasks);
-    start();
-    tasks->activate_task_set("set_1");
-    tasks->on_update(0.0f);
-    complete_all();
-    tasks->winner_closed = false;
-    tasks->on_update(0.0f);
+    end_first_set_under_winner();
     const std::shared_ptr<TrophyRoomScreenControl> room = tasks->trophy_room();
     ASSERT_NE(room, nullptr);
     EXPECT_FALSE(room->end_of_game()) << "not before the next set is known";
@@ -798,20 +805,6 @@ struct TaskSetFinal : TaskSet {
         });
     }
     ~TaskSetFinal() override { register_screen_makers(); }
-    // The task set written and read back as the game's save carries it, in
-    // place of the one in the scene.
-    void save_and_load()
-    {
-        vanto::io::OMemoryStream saved;
-        tasks->write(saved);
-        scene->remove_object(tasks.get());
-        tasks = std::make_shared<HeldTasks>();
-        vanto::io::IMemoryStream in(saved.take());
-        tasks->read(in);
-        ASSERT_TRUE(in.good());
-        ASSERT_EQ(in.bytes_left(), 0);
-        scene->add_object(tasks);
-    }
 };
 
 // The game closed in the last set's trophy room, or on the final screen
@@ -819,12 +812,7 @@ struct TaskSetFinal : TaskSet {
 // left.
 TEST_F(TaskSetFinal, AGameClosedBeforeItsFinalScreenIsLeftShowsItAgain)
 {
-    start();
-    tasks->activate_task_set("set_1");
-    tasks->on_update(0.0f);
-    complete_all();
-    tasks->winner_closed = false;
-    tasks->on_update(0.0f);
+    end_first_set_under_winner();
     tasks->winner_closed = true;
     tasks->on_update(0.0f);
     ASSERT_TRUE(tasks->final_set());
