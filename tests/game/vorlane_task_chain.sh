@@ -9,7 +9,8 @@
 # on in this run's own installation only (its settings beside a linked
 # executable); its user folders are its own.  The final screen, once its
 # congratulation has come, shows the banner above the cup and the cup
-# whole under it (task_chain_final_cup.png).  With "hardcore" the same
+# whole under it and the fourth figure on its low step
+# (task_chain_final_cup.png).  With "hardcore" the same
 # chain is walked in a hardcore game (task_chain_hardcore.txt) and the
 # trophy cards show the medal of each set's place.  Usage: EXE [hardcore]
 set -euo pipefail
@@ -41,13 +42,18 @@ if [ "${2:-}" = hardcore ]; then
   check_points "$game/task_chain_hardcore_card_set_1.png" <<'POINTS' || exit 1
 560,60 230-255 225-250 190-225 no medal on the fourth place's card
 POINTS
-  check_points "$game/task_chain_hardcore_card_set_8.png" <<'POINTS'
+  check_points "$game/task_chain_hardcore_card_set_8.png" <<'POINTS' || exit 1
 572,400 210-245 160-200 10-60 the first place's gold medal
+POINTS
+  # The winner's fourth racer stands on a low step of his own.
+  check_points "$game/task_chain_hardcore_winner.png" <<'POINTS'
+30,720 110-140 90-120 70-95 the fourth place's low step
 POINTS
 else
   check_points "$game/task_chain_final_cup.png" <<'POINTS'
 512,130 230-255 180-225 30-100 the cup's bowl
 512,150 230-255 180-225 30-100 the cup's bowl
 360,52 190-235 25-75 35-85 the congratulation banner above the cup
+76,720 85-120 60-95 65-100 the fourth place's low step under its figure
 POINTS
 fi

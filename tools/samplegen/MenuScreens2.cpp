@@ -169,7 +169,9 @@ bool Stage(const std::string& folder)
     constexpr int kW = 256, kH = 192;
     Canvas c(kW, kH);
     c.Paint([](double, double y) { return Mix(Rgb{0.10, 0.05, 0.16}, Rgb{0.45, 0.16, 0.20}, std::clamp(y / 150, 0.0, 1.0)); });
-    // Three steps of the podium.
+    // Three steps of the podium, and a low one at the left for the fourth
+    // place.
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 4, 170, 34, 192, 2); }, Rgb{0.40, 0.30, 0.32});
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 98, 120, 158, 192, 2); }, Rgb{0.80, 0.66, 0.30});
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 38, 140, 98, 192, 2); }, Rgb{0.62, 0.62, 0.66});
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 158, 150, 218, 192, 2); }, Rgb{0.62, 0.40, 0.24});

@@ -199,7 +199,8 @@ bool Podium(const std::string& sky_path, const std::string& steps_path)
         return false;
     Canvas c(1024, 768, 0x00000000u);
     const Rgb stone{0.62, 0.52, 0.40};
-    // Second, first and third place from left to right.
+    // Fourth, second, first and third place from left to right.
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 16, 700, 196, 768, 6); }, Mix(stone, Rgb{0, 0, 0}, 0.2));
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 212, 560, 412, 768, 6); }, stone);
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 412, 500, 612, 768, 6); }, Mix(stone, Rgb{1, 0.85, 0.3}, 0.4));
     c.Fill([](double x, double y) { return RoundRectDistance(x, y, 612, 600, 812, 768, 6); }, stone);

@@ -135,6 +135,7 @@ void TasksSceneObject::write(io::OStream& stream) const
     write_flag(stream, on_start_pending_);
     write_trophy_list(trophies_, stream);
     write_flag(stream, final_set_);
+    write_flag(stream, final_screen_due_);
 }
 
 void TasksSceneObject::read(io::IStream& stream)
@@ -208,6 +209,8 @@ void TasksSceneObject::read(io::IStream& stream)
     }
     if (v >= 6 && stream.good())
         stream >> final_set_;
+    if (v >= 7 && stream.good())
+        stream >> final_screen_due_;
 }
 
 Scene* TasksSceneObject::town() const
@@ -293,6 +296,9 @@ void TasksSceneObject::activate()
     }
     load_action_list("on_complete", on_complete_actions_, on_complete_holder_);
     load_action_list("on_start", on_start_actions_, on_start_holder_);
+    // A game left on its final screen (or in the last trophy room before
+    // it) comes back to that screen.
+    final_screen_to_reopen_ = final_screen_due_ && !final_screen_;
 }
 
 void TasksSceneObject::deactivate()
@@ -569,6 +575,7 @@ Trophies::Trophy TasksSceneObject::make_trophy() const
 
 void TasksSceneObject::open_final_screen(Scene& scene)
 {
+    final_screen_due_ = true;
     final_screen_ = make_screen(final_screen_maker, &scene,
                                 std::function<void()>([this] { post(logic::BaseAction(pop_modal_state_id)); }));
     if (!final_screen_)
@@ -644,6 +651,7 @@ void TasksSceneObject::on_update(float dt)
     if (final_screen_ && screen_closed(final_screen_.get())) {
         final_screen_->detach();
         final_screen_.reset();
+        final_screen_due_ = false;
         release_display_textures();
         if (GameSession* session = session_of(town()))
             session->music_player().set_state(MusicPlayer::in_game);
@@ -657,6 +665,11 @@ void TasksSceneObject::on_update(float dt)
         list_due_when_saved_ = false;
         if (tasks_screen_due_ && !tasks_screen_)
             open_tasks_screen();
+    }
+    if (final_screen_to_reopen_ && s != nullptr) {
+        final_screen_to_reopen_ = false;
+        if (final_screen_due_ && !final_screen_)
+            open_final_screen(*s);
     }
     if (const TrophyCeremony* room = ceremony(); room != nullptr && room->done()) {
         trophy_room_.reset();

@@ -46,7 +46,7 @@ class TrophyRoomScreenControl;
 
 class TasksSceneObject : public SceneObject {
 public:
-    static constexpr std::uint32_t version = 6;
+    static constexpr std::uint32_t version = 7;
 
     // One activation of a task set: its name, its start in days (the part of
     // that day already spent as a fraction) and the hero's 0-based place,
@@ -63,7 +63,7 @@ public:
     ~TasksSceneObject() override;
 
     void write(io::OStream& stream) const override;
-    // Versions 0 to 6; what an older version lacks keeps its value.
+    // Versions 0 to 7; what an older version lacks keeps its value.
     void read(io::IStream& stream) override;
 
     // Binds the rewards table, hears the set's actions, and reloads the
@@ -93,6 +93,8 @@ public:
     const std::vector<std::shared_ptr<BaseTaskSceneObject>>& tasks() const { return tasks_; }
     const Trophies& trophies() const { return trophies_; }
     bool final_set() const { return final_set_; }
+    // The game's end has been reached and its final screen not yet left.
+    bool final_screen_due() const { return final_screen_due_; }
     bool set_finished() const { return set_finished_; }
     bool rewarded() const { return rewarded_; }
     bool on_start_pending() const { return on_start_pending_; }
@@ -201,6 +203,10 @@ private:
     // Read from a save made while the task list was up or coming.
     bool list_due_when_saved_ = false;
     bool winner_screen_shown_ = false;
+    // The final screen was opened and has not been left: a game closed on
+    // it (or in the last trophy room) shows it again when it goes on.
+    bool final_screen_due_ = false;
+    bool final_screen_to_reopen_ = false;
     std::shared_ptr<quobel::Control> tasks_screen_;
     std::shared_ptr<quobel::Control> task_progress_screen_;
     std::shared_ptr<quobel::Control> winner_screen_;

@@ -280,8 +280,8 @@ void fill_and_write(vl::Scene& scene, FilledTown& out)
     out.trophy_part = list.data().size();
     const std::size_t empty_part = empty.data().size();
     ASSERT_TRUE(edit_body<vl::TasksSceneObject>(out.body, [&](const std::string& b) {
-        const std::size_t at = b.size() - 1 - empty_part;
-        return b.substr(0, at) + list.data() + b.substr(b.size() - 1);
+        const std::size_t at = b.size() - older_blocks::task_set_tail - empty_part;
+        return b.substr(0, at) + list.data() + b.substr(b.size() - older_blocks::task_set_tail);
     }));
 }
 
@@ -311,9 +311,9 @@ std::map<std::string, std::string> seeds_of(const FilledTown& town)
         });
     variant("town_trophies_escaped.bin", [&](std::string& b) {
         return edit_body<vl::TasksSceneObject>(b, [&](const std::string& today) {
-            const std::size_t at = today.size() - 1 - town.trophy_part;
+            const std::size_t at = today.size() - ob::task_set_tail - town.trophy_part;
             return today.substr(0, at) + ob::escaped_trophy_count(today.substr(at, town.trophy_part)) +
-                   today.substr(today.size() - 1);
+                   today.substr(today.size() - ob::task_set_tail);
         });
     });
     for (std::uint32_t v = 0; v < vl::MapCharacterSceneObject::version; ++v)

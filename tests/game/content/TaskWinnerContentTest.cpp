@@ -1,7 +1,7 @@
 // The winner's celebration of the packed town level: the racers of the
 // three places rise onto their steps during the intro and stand there,
 // each seen only above the line where it finally stands, and the fourth
-// stands whole on the ground beside the steps; the reward line after the
+// stands whole on a low step of his own beside them; the reward line after the
 // intro tells that a click goes on.
 
 #include "game/samples/PackedSampleScreens.h"
@@ -126,8 +126,9 @@ TEST_F(TaskWinnerContent, TheRacersRiseFromBehindTheirStepsAndNeverShowBelowThem
 }
 
 // The hero and his three rivals make four racers: the last of them is seen
-// too, risen from below the window onto the ground left of the steps.
-TEST_F(TaskWinnerContent, TheFourthRacerStandsWholeOnTheGroundBesideTheSteps)
+// too, risen from below the window onto the low step left of the others
+// (its top at y 700).
+TEST_F(TaskWinnerContent, TheFourthRacerStandsWholeOnHisLowStepBesideTheOthers)
 {
     a3d::AnimationRender render;
     ASSERT_TRUE(load(render));
@@ -164,7 +165,7 @@ TEST_F(TaskWinnerContent, TheFourthRacerStandsWholeOnTheGroundBesideTheSteps)
     EXPECT_EQ(draw_at(0.0f).pixels, 0) << "the fourth racer stands there before the intro has begun";
     const Seen stands = draw_at(TaskWinnerScreenControl::intro_time);
     EXPECT_EQ(stands.pixels, width * height) << "the fourth racer is not seen whole";
-    EXPECT_EQ(stands.lowest, 767) << "the fourth racer does not stand on the window's bottom edge";
+    EXPECT_EQ(stands.lowest, 699) << "the fourth racer does not stand on his step";
     EXPECT_LT(stands.right, 212) << "the fourth racer stands on the steps";
 }
 

@@ -40,20 +40,25 @@ inline std::string with_version(const std::string& block, std::uint32_t version,
     return u32_bytes(version) + block.substr(4, block.size() - 4 - cut);
 }
 
-// The task set (today version 6): each version added fields at the end of
+// The task set (today version 7): each version added fields at the end of
 // the block, after the task list.  `trophies` is the size of the trophy
 // part (its version word and the list), `day_limits` the number of limits.
-inline std::string task_set_block(const std::string& v6, std::uint32_t version, std::size_t trophies,
+inline std::string task_set_block(const std::string& v7, std::uint32_t version, std::size_t trophies,
                                   std::size_t day_limits)
 {
-    // From the end: final_set (v6), the trophies (v5), on_start_pending
-    // (v4), rewarded (v3), the day limits (v2), tasks_screen_due (v1).
-    const std::size_t added[] = {1, 4 + 4 * day_limits, 1, 1, trophies, 1};
+    // From the end: final_screen_due (v7), final_set (v6), the trophies
+    // (v5), on_start_pending (v4), rewarded (v3), the day limits (v2),
+    // tasks_screen_due (v1).
+    const std::size_t added[] = {1, 4 + 4 * day_limits, 1, 1, trophies, 1, 1};
     std::size_t cut = 0;
-    for (std::uint32_t v = 6; v > version; --v)
+    for (std::uint32_t v = 7; v > version; --v)
         cut += added[v - 1];
-    return with_version(v6, version, cut);
+    return with_version(v7, version, cut);
 }
+
+// The bytes of a task-set block after its trophy part: final_set and
+// final_screen_due.
+constexpr std::size_t task_set_tail = 2;
 
 // The trophy part of a task-set block (its version word, then the list)
 // with the list's count in its escaped form (0xFFFFFFFE, then the count).

@@ -42,7 +42,9 @@
 #include <string>
 #include <vector>
 
+#include "game/app/RegisteredScreens.h"
 #include "game/building_screens/home/TrophyRoomScreenControl.h"
+#include "game/session/ScreenMakers.h"
 
 using namespace vanto::quobel_game::vor_lane;
 using namespace byte_fixtures;
@@ -152,6 +154,31 @@ struct TaskSet : way_points_fixture::Level {
             tasks->on_update(0.05f);
     }
     int count(const std::string& id) const { return static_cast<int>(std::count(heard.begin(), heard.end(), id)); }
+    // The task set written and read back as the game's save carries it, in
+    // place of the one in the scene.
+    void save_and_load()
+    {
+        vanto::io::OMemoryStream saved;
+        tasks->write(saved);
+        scene->remove_object(tasks.get());
+        tasks = std::make_shared<HeldTasks>();
+        vanto::io::IMemoryStream in(saved.take());
+        tasks->read(in);
+        ASSERT_TRUE(in.good());
+        ASSERT_EQ(in.bytes_left(), 0);
+        scene->add_object(tasks);
+    }
+    // Set 1, begun, ends with its winner screen up (and the trophy room
+    // waiting under it).
+    void end_first_set_under_winner()
+    {
+        start();
+        tasks->activate_task_set("set_1");
+        tasks->on_update(0.0f);
+        complete_all();
+        tasks->winner_closed = false;
+        tasks->on_update(0.0f);
+    }
     // Set 1 ends at the first update, into a set_2 of these tasks.
     void end_first_set_into(const std::string& next_tasks)
     {
@@ -467,15 +494,7 @@ TEST_F(TaskSet, ALoadedGameBringsBackTheTaskListItWasSavedWith)
     ASSERT_EQ(tasks->current_task_set(), "set_2");
     ASSERT_TRUE(tasks->tasks_screen_shown());
 
-    vanto::io::OMemoryStream saved;
-    tasks->write(saved);
-    scene->remove_object(tasks.get());
-    tasks = std::make_shared<HeldTasks>();
-    {
-        vanto::io::IMemoryStream in(saved.take());
-        tasks->read(in);
-    }
-    scene->add_object(tasks);
+    save_and_load();
     ASSERT_EQ(tasks->tasks().size(), 1u);
     tasks->on_update(0.0f);
     EXPECT_TRUE(tasks->tasks_screen_shown()) << "the list comes back with the game";
@@ -600,9 +619,9 @@ TEST_F(TaskSet, TheCheat)
     EXPECT_TRUE(tasks->task_screen_shown_or_due());
 }
 
-std::string v6_block()
+std::string v7_block()
 {
-    return u32_bytes(6) + u32_bytes(0) +
+    return u32_bytes(7) + u32_bytes(0) +
            // history: one record of version 1
            u32_bytes(1) + u32_bytes(1) + str_bytes("set_1") + f32_bytes(0.5f) + u32_bytes(2) +
            // no tasks; set_finished, tasks_screen_due
@@ -613,19 +632,19 @@ std::string v6_block()
            "\1\1" +
            // trophies
            u32_bytes(0) + u32_bytes(1) + u32_bytes(0) + str_bytes("set_0") + u32_bytes(1) + u32_bytes(0) +
-           // final_set
-           "\1";
+           // final_set, final_screen_due
+           "\1\1";
 }
 
 TEST(TaskSetBlock, EveryVersionReadsWhatItHolds)
 {
-    // The bytes each version adds, cut from the end of the version 6 block.
-    const std::string v6 = v6_block();
+    // The bytes each version adds, cut from the end of the version 7 block.
+    const std::string v7 = v7_block();
     const std::size_t trophies = 4 + 4 + 4 + 9 + 4 + 4;
-    for (std::uint32_t v = 0; v <= 6; ++v) {
+    for (std::uint32_t v = 0; v <= 7; ++v) {
         SCOPED_TRACE(v);
         TasksSceneObject back;
-        vanto::io::IMemoryStream in(older_blocks::task_set_block(v6, v, trophies, 2), false, 0);
+        vanto::io::IMemoryStream in(older_blocks::task_set_block(v7, v, trophies, 2), false, 0);
         back.read(in);
         EXPECT_TRUE(in.good());
         EXPECT_EQ(in.bytes_left(), 0);
@@ -638,6 +657,7 @@ TEST(TaskSetBlock, EveryVersionReadsWhatItHolds)
         EXPECT_EQ(back.on_start_pending(), v >= 4);
         EXPECT_EQ(back.trophies().trophies.size(), v >= 5 ? 1u : 0u);
         EXPECT_EQ(back.final_set(), v >= 6);
+        EXPECT_EQ(back.final_screen_due(), v >= 7);
     }
 
     // A record of version 0 has no place; an escaped count reads the same.
@@ -652,7 +672,7 @@ TEST(TaskSetBlock, EveryVersionReadsWhatItHolds)
 
     // A count beyond the bytes fails the stream.
     TasksSceneObject broken;
-    vanto::io::IMemoryStream bad(u32_bytes(6) + u32_bytes(0) + u32_bytes(5000), false, 0);
+    vanto::io::IMemoryStream bad(u32_bytes(7) + u32_bytes(0) + u32_bytes(5000), false, 0);
     broken.read(bad);
     EXPECT_FALSE(bad.good());
     EXPECT_TRUE(broken.task_set_history().empty());
@@ -694,12 +714,7 @@ TEST_F(TaskSet, ASaveWithoutDayLimitsTakesThemFromTheSetAgain)
 
 TEST_F(TaskSet, TheTrophyRoomWaitsUnderTheWinnerAndItsExitEndsTheModalState)
 {
-    start();
-    tasks->activate_task_set("set_1");
-    tasks->on_update(0.0f);
-    complete_all();
-    tasks->winner_closed = false;
-    tasks->on_update(0.0f);
+    end_first_set_under_winner();
     ASSERT_TRUE(tasks->winner_screen_shown());
     const std::shared_ptr<TrophyRoomScreenControl> room = tasks->trophy_room();
     ASSERT_NE(room, nullptr);
@@ -752,12 +767,7 @@ TEST_P(TaskSetEnd, TheNextSetDecidesTheRoomsEndAndTheSurvey)
 {
     const NextSetCase& c = GetParam();
     set(kTasks + "/set_2/tasks", "tasks", c.next_tasks);
-    start();
-    tasks->activate_task_set("set_1");
-    tasks->on_update(0.0f);
-    complete_all();
-    tasks->winner_closed = false;
-    tasks->on_update(0.0f);
+    end_first_set_under_winner();
     const std::shared_ptr<TrophyRoomScreenControl> room = tasks->trophy_room();
     ASSERT_NE(room, nullptr);
     EXPECT_FALSE(room->end_of_game()) << "not before the next set is known";
@@ -777,6 +787,67 @@ TEST_P(TaskSetEnd, TheNextSetDecidesTheRoomsEndAndTheSurvey)
     EXPECT_EQ(offered, c.surveys);
     tasks->on_update(0.0f);
     EXPECT_EQ(offered, c.surveys) << "offered once";
+}
+
+// A final screen the player has not left until `left`.
+struct HeldFinalScreen : vanto::quobel::Control, ClosingScreen {
+    bool left = false;
+    bool closed() const override { return left; }
+};
+
+struct TaskSetFinal : TaskSet {
+    std::vector<std::shared_ptr<HeldFinalScreen>> made;
+    TaskSetFinal()
+    {
+        register_screen_maker(TasksSceneObject::final_screen_maker, [this](Scene*, const std::any&) {
+            made.push_back(std::make_shared<HeldFinalScreen>());
+            return made.back();
+        });
+    }
+    ~TaskSetFinal() override { register_screen_makers(); }
+};
+
+// The game closed in the last set's trophy room, or on the final screen
+// itself, goes on to its final screen; once that screen is left it stays
+// left.
+TEST_F(TaskSetFinal, AGameClosedBeforeItsFinalScreenIsLeftShowsItAgain)
+{
+    end_first_set_under_winner();
+    tasks->winner_closed = true;
+    tasks->on_update(0.0f);
+    ASSERT_TRUE(tasks->final_set());
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_NE(tasks->trophy_room(), nullptr) << "the last ceremony comes first";
+    EXPECT_FALSE(made[0]->enabled()) << "waiting under the room";
+    EXPECT_TRUE(tasks->final_screen_due());
+
+    // Closed in the trophy room: the final screen comes at once.
+    const int pushed = count("push_modal_state");
+    save_and_load();
+    EXPECT_EQ(tasks->final_screen<HeldFinalScreen>(), nullptr) << "not before the town runs";
+    tasks->on_update(0.0f);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(tasks->final_screen<HeldFinalScreen>(), made[1]);
+    EXPECT_TRUE(made[1]->enabled());
+    EXPECT_EQ(count("push_modal_state"), pushed + 1);
+    tasks->on_update(0.0f);
+    EXPECT_EQ(made.size(), 2u) << "once";
+
+    // Closed on the final screen: the same again.
+    save_and_load();
+    tasks->on_update(0.0f);
+    ASSERT_EQ(made.size(), 3u);
+    ASSERT_NE(tasks->final_screen<HeldFinalScreen>(), nullptr);
+
+    made[2]->left = true;
+    tasks->on_update(0.0f);
+    EXPECT_EQ(tasks->final_screen<HeldFinalScreen>(), nullptr);
+    EXPECT_FALSE(tasks->final_screen_due());
+    save_and_load();
+    tasks->on_update(0.0f);
+    EXPECT_EQ(made.size(), 3u) << "the free play goes on";
+    EXPECT_EQ(tasks->final_screen<HeldFinalScreen>(), nullptr);
+    EXPECT_TRUE(tasks->final_set());
 }
 
 INSTANTIATE_TEST_SUITE_P(NextSets, TaskSetEnd,
