@@ -673,4 +673,35 @@ TEST(SharedReferences, CastsFindEveryClassWithAnIdAtItsHomeAndAnswerPastTheIds)
             homes_taken += id != 0 ? 1 : 0;
         EXPECT_EQ(homes_taken, classes.count);
     }).join();
+
+    // A class whose home is taken: every class is placed again under
+    // another factor, each at its own home, and each still answers as
+    // before.  The factor is chosen here so that the second class's home is
+    // the first's.
+    std::thread([] {
+        After<3> first;
+        Before<4> second;
+        Other<5> third;
+        const stream::CastClasses& classes = stream::cast_classes();
+        ASSERT_EQ(cast_from_object<Wanted>(&first), dynamic_cast<Wanted*>(static_cast<Object*>(&first)));
+        ASSERT_EQ(classes.count, 1u);
+        std::uint64_t factor = 1;
+        while (stream::cast_home(&typeid(first), factor) != stream::cast_home(&typeid(second), factor))
+            factor += 2;
+        ASSERT_TRUE(stream::place_cast_classes(stream::cast_classes(), factor));
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(cast_from_object<Wanted>(&second), dynamic_cast<Wanted*>(static_cast<Object*>(&second)));
+            EXPECT_EQ(cast_from_object<Wanted>(&first), dynamic_cast<Wanted*>(static_cast<Object*>(&first)));
+            EXPECT_EQ(cast_from_object<Inert>(&second), &static_cast<Inert&>(second));
+            EXPECT_EQ(cast_from_object<Wanted>(&third), nullptr);
+            EXPECT_EQ(cast_from_object<Inert>(&third), &static_cast<Inert&>(third));
+        }
+        EXPECT_NE(classes.factor, factor);
+        ASSERT_EQ(classes.count, 3u);
+        for (std::size_t id = 1; id <= classes.count; ++id)
+            EXPECT_EQ(classes.ids[stream::cast_home(classes.types[id], classes.factor)], id) << id;
+        EXPECT_EQ(classes.types[1], &typeid(first));
+        EXPECT_EQ(classes.types[2], &typeid(second));
+    }).join();
 }
