@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace stream_fixtures;
@@ -211,6 +212,11 @@ TEST(FactoryRegistry, NamesKeptByIdNameTheFactoriesOfNow)
     EXPECT_EQ(factory_named(0, names[0]), alpha.get());
     EXPECT_EQ(factory_named(1, names[3]), none.get());
     EXPECT_EQ(factory_named(2, names[4]), nullptr);
+    // An empty name names none, kept or not, and an id kept for it finds
+    // another name's factory.
+    for (int pass = 0; pass < 2; ++pass)
+        EXPECT_EQ(factory_named(5, std::string_view()), nullptr) << pass;
+    EXPECT_EQ(factory_named(5, names[0]), alpha.get());
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 using namespace stream_fixtures;
 
@@ -606,6 +607,13 @@ std::vector<std::unique_ptr<Object>> probes(std::integer_sequence<int, N...>)
     return objects;
 }
 
+// The probes of the classes past those above.
+template <int From, int... N>
+void add_probes_from(std::vector<std::unique_ptr<Object>>& objects, std::integer_sequence<int, N...>)
+{
+    (add_probe<From + N>(objects), ...);
+}
+
 } // namespace
 
 TEST(SharedReferences, CastFromObjectAnswersEveryClassAsADynamicCastDoes)
@@ -628,4 +636,72 @@ TEST(SharedReferences, CastFromObjectAnswersEveryClassAsADynamicCastDoes)
     Node node;
     EXPECT_EQ(cast_from_object<Node>(&node), &node);
     EXPECT_EQ(cast_from_object<Wanted>(&node), nullptr);
+}
+
+TEST(SharedReferences, CastsFindEveryClassWithAnIdAtItsHomeAndAnswerPastTheIds)
+{
+    // More classes than there are ids, on a thread of their own (so that the
+    // classes met start from none): each answer is still the dynamic cast's,
+    // every class given an id is found at its own home however the type
+    // records lie, and each id names one class.
+    std::thread([] {
+        auto objects = probes(std::make_integer_sequence<int, 150>{});
+        add_probes_from<150>(objects, std::make_integer_sequence<int, 150>{});
+        ASSERT_EQ(objects.size(), 600u);
+        for (const std::size_t step : {1u, 7u, 599u}) {
+            SCOPED_TRACE(step);
+            for (std::size_t i = 0, at = 0; i < objects.size(); ++i, at = (at + step) % objects.size()) {
+                Object* object = objects[at].get();
+                ASSERT_EQ(cast_from_object<Wanted>(object), dynamic_cast<Wanted*>(object)) << at;
+                ASSERT_EQ(cast_from_object<Inert>(object), dynamic_cast<Inert*>(object)) << at;
+            }
+        }
+        const stream::CastClasses& classes = stream::cast_classes();
+        EXPECT_GE(classes.count, 100u);
+        EXPECT_LE(classes.count, stream::CastClasses::most_ids);
+        EXPECT_EQ(classes.types[0], nullptr);
+        std::vector<const std::type_info*> seen;
+        for (std::size_t id = 1; id <= classes.count; ++id) {
+            ASSERT_NE(classes.types[id], nullptr) << id;
+            EXPECT_EQ(classes.ids[stream::cast_home(classes.types[id], classes.factor)], id) << id;
+            seen.push_back(classes.types[id]);
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+        std::size_t homes_taken = 0;
+        for (const std::uint8_t id : classes.ids)
+            homes_taken += id != 0 ? 1 : 0;
+        EXPECT_EQ(homes_taken, classes.count);
+    }).join();
+
+    // A class whose home is taken: every class is placed again under
+    // another factor, each at its own home, and each still answers as
+    // before.  The factor is chosen here so that the second class's home is
+    // the first's.
+    std::thread([] {
+        After<3> first;
+        Before<4> second;
+        Other<5> third;
+        const stream::CastClasses& classes = stream::cast_classes();
+        ASSERT_EQ(cast_from_object<Wanted>(&first), dynamic_cast<Wanted*>(static_cast<Object*>(&first)));
+        ASSERT_EQ(classes.count, 1u);
+        std::uint64_t factor = 1;
+        while (stream::cast_home(&typeid(first), factor) != stream::cast_home(&typeid(second), factor))
+            factor += 2;
+        ASSERT_TRUE(stream::place_cast_classes(stream::cast_classes(), factor));
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(cast_from_object<Wanted>(&second), dynamic_cast<Wanted*>(static_cast<Object*>(&second)));
+            EXPECT_EQ(cast_from_object<Wanted>(&first), dynamic_cast<Wanted*>(static_cast<Object*>(&first)));
+            EXPECT_EQ(cast_from_object<Inert>(&second), &static_cast<Inert&>(second));
+            EXPECT_EQ(cast_from_object<Wanted>(&third), nullptr);
+            EXPECT_EQ(cast_from_object<Inert>(&third), &static_cast<Inert&>(third));
+        }
+        EXPECT_NE(classes.factor, factor);
+        ASSERT_EQ(classes.count, 3u);
+        for (std::size_t id = 1; id <= classes.count; ++id)
+            EXPECT_EQ(classes.ids[stream::cast_home(classes.types[id], classes.factor)], id) << id;
+        EXPECT_EQ(classes.types[1], &typeid(first));
+        EXPECT_EQ(classes.types[2], &typeid(second));
+    }).join();
 }

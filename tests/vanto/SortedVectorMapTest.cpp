@@ -122,3 +122,63 @@ TEST(SortedVectorMap, ListsKeepTheFirstOfEqualKeysAndCompareByContent)
     EXPECT_TRUE(copy.empty());
     EXPECT_EQ(copy.find("b"), copy.end());
 }
+
+TEST(SortedVectorMap, EntriesFilledWhereTheyGoSettleAsInsertOrAssignDoes)
+{
+    using namespace std::string_literals;
+    // Each list is pushed entry by entry, its key and value filled at the
+    // end and then settled (or dropped where its value is negative), against
+    // std::map's insert_or_assign: keys in order, out of order, repeated,
+    // alike in their first units and apart only past them, prefixes of each
+    // other, with 0 units inside and units past 0x7f.
+    const std::vector<std::vector<std::pair<std::string, int>>> lists = {
+        {{"alpha", 1}, {"beta", 2}, {"gamma", 3}},
+        {{"gamma", 1}, {"alpha", 2}, {"beta", 3}, {"alpha", 4}, {"omega", 5}},
+        {{"part_b", 1}, {"part_a", 2}, {"part_a", 3}, {"part_c", 4}, {"part", 5}, {"par", 6}},
+        {{"same_prefix_1", 1}, {"same_prefix_0", 2}, {"same_prefix_10", 3}, {"same_prefix_1", 4}},
+        {{"", 1}, {"a", 2}, {"", 3}, {"\x7f", 4}, {"\x80", 5}, {"\xff", 6}, {"\x80\x01", 7}},
+        {{"ab\0c"s, 1}, {"ab"s, 2}, {"ab\0"s, 3}, {"ab\0b"s, 4}, {"ab\0c"s, 5}, {"\0"s, 6}, {""s, 7}},
+        {{"abcd", 1}, {"abc", -1}, {"abce", 2}, {"abcd", -2}, {"abcc", 3}, {"a_key_longer_than_fifteen_units", 4}},
+        {{"z", -1}, {"y", 1}, {"z", 2}, {"x", -3}},
+        {{"abcdefg\x01", 1}, {"abcdefg\xff", 2}, {"abcdefg\x7f", 3}, {"abcdefgh", 4}, {"abcdefgh\x80", 5},
+         {"abcdefgh", 6}, {"abcdefghabcdefgh", 7}, {"abcdefghabcdefgg", 8}, {"\xff" "bcdefgh", 9}, {"\x01" "bcdefgh", 10}},
+    };
+    for (const auto& list : lists) {
+        Flat flat;
+        Tree tree;
+        flat.reserve(2);  // and entries pushed past the room
+        for (const auto& [key, value] : list) {
+            SCOPED_TRACE(::testing::PrintToString(key));
+            auto& [new_key, new_value] = flat.push_back_unsettled();
+            EXPECT_TRUE(new_key.empty());
+            EXPECT_EQ(new_value, 0);
+            new_key = key;
+            new_value = value;
+            if (value < 0) {
+                flat.drop_back();
+            } else {
+                const auto a = flat.settle_back();
+                const auto b = tree.insert_or_assign(key, value);
+                EXPECT_EQ(a.second, b.second);
+                EXPECT_EQ(a.first->first, key);
+                EXPECT_EQ(a.first->second, value);
+            }
+            ASSERT_EQ(entries_of(flat), entries_of(tree));
+            for (const auto& [probe, unused] : list)
+                EXPECT_EQ(flat.count(probe), tree.count(probe)) << ::testing::PrintToString(probe);
+        }
+    }
+
+    // Wide keys take the same first-units comparison.
+    SortedVectorMap<std::u16string, int> wide;
+    std::map<std::u16string, int> wide_tree;
+    for (const std::u16string& key : {u"b"s, u"\xff01"s, u"\x00ff"s, u"b\0a"s, u"b"s, u"ba"s, u""s}) {
+        auto& entry = wide.push_back_unsettled();
+        entry.first = key;
+        entry.second = static_cast<int>(key.size());
+        wide.settle_back();
+        wide_tree.insert_or_assign(key, static_cast<int>(key.size()));
+        ASSERT_EQ((std::vector<std::pair<std::u16string, int>>(wide.begin(), wide.end())),
+                  (std::vector<std::pair<std::u16string, int>>(wide_tree.begin(), wide_tree.end())));
+    }
+}

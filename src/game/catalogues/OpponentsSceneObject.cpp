@@ -103,9 +103,10 @@ void OpponentsSceneObject::read(io::IStream& stream)
     if (stream.read_count(count, false, 12)) {
         faculties_.reserve(std::min<std::uint32_t>(count, 64));
         for (std::uint32_t i = 0; i < count; ++i) {
-            std::string name;
+            // Written from the map in order: each entry is read where it
+            // goes, at the end.
+            auto& [name, faculty] = faculties_.push_back_unsettled();
             std::uint32_t value_version = 0;
-            std::string faculty;
             stream.read_string(name);
             stream.read_u32(value_version);
             stream.read_string(faculty);
@@ -117,9 +118,11 @@ void OpponentsSceneObject::read(io::IStream& stream)
                 stream.read_u32(unused);
                 read_subject_parts(stream, parts);
             }
-            if (!stream.good())
+            if (!stream.good()) {
+                faculties_.drop_back();
                 return;
-            faculties_.insert_or_assign(std::move(name), std::move(faculty));
+            }
+            faculties_.settle_back();
         }
     }
     if (!stream.good() || v < 1)
@@ -129,8 +132,7 @@ void OpponentsSceneObject::read(io::IStream& stream)
     if (stream.read_count(count, false, 8)) {
         finishing_orders_.reserve(std::min<std::uint32_t>(count, 64));
         for (std::uint32_t i = 0; i < count; ++i) {
-            std::string set;
-            std::vector<std::string> order;
+            auto& [set, order] = finishing_orders_.push_back_unsettled();
             stream.read_string(set);
             std::uint32_t names = 0;
             if (stream.good() && stream.read_count(names, false, 4)) {
@@ -138,9 +140,11 @@ void OpponentsSceneObject::read(io::IStream& stream)
                 for (std::uint32_t n = 0; n < names && stream.good(); ++n)
                     stream.read_string(order.emplace_back());
             }
-            if (!stream.good())
+            if (!stream.good()) {
+                finishing_orders_.drop_back();
                 return;
-            finishing_orders_.insert_or_assign(std::move(set), std::move(order));
+            }
+            finishing_orders_.settle_back();
         }
     }
     if (!stream.good() || v < 2)
@@ -150,13 +154,14 @@ void OpponentsSceneObject::read(io::IStream& stream)
     if (stream.read_count(count, false, 8)) {
         scores_.reserve(std::min<std::uint32_t>(count, 64));
         for (std::uint32_t i = 0; i < count; ++i) {
-            std::string name;
-            std::uint32_t score = 0;
+            auto& [name, score] = scores_.push_back_unsettled();
             stream.read_string(name);
             stream.read_u32(score);
-            if (!stream.good())
+            if (!stream.good()) {
+                scores_.drop_back();
                 return;
-            scores_.insert_or_assign(std::move(name), score);
+            }
+            scores_.settle_back();
         }
     }
 }

@@ -134,12 +134,14 @@ void DuelParticipant::read(io::IStream& stream)
     if (stream.read_count(count, false, stat_min_bytes)) {
         stats_.reserve(std::min<std::uint32_t>(count, 64));
         for (std::uint32_t i = 0; i < count && stream.good(); ++i) {
-            std::string name;
-            float value = 0.0f;
+            // Written from the map in order: each is read where it goes, at
+            // the end.
+            auto& [name, value] = stats_.push_back_unsettled();
             stream >> name >> value;
-            // Written from the map in order: each goes in at the end.
             if (stream.good())
-                stats_.insert_or_assign(std::move(name), value);
+                stats_.settle_back();
+            else
+                stats_.drop_back();
         }
     }
     if (stream.good() && stream.read_count(count, false, spell_min_bytes))
@@ -158,14 +160,15 @@ void DuelParticipant::read(io::IStream& stream)
     if (stream.good() && read_version >= 1) {
         if (stream.read_count(count, true, item_min_bytes)) {
             items_.reserve(std::min<std::uint32_t>(count, 256));
+            // Each item is read where the list keeps it; one the stream
+            // fails in is dropped.
             for (std::uint32_t i = 0; i < count && stream.good(); ++i) {
                 std::uint32_t item_version = 0;
-                std::string group;
-                std::string name;
                 stream.read_u32(item_version);
+                auto& [group, name] = items_.emplace_back();
                 stream >> group >> name;
-                if (stream.good())
-                    items_.emplace_back(std::move(group), std::move(name));
+                if (!stream.good())
+                    items_.pop_back();
             }
         }
     }

@@ -180,11 +180,12 @@ void HeroSceneObject::read(io::IStream& stream)
         if (stream.read_count(count, false, atelie_entry_bytes)) {
             atelie_part_sets.reserve(std::min<std::uint32_t>(count, 64));
             for (std::uint32_t i = 0; i < count && stream.good(); ++i) {
-                std::string part;
-                std::int32_t index = 0;
+                auto& [part, index] = atelie_part_sets.push_back_unsettled();
                 stream >> part >> index;
                 if (stream.good())
-                    atelie_part_sets.insert_or_assign(std::move(part), index);
+                    atelie_part_sets.settle_back();
+                else
+                    atelie_part_sets.drop_back();
             }
         }
         stream >> atelie_recorded;

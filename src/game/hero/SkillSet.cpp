@@ -95,14 +95,15 @@ void SkillSet::read(vanto::io::IStream& stream)
         return;
     skills_.reserve(std::min<std::uint32_t>(count, 256));
     for (std::uint32_t i = 0; i < count; ++i) {
-        std::string name;
+        // Written in order: each entry is read where it goes, at the end.
+        auto& [name, skill] = skills_.push_back_unsettled();
         std::uint32_t skipped = 0;
-        Skill skill;
         stream >> name >> skipped >> skill.value >> skill.max_value;
-        if (!stream.good())
+        if (!stream.good()) {
+            skills_.drop_back();
             return;
-        // Written in order: a new name goes in at the end at once.
-        skills_.insert_or_assign(std::move(name), skill);
+        }
+        skills_.settle_back();
     }
     // A name the map has that the list lacks still belongs to the order.
     for (const auto& entry : skills_)

@@ -228,18 +228,18 @@ void CharacterTable::read(vanto::io::IStream& stream)
     if (stream.read_count(set_count, false, used_set_bytes)) {
         used_part_sets_.reserve(std::min<std::uint32_t>(set_count, 16));
         for (std::uint32_t i = 0; i < set_count && stream.good(); ++i) {
-            std::string set;
-            stream >> set;
-            auto& parts = used_part_sets_[std::move(set)];
+            // Each name is read where its entry goes, at the end (saves
+            // list them in order), and the entry is kept whatever follows.
+            stream >> used_part_sets_.push_back_unsettled().first;
+            auto& parts = used_part_sets_.settle_back().first->second;
             parts.clear();
             std::uint32_t part_count = 0;
             if (!stream.read_count(part_count, false, used_part_bytes))
                 continue;
             parts.reserve(std::min<std::uint32_t>(part_count, 64));
             for (std::uint32_t j = 0; j < part_count && stream.good(); ++j) {
-                std::string part;
-                stream >> part;
-                auto& indices = parts[std::move(part)];
+                stream >> parts.push_back_unsettled().first;
+                auto& indices = parts.settle_back().first->second;
                 indices.clear();
                 std::uint32_t index_count = 0;
                 if (!stream.read_count(index_count, false, index_bytes))

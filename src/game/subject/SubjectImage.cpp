@@ -7,6 +7,7 @@
 #include "vanto/ScopeProfiler.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
+#include "vanto/io/TextFill.h"
 
 #include <algorithm>
 #include <climits>
@@ -473,12 +474,13 @@ void read_subject_parts(vanto::io::IStream& stream, PartChoices& choices)
         if (vanto::io::StreamBufEx* buffer = stream.clean_buffer()) {
             PartView part;
             if (view_part(*buffer, part)) {
-                const auto [at, added] = choices.try_emplace(part.name);
-                PartChoice& choice = at->second;
-                if (!added)
-                    choice = PartChoice{};
+                // Written in order: the part is made where it goes, at the
+                // end, its name written straight into its key.
+                auto& [name, choice] = choices.push_back_unsettled();
+                vanto::io::text_fill::fill_in_place(name, part.name.data(), part.name.size());
                 choice.set_index = static_cast<std::int32_t>(part.index);
                 part_colors_at(part.colours, part.colour_count, choice.colors);
+                choices.settle_back();
                 buffer->take_seen(part.size);
                 continue;
             }

@@ -8,6 +8,7 @@
 #include "vanto/io/OutputStream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -42,14 +43,13 @@ thread_local std::vector<NamedId> names_by_id;
 
 namespace stream {
 
-AbstractFactory* factory_named(std::size_t id, std::string_view name)
+namespace {
+
+// factory_named for a name not the one kept for its id: looked up, and
+// kept for the streams after (out of line, so that the usual name, found
+// kept, saves no registers for the look-up).
+[[gnu::noinline]] AbstractFactory* factory_looked_up(std::size_t id, std::string_view name, std::uint64_t generation)
 {
-    const std::uint64_t generation = factory_generation();
-    if (id < names_by_id.size()) {
-        const NamedId& kept = names_by_id[id];
-        if (kept.generation == generation && kept.name == name)
-            return kept.factory;
-    }
     AbstractFactory* factory = find_factory(name);
     if (id < most_kept_names) {
         if (id >= names_by_id.size())
@@ -60,6 +60,21 @@ AbstractFactory* factory_named(std::size_t id, std::string_view name)
         kept.generation = generation;
     }
     return factory;
+}
+
+} // namespace
+
+AbstractFactory* factory_named(std::size_t id, std::string_view name)
+{
+    const std::uint64_t generation = factory_generation();
+    if (id < names_by_id.size()) {
+        const NamedId& kept = names_by_id[id];
+        // The lengths first: names of other lengths are not compared.
+        if (kept.generation == generation && kept.name.size() == name.size() &&
+            (name.empty() || std::memcmp(kept.name.data(), name.data(), name.size()) == 0))
+            return kept.factory;
+    }
+    return factory_looked_up(id, name, generation);
 }
 
 } // namespace stream

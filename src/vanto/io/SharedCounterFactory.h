@@ -9,7 +9,9 @@
 #include "vanto/io/BoostRegistry.h"
 #include "vanto/io/Object.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 #include <limits>
 #include <typeinfo>
@@ -19,60 +21,115 @@ namespace vanto::io {
 
 namespace stream {
 
-// What cast_from_object<T> found for one most-derived class: the distance of
-// its T part, or `no_cast` for a class that is no T.
-struct CastAnswer {
-    static constexpr std::ptrdiff_t no_cast = std::numeric_limits<std::ptrdiff_t>::min();
-    const std::type_info* type = nullptr;
-    std::ptrdiff_t offset = no_cast;
-};
-constexpr int cast_place_bits = 6;
-constexpr std::size_t cast_places = std::size_t{1} << cast_place_bits;
+// The classes met on this thread, each by the id it was given the first time
+// it was met (1, 2, 3, ...; 0 is none).  A class's id lies at its home in
+// `ids`, from a product of its type record's address; the product's factor
+// is chosen again whenever a new class's home is taken, so that every class
+// with an id is found at its home and a cast costs the same however the
+// program's type records happen to lie.
+struct CastClasses {
+    static constexpr int home_bits = 13;
+    static constexpr std::size_t homes = std::size_t{1} << home_bits;
+    static constexpr std::size_t most_ids = 255;
+    // How many factors a new class tries before it goes without an id.
+    static constexpr int most_factors = 64;
 
-// The answers for T on this thread, by class.
-template <class T>
-inline CastAnswer* cast_answers()
+    std::uint64_t factor = 0;  // 0 until the first class: every home is 0
+    std::size_t count = 0;     // ids given
+    bool closed = false;       // no factor tried kept every class at its home: no more ids
+    std::uint8_t ids[homes] = {};
+    const std::type_info* types[most_ids + 1] = {};  // by id; types[0] stays null
+};
+
+inline CastClasses& cast_classes()
 {
-    thread_local CastAnswer answers[cast_places];
+    thread_local CastClasses classes;
+    return classes;
+}
+
+inline std::size_t cast_home(const std::type_info* type, std::uint64_t factor)
+{
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type)) * factor) >>
+                                    (64 - CastClasses::home_bits));
+}
+
+// Places every class with an id at its home under `factor`; false (and the
+// homes left half filled) when two classes meet.
+inline bool place_cast_classes(CastClasses& classes, std::uint64_t factor)
+{
+    std::fill(std::begin(classes.ids), std::end(classes.ids), std::uint8_t{0});
+    classes.factor = factor;
+    for (std::size_t id = 1; id <= classes.count; ++id) {
+        std::uint8_t& home = classes.ids[cast_home(classes.types[id], factor)];
+        if (home != 0)
+            return false;
+        home = static_cast<std::uint8_t>(id);
+    }
+    return true;
+}
+
+// The id of a class, given now when it has none; 0 when the ids ran out or
+// no factor tried kept every class at its home (no class met after that one
+// is given an id).
+[[gnu::noinline]] inline std::size_t cast_class_id(const std::type_info* type)
+{
+    CastClasses& classes = cast_classes();
+    constexpr std::uint64_t first_factor = 0x9E3779B97F4A7C15ull;
+    if (classes.factor == 0)
+        classes.factor = first_factor;
+    std::uint8_t& home = classes.ids[cast_home(type, classes.factor)];
+    if (classes.types[home] == type)
+        return home;
+    if (classes.count == CastClasses::most_ids || classes.closed)
+        return 0;
+    const std::size_t id = ++classes.count;
+    classes.types[id] = type;
+    if (home == 0) {
+        home = static_cast<std::uint8_t>(id);
+        return id;
+    }
+    const std::uint64_t kept_factor = classes.factor;
+    std::uint64_t factor = kept_factor;
+    for (int tried = 0; tried < CastClasses::most_factors; ++tried) {
+        factor = (factor + first_factor) * 0xBF58476D1CE4E5B9ull | 1u;
+        if (place_cast_classes(classes, factor))
+            return id;
+    }
+    classes.types[id] = nullptr;
+    --classes.count;
+    classes.closed = true;
+    place_cast_classes(classes, kept_factor);
+    return 0;
+}
+
+// What cast_from_object<T> found for each class by id: 0 when not asked
+// yet, `no_cast` for a class that is no T, else the distance of its T part
+// from its Object part plus 1.
+constexpr std::int32_t no_cast = std::numeric_limits<std::int32_t>::min();
+
+template <class T>
+inline std::int32_t* cast_answers()
+{
+    thread_local std::int32_t answers[CastClasses::most_ids + 1];
     return answers;
 }
 
-// A class's home in the answers.  Type records lie a few dozen bytes apart:
-// the product spreads them.
-inline std::size_t cast_home(const std::type_info* type)
-{
-    return static_cast<std::size_t>(
-        (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type)) * 0x9E3779B97F4A7C15ull) >>
-        (64 - cast_place_bits));
-}
-
-template <class T>
-T* cast_answered(Object* object, const CastAnswer& answer)
-{
-    return answer.offset == CastAnswer::no_cast ? nullptr
-                                                : reinterpret_cast<T*>(reinterpret_cast<char*>(object) + answer.offset);
-}
-
-// A class not found at its home: the places after it, then dynamic_cast
+// A class met as T for the first time, or one without an id: dynamic_cast
 // (out of line, so that an answer found at home saves no registers).
 template <class T>
-[[gnu::noinline]] T* cast_from_object_past_home(Object* object, const std::type_info* type, std::size_t home)
+[[gnu::noinline]] T* cast_from_object_past_home(Object* object, const std::type_info* type)
 {
-    CastAnswer* answers = cast_answers<T>();
-    CastAnswer* free = nullptr;
-    for (std::size_t probe = 0; probe < cast_places; ++probe) {
-        CastAnswer& answer = answers[(home + probe) & (cast_places - 1)];
-        if (answer.type == type)
-            return cast_answered<T>(object, answer);
-        if (answer.type == nullptr) {
-            free = &answer;
-            break;
-        }
-    }
     T* cast = dynamic_cast<T*>(object);
-    CastAnswer& kept = free != nullptr ? *free : answers[home];
-    kept.type = type;
-    kept.offset = cast != nullptr ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object) : CastAnswer::no_cast;
+    const std::size_t id = cast_class_id(type);
+    if (id == 0)
+        return cast;
+    if (cast == nullptr) {
+        cast_answers<T>()[id] = no_cast;
+        return cast;
+    }
+    const std::ptrdiff_t offset = reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object);
+    if (offset >= std::numeric_limits<std::int32_t>::min() + 1 && offset < std::numeric_limits<std::int32_t>::max())
+        cast_answers<T>()[id] = static_cast<std::int32_t>(offset + 1);
     return cast;
 }
 
@@ -80,19 +137,21 @@ template <class T>
 
 // dynamic_cast<T*>(object), asked once per most-derived class and thread:
 // the T part of every object of one class lies at the same distance from its
-// Object part, and a class that is no T is never one.  The answers sit in a
-// small table by class, open to the next free place, so that classes whose
-// homes meet keep their answers side by side; only a class meeting a full
-// table takes another's place.
+// Object part, and a class that is no T is never one.  The answers are kept
+// by the class's id, found at its home among the classes met.
 template <class T>
 T* cast_from_object(Object* object)
 {
     const std::type_info* type = &typeid(*object);
-    const std::size_t home = stream::cast_home(type);
-    const stream::CastAnswer& answer = stream::cast_answers<T>()[home];
-    if (answer.type == type)
-        return stream::cast_answered<T>(object, answer);
-    return stream::cast_from_object_past_home<T>(object, type, home);
+    stream::CastClasses& classes = stream::cast_classes();
+    const std::size_t id = classes.ids[stream::cast_home(type, classes.factor)];
+    if (classes.types[id] == type) {
+        const std::int32_t answer = stream::cast_answers<T>()[id];
+        if (answer != 0)
+            return answer == stream::no_cast ? nullptr
+                                             : reinterpret_cast<T*>(reinterpret_cast<char*>(object) + (answer - 1));
+    }
+    return stream::cast_from_object_past_home<T>(object, type);
 }
 
 class SharedCounterFactory : public AbstractFactory {

@@ -166,6 +166,22 @@ IStream& read_weak_map(IStream& stream, Map& items)
         return stream;
     if constexpr (requires { items.reserve(std::size_t{}); })
         items.reserve(std::min<std::uint32_t>(count, 256));
+    if constexpr (requires { items.push_back_unsettled(); }) {
+        // A map that takes an entry read where it goes: its key and its
+        // object read straight into it.
+        for (std::uint32_t i = 0; i < count; ++i) {
+            auto& [key, value] = items.push_back_unsettled();
+            stream.read_string(key);
+            if (stream.good())
+                stream >> value;
+            if (!stream.good()) {
+                items.drop_back();
+                break;
+            }
+            items.settle_back();
+        }
+        return stream;
+    }
     std::string key;
     for (std::uint32_t i = 0; i < count; ++i) {
         stream.read_string(key);

@@ -9,10 +9,15 @@
 // them do not survive a change of the map.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <stdexcept>
+#include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -116,6 +121,25 @@ public:
         placed.first->second = std::forward<V>(value);
         return placed;
     }
+    // An entry at the end for a reader to fill where it lies (its key read
+    // straight into it, with no key made first and moved in): made from
+    // nothing, then put in its place by settle_back(), or given up by
+    // drop_back().  Until one of them the map is not to be asked anything.
+    value_type& push_back_unsettled() { return entries_.emplace_back(); }
+    // The entry pushed last put where its key belongs: it stays at the end
+    // when its key is past every other (a key read in order), and otherwise
+    // moves to its place; a key the map had keeps its place and takes the
+    // new entry's value, which goes, as insert_or_assign would do.  The
+    // entry and whether its key is new.
+    std::pair<iterator, bool> settle_back()
+    {
+        const iterator last = entries_.end() - 1;
+        if (last == entries_.begin() || sorted_key_less(last[-1].first, last->first))
+            return {last, true};
+        return settle_back_out_of_order();
+    }
+    void drop_back() { entries_.pop_back(); }
+
     T& operator[](const Key& key) { return try_emplace(key).first->second; }
     T& operator[](Key&& key) { return try_emplace(std::move(key)).first->second; }
 
@@ -132,7 +156,63 @@ public:
     friend bool operator==(const SortedVectorMap& a, const SortedVectorMap& b) { return a.entries_ == b.entries_; }
 
 private:
+    // settle_back() for a key not past every other (out of line: keys read
+    // in order never come here).
+    [[gnu::noinline]] std::pair<iterator, bool> settle_back_out_of_order()
+    {
+        const iterator last = entries_.end() - 1;
+        const iterator at = std::lower_bound(entries_.begin(), last, last->first, key_less);
+        if (!(last->first < at->first)) {
+            at->second = std::move(last->second);
+            entries_.pop_back();
+            return {at, false};
+        }
+        std::rotate(at, last, entries_.end());
+        return {at, true};
+    }
     static bool key_less(const value_type& entry, const Key& key) { return entry.first < key; }
+    // a < b, as the string's own comparison answers it (units compared as
+    // unsigned, then the lengths), without its call: keys read in order are
+    // compared here once each, and mostly differ in their first bytes, which
+    // are compared eight at a time.
+    static bool sorted_key_less(const Key& a, const Key& b)
+    {
+        if constexpr (is_basic_string<Key>::value) {
+            using Unit = std::make_unsigned_t<typename Key::value_type>;
+            const typename Key::value_type* units_a = a.data();
+            const typename Key::value_type* units_b = b.data();
+            const std::size_t common = std::min(a.size(), b.size());
+            std::size_t at = 0;
+            if constexpr (sizeof(Unit) == 1) {
+                for (; at + 8 <= common; at += 8) {
+                    std::uint64_t word_a = 0;
+                    std::uint64_t word_b = 0;
+                    std::memcpy(&word_a, units_a + at, 8);
+                    std::memcpy(&word_b, units_b + at, 8);
+                    if (word_a != word_b) {
+                        if constexpr (std::endian::native == std::endian::little) {
+                            word_a = __builtin_bswap64(word_a);
+                            word_b = __builtin_bswap64(word_b);
+                        }
+                        return word_a < word_b;
+                    }
+                }
+            }
+            for (; at < common; ++at) {
+                const Unit unit_a = static_cast<Unit>(units_a[at]);
+                const Unit unit_b = static_cast<Unit>(units_b[at]);
+                if (unit_a != unit_b)
+                    return unit_a < unit_b;
+            }
+            return a.size() < b.size();
+        } else {
+            return a < b;
+        }
+    }
+    template <class S>
+    struct is_basic_string : std::false_type {};
+    template <class C, class A>
+    struct is_basic_string<std::basic_string<C, std::char_traits<C>, A>> : std::bool_constant<std::is_integral_v<C>> {};
 
     std::vector<value_type> entries_;
 };
