@@ -138,6 +138,26 @@ bool WriteDefaultButtonSounds(const std::string& folder)
     return true;
 }
 
+bool WriteCheckBoxSounds(const std::string& folder)
+{
+    // The options' and the wizard's check boxes: lighter ticks than the
+    // buttons', a bright one as the box is pressed and a softer one as it is
+    // let go.
+    const struct {
+        const char* state;
+        Chirp chirp;
+    } sounds[] = {
+        {"activated", {2200, 2800, 30, 0.006}},
+        {"deactivated", {1500, 1800, 30, 0.006}},
+        {"selected", {1000, 2200, 50, 0.012}},
+        {"deselected", {1400, 2600, 40, 0.009}},
+    };
+    for (const auto& s : sounds)
+        if (!WriteChirp(folder + "/options_checkbox_" + s.state + ".wav", s.chirp))
+            return false;
+    return true;
+}
+
 bool WriteMoneySpent(const std::string& folder)
 {
     // Two coins dropping: a bright ping and a higher one 70 ms later, each
