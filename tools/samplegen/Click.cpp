@@ -74,6 +74,17 @@ bool WriteChirp(const std::string& path, const Chirp& chirp)
     return WritePcmWav(path, kRate, pcm);
 }
 
+// One chirp for each state a button plays a sound in, written as
+// `<prefix><state>.wav`: activated, deactivated, selected, deselected.
+bool WriteStateChirps(const std::string& prefix, const Chirp (&chirps)[4])
+{
+    const char* states[] = {"activated", "deactivated", "selected", "deselected"};
+    for (std::size_t i = 0; i < std::size(chirps); ++i)
+        if (!WriteChirp(prefix + states[i] + ".wav", chirps[i]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool WritePcmWav(const std::string& path, std::uint32_t rate, const std::vector<std::uint8_t>& pcm)
@@ -104,38 +115,31 @@ bool WriteClick(const std::string& folder)
 bool WriteButtonSounds(const std::string& folder)
 {
     // Hovering rises and leaving falls, softly; pressing and releasing click.
-    const struct {
-        const char* state;
-        Chirp chirp;
-    } sounds[] = {
-        {"activated", {1400, 1100, 60, 0.012}},
-        {"deactivated", {700, 900, 60, 0.012}},
-        {"selected", {500, 1200, 80, 0.020}},
-        {"deselected", {900, 1600, 70, 0.015}},
-    };
-    for (const auto& s : sounds)
-        if (!WriteChirp(folder + "/button_" + s.state + ".wav", s.chirp))
-            return false;
-    return true;
+    return WriteStateChirps(folder + "/button_", {{1400, 1100, 60, 0.012},
+                                                  {700, 900, 60, 0.012},
+                                                  {500, 1200, 80, 0.020},
+                                                  {900, 1600, 70, 0.015}});
 }
 
 bool WriteDefaultButtonSounds(const std::string& folder)
 {
     // Drier and shorter than the sample buttons' own: a tick on hover, a
     // lower one on leaving, a knock on pressing and a lighter one on release.
-    const struct {
-        const char* state;
-        Chirp chirp;
-    } sounds[] = {
-        {"activated", {1800, 2400, 40, 0.008}},
-        {"deactivated", {1200, 1500, 40, 0.008}},
-        {"selected", {350, 900, 70, 0.018}},
-        {"deselected", {600, 1300, 50, 0.012}},
-    };
-    for (const auto& s : sounds)
-        if (!WriteChirp(folder + "/default_button_" + s.state + ".wav", s.chirp))
-            return false;
-    return true;
+    return WriteStateChirps(folder + "/default_button_", {{1800, 2400, 40, 0.008},
+                                                          {1200, 1500, 40, 0.008},
+                                                          {350, 900, 70, 0.018},
+                                                          {600, 1300, 50, 0.012}});
+}
+
+bool WriteCheckBoxSounds(const std::string& folder)
+{
+    // The options' and the wizard's check boxes: lighter ticks than the
+    // buttons', a bright one as the box is pressed and a softer one as it is
+    // let go.
+    return WriteStateChirps(folder + "/options_checkbox_", {{2200, 2800, 30, 0.006},
+                                                            {1500, 1800, 30, 0.006},
+                                                            {1000, 2200, 50, 0.012},
+                                                            {1400, 2600, 40, 0.009}});
 }
 
 bool WriteMoneySpent(const std::string& folder)

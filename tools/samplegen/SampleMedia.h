@@ -111,6 +111,10 @@ bool WriteLanguageLevelPictures(const std::string& level);
 // states activated, deactivated, selected and deselected.
 bool WriteDefaultButtonSounds(const std::string& folder);
 
+// options_checkbox_<state>.wav, the ticks of the check boxes (the options
+// panel's and the character wizard's), for the same four states.
+bool WriteCheckBoxSounds(const std::string& folder);
+
 // The sample dialog and the quit box: dialog_baloon.png (the balloons'
 // frame), dialog_portrait.png, box_panel.png and box_button_<look>.png.
 bool WriteDialogPictures(const std::string& folder);

@@ -104,6 +104,7 @@ int main(int argc, char** argv)
         !samplegen::WriteMoneySpent(level_sounds) ||
         !samplegen::WriteTownIconPictures(folder + "/game/levels/main") ||
         !samplegen::WriteButtonSounds(sounds) || !samplegen::WriteDefaultButtonSounds(sounds) ||
+        !samplegen::WriteCheckBoxSounds(sounds) ||
         !samplegen::WriteVoice(sounds) || !samplegen::WriteGuiPictures(gui) || !samplegen::WriteMenuPictures(gui) ||
         !samplegen::WriteMainMenuPictures(gui) ||
         !samplegen::WriteLevelPictures(folder + "/game/levels/main") ||

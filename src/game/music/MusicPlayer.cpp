@@ -2,6 +2,7 @@
 
 #include "game/base/GamePaths.h"
 
+#include "framework/app/KivoAppBase.h"
 #include "framework/util/MTRand.h"
 #include "quobel/Sound.h"
 
@@ -82,6 +83,11 @@ void MusicPlayer::tick()
         return;
     sound::unload_music(music_id_);
     music_id_ = sound::invalid_music_id;
+    // The closing application stopped every song; the screens' last update
+    // comes after that and must not start a tune the player would hear on
+    // after the window has gone.
+    if (Kivo::gApp != nullptr && Kivo::gApp->shutdown)
+        return;
     if (state_ == none) {
         started_ = true;
         return;

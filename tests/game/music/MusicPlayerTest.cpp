@@ -298,6 +298,33 @@ TEST_F(MusicPlayerTest, AfterAFailedLoadTheNextStateStartsAtOnce)
     EXPECT_TRUE(current(player).playing);
 }
 
+// The closing application has stopped every song: the screens' last
+// update after it starts neither the next in-game track nor a new state's
+// tune, which would sound on after the window has gone.
+TEST_F(MusicPlayerTest, AClosingGameStartsNoMoreMusic)
+{
+    for (int state : {int(MusicPlayer::in_game), int(MusicPlayer::duel)}) {
+        SCOPED_TRACE("state " + std::to_string(state));
+        music->songs.clear();
+        music->load_attempts.clear();
+        app->shutdown = false;
+        MusicPlayer player(nullptr);
+        player.set_state(state);
+        if (state == MusicPlayer::duel)
+            player.set_state(MusicPlayer::in_game); // fading towards the tracks
+        const std::size_t loads = music->load_attempts.size();
+        app->shutdown = true;
+        finish(player); // stopped by the shutdown
+        EXPECT_EQ(music->load_attempts.size(), loads) << "loaded " << music->load_attempts.back();
+        EXPECT_EQ(player.music_id(), invalid_music_id);
+        for (const auto& [id, song] : music->songs)
+            EXPECT_FALSE(song.playing) << song.name << " plays";
+        player.tick();
+        EXPECT_EQ(music->load_attempts.size(), loads);
+    }
+    app->shutdown = false;
+}
+
 // In-game tracks that do not load are dropped and the next one plays; the
 // passes go on with the tracks that do load, and with none loading the
 // player falls silent instead of trying for ever.

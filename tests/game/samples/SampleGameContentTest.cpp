@@ -112,7 +112,7 @@ std::uint32_t sample_game_content_pixel(Kivo::MemoryImage& image, int x, int y)
 // The records the game's resources take from the packed gui, fonts and
 // sounds folders: the menu button's four looks and the hand cursor from the
 // common folder, the flag from the language's folder only, the list file's
-// delay-load picture, and the default button clicks.
+// delay-load picture, the default button clicks and the check boxes' ticks.
 TEST_F(GameContent, TheGameFoldersListTheButtonTheCursorTheFlagTheDelayLoadPictureAndTheClicks)
 {
     const std::string lang = "data_" + std::string(sample_content::kLanguage);
@@ -149,8 +149,12 @@ TEST_F(GameContent, TheGameFoldersListTheButtonTheCursorTheFlagTheDelayLoadPictu
                              [](const ResourceInfo& r) { return r.name == "flag"; }))
         << "the flag lies only in the language's folder";
 
-    for (const char* state : {"activated", "deactivated", "selected", "deselected"})
+    for (const char* state : {"activated", "deactivated", "selected", "deselected"}) {
         EXPECT_NE(load_sound(std::string("data/sounds/default_button_") + state), invalid_sound_id) << state;
+        // The check boxes tick on their own sounds (else a silent stand-in).
+        EXPECT_NE(load_sound(std::string("data/sounds/options_checkbox_") + state), invalid_sound_id)
+            << "options_checkbox_" << state;
+    }
 }
 
 TEST_F(GameContent, TheLoadersFindPicturesAndFontsByTheirResourceNames)
