@@ -331,6 +331,12 @@ TEST(SharedReferences, PointersReadTheShortWayAnswerAsTheGeneralReadDoes)
         {"the counter of another object", first + second + le32(3), "PP"},
         {"a known object with another's counter", first + second + counter(5, 2) + le32(2) + le32(5), "PPP"},
         {"a known object with its own word as counter", first + le32(2) + le32(2), "PP"},
+        {"a known object's words the other way round", first + le32(3) + le32(2), "PP"},
+        {"a known counter's word as the object's", first + le32(3) + le32(3), "PP"},
+        {"the words of an object of no factory met again",
+         first + entry(4, le32(0) + str("class Nowhere"), plain_node("b")) + counter(5, 2) + le32(4) + le32(5) +
+             le32(2) + le32(3),
+         "PPPP"},
         {"cut in the counter", first + second + le32(5) + le32(2), "PP"},
         {"cut in the second word", first + le32(2), "PP"},
         {"a shared reference's counter read for a pointer", header() + ref_node + counter(3, 0) + le32(2) + le32(3),

@@ -129,10 +129,9 @@ void Stream::throw_failure_(const ErrorInfo* detail)
     raise(SourceLocation{"stream", 75, "vanto::io::Stream::throw_failure_"}, Failure(wrapper));
 }
 
-stream::BoostRegistry& Stream::shared_objects()
+stream::BoostRegistry& Stream::make_shared_objects()
 {
-    if (!shared_objects_)
-        shared_objects_ = std::make_unique<stream::BoostRegistry>();
+    shared_objects_ = std::make_unique<stream::BoostRegistry>();
     return *shared_objects_;
 }
 

@@ -86,7 +86,12 @@ public:
     // Raises io::Failure for this stream (logged first).
     [[noreturn]] void throw_failure_(const ErrorInfo* detail);
 
-    stream::BoostRegistry& shared_objects();
+    // The tables, made on first use (inline: a read asks for them at each
+    // new object).
+    stream::BoostRegistry& shared_objects()
+    {
+        return shared_objects_ != nullptr ? *shared_objects_ : make_shared_objects();
+    }
     std::vector<std::shared_ptr<const void>>& keep_alive_list();
 
 protected:
@@ -94,6 +99,7 @@ protected:
     // attach() for a plain stream buffer: no named buffer even when it is one.
     void attach_plain(std::streambuf* buffer, Registry* registry);
     void drop_tables();
+    stream::BoostRegistry& make_shared_objects();
     // State bits without the mask check (a buffer that threw).
     void mark_broken()
     {
