@@ -311,6 +311,7 @@ public:
         return std::dynamic_pointer_cast<Page>(newspaper_);
     }
     bool newspaper_open() const { return newspaper_ != nullptr; }
+    bool row_window_open() const override { return newspaper_ || news_box_ || spell_box_; }
     const std::shared_ptr<gui::MessageBoxControl>& news_message_box() const { return news_box_; }
     const MoveControlsController& screens_mover() const { return *screens_mover_; }
 

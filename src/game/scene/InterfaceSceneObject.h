@@ -46,6 +46,9 @@ public:
     virtual void add_pending_money(float amount, float seconds) = 0;
     virtual math::Point2<int> stat_bar_end_point(const std::string& stat) const = 0;
     virtual math::Point2<int> stat_icon_point(const std::string& stat) const = 0;
+    // Whether a window the menu row opened stands over the map: the day's
+    // paper, or the box that the newspaper or spells button shows instead.
+    virtual bool row_window_open() const = 0;
 };
 
 // "show_interface": true shows the HUD once more, false hides it once more.

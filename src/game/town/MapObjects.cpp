@@ -593,7 +593,9 @@ void BuildingSceneObject::close_screen()
 // the windows opened from the HUD or by the task set (the task list, the
 // race, the winner, the statistics, the morning paper, the casting screen),
 // which close every building screen when they close, so that a screen
-// opened beneath one of them would go with it unused.
+// opened beneath one of them would go with it unused.  The day's paper the
+// HUD's newspaper button opened, and the box that button or the spells
+// button shows instead, hold him too: a screen would slide in beneath them.
 namespace {
 bool map_window_shown(const Scene& scene)
 {
@@ -605,6 +607,9 @@ bool map_window_shown(const Scene& scene)
             return true;
     if (const HeroSceneObject* hero = scene.hero().get())
         if (hero->stat_screen || hero->news_shown())
+            return true;
+    if (const InterfaceSceneObject* ui = scene.interface_object().get())
+        if (const HudPanel* hud = ui->hud_panel(); hud != nullptr && hud->row_window_open())
             return true;
     return scene.spells() && scene.spells()->use_spell_control();
 }
