@@ -80,17 +80,25 @@ void KivoAppBase::CreateMainWindow() {
   config.title = windowTitle;
   config.clientSize = platform::Size{width, height};
   config.vsync = waitForVSync;
-  if (playingDemo || windowedRequested) {
+  bool showWindowed = playingDemo || windowedRequested;
+  if (showWindowed) {
     const platform::Rect work = platform::WorkArea();
     config.fullScreen = false;
-    if (preferredX != -1) {
-      // The outer size is known only once the window exists: open it, then place it.
-      if (!mainWindow.Create(config)) {
-        PopupW(GetString("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") + u"RESULT_FAIL");
-        DoExit(1);
-        return;
-      }
-      const platform::Size outer = mainWindow.OuterSize();
+    // The outer size is known only once the window exists: open it, then place it.
+    if (!mainWindow.Create(config)) {
+      PopupW(GetString("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") + u"RESULT_FAIL");
+      DoExit(1);
+      return;
+    }
+    const platform::Size outer = mainWindow.OuterSize();
+    if (!playingDemo && (outer.width > work.Width() || outer.height > work.Height())) {
+      // A screen smaller than the game would cut the window: the full
+      // screen shows it whole, scaled to fit, for the rest of the run.
+      mainWindow.Destroy();
+      fullScreenForced = true;
+      windowedRequested = false;
+      showWindowed = false;
+    } else if (preferredX != -1) {
       int x = preferredX;
       int y = preferredY;
       if (x < work.left + 4) x = work.left + 4;
@@ -99,18 +107,13 @@ void KivoAppBase::CreateMainWindow() {
       if (y + outer.height >= work.bottom - 4) y = work.bottom - outer.height - 4;
       mainWindow.SetPosition(platform::Point{x, y});
     } else {
-      if (!mainWindow.Create(config)) {
-        PopupW(GetString("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") + u"RESULT_FAIL");
-        DoExit(1);
-        return;
-      }
-      const platform::Size outer = mainWindow.OuterSize();
       const int x = (work.Width() - outer.width) / 2 + work.left;
       const int y = static_cast<int>((work.Height() - outer.height) * 0.382) + work.top;
       mainWindow.SetPosition(platform::Point{x, y});
     }
-    windowed = true;
-  } else {
+    if (showWindowed) windowed = true;
+  }
+  if (!showWindowed) {
     config.fullScreen = true;
     config.position = platform::Point{0, 0};
     if (!mainWindow.Create(config)) {

@@ -731,6 +731,33 @@ TEST_F(AppTest, WindowPlacementKeepsInsideTheWorkArea) {
   EXPECT_EQ(p.y, static_cast<int>((1000 - outer.height) * 0.382));
 }
 
+// A window larger than the screen's work area would be cut at its edges
+// (its buttons out of reach): the game goes full screen instead and stays
+// there; a screen that holds the window keeps it.
+TEST_F(AppTest, WindowLargerThanTheScreenGoesFullScreen) {
+  const struct {
+    platform::Size desktop;
+    bool windowed;
+  } cases[] = {{{800, 600}, false}, {{1024, 700}, false}, {{1024, 768}, true}, {{1366, 768}, true}};
+  for (const auto& c : cases) {
+    hl::SetDesktop(c.desktop, platform::Rect{0, 0, c.desktop.width, c.desktop.height});
+    TestApp app(folder);
+    app.registryKey.clear();
+    app.singleInstance = false;
+    app.width = 1024;
+    app.height = 768;
+    app.Init();
+    const std::string label = std::to_string(c.desktop.width) + "x" + std::to_string(c.desktop.height);
+    EXPECT_EQ(app.windowed, c.windowed) << label;
+    EXPECT_EQ(app.mainWindow.IsFullScreen(), !c.windowed) << label;
+    EXPECT_EQ(app.fullScreenForced, !c.windowed) << label;
+    if (!c.windowed) {
+      app.SwitchScreenModeWindowed(true);  // Alt+Enter cannot bring the cut window back
+      EXPECT_FALSE(app.windowed) << label;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace Kivo::testing
 
