@@ -29,6 +29,8 @@
 #include "vanto/log/LogChannel.h"
 #include "vanto/properties/ValueUpdater.h"
 
+#include <utility>
+
 namespace vanto::quobel_game::vor_lane {
 
 std::string game_mode_name(std::uint32_t mode)
@@ -292,6 +294,7 @@ void DuelOpponentsSceneObject::close_duel_screen()
         owner->dispatcher().dispatch(logic::BaseAction(pop_modal_state_id));
     duel_screen_->detach();
     duel_screen_.reset();
+    owed_prize_ = nullptr;
     preload_.release_delay_load_objects(scene_loader(), preload_list_file());
     if (Kivo::gApp != nullptr)
         if (Kivo::DDInterface* display = Kivo::gApp->GetDDInterface())
@@ -323,6 +326,14 @@ void DuelOpponentsSceneObject::next_opponent()
     if (special_index_ != -1)
         return;
     regular_index_ = static_cast<std::uint32_t>(next_regular_index(regular_index_, regular_names_.size(), cycle_to_));
+}
+
+void DuelOpponentsSceneObject::pay_owed_prize()
+{
+    // Taken out first: paying ends what is owed.
+    const std::function<void()> pay = std::exchange(owed_prize_, nullptr);
+    if (pay)
+        pay();
 }
 
 void DuelOpponentsSceneObject::select_special_opponent(const std::string& name)

@@ -12,6 +12,7 @@
 #include "game/scene/SceneObject.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +99,13 @@ public:
     DuelWindowPreload& preload() { return preload_; }
 
     DuelState duel;
+    // A won duel's prize is owed from the duel's end until its result is
+    // closed.  The duel screen leaves here how to pay it, so that a game
+    // saved in between (the window closed over the result) is saved with
+    // the prize paid; paying clears it, and so does the duel screen's close.
+    void owe_prize(std::function<void()> pay) { owed_prize_ = std::move(pay); }
+    void pay_owed_prize();
+    bool prize_owed() const { return static_cast<bool>(owed_prize_); }
     std::int32_t special_index() const { return special_index_; }
     std::uint32_t regular_index() const { return regular_index_; }
     std::uint32_t cycle_to() const { return cycle_to_; }
@@ -135,6 +143,7 @@ private:
     std::vector<std::string> special_names_;
     std::shared_ptr<quobel::QuobelPropertyHolder> holder_;
     std::shared_ptr<quobel::Control> duel_screen_;
+    std::function<void()> owed_prize_;
     DuelWindowPreload preload_;
 };
 

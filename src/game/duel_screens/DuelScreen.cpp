@@ -578,6 +578,13 @@ void DuelScreenControl2::finish_duel(bool won, bool animated)
     finished_ = true;
     won_ = won;
     lost_ = !won;
+    // The duel's object keeps the way to pay until the result is closed;
+    // the link is weak, so a screen already gone pays nothing.
+    if (won && opponents())
+        opponents()->owe_prize([self = std::weak_ptr<DuelScreenControl2*>(self_)] {
+            if (const std::shared_ptr<DuelScreenControl2*> screen = self.lock())
+                (*screen)->pay_prize();
+        });
     if (animated && round_) {
         round_->won = won;
         round_->finished = true;
@@ -887,7 +894,17 @@ void DuelScreenControl2::close_result()
     result_box_.reset();
     closed_ = true;
     if (won_)
-        pay_duel_prize(*this);
+        pay_prize();
+}
+
+void DuelScreenControl2::pay_prize()
+{
+    if (prize_paid_)
+        return;
+    prize_paid_ = true;
+    if (DuelOpponentsSceneObject* duels = opponents())
+        duels->owe_prize(nullptr);
+    pay_duel_prize(*this);
 }
 
 void DuelScreenControl2::offer_skip()

@@ -244,6 +244,8 @@ private:
     void start_round_if_ready();
     void show_result();
     void close_result();
+    // Once: the owed prize of the won duel.
+    void pay_prize();
     void offer_skip();
     void update_hints();
     // Ignored during an animation, a hint, after the end or with the result.
@@ -260,6 +262,9 @@ private:
     bool won_ = false;
     bool lost_ = false;
     bool closed_ = false;
+    bool prize_paid_ = false;
+    // Held by this screen alone: what it leaves owed finds it through this.
+    std::shared_ptr<DuelScreenControl2*> self_ = std::make_shared<DuelScreenControl2*>(this);
     quobel::a3d::AnimationRender background_;
     quobel::a3d::AnimationRender opponent_idle_;
     std::shared_ptr<Kivo::Image> opponent_texture_;

@@ -2,6 +2,9 @@
 
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
+#include "game/duel/DuelOpponentsSceneObject.h"
+#include "game/scene/Scene.h"
+#include "game/session/Game.h"
 #include "game_framework/logic/ActionDispatcher.h"
 #include "game_framework/logic/BaseGame.h"
 #include "game_framework/logic/User.h"
@@ -10,6 +13,22 @@
 #include "vanto/log/Channels.h"
 
 namespace vanto::quobel_game::vor_lane {
+
+namespace {
+
+// What the player has won but a box still holds (a won duel's result) is
+// his before the game is written: a game closed over that box comes back
+// with it paid.
+void pay_what_is_owed(logic::BaseGame& game)
+{
+    const auto* vorlane = dynamic_cast<const Game*>(&game);
+    if (vorlane == nullptr || !vorlane->current_scene)
+        return;
+    if (const std::shared_ptr<DuelOpponentsSceneObject>& duels = vorlane->current_scene->duel_opponents())
+        duels->pay_owed_prize();
+}
+
+} // namespace
 
 GameSession::GameSession() : GameSession(profiles_folder()) {}
 
@@ -68,6 +87,8 @@ SaveResult GameSession::save_game(const std::shared_ptr<logic::BaseGame>& game, 
         later.step = SaveStep::deferred;
         return later;
     }
+    if (game)
+        pay_what_is_owed(*game);
     SaveResult result = vor_lane::save_game(game, user);
     if (!result.saved())
         report_save_failure(result);

@@ -17,8 +17,10 @@
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
+#include "game/session/SessionTestSupport.h"
 #include "game_framework/Identifiers.h"
 #include "game_framework/logic/ActionDispatcher.h"
+#include "game_framework/logic/User.h"
 #include "game_framework/screens/MessageBoxControl.h"
 #include "quobel/PropertyManagers.h"
 #include "vanto/properties/Properties.h"
@@ -484,6 +486,61 @@ TEST_F(StartDuelTest, StartDuelOpensTheScreenModallyAndTheClosedScreenIsTakenDow
     EXPECT_EQ(actions, (std::vector<std::string>{"pop_modal_state"}));
     EXPECT_FALSE(opponents->preload().preloaded()) << "the duel window's resources are given back";
     EXPECT_EQ(session.music_player().state(), MusicPlayer::in_game);
+}
+
+TEST_F(StartDuelTest, AGameSavedOverAWonDuelsResultHoldsThePrizePaidOnce)
+{
+    (void)session_test::user_data_folder();
+    game->current_scene = scene;
+    opponents->select_special_opponent("S");
+    opponents->start_duel();
+    ASSERT_TRUE(opponents->duel_screen());
+    hero->params.morale = 5;
+    opponents->duel_screen()->cheat_win();
+    opponents->duel_screen()->on_update(0.1f);
+    ASSERT_TRUE(opponents->duel_screen()->result_box());
+    EXPECT_FLOAT_EQ(hero->money(), 100.0f) << "the prize waits for the result to close";
+    ASSERT_TRUE(opponents->prize_owed());
+
+    // The window's close over the result saves the game.
+    const logic::User user(u"Ann", "31");
+    ASSERT_TRUE(session.save_game(game, user).saved());
+    EXPECT_FLOAT_EQ(hero->money(), 120.0f);
+    EXPECT_FLOAT_EQ(hero->params.morale, hero->max_morale());
+    EXPECT_EQ(opponents->special_index(), -1);
+    const auto loaded = std::dynamic_pointer_cast<Game>(GameSession::load_game(user));
+    ASSERT_TRUE(loaded && loaded->current_scene && loaded->current_scene->hero());
+    EXPECT_FLOAT_EQ(loaded->current_scene->hero()->money(), 120.0f);
+    EXPECT_FALSE(loaded->current_scene->duel_opponents()->duel.in_progress);
+
+    // The result still stands in this run: closing it pays nothing more,
+    // nor does the next save.
+    opponents->duel_screen()->result_box()->on_button("ok");
+    opponents->duel_screen()->on_update(0.1f);
+    EXPECT_TRUE(opponents->duel_screen()->closed());
+    ASSERT_TRUE(session.save_game(game, user).saved());
+    EXPECT_FLOAT_EQ(hero->money(), 120.0f);
+    EXPECT_FALSE(opponents->prize_owed());
+}
+
+TEST_F(StartDuelTest, ALostDuelOrAScreenGoneLeavesNothingToPay)
+{
+    hero->params.morale = 0.5f;
+    opponents->duel = DuelState();
+    screen();
+    opponents->duel.hero.set_stat("morale", 0.5f);
+    screen().skip_round();
+    ASSERT_TRUE(screen().lost());
+    EXPECT_FALSE(opponents->prize_owed());
+
+    screen_.reset();
+    opponents->duel = DuelState();
+    screen().cheat_win();
+    ASSERT_TRUE(opponents->prize_owed());
+    screen_.reset();
+    opponents->pay_owed_prize();
+    EXPECT_FLOAT_EQ(hero->money(), 100.0f);
+    EXPECT_FALSE(opponents->prize_owed());
 }
 
 TEST_F(StartDuelTest, WithoutARecordNoScreenOpensAndALoadedDuelEnds)
