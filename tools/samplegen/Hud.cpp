@@ -30,13 +30,14 @@ bool Plate(const std::string& path, int w, int h, const Rgb& face, double opacit
     return c.WritePng(path);
 }
 
-// The frame round a bar's fill, width x 22: a dark groove with a light rim.
-bool BarFrame(const std::string& path, int width)
+// The frame round a bar's fill, width x height (22 high unless given): a
+// dark groove with a light rim.
+bool BarFrame(const std::string& path, int width, int height = 22)
 {
-    Canvas c(width, 22, 0x00000000u);
-    const double w = width;
-    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 0, 0, w, 22, 6); }, parchment);
-    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 2, 2, w - 2, 20, 4); }, ink, 0.85);
+    Canvas c(width, height, 0x00000000u);
+    const double w = width, h = height;
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 0, 0, w, h, 6); }, parchment);
+    c.Fill([&](double x, double y) { return RoundRectDistance(x, y, 2, 2, w - 2, h - 2, 4); }, ink, 0.85);
     return c.WritePng(path);
 }
 
@@ -271,7 +272,7 @@ bool WriteLoadingPictures(const std::string& folder)
     Canvas bar(64, 16, 0x00000000u);
     bar.Fill([](double x, double y) { return RoundRectDistance(x, y, 0, 0, 64, 16, 3); },
              [](double, double y) { return Mix(Rgb{1.0, 0.90, 0.60}, Rgb{0.90, 0.56, 0.16}, std::clamp(y / 12, 0.0, 1.0)); });
-    return LoadingRing(cyclic + "/loading_ring.png") && BarFrame(progress + "/loading_frame.png", 206) &&
+    return LoadingRing(cyclic + "/loading_ring.png") && BarFrame(progress + "/loading_frame.png", 408, 24) &&
            bar.WritePng(progress + "/loading_bar.png");
 }
 

@@ -4,12 +4,13 @@
 // cancel buttons (options/button_<look>.png, 144 x 44) and the check box's
 // four looks (buttons/checkbox_<look>.png, 28 x 28); and the story intro's
 // pictures in the language's intro folder: each frame's picture.png
-// (256 x 192, stretched over the screen) and sun.png (64 x 64) under
-// frame_<n>, and the five talkers' figures talker/talker_<n>.png (80 x 120).
+// (1024 x 768, the whole screen) and sun.png (96 x 96) under frame_<n>,
+// and the five talkers' figures talker/talker_<n>.png (160 x 240), each at
+// the size the scene draws it.
 // The hall of fame's window (highscores/window_highscore.png, 620 x 600),
 // its row backgrounds (player_active.png, player_passive.png, 540 x 46) and
 // the three medals (medal_<n>.png, 36 x 36); the credits' stage
-// (credits/stage.png) and the blank stand-ins the scene's meshes name
+// (credits/stage.png, 1024 x 768) and the blank stand-ins the scene's meshes name
 // ("@..." textures, replaced by the screens), beside the scene; its prize
 // pictures (final_frame_cup.png, final_frame_flowers.png, which the
 // folder's list names "final_Frame_flowers" as the final screen asks) and
@@ -88,39 +89,42 @@ bool CheckBox(const std::string& folder, const std::string& look, bool checked, 
     return c.WritePng(folder + "/checkbox_" + look + ".png");
 }
 
-// A landscape: a sky from `top` to `horizon`, hills and a band of roofs.
+// A landscape: a sky from `top` to `horizon`, hills and a band of roofs,
+// at the screen's size, so that it lands pixel for pixel on either road.
 bool IntroPicture(const std::string& folder, const Rgb& top, const Rgb& horizon, const Rgb& ground, int seed)
 {
-    constexpr int kW = 256, kH = 192;
+    constexpr int kW = 1024, kH = 768;
     Canvas c(kW, kH);
-    c.Paint([&](double, double y) { return Mix(top, horizon, std::clamp(y / 130.0, 0.0, 1.0)); });
-    auto hills = [&](double x, double y) { return (130 + 12 * std::sin(x / (18.0 + seed * 3) + seed)) - y; };
+    c.Paint([&](double, double y) { return Mix(top, horizon, std::clamp(y / 520.0, 0.0, 1.0)); });
+    auto hills = [&](double x, double y) { return (520 + 48 * std::sin(x / (72.0 + seed * 12) + seed)) - y; };
     c.Fill(hills, ground);
     auto roofs = [&](double x, double y) {
-        const double period = 32, phase = std::fmod(x + seed * 7, period) / period;
-        return (160 - 14 * (1 - std::abs(2 * phase - 1))) - y;
+        const double period = 128, phase = std::fmod(x + seed * 28, period) / period;
+        return (640 - 56 * (1 - std::abs(2 * phase - 1))) - y;
     };
     c.Fill(roofs, Mix(ground, Rgb{0.05, 0.04, 0.05}, 0.6));
     return c.WritePng(folder + "/picture.png");
 }
 
+// The sun at the size its quad is drawn.
 bool IntroSun(const std::string& folder, const Rgb& colour)
 {
-    Canvas c(64, 64, 0x00000000u);
-    c.Fill([](double x, double y) { return CircleDistance(x, y, 32, 32, 30); }, colour, 0.35);
-    c.Fill([](double x, double y) { return CircleDistance(x, y, 32, 32, 20); }, colour);
+    Canvas c(96, 96, 0x00000000u);
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 48, 48, 45); }, colour, 0.35);
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 48, 48, 30); }, colour);
     return c.WritePng(folder + "/sun.png");
 }
 
-// A townsperson: a coat, a head and a hat, each talker in its own colours.
+// A townsperson: a coat, a head and a hat, each talker in its own colours,
+// at the size its quad is drawn.
 bool IntroTalker(const std::string& folder, int n, const Rgb& coat, const Rgb& hat)
 {
-    Canvas c(80, 120, 0x00000000u);
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 14, 50, 66, 119, 12); }, coat);
-    c.Fill([](double x, double y) { return CircleDistance(x, y, 40, 36, 18); }, Rgb{0.96, 0.80, 0.66});
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 20, 10, 60, 24, 4); }, hat);
-    for (double ex : {33.0, 47.0})
-        c.Fill([&](double x, double y) { return CircleDistance(x, y, ex, 36, 2.2); }, Rgb{0.1, 0.08, 0.08});
+    Canvas c(160, 240, 0x00000000u);
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 28, 100, 132, 238, 24); }, coat);
+    c.Fill([](double x, double y) { return CircleDistance(x, y, 80, 72, 36); }, Rgb{0.96, 0.80, 0.66});
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 40, 20, 120, 48, 8); }, hat);
+    for (double ex : {66.0, 94.0})
+        c.Fill([&](double x, double y) { return CircleDistance(x, y, ex, 72, 4.4); }, Rgb{0.1, 0.08, 0.08});
     return c.WritePng(folder + "/talker_" + std::to_string(n) + ".png");
 }
 
@@ -166,15 +170,15 @@ bool Plate(const std::string& path, int w, int h, const Rgb& face, double opacit
 
 bool Stage(const std::string& folder)
 {
-    constexpr int kW = 256, kH = 192;
+    constexpr int kW = 1024, kH = 768;
     Canvas c(kW, kH);
-    c.Paint([](double, double y) { return Mix(Rgb{0.10, 0.05, 0.16}, Rgb{0.45, 0.16, 0.20}, std::clamp(y / 150, 0.0, 1.0)); });
+    c.Paint([](double, double y) { return Mix(Rgb{0.10, 0.05, 0.16}, Rgb{0.45, 0.16, 0.20}, std::clamp(y / 600, 0.0, 1.0)); });
     // Three steps of the podium, and a low one at the left for the fourth
     // place.
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 4, 170, 34, 192, 2); }, Rgb{0.40, 0.30, 0.32});
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 98, 120, 158, 192, 2); }, Rgb{0.80, 0.66, 0.30});
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 38, 140, 98, 192, 2); }, Rgb{0.62, 0.62, 0.66});
-    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 158, 150, 218, 192, 2); }, Rgb{0.62, 0.40, 0.24});
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 16, 680, 136, 768, 8); }, Rgb{0.40, 0.30, 0.32});
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 392, 480, 632, 768, 8); }, Rgb{0.80, 0.66, 0.30});
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 152, 560, 392, 768, 8); }, Rgb{0.62, 0.62, 0.66});
+    c.Fill([](double x, double y) { return RoundRectDistance(x, y, 632, 600, 872, 768, 8); }, Rgb{0.62, 0.40, 0.24});
     return c.WritePng(folder + "/stage.png");
 }
 
