@@ -180,7 +180,13 @@ HandleResult BasicButton::handle(const events::Event& event)
         }
         if (impl_->own_cursor) {
             if (taken && impl_->cursor_set) {
-                select_cursor(arrow_cursor);
+                // The pointer went straight on to a neighbouring button that
+                // saw the move first and showed its hand: that hand stays.
+                const auto* taker = dynamic_cast<const BasicButton*>(event.handler());
+                const bool taker_shows_hand = taker != nullptr && taker->impl_->own_cursor &&
+                                              taker->impl_->cursor_set && current_cursor() == hand_cursor;
+                if (!taker_shows_hand)
+                    select_cursor(arrow_cursor);
                 impl_->cursor_set = false;
             } else if (over && !taken) {
                 // Only a button that has the cursor takes the hand: a covered

@@ -293,6 +293,52 @@ TEST_F(ButtonCursor, AButtonWithItsOwnCursorShowsTheHandAndGivesBackOnlyWhatItSe
     EXPECT_EQ(app->GetCursor(), 1);
 }
 
+// The pointer goes from one button straight onto its neighbour, whichever
+// of the two sees the move first: the hand stays over the button under it.
+TEST_F(ButtonCursor, TheHandStaysWhenThePointerGoesStraightOnToANeighbouringButton)
+{
+    Input input;
+    ImagePushButton left, right;
+    left.set_position({10, 10});
+    right.set_position({50, 10});
+    for (ImagePushButton* b : {&left, &right}) {
+        b->set_dimensions({40, 20});
+        b->use_own_cursor();
+    }
+    // One move offered to `first`, then, handled, to `second`, as the input
+    // router hands an event on.
+    const auto move = [&](BasicButton& first, BasicButton& second, int x) {
+        const Point2<int> before = input.position();
+        input.set_position({x, 15});
+        PositionEvent e(input, {x - before.x, 15 - before.y});
+        if (first.handle(e).value())
+            e.set_handler(&first);
+        if (second.handle(e).value())
+            e.set_handler(&second);
+    };
+    const struct {
+        const char* name;
+        bool right_first;
+    } orders[] = {{"the button it goes to sees the move first", true},
+                  {"the button it leaves sees the move first", false}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.name);
+        app->SetCursor(0);
+        BasicButton& first = order.right_first ? static_cast<BasicButton&>(right) : left;
+        BasicButton& second = order.right_first ? static_cast<BasicButton&>(left) : right;
+        move(first, second, 20);
+        EXPECT_EQ(app->GetCursor(), 1);
+        move(first, second, 70);
+        EXPECT_EQ(app->GetCursor(), 1);
+        EXPECT_TRUE(right.hovered());
+        EXPECT_FALSE(left.hovered());
+        move(first, second, 20); // and back
+        EXPECT_EQ(app->GetCursor(), 1);
+        move(first, second, 200); // off both
+        EXPECT_EQ(app->GetCursor(), 0);
+    }
+}
+
 namespace {
 
 std::unique_ptr<Kivo::MemoryImage> solid(std::uint32_t argb)
