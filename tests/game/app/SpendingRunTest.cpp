@@ -69,12 +69,12 @@ TEST_F(SpendingRun, TheSecondSetsSpendingShowsWhatIsLeftAtTheTaverna)
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(ids, (std::vector<std::string>{"map_character", "visit_building", "spend_money"}));
     ASSERT_TRUE(task) << "the second set has no spending task";
-    EXPECT_EQ(description, u"Spend 30 coins at the Taverna");
+    EXPECT_EQ(description, u"Spend 30 gold at the Taverna");
     EXPECT_TRUE(icon) << "the spending icon was not put on the map";
     EXPECT_TRUE(sign) << "the current task's sign is missing from the level";
     EXPECT_TRUE(font) << "the amount's font is missing";
-    EXPECT_EQ(before, u"30 left");
+    EXPECT_EQ(before, u"30 gold left");
     EXPECT_FLOAT_EQ(left, 20.0f);
-    EXPECT_EQ(after, u"20 left");
+    EXPECT_EQ(after, u"20 gold left");
     EXPECT_FALSE(posted_complete);
 }
