@@ -463,6 +463,34 @@ TEST_F(MakeCharacter, TheNameIsCutToTwelveUnitsWithoutSplittingAPairAndAnEmptyBo
     EXPECT_EQ(wizard->player_name(), u"Unonimous");
 }
 
+TEST_F(MakeCharacter, APressOutsideTheBoxDropsSpacesAroundTheNameAndTakesSpacesAloneForNoName)
+{
+    const struct {
+        std::u16string typed;
+        std::u16string kept;
+    } cases[] = {
+        {u" ", u"Unonimous"},
+        {u"   ", u"Unonimous"},
+        {u"  Mira ", u"Mira"},
+        {u"Mira  ", u"Mira"},
+        {u" Anna Lee", u"Anna Lee"},
+        {u"Anna Lee", u"Anna Lee"},
+        {u"Zo\u00EB \u0141ukasz", u"Zo\u00EB \u0141ukasz"},
+    };
+    for (const auto& c : cases) {
+        auto wizard = make();
+        Wizard::CharacterControl& look = wizard->character_panel();
+        look.set_position({0, 0});
+        look.set_name(c.typed);
+        press(look, 15, 15);
+        EXPECT_EQ(look.name_text(), c.typed) << "a press inside the box leaves it as typed";
+        press(look, 300, 300);
+        EXPECT_EQ(look.name_text(), c.kept);
+        wizard->next();
+        EXPECT_EQ(wizard->player_name(), c.kept);
+    }
+}
+
 // Design mode: the name box follows a later edit of its length and of its
 // background colour.
 TEST_F(MakeCharacter, TheNameBoxFollowsLaterEditsOfItsLengthAndColour)
