@@ -428,12 +428,15 @@ TEST_F(MakeCharacter, HeadsWrapBothWaysAndTheBodyTakesTheHeadsColours)
     EXPECT_EQ(single->look_image()->get_part_set("head"), 0);
 }
 
+// A name given to the box, and the name it keeps.
+struct NameCase {
+    std::u16string given;
+    std::u16string kept;
+};
+
 TEST_F(MakeCharacter, TheNameIsCutToTwelveUnitsWithoutSplittingAPairAndAnEmptyBoxBecomesUnonimous)
 {
-    const struct {
-        std::u16string given;
-        std::u16string kept;
-    } cases[] = {
+    const NameCase cases[] = {
         {u"Abcdefghijklm", u"Abcdefghijkl"},
         {u"Abcdefghijk\U0001F600", u"Abcdefghijk"},
         {u"Ann", u"Ann"},
@@ -465,10 +468,7 @@ TEST_F(MakeCharacter, TheNameIsCutToTwelveUnitsWithoutSplittingAPairAndAnEmptyBo
 
 TEST_F(MakeCharacter, APressOutsideTheBoxDropsSpacesAroundTheNameAndTakesSpacesAloneForNoName)
 {
-    const struct {
-        std::u16string typed;
-        std::u16string kept;
-    } cases[] = {
+    const NameCase cases[] = {
         {u" ", u"Unonimous"},
         {u"   ", u"Unonimous"},
         {u"  Mira ", u"Mira"},
@@ -481,9 +481,9 @@ TEST_F(MakeCharacter, APressOutsideTheBoxDropsSpacesAroundTheNameAndTakesSpacesA
         auto wizard = make();
         Wizard::CharacterControl& look = wizard->character_panel();
         look.set_position({0, 0});
-        look.set_name(c.typed);
+        look.set_name(c.given);
         press(look, 15, 15);
-        EXPECT_EQ(look.name_text(), c.typed) << "a press inside the box leaves it as typed";
+        EXPECT_EQ(look.name_text(), c.given) << "a press inside the box leaves it as typed";
         press(look, 300, 300);
         EXPECT_EQ(look.name_text(), c.kept);
         wizard->next();
