@@ -36,6 +36,11 @@ namespace {
 constexpr int kEnter = 13;
 constexpr int kEscape = 27;
 constexpr int kBackspace = 8;
+constexpr int kEnd = 35;
+constexpr int kHome = 36;
+constexpr int kLeft = 37;
+constexpr int kRight = 39;
+constexpr int kDelete = 46;
 constexpr int kMaxSelectedRows = 4;
 constexpr int kMaxChoiceRows = 12;
 
@@ -367,6 +372,7 @@ void PropertyWindow::begin_edit(const std::string& property_name)
     copying_ = false;
     editing_ = property_name;
     edit_text_ = wide(property->value());
+    edit_caret_ = edit_text_.size();
     remove_asked_ = false;
     status_.clear();
     refused_ = false;
@@ -383,16 +389,41 @@ void PropertyWindow::type_text(const std::u16string& text)
         }
         return;
     }
-    edit_text_ += text;
+    edit_caret_ = std::min(edit_caret_, edit_text_.size());
+    edit_text_.insert(edit_caret_, text);
+    edit_caret_ += text.size();
     changed();
 }
 
 void PropertyWindow::erase_back()
 {
-    std::u16string& text = (editing_.empty() && !copying_) ? filter_ : edit_text_;
-    if (!text.empty())
-        text.pop_back();
+    if (editing_.empty() && !copying_) {
+        if (!filter_.empty())
+            filter_.pop_back();
+    } else if (edit_caret_ = std::min(edit_caret_, edit_text_.size()); edit_caret_ > 0) {
+        edit_text_.erase(--edit_caret_, 1);
+    }
     changed();
+}
+
+bool PropertyWindow::move_caret(int key)
+{
+    if (editing_.empty() && !copying_)
+        return false;
+    edit_caret_ = std::min(edit_caret_, edit_text_.size());
+    switch (key) {
+    case kHome: edit_caret_ = 0; break;
+    case kEnd: edit_caret_ = edit_text_.size(); break;
+    case kLeft: edit_caret_ -= edit_caret_ > 0 ? 1 : 0; break;
+    case kRight: edit_caret_ += edit_caret_ < edit_text_.size() ? 1 : 0; break;
+    case kDelete:
+        if (edit_caret_ < edit_text_.size())
+            edit_text_.erase(edit_caret_, 1);
+        break;
+    default: return false;
+    }
+    changed();
+    return true;
 }
 
 Property* PropertyWindow::edited_property() const
@@ -517,6 +548,7 @@ void PropertyWindow::begin_copy()
     editing_.clear();
     copying_ = true;
     edit_text_ = wide(current_->name());
+    edit_caret_ = edit_text_.size();
     changed();
 }
 
@@ -590,6 +622,7 @@ void PropertyWindow::stop_editing()
     editing_.clear();
     copying_ = false;
     edit_text_.clear();
+    edit_caret_ = 0;
     release_focus();
 }
 
@@ -721,6 +754,7 @@ std::vector<PropertyWindow::Row> PropertyWindow::layout()
                     type = view->type();
             Row& edit = add(Kind::Edit, narrow(edit_text_));
             edit.current = true;
+            edit.caret = std::min(edit_caret_, edit.text.size());
             // A colour shows beside its text.
             if (type == "color")
                 edit.index = 0;
@@ -742,7 +776,10 @@ std::vector<PropertyWindow::Row> PropertyWindow::layout()
             if (!type.empty())
                 add(Kind::Text, "  kind: " + type);
         }
-        add(Kind::Copy, copying_ ? "Copy to: " + narrow(edit_text_) + "_" : "[Copy the node...]");
+        const std::size_t caret = std::min(edit_caret_, edit_text_.size());
+        add(Kind::Copy, copying_ ? "Copy to: " + narrow(edit_text_.substr(0, caret)) + "_" +
+                                       narrow(edit_text_.substr(caret))
+                                 : "[Copy the node...]");
         add(Kind::Remove, remove_asked_ ? "[Click again to remove " + current_->name() + "]" : "[Remove the node]");
     }
     // One line per file a save named.
@@ -810,7 +847,7 @@ void PropertyWindow::key_down(int key)
         cancel();
     } else if (key == kBackspace) {
         erase_back();
-    } else {
+    } else if (!move_caret(key)) {
         return;
     }
     layout();
@@ -938,7 +975,7 @@ void PropertyWindow::draw(Kivo::Graphics* g, int width, int height)
         const int x = row.kind == Kind::Edit ? 10 : 6;
         std::string shown = row.text;
         if (row.kind == Kind::Edit && row.current)
-            shown += "_";
+            shown.insert(std::min(row.caret, shown.size()), "_");
         if (font_) {
             std::u16string line = wide(shown);
             const int room = width - x - (row.index == 0 && row.kind == Kind::Edit ? 48 : 6);

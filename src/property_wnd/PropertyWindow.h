@@ -13,6 +13,7 @@
 
 #include "quobel/PropertyWnd.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,6 +62,8 @@ public:
         int y = 0;
         int height = 0;
         bool current = false;
+        // Where the caret stands in the text of a line being typed.
+        std::size_t caret = 0;
     };
 
     static constexpr int row_height = 18;
@@ -89,6 +92,9 @@ public:
     void begin_edit(const std::string& property_name);
     void type_text(const std::u16string& text);
     void erase_back();
+    // Home, End, Left, Right and Delete in the line being typed; false for
+    // another key, or when nothing is typed.
+    bool move_caret(int key);
     // Applies the text being edited (a value, or the destination of a copy).
     void apply();
     void cancel();
@@ -119,6 +125,7 @@ public:
     bool browsing() const { return browsing_; }
     bool picking() const { return picker_ != nullptr; }
     const std::u16string& edit_text() const { return edit_text_; }
+    std::size_t edit_caret() const { return edit_caret_; }
     const std::u16string& filter() const { return filter_; }
     const std::string& status() const { return status_; }
     Kivo::Widget* panel() const;
@@ -149,6 +156,7 @@ private:
     bool visible_ = false;
     std::string editing_;
     std::u16string edit_text_;
+    std::size_t edit_caret_ = 0;
     bool copying_ = false;
     bool remove_asked_ = false;
     bool browsing_ = false;

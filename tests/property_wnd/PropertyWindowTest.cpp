@@ -136,6 +136,56 @@ TEST_F(PropertyWindowTest, AValueTypedAndAppliedReachesThePropertyAndMarksTheFil
 // A value the program would read wrongly (garbage as 0, a colour of two
 // numbers as black, a position of one number as no move) is not set: the
 // line stays open with the reason, and Escape leaves the value as it was.
+TEST_F(PropertyWindowTest, TheCaretMovesInTheLineAndTypingAndErasingHappenWhereItStands)
+{
+    window.select({node(common, "screen/a")});
+    press(Kind::Property, "position");
+    ASSERT_EQ(window.edit_text(), u"10 20");
+    EXPECT_EQ(window.edit_caret(), 5u) << "the caret starts at the end";
+    const auto line = [this] {
+        for (const PropertyWindow::Row& row : window.layout())
+            if (row.kind == Kind::Edit)
+                return row.text.substr(0, row.caret) + "_" + row.text.substr(row.caret);
+        return std::string("<none>");
+    };
+    const struct {
+        std::vector<int> keys;
+        std::u16string typed;
+        std::string shown;
+    } steps[] = {
+        {{36}, u"", "_10 20"},           // Home
+        {{46}, u"", "_0 20"},            // Delete takes the letter after the caret
+        {{}, u"3", "3_0 20"},            // typing writes at the caret
+        {{39, 39}, u"", "30 _20"},       // Right twice
+        {{8}, u"", "30_20"},             // Backspace takes the letter before it
+        {{}, u" 7", "30 7_20"},
+        {{35}, u"", "30 720_"},          // End
+        {{37, 37, 37, 37, 37, 37, 37, 37}, u"", "_30 720"},  // Left stops at the start
+        {{39, 39, 39, 39, 39, 39, 39, 39}, u"", "30 720_"},  // and Right at the end
+        {{46}, u"", "30 720_"},          // nothing after the caret to delete
+    };
+    for (const auto& step : steps) {
+        for (int key : step.keys)
+            window.key_down(key);
+        type(step.typed);
+        EXPECT_EQ(line(), step.shown);
+    }
+    window.key_down(36);
+    window.key_down(46);
+    window.key_down(13);
+    EXPECT_EQ(stores.value(common, "screen/a", "position"), "0 720");
+
+    // The copy's destination line takes the same keys.
+    window.begin_copy();
+    window.key_down(36);
+    type(u"x");
+    EXPECT_EQ(window.edit_text(), u"xscreen/a");
+    // Without a line being typed, the keys stay with the layout editor.
+    window.cancel();
+    window.key_down(36);
+    EXPECT_EQ(window.edit_text(), u"");
+}
+
 TEST_F(PropertyWindowTest, AValueThatIsNotOfItsKindStaysInTheLineWithTheReason)
 {
     properties::make_property_view_holder();

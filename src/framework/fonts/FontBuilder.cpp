@@ -36,6 +36,10 @@ std::u16string FontBuildCharacters() {
   chars += u'\u0401';
   for (char16_t c = 0x410; c <= 0x44F; ++c) chars += c;
   chars += u'\u0451';
+  // The Latin letters with accents and strokes that European keyboards type
+  // (Latin-1 and Latin Extended-A), after the others so that the glyphs
+  // above keep their places in the atlas.
+  for (char16_t c = 0xC0; c <= 0x17F; ++c) chars += c;
   return chars;
 }
 

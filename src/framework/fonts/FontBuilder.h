@@ -15,8 +15,9 @@ struct FontBuildOptions {
   std::string layer = "Main";
 };
 
-// The characters a built font covers: printable ASCII, then the Cyrillic
-// letters (capitals, small letters, Yo and yo).
+// The characters a built font covers: printable ASCII, the Cyrillic letters
+// (capitals, small letters, Yo and yo), then the Latin letters of U+00C0 to
+// U+017F.
 std::u16string FontBuildCharacters();
 
 // A rendered atlas (width x height 0xAARRGGBB pixels, white with coverage as

@@ -517,9 +517,16 @@ quobel::HandleResult MakeCharacterScreenControl::CharacterControl::handle(const 
     const bool inside_box =
         at.x >= left && at.x < left + name_box_->mWidth && at.y >= top && at.y < top + name_box_->mHeight;
     if (!inside_box) {
-        if (name_box_->text().empty()) {
+        // Spaces before or after the name show as nothing and are dropped;
+        // a box of spaces alone is as empty as one with nothing in it.
+        const std::u16string typed = name_box_->text();
+        const std::size_t first = typed.find_first_not_of(u' ');
+        if (first == std::u16string::npos) {
             set_name(default_player_name);
             default_filled_ = true;
+        } else if (const std::size_t last = typed.find_last_not_of(u' ');
+                   first > 0 || last + 1 < typed.size()) {
+            set_name(typed.substr(first, last + 1 - first));
         }
         if (name_box_->mWidgetManager != nullptr)
             name_box_->mWidgetManager->SetFocus(nullptr);

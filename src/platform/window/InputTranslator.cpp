@@ -120,6 +120,8 @@ void InputTranslator::Key(VirtualKey key, bool down, bool repeat)
 
     if (!down)
         return;
+    if (key != vk::Shift && key != vk::Control && key != vk::Menu)
+        lastKey_ = key;
 
     // The characters the host types no text for.
     char16_t unit = 0;
@@ -161,11 +163,28 @@ void InputTranslator::Text(std::u16string_view units)
     // printable characters; the host may still send some.
     if (keys_[vk::Control] && !keys_[vk::Menu])
         return;
+    const bool alt = keys_[vk::Menu] && !keys_[vk::Control];
     for (char16_t unit : units) {
         if (unit < 0x20 || unit == 0x7F)
             continue;  // control codes come from the key presses
-        PostChar(unit);
+        // AltGr's letters (Polish, for one) are text, as Ctrl+Alt's are.
+        if (alt && ThirdLevel(unit))
+            Post(msg::Char, unit, 1);
+        else
+            PostChar(unit);
     }
+}
+
+bool InputTranslator::ThirdLevel(char16_t unit) const
+{
+    if (lastKey_ >= 'A' && lastKey_ <= 'Z') {
+        const char16_t upper = unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit;
+        return upper != lastKey_;
+    }
+    // A digit with Shift types the key's own second level.
+    if (lastKey_ >= '0' && lastKey_ <= '9' && !keys_[vk::Shift])
+        return unit != lastKey_;
+    return false;
 }
 
 } // namespace platform::detail

@@ -49,9 +49,15 @@ public:
 private:
     void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
     void PostChar(char16_t unit);
+    // Whether a unit typed while Alt is held is another character than the
+    // last key's own: the layout's third level, which the right Alt (AltGr)
+    // reaches on the host without Ctrl.
+    bool ThirdLevel(char16_t unit) const;
 
     WindowId window_ = 0;
     std::array<bool, VirtualKeyCount> keys_{};
+    // The last key pressed that is no Shift, Ctrl or Alt.
+    VirtualKey lastKey_ = vk::None;
     bool left_ = false;
     bool right_ = false;
     bool middle_ = false;

@@ -88,6 +88,9 @@ TEST(FontBuilderTest, HostFacesGiveKerningAndCyrillic) {
   EXPECT_GT(built.height, 16);
   EXPECT_NE(built.descriptor.find(u"LayerSetKerningPairs"), std::u16string::npos);
   EXPECT_NE(built.descriptor.find(u"'\u0416'"), std::u16string::npos);
+  // The letters a European keyboard types in a name.
+  for (const char16_t* letter : {u"'\u00C0'", u"'\u00EB'", u"'\u00DF'", u"'\u0141'", u"'\u017E'"})
+    EXPECT_NE(built.descriptor.find(letter), std::u16string::npos) << static_cast<int>(letter[1]);
   // The script runs with its image standing in.
   testing::FontTestHost fonts;
   fonts.AddImage("/fonts/atlas.png", built.width, built.height);
@@ -100,6 +103,7 @@ TEST(FontBuilderTest, HostFacesGiveKerningAndCyrillic) {
   data.LoadScriptBytes(&fonts, "/fonts/built.txt", bytes);
   EXPECT_TRUE(data.initialised) << (fonts.popups.empty() ? "" : fonts.popups.back());
   EXPECT_GT(data.layers.at(0)->Char(u'\u0416').width, 5);
+  EXPECT_GT(data.layers.at(0)->Char(u'\u00F6').width, 5);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 
 #include "framework/display/Image.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/imagelib/ImageLib.h"
 #include "quobel/animation/A3dModel.h"
@@ -195,6 +196,34 @@ TEST_F(DuelControlsContent, ThePreparationsSlotsHoldTheItemIconsWhole)
             }
         }
     }
+}
+
+TEST_F(DuelControlsContent, TheHerosLongestNamesStandWholeOnThePreparationPanelUnderTheSlots)
+{
+    const std::string screen = "root/gui/game_screens/duel/prepare_screen";
+    vanto::quobel::QuobelPropertyHolder layout(screen + "/hero_name/text", vanto::quobel::common_property_manager_id);
+    vanto::quobel::QuobelPropertyHolder look(screen + "/hero_name/text", vanto::quobel::lang_property_manager_id);
+    const std::shared_ptr<Kivo::Font> font = resources->get_font(look.text("font", ""));
+    ASSERT_TRUE(font);
+    const std::shared_ptr<Kivo::Image> back = scene->scene_image("gui/windows/prepare_duel_back");
+    const std::shared_ptr<Kivo::Image> slot = scene->scene_image("gui/windows/duel_road/slot_normal");
+    ASSERT_TRUE(back && slot);
+    const vanto::math::Point2<int> at = layout.get_point("position", {0, 0});
+    const std::string align = layout.text("h_align", "left");
+    int slots_bottom = 0;
+    for (const char* node : {"/selected_item_1", "/selected_item_2"}) {
+        vanto::quobel::QuobelPropertyHolder chosen(screen + node, vanto::quobel::common_property_manager_id);
+        slots_bottom = std::max(slots_bottom, chosen.get_point("position", {0, 0}).y + slot->GetHeight());
+    }
+    // Twelve letters, as many as the wizard's box takes, of the widest.
+    for (const std::u16string name : {u"WWWWWWWWWWWW", u"\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416",
+                                      u"\u0429\u0429\u0429\u0429\u0429\u0429\u0429\u0429\u0429\u0429\u0429\u0429", u"Ann"}) {
+        const int width = font->StringWidth(name);
+        const int left = align == "center" ? at.x - width / 2 : align == "right" ? at.x - width : at.x;
+        EXPECT_GE(left, 0) << width;
+        EXPECT_LE(left + width, back->GetWidth()) << width;
+    }
+    EXPECT_GE(at.y, slots_bottom) << "the name stands below the chosen items";
 }
 
 TEST_F(DuelControlsContent, TheOutcomeBannersCarryTheirWordsBetweenTheStars)

@@ -428,12 +428,15 @@ TEST_F(MakeCharacter, HeadsWrapBothWaysAndTheBodyTakesTheHeadsColours)
     EXPECT_EQ(single->look_image()->get_part_set("head"), 0);
 }
 
+// A name given to the box, and the name it keeps.
+struct NameCase {
+    std::u16string given;
+    std::u16string kept;
+};
+
 TEST_F(MakeCharacter, TheNameIsCutToTwelveUnitsWithoutSplittingAPairAndAnEmptyBoxBecomesUnonimous)
 {
-    const struct {
-        std::u16string given;
-        std::u16string kept;
-    } cases[] = {
+    const NameCase cases[] = {
         {u"Abcdefghijklm", u"Abcdefghijkl"},
         {u"Abcdefghijk\U0001F600", u"Abcdefghijk"},
         {u"Ann", u"Ann"},
@@ -461,6 +464,31 @@ TEST_F(MakeCharacter, TheNameIsCutToTwelveUnitsWithoutSplittingAPairAndAnEmptyBo
 
     wizard->next();
     EXPECT_EQ(wizard->player_name(), u"Unonimous");
+}
+
+TEST_F(MakeCharacter, APressOutsideTheBoxDropsSpacesAroundTheNameAndTakesSpacesAloneForNoName)
+{
+    const NameCase cases[] = {
+        {u" ", u"Unonimous"},
+        {u"   ", u"Unonimous"},
+        {u"  Mira ", u"Mira"},
+        {u"Mira  ", u"Mira"},
+        {u" Anna Lee", u"Anna Lee"},
+        {u"Anna Lee", u"Anna Lee"},
+        {u"Zo\u00EB \u0141ukasz", u"Zo\u00EB \u0141ukasz"},
+    };
+    for (const auto& c : cases) {
+        auto wizard = make();
+        Wizard::CharacterControl& look = wizard->character_panel();
+        look.set_position({0, 0});
+        look.set_name(c.given);
+        press(look, 15, 15);
+        EXPECT_EQ(look.name_text(), c.given) << "a press inside the box leaves it as typed";
+        press(look, 300, 300);
+        EXPECT_EQ(look.name_text(), c.kept);
+        wizard->next();
+        EXPECT_EQ(wizard->player_name(), c.kept);
+    }
 }
 
 // Design mode: the name box follows a later edit of its length and of its

@@ -225,6 +225,44 @@ TEST_F(InputMessages, TextWhileCtrlOrAltIsHeld)
     EXPECT_EQ(chars, (std::vector<Event>{E(msg::SysChar, u'r', 1), E(msg::Char, u'@', 1)}));
 }
 
+TEST_F(InputMessages, AltGrWithoutCtrlTypesTheLayoutsThirdLevelAsText)
+{
+    // An X server's AltGr is the right Alt alone: what it types differs
+    // from the key's own character, and comes as ordinary text.
+    struct Case {
+        const char* name;
+        std::vector<VirtualKey> held;
+        VirtualKey key;
+        const char* text;
+        std::uint32_t expected;
+        char16_t unit;
+    };
+    const Case cases[] = {
+        {"Polish a with ogonek", {vk::Menu}, 'A', "\u0105", msg::Char, 0x0105},
+        {"Polish capital L with stroke", {vk::Menu, vk::Shift}, 'L', "\u0141", msg::Char, 0x0141},
+        {"German at sign on Q", {vk::Menu}, 'Q', "@", msg::Char, u'@'},
+        {"German bracket on 8", {vk::Menu}, '8', "[", msg::Char, u'['},
+        {"Alt with a letter", {vk::Menu}, 'Q', "q", msg::SysChar, u'q'},
+        {"Alt and Shift with a letter", {vk::Menu, vk::Shift}, 'Q', "Q", msg::SysChar, u'Q'},
+        {"Alt and Shift with a digit", {vk::Menu, vk::Shift}, '1', "!", msg::SysChar, u'!'},
+        {"Alt with a punctuation key", {vk::Menu}, 0xBD, "-", msg::SysChar, u'-'},
+    };
+    for (const Case& c : cases) {
+        for (VirtualKey held : c.held)
+            InjectKey(held, true);
+        InjectKey(c.key, true);
+        InjectText(c.text);
+        InjectKey(c.key, false);
+        for (auto it = c.held.rbegin(); it != c.held.rend(); ++it)
+            InjectKey(*it, false);
+        std::vector<Event> chars;
+        for (const Event& event : DrainEvents())
+            if (event.message == msg::Char || event.message == msg::SysChar)
+                chars.push_back(event);
+        EXPECT_EQ(chars, (std::vector<Event>{E(c.expected, c.unit, 1)})) << c.name;
+    }
+}
+
 TEST_F(InputMessages, MousePositionsArePackedAsSigned16BitHalves)
 {
     struct Case
