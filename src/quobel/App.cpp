@@ -285,8 +285,11 @@ void App_Impl_::toggle_property_window()
 
 void App_Impl_::toggle_editing()
 {
+    // Only the layout editor the setting publishes: a manager installed for
+    // other ends (a scripted run finds its controls through one) is no
+    // editor for Ctrl+H to start.
     QuobelVisualHoldersManager* manager = QuobelVisualHoldersManager::instance();
-    if (manager == nullptr)
+    if (manager == nullptr || !use_visual_property_holders)
         return;
     if (manager->is_editing())
         manager->stop_editing();

@@ -53,6 +53,7 @@
 #include "quobel/AppPaths.h"
 #include "quobel/ConfigStore.h"
 #include "quobel/PropertyManagers.h"
+#include "quobel/PropertyWnd.h"
 #include "vanto/properties/PropertyValueSelecter.h"
 #include "vanto/properties/PropertyView.h"
 #include "quobel/QuobelVisualHoldersManager.h"
@@ -572,6 +573,11 @@ int run_game(const RunOptions& options)
         // demo, recorded or played.
         gui::set_loads_on_main_thread(app.InLockstep());
         const bool design_mode = design_mode_value.value();
+        // The property window is a design tool: outside design mode the
+        // module beside the program is not loaded, so a player's F9 opens no
+        // editor over the game (it only switches a full screen to a window).
+        if (!design_mode)
+            quobel::PropertyWnd::set_module_loader([] { return prop_wnd::InterfaceFunction{}; });
         std::shared_ptr<GameResources> resources;
         std::unique_ptr<MainMenuScreen> menu;
         std::unique_ptr<ExitSurveyRun> survey;
@@ -656,6 +662,8 @@ int run_game(const RunOptions& options)
         gui::set_loads_on_main_thread(false);
         if (own_holders)
             quobel::QuobelVisualHoldersManager::set_instance(nullptr);
+        if (!design_mode)
+            quobel::PropertyWnd::set_module_loader({});
         hashes_written = app.close_frame_hashes() && hashes_written;
 
         result = exit_status(app.start_outcome());

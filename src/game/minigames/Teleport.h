@@ -3,10 +3,10 @@
 // The teleport spell's target picker: while it waits it takes the map's
 // pointer input, shows a hint panel and the "teleport" cursor and outlines
 // the building under the pointer; a press on a building starts the teleport
-// there, reports the spell as applied and ends the picker.  Escape on the
-// game screen (through cancel) or a map without any building to choose ends
-// it without a teleport.  Nothing of its state is saved: a loaded picker
-// starts afresh.
+// there, reports the spell as applied and ends the picker.  It waits as
+// long as it takes (the spell is paid for); only a map without any building
+// to choose ends it without a teleport.  Nothing of its state is saved: a
+// loaded picker starts afresh.
 //
 // The teleport effect plays its animation twice: at the hero's way point,
 // where the hero vanishes 0.42 s in, then at the building's way point, where

@@ -5,7 +5,6 @@
 #include "game/base/GameEvents.h"
 #include "game/base/Options.h"
 #include "game/hud/LoadingBarRenderable.h"
-#include "game/minigames/Teleport.h"
 #include "game/scene/Scene.h"
 #include "game/scene/SceneResources.h"
 #include "game/session/Game.h"
@@ -126,10 +125,6 @@ quobel::HandleResult GameScreen::InputHandler::handle(const quobel::events::Even
 void GameScreen::on_key(int key, bool control_down)
 {
     logic::ActionDispatcher& dispatcher = game_screen_system().session()->dispatcher();
-    if (key == escape_key) {
-        cancel_teleport();
-        return;
-    }
     if (key == key_w && design_mode_value.value())
         dispatcher.dispatch(logic::BaseAction(toggle_design_subject_way_id));
     if (!cheat_enabled_value.value())
@@ -159,21 +154,6 @@ void GameScreen::on_key(int key, bool control_down)
         break;
     default:
         break;
-    }
-}
-
-void GameScreen::cancel_teleport()
-{
-    Game* current = game();
-    if (!current || !current->current_scene)
-        return;
-    const Scene& scene = *current->current_scene;
-    for (std::size_t i = 0; i < scene.object_count(); ++i) {
-        const std::shared_ptr<logic::BaseSceneObject> object = scene.object_at(i);
-        if (auto* picker = dynamic_cast<TeleportInputHandler*>(object.get())) {
-            picker->cancel();
-            return;
-        }
     }
 }
 

@@ -90,8 +90,9 @@ public:
         float alpha_ = 1.0f;
     };
 
-    // The developer keys, and Escape, which cancels a running teleport
-    // picker.  It never handles an event.
+    // The developer keys; every other key, Escape too, does nothing here (a
+    // teleport picker waits for its building: the spell is paid for).  It
+    // never handles an event.
     class InputHandler : public quobel::Control {
     public:
         explicit InputHandler(GameScreen& screen) : screen_(screen) {}
@@ -104,7 +105,6 @@ public:
     };
 
     // Key codes the input handler reads.
-    static constexpr int escape_key = 27;
     static constexpr int control_key = 17;
 
     explicit GameScreen(gui::GameScreenSystem& system);
@@ -173,7 +173,6 @@ private:
     // modal states the loads pushed.
     void reveal_scene();
     void open_options();
-    void cancel_teleport();
     void on_key(int key, bool control_down);
     void join_worker();
 

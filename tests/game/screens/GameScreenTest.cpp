@@ -689,18 +689,19 @@ TEST_F(MainThreadLoad, TheProfilerKeyWritesTheReportBesideTheGameAndSendsNothing
     platform::SetCurrentDirectory(before);
 }
 
-TEST_F(MainThreadLoad, EscapeCancelsARunningTeleportPicker)
+TEST_F(MainThreadLoad, EscapeLeavesAPaidTeleportPickerWaitingForItsBuilding)
 {
     scene->add_object(std::make_shared<SceneResourcesObject>());
     auto picker = std::make_shared<TeleportInputHandler>();
     scene->add_object(picker);
     game->current_scene = scene;
     vanto::quobel::Input input;
-    vanto::quobel::KeyPressEvent escape(input, GameScreen::escape_key, false);
-    EXPECT_FALSE(screen().key_input().handle(escape));
-    EXPECT_EQ(picker->scene(), nullptr);
-    // Without a picker Escape does nothing.
-    EXPECT_FALSE(screen().key_input().handle(escape));
+    // The spell's magic was paid when it was cast: no key takes the picker
+    // away before the hero is teleported.
+    for (const int key : {27, 32, 13, 8})
+        EXPECT_FALSE(screen().key_input().handle(vanto::quobel::KeyPressEvent(input, key, false))) << key;
+    EXPECT_EQ(picker->scene(), scene.get());
+    scene->remove_object(picker.get());
     game->current_scene = nullptr;
 }
 
