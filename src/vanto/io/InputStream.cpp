@@ -742,13 +742,13 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     return own_read_at_once(r, *words_read, part_of);
 }
 
-[[gnu::noinline]] IStream::SharedRead IStream::read_next_object_at_once(BasicRegistry& words_read,
+[[gnu::always_inline]] inline IStream::SharedRead IStream::read_next_object_at_once(BasicRegistry& words_read,
                                                                         AbstractFactory* maker,
                                                                         std::uint32_t reference, std::uint32_t length,
                                                                         PartOf part_of)
 {
     std::shared_ptr<Object> owner = maker->create_shared();
-    if (!owner) {
+    if (!owner) [[unlikely]] {
         // Made by itself: the general new object's read.
         ObjectRead r = read_new_object(words_read, maker, reference, false, length, read_position(*this));
         return own_read_at_once(r, words_read, part_of);
@@ -796,7 +796,8 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     void* part = named != nullptr ? part_of(object) : nullptr;
     const char* next = part != nullptr ? named->peek_view(16) : nullptr;
     if (next == nullptr || !words_read.is_next_word(le_u32(next)) || le_u32(next + 4) == 0 ||
-        le_u32(next + 4) > words_read.factory_ids() || le_u32(next + 8) != SharedCounterFactory::storage_size) {
+        le_u32(next + 4) > words_read.factory_ids() || le_u32(next + 8) != SharedCounterFactory::storage_size)
+        [[unlikely]] {
         ObjectRead r = as_read();
         return own_read_at_once(r, words_read, part_of);
     }
@@ -815,7 +816,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     named->take_seen(16);
     stream::CounterSlots::owner(slot) = object;
     stream::SharedEntry* e = &shared->fresh_entry(object);
-    if (e->shared || e->refs != nullptr || e->raw()) {
+    if (e->shared || e->refs != nullptr || e->raw()) [[unlikely]] {
         // Its own body linked back to it.
         ObjectRead r = as_read();
         return own_entry_at_once(r, e, CounterRead{slot, RefKind::counter, nullptr, true}, part);
