@@ -179,6 +179,15 @@ public:
         const Bound* found = find_read(word);
         return found != nullptr && found->kind == kind ? found->object : nullptr;
     }
+    // bound_as() of a word among the listed words, the usual ones: null for
+    // a word far past them too, whose read is left to the general one.
+    [[gnu::always_inline]] void* listed_as(std::uint32_t word, RefKind kind) const
+    {
+        if (word < first_word || word - first_word >= references_read_.size())
+            return nullptr;
+        const Bound& in_list = references_read_[word - first_word];
+        return in_list.bound && in_list.kind == kind ? in_list.object : nullptr;
+    }
     // Whether a reference word not read before would be new to the stream
     // and its room for the words read is set aside (read_ref does so at the
     // first new word).
