@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <tuple>
+#include <typeinfo>
+#include <utility>
 
 using namespace stream_fixtures;
 
@@ -50,6 +53,23 @@ struct Mixed : Tagged, Node {};
 vanto::Factory<Mixed> mixed_factory;
 
 using test_support::PiecesBuf;
+
+// Nodes of as many classes as the ids of a stream's factories have no room
+// for at first, each made by a factory of its own.
+template <int N>
+struct Numbered : Node {};
+template <int... Ns>
+auto numbered_factories(std::integer_sequence<int, Ns...>)
+{
+    return std::tuple<vanto::Factory<Numbered<Ns>>...>{};
+}
+constexpr int kNumbered = 80;
+auto numbered_factory = numbered_factories(std::make_integer_sequence<int, kNumbered>{});
+template <int... Ns>
+std::vector<std::shared_ptr<Node>> numbered_nodes(std::integer_sequence<int, Ns...>)
+{
+    return {std::make_shared<Numbered<Ns>>()...};
+}
 
 // What was read, kept past the stream.
 struct Reads {
@@ -508,4 +528,70 @@ TEST(SharedReferences, ObjectsReadForPointersAreFoundByTheirAddressLater)
             EXPECT_EQ(Counted::live(), before);
         }
     }
+}
+
+// Every object of a stream that names more classes than its factory ids
+// and more words than its words read have room for at first keeps its
+// class, its body and its identity, read the short way in any pieces and
+// the general way (pieces of 4), whether the buffer knows the stream's end
+// (room for the words set aside from it) or not.
+TEST(SharedReferences, ObjectsOfManyClassesKeepTheirClassesPastTheFirstRoom)
+{
+    // Two objects of each class: a word each for 160 objects and their
+    // counters, more than the 256 words set aside without the end known.
+    constexpr int kObjects = 2 * kNumbered;
+    std::vector<const std::type_info*> classes;
+    const std::string bytes = [&] {
+        std::vector<std::shared_ptr<Node>> nodes = numbered_nodes(std::make_integer_sequence<int, kNumbered>{});
+        const std::vector<std::shared_ptr<Node>> more = numbered_nodes(std::make_integer_sequence<int, kNumbered>{});
+        nodes.insert(nodes.end(), more.begin(), more.end());
+        for (int i = 0; i < kObjects; ++i) {
+            nodes[i]->name = "n" + std::to_string(i);
+            if (i > 0)
+                nodes[i]->parent = nodes[i - 1];
+            const Node& node = *nodes[i];
+            classes.push_back(&typeid(node));
+        }
+        // Each in turn, then each again in the other order, then the
+        // first ones once more.
+        return written([&](OStream& os) {
+            for (const auto& n : nodes)
+                os << n;
+            for (auto n = nodes.rbegin(); n != nodes.rend(); ++n)
+                os << *n;
+            for (int i = 0; i < 10; ++i)
+                os << nodes[i];
+        });
+    }();
+    const int before = Counted::live();
+    for (const std::size_t piece : {4u, 9u, 64u, 4096u}) {
+        for (const bool knows_end : {true, false}) {
+            SCOPED_TRACE("pieces of " + std::to_string(piece) + (knows_end ? "" : ", the end unknown"));
+            std::vector<std::shared_ptr<Node>> read(2 * kObjects + 10);
+            {
+                PiecesBuf buffer(bytes, piece, knows_end);
+                IStream is;
+                is.attach(&buffer);
+                is.read_header();
+                for (auto& p : read)
+                    is >> p;
+                ASSERT_TRUE(is.good());
+                EXPECT_EQ(is.tellg(), static_cast<pos_type>(bytes.size()));
+            }
+            for (int i = 0; i < kObjects; ++i) {
+                SCOPED_TRACE("object " + std::to_string(i));
+                ASSERT_TRUE(read[i]);
+                const Node& node = *read[i];
+                EXPECT_EQ(typeid(node), *classes[i]);
+                EXPECT_EQ(read[i]->name, "n" + std::to_string(i));
+                EXPECT_EQ(read[i]->parent.lock(), i > 0 ? read[i - 1] : nullptr);
+                EXPECT_EQ(read[2 * kObjects - 1 - i], read[i]);
+                if (i < 10)
+                    EXPECT_EQ(read[2 * kObjects + i], read[i]);
+                // Only the pointers read hold it once the stream is gone.
+                EXPECT_EQ(read[i].use_count(), i < 10 ? 3 : 2);
+            }
+        }
+    }
+    EXPECT_EQ(Counted::live(), before);
 }

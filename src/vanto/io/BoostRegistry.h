@@ -47,13 +47,14 @@ public:
 
     T* next()
     {
-        if (left_ == 0) {
-            const std::size_t count = chunks_.empty() ? first : std::min(most, count_ * 2);
-            take_onto(chunks_, bytes(count));
-            count_ = count;
-            left_ = count;
+        if (next_ == end_) {
+            const std::size_t count =
+                chunks_.empty() ? first : std::min(most, static_cast<std::size_t>(end_ - chunks_.back()) / piece * 2);
+            next_ = take_onto(chunks_, bytes(count));
+            end_ = next_ + piece * count;
         }
-        T* made = chunks_.back() + piece * (count_ - left_--);
+        T* made = next_;
+        next_ += piece;
         if constexpr (piece * sizeof(T) <= 64) {
             // A few stores (a small memset of its own becomes a string
             // instruction, slow to start).
@@ -73,14 +74,15 @@ public:
             count = std::min(most, count * 2);
         }
         chunks_.clear();
-        left_ = count_ = 0;
+        next_ = end_ = nullptr;
     }
 
 private:
     static std::size_t bytes(std::size_t count) { return sizeof(T) * piece * count; }
     std::vector<T*, BlockAllocator<T*>> chunks_;
-    std::size_t left_ = 0;
-    std::size_t count_ = 0;
+    // The last chunk's next piece and its end: equal when it has no more.
+    T* next_ = nullptr;
+    T* end_ = nullptr;
 };
 
 // Values by address.  A value stays where it was put for the table's life (a

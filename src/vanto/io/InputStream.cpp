@@ -34,6 +34,23 @@ inline pos_type read_position(IStream& in)
     return in.tellg();
 }
 
+// The part of an object of a class met as the reader's class before, as the
+// reader's answers (cast_answers) keep it by the class's id, without a
+// call; null when they keep none, or keep that the class is not the
+// reader's: the reader's part_of answers those.
+[[gnu::always_inline]] inline void* kept_part(Object* object, const std::int32_t* answers)
+{
+    const std::type_info* type = &typeid(*object);
+    const stream::CastClasses& classes = stream::cast_classes();
+    const std::size_t id = classes.ids[stream::cast_home(type, classes.factor)];
+    if (classes.types[id] != type)
+        return nullptr;
+    const std::int32_t answer = answers[id];
+    if (answer == 0 || answer == stream::no_cast)
+        return nullptr;
+    return reinterpret_cast<char*>(object) + (answer - 1);
+}
+
 // A framed body that did not take the length its entry gave (out of line:
 // the usual body takes it).
 [[gnu::noinline]] void body_length_missed(IStream& in, const AbstractFactory& maker, std::int64_t used,
@@ -668,7 +685,7 @@ public:
 
 } // namespace
 
-IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
+IStream::SharedRead IStream::read_shared_at_once(PartOf part_of, const std::int32_t* answers)
 {
     SharedRead out;
     StreamBufEx* named = clean_buffer();
@@ -681,7 +698,6 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     const std::uint32_t second_word = le_u32(words + 4);
     if (object_word == 0 && second_word == 0) {
         named->take_seen(8);
-        out.done = true;
         out.owner = &no_object;
         return out;
     }
@@ -689,29 +705,55 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     if (words_read == nullptr)
         return out;
 
-    if (auto* object = static_cast<Object*>(words_read->bound_as(object_word, RefKind::object))) {
+    if (auto* object = static_cast<Object*>(words_read->listed_as(object_word, RefKind::object))) {
         // Met before: its counter's slot knows the entry once the object's
         // shared pointer owns it; an object handed over since is the general
-        // read's to refuse.
-        void* counter = words_read->bound_as(second_word, RefKind::counter);
+        // read's to refuse.  Words past the list are the general read's too.
+        void* counter = words_read->listed_as(second_word, RefKind::counter);
         if (counter == nullptr || stream::CounterSlots::owner(counter) != object)
             return out;
         const stream::SharedEntry* e = stream::CounterSlots::entry(counter);
         if (e == nullptr || e->shared.get() != object || e->raw())
             return out;
-        void* part = part_of(object);
+        // Its part as the answers kept for its class tell it, with no call:
+        // the usual met-before read saves no registers.
+        void* part = kept_part(object, answers);
         if (part == nullptr)
-            return out;
+            return met_again_at_once(object, e, part_of);
         named->take_seen(8);
-        out = SharedRead{true, &e->shared, part};
+        out = SharedRead{&e->shared, part};
         return out;
     }
+    return read_new_at_once(*words_read, part_of, answers);
+}
+
+[[gnu::noinline]] IStream::SharedRead IStream::met_again_at_once(Object* object, const stream::SharedEntry* e,
+                                                                 PartOf part_of)
+{
+    SharedRead out;
+    void* part = part_of(object);
+    if (part == nullptr)
+        return out;
+    clean_buffer()->take_seen(8);
+    out = SharedRead{&e->shared, part};
+    return out;
+}
+
+[[gnu::noinline]] IStream::SharedRead IStream::read_new_at_once(BasicRegistry& words_read, PartOf part_of,
+                                                                const std::int32_t* answers)
+{
+    // The words, still unread: the object's and its factory's.
+    SharedRead out;
+    StreamBufEx* named = clean_buffer();
+    const char* words = named->peek_view(8);
+    const std::uint32_t object_word = le_u32(words);
+    const std::uint32_t second_word = le_u32(words + 4);
 
     // A new object: its word, its factory (an id read before, or 0 and a
     // name that names a factory) and its length.
-    const bool next = words_read->is_next_word(object_word);
-    if (!frames_objects() || depth_ >= max_depth || !words_read->ids_come_first() ||
-        (!next && !words_read->is_new_word(object_word)) || second_word > words_read->factory_ids())
+    const bool next = words_read.is_next_word(object_word);
+    if (!frames_objects() || depth_ >= max_depth || !words_read.ids_come_first() ||
+        (!next && !words_read.is_new_word(object_word)) || second_word > words_read.factory_ids())
         return out;
     AbstractFactory* maker = nullptr;
     std::size_t head_size = 12;
@@ -719,7 +761,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     if (head == nullptr)
         return out;
     if (second_word != 0) {
-        maker = words_read->factory_of_id(second_word);
+        maker = words_read.factory_of_id(second_word);
     } else {
         const std::uint32_t name_length = le_u32(head + 8);
         if (name_length == 0 || name_length > BasicRegistry::max_name_length)
@@ -727,28 +769,27 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         head_size = 16 + std::size_t{name_length};
         head = named->peek_view(head_size);
         if (head != nullptr)
-            maker = words_read->factory_for_next_id(std::string_view(head + 12, name_length));
+            maker = words_read.factory_for_next_id(std::string_view(head + 12, name_length));
     }
     if (maker == nullptr || head == nullptr)
         return out;
     const std::uint32_t length = le_u32(head + head_size - 4);
     named->take_seen(head_size);
     if (second_word == 0)
-        words_read->add_factory_id(maker);
-    out.done = true;
-    if (next)
-        return read_next_object_at_once(*words_read, maker, object_word, length, part_of);
-    ObjectRead r = read_new_object(*words_read, maker, object_word, true, length, read_position(*this));
-    return own_read_at_once(r, *words_read, part_of);
+        words_read.add_factory_id(maker);
+    if (next) [[likely]]
+        return read_next_object_at_once(words_read, maker, object_word, length, part_of, answers);
+    ObjectRead r = read_new_object(words_read, maker, object_word, true, length, read_position(*this));
+    return own_read_at_once(r, words_read, part_of);
 }
 
-[[gnu::noinline]] IStream::SharedRead IStream::read_next_object_at_once(BasicRegistry& words_read,
+[[gnu::always_inline]] inline IStream::SharedRead IStream::read_next_object_at_once(BasicRegistry& words_read,
                                                                         AbstractFactory* maker,
                                                                         std::uint32_t reference, std::uint32_t length,
-                                                                        PartOf part_of)
+                                                                        PartOf part_of, const std::int32_t* answers)
 {
     std::shared_ptr<Object> owner = maker->create_shared();
-    if (!owner) {
+    if (!owner) [[unlikely]] {
         // Made by itself: the general new object's read.
         ObjectRead r = read_new_object(words_read, maker, reference, false, length, read_position(*this));
         return own_read_at_once(r, words_read, part_of);
@@ -793,10 +834,16 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     // the count.  Anything else, or a body that failed, is the general
     // rest's.
     StreamBufEx* named = clean_buffer();
-    void* part = named != nullptr ? part_of(object) : nullptr;
+    void* part = nullptr;
+    if (named != nullptr) [[likely]] {
+        part = kept_part(object, answers);
+        if (part == nullptr)
+            part = part_of(object);
+    }
     const char* next = part != nullptr ? named->peek_view(16) : nullptr;
     if (next == nullptr || !words_read.is_next_word(le_u32(next)) || le_u32(next + 4) == 0 ||
-        le_u32(next + 4) > words_read.factory_ids() || le_u32(next + 8) != SharedCounterFactory::storage_size) {
+        le_u32(next + 4) > words_read.factory_ids() || le_u32(next + 8) != SharedCounterFactory::storage_size)
+        [[unlikely]] {
         ObjectRead r = as_read();
         return own_read_at_once(r, words_read, part_of);
     }
@@ -815,20 +862,20 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
     named->take_seen(16);
     stream::CounterSlots::owner(slot) = object;
     stream::SharedEntry* e = &shared->fresh_entry(object);
-    if (e->shared || e->refs != nullptr || e->raw()) {
+    if (e->shared || e->refs != nullptr || e->raw()) [[unlikely]] {
         // Its own body linked back to it.
         ObjectRead r = as_read();
         return own_entry_at_once(r, e, CounterRead{slot, RefKind::counter, nullptr, true}, part);
     }
     e->shared = std::move(owner);
     stream::CounterSlots::entry(slot) = e;
-    return SharedRead{true, &e->shared, part};
+    return SharedRead{&e->shared, part};
 }
 
 [[gnu::noinline]] IStream::SharedRead IStream::own_read_at_once(ObjectRead& r, BasicRegistry& words_read, PartOf part_of)
 {
     SharedRead out;
-    out.done = true;
+    out.owner = &no_object;
     if (r.object == nullptr)
         return out;
     void* part = part_of(r.object);
@@ -875,7 +922,7 @@ IStream::SharedRead IStream::read_shared_at_once(PartOf part_of)
         e->shared = std::move(r.shared);
         if (counter.storage != nullptr && counter.kind == RefKind::counter)
             stream::CounterSlots::entry(counter.storage) = e;
-        return SharedRead{true, &e->shared, part};
+        return SharedRead{&e->shared, part};
     }
     return own_entry_at_once(r, e, counter, part);
 }
@@ -887,12 +934,12 @@ IStream::SharedRead IStream::own_entry_at_once(ObjectRead& r, stream::SharedEntr
         drop_fresh(r);
         setstate(fail_bit);
         SharedRead out;
-        out.done = true;
+        out.owner = &no_object;
         return out;
     }
     if (counter.storage != nullptr && counter.kind == RefKind::counter && e->shared.get() == r.object)
         stream::CounterSlots::entry(counter.storage) = e;
-    return SharedRead{true, &e->shared, part};
+    return SharedRead{&e->shared, part};
 }
 
 IStream::CounterRead IStream::read_counter(SharedCounterFactory& counters, Claim claim, ObjectRead& r)

@@ -150,17 +150,20 @@ public:
     // this stream read before; or a new object, whose factory is named by an
     // id read before or by a name the buffer shows, with its counter.
     // `part_of` gives the object's part of the reader's class (null when it
-    // is none).  `done` false: nothing was read, read_shared_parts decides.
-    // Otherwise `owner` is the pointer that owns the object and `part` its
-    // part, both null for a null pointer or a failed read (the state tells
-    // which), as read_shared_parts would have answered.
+    // is none), `answers` the parts that its class's casts found so far
+    // (cast_answers of the reader's class, by class id), which answer a
+    // class met before without a call.  `owner` null: nothing was read,
+    // read_shared_parts decides.  Otherwise `owner` is the pointer that owns
+    // the object and `part` its part, a null pointer and a null part for a
+    // null pointer or a failed read (the state tells which), as
+    // read_shared_parts would have answered.  (Two words: it comes back in
+    // registers, and the reads that hand it on leave no frame behind.)
     using PartOf = void* (*)(Object* object);
     struct SharedRead {
-        bool done = false;
         const std::shared_ptr<Object>* owner = nullptr;
         void* part = nullptr;
     };
-    SharedRead read_shared_at_once(PartOf part_of);
+    SharedRead read_shared_at_once(PartOf part_of, const std::int32_t* answers);
 
     // Deepest nesting of object entries accepted.
     static constexpr int max_depth = 1000;
@@ -272,12 +275,18 @@ private:
     // pointer, made so where it is not yet (e: the object's entry, if any);
     // null when the object cannot be owned by one.
     stream::SharedEntry* own_by_pointer(ObjectRead& r, stream::SharedEntry* e, PtrRefs* block);
+    // read_shared_at_once's object met before whose part the answers do not
+    // know (e: its entry), its words not yet taken.
+    SharedRead met_again_at_once(Object* object, const stream::SharedEntry* e, PartOf part_of);
+    // read_shared_at_once's words of no object read before, still unread:
+    // a new object's head, then the object.
+    SharedRead read_new_at_once(BasicRegistry& words_read, PartOf part_of, const std::int32_t* answers);
     // read_shared_at_once's new object, its factory and length read: the
     // usual one, whose word is the next and whose factory makes it with its
     // shared pointer, read in one piece with its counter; any other read as
     // the general new object is.
     SharedRead read_next_object_at_once(BasicRegistry& words_read, AbstractFactory* maker, std::uint32_t reference,
-                                        std::uint32_t length, PartOf part_of);
+                                        std::uint32_t length, PartOf part_of, const std::int32_t* answers);
     // The rest of read_shared_at_once for a new object read: its part, its
     // counter and its entry.
     SharedRead own_read_at_once(ObjectRead& r, BasicRegistry& words_read, PartOf part_of);

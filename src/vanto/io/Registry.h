@@ -7,9 +7,12 @@
 
 #include "vanto/io/BoostRegistry.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -76,6 +79,66 @@ struct Fnv1Hash {
 
 namespace stream {
 
+// The few operations of a vector that the words and factory ids read need,
+// over the stream's block pool, for values that are copied as bytes.  An
+// add where there is room is a store and a bump wherever it is used: the
+// standard vector's add is a call that a long reader leaves out of line.
+template <class T>
+class ReadList {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    ReadList() = default;
+    ReadList(const ReadList&) = delete;
+    ReadList& operator=(const ReadList&) = delete;
+    ~ReadList()
+    {
+        if (data_ != nullptr)
+            BlockAllocator<T>().deallocate(data_, capacity_);
+    }
+
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    bool empty() const { return size_ == 0; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    [[gnu::always_inline]] void push_back(const T& value)
+    {
+        if (size_ == capacity_) [[unlikely]]
+            reserve(capacity_ != 0 ? capacity_ * 2 : 1);
+        data_[size_++] = value;
+    }
+    // Room for `count` values at least; those held stay.
+    [[gnu::noinline]] void reserve(std::size_t count)
+    {
+        if (count <= capacity_)
+            return;
+        T* grown = BlockAllocator<T>().allocate(count);
+        if (size_ != 0)
+            std::memcpy(static_cast<void*>(grown), data_, size_ * sizeof(T));
+        if (data_ != nullptr)
+            BlockAllocator<T>().deallocate(data_, capacity_);
+        data_ = grown;
+        capacity_ = count;
+    }
+    // `count` values, the new ones value-initialised.
+    void resize(std::size_t count)
+    {
+        if (count > capacity_)
+            reserve(std::max(count, capacity_ * 2));
+        for (std::size_t i = size_; i < count; ++i)
+            data_[i] = T{};
+        size_ = count;
+    }
+    // Holds nothing, keeping its room.
+    void clear() { size_ = 0; }
+
+private:
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 // The factory a name read for the id-th factory of a stream names.  The
 // names a stream reads, by the ids they took, are kept on each thread for
 // the streams after it: a game's saves name the same classes in the same
@@ -116,6 +179,15 @@ public:
         const Bound* found = find_read(word);
         return found != nullptr && found->kind == kind ? found->object : nullptr;
     }
+    // bound_as() of a word among the listed words, the usual ones: null for
+    // a word far past them too, whose read is left to the general one.
+    [[gnu::always_inline]] void* listed_as(std::uint32_t word, RefKind kind) const
+    {
+        if (word < first_word || word - first_word >= references_read_.size())
+            return nullptr;
+        const Bound& in_list = references_read_[word - first_word];
+        return in_list.bound && in_list.kind == kind ? in_list.object : nullptr;
+    }
     // Whether a reference word not read before would be new to the stream
     // and its room for the words read is set aside (read_ref does so at the
     // first new word).
@@ -146,11 +218,7 @@ public:
     // bind() of a word that is_next_word has just found the next one.
     [[gnu::always_inline]] void bind_next(void* object, RefKind kind)
     {
-        // Added as a copy: the vector's add of a copy is its own few
-        // instructions, where a moved value goes through a call that a long
-        // read leaves out of line.
-        const Bound bound{object, kind, true};
-        references_read_.push_back(bound);
+        references_read_.push_back(Bound{object, kind, true});
     }
     bool ids_come_first() const { return ids_first_; }
     // The factories by the ids read so far (a null one for a name of none).
@@ -201,9 +269,9 @@ protected:
         return far_references_read_.empty() ? nullptr : find_far(word);
     }
     const Bound* find_far(std::uint32_t word) const;
-    std::vector<Bound, stream::BlockAllocator<Bound>> references_read_;
+    stream::ReadList<Bound> references_read_;
     std::unordered_map<std::uint32_t, Bound> far_references_read_;
-    std::vector<AbstractFactory*, stream::BlockAllocator<AbstractFactory*>> factories_by_id_;
+    stream::ReadList<AbstractFactory*> factories_by_id_;
     // The reference word of each entry written through write_ref, by
     // address (an output stream keeps the words of its tracked objects in
     // its tables of shared objects, and gives the raw values here).

@@ -59,9 +59,9 @@ OStream& operator<<(OStream& stream, const std::shared_ptr<T>& pointer)
 template <class T>
 IStream& operator>>(IStream& stream, std::shared_ptr<T>& pointer)
 {
-    const IStream::SharedRead at_once =
-        stream.read_shared_at_once([](Object* object) -> void* { return cast_from_object<T>(object); });
-    if (at_once.done) {
+    const IStream::SharedRead at_once = stream.read_shared_at_once(
+        [](Object* object) -> void* { return cast_from_object<T>(object); }, stream::cast_answers<T>());
+    if (at_once.owner != nullptr) {
         if (at_once.part == nullptr)
             pointer.reset();
         else
