@@ -197,6 +197,25 @@ Table name_set_table()
             whole};
 }
 
+// A part's index and colours, as text.
+std::string listed_choice(const PartChoice& choice)
+{
+    std::string listed = std::to_string(choice.set_index);
+    for (const PartColor& colour : choice.colors)
+        listed += " " + std::to_string(colour.hue) + "/" + std::to_string(colour.lighter) + "/" +
+                  std::to_string(colour.darker);
+    return listed;
+}
+
+// A wide name's units, as text.
+std::string units_text(const std::u16string& name)
+{
+    std::string text;
+    for (const char16_t unit : name)
+        text += std::to_string(static_cast<unsigned>(unit)) + ".";
+    return text;
+}
+
 // A character's parts: names of every length, each with no colours up to
 // more than a part holds inline.
 Table subject_parts_table()
@@ -207,15 +226,11 @@ Table subject_parts_table()
     for (const char* name : names) {
         PartChoice choice;
         choice.set_index = index;
-        std::string listed = std::to_string(index);
-        for (std::int32_t c = 0; c < index % 7; ++c) {
-            const PartColor colour{0.125f * static_cast<float>(c), 1.0f / static_cast<float>(index + 1), 0.5f};
-            choice.colors.push_back(colour);
-            listed += " " + std::to_string(colour.hue) + "/" + std::to_string(colour.lighter) + "/" +
-                      std::to_string(colour.darker);
-        }
+        for (std::int32_t c = 0; c < index % 7; ++c)
+            choice.colors.push_back(
+                PartColor{0.125f * static_cast<float>(c), 1.0f / static_cast<float>(index + 1), 0.5f});
         choices[name] = choice;
-        whole.emplace_back(name, listed);
+        whole.emplace_back(name, listed_choice(choice));
         index += 1;
     }
     vanto::io::OMemoryStream out(false);
@@ -225,13 +240,8 @@ Table subject_parts_table()
                 PartChoices read{{"stale", PartChoice{}}};
                 read_subject_parts(in, read);
                 Entries entries;
-                for (const auto& [name, choice] : read) {
-                    std::string listed = std::to_string(choice.set_index);
-                    for (const PartColor& colour : choice.colors)
-                        listed += " " + std::to_string(colour.hue) + "/" + std::to_string(colour.lighter) + "/" +
-                                  std::to_string(colour.darker);
-                    entries.emplace_back(name, listed);
-                }
+                for (const auto& [name, choice] : read)
+                    entries.emplace_back(name, listed_choice(choice));
                 return entries;
             },
             whole};
@@ -251,10 +261,7 @@ Table character_names_table()
         std::vector<std::u16string>& listed = table.name_tables()[set];
         for (const char16_t* name : {u"Ana", u"Mila Vesna Rada", u"\u0416"}) {
             listed.emplace_back(name);
-            std::string narrow;
-            for (const char16_t unit : std::u16string(name))
-                narrow += std::to_string(static_cast<unsigned>(unit)) + ".";
-            whole.emplace_back(std::string(set) + ":" + narrow, "");
+            whole.emplace_back(std::string(set) + ":" + units_text(name), "");
         }
     }
     return {"character name lists", written(table),
@@ -263,12 +270,8 @@ Table character_names_table()
                 read.read(in);
                 Entries entries;
                 for (const auto& [set, listed] : read.name_tables())
-                    for (const std::u16string& name : listed) {
-                        std::string narrow;
-                        for (const char16_t unit : name)
-                            narrow += std::to_string(static_cast<unsigned>(unit)) + ".";
-                        entries.emplace_back(set + ":" + narrow, "");
-                    }
+                    for (const std::u16string& name : listed)
+                        entries.emplace_back(set + ":" + units_text(name), "");
                 return entries;
             },
             whole};
