@@ -182,3 +182,41 @@ TEST(SortedVectorMap, EntriesFilledWhereTheyGoSettleAsInsertOrAssignDoes)
                   (std::vector<std::pair<std::u16string, int>>(wide_tree.begin(), wide_tree.end())));
     }
 }
+
+// The order of texts kept in order answers as the string's own `<`, for
+// every pair of short and long texts alike in their first units, with 0
+// units and units past 0x7f, however each text keeps its units: made
+// fresh, cut down from a longer text (whose units stay in its room past
+// its end) or kept on the heap.
+TEST(SortedVectorMap, TextsCompareInTheStringsOwnOrderWhateverTheirRoomHolds)
+{
+    using namespace std::string_literals;
+    const std::string keys[] = {""s,          "a"s,         "ab"s,        "ab\0"s,     "ab\0c"s,    "abc"s,
+                                "abd"s,       "abc\x80"s,   "abc\x7f"s,   "abcdefg"s,  "abcdefh"s,  "abcdefg\xff"s,
+                                "abcdefgh"s,  "abcdefgha"s, "\x80"s,      "\xff\xff"s, "\0"s,       "zzzzzzz"s,
+                                "abcdefghabcdefgh_and_more"s, "abcdefghabcdefgh"s};
+    auto kept = [](const std::string& key, int how) {
+        std::string text;
+        if (how == 1) {
+            text = key + "\xff\x80zzzzzzzz"s;
+            text.resize(key.size());
+        } else if (how == 2) {
+            text.reserve(100);
+            text.assign(40, '\xee');
+            text = key;
+        } else {
+            text = key;
+        }
+        return text;
+    };
+    for (const std::string& a : keys)
+        for (const std::string& b : keys)
+            for (int how_a = 0; how_a < 3; ++how_a)
+                for (int how_b = 0; how_b < 3; ++how_b) {
+                    const std::string text_a = kept(a, how_a);
+                    const std::string text_b = kept(b, how_b);
+                    EXPECT_EQ(vanto::sorted_text_less(text_a, text_b), a < b)
+                        << ::testing::PrintToString(a) << " " << how_a << " < " << ::testing::PrintToString(b) << " "
+                        << how_b;
+                }
+}

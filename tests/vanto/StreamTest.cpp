@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -349,6 +351,79 @@ TEST(StreamValues, StringsReadOnlyWhereHeldWholeTakeNothingOtherwise)
     EXPECT_EQ(read_all(is), 0u);
 }
 
+namespace {
+
+// Its bytes, the stream's header first, as one get area in a heap block of
+// exactly their size: a read past the last byte reaches past the block.
+class ExactBuf : public vanto::io::StreamBufEx {
+public:
+    explicit ExactBuf(const std::string& bytes) : block_(new char[bytes.size()])
+    {
+        std::memcpy(block_.get(), bytes.data(), bytes.size());
+        setg(block_.get(), block_.get(), block_.get() + bytes.size());
+    }
+
+private:
+    std::unique_ptr<char[]> block_;
+};
+
+} // namespace
+
+// A short string or wide string, whatever room the buffer has after it (none
+// at all, a few bytes, just less than or as much as its short read moves),
+// is read whole into a text that is empty, holds a shorter or a longer text
+// or keeps its units on the heap; the bytes after it are read next, and the
+// text then grows as any text does.  The buffer's block ends at its last
+// byte, so a read that moves more than the buffer holds reaches past it.
+TEST(StreamValues, ShortStringsReadWholeWhereverTheBufferEnds)
+{
+    const std::string starts[] = {"", "xyz", "a text longer than any short one"};
+    for (std::size_t units = 0; units <= 17; ++units) {
+        for (std::size_t after = 0; after <= 21; ++after) {
+            for (const std::string& start : starts) {
+                SCOPED_TRACE(std::to_string(units) + " units, " + std::to_string(after) + " bytes after, text \"" +
+                             start + "\"");
+                std::string narrow(units, '\0');
+                std::u16string wide(units, u'\0');
+                for (std::size_t i = 0; i < units; ++i) {
+                    narrow[i] = static_cast<char>('a' + i);
+                    wide[i] = static_cast<char16_t>(0x0410 + i * 0x111);
+                }
+                std::string tail(after, '\0');
+                for (std::size_t i = 0; i < after; ++i)
+                    tail[i] = static_cast<char>(0xF0 - i);
+                std::string wide_bytes;
+                for (const char16_t unit : wide)
+                    wide_bytes += std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+                const std::string bodies[] = {str(narrow), le32(static_cast<std::uint32_t>(units)) + wide_bytes};
+                for (int kind = 0; kind < 2; ++kind) {
+                    ExactBuf buffer(header() + bodies[kind] + tail);
+                    IStream is;
+                    is.attach(&buffer);
+                    is.read_header();
+                    std::string text = start;
+                    std::u16string wide_text(start.begin(), start.end());
+                    if (kind == 0) {
+                        is >> text;
+                        EXPECT_EQ(text, narrow);
+                        text += "!";
+                        EXPECT_EQ(text, narrow + "!");
+                    } else {
+                        is >> wide_text;
+                        EXPECT_EQ(wide_text, wide);
+                        wide_text += u"!";
+                        EXPECT_EQ(wide_text, wide + u"!");
+                    }
+                    std::string rest(after, '\0');
+                    EXPECT_EQ(is.read(rest.data(), after), after);
+                    EXPECT_EQ(rest, tail);
+                    EXPECT_EQ(is.state(), 0u);
+                }
+            }
+        }
+    }
+}
+
 // A text filled in place holds exactly the units given, at every length the
 // copy takes a different way (none, a few bytes, overlapping words, memcpy),
 // into a fresh text, one with room, one that must grow and ones that held
@@ -411,6 +486,59 @@ TEST(TextFill, FillsEveryLengthWithTheUnitsGivenAndNothingMore)
                     ASSERT_EQ(source, before);
                 }
             }
+        }
+    }
+}
+
+// A short fill holds exactly the units given, up to the most it takes, in
+// a fresh text, one with room, one grown onto the heap and cleared, and ones
+// that held fewer and more units; its terminator follows, the source is
+// untouched, and the text grows, copies and compares as any text does.
+TEST(TextFill, ShortFillsHoldTheUnitsGivenInEveryKindOfText)
+{
+    std::string source(64, '\0');
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<char>(i * 29 + 3);
+    const std::string before = source;
+    for (std::size_t n = 0; n <= text_fill::short_fill_units<std::string>; ++n) {
+        for (int start = 0; start < 5; ++start) {
+            SCOPED_TRACE("length " + std::to_string(n) + ", start " + std::to_string(start));
+            const char* from = source.data() + 5;
+            std::string text;
+            std::u16string wide;
+            if (start == 1) {
+                text.reserve(300);
+                wide.reserve(300);
+            } else if (start == 2) {
+                text.assign(40, 'h');
+                wide.assign(40, u'h');
+                text.clear();
+                wide.clear();
+            } else if (start == 3) {
+                text = "xy";
+                wide = u"xy";
+            } else if (start == 4) {
+                text.assign(60, 'o');
+                wide.assign(60, u'o');
+            }
+            text_fill::fill_short_in_place(text, from, n);
+            const std::size_t units = std::min(n, text_fill::short_fill_units<std::u16string>);
+            text_fill::fill_short_in_place(wide, from, units);
+            ASSERT_EQ(text.size(), n);
+            EXPECT_EQ(text, std::string(from, n));
+            EXPECT_EQ(text.c_str()[n], '\0');
+            std::u16string expected(units, u'\0');
+            std::memcpy(expected.data(), from, units * 2);
+            ASSERT_EQ(wide.size(), units);
+            EXPECT_EQ(wide, expected);
+            EXPECT_EQ(wide.c_str()[units], u'\0');
+            EXPECT_EQ(source, before);
+            const std::string copy = text + std::string(30, '+');
+            EXPECT_EQ(copy.substr(0, n), std::string(from, n));
+            text.append(30, '+');
+            EXPECT_EQ(text, copy);
+            wide.push_back(u'+');
+            EXPECT_EQ(wide, expected + u"+");
         }
     }
 }

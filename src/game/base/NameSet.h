@@ -8,6 +8,8 @@
 // and that are looked up far more often than changed.  Inserting or erasing
 // moves the names after the place.
 
+#include "vanto/util/SortedVectorMap.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
@@ -64,6 +66,23 @@ public:
         names_.emplace(at, std::forward<Name>(name));
         return true;
     }
+    // A name at the end for a reader to fill where it lies (read straight
+    // into it, with no name made first and moved in), then put in its place
+    // by settle_back(), or given up by drop_back().  Until one of them the
+    // set is not to be asked anything.
+    std::string& push_back_unsettled() { return names_.emplace_back(); }
+    // The name pushed last kept where it is when it is past every other (a
+    // name read in order), and otherwise moved to its place, or dropped when
+    // the set has it; true when it was not there, as insert answers.
+    bool settle_back()
+    {
+        const auto last = names_.end() - 1;
+        if (last == names_.begin() || vanto::sorted_text_less(last[-1], *last))
+            return true;
+        return settle_back_out_of_order();
+    }
+    void drop_back() { names_.pop_back(); }
+
     size_type erase(const std::string& name)
     {
         const auto at = std::lower_bound(names_.begin(), names_.end(), name);
@@ -76,6 +95,10 @@ public:
     friend bool operator==(const NameSet& a, const NameSet& b) { return a.names_ == b.names_; }
 
 private:
+    // settle_back() for a name not past every other (out of line: names read
+    // in order never come here).
+    bool settle_back_out_of_order();
+
     std::vector<std::string> names_;
 };
 

@@ -44,17 +44,24 @@ typename Map::mapped_type& entry_for(Map& map, std::string&& key)
     return map.try_emplace(map.end(), std::move(key))->second;
 }
 
+// insert_index for an index not past every other (out of line: saves list
+// them ascending).
+[[gnu::noinline]] void insert_index_in_place(CharacterTable::UsedIndices& indices, int index)
+{
+    const auto at = std::lower_bound(indices.begin(), indices.end(), index);
+    if (at == indices.end() || *at != index)
+        indices.insert(at, index);
+}
+
 // Adds the index to an ascending list of distinct indices (saves list them
-// ascending: each goes at the end at once).
-void insert_index(CharacterTable::UsedIndices& indices, int index)
+// ascending: each goes at the end at once, where it is read).
+inline void insert_index(CharacterTable::UsedIndices& indices, int index)
 {
     if (indices.empty() || indices.back() < index) {
         indices.push_back(index);
         return;
     }
-    const auto at = std::lower_bound(indices.begin(), indices.end(), index);
-    if (at == indices.end() || *at != index)
-        indices.insert(at, index);
+    insert_index_in_place(indices, index);
 }
 
 std::shared_ptr<BaseImageLoader> image_loader_of(const std::weak_ptr<logic::BaseScene>& weak)
@@ -282,10 +289,12 @@ void CharacterTable::read(vanto::io::IStream& stream)
     std::uint32_t table_count = 0;
     if (!stream.read_count(table_count, false, name_table_bytes))
         return;
+    name_tables_.reserve(std::min<std::uint32_t>(table_count, 16));
     for (std::uint32_t i = 0; i < table_count && stream.good(); ++i) {
-        std::string set;
-        stream >> set;
-        std::vector<std::u16string>& names = entry_for(name_tables_, std::move(set));
+        // Each set's name is read where its entry goes, at the end (saves
+        // list them in order), and the entry is kept whatever follows.
+        stream >> name_tables_.push_back_unsettled().first;
+        std::vector<std::u16string>& names = name_tables_.settle_back().first->second;
         names.clear();
         std::uint32_t name_count = 0;
         if (!stream.read_count(name_count, true, name_bytes))

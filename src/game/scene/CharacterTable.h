@@ -27,6 +27,10 @@ class BaseScene;
 namespace vanto::quobel_game::vor_lane {
 
 struct CharacterRecord {
+    // Made member by member (a record made in a table's entry is not first
+    // cleared as a whole).
+    CharacterRecord() {}
+
     std::string part_set;
     SubjectImage image;
     std::u16string display_name;
@@ -38,6 +42,8 @@ public:
     using UsedIndices = vanto::InlineVector<int, 4>;
     // Per character set and part, the variants given.
     using UsedPartSets = vanto::SortedVectorMap<std::string, vanto::SortedVectorMap<std::string, UsedIndices>>;
+    // Per character set, the display names not yet given.
+    using NameTables = vanto::SortedVectorMap<std::string, std::vector<std::u16string>>;
 
     CharacterTable();
     ~CharacterTable();
@@ -69,7 +75,7 @@ public:
     // Marks the variant of the part as used in the character set.
     void insert_used_part_set(const std::string& set_name, const std::string& part, int index);
     const std::map<std::string, CharacterRecord>& records() const { return records_; }
-    std::map<std::string, std::vector<std::u16string>>& name_tables() { return name_tables_; }
+    NameTables& name_tables() { return name_tables_; }
 
     // u32 1, the used variants, the records, the name lists.
     void write(vanto::io::OStream& stream) const;
@@ -88,7 +94,7 @@ private:
     UsedPartSets used_part_sets_;
     std::map<std::string, std::string> part_sets_;
     std::map<std::string, CharacterRecord> records_;
-    std::map<std::string, std::vector<std::u16string>> name_tables_;
+    NameTables name_tables_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

@@ -1,5 +1,6 @@
 #include "game/subject/PartColor.h"
 
+#include "game/subject/PartColorBytes.h"
 #include "vanto/io/InputStream.h"
 #include "vanto/io/OutputStream.h"
 #include "vanto/properties/Properties.h"
@@ -62,13 +63,6 @@ void write_part_color(vanto::io::OStream& stream, const PartColor& color)
 
 namespace {
 
-// A colour's three floats after its version word, little-endian.
-PartColor colour_at(const char* bytes)
-{
-    auto f32 = [](const char* at) { return std::bit_cast<float>(vanto::io::le_u32(at)); };
-    return PartColor{f32(bytes + 4), f32(bytes + 8), f32(bytes + 12)};
-}
-
 // The most colours of one list taken from the buffer at once.
 constexpr std::uint32_t max_viewed_colours = max_viewed_part_colors;
 
@@ -78,7 +72,7 @@ void read_part_color(vanto::io::IStream& stream, PartColor& color)
 {
     // The usual colour: all its bytes already in the buffer, read at once.
     if (const char* bytes = stream.take_view(colour_bytes)) {
-        color = colour_at(bytes);
+        color = part_color_at(bytes);
         return;
     }
     // A stream cut short keeps what it gave: the fields after the cut stay
@@ -96,10 +90,7 @@ void write_part_colors(vanto::io::OStream& stream, const PartColors& colors)
 
 void part_colors_at(const char* bytes, std::uint32_t count, PartColors& colors)
 {
-    colors.clear();
-    colors.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i)
-        colors[i] = colour_at(bytes + std::size_t{i} * colour_bytes);
+    assign_part_colors_at(bytes, count, colors);
 }
 
 void read_part_colors(vanto::io::IStream& stream, PartColors& colors)

@@ -1,5 +1,6 @@
 #include "game/subject/SubjectImage.h"
 
+#include "game/subject/PartColorBytes.h"
 #include "game_framework/render/ImageRenderable.h"
 #include "game_framework/render/RenderLayer.h"
 #include "framework/display/MemoryImage.h"
@@ -433,23 +434,22 @@ struct PartView {
 // value by value instead.
 bool view_part(const vanto::io::StreamBufEx& buffer, PartView& part)
 {
+    // The buffer is asked once: every length after is checked against
+    // what it holds.
     const char* at = buffer.peek_view(4);
     if (at == nullptr)
         return false;
+    const std::size_t held = buffer.buffered();
     const std::uint32_t length = vanto::io::le_u32(at);
-    if (length == 0xFFFFFFFFu || length > buffer.buffered())
-        return false;
     // The name, the version and index words and the colour count.
     const std::size_t head = 4 + std::size_t{length} + 12;
-    at = buffer.peek_view(head);
-    if (at == nullptr)
+    if (length == 0xFFFFFFFFu || head > held)
         return false;
     const std::uint32_t colours = vanto::io::le_u32(at + head - 4);
     if (colours > max_viewed_part_colors)
         return false;
     const std::size_t size = head + std::size_t{colours} * part_color_bytes;
-    at = buffer.peek_view(size);
-    if (at == nullptr)
+    if (size > held)
         return false;
     part.name = std::string_view(at + 4, length);
     part.index = vanto::io::le_u32(at + 4 + length + 4);
@@ -476,10 +476,16 @@ void read_subject_parts(vanto::io::IStream& stream, PartChoices& choices)
             if (view_part(*buffer, part)) {
                 // Written in order: the part is made where it goes, at the
                 // end, its name written straight into its key.
+                // A short name is moved in one piece with the part's bytes
+                // after it, and the colours are assigned as they lie.
                 auto& [name, choice] = choices.push_back_unsettled();
-                vanto::io::text_fill::fill_in_place(name, part.name.data(), part.name.size());
+                if (part.name.size() <= vanto::io::text_fill::short_fill_units<std::string> &&
+                    part.size >= 4 + vanto::io::text_fill::short_room_bytes)
+                    vanto::io::text_fill::fill_short_in_place(name, part.name.data(), part.name.size());
+                else
+                    vanto::io::text_fill::fill_in_place(name, part.name.data(), part.name.size());
                 choice.set_index = static_cast<std::int32_t>(part.index);
-                part_colors_at(part.colours, part.colour_count, choice.colors);
+                assign_part_colors_at(part.colours, part.colour_count, choice.colors);
                 choices.settle_back();
                 buffer->take_seen(part.size);
                 continue;

@@ -217,12 +217,32 @@ inline bool take_held_string(StreamBufEx& named, std::string& text)
     return true;
 }
 
+// The usual string of all: short, its length and its bytes in the buffer
+// with room to spare after them, read into the text with one move of the
+// text's short room; false, with nothing taken, for any other.
+template <class S>
+inline bool take_short_string(StreamBufEx& named, S& text)
+{
+    constexpr std::size_t unit = sizeof(typename S::value_type);
+    if (named.buffered() < 4 + text_fill::short_room_bytes)
+        return false;
+    const char* at = named.peek_view(4);
+    const std::uint32_t units = le_u32(at);
+    if (units > text_fill::short_fill_units<S>)
+        return false;
+    text_fill::fill_short_in_place(text, at + 4, units);
+    named.take_seen(4 + std::size_t{units} * unit);
+    return true;
+}
+
 } // namespace
 
+// The short string read here, with no registers saved; any other goes on
+// out of line.
 void IStream::read_string(std::string& text)
 {
     if (StreamBufEx* named = clean_buffer())
-        if (take_held_string(*named, text))
+        if (take_short_string(*named, text))
             return;
     read_string_in_parts(text);
 }
@@ -230,12 +250,16 @@ void IStream::read_string(std::string& text)
 bool IStream::read_string_held(std::string& text)
 {
     StreamBufEx* named = clean_buffer();
-    return named != nullptr && take_held_string(*named, text);
+    return named != nullptr && (take_short_string(*named, text) || take_held_string(*named, text));
 }
 
-// Out of line, so that the usual read above saves no registers for it.
+// Out of line, so that the usual read above saves no registers for it: a
+// longer string the buffer holds is read at once here too.
 [[gnu::noinline]] void IStream::read_string_in_parts(std::string& text)
 {
+    if (StreamBufEx* named = clean_buffer())
+        if (take_held_string(*named, text))
+            return;
     text.clear();
     std::uint32_t length = 0;
     read_u32(length);
@@ -286,12 +310,22 @@ inline bool take_held_wstring(StreamBufEx& named, std::u16string& text)
     return true;
 }
 
+// The short wide string, its units stored as the text keeps them, read at
+// once; false, with nothing taken, for any other.
+inline bool take_short_wstring(StreamBufEx& named, std::u16string& text)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return take_short_string(named, text);
+    else
+        return false;
+}
+
 } // namespace
 
 void IStream::read_wstring(std::u16string& text)
 {
     if (StreamBufEx* named = clean_buffer())
-        if (take_held_wstring(*named, text))
+        if (take_short_wstring(*named, text))
             return;
     read_wstring_in_parts(text);
 }
@@ -299,11 +333,16 @@ void IStream::read_wstring(std::u16string& text)
 bool IStream::read_wstring_held(std::u16string& text)
 {
     StreamBufEx* named = clean_buffer();
-    return named != nullptr && take_held_wstring(*named, text);
+    return named != nullptr && (take_short_wstring(*named, text) || take_held_wstring(*named, text));
 }
 
+// Out of line, as the string's: a longer wide string the buffer holds is
+// read at once here too.
 [[gnu::noinline]] void IStream::read_wstring_in_parts(std::u16string& text)
 {
+    if (StreamBufEx* named = clean_buffer())
+        if (take_held_wstring(*named, text))
+            return;
     text.clear();
     std::uint32_t count = 0;
     read_u32(count);

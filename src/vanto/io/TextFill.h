@@ -112,6 +112,41 @@ inline void fill_in_place(S& text, const char* bytes, std::size_t units)
 #endif
 }
 
+// The bytes every text of libstdc++'s strings has room for, whatever it
+// holds: its short-string room (units and terminator), which a text kept
+// on the heap exceeds.  A short text is written as one move of this many
+// bytes.
+inline constexpr std::size_t short_room_bytes = 16;
+
+// The most units a short fill takes for a text of this kind: one fewer than
+// the short-string room holds, which leaves its terminator room; 0 where
+// the library's strings are not known to have that room.
+#if VANTO_TEXT_FILL_SET_LENGTH
+template <class S>
+inline constexpr std::size_t short_fill_units = short_room_bytes / sizeof(typename S::value_type) - 1;
+#else
+template <class S>
+inline constexpr std::size_t short_fill_units = 0;
+#endif
+
+// The text becomes the `units` units whose bytes (in the text's own order)
+// are at `bytes`, where `units` is at most short_fill_units<S> and
+// short_room_bytes bytes can be read: all of them are moved at once into the
+// text's room, which every text has, and the length set after them.  What
+// the text held is overwritten; the bytes never lie inside it.
+template <class S>
+inline void fill_short_in_place(S& text, const char* bytes, std::size_t units)
+{
+#if VANTO_TEXT_FILL_SET_LENGTH
+    static_assert(short_fill_units<S> * sizeof(typename S::value_type) < short_room_bytes);
+    static_assert(sizeof(S) == 2 * sizeof(void*) + short_room_bytes, "the short room follows the pointer and length");
+    std::memcpy(static_cast<void*>(text.data()), bytes, short_room_bytes);
+    (text.*length_setter(LengthTag<S>{}))(units);
+#else
+    fill_in_place(text, bytes, units);
+#endif
+}
+
 } // namespace
 
 } // namespace vanto::io::text_fill

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -22,6 +23,79 @@
 #include <vector>
 
 namespace vanto {
+
+// Strings whose every text has room for at least 16 bytes, whatever it
+// holds (libstdc++'s: the short-string room inside the string, or a heap
+// block longer than it), so that a word can be read from any of them.
+template <class S>
+inline constexpr bool short_text_room_known =
+#if defined(__GLIBCXX__) && defined(_GLIBCXX_USE_CXX11_ABI) && _GLIBCXX_USE_CXX11_ABI
+    sizeof(S) == 2 * sizeof(void*) + 16 &&
+    std::is_same_v<typename S::allocator_type, std::allocator<typename S::value_type>>;
+#else
+    false;
+#endif
+
+// a < b for two strings with the standard traits, as the string's own
+// comparison answers it (units compared as unsigned, then the lengths),
+// without its call: texts kept in order are compared so once each, and
+// mostly differ in their first unit, or else in their first bytes, which
+// are compared eight at a time.
+template <class S>
+inline bool sorted_text_less(const S& a, const S& b)
+{
+    using Unit = std::make_unsigned_t<typename S::value_type>;
+    const typename S::value_type* units_a = a.data();
+    const typename S::value_type* units_b = b.data();
+    const std::size_t common = std::min(a.size(), b.size());
+    std::size_t at = 0;
+    // Most differ in their first unit.
+    if (common != 0 && units_a[0] != units_b[0])
+        return static_cast<Unit>(units_a[0]) < static_cast<Unit>(units_b[0]);
+    if constexpr (sizeof(Unit) == 1 && short_text_room_known<S>) {
+        // Most texts are shorter than a word, and every text's room holds
+        // a word: the units both have are compared as one, the rest of it
+        // masked off.
+        if (common < 8) {
+            if (common != 0) {
+                std::uint64_t word_a = 0;
+                std::uint64_t word_b = 0;
+                std::memcpy(&word_a, units_a, 8);
+                std::memcpy(&word_b, units_b, 8);
+                if constexpr (std::endian::native == std::endian::little) {
+                    word_a = __builtin_bswap64(word_a);
+                    word_b = __builtin_bswap64(word_b);
+                }
+                const std::uint64_t mask = ~std::uint64_t{0} << (64 - 8 * common);
+                if ((word_a & mask) != (word_b & mask))
+                    return (word_a & mask) < (word_b & mask);
+            }
+            return a.size() < b.size();
+        }
+    }
+    if constexpr (sizeof(Unit) == 1) {
+        for (; at + 8 <= common; at += 8) {
+            std::uint64_t word_a = 0;
+            std::uint64_t word_b = 0;
+            std::memcpy(&word_a, units_a + at, 8);
+            std::memcpy(&word_b, units_b + at, 8);
+            if (word_a != word_b) {
+                if constexpr (std::endian::native == std::endian::little) {
+                    word_a = __builtin_bswap64(word_a);
+                    word_b = __builtin_bswap64(word_b);
+                }
+                return word_a < word_b;
+            }
+        }
+    }
+    for (; at < common; ++at) {
+        const Unit unit_a = static_cast<Unit>(units_a[at]);
+        const Unit unit_b = static_cast<Unit>(units_b[at]);
+        if (unit_a != unit_b)
+            return unit_a < unit_b;
+    }
+    return a.size() < b.size();
+}
 
 template <class Key, class T>
 class SortedVectorMap {
@@ -171,43 +245,14 @@ private:
         return {at, true};
     }
     static bool key_less(const value_type& entry, const Key& key) { return entry.first < key; }
-    // a < b, as the string's own comparison answers it (units compared as
-    // unsigned, then the lengths), without its call: keys read in order are
-    // compared here once each, and mostly differ in their first bytes, which
-    // are compared eight at a time.
+    // a < b, as the string's own comparison answers it, without its call
+    // (sorted_text_less): keys read in order are compared here once each.
     static bool sorted_key_less(const Key& a, const Key& b)
     {
-        if constexpr (is_basic_string<Key>::value) {
-            using Unit = std::make_unsigned_t<typename Key::value_type>;
-            const typename Key::value_type* units_a = a.data();
-            const typename Key::value_type* units_b = b.data();
-            const std::size_t common = std::min(a.size(), b.size());
-            std::size_t at = 0;
-            if constexpr (sizeof(Unit) == 1) {
-                for (; at + 8 <= common; at += 8) {
-                    std::uint64_t word_a = 0;
-                    std::uint64_t word_b = 0;
-                    std::memcpy(&word_a, units_a + at, 8);
-                    std::memcpy(&word_b, units_b + at, 8);
-                    if (word_a != word_b) {
-                        if constexpr (std::endian::native == std::endian::little) {
-                            word_a = __builtin_bswap64(word_a);
-                            word_b = __builtin_bswap64(word_b);
-                        }
-                        return word_a < word_b;
-                    }
-                }
-            }
-            for (; at < common; ++at) {
-                const Unit unit_a = static_cast<Unit>(units_a[at]);
-                const Unit unit_b = static_cast<Unit>(units_b[at]);
-                if (unit_a != unit_b)
-                    return unit_a < unit_b;
-            }
-            return a.size() < b.size();
-        } else {
+        if constexpr (is_basic_string<Key>::value)
+            return sorted_text_less(a, b);
+        else
             return a < b;
-        }
     }
     template <class S>
     struct is_basic_string : std::false_type {};

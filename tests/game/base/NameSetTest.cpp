@@ -55,6 +55,7 @@ TEST(NameSet, ReadsAndWritesAsTheStreamsSetOfStringsWhereverTheBytesEnd)
         {"out of order", {"taverna", "dom", "ratusha", "colledge"}},
         {"repeated", {"dom", "dom", "ratusha", "dom", "ratusha"}},
         {"an empty name among others", {"", "dom", ""}},
+        {"alike in their first units, apart past 0x7f", {"arts", "art", "arts\xe9", "arts_x", "art", "arts\xe9"}},
         {"names past the short-string room", {"a_building_name_of_forty_characters_long", "short", "x"}},
         {"more than the room made at once", many_names(300)},
     };

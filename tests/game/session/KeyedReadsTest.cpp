@@ -6,8 +6,11 @@
 #include "game/catalogues/OpponentsSceneObject.h"
 #include "game/duel/DuelParticipant.h"
 #include "game/hero/HeroSceneObject.h"
+#include "game/base/NameSet.h"
 #include "game/hero/SkillSet.h"
+#include "game/scene/CharacterTable.h"
 #include "game/subject/ByteFixtures.h"
+#include "game/subject/SubjectImage.h"
 #include "support/PiecesBuf.h"
 
 #include "vanto/io/InputStream.h"
@@ -46,9 +49,10 @@ struct Table {
     Entries whole;
 };
 
-// Names in order, with a long one, names alike in their first units, and
-// one that ends where another goes on.
-const char* const names[] = {"", "art", "artist", "arts", "charm", "charm_of_a_name_past_fifteen_units", "magic"};
+// Names in order, with a long one, names alike in their first units (some
+// told apart by a unit past 0x7f), and ones that end where another goes on.
+const char* const names[] = {"",      "art",   "artist", "arts", "arts_x", "arts\xe9",
+                             "charm", "charm_of_a_name_past_fifteen_units", "magic"};
 
 Table skills_table()
 {
@@ -171,11 +175,114 @@ Table opponents_table()
             whole};
 }
 
+Table name_set_table()
+{
+    NameSet set;
+    Entries whole;
+    for (const char* name : names) {
+        set.insert(std::string(name));
+        whole.emplace_back(name, "");
+    }
+    vanto::io::OMemoryStream out(false);
+    write_name_set(out, set);
+    return {"name set", out.data(),
+            [](vanto::io::IStream& in) {
+                NameSet read{"stale"};
+                read_name_set(in, read);
+                Entries entries;
+                for (const std::string& name : read)
+                    entries.emplace_back(name, "");
+                return entries;
+            },
+            whole};
+}
+
+// A part's index and colours, as text.
+std::string listed_choice(const PartChoice& choice)
+{
+    std::string listed = std::to_string(choice.set_index);
+    for (const PartColor& colour : choice.colors)
+        listed += " " + std::to_string(colour.hue) + "/" + std::to_string(colour.lighter) + "/" +
+                  std::to_string(colour.darker);
+    return listed;
+}
+
+// A wide name's units, as text.
+std::string units_text(const std::u16string& name)
+{
+    std::string text;
+    for (const char16_t unit : name)
+        text += std::to_string(static_cast<unsigned>(unit)) + ".";
+    return text;
+}
+
+// A character's parts: names of every length, each with no colours up to
+// more than a part holds inline.
+Table subject_parts_table()
+{
+    PartChoices choices;
+    Entries whole;
+    std::int32_t index = 0;
+    for (const char* name : names) {
+        PartChoice choice;
+        choice.set_index = index;
+        for (std::int32_t c = 0; c < index % 7; ++c)
+            choice.colors.push_back(
+                PartColor{0.125f * static_cast<float>(c), 1.0f / static_cast<float>(index + 1), 0.5f});
+        choices[name] = choice;
+        whole.emplace_back(name, listed_choice(choice));
+        index += 1;
+    }
+    vanto::io::OMemoryStream out(false);
+    write_subject_parts(out, choices);
+    return {"subject parts", out.data(),
+            [](vanto::io::IStream& in) {
+                PartChoices read{{"stale", PartChoice{}}};
+                read_subject_parts(in, read);
+                Entries entries;
+                for (const auto& [name, choice] : read)
+                    entries.emplace_back(name, listed_choice(choice));
+                return entries;
+            },
+            whole};
+}
+
+// The character table's name lists, by set: each name a list keeps, as
+// "set:name".  (No set is named "": a set name that a cut stream fails in
+// reads as "", and the list of an earlier set of that name is then emptied,
+// as it always was.)
+Table character_names_table()
+{
+    CharacterTable table;
+    Entries whole;
+    for (const char* set : names) {
+        if (*set == '\0')
+            continue;
+        std::vector<std::u16string>& listed = table.name_tables()[set];
+        for (const char16_t* name : {u"Ana", u"Mila Vesna Rada", u"\u0416"}) {
+            listed.emplace_back(name);
+            whole.emplace_back(std::string(set) + ":" + units_text(name), "");
+        }
+    }
+    return {"character name lists", written(table),
+            [](vanto::io::IStream& in) {
+                CharacterTable read;
+                read.read(in);
+                Entries entries;
+                for (const auto& [set, listed] : read.name_tables())
+                    for (const std::u16string& name : listed)
+                        entries.emplace_back(set + ":" + units_text(name), "");
+                return entries;
+            },
+            whole};
+}
+
 } // namespace
 
 TEST(KeyedReads, EachTableKeepsTheWholeEntriesBeforeACutAndReadsWholeInPiecesOfAnySize)
 {
-    const Table tables[] = {skills_table(), stats_table(), atelier_table(), opponents_table()};
+    const Table tables[] = {skills_table(),    stats_table(),         atelier_table(),         opponents_table(),
+                            name_set_table(), subject_parts_table(), character_names_table()};
     for (const Table& table : tables) {
         SCOPED_TRACE(table.what);
         {
@@ -184,7 +291,7 @@ TEST(KeyedReads, EachTableKeepsTheWholeEntriesBeforeACutAndReadsWholeInPiecesOfA
             EXPECT_TRUE(in.good());
             EXPECT_EQ(in.bytes_left(), 0);
         }
-        for (const std::size_t piece : {1u, 3u, 4u, 5u, 7u, 19u, 32768u}) {
+        for (const std::size_t piece : {1u, 3u, 4u, 5u, 7u, 19u, 20u, 21u, 24u, 32768u}) {
             test_support::PiecesBuf pieces(table.bytes, piece);
             vanto::io::IStream in;
             in.attach(&pieces);
