@@ -186,6 +186,7 @@ class KivoAppBase : public ButtonListener,
 
   // --- Clipboard ---------------------------------------------------------
   void CopyToClipboard(const std::string& text) override;
+  void CopyToClipboardUnicode(const std::u16string& text) override;
   std::string GetClipboard();
   std::u16string GetClipboardUnicode() override;
 

@@ -445,6 +445,11 @@ void KivoAppBase::CopyToClipboard(const std::string& text) {
   platform::SetClipboardText(text);
 }
 
+void KivoAppBase::CopyToClipboardUnicode(const std::u16string& text) {
+  if (playingDemo) return;
+  platform::SetClipboardUnicodeText(text);
+}
+
 std::string KivoAppBase::GetClipboard() {
   std::string text;
   if (!playingDemo) text = platform::GetClipboardText();
@@ -452,7 +457,10 @@ std::string KivoAppBase::GetClipboard() {
 }
 
 std::u16string KivoAppBase::GetClipboardUnicode() {
-  return platform::Cp1251ToWide(GetClipboard());
+  // A demo keeps the clipboard as 8-bit text; outside one the Unicode text is
+  // taken whole, so that what an edit box copied pastes back unchanged.
+  if (recordingDemo || playingDemo) return platform::Cp1251ToWide(GetClipboard());
+  return platform::GetClipboardUnicodeText();
 }
 
 }  // namespace Kivo

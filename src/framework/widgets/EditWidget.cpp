@@ -8,7 +8,6 @@
 #include "framework/widgets/EditListener.h"
 #include "framework/widgets/WidgetAppServices.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/text/CodePage.h"
 
 namespace Kivo {
 
@@ -20,15 +19,6 @@ constexpr char16_t kCharCut = 24;    // Ctrl+X
 constexpr char16_t kCharUndo = 26;   // Ctrl+Z
 
 int Length(const std::u16string& s) { return static_cast<int>(s.size()); }
-
-// Text for the narrow clipboard; false when some character has no
-// windows-1251 form.
-bool ToClipboardText(const std::u16string& text, std::string* out) {
-  *out = platform::WideToCp1251(text, '\0');
-  for (size_t i = 0; i < out->size(); ++i)
-    if ((*out)[i] == '\0' && text[i] != u'\0') return false;
-  return true;
-}
 
 }  // namespace
 
@@ -135,13 +125,12 @@ void EditWidget::EditKey(int key, char16_t c) {
       const int len = Length(shown);
       const int lo = std::clamp(std::min(mCursorPos, mHilitePos), 0, len);
       const int hi = std::clamp(std::max(mCursorPos, mHilitePos), 0, len);
-      std::string narrow;
-      const bool converted = ToClipboardText(shown.substr(lo, hi - lo), &narrow);
-      if (gWidgetApp != nullptr) gWidgetApp->CopyToClipboard(converted ? narrow : std::string());
+      // Unicode, so that a name such as "Jörg", which windows-1251 cannot
+      // hold, reaches the clipboard whole.
+      if (gWidgetApp != nullptr) gWidgetApp->CopyToClipboardUnicode(shown.substr(lo, hi - lo));
       if (c == kCharCopy) {
         clearSelection = false;
-      } else if (converted) {
-        // A cut whose text could not reach the clipboard keeps it here.
+      } else {
         DeleteSelection();
         saveUndo = true;
       }

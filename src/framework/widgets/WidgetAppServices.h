@@ -31,6 +31,8 @@ class WidgetAppServices {
 
   // Puts windows-1251 text on the clipboard.
   virtual void CopyToClipboard(const std::string& text) = 0;
+  // Puts Unicode text on the clipboard, every character kept.
+  virtual void CopyToClipboardUnicode(const std::u16string& text) = 0;
   // The clipboard's Unicode text; empty when there is none.
   virtual std::u16string GetClipboardUnicode() = 0;
 

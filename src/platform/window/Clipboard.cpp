@@ -27,6 +27,14 @@ bool SetClipboardText(std::string_view text1251)
     return detail::Driver().SetClipboardUtf8(Cp1251ToUtf8(UpToZero(text1251)));
 }
 
+bool SetClipboardUnicodeText(std::u16string_view text)
+{
+    const auto zero = text.find(u'\0');
+    if (zero != std::u16string_view::npos)
+        text = text.substr(0, zero);
+    return detail::Driver().SetClipboardUtf8(WideToUtf8(text));
+}
+
 std::string GetClipboardText()
 {
     return Utf8ToCp1251(GetUtf8());

@@ -10,6 +10,9 @@
 namespace platform {
 
 bool SetClipboardText(std::string_view text1251);
+// Puts Unicode text as it is, for text that windows-1251 cannot hold; the
+// 8-bit reader then gets '?' for those characters.
+bool SetClipboardUnicodeText(std::u16string_view text);
 std::string GetClipboardText();
 std::u16string GetClipboardUnicodeText();
 

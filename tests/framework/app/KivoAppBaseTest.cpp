@@ -47,6 +47,21 @@ TEST_F(AppTest, PublishesItselfAndClearsOnDestruction) {
   EXPECT_EQ(gWidgetApp, nullptr);
 }
 
+TEST_F(AppTest, AnEditBoxCopyOfLettersWindows1251LacksPastesBackWhole) {
+  TestApp app(folder);
+  app.CopyToClipboardUnicode(u"Jörg");
+  EXPECT_EQ(app.GetClipboardUnicode(), u"Jörg");
+  EXPECT_EQ(app.GetClipboard(), "J?rg") << "the 8-bit reader";
+
+  app.CopyToClipboard("\xC8\xE2\xE0\xED");  // windows-1251 "Иван"
+  EXPECT_EQ(app.GetClipboardUnicode(), u"Иван");
+
+  app.playingDemo = true;  // a replay leaves the clipboard alone
+  app.CopyToClipboardUnicode(u"other");
+  app.playingDemo = false;
+  EXPECT_EQ(app.GetClipboardUnicode(), u"Иван");
+}
+
 TEST_F(AppTest, SettingsPersistAcrossTwoRuns) {
   {
     TestApp first(folder);

@@ -342,22 +342,26 @@ TEST(EditWidgetKeys, Sequences) {
   }
 }
 
-TEST(EditWidgetClipboard, CopyPutsTheSelectionInTheNarrowCodePage) {
+TEST(EditWidgetClipboard, CopyAndCutPutTheSelectionWhole) {
   EditHarness h;
   h.Type(u"hello world");
   h.CtrlShift(KEYCODE_LEFT);
   h.Copy();
-  EXPECT_EQ(h.app.clipboardNarrow, "world");
+  EXPECT_EQ(h.app.clipboardCopied, u"world");
 
   h.edit.SetText(u"Мир");
   h.Copy();
-  EXPECT_EQ(h.app.clipboardNarrow, "\xCC\xE8\xF0") << "windows-1251 bytes";
+  EXPECT_EQ(h.app.clipboardCopied, u"Мир");
 
-  // Text with no windows-1251 form is not cut away when it cannot be copied.
+  // Letters windows-1251 has no form for are copied and cut like any other.
+  h.edit.SetText(u"Jörg");
+  h.Copy();
+  EXPECT_EQ(h.app.clipboardCopied, u"Jörg");
   h.edit.SetText(u"日本");
   h.Cut();
-  EXPECT_EQ(h.app.clipboardNarrow, "");
-  EXPECT_EQ(h.edit.mString, u"日本");
+  EXPECT_EQ(h.app.clipboardCopied, u"日本");
+  EXPECT_EQ(h.edit.mString, u"");
+  EXPECT_TRUE(h.app.clipboardNarrow.empty()) << "nothing goes through the 8-bit clipboard";
 }
 
 TEST(EditWidgetClipboard, MaskedTextCopiesMaskCharacters) {
@@ -367,7 +371,7 @@ TEST(EditWidgetClipboard, MaskedTextCopiesMaskCharacters) {
   EXPECT_EQ(h.edit.GetDisplayString(), u"******");
   h.Shift(KEYCODE_LEFT, 3);
   h.Copy();
-  EXPECT_EQ(h.app.clipboardNarrow, "***");
+  EXPECT_EQ(h.app.clipboardCopied, u"***");
   h.Key(KEYCODE_BACK);
   EXPECT_EQ(h.edit.mString, u"sec");
   EXPECT_EQ(h.edit.GetDisplayString(), u"***");

@@ -27,6 +27,7 @@ class FakeWidgetApp : public WidgetAppServices {
 
   void SetCursor(int cursorNum) override { cursors.push_back(cursorNum); }
   void CopyToClipboard(const std::string& text) override { clipboardNarrow = text; }
+  void CopyToClipboardUnicode(const std::u16string& text) override { clipboardCopied = text; }
   std::u16string GetClipboardUnicode() override { return clipboardUnicode; }
   DialogListener* GetDialogListener() override { return dialogListener; }
   bool UpdateAppStep() override {
@@ -60,6 +61,7 @@ class FakeWidgetApp : public WidgetAppServices {
   bool focusApplied = true;
   std::string clipboardNarrow;
   std::u16string clipboardUnicode;
+  std::u16string clipboardCopied;
   DialogListener* dialogListener = nullptr;
   int updateSteps = 0;
   bool running = true;

@@ -100,6 +100,16 @@ TEST_F(HostServices, ClipboardKeepsCyrillicAsBothTexts)
     EXPECT_EQ(GetClipboardUnicodeText(), u"Привет, Ёж");
 }
 
+TEST_F(HostServices, UnicodeClipboardTextKeepsLettersWindows1251Lacks)
+{
+    ASSERT_TRUE(SetClipboardUnicodeText(u"Jörg Ёж"));
+    EXPECT_EQ(GetClipboardUnicodeText(), u"Jörg Ёж");
+    EXPECT_EQ(GetClipboardText(), "J?rg \xA8\xE6");
+
+    ASSERT_TRUE(SetClipboardUnicodeText(std::u16string_view(u"one\0two", 7)));
+    EXPECT_EQ(GetClipboardUnicodeText(), u"one");
+}
+
 TEST_F(HostServices, ClipboardTextEndsAtItsZeroAndFailuresGiveEmptyText)
 {
     ASSERT_TRUE(SetClipboardText(std::string_view("one\0two", 7)));
