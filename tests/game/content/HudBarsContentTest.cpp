@@ -1,6 +1,7 @@
 // The HUD's stat bars as the sample's layout and pictures draw them: the
-// label at the hero's maximum stands clear of the line that marks it; the
-// task line and the hero corner hold what they show.
+// label at the hero's maximum stands under the bar, clear of the bar and of
+// design mode's figures; the task line and the hero corner hold what they
+// show.
 
 #include "game/hud/StatValueControl.h"
 #include "game/base/Options.h"
@@ -38,43 +39,103 @@ using HudBarsContent = game_content_test::LoadedTownLevel;
 
 } // namespace
 
-TEST_F(HudBarsContent, TheMaxLabelStandsClearOfTheLineAtTheMaximum)
+namespace {
+
+// One bar of the sample's HUD drawn as the town draws it, into a picture a
+// margin larger than its control on each side, so that whatever it draws
+// beyond the control shows too.
+constexpr int hud_bar_margin = 24;
+
+std::unique_ptr<Kivo::MemoryImage> draw_hud_bar(StatValueControl& bar)
+{
+    auto image = std::make_unique<Kivo::MemoryImage>();
+    image->Create(bar.dimensions().width + 2 * hud_bar_margin, bar.dimensions().height + 2 * hud_bar_margin);
+    image->Clear();
+    Kivo::Graphics g(image.get());
+    g.PushState();
+    g.Translate(hud_bar_margin, hud_bar_margin);
+    bar.on_draw(g);
+    g.PopState();
+    return image;
+}
+
+struct BarArea {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1; // right and bottom inclusive
+    bool empty() const { return right < left; }
+    void add(int x, int y)
+    {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+    bool holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+} // namespace
+
+// The label at the hero's maximum stands under the bar, whole inside the
+// bar's control: clear of the fill, the frame and the line, of the figures
+// design mode writes over the bar, of the money below and the next bar.
+TEST_F(HudBarsContent, TheMaxLabelStandsUnderTheBarWholeInItsControl)
 {
     for (const char* stat : {"time_units", "magic_units", "morale"}) {
         vanto::quobel::QuobelPropertyHolder holder("root/gui/interface/" + std::string(stat),
                                                    vanto::quobel::common_property_manager_id);
         const float scale = holder.get_float("max_value", 0.0f);
-        const int middle = holder.get_point("progress_pos", {0, 0}).y;
         ASSERT_GT(scale, 0.0f) << stat;
-        // Half the scale: the maximum's line stands in the bar and the label
-        // fits after it.
-        StatValueControl bar(scene.get(), "root/gui/interface", stat, vanto::quobel::common_property_manager_id);
-        bar.maximum = bar.shown = bar.target = scale / 2;
-        Kivo::MemoryImage image;
-        image.Create(200, 44);
-        image.Clear();
-        {
-            Kivo::Graphics g(&image);
-            bar.on_draw(g);
-        }
-        EXPECT_FALSE(Kivo::testing::SaveSnapshot(image, std::string("hud_bar_") + stat).empty());
-        const std::uint32_t* bits = image.GetBits();
-        const auto at = [&](int x, int y) { return bits[y * image.GetWidth() + x]; };
-        const std::uint32_t line = at(bar.end_point().x, middle);
-        ASSERT_EQ(at(bar.end_point().x + 1, middle), line) << stat << ": the line is two columns wide";
-        const int after = bar.end_point().x + 2;
-        // The bar's empty part right of the line, where no label is drawn.
-        const std::uint32_t empty = at(after, middle);
-        int label = -1;
-        for (int x = after; x < image.GetWidth() && label < 0; ++x)
-            for (int y = middle - 4; y <= middle + 4; ++y)
-                if (at(x, y) != empty && at(x, y) != line) {
-                    label = x;
-                    break;
+        const vanto::math::Point2<int> progress = holder.get_point("progress_pos", {0, 0});
+        const vanto::math::Point2<int> icon_pos = holder.get_point("icon_pos", {0, 0});
+        const std::shared_ptr<Kivo::Image> frame = scene->scene_image(holder.text("progress_frame_image", ""));
+        const std::shared_ptr<Kivo::Image> icon = scene->scene_image(holder.text("icon_image", ""));
+        ASSERT_TRUE(frame && icon) << stat;
+        BarArea bar_box; // the frame, with the fill and the line inside it
+        bar_box.add(progress.x, progress.y - frame->GetHeight() / 2);
+        bar_box.add(progress.x + frame->GetWidth() - 1, progress.y - frame->GetHeight() / 2 + frame->GetHeight() - 1);
+        BarArea icon_box;
+        icon_box.add(icon_pos.x - icon->GetWidth() / 2, icon_pos.y - icon->GetHeight() / 2);
+        icon_box.add(icon_pos.x - icon->GetWidth() / 2 + icon->GetWidth() - 1,
+                     icon_pos.y - icon->GetHeight() / 2 + icon->GetHeight() - 1);
+        const auto draw = [&](float maximum, bool design) {
+            vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", design);
+            design_mode_value.sync();
+            StatValueControl bar(scene.get(), "root/gui/interface", stat, vanto::quobel::common_property_manager_id);
+            bar.maximum = bar.shown = bar.target = maximum;
+            return std::make_pair(draw_hud_bar(bar), bar.dimensions());
+        };
+        // Half the scale and a full day's share of it: the maximum's line
+        // stands in the bar and the label shows beside it.
+        for (const float share : {0.5f, 0.625f}) {
+            const auto [image, size] = draw(scale * share, false);
+            SCOPED_TRACE(std::string(stat) + " at " + std::to_string(share) + " of the scale");
+            if (share == 0.5f)
+                EXPECT_FALSE(Kivo::testing::SaveSnapshot(*image, std::string("hud_bar_") + stat).empty());
+            BarArea label; // what is drawn beside the bar and the icon
+            for (int y = 0; y < image->GetHeight(); ++y)
+                for (int x = 0; x < image->GetWidth(); ++x) {
+                    const int cx = x - hud_bar_margin, cy = y - hud_bar_margin;
+                    if ((image->GetBits()[y * image->GetWidth() + x] >> 24) != 0 && !bar_box.holds(cx, cy) &&
+                        !icon_box.holds(cx, cy))
+                        label.add(cx, cy);
                 }
-        ASSERT_GE(label, 0) << stat << ": the label shows at half the scale";
-        EXPECT_GE(label - after, 5) << stat << ": the label touches the line at the maximum";
+            ASSERT_FALSE(label.empty()) << "no label shows outside the bar";
+            EXPECT_GT(label.top, bar_box.bottom + 1) << "the label reaches into the bar's frame";
+            EXPECT_GE(label.left, 0);
+            EXPECT_LT(label.right, size.width) << "the label runs past the bar's control";
+            EXPECT_LT(label.bottom, size.height) << "the label runs below the bar's control";
+            // Design mode's figures stand on the bar, above the label.
+            const auto [design, design_size] = draw(scale * share, true);
+            int figures_bottom = -1;
+            for (int y = 0; y < image->GetHeight(); ++y)
+                for (int x = 0; x < image->GetWidth(); ++x)
+                    if (design->GetBits()[y * image->GetWidth() + x] != image->GetBits()[y * image->GetWidth() + x])
+                        figures_bottom = std::max(figures_bottom, y - hud_bar_margin);
+            ASSERT_GE(figures_bottom, 0) << "no figures in design mode";
+            EXPECT_LT(figures_bottom, label.top) << "design mode's figures run into the label";
+        }
     }
+    vanto::quobel::ConfigStore::application().set_config_bool("debug/@design_mode", false);
+    design_mode_value.sync();
 }
 
 // In design mode each bar writes its value and maximum over itself, centred
