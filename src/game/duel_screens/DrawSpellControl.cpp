@@ -206,9 +206,16 @@ quobel::AcceptResult DrawSpellControl::accepts(const quobel::events::Event&)
 quobel::HandleResult DrawSpellControl::handle(const quobel::events::Event& event)
 {
     // Nothing at all while another control took the event or the hint's cast
-    // effect plays.
-    if (event.handler() != nullptr || (hint && hint->active))
+    // effect plays; only a button let go over another control (a tutorial
+    // hint's box) still ends the stroke, unjudged, so that its trail does
+    // not go on after the pointer with the button up.
+    if (event.handler() != nullptr || (hint && hint->active)) {
+        if (event.handler() != nullptr && dynamic_cast<const quobel::SelectReleaseEvent*>(&event) != nullptr) {
+            stroke_.clear();
+            canvas_.reset();
+        }
         return false;
+    }
     const auto* cursor = dynamic_cast<const quobel::CursorEvent*>(&event);
     if (cursor == nullptr)
         return false;

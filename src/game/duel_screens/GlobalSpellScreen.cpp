@@ -368,7 +368,13 @@ quobel::HandleResult UseSpellScreenControl::handle(const quobel::events::Event& 
     if (event.handler() != nullptr)
         return false;
     const auto* cursor = dynamic_cast<const quobel::CursorEvent*>(&event);
-    if (cursor != nullptr && on_hud_buttons(owner_, cursor->position()))
+    // Over the HUD's buttons events stay not handled, so the HUD keeps
+    // working under the screen; a stroke still goes on there and a button
+    // let go there still casts it.
+    const bool over_hud = cursor != nullptr && on_hud_buttons(owner_, cursor->position());
+    const bool stroke_event = dynamic_cast<const quobel::PositionEvent*>(&event) != nullptr ||
+                              dynamic_cast<const quobel::SelectReleaseEvent*>(&event) != nullptr;
+    if (over_hud && (stroke_.empty() || !stroke_event))
         return false;
     if (casting())
         return true;
@@ -403,6 +409,8 @@ quobel::HandleResult UseSpellScreenControl::handle(const quobel::events::Event& 
             }
             stroke_.push_back(p);
         }
+        if (over_hud)
+            return false; // the HUD's button shows its own cursor
         set_cursor(inside_window(p, window) ? magic_wand_cursor : normal_cursor);
         return true;
     }
@@ -428,7 +436,7 @@ quobel::HandleResult UseSpellScreenControl::handle(const quobel::events::Event& 
         stroke_.clear();
         canvas_.reset();
     }
-    return true;
+    return !over_hud;
 }
 
 void UseSpellScreenControl::finish_cast()

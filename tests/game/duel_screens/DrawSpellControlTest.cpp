@@ -193,6 +193,29 @@ TEST_F(DrawSpell, AStrokeEndingOutsideTheAreaIsStillRecognised)
     EXPECT_EQ(control->hint_spell, "fire_ball");
 }
 
+TEST_F(DrawSpell, AButtonLetGoOverAnotherControlEndsTheStrokeUnjudged)
+{
+    // A tutorial hint's box took the release: the V is not cast, and its
+    // trail does not follow the pointer once the button is up.
+    const auto control = make();
+    press(*control, {20, 10});
+    for (int i = 1; i <= 12; ++i)
+        drag(*control, {20 + i * 5, 10 + i * 7});
+    ASSERT_NE(control->canvas(), nullptr);
+    vanto::quobel::Control box;
+    EXPECT_FALSE((send<vanto::quobel::SelectReleaseEvent>(*control, Point2<int>{80, 94} + offset, &box)));
+    EXPECT_TRUE(control->stroke().empty());
+    EXPECT_EQ(control->canvas(), nullptr);
+    EXPECT_FALSE(control->spell_applied);
+    EXPECT_TRUE(sounds.empty());
+    drag(*control, {140, 10});
+    EXPECT_TRUE(control->stroke().empty()) << "a move with the button up draws nothing";
+    EXPECT_EQ(control->canvas(), nullptr);
+
+    stroke(*control, {{20, 10}, {80, 90}, {140, 10}});
+    EXPECT_EQ(control->applied_spell, "fire_ball") << "the next stroke casts";
+}
+
 TEST_F(DrawSpell, StrokesWithoutADrawingAreSilentAndAScribbleFails)
 {
     struct Case {

@@ -398,6 +398,35 @@ TEST_F(GlobalSpell, TheHudsButtonsAreReachedThroughTheScreen)
     EXPECT_TRUE(key(*screen, 65)) << "keys are taken";
 }
 
+TEST_F(GlobalSpell, AStrokeLetGoOverAHudButtonStillCasts)
+{
+    // A hurried V whose end runs onto a HUD button lying over it: the HUD
+    // keeps the events, and the stroke goes on and ends there.
+    for (const char* node : {"root/gui/interface", "root/gui/interface/menu_and_buttons"})
+        setting(common, node, "dimensions", "1024; 768");
+    hud->on_update(0.0f);
+    hud->on_resources_loaded();
+    ASSERT_NE(hud->control(), nullptr);
+    auto* menu_button = hud->control()->menu_and_buttons().button("/menu");
+    ASSERT_NE(menu_button, nullptr);
+    menu_button->set_position({215, 100});
+    menu_button->set_dimensions({40, 40});
+    menu_button->set_whole_area(true);
+    hero->params.magic_units = 50.0f;
+    auto screen = make();
+    const Point2<int> end = stroke(*screen);
+    const std::size_t wand = cursors.size();
+    EXPECT_FALSE(send<vanto::quobel::PositionEvent>(*screen, end)) << "the HUD keeps the move";
+    EXPECT_EQ(screen->stroke().back(), Point2<int>(130, 10)) << "and the stroke its point";
+    EXPECT_EQ(cursors.size(), wand) << "the button shows its own cursor";
+    EXPECT_FALSE(send<vanto::quobel::SelectReleaseEvent>(*screen, end));
+    EXPECT_TRUE(screen->stroke().empty());
+    EXPECT_EQ(screen->canvas(), nullptr);
+    EXPECT_TRUE(screen->casting());
+    EXPECT_EQ(screen->applied_spell(), "home");
+    EXPECT_FALSE(send<vanto::quobel::SelectPressEvent>(*screen, end)) << "a click there is the HUD's";
+}
+
 TEST_F(GlobalSpell, TheTrailAndTheStarsFollowTheStroke)
 {
     hero->params.magic_units = 0.0f;
