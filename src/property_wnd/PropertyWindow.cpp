@@ -373,6 +373,7 @@ void PropertyWindow::begin_edit(const std::string& property_name)
     editing_ = property_name;
     edit_text_ = wide(property->value());
     edit_caret_ = edit_text_.size();
+    first_choice_ = 0;
     remove_asked_ = false;
     status_.clear();
     refused_ = false;
@@ -761,13 +762,19 @@ std::vector<PropertyWindow::Row> PropertyWindow::layout()
             properties::PropertyValueSelecter* selecter =
                 callback_ ? callback_->value_selecter(current_->name(), editing_) : nullptr;
             if (auto* list = dynamic_cast<properties::StringListPropertyValueSelecter*>(selecter)) {
-                const std::size_t count = list->count();
-                for (std::size_t k = 0; k < count && k < static_cast<std::size_t>(kMaxChoiceRows); ++k) {
-                    Row& choice = add(Kind::Choice, "  " + list->item(k));
-                    choice.index = static_cast<int>(k);
+                // A longer list shows a part of it at a time, which the wheel
+                // scrolls, so that every value can be clicked.
+                const int count = static_cast<int>(list->count());
+                first_choice_ = std::clamp(first_choice_, 0, std::max(0, count - kMaxChoiceRows));
+                const int shown = std::min(kMaxChoiceRows, count - first_choice_);
+                for (int k = first_choice_; k < first_choice_ + shown; ++k) {
+                    Row& choice = add(Kind::Choice, "  " + list->item(static_cast<std::size_t>(k)));
+                    choice.index = k;
                 }
-                if (count > static_cast<std::size_t>(kMaxChoiceRows))
-                    add(Kind::Text, "  (" + std::to_string(count - kMaxChoiceRows) + " more: type the value)");
+                if (count > kMaxChoiceRows)
+                    add(Kind::Text, "  " + std::to_string(first_choice_ + 1) + "-" +
+                                        std::to_string(first_choice_ + shown) + " of " + std::to_string(count) +
+                                        " (wheel scrolls)");
             } else if (dynamic_cast<properties::CustomPropertyValueSelecter*>(selecter)) {
                 add(Kind::Pick, picker_ ? "  [Picking on the screen...]" : "  [Pick on the screen]");
             }
@@ -863,11 +870,18 @@ void PropertyWindow::key_char(char16_t c)
     place_panel();
 }
 
+bool PropertyWindow::shows_choices() const
+{
+    return std::any_of(rows_.begin(), rows_.end(), [](const Row& row) { return row.kind == Kind::Choice; });
+}
+
 void PropertyWindow::wheel(int delta)
 {
     const int step = delta > 0 ? -3 : 3;
     if (browsing_)
         first_listed_ = std::max(0, first_listed_ + step);
+    else if (shows_choices())
+        first_choice_ = std::max(0, first_choice_ + step);
     else
         first_property_ = std::max(0, first_property_ + step);
     layout();

@@ -146,6 +146,8 @@ private:
     std::vector<properties::Properties*> listed_nodes();
     properties::Property* edited_property() const;
     void stop_pick();
+    // Whether the last layout lists values to click for the edited property.
+    bool shows_choices() const;
     void stop_editing();
     void release_focus();
     void changed();
@@ -164,6 +166,8 @@ private:
     std::u16string filter_;
     int first_listed_ = 0;
     int first_property_ = 0;
+    // The first value shown of the edited property's pick list.
+    int first_choice_ = 0;
     properties::CustomPropertyValueSelecter* picker_ = nullptr;
     std::string picked_property_;
     properties::Properties* picked_node_ = nullptr;
