@@ -942,6 +942,28 @@ std::u16string PropertyWindow::fitted(Row::Kind kind, std::u16string line, int r
     return name ? label + dots + line + tail : line + dots;
 }
 
+std::u16string PropertyWindow::fitted_around(std::u16string line, std::size_t caret, int room,
+                                             const std::function<int(const std::u16string&)>& width)
+{
+    if (line.empty() || width(line) <= room)
+        return line;
+    // The caret stays in sight, with as much of the text on either side of
+    // it as fits: the longer side gives way first.
+    caret = std::min(caret, line.size() - 1);
+    const std::u16string dots = u"...";
+    std::size_t first = 0, end = line.size();
+    const auto piece = [&] {
+        return (first > 0 ? dots : u"") + line.substr(first, end - first) + (end < line.size() ? dots : u"");
+    };
+    while (end - first > 1 && width(piece()) > room) {
+        if (end > caret + 1 && end - (caret + 1) > caret - first)
+            --end;
+        else
+            ++first;
+    }
+    return piece();
+}
+
 void PropertyWindow::draw(Kivo::Graphics* g, int width, int height)
 {
     Kivo::KivoAppBase* app = Kivo::gApp;
@@ -993,8 +1015,10 @@ void PropertyWindow::draw(Kivo::Graphics* g, int width, int height)
         if (font_) {
             std::u16string line = wide(shown);
             const int room = width - x - (row.index == 0 && row.kind == Kind::Edit ? 48 : 6);
-            line = fitted(row.kind, std::move(line), room,
-                          [this](const std::u16string& part) { return font_->StringWidth(part); });
+            const auto measure = [this](const std::u16string& part) { return font_->StringWidth(part); };
+            // A value being typed keeps its caret in sight wherever it stands.
+            line = row.kind == Kind::Edit && row.current ? fitted_around(std::move(line), row.caret, room, measure)
+                                                         : fitted(row.kind, std::move(line), room, measure);
             g->SetColor(text);
             g->DrawString(line, x, row.y + ascent + 2);
         }

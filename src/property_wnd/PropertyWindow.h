@@ -137,6 +137,10 @@ public:
     // A row's text as it fits in `room` pixels of the given text width.
     static std::u16string fitted(Row::Kind kind, std::u16string line, int room,
                                  const std::function<int(const std::u16string&)>& width);
+    // A line being typed as it fits in `room` pixels, cut where it must be so
+    // that the caret at `caret` stays in sight.
+    static std::u16string fitted_around(std::u16string line, std::size_t caret, int room,
+                                        const std::function<int(const std::u16string&)>& width);
 
 private:
     class Panel;

@@ -450,6 +450,32 @@ TEST(PropertyWindowLines, ALongLineKeepsItsLabelAndTheEndOfTheName)
     }
 }
 
+// A value too long for the line keeps its caret in sight: after Home the
+// start of the value shows, in the middle the text around the caret, at
+// the end (where typing starts) the end, as before.
+TEST(PropertyWindowLines, ALongValueBeingTypedKeepsItsCaretInSight)
+{
+    const auto width = [](const std::u16string& text) { return static_cast<int>(text.size()); };
+    const std::u16string value = u"activate_task_set; enable_building; enable_home_function";
+    struct Case {
+        std::size_t caret;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {0, u"_activate_task_set; enab..."},
+        {19, u"...task_set; _enable_bui..."},
+        {value.size(), u"...g; enable_home_function_"},
+    };
+    for (const Case& c : cases) {
+        std::u16string line = value;
+        line.insert(c.caret, u"_");
+        const std::u16string shown = PropertyWindow::fitted_around(line, c.caret, 27, width);
+        EXPECT_EQ(shown, c.shown) << c.caret;
+        EXPECT_LE(width(shown), 27);
+    }
+    EXPECT_EQ(PropertyWindow::fitted_around(u"10; 20_", 6, 27, width), u"10; 20_");
+}
+
 // The status names every file the save wrote and every one it could not.
 TEST(PropertyWindowSave, SaveAllWritesTheEditedFilesAndNamesThem)
 {
