@@ -373,6 +373,7 @@ void PropertyWindow::begin_edit(const std::string& property_name)
     editing_ = property_name;
     edit_text_ = wide(property->value());
     edit_caret_ = edit_text_.size();
+    first_choice_ = 0;
     remove_asked_ = false;
     status_.clear();
     refused_ = false;
@@ -761,13 +762,19 @@ std::vector<PropertyWindow::Row> PropertyWindow::layout()
             properties::PropertyValueSelecter* selecter =
                 callback_ ? callback_->value_selecter(current_->name(), editing_) : nullptr;
             if (auto* list = dynamic_cast<properties::StringListPropertyValueSelecter*>(selecter)) {
-                const std::size_t count = list->count();
-                for (std::size_t k = 0; k < count && k < static_cast<std::size_t>(kMaxChoiceRows); ++k) {
-                    Row& choice = add(Kind::Choice, "  " + list->item(k));
-                    choice.index = static_cast<int>(k);
+                // A longer list shows a part of it at a time, which the wheel
+                // scrolls, so that every value can be clicked.
+                const int count = static_cast<int>(list->count());
+                first_choice_ = std::clamp(first_choice_, 0, std::max(0, count - kMaxChoiceRows));
+                const int shown = std::min(kMaxChoiceRows, count - first_choice_);
+                for (int k = first_choice_; k < first_choice_ + shown; ++k) {
+                    Row& choice = add(Kind::Choice, "  " + list->item(static_cast<std::size_t>(k)));
+                    choice.index = k;
                 }
-                if (count > static_cast<std::size_t>(kMaxChoiceRows))
-                    add(Kind::Text, "  (" + std::to_string(count - kMaxChoiceRows) + " more: type the value)");
+                if (count > kMaxChoiceRows)
+                    add(Kind::Text, "  " + std::to_string(first_choice_ + 1) + "-" +
+                                        std::to_string(first_choice_ + shown) + " of " + std::to_string(count) +
+                                        " (wheel scrolls)");
             } else if (dynamic_cast<properties::CustomPropertyValueSelecter*>(selecter)) {
                 add(Kind::Pick, picker_ ? "  [Picking on the screen...]" : "  [Pick on the screen]");
             }
@@ -863,11 +870,18 @@ void PropertyWindow::key_char(char16_t c)
     place_panel();
 }
 
+bool PropertyWindow::shows_choices() const
+{
+    return std::any_of(rows_.begin(), rows_.end(), [](const Row& row) { return row.kind == Kind::Choice; });
+}
+
 void PropertyWindow::wheel(int delta)
 {
     const int step = delta > 0 ? -3 : 3;
     if (browsing_)
         first_listed_ = std::max(0, first_listed_ + step);
+    else if (shows_choices())
+        first_choice_ = std::max(0, first_choice_ + step);
     else
         first_property_ = std::max(0, first_property_ + step);
     layout();
@@ -928,6 +942,28 @@ std::u16string PropertyWindow::fitted(Row::Kind kind, std::u16string line, int r
     return name ? label + dots + line + tail : line + dots;
 }
 
+std::u16string PropertyWindow::fitted_around(std::u16string line, std::size_t caret, int room,
+                                             const std::function<int(const std::u16string&)>& width)
+{
+    if (line.empty() || width(line) <= room)
+        return line;
+    // The caret stays in sight, with as much of the text on either side of
+    // it as fits: the longer side gives way first.
+    caret = std::min(caret, line.size() - 1);
+    const std::u16string dots = u"...";
+    std::size_t first = 0, end = line.size();
+    const auto piece = [&] {
+        return (first > 0 ? dots : u"") + line.substr(first, end - first) + (end < line.size() ? dots : u"");
+    };
+    while (end - first > 1 && width(piece()) > room) {
+        if (end > caret + 1 && end - (caret + 1) > caret - first)
+            --end;
+        else
+            ++first;
+    }
+    return piece();
+}
+
 void PropertyWindow::draw(Kivo::Graphics* g, int width, int height)
 {
     Kivo::KivoAppBase* app = Kivo::gApp;
@@ -979,8 +1015,10 @@ void PropertyWindow::draw(Kivo::Graphics* g, int width, int height)
         if (font_) {
             std::u16string line = wide(shown);
             const int room = width - x - (row.index == 0 && row.kind == Kind::Edit ? 48 : 6);
-            line = fitted(row.kind, std::move(line), room,
-                          [this](const std::u16string& part) { return font_->StringWidth(part); });
+            const auto measure = [this](const std::u16string& part) { return font_->StringWidth(part); };
+            // A value being typed keeps its caret in sight wherever it stands.
+            line = row.kind == Kind::Edit && row.current ? fitted_around(std::move(line), row.caret, room, measure)
+                                                         : fitted(row.kind, std::move(line), room, measure);
             g->SetColor(text);
             g->DrawString(line, x, row.y + ascent + 2);
         }

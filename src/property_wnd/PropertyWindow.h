@@ -137,6 +137,10 @@ public:
     // A row's text as it fits in `room` pixels of the given text width.
     static std::u16string fitted(Row::Kind kind, std::u16string line, int room,
                                  const std::function<int(const std::u16string&)>& width);
+    // A line being typed as it fits in `room` pixels, cut where it must be so
+    // that the caret at `caret` stays in sight.
+    static std::u16string fitted_around(std::u16string line, std::size_t caret, int room,
+                                        const std::function<int(const std::u16string&)>& width);
 
 private:
     class Panel;
@@ -146,6 +150,8 @@ private:
     std::vector<properties::Properties*> listed_nodes();
     properties::Property* edited_property() const;
     void stop_pick();
+    // Whether the last layout lists values to click for the edited property.
+    bool shows_choices() const;
     void stop_editing();
     void release_focus();
     void changed();
@@ -164,6 +170,8 @@ private:
     std::u16string filter_;
     int first_listed_ = 0;
     int first_property_ = 0;
+    // The first value shown of the edited property's pick list.
+    int first_choice_ = 0;
     properties::CustomPropertyValueSelecter* picker_ = nullptr;
     std::string picked_property_;
     properties::Properties* picked_node_ = nullptr;

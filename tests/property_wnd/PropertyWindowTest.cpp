@@ -266,6 +266,45 @@ TEST_F(PropertyWindowTest, TheProgramsPickListAndViewComeWithTheEditedProperty)
     EXPECT_TRUE(texts(Kind::Pick).empty());
 }
 
+// A list longer than the panel shows is scrolled with the wheel, so that a
+// person with only the mouse reaches its last value too.
+TEST_F(PropertyWindowTest, TheWheelScrollsALongPickListToItsLastValue)
+{
+    properties::make_property_value_selecters();
+    std::vector<std::string> kinds;
+    for (int i = 1; i <= 29; ++i)
+        kinds.push_back("kind_" + std::to_string(i));
+    properties::property_value_selecters()->add(
+        "screen/a", "position",
+        std::make_shared<properties::StringsContainerPropertyValueSelecter>(kinds, false, false, false));
+    window.select({node(common, "screen/a")});
+
+    press(Kind::Property, "position");
+    std::vector<std::string> shown = texts(Kind::Choice);
+    ASSERT_EQ(shown.size(), 12u);
+    EXPECT_EQ(shown.front(), "  kind_1");
+    EXPECT_EQ(shown.back(), "  kind_12");
+    const std::vector<std::string> notes = texts(Kind::Text);
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "  1-12 of 29 (wheel scrolls)"), notes.end());
+
+    // Towards the person: down the list, and never past its end.
+    for (int i = 0; i < 10; ++i)
+        window.wheel(-1);
+    shown = texts(Kind::Choice);
+    ASSERT_EQ(shown.size(), 12u);
+    EXPECT_EQ(shown.front(), "  kind_18");
+    EXPECT_EQ(shown.back(), "  kind_29");
+    press(Kind::Choice, "kind_29");
+    EXPECT_EQ(stores.value(common, "screen/a", "position"), "kind_29");
+
+    // Back up the list; the next edit starts at its top again.
+    press(Kind::Property, "position");
+    EXPECT_EQ(texts(Kind::Choice).front(), "  kind_1");
+    window.wheel(-1);
+    window.wheel(1);
+    EXPECT_EQ(texts(Kind::Choice).front(), "  kind_1");
+}
+
 class FakePicker : public properties::CustomPropertyValueSelecter {
 public:
     void start(const std::string& value) override { calls.push_back("start " + value); }
@@ -409,6 +448,32 @@ TEST(PropertyWindowLines, ALongLineKeepsItsLabelAndTheEndOfTheName)
         EXPECT_EQ(shown, c.shown) << std::string(c.text.begin(), c.text.end());
         EXPECT_LE(width(shown), c.room);
     }
+}
+
+// A value too long for the line keeps its caret in sight: after Home the
+// start of the value shows, in the middle the text around the caret, at
+// the end (where typing starts) the end, as before.
+TEST(PropertyWindowLines, ALongValueBeingTypedKeepsItsCaretInSight)
+{
+    const auto width = [](const std::u16string& text) { return static_cast<int>(text.size()); };
+    const std::u16string value = u"activate_task_set; enable_building; enable_home_function";
+    struct Case {
+        std::size_t caret;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {0, u"_activate_task_set; enab..."},
+        {19, u"...task_set; _enable_bui..."},
+        {value.size(), u"...g; enable_home_function_"},
+    };
+    for (const Case& c : cases) {
+        std::u16string line = value;
+        line.insert(c.caret, u"_");
+        const std::u16string shown = PropertyWindow::fitted_around(line, c.caret, 27, width);
+        EXPECT_EQ(shown, c.shown) << c.caret;
+        EXPECT_LE(width(shown), 27);
+    }
+    EXPECT_EQ(PropertyWindow::fitted_around(u"10; 20_", 6, 27, width), u"10; 20_");
 }
 
 // The status names every file the save wrote and every one it could not.

@@ -23,6 +23,27 @@ std::atomic<TextRasteriser> g_choice{TextRasteriser::Automatic};
 
 // ---- The built-in font: square-cut glyphs on a 5 x 9 unit cell. ----
 
+// The glyphs of '!' to '~' on the 4 x 8 grid: bit row * 4 + column, row 0 at
+// the top, row 7 below the baseline.
+constexpr uint32_t kAscii[94] = {
+    0x02022222u, 0x00000055u, 0x005F55F5u, 0x027861E2u, 0x00912489u, 0x069D2552u,
+    0x00000022u, 0x04211124u, 0x02488842u, 0x0096F690u, 0x00227220u, 0x12200000u,
+    0x00007000u, 0x02000000u, 0x00112488u, 0x0699BD96u, 0x07222232u, 0x0F124896u,
+    0x07886887u, 0x044F5564u, 0x0698871Fu, 0x06997116u, 0x0222448Fu, 0x06996996u,
+    0x0688E996u, 0x00200200u, 0x12200200u, 0x00421240u, 0x00070700u, 0x00124210u,
+    0x02024896u, 0x0615DD96u, 0x0999F996u, 0x07997997u, 0x06911196u, 0x07999997u,
+    0x0F11711Fu, 0x0111711Fu, 0x0E99D196u, 0x0999F999u, 0x07222227u, 0x0698888Cu,
+    0x09953599u, 0x0F111111u, 0x09999FF9u, 0x099DDBB9u, 0x06999996u, 0x01117997u,
+    0x869D9996u, 0x09957997u, 0x06986196u, 0x02222227u, 0x06999999u, 0x02555555u,
+    0x09FF9999u, 0x09966699u, 0x02222555u, 0x0F11248Fu, 0x06222226u, 0x00884211u,
+    0x06444446u, 0x00000052u, 0xF0000000u, 0x00000021u, 0x0E9E8600u, 0x07999711u,
+    0x0E111E00u, 0x0E999E88u, 0x0E1F9600u, 0x022272A4u, 0x68E99E00u, 0x09999711u,
+    0x07222302u, 0x34444604u, 0x09535911u, 0x07222223u, 0x099DF500u, 0x09999700u,
+    0x06999600u, 0x11799700u, 0x88E99E00u, 0x01113D00u, 0x07861E00u, 0x04222722u,
+    0x0E999900u, 0x02555500u, 0x09FF9900u, 0x09969900u, 0x68E99900u, 0x0F124F00u,
+    0x04221224u, 0x02222222u, 0x02448442u, 0x00005A00u,
+};
+
 class BuiltInFace : public TextFace {
  public:
   BuiltInFace(int charHeight, bool underline)
@@ -39,8 +60,9 @@ class BuiltInFace : public TextFace {
     for (char16_t c : text) {
       if (c > 32) {
         uint32_t bits = Pattern(c);
-        // A 4 x 7 grid of units above the baseline, one unit from the top.
-        for (int row = 0; row < 7; ++row)
+        // A 4 x 8 grid of units, one unit from the top: seven rows above the
+        // baseline and one below it for the descenders.
+        for (int row = 0; row < 8; ++row)
           for (int col = 0; col < 4; ++col)
             if (bits >> (row * 4 + col) & 1) Fill(grey, width, height, pen + col * unit_, y + (row + 1) * unit_, unit_, unit_);
       }
@@ -52,8 +74,11 @@ class BuiltInFace : public TextFace {
 
  private:
   int Advance(char16_t c) const { return c < 32 ? 0 : c == 32 ? 3 * unit_ : 5 * unit_; }
-  // 28 bits from the code; the left column is always set so no glyph is empty.
+  // Printable ASCII is drawn as letters, so that the headless frames of a
+  // design tool or a HUD figure can be read; every other code gets 28 bits
+  // from the code, the left column always set so that no glyph is empty.
   static uint32_t Pattern(char16_t c) {
+    if (c > 32 && c < 127) return kAscii[c - 33];
     uint32_t h = c * 2654435761u;
     h ^= h >> 13;
     h *= 0x5bd1e995u;

@@ -88,6 +88,35 @@ TEST(SysFontTest, DrawsThroughAnImageFontOfItsGlyphs) {
   EXPECT_EQ(draw->CharWidth(u'\u0205'), 0);
 }
 
+// The built-in font of headless runs draws printable ASCII as letters a
+// person can read in a headless screenshot (one pixel a unit here): the
+// caret "_" of the design tools below the baseline, the letters above it.
+TEST(SysFontTest, BuiltInFontDrawsReadableLetters) {
+  Rasteriser builtIn(platform::TextRasteriser::BuiltIn);
+  auto face = platform::TextFace::Open("Tahoma", 8, false, false, false);
+  ASSERT_NE(face, nullptr);
+  ASSERT_EQ(face->Ascent(), 8);
+  const int w = 15, h = 10;
+  std::vector<uint8_t> grey(w * h, 0);
+  face->Render(grey.data(), w, h, 0, 0, u"Lx_");
+  std::string drawn;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) drawn += grey[y * w + x] ? '#' : '.';
+    drawn += '\n';
+  }
+  EXPECT_EQ(drawn,
+            "...............\n"
+            "#..............\n"
+            "#..............\n"
+            "#....#..#......\n"
+            "#....#..#......\n"
+            "#.....##.......\n"
+            "#....#..#......\n"
+            "####.#..#......\n"
+            "..........####.\n"
+            "...............\n");
+}
+
 TEST(SysFontTest, HostFacesSubstituteAndRenderGreyLevels) {
   Rasteriser host(platform::TextRasteriser::Host);
   auto face = platform::TextFace::Open("No Such Face Anywhere", 16, false, false, false);
