@@ -42,6 +42,8 @@
 #include "quobel/ContentNumbers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iomanip>
 #include <sstream>
 
 namespace vanto::quobel_game::vor_lane {
@@ -514,8 +516,14 @@ void MoneyControl::update(float dt)
         return;
     panel_.add_spot(gui::make_image_spot(node_ + "/back", quobel::common_property_manager_id,
                                          scene_picture_loader(*scene)));
+    // Six significant digits, whole amounts without a point; from a
+    // million on the stream would switch to "1e+06", so the purse of a long
+    // game is written in whole digits.
     std::ostringstream text;
-    text << value;
+    if (std::fabs(value) >= 999999.5f)
+        text << std::fixed << std::setprecision(0) << value;
+    else
+        text << value;
     panel_.add_spot(gui::make_text_spot_with_text(widen(text.str()), node_ + "/text",
                                                   quobel::common_property_manager_id, scene_font_loader(*scene)));
 }

@@ -662,6 +662,29 @@ TEST_F(Hud, WagesAreHeldBackUntilTheirTimeAndAddUp)
     EXPECT_EQ(control.money().panel().spots().size(), 2u) << "the back and the text";
 }
 
+// A long game's purse: the amount as a player reads it, in whole digits
+// past a million too, where the stream's six significant digits would
+// turn it into "1.00005e+06", which the money box cuts.
+TEST_F(Hud, MoneyReadsInDigitsPastAMillion)
+{
+    InterfaceControl& control = built_hud();
+    const struct {
+        float money;
+        const char16_t* text;
+    } cases[] = {
+        {50, u"50"},           {9999, u"9999"},         {10050, u"10050"},       {999999, u"999999"},
+        {12.5f, u"12.5"},      {999999.5f, u"1000000"}, {1000050, u"1000050"},   {10000046, u"10000046"},
+        {-2000000, u"-2000000"},
+    };
+    for (const auto& c : cases) {
+        hero->set_money(c.money);
+        control.update(0.0f);
+        auto* text = dynamic_cast<qg::gui::SpotsPanelTextSpot*>(control.money().panel().spots().back().get());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->markup().text(), c.text) << c.money;
+    }
+}
+
 // ---- the task line ----------------------------------------------------------------
 
 TEST_F(Hud, TaskLineChecksWaitsAndScrollsTheNewTaskIn)
