@@ -10,7 +10,8 @@
 # executable); its user folders are its own.  The final screen, once its
 # congratulation has come, shows the banner above the cup and the cup
 # whole under it and the fourth figure on its low step
-# (task_chain_final_cup.png).  With "hardcore" the same
+# (task_chain_final_cup.png), and the credits, once they roll, pass over
+# none of them (task_chain_final_roll_<n>.png).  With "hardcore" the same
 # chain is walked in a hardcore game (task_chain_hardcore.txt) and the
 # trophy cards show the medal of each set's place.  Usage: EXE [hardcore]
 set -euo pipefail
@@ -56,4 +57,14 @@ else
 360,52 190-235 25-75 35-85 the congratulation banner above the cup
 76,720 85-120 60-95 65-100 the fourth place's low step under its figure
 POINTS
+  # The credits roll up the stage's right edge: as they pass, the banner,
+  # the cup and the winner on the first place stay as they stood before
+  # the roll began, and so do the second and the third place.
+  for n in 1 2 3 4; do
+    for area in "452,0,120,484 the banner, the cup and the winner" "236,436,72,130 the second place" \
+                "728,476,48,128 the third place"; do
+      python3 "$(dirname "$0")/png_same_area.py" "$game/task_chain_final_cup.png" \
+        "$game/task_chain_final_roll_$n.png" $area || exit 1
+    done
+  done
 fi

@@ -14,7 +14,7 @@
 // ("@..." textures, replaced by the screens), beside the scene; its prize
 // pictures (final_frame_cup.png, final_frame_flowers.png, which the
 // folder's list names "final_Frame_flowers" as the final screen asks) and
-// the rolling credits picture (credits_image.png, 420 x 900) in the
+// the rolling credits picture (credits_image.png, 232 x 900) in the
 // language's gui
 // folder, where the resource scan finds them (a folder that holds an
 // animation gives only its animations); the final screen's
@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace samplegen {
@@ -207,12 +208,15 @@ bool Flowers(const std::string& folder)
 }
 
 // The credits: each part's heading in gold and its names under it, in the
-// block capitals of the menu's plates.  The letters carry a dark rim two
-// pixels wide, so that they read as they roll over the stage's pale gold
-// podium and over the final screen's cup and winners alike.
+// block capitals of the menu's plates.  The picture is a narrow column that
+// rolls up the stage's right edge (properties.xml moves it there), right of
+// the third place, so that it passes over none of the final screen's
+// winners, its cup or its banner; every line fits the column whole.  The
+// letters carry a dark rim two pixels wide, so that they read over the
+// stage's dusk and its bronze step alike.
 bool CreditsImage(const std::string& folder)
 {
-    constexpr int kW = 420, kH = 900;
+    constexpr int kW = 232, kH = 900;
     constexpr int kRim = 2;
     constexpr std::uint32_t rim = 0xFF000000u | (0x2Au << 16) | (0x1Au << 8) | 0x12u;
     Canvas c(kW, kH, 0x00000000u);
@@ -220,13 +224,20 @@ bool CreditsImage(const std::string& folder)
         const char* heading;
         const char* names[3];
     } parts[] = {
-        {"VORLANE", {"A TOWN BY THE RIVER", "", ""}},
+        {"VORLANE", {"A TOWN BY", "THE RIVER", ""}},
         {"DESIGN", {"THE TOWN HALL", "THE COLLEGE", ""}},
         {"PICTURES", {"THE ATELIER", "THE PAINTER", ""}},
-        {"MUSIC", {"THE STADIUM BAND", "THE TAVERNA FIDDLER", ""}},
+        {"MUSIC", {"THE STADIUM BAND", "THE FIDDLER", ""}},
         {"THANKS", {"LENA", "OLEG AND DANA", "AND YOU"}},
     };
-    const auto blit = [&c](const std::string& text, int top, double cell, const Rgb& colour) {
+    bool fits = true;
+    const auto blit = [&c, &fits](const std::string& text, int top, double cell, const Rgb& colour) {
+        // Letters of five cells and a gap, spaces of three (DrawLabel).
+        double width = -cell;
+        for (char ch : text)
+            width += ch == ' ' ? 3 * cell : 6 * cell;
+        if (width + 2 * kRim > kW)
+            fits = false;
         Canvas line(kW, static_cast<int>(7 * cell) + 4, 0x00000000u);
         DrawBlockLabel(line, text, cell, colour);
         for (int y = 0; y < line.Height() && top + y < kH; ++y)
@@ -265,6 +276,10 @@ bool CreditsImage(const std::string& folder)
                 top += 30;
             }
         top += 40;
+    }
+    if (!fits) {
+        std::fprintf(stderr, "samplegen: a credits line is wider than its column\n");
+        return false;
     }
     return c.WritePng(folder + "/credits_image.png");
 }

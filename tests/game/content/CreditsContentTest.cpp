@@ -1,7 +1,7 @@
 // The rolling credits picture of the packed sample content: its letters
-// roll over the credits' stage, whose podiums are pale gold, and over the
-// final screen's cup and winners, so each letter is bordered by a dark rim
-// of its own and reads over whatever lies under it.
+// roll up the credits' stage beside its podiums, over the dusk and the
+// bronze step, so each letter is bordered by a dark rim of its own and
+// reads over whatever lies under it.
 
 #include "LoadedGameResources.h"
 #include "game/samples/PackedSampleScreens.h"
