@@ -132,3 +132,29 @@ TEST_F(MessageBoxContent, TheMagicHintTiesTheNightsMagicToFurniture)
     ASSERT_NE(hint.find(u"night"), std::u16string::npos) << "the hint no longer speaks of the night";
     EXPECT_NE(hint.find(u"urniture"), std::u16string::npos) << "the hint does not say what brings magic back";
 }
+
+// The kiosk offers every subscription in one box, and the HUD's newspaper
+// button has one tooltip for the hero with a subscription and the hero
+// without: the box tells a first-time buyer the days the town's first
+// subscription brings (seven and the level's bonus days), and the tooltip
+// says the paper is for subscribers rather than promise it to everyone.
+TEST_F(MessageBoxContent, TheKioskBoxAndTheNewsTooltipHoldForEverySubscriber)
+{
+    vanto::quobel::Skin* skin = vanto::quobel::Skin::instance();
+    ASSERT_NE(skin, nullptr);
+    skin->load_resources("Common");
+    managers.add("town_level", "xml/levels/main.xml");
+    const vanto::properties::PropertyManager* level = managers.find("town_level");
+    const vanto::properties::Properties* discounts = level ? level->find("root/scenes/main/discounts") : nullptr;
+    ASSERT_NE(discounts, nullptr) << "the town's discounts were not read";
+    const vanto::properties::Property* bonus = discounts->find("first_subscribe_bonus");
+    const int first_days = 7 + (bonus ? std::stoi(bonus->value()) : 5);
+    const std::string days = std::to_string(first_days);
+    const std::u16string offer = skin->text("root/messages/@subscribe_news");
+    EXPECT_NE(offer.find(u"%price%"), std::u16string::npos) << "the box no longer names the price";
+    EXPECT_NE(offer.find(std::u16string(days.begin(), days.end())), std::u16string::npos)
+        << "the box does not tell the " << first_days << " days of a first subscription";
+    const std::u16string tooltip = skin->text("root/interface/tooltips/@read_news");
+    EXPECT_NE(tooltip.find(u"subscri"), std::u16string::npos)
+        << "the crossed-out button's tooltip offers a paper that does not come";
+}
