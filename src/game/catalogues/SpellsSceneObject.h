@@ -11,6 +11,7 @@
 #include "game/base/ControlMovers.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -84,6 +85,18 @@ public:
     // The mover that slides that screen; null until the screen first opens.
     const MoveControlsController* screen_controller() const { return screen_controller_.get(); }
 
+    // A global spell is paid for when its shape is recognised and takes
+    // effect once its cast has played on the screen.  The screen leaves
+    // here how to give the magic back, so that a game saved in between
+    // (the window closed while the cast plays) is saved with the magic
+    // unspent and the spell not cast; the cast's effect settles it.
+    void owe_cast(std::function<void()> give_back) { owed_cast_ = std::move(give_back); }
+    void give_back_owed_cast();
+    // The cast's effect begins: true when it was still owed, false when
+    // its magic was given back (or nothing was owed).
+    bool settle_owed_cast();
+    bool cast_owed() const { return static_cast<bool>(owed_cast_); }
+
 protected:
     // The handler of a group's "spells" list: the group's records made anew.
     void on_spells_changed(const std::string& list, const std::weak_ptr<GroupData>& group)
@@ -105,6 +118,7 @@ private:
     std::shared_ptr<quobel::Control> use_spell_control_;
     bool closing_ = false;
     std::unique_ptr<MoveControlsController> screen_controller_;
+    std::function<void()> owed_cast_;
 };
 
 } // namespace vanto::quobel_game::vor_lane
