@@ -96,15 +96,15 @@ void SpellsSceneObject::on_update(float dt)
     }
 }
 
-void SpellsSceneObject::give_back_owed_cast()
+void SpellsSceneObject::settle_owed_cast()
 {
-    // Taken out first: giving back ends what is owed.
-    const std::function<void()> give_back = std::exchange(owed_cast_, nullptr);
-    if (give_back)
-        give_back();
+    // Taken out first: settling ends what is owed.
+    const std::function<void()> settle = std::exchange(owed_cast_, nullptr);
+    if (settle)
+        settle();
 }
 
-bool SpellsSceneObject::settle_owed_cast()
+bool SpellsSceneObject::drop_owed_cast()
 {
     return static_cast<bool>(std::exchange(owed_cast_, nullptr));
 }

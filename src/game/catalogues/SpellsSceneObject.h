@@ -86,15 +86,17 @@ public:
     const MoveControlsController* screen_controller() const { return screen_controller_.get(); }
 
     // A global spell is paid for when its shape is recognised and takes
-    // effect once its cast has played on the screen.  The screen leaves
-    // here how to give the magic back, so that a game saved in between
-    // (the window closed while the cast plays) is saved with the magic
-    // unspent and the spell not cast; the cast's effect settles it.
-    void owe_cast(std::function<void()> give_back) { owed_cast_ = std::move(give_back); }
-    void give_back_owed_cast();
-    // The cast's effect begins: true when it was still owed, false when
-    // its magic was given back (or nothing was owed).
-    bool settle_owed_cast();
+    // effect once its cast has played on the screen; the teleports move
+    // the hero only half way through their animation.  Neither the screen
+    // nor the animation is saved, so what is under way leaves here how to
+    // settle it before a save (the window closed in between): the magic
+    // given back while the cast plays, the hero put at the building while
+    // he teleports.  What runs its course drops it.
+    void owe_cast(std::function<void()> settle) { owed_cast_ = std::move(settle); }
+    void settle_owed_cast();
+    // True when a cast was still owed, false when it was settled (or
+    // nothing was owed).
+    bool drop_owed_cast();
     bool cast_owed() const { return static_cast<bool>(owed_cast_); }
 
 protected:

@@ -446,7 +446,7 @@ void UseSpellScreenControl::finish_cast()
     applied_spell_.clear();
     // A game saved while the cast played gave its magic back: the spell
     // is not cast after all.
-    if (const std::shared_ptr<SpellsSceneObject>& spells = owner_.spells(); spells && !spells->settle_owed_cast()) {
+    if (const std::shared_ptr<SpellsSceneObject>& spells = owner_.spells(); spells && !spells->drop_owed_cast()) {
         close();
         return;
     }

@@ -19,9 +19,9 @@ namespace {
 
 // What the player has won but a box still holds (a won duel's result) is
 // his before the game is written: a game closed over that box comes back
-// with it paid.  So is the magic of a global spell whose cast still plays:
-// the screen is not saved, so the game comes back with the spell uncast
-// and its magic unspent.
+// with it paid.  A global spell under way is settled too: the magic of a
+// cast still playing is given back, a hero half way through a teleport
+// stands at its building.
 void pay_what_is_owed(logic::BaseGame& game)
 {
     const auto* vorlane = dynamic_cast<const Game*>(&game);
@@ -30,7 +30,7 @@ void pay_what_is_owed(logic::BaseGame& game)
     if (const std::shared_ptr<DuelOpponentsSceneObject>& duels = vorlane->current_scene->duel_opponents())
         duels->pay_owed_prize();
     if (const std::shared_ptr<SpellsSceneObject>& spells = vorlane->current_scene->spells())
-        spells->give_back_owed_cast();
+        spells->settle_owed_cast();
 }
 
 } // namespace

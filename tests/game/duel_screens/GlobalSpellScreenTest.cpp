@@ -257,10 +257,10 @@ TEST_F(GlobalSpell, AGameSavedWhileTheCastPlaysGetsTheMagicBackAndTheSpellIsNotC
     EXPECT_FLOAT_EQ(hero->params.magic_units, 41.0f);
     EXPECT_TRUE(catalogue_object->cast_owed());
 
-    catalogue_object->give_back_owed_cast(); // what the save does first
+    catalogue_object->settle_owed_cast(); // what the save does first
     EXPECT_FLOAT_EQ(hero->params.magic_units, 50.0f);
     EXPECT_FALSE(catalogue_object->cast_owed());
-    catalogue_object->give_back_owed_cast();
+    catalogue_object->settle_owed_cast();
     EXPECT_FLOAT_EQ(hero->params.magic_units, 50.0f) << "given back once";
 
     play_cast(*screen);
@@ -275,7 +275,7 @@ TEST_F(GlobalSpell, AGameSavedWhileTheCastPlaysGetsTheMagicBackAndTheSpellIsNotC
     play_cast(*next);
     EXPECT_EQ(spells, std::vector<std::string>{"global/home"});
     EXPECT_FALSE(catalogue_object->cast_owed());
-    catalogue_object->give_back_owed_cast();
+    catalogue_object->settle_owed_cast();
     EXPECT_FLOAT_EQ(hero->params.magic_units, 41.0f);
 }
 
