@@ -383,6 +383,14 @@ bool money_is(const View& v, std::string_view text)
            static_cast<double>(v.scene->hero()->money()) == static_cast<double>(money);
 }
 
+// The hero's magic units, to the whole number.
+bool magic_is(const View& v, std::string_view text)
+{
+    std::uint64_t magic = 0;
+    return v.scene != nullptr && v.scene->hero() != nullptr && read_count(text, magic) &&
+           std::lround(v.scene->hero()->params.magic_units) == static_cast<long>(magic);
+}
+
 // A building screen is open whose content is the named building's.
 bool building_screen_is(const View& v, std::string_view name)
 {
@@ -1487,6 +1495,7 @@ const Expectation<View> table[] = {
     {"cart", "the open market's cart does not hold", nullptr, cart_holds},
     {"total", "the open market's buy button does not show", nullptr, cart_total_is},
     {"money", "the hero's money is not", nullptr, money_is},
+    {"magic", "the hero's magic units are not", nullptr, magic_is},
     {"job", "the hero's job is not", nullptr, job_is},
     {"building", "no building screen is open of", nullptr, building_screen_is},
     {"nobuilding", "a building's screen is open", [](const View& v) { return !any_building_screen_open(v); }},

@@ -15,6 +15,8 @@
 #include "vanto/properties/PropertyValueSelecter.h"
 #include "vanto/properties/ValueUpdater.h"
 
+#include <utility>
+
 namespace vanto::quobel_game::vor_lane {
 
 using vanto::properties::make_value_updater;
@@ -92,6 +94,19 @@ void SpellsSceneObject::on_update(float dt)
         use_spell_control_.reset();
         closing_ = false;
     }
+}
+
+void SpellsSceneObject::settle_owed_cast()
+{
+    // Taken out first: settling ends what is owed.
+    const std::function<void()> settle = std::exchange(owed_cast_, nullptr);
+    if (settle)
+        settle();
+}
+
+bool SpellsSceneObject::drop_owed_cast()
+{
+    return static_cast<bool>(std::exchange(owed_cast_, nullptr));
 }
 
 void SpellsSceneObject::bind_record(const std::shared_ptr<SpellDataProp>& r)

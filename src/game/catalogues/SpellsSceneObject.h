@@ -11,6 +11,7 @@
 #include "game/base/ControlMovers.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -84,6 +85,20 @@ public:
     // The mover that slides that screen; null until the screen first opens.
     const MoveControlsController* screen_controller() const { return screen_controller_.get(); }
 
+    // A global spell is paid for when its shape is recognised and takes
+    // effect once its cast has played on the screen; the teleports move
+    // the hero only half way through their animation.  Neither the screen
+    // nor the animation is saved, so what is under way leaves here how to
+    // settle it before a save (the window closed in between): the magic
+    // given back while the cast plays, the hero put at the building while
+    // he teleports.  What runs its course drops it.
+    void owe_cast(std::function<void()> settle) { owed_cast_ = std::move(settle); }
+    void settle_owed_cast();
+    // True when a cast was still owed, false when it was settled (or
+    // nothing was owed).
+    bool drop_owed_cast();
+    bool cast_owed() const { return static_cast<bool>(owed_cast_); }
+
 protected:
     // The handler of a group's "spells" list: the group's records made anew.
     void on_spells_changed(const std::string& list, const std::weak_ptr<GroupData>& group)
@@ -105,6 +120,7 @@ private:
     std::shared_ptr<quobel::Control> use_spell_control_;
     bool closing_ = false;
     std::unique_ptr<MoveControlsController> screen_controller_;
+    std::function<void()> owed_cast_;
 };
 
 } // namespace vanto::quobel_game::vor_lane

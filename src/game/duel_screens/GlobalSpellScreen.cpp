@@ -275,6 +275,13 @@ void UseSpellScreenControl::apply()
     }
     owner_.hero()->params.magic_units -= cost;
     applied_spell_ = spell;
+    if (const std::shared_ptr<SpellsSceneObject>& spells = owner_.spells()) {
+        std::weak_ptr<HeroSceneObject> hero = owner_.hero();
+        spells->owe_cast([hero, cost] {
+            if (const std::shared_ptr<HeroSceneObject> paid = hero.lock())
+                paid->params.magic_units += cost;
+        });
+    }
     dispatch_scene_action(owner_, make_spend_stat_param_effect(magic_units_stat));
     if (play_sound)
         play_sound(applied_sound);
@@ -445,6 +452,12 @@ void UseSpellScreenControl::finish_cast()
         return;
     const std::string spell = applied_spell_;
     applied_spell_.clear();
+    // A game saved while the cast played gave its magic back: the spell
+    // is not cast after all.
+    if (const std::shared_ptr<SpellsSceneObject>& spells = owner_.spells(); spells && !spells->drop_owed_cast()) {
+        close();
+        return;
+    }
     if (apply_global_spell_effect(owner_, spell))
         dispatch_scene_action(owner_, make_spell_applied_action(group_, spell));
     close();

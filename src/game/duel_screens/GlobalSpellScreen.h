@@ -7,7 +7,9 @@
 // release against the book's masks.  A recognised spell the hero can pay
 // for is paid, the hint plays its cast, and once it is over the spell's
 // world effect runs and the screen closes.  Without a hint picture the
-// effect runs at the next update.  The screen takes every event except a
+// effect runs at the next update.  A game saved while the cast plays is
+// saved with the magic given back (the scene's spells keep how), and the
+// cast then ends without its effect.  The screen takes every event except a
 // pointer on the HUD's buttons, which keep working under it.
 
 #include "game/duel_screens/SpellHint.h"

@@ -2,6 +2,7 @@
 
 #include "framework/display/MemoryImage.h"
 #include "framework/graphics/Graphics.h"
+#include "game/catalogues/SpellsSceneObject.h"
 #include "game/hero/HeroSceneObject.h"
 #include "game/minigames/MiniGameSupport.h"
 #include "game/scene/Scene.h"
@@ -178,6 +179,17 @@ void show_figure(HeroSceneObject& hero, bool visible)
         hero.renderable()->set_visible(visible);
 }
 
+// The hero shown standing at the way point.
+void place_hero(const std::weak_ptr<Scene>& held, const std::string& point)
+{
+    const std::shared_ptr<Scene> scene = held.lock();
+    if (!scene || !scene->hero())
+        return;
+    HeroSceneObject& hero = *scene->hero();
+    hero.walker.set_target(point, true);
+    show_figure(hero, true);
+}
+
 } // namespace
 
 TeleportToBuildingRenderable::TeleportToBuildingRenderable(Scene* scene, std::string building)
@@ -206,6 +218,13 @@ TeleportToBuildingRenderable::TeleportToBuildingRenderable(Scene* scene, std::st
     if (!animation_) {
         show_hero_at_target();
         kill();
+        return;
+    }
+    // The animation is not saved: a game saved before the hero appears
+    // has him at the building.
+    if (const std::shared_ptr<SpellsSceneObject>& spells = scene->spells()) {
+        spells->owe_cast([held = scene_, point = target_point_] { place_hero(held, point); });
+        owes_ = true;
     }
 }
 
@@ -214,11 +233,10 @@ void TeleportToBuildingRenderable::show_hero_at_target()
     hero_visible_ = true;
     placed_ = true;
     const std::shared_ptr<Scene> scene = scene_.lock();
-    if (!scene || !scene->hero())
-        return;
-    HeroSceneObject& hero = *scene->hero();
-    hero.walker.set_target(target_point_, true);
-    show_figure(hero, true);
+    if (owes_ && scene && scene->spells())
+        scene->spells()->drop_owed_cast();
+    owes_ = false;
+    place_hero(scene_, target_point_);
 }
 
 void TeleportToBuildingRenderable::on_update(float dt)

@@ -76,7 +76,8 @@ public:
 
     // Kills itself at once when the scene has no building of that name.
     // Without the "gui/common/teleport" animation the hero is placed at the
-    // building's way point at once and the effect ends.
+    // building's way point at once and the effect ends.  Until the hero
+    // appears, the scene's spells hold how a save puts him at the building.
     TeleportToBuildingRenderable(Scene* scene, std::string building);
 
     const std::string& building() const { return building_; }
@@ -102,6 +103,8 @@ private:
     math::Point2<int> drawing_position_{0, 0};
     bool hero_visible_ = true;
     bool placed_ = false;
+    // A save before the hero appears would put him at the building.
+    bool owes_ = false;
     float time_ = 0;
     int phase_ = 0;
     quobel::a3d::AnimationRef animation_;

@@ -2,6 +2,7 @@
 
 #include "game/base/GameEvents.h"
 #include "game/base/GamePaths.h"
+#include "game/catalogues/SpellsSceneObject.h"
 #include "game/duel/DuelOpponentsSceneObject.h"
 #include "game/scene/Scene.h"
 #include "game/session/Game.h"
@@ -18,7 +19,9 @@ namespace {
 
 // What the player has won but a box still holds (a won duel's result) is
 // his before the game is written: a game closed over that box comes back
-// with it paid.
+// with it paid.  A global spell under way is settled too: the magic of a
+// cast still playing is given back, a hero half way through a teleport
+// stands at its building.
 void pay_what_is_owed(logic::BaseGame& game)
 {
     const auto* vorlane = dynamic_cast<const Game*>(&game);
@@ -26,6 +29,8 @@ void pay_what_is_owed(logic::BaseGame& game)
         return;
     if (const std::shared_ptr<DuelOpponentsSceneObject>& duels = vorlane->current_scene->duel_opponents())
         duels->pay_owed_prize();
+    if (const std::shared_ptr<SpellsSceneObject>& spells = vorlane->current_scene->spells())
+        spells->settle_owed_cast();
 }
 
 } // namespace

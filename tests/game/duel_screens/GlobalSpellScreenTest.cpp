@@ -1,9 +1,11 @@
 // The global spell screen on the town map: what a cast costs with and
 // without the hint, the refusal, the world effect of each spell and what it
 // posts, the spell without a hint picture, the keys ignored while the cast
-// plays, and the HUD's buttons reached through the screen.
+// plays, a game saved while it plays, and the HUD's buttons reached through
+// the screen.
 
 #include "game/duel_screens/GlobalSpellScreen.h"
+#include "game/catalogues/SpellsSceneObject.h"
 #include "game/duel_screens/DuelControlsFixture.h"
 #include "game/duel_screens/SpellsBook.h"
 #include "game/minigames/GatherGold.h"
@@ -239,6 +241,42 @@ TEST_F(GlobalSpell, HomeTeleportsAfterTheCastAndReportsTheSpell)
     EXPECT_EQ(queued("close_screen"), 1) << "the screen closes at the scene's next update";
     key(*screen, 27);
     EXPECT_EQ(queued("close_screen"), 2) << "Escape closes once the cast is over";
+}
+
+TEST_F(GlobalSpell, AGameSavedWhileTheCastPlaysGetsTheMagicBackAndTheSpellIsNotCast)
+{
+    // The screen is not saved: the window closed while the cast plays
+    // saves the game with the magic given back, never paid for a spell
+    // that the saved game does not cast.
+    auto catalogue_object = std::make_shared<SpellsSceneObject>();
+    scene->add_object(catalogue_object);
+    hero->params.magic_units = 50.0f;
+    auto screen = make();
+    trace(*screen);
+    ASSERT_TRUE(screen->casting());
+    EXPECT_FLOAT_EQ(hero->params.magic_units, 41.0f);
+    EXPECT_TRUE(catalogue_object->cast_owed());
+
+    catalogue_object->settle_owed_cast(); // what the save does first
+    EXPECT_FLOAT_EQ(hero->params.magic_units, 50.0f);
+    EXPECT_FALSE(catalogue_object->cast_owed());
+    catalogue_object->settle_owed_cast();
+    EXPECT_FLOAT_EQ(hero->params.magic_units, 50.0f) << "given back once";
+
+    play_cast(*screen);
+    EXPECT_TRUE(spells.empty()) << "the magic came back: nothing is cast";
+    EXPECT_EQ(posted<TeleportToBuildingRenderable>(), 0);
+    EXPECT_EQ(queued("close_screen"), 1) << "the screen still closes";
+
+    // A cast that plays to its end is settled: a save after it gives
+    // nothing back.
+    auto next = make();
+    trace(*next);
+    play_cast(*next);
+    EXPECT_EQ(spells, std::vector<std::string>{"global/home"});
+    EXPECT_FALSE(catalogue_object->cast_owed());
+    catalogue_object->settle_owed_cast();
+    EXPECT_FLOAT_EQ(hero->params.magic_units, 41.0f);
 }
 
 TEST_F(GlobalSpell, LeavingInTheMiddleOfAStrokeDropsItUnpaid)

@@ -1,10 +1,12 @@
 // The teleport picker: taking the map over, the outline of the building
 // under the pointer, the choice, the ways it ends without a teleport (also
-// after a reload) and its saved form.
+// after a reload) and its saved form; the teleport's animation, and a save
+// half way through it.
 
 #include "game/minigames/Teleport.h"
 
 #include "MiniGameFixture.h"
+#include "game/catalogues/SpellsSceneObject.h"
 #include "game/minigames/GatherGold.h"
 #include "game/town/MapObjects.h"
 #include "game/town/SubjectRenderable.h"
@@ -291,6 +293,37 @@ TEST_F(TeleportEffect, WithoutItsAnimationOrWithAShortOneTheHeroStillLandsAndThe
         EXPECT_TRUE(figure_shown());
         EXPECT_EQ(sounds.front(), "teleport_hide");
     }
+}
+
+TEST_F(TeleportEffect, AGameSavedBeforeTheHeroAppearsHasHimAtTheBuilding)
+{
+    // The animation is not saved: a save half way through it (the window
+    // closed while he teleports) settles the teleport first.
+    ways();
+    auto catalogue = std::make_shared<SpellsSceneObject>();
+    scene->add_object(catalogue);
+    scene->animations["gui/common/teleport"] = square_animation(8);
+    {
+        TeleportToBuildingRenderable effect(scene.get(), "shop");
+        effect.update(0.5f);
+        ASSERT_FALSE(figure_shown());
+        ASSERT_TRUE(catalogue->cast_owed());
+        catalogue->settle_owed_cast(); // what the save does first
+        EXPECT_EQ(hero->walker.from(), "point_2");
+        EXPECT_TRUE(figure_shown());
+        EXPECT_FALSE(catalogue->cast_owed());
+    }
+
+    // A teleport that lands the hero owes nothing more.
+    hero->walker.set_target("point_1", true);
+    TeleportToBuildingRenderable effect(scene.get(), "shop");
+    for (int i = 0; i < 30 && !effect.is_dead(); ++i)
+        effect.update(0.1f);
+    ASSERT_TRUE(effect.is_dead());
+    EXPECT_FALSE(catalogue->cast_owed());
+    hero->walker.set_target("point_1", true);
+    catalogue->settle_owed_cast();
+    EXPECT_EQ(hero->walker.from(), "point_1") << "nothing settled twice";
 }
 
 TEST_F(TeleportEffect, TheBuildingTheHeroWasGoingToDoesNotOpenBehindHim)
