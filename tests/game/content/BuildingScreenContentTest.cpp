@@ -987,6 +987,48 @@ TEST_F(ShopTooltipsContent, TheTavernasTooltipStandsUnderItsPlatesOverNone)
     scene->remove_object(hero.get());
 }
 
+// The taverna's few dishes do not huddle at the top of its tall menu: the
+// row stands centred across the menu's back, and the row with the tooltip
+// under it stands about the middle of the back below its title.
+TEST_F(ShopTooltipsContent, TheTavernasDishesStandInTheMiddleOfItsMenu)
+{
+    auto hero = std::make_shared<HeroSceneObject>();
+    auto foods = std::make_shared<FoodsSceneObject>();
+    scene->add_object(hero);
+    scene->add_object(foods);
+    auto shop = std::make_shared<FoodButtonsControl>(scene.get(), "taverna");
+    ASSERT_FALSE(shop->buttons().empty()) << "the taverna serves nothing";
+    const Box back = box_of(*shop);
+    ASSERT_GT(back.height, 0) << "the menu has no size";
+    int left = back.x + back.width, right = back.x, top = back.y + back.height, bottom = back.y;
+    for (const auto& entry : shop->buttons()) {
+        const Box plate = box_of(*entry->button);
+        left = std::min(left, plate.x);
+        right = std::max(right, plate.x + plate.width);
+        top = std::min(top, plate.y);
+        bottom = std::max(bottom, plate.y + plate.height);
+    }
+    EXPECT_LE(std::abs((left - back.x) - (back.x + back.width - right)), 4)
+        << "the plates span x = " << left << " to " << right << " in a menu from x = " << back.x << " to "
+        << back.x + back.width;
+
+    vanto::quobel::Input input;
+    const Box plate = box_of(*shop->buttons().front()->button);
+    input.set_position({plate.x + plate.width / 2, plate.y + plate.height / 2});
+    shop->handle(vanto::quobel::PositionEvent(input, {0, 0}));
+    ASSERT_NE(shop->food_tooltip(), nullptr) << "no tooltip";
+    const Box tooltip = box_of(*shop->food_tooltip());
+    // The title's line takes the back's top 40 px.
+    const int title = 40;
+    const int above = top - (back.y + title), below = back.y + back.height - (tooltip.y + tooltip.height);
+    EXPECT_GE(below, 0) << "the tooltip ends below the menu";
+    EXPECT_LE(std::abs(above - below), back.height / 8)
+        << above << " px lie empty above the plates and " << below << " px below their tooltip";
+    shop.reset();
+    scene->remove_object(foods.get());
+    scene->remove_object(hero.get());
+}
+
 TEST_F(BuildingScreenContent, EveryPotionsPlateLettersItsNameUnderItsFlask)
 {
     // A potion's plate holds its icon, the count held and the buy buttons:
