@@ -952,7 +952,7 @@ TEST_F(ShopTooltipsContent, NoPieceOfTheWonderShopIsNamedLikeAGoodOfTheMarket)
     scene->remove_object(goods.get());
 }
 
-TEST_F(ShopTooltipsContent, TheTavernasTooltipStandsUnderItsPlatesOverNone)
+TEST_F(ShopTooltipsContent, TheTavernasDishesStandMidMenuWithTheirTooltipUnderThemOverNone)
 {
     auto hero = std::make_shared<HeroSceneObject>();
     auto foods = std::make_shared<FoodsSceneObject>();
@@ -982,39 +982,24 @@ TEST_F(ShopTooltipsContent, TheTavernasTooltipStandsUnderItsPlatesOverNone)
         EXPECT_LE(box.y - lowest, 40) << "the tooltip's top at y = " << box.y << " stands far below the plates, which end at y = "
                                       << lowest;
     }
-    shop.reset();
-    scene->remove_object(foods.get());
-    scene->remove_object(hero.get());
-}
-
-// The taverna's few dishes do not huddle at the top of its tall menu: the
-// row stands centred across the menu's back, and the row with the tooltip
-// under it stands about the middle of the back below its title.
-TEST_F(ShopTooltipsContent, TheTavernasDishesStandInTheMiddleOfItsMenu)
-{
-    auto hero = std::make_shared<HeroSceneObject>();
-    auto foods = std::make_shared<FoodsSceneObject>();
-    scene->add_object(hero);
-    scene->add_object(foods);
-    auto shop = std::make_shared<FoodButtonsControl>(scene.get(), "taverna");
-    ASSERT_FALSE(shop->buttons().empty()) << "the taverna serves nothing";
+    // The few dishes do not huddle at the top of the tall menu: the row
+    // stands centred across the menu's back, and the row with the tooltip
+    // under it about the middle of the back below its title.
     const Box back = box_of(*shop);
     ASSERT_GT(back.height, 0) << "the menu has no size";
-    int left = back.x + back.width, right = back.x, top = back.y + back.height, bottom = back.y;
+    int left = back.x + back.width, right = back.x, top = back.y + back.height;
     for (const auto& entry : shop->buttons()) {
         const Box plate = box_of(*entry->button);
         left = std::min(left, plate.x);
         right = std::max(right, plate.x + plate.width);
         top = std::min(top, plate.y);
-        bottom = std::max(bottom, plate.y + plate.height);
     }
     EXPECT_LE(std::abs((left - back.x) - (back.x + back.width - right)), 4)
         << "the plates span x = " << left << " to " << right << " in a menu from x = " << back.x << " to "
         << back.x + back.width;
 
-    vanto::quobel::Input input;
-    const Box plate = box_of(*shop->buttons().front()->button);
-    input.set_position({plate.x + plate.width / 2, plate.y + plate.height / 2});
+    const Box first = box_of(*shop->buttons().front()->button);
+    input.set_position({first.x + first.width / 2, first.y + first.height / 2});
     shop->handle(vanto::quobel::PositionEvent(input, {0, 0}));
     ASSERT_NE(shop->food_tooltip(), nullptr) << "no tooltip";
     const Box tooltip = box_of(*shop->food_tooltip());
