@@ -952,7 +952,7 @@ TEST_F(ShopTooltipsContent, NoPieceOfTheWonderShopIsNamedLikeAGoodOfTheMarket)
     scene->remove_object(goods.get());
 }
 
-TEST_F(ShopTooltipsContent, TheTavernasTooltipStandsUnderItsPlatesOverNone)
+TEST_F(ShopTooltipsContent, TheTavernasDishesStandMidMenuWithTheirTooltipUnderThemOverNone)
 {
     auto hero = std::make_shared<HeroSceneObject>();
     auto foods = std::make_shared<FoodsSceneObject>();
@@ -982,6 +982,33 @@ TEST_F(ShopTooltipsContent, TheTavernasTooltipStandsUnderItsPlatesOverNone)
         EXPECT_LE(box.y - lowest, 40) << "the tooltip's top at y = " << box.y << " stands far below the plates, which end at y = "
                                       << lowest;
     }
+    // The few dishes do not huddle at the top of the tall menu: the row
+    // stands centred across the menu's back, and the row with the tooltip
+    // under it about the middle of the back below its title.
+    const Box back = box_of(*shop);
+    ASSERT_GT(back.height, 0) << "the menu has no size";
+    int left = back.x + back.width, right = back.x, top = back.y + back.height;
+    for (const auto& entry : shop->buttons()) {
+        const Box plate = box_of(*entry->button);
+        left = std::min(left, plate.x);
+        right = std::max(right, plate.x + plate.width);
+        top = std::min(top, plate.y);
+    }
+    EXPECT_LE(std::abs((left - back.x) - (back.x + back.width - right)), 4)
+        << "the plates span x = " << left << " to " << right << " in a menu from x = " << back.x << " to "
+        << back.x + back.width;
+
+    const Box first = box_of(*shop->buttons().front()->button);
+    input.set_position({first.x + first.width / 2, first.y + first.height / 2});
+    shop->handle(vanto::quobel::PositionEvent(input, {0, 0}));
+    ASSERT_NE(shop->food_tooltip(), nullptr) << "no tooltip";
+    const Box tooltip = box_of(*shop->food_tooltip());
+    // The title's line takes the back's top 40 px.
+    const int title = 40;
+    const int above = top - (back.y + title), below = back.y + back.height - (tooltip.y + tooltip.height);
+    EXPECT_GE(below, 0) << "the tooltip ends below the menu";
+    EXPECT_LE(std::abs(above - below), back.height / 8)
+        << above << " px lie empty above the plates and " << below << " px below their tooltip";
     shop.reset();
     scene->remove_object(foods.get());
     scene->remove_object(hero.get());
